@@ -50,7 +50,8 @@ test-sqlite: build-test
 # prints "<name> ratio (<backend>): N"; the target fails when one is over its
 # limit, after all of them have run. The benchmarks' cluster sorts as a real
 # server does, in a UTF-8 locale (ICU's: the machine needs no locale of its
-# own); QUARROW_BENCH_SCALE=10 runs them on ten times the older rows.
+# own), and flushes its commits as a server's defaults do;
+# QUARROW_BENCH_SCALE=10 runs them on ten times the older rows.
 BENCH_BIN = $(CURDIR)/$(BUILD)-bench/bench/quarrow_bench
 BENCH_PG_LOCALE ?= icu:zh-CN
 bench: setup
@@ -59,7 +60,7 @@ bench: setup
 	cmake --build $(BUILD)-bench -j $(JOBS) --target quarrow_bench quarrow quarrow_bare_dialog
 	@status=0; \
 	QUARROW_BENCH_BACKEND=sqlite $(BENCH_BIN) || status=1; \
-	QUARROW_PG_LOCALE=$(BENCH_PG_LOCALE) tools/with-postgres env QUARROW_BENCH_BACKEND=pg $(BENCH_BIN) || status=1; \
+	QUARROW_PG_LOCALE=$(BENCH_PG_LOCALE) QUARROW_PG_DURABLE=1 tools/with-postgres env QUARROW_BENCH_BACKEND=pg $(BENCH_BIN) || status=1; \
 	bench/startup_ratio $(CURDIR)/$(BUILD)-bench || status=1; \
 	exit $$status
 

@@ -27,16 +27,33 @@ using namespace bench;
 constexpr int kLines = 100;
 const QString kSite = QStringLiteral("一号工地");
 
-// A stock row of every material in each of the site's two stores: no
-// question is asked.
+// A stock row of every material in every store the older lines use (the
+// site's two, 一号库 and 二号库, and each other site's own), as the stock
+// table of a database of years holds them: the save finds its rows among
+// 25,500 by their keys, and asks no question.
 void addStock(platform::Db& db)
 {
+    QStringList stores{years::store(0, 0), years::store(0, 1)};
+    for (int site = 1; site < years::kSites; ++site)
+        stores << years::store(site, 0);
     platform::Transaction t(db);
-    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
-    for (int i = 0; i < 2 * years::kMaterials; ++i)
+    QStringList rows;
+    for (int i = 0; i < stores.size(); ++i)
+        rows << QStringLiteral("(%1, '%2')").arg(i + 1).arg(stores[i]);
+    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES ") + rows.join(u','));
+    // One statement a store: the names come from the code.
+    int id = 0;
+    for (int store = 0; store < stores.size(); ++store) {
+        rows.clear();
+        for (int m = 0; m < years::kMaterials; ++m)
+            rows << QStringLiteral("(%1, '大材', '', '%2', '%3', '吨', %4, 0, 0, 0)")
+                        .arg(++id)
+                        .arg(years::material(m), years::kSpec)
+                        .arg(store + 1);
         db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
-                               "VALUES (?, '大材', '', ?, 'Φ12', '吨', ?, 0, 0, 0)"),
-                {i + 1, years::material(i / 2), i % 2 + 1});
+                               "VALUES ")
+                + rows.join(u','));
+    }
     t.commit();
 }
 

@@ -1,5 +1,6 @@
-// The detail report of receipts over 100,000 lines to its first page: the
-// report's table built and read, the preview laid out to its pages and its
+// The detail report of receipts over 100,000 lines of 2024 to its first
+// page, on the database of years (the site's older receipts are in it too):
+// the report's table built and read, the preview laid out to its pages and its
 // first page painted (the time the user waits), against one SELECT of the
 // same lines read into memory; and the peak memory of the whole process on
 // the way, at most 200 MB.
@@ -41,7 +42,7 @@ void addLines(platform::Db& db)
 
 void DetailReport(benchmark::State& state)
 {
-    BenchDb b({kSite});
+    BenchDb b({kSite}, {QStringLiteral("材料入库表")});
     platform::Db& db = b.db();
     addLines(db);
     b.settle();

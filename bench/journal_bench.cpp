@@ -1,8 +1,9 @@
 // What the cash journal of one site for a year costs on a database of
 // years: the site's 20,000 ledger rows of 2024 after the 1,000,000 older rows
 // of fifty sites and three years; the month table (the opening before the
-// year and the year's days, summed into months) against the bare selects of
-// the site's cash opening and of the year's cash rows read into memory.
+// year and the year's days, summed into months) against what an engineer
+// would write by hand for the same table: the site's cash opening and the
+// year's cash summed by day, read into memory.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -53,23 +54,24 @@ void CashJournal(benchmark::State& state)
     int months = 0;
     const auto monthTable = [&] { months = int(finance::Journal(db).monthTable(book, 2024, std::nullopt).months.size()); };
     bench.settle(monthTable);
-    const auto bareSelect = [&] {
+    const auto daySums = [&] {
         QSqlQuery opening = prepared(db, QStringLiteral("SELECT SUM(借方金额), SUM(贷方金额) FROM 资金流水表 "
                                                         "WHERE 工地名称 = ? AND 交易方式 = ? AND 日期 < ?"));
         run(opening, {book.subject, common::kCashWay, QDate(2024, 1, 1)});
         opening.next();
         const QVariantList sums{opening.value(0), opening.value(1)};
-        QSqlQuery q = prepared(db, QStringLiteral("SELECT 日期, 借方金额, 贷方金额 FROM 资金流水表 "
-                                                  "WHERE 工地名称 = ? AND 交易方式 = ? AND 日期 >= ? AND 日期 < ?"));
+        QSqlQuery q = prepared(db, QStringLiteral("SELECT 日期, SUM(借方金额), SUM(贷方金额) FROM 资金流水表 "
+                                                  "WHERE 工地名称 = ? AND 交易方式 = ? AND 日期 >= ? AND 日期 < ? "
+                                                  "GROUP BY 日期 ORDER BY 日期"));
         run(q, {book.subject, common::kCashWay, QDate(2024, 1, 1), QDate(2025, 1, 1)});
         QList<QVariantList> rows;
         while (q.next())
             rows << QVariantList{q.value(0), q.value(1), q.value(2)};
     };
     for (auto _ : state) {
-        const Comparison c = interleave(kRounds, monthTable, bareSelect);
+        const Comparison c = interleave(kRounds, monthTable, daySums);
         state.counters["months"] = months;
-        report(state, "journal", "Cash journal of one site for a year after 1,000,000 older rows / bare select", c, 1, 1.5);
+        report(state, "journal", "Cash journal of one site for a year after 1,000,000 older rows / the same day sums by hand", c, 1, 1.5);
     }
 }
 

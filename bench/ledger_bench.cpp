@@ -1,13 +1,17 @@
 // What 原材料库存明细 costs over long histories, listed to the filled grid
-// (the window's listing and the first screen of the grid drawn):
+// (the window's listing and the first screen of the grid drawn), each on
+// the database of years (the older lines of 500 materials over 50 sites
+// and three years in every table the store listing reads):
 // - one material with 100,000 movements spread over the receipt,
 //   direct-delivery, issue, return, loss, stocktake and transfer tables of
-//   one store, against the selects a hand-written ledger would send, one
-//   per section in the listing's order, read into memory;
+//   one store, against what a hand-written ledger reads for the same grid:
+//   each section's keys and sum in the listing's order, one select a
+//   section, then the first page's lines by their keys;
 // - one material with 1,000,000 movements: the peak memory of the whole
-//   process while it is listed, at most 200 MB;
-// - one material among 500 in tables of 1,000,000 older lines of 50 sites
-//   and three years: the time, under half a second.
+//   process while it is listed, at most 200 MB, and what it still holds
+//   once the window is closed;
+// - one material of the older lines among 500: the time, under half a
+//   second.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -35,6 +39,9 @@ constexpr int kLongHistory = 1000000;
 constexpr int kRounds = 5;
 constexpr double kPeakLimitMb = 200;
 constexpr double kAmongYearsLimitMs = 500;
+// What a closed ledger window may leave behind: SQLite's page cache and
+// the allocator's slack, not the history.
+constexpr double kAddedLimitMb = 16;
 const QString kSite = QStringLiteral("一号工地");
 const QString kStore = QStringLiteral("一号库");
 
@@ -106,40 +113,93 @@ int listToFilledGrid(platform::Db& db, const common::Session& session, const QSt
     return window.findChild<QTableView*>(QStringLiteral("MSF"))->model()->rowCount();
 }
 
-void Ledger(benchmark::State& state)
-{
-    BenchDb bench({kSite});
-    platform::Db& db = bench.db();
-    addMovements(db, kMovements);
-    bench.settle();
-    const common::Session& session = bench.session;
+// The tables of the store listing that the database of years fills.
+const QStringList kYearsTables = {QStringLiteral("材料入库表"), QStringLiteral("大材直进直出表"),
+                                  QStringLiteral("材料出库表"), QStringLiteral("材料退库表"),
+                                  QStringLiteral("材料报损表"), QStringLiteral("盘点表"), QStringLiteral("材料调拨表")};
 
-    int rows = 0;
-    const auto toFilledGrid = [&] { rows = listToFilledGrid(db, session, QStringLiteral("钢筋")); };
-    // What a hand-written ledger reads: each section's lines by its own
-    // select, in the order the ledger lists them (by day, then by number).
-    const auto bareSelects = [&] {
-        const common::SqlFragment scope = session.siteScope();
-        for (const masterdata::LedgerSection& section : MovementLedger::storeSections(MovementLedger::kBulk)) {
+// What a hand-written ledger reads for the same grid, as an engineer would
+// write it: each section's keys and sum in the listing's order (by day,
+// then by number), then the first page's lines by their keys. On a server
+// the sections go in one union, one round trip; in SQLite's own process
+// each by its own select in the order its index gives (a union's sort
+// would be held in memory).
+class HandWrittenLedger {
+public:
+    HandWrittenLedger(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+    void read(const QString& material)
+    {
+        const std::vector<masterdata::LedgerSection>& sections = MovementLedger::storeSections(MovementLedger::kBulk);
+        QStringList selects;
+        std::vector<QVariantList> params;
+        const common::SqlFragment scope = session_.siteScope();
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const masterdata::LedgerSection& section = sections[i];
             const QStringList& fields = section.kind->fields;
-            QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 品名 = ? AND 规格 = ? AND %3 = ?")
-                              .arg(fields.join(u','), section.table, section.placeColumn);
-            QVariantList params{QStringLiteral("钢筋"), QStringLiteral("Φ12"), kStore};
+            const auto day = std::find_if(fields.begin(), fields.end(),
+                                          [](const QString& f) { return f.endsWith(QStringLiteral("日期")); });
+            QString sql = QStringLiteral("SELECT %1, %2, 编号, 行ID, %3 FROM %4 WHERE 品名 = ? AND 规格 = ? AND %5 = ?")
+                              .arg(QString::number(i), *day, section.kind->summed, section.table, section.placeColumn);
+            QVariantList values{material, QStringLiteral("Φ12"), kStore};
             if (!section.matchColumn.isEmpty()) {
                 sql += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
-                params << section.matchValue;
+                values << section.matchValue;
             }
             if (section.userSitesOnly) {
                 sql += QStringLiteral(" AND") + scope.sql;
-                params += scope.params;
+                values += scope.params;
             }
-            const auto day = std::find_if(fields.begin(), fields.end(),
-                                          [](const QString& f) { return f.endsWith(QStringLiteral("日期")); });
-            sql += QStringLiteral(" ORDER BY %1, 编号").arg(*day);
-            QSqlQuery q = prepared(db, sql);
-            run(q, params);
+            selects << sql;
+            params.push_back(values);
+        }
+        std::vector<std::vector<qint64>> keys(sections.size());
+        std::vector<double> sums(sections.size());
+        const auto readFigures = [&](const QString& sql, const QVariantList& values) {
+            QSqlQuery q = prepared(db_, sql);
+            run(q, values);
+            while (q.next()) {
+                const size_t section = size_t(q.value(0).toInt());
+                keys[section].push_back(q.value(3).toLongLong());
+                sums[section] += q.value(4).toDouble();
+            }
+        };
+        if (db_.backend() == platform::Backend::SQLite) {
+            for (size_t i = 0; i < selects.size(); ++i)
+                readFigures(selects[int(i)] + QStringLiteral(" ORDER BY 2, 3, 4"), params[i]);
+        } else {
+            QVariantList all;
+            for (const QVariantList& values : params)
+                all += values;
+            readFigures(selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4"), all);
+        }
+        std::vector<std::pair<const masterdata::LedgerSection*, std::vector<qint64>>> listed;
+        for (size_t i = 0; i < sections.size(); ++i)
+            if (!keys[i].empty())
+                listed.emplace_back(&sections[i], std::move(keys[i]));
+        readFirstPage(listed);
+    }
+
+private:
+    // The first page's lines, section by section, by their keys.
+    void readFirstPage(const std::vector<std::pair<const masterdata::LedgerSection*, std::vector<qint64>>>& listed)
+    {
+        int left = masterdata::LedgerPages::kPageLines;
+        for (const auto& [section, keys] : listed) {
+            if (left <= 0)
+                break;
+            const int count = std::min(left, int(keys.size()));
+            left -= count;
+            // The keys are the database's own integers: spliced, as SQLite's
+            // driver binds two hundred values slowly.
+            QStringList list;
+            for (int i = 0; i < count; ++i)
+                list << QString::number(keys[size_t(i)]);
+            QSqlQuery q = prepared(db_, QStringLiteral("SELECT 行ID, %1 FROM %2 WHERE 行ID IN (%3)")
+                                            .arg(section->kind->fields.join(u','), section->table, list.join(u',')));
+            run(q, {});
+            const int columns = int(section->kind->fields.size()) + 1;
             QList<QVariantList> lines;
-            const int columns = int(fields.size());
             while (q.next()) {
                 QVariantList line;
                 for (int i = 0; i < columns; ++i)
@@ -147,19 +207,38 @@ void Ledger(benchmark::State& state)
                 lines << line;
             }
         }
-    };
+    }
+
+    platform::Db& db_;
+    const common::Session& session_;
+};
+
+void Ledger(benchmark::State& state)
+{
+    BenchDb bench({kSite}, kYearsTables);
+    platform::Db& db = bench.db();
+    addMovements(db, kMovements);
+    bench.settle();
+    const common::Session& session = bench.session;
+
+    int rows = 0;
+    const auto toFilledGrid = [&] { rows = listToFilledGrid(db, session, QStringLiteral("钢筋")); };
+    HandWrittenLedger handWritten(db, session);
+    const auto sameWork = [&] { handWritten.read(QStringLiteral("钢筋")); };
     for (auto _ : state) {
-        const Comparison c = interleave(kRounds, toFilledGrid, bareSelects);
+        const Comparison c = interleave(kRounds, toFilledGrid, sameWork);
         state.counters["rows"] = rows;
-        report(state, "ledger", "Ledger of one material over 100,000 movements / bare selects", c, 1, 1.5);
+        report(state, "ledger",
+               "Ledger of one material over 100,000 movements / the same keys, sums and first page by hand", c, 1, 1.5);
     }
 }
 
 // The whole process's peak while a history of a million movements is
-// listed and its first screen drawn.
+// listed and its first screen drawn, and what the process still holds
+// once the window is gone: bounded by a page, not by the history.
 void LedgerPeakMemory(benchmark::State& state)
 {
-    BenchDb bench({kSite});
+    BenchDb bench({kSite}, kYearsTables);
     platform::Db& db = bench.db();
     addMovements(db, kLongHistory);
     bench.settle();
@@ -167,75 +246,36 @@ void LedgerPeakMemory(benchmark::State& state)
         int rows = 0;
         QElapsedTimer timer;
         timer.start();
+        const double before = residentMegabytes();
         const double peak = peakMegabytes([&] { rows = listToFilledGrid(db, bench.session, QStringLiteral("钢筋")); });
+        const double added = residentMegabytes() - before;
         state.counters["rows"] = rows;
         state.counters["ms"] = double(timer.elapsed());
         state.counters["peak_mb"] = peak;
+        state.counters["added_mb"] = added;
         reportPeakMemory("ledger over 1,000,000 movements", peak, kPeakLimitMb);
+        reportFigure("ledger added memory", added, added <= kAddedLimitMb, " MB", 1);
     }
 }
 
-// The older lines of a database of years in the tables the store listing
-// reads: 500 materials over 50 sites and three years, the receipts and
-// issues a million lines each, the rarer kinds fewer. Site 0 keeps a
-// material's lines in 一号库 and 二号库 in turn, every other site in a store
-// of its own.
-// (The shared generator of bench_db will take this over.)
-void addYears(platform::Db& db)
-{
-    constexpr int kMaterials = 500;
-    constexpr int kSites = 50;
-    const QString day = db.backend() == platform::Backend::SQLite
-                            ? QStringLiteral("date('2021-01-01', '+' || (n / 1000 % 1095) || ' days')")
-                            : QStringLiteral("CAST('2021-01-01' AS DATE) + CAST(n / 1000 % 1095 AS INTEGER)");
-    // A material moves on by one every round of the 500, so that it comes
-    // to every site.
-    const QString material = QStringLiteral("'材料' || ((n + n / %1) % %1)").arg(kMaterials);
-    const QString siteOf = QStringLiteral("(n / 10 % %1)").arg(kSites);
-    const QString site = QStringLiteral("CASE WHEN %1 = 0 THEN '%2' ELSE '工地' || %1 END").arg(siteOf, kSite);
-    const QString store =
-        QStringLiteral("CASE WHEN %1 <> 0 THEN '库' || %1 WHEN n / %2 % 2 = 0 THEN '一号库' ELSE '二号库' END")
-            .arg(siteOf)
-            .arg(kMaterials * kSites);
-    const QString common = QStringLiteral("'Y' || (n / 10), %1, %2, 'Φ12'").arg(day, material);
-    // Losses and transfers have one number a line.
-    const QString single = QStringLiteral("'Y' || n, %1, %2, 'Φ12'").arg(day, material);
-    const auto lines = [&](const char* table, int count) {
-        insertSeries(db, QString::fromUtf8(table), QStringLiteral("编号, 日期, 品名, 规格, 数量, 总量, 库房名称, 工地名称"),
-                     QStringLiteral("%1, 1, n % 9 + 1, %2, %3").arg(common, store, site), count);
-    };
-    platform::Transaction t(db);
-    lines("材料入库表", 1000000);
-    lines("材料出库表", 1000000);
-    lines("大材直进直出表", 200000);
-    lines("材料退库表", 200000);
-    insertSeries(db, QStringLiteral("材料报损表"), QStringLiteral("编号, 日期, 品名, 规格, 数量, 库房名称, 工地名称"),
-                 QStringLiteral("%1, 1, %2, %3").arg(single, store, site), 50000);
-    insertSeries(db, QStringLiteral("盘点表"), QStringLiteral("编号, 日期, 品名, 规格, 现数量, 库房名称, 类别"),
-                 QStringLiteral("%1, 1, %2, '大材'").arg(common, store), 50000);
-    insertSeries(db, QStringLiteral("材料调拨表"),
-                 QStringLiteral("编号, 日期, 品名, 规格, 数量, 调出库房名称, 调入库房名称, 类别"),
-                 QStringLiteral("%1, 1, %2, '库' || (n % 7), '大材'").arg(single, store), 50000);
-    t.commit();
-}
-
+// One material of the older lines, in the store its site's lines alternate with.
 void LedgerAmongYears(benchmark::State& state)
 {
-    BenchDb bench({kSite});
+    BenchDb bench({kSite}, kYearsTables);
     platform::Db& db = bench.db();
-    addYears(db);
     bench.settle();
+    const QString material = years::material(8);
     for (auto _ : state) {
         int rows = 0;
         // A round to warm up, then the median of the rounds.
         std::vector<double> rounds;
         for (int i = 0; i <= kRounds; ++i)
-            rounds.push_back(seconds([&] { rows = listToFilledGrid(db, bench.session, QStringLiteral("材料8")); }));
+            rounds.push_back(seconds([&] { rows = listToFilledGrid(db, bench.session, material); }));
         rounds.erase(rounds.begin());
         const double ms = median(rounds) * 1000;
         state.counters["rows"] = rows;
         state.counters["ms"] = ms;
-        reportFigure("ledger of one material among 500 in 1,000,000 lines", ms, ms < kAmongYearsLimitMs, " ms", 0);
+        reportFigure("ledger of one material among 500 in the database of years", ms, ms < kAmongYearsLimitMs, " ms", 0);
     }
 }
 

@@ -22,16 +22,20 @@ const QStringList kTables = {QStringLiteral("材料入库表"),     QStringLiter
 // Per supplier and site: what the effective unpaid receipts and deliveries
 // and the settlements owe, and what the payments against settlements and the
 // unsettled payments paid (a payment that is both counts twice, as the
-// ledger has it), in one pass of each table.
+// ledger has it), in one pass of each table. Each part is grouped first, as
+// the program does and as an engineer would: the union then carries one row
+// per supplier and site a part, not every line.
 QString handWrittenPayables(int sites)
 {
     const QString scope = QStringLiteral(" AND 工地名称 IN (%1)").arg(platform::placeholders(sites));
     const auto owed = [&](const char* table, const char* amount, const char* condition) {
-        return QStringLiteral("SELECT 姓名, 工地名称, %1 AS 应付, 0 AS 已付 FROM %2 WHERE 状态 <> 0%3%4")
+        return QStringLiteral("SELECT 姓名, 工地名称, SUM(%1) AS 应付, 0 AS 已付 FROM %2 WHERE 状态 <> 0%3%4 "
+                              "GROUP BY 姓名, 工地名称")
             .arg(QString::fromUtf8(amount), QString::fromUtf8(table), QString::fromUtf8(condition), scope);
     };
     const auto paid = [&](const char* condition) {
-        return QStringLiteral("SELECT 姓名, 工地名称, 0, 支取金额 FROM 供应商帐目明细 WHERE 状态 <> 0 AND %1%2")
+        return QStringLiteral("SELECT 姓名, 工地名称, 0, SUM(支取金额) FROM 供应商帐目明细 WHERE 状态 <> 0 AND %1%2 "
+                              "GROUP BY 姓名, 工地名称")
             .arg(QString::fromUtf8(condition), scope);
     };
     const QStringList parts = {owed("材料入库表", "金额", " AND 付款标志 = '未付'"),
@@ -72,7 +76,7 @@ void SupplierPayables(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, payables, bareSelect);
         state.counters["rows"] = double(rows);
-        report(state, "payables", "Supplier payables of all sites over 1,850,000 older rows / hand-written select", c, 1,
+        report(state, "payables", "Supplier payables of all sites over 1,850,000 older rows / the same grouping by hand", c, 1,
                1.5);
     }
 }

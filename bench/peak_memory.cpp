@@ -11,16 +11,16 @@ namespace bench {
 
 namespace {
 
-// VmHWM of /proc/self/status, in kB.
-double highWaterKb()
+// A line of /proc/self/status ("VmHWM", "VmRSS"), in kB.
+double statusKb(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         qFatal("cannot read /proc/self/status");
-    static const QRegularExpression line(QStringLiteral("VmHWM:\\s+(\\d+)\\s+kB"));
+    const QRegularExpression line(QStringLiteral("%1:\\s+(\\d+)\\s+kB").arg(QLatin1String(field)));
     const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
     if (!match.hasMatch())
-        qFatal("no VmHWM in /proc/self/status");
+        qFatal("no %s in /proc/self/status", field);
     return match.captured(1).toDouble();
 }
 
@@ -39,7 +39,13 @@ double peakMegabytes(const std::function<void()>& work)
 {
     resetHighWater();
     work();
-    return highWaterKb() / 1024.0;
+    return statusKb("VmHWM") / 1024.0;
+}
+
+double residentMegabytes()
+{
+    malloc_trim(0);
+    return statusKb("RssAnon") / 1024.0;
 }
 
 void reportPeakMemory(const std::string& name, double megabytes, double limitMb)

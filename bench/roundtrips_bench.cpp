@@ -220,15 +220,20 @@ private:
     QString password_;
 };
 
-// The settings file of a workstation that reaches the bench's database.
-void pointSettingsAt(const platform::DbTarget& target)
+// The settings file of a workstation that reaches the bench's database: on
+// PostgreSQL through the server's socket folder, as a workstation on the
+// server's own machine does without the server's certificate.
+void pointSettingsAt(platform::Db& db)
 {
+    const platform::DbTarget& target = db.target();
     app::ServerSettings settings;
     if (target.backend == platform::Backend::PostgreSQL) {
+        const QString folder =
+            db.scalar(QStringLiteral("SHOW unix_socket_directories")).toString().section(u',', 0, 0).trimmed();
         settings.dbName = target.databaseName;
         settings.dbUser = target.user;
         settings.dbPassword = target.password;
-        settings.dbServer = QStringLiteral("%1,%2").arg(target.host).arg(target.port);
+        settings.dbServer = QStringLiteral("%1,%2").arg(folder).arg(target.port);
     } else {
         settings.dbServer = app::ServerSettings::kSqlitePrefix + target.sqlitePath;
     }
@@ -253,7 +258,7 @@ void LoginStatements(benchmark::State& state)
 
         QTemporaryDir dataRoot;
         qputenv("QUARROW_DATA_ROOT", dataRoot.path().toLocal8Bit());
-        pointSettingsAt(b.db().target());
+        pointSettingsAt(b.db());
         LoginDriver driver(QStringLiteral("secret"));
         qint64 sent = -1;
         qint64 prepares = 0;

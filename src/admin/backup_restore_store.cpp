@@ -3,6 +3,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/store_transaction.h"
+#include "platform/db/postgres_dialect.h"
 #include "platform/db/schema.h"
 #include "platform/private_files.h"
 
@@ -91,12 +92,9 @@ QStringList connectionArguments(const platform::DbTarget& target)
 ToolRun runTool(const QString& program, const QStringList& args, const platform::DbTarget& target)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("PGPASSWORD"));
-    if (!target.password.isEmpty())
-        env.insert(QStringLiteral("PGPASSWORD"), target.password);
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
-    process.setProcessEnvironment(env);
+    // The tool proves the server as the program's own connection does: the
+    // probe before it went through says nothing of the tool's connection.
+    process.setProcessEnvironment(platform::clientToolEnvironment(target, QProcessEnvironment::systemEnvironment()));
     process.start(program, args);
     if (!process.waitForStarted())
         return {false, {}, QStringLiteral("无法启动 %1").arg(program)};
@@ -329,12 +327,12 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
         return failed(kBadPath);
     if (target.backend == platform::Backend::SQLite && samePath(file, target.sqlitePath))
         return failed(kLiveFile);
-    const QString part = file + QStringLiteral(".part");
-    removeSqliteFiles(part);
     // A backup holds every password the database keeps (the FTP host's in
-    // clear): it is its owner's alone from its first byte. SQLite and
-    // pg_dump both write into the empty file and keep its mode.
-    if (!platform::createPrivateFile(part))
+    // clear): it is its owner's alone from its first byte, under a name
+    // nobody else can have made ready for it. SQLite and pg_dump both write
+    // into the empty file and keep its mode.
+    const QString part = platform::createPrivateScratchFile(file);
+    if (part.isEmpty())
         return failed(kBadPath);
     try {
         if (target.backend == platform::Backend::SQLite) {

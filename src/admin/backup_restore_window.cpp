@@ -137,7 +137,7 @@ void BackupRestoreWindow::chooseTarget()
 {
     const QString backups = platform::AppPaths::dataFile(QStringLiteral("BackUpDb"));
     if (mode_ == Backup) {
-        QDir().mkpath(backups);
+        platform::AppPaths::makeDataFolder(backups);
         const QString folder = prompter_.chooseFolder(QString(), backups);
         // A cancelled choice keeps the path as it was.
         if (!folder.isEmpty())

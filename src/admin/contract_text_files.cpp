@@ -64,7 +64,7 @@ bool ContractTextFiles::makeEmpty(const QString& number)
         return false;
     if (QFileInfo::exists(path))
         return true;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::AppPaths::makeDataFolder(QFileInfo(path).absolutePath());
     return platform::writeEmptyDocument(path);
 }
 

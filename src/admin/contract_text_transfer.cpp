@@ -181,7 +181,7 @@ bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompt
         prompter.tell(reason, platform::MessageIcon::Warning);
         return false;
     }
-    QDir().mkpath(QFileInfo(localFile).absolutePath());
+    platform::AppPaths::makeDataFolder(QFileInfo(localFile).absolutePath());
     platform::FtpClient client(*target);
     const platform::FtpResult result =
         runAside(client, status, [&] { return client.download(remoteFile, localFile); });

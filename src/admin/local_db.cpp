@@ -3,9 +3,9 @@
 #include "common/read_or.h"
 
 #include "platform/db/db.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -93,7 +93,7 @@ bool CreateLocalDatabase(const QString& path, platform::Prompter& prompter)
     {
         platform::DbTarget target;
         target.sqlitePath = path;
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        platform::AppPaths::makeDataFolder(QFileInfo(path).absolutePath());
         platform::Db local(target);
         if (local.open()) {
             created = common::tryDb([&] {

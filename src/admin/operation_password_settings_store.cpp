@@ -23,9 +23,18 @@ Refusal refuse(const QString& message, const QString& field = {})
 
 } // namespace
 
-std::optional<Refusal> OperationPasswordSettingsStore::permitted() const
+// The connection settings hold the one login that owns the database, and
+// this right can be granted by whoever holds the users' rights: its
+// password is the superuser's to set, or that holder would set himself the
+// way to the settings.
+std::optional<Refusal> OperationPasswordSettingsStore::permitted(const QString& action) const
 {
-    return common::rightRefusal(db_, session_, common::rights::kOperationPasswords, common::StoreAction::Register);
+    if (std::optional<Refusal> refusal =
+            common::rightRefusal(db_, session_, common::rights::kOperationPasswords, common::StoreAction::Register))
+        return refusal;
+    if (action.trimmed() == guarded::kChangeConnection && !session_.isSuperuser())
+        return refuse(kSuperuserOnly, operation_password_field::kAction);
+    return std::nullopt;
 }
 
 QStringList OperationPasswordSettingsStore::setActions()
@@ -57,7 +66,7 @@ std::optional<Refusal> OperationPasswordSettingsStore::checkInput(const QString&
 
 SaveOutcome OperationPasswordSettingsStore::save(const QString& actionShown, const QString& password, bool adding)
 {
-    if (std::optional<Refusal> refusal = permitted())
+    if (std::optional<Refusal> refusal = permitted(actionShown))
         return SaveOutcome::refused(*refusal);
     if (std::optional<Refusal> refusal = checkInput(actionShown, password))
         return SaveOutcome::refused(*refusal);
@@ -78,7 +87,7 @@ SaveOutcome OperationPasswordSettingsStore::save(const QString& actionShown, con
 
 WriteOutcome OperationPasswordSettingsStore::remove(const QString& action)
 {
-    if (std::optional<Refusal> refusal = permitted())
+    if (std::optional<Refusal> refusal = permitted(action))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&] {
         db_.exec(QStringLiteral("DELETE FROM 功能操作密码表 WHERE 操作类型 = ?"), {action.trimmed()});

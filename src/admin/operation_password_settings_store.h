@@ -42,9 +42,11 @@ public:
     static inline const QString kNoAction = QStringLiteral("操作功能名称不能为空！");
     static inline const QString kUnknownAction = QStringLiteral("操作功能名称只能在下拉框中选择！");
     static inline const QString kAlreadySet = QStringLiteral("该操作功能已经设置请检查！");
+    static inline const QString kSuperuserOnly =
+        QStringLiteral("“修改数据库连接参数”的操作密码只有超级用户Velkan可以设置或删除！");
 
 private:
-    std::optional<common::Refusal> permitted() const;
+    std::optional<common::Refusal> permitted(const QString& action) const;
 
     platform::Db& db_;
     const common::Session& session_;

@@ -34,7 +34,7 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const ServerSettings& current
                                                    QString keyFile, platform::Prompter& prompter, QWidget* parent)
     : QDialog(parent)
     , settings_(current)
-    , storedPassword_(current.dbPassword)
+    , stored_(current)
     , settingsPath_(std::move(settingsPath))
     , keyFile_(std::move(keyFile))
     , prompter_(prompter)
@@ -93,6 +93,11 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const ServerSettings& current
     connect(forcePort_, &QCheckBox::toggled, this, &ConnectionSettingsDialog::portToggled);
     connect(optServer_, &QRadioButton::toggled, this, &ConnectionSettingsDialog::backendToggled);
     connect(server_->lineEdit(), &QLineEdit::editingFinished, this, &ConnectionSettingsDialog::followPortInHostLine);
+    for (QComboBox* box : {databaseName_, login_, server_})
+        connect(box, &QComboBox::editTextChanged, this, &ConnectionSettingsDialog::showWhetherPasswordKept);
+    connect(port_, &QLineEdit::textChanged, this, &ConnectionSettingsDialog::showWhetherPasswordKept);
+    connect(forcePort_, &QCheckBox::toggled, this, &ConnectionSettingsDialog::showWhetherPasswordKept);
+    connect(optServer_, &QRadioButton::toggled, this, &ConnectionSettingsDialog::showWhetherPasswordKept);
     connect(ok, &QPushButton::clicked, this, &ConnectionSettingsDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     common::installEnterWalk(this);
@@ -104,8 +109,6 @@ void ConnectionSettingsDialog::load(const ServerSettings& current)
     databaseName_->setEditText(current.dbName);
     login_->setEditText(current.dbUser);
     password_->clear();
-    password_->setPlaceholderText(current.dbPassword.isEmpty() ? QString()
-                                                               : QStringLiteral("已保存（不修改请留空）"));
     forcePort_->setChecked(true);
     if (current.usesSqliteFile()) {
         // No server line, so no port: the box follows the line.
@@ -122,6 +125,20 @@ void ConnectionSettingsDialog::load(const ServerSettings& current)
             port_->setText(address.port >= 0 ? QString::number(address.port) : QString());
     }
     backendToggled();
+    showWhetherPasswordKept();
+}
+
+// The stored password was typed for one login on one server: sent to any
+// other, it would reach whoever answers there.
+QString ConnectionSettingsDialog::keptPassword(const ServerSettings& entered) const
+{
+    return entered.sameLogin(stored_) ? stored_.dbPassword : QString();
+}
+
+void ConnectionSettingsDialog::showWhetherPasswordKept()
+{
+    password_->setPlaceholderText(keptPassword(entered()).isEmpty() ? QString()
+                                                                    : QStringLiteral("已保存（不修改请留空）"));
 }
 
 void ConnectionSettingsDialog::showFailure(const QString& why)
@@ -186,6 +203,11 @@ QString ConnectionSettingsDialog::enteredServer() const
     return server;
 }
 
+ServerSettings ConnectionSettingsDialog::entered() const
+{
+    return {databaseName_->currentText(), login_->currentText(), password_->text(), enteredServer()};
+}
+
 void ConnectionSettingsDialog::confirm()
 {
     if (optServer_->isChecked())
@@ -200,8 +222,9 @@ void ConnectionSettingsDialog::confirm()
     }
     if (mayChange_ && !mayChange_())
         return;
-    const QString password = password_->text().isEmpty() ? storedPassword_ : password_->text();
-    const ServerSettings entered{databaseName_->currentText(), login_->currentText(), password, enteredServer()};
+    ServerSettings entered = this->entered();
+    if (entered.dbPassword.isEmpty())
+        entered.dbPassword = keptPassword(entered);
     if (!writeServerSettings(settingsPath_, keyFile_, entered)) {
         prompter_.tell(QStringLiteral("无法写入数据库参数文件 %1").arg(settingsPath_), platform::MessageIcon::Warning);
         return;

@@ -17,7 +17,8 @@ namespace app {
 
 // 数据库参数设置: where the business database is. The only writer of the
 // settings file; the values change only when the user confirms. A stored
-// password is never shown: the box stays empty, and an empty box keeps it.
+// password is never shown: the box stays empty, and an empty box keeps it
+// for the login, database and server it was stored for, never for another.
 class ConnectionSettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -45,9 +46,13 @@ private:
     void backendToggled();
     void confirm();
     QString enteredServer() const;
+    // The fields as they stand, the password box as typed.
+    ServerSettings entered() const;
+    QString keptPassword(const ServerSettings& entered) const;
+    void showWhetherPasswordKept();
 
     ServerSettings settings_;
-    QString storedPassword_;
+    const ServerSettings stored_;
     std::function<bool()> mayChange_;
     QString settingsPath_;
     QString keyFile_;

@@ -1,6 +1,5 @@
 #include "app/server_settings.h"
 
-#include "platform/db/connection_failure.h"
 #include "platform/paths.h"
 #include "platform/secret.h"
 
@@ -18,6 +17,22 @@ bool ServerSettings::isIncomplete() const
     return dbName.isEmpty() || dbUser.isEmpty() || dbServer.isEmpty();
 }
 
+namespace {
+
+// libpq reads the host as a list and tries each in turn; a socket folder is
+// an absolute path, an empty entry the default socket. Only then does no
+// password cross a network or a port that any account of this machine can
+// take while the server is down.
+bool onlySocketFolders(const QString& hosts)
+{
+    for (const QString& host : hosts.split(u','))
+        if (!host.isEmpty() && !host.startsWith(u'/'))
+            return false;
+    return true;
+}
+
+} // namespace
+
 platform::DbTarget ServerSettings::target(const QString& serverCertificate) const
 {
     platform::DbTarget target;
@@ -34,10 +49,18 @@ platform::DbTarget ServerSettings::target(const QString& serverCertificate) cons
     target.host = address.host.trimmed();
     if (address.hasPort && address.port > 0)
         target.port = address.port;
-    const bool overTcp = !target.host.isEmpty() && !target.host.startsWith(u'/');
-    if (overTcp && (!platform::isLocalHost(target.host) || QFile::exists(serverCertificate)))
+    if (!onlySocketFolders(target.host))
         target.serverCertificate = serverCertificate;
     return target;
+}
+
+bool ServerSettings::sameLogin(const ServerSettings& other) const
+{
+    const platform::DbTarget mine = target({});
+    const platform::DbTarget theirs = other.target({});
+    return mine.backend == theirs.backend && mine.sqlitePath == theirs.sqlitePath
+        && mine.databaseName == theirs.databaseName && mine.user == theirs.user && mine.host == theirs.host
+        && mine.port == theirs.port;
 }
 
 QString serverCertificateFile(const QString& settingsPath)

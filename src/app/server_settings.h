@@ -20,10 +20,13 @@ struct ServerSettings {
     bool usesSqliteFile() const { return dbServer.startsWith(kSqlitePrefix); }
     // What start-up cannot connect without.
     bool isIncomplete() const;
-    // A server reached over a network must prove itself against the
-    // certificate file (so must one on this machine once the file is
-    // there); a local socket, or this machine without the file, as before.
+    // A server reached over TCP, this machine's loopback included, must
+    // prove itself against the certificate file; one reached through socket
+    // folders alone is trusted as far as its folder is.
     platform::DbTarget target(const QString& serverCertificate) const;
+    // Whether both name the same login to the same database on the same
+    // server: a kept password goes nowhere else.
+    bool sameLogin(const ServerSettings& other) const;
 };
 
 // The shared server's certificate, as its set-up printed it: a file beside

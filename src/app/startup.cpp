@@ -11,7 +11,6 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 
-#include <QDir>
 
 namespace app {
 
@@ -57,9 +56,8 @@ void recordBuildNumber(platform::Db& db, int buildNumber, std::optional<int> rec
 StartupOutcome Startup::run()
 {
     StartupOutcome outcome;
-    const QDir root(AppPaths::dataRoot());
     for (const QString& folder : workingFolders())
-        root.mkpath(folder);
+        AppPaths::makeDataFolder(AppPaths::dataFile(folder));
     if (!admin::CreateLocalDatabase(AppPaths::localCopyFile(), prompter_))
         return outcome;
 

@@ -154,6 +154,17 @@ constexpr size_t kIdsPerQuery = 500;
 const QString kRowColumns =
     QStringLiteral("SELECT 编号, 库房编号, 类别, 品名, 规格, COALESCE(类别2, ''), 数量, 金额, 单位平均价格 FROM 材料规格表 WHERE ");
 
+// The same columns of the rows a key list finds (its WITH clause first).
+const QString kKeyedRowColumns =
+    QStringLiteral("SELECT s.编号, s.库房编号, s.类别, s.品名, s.规格, COALESCE(s.类别2, ''), s.数量, s.金额, s.单位平均价格 "
+                   "FROM 键 k JOIN 材料规格表 s ON s.品名 = k.品名 AND s.规格 = k.规格 AND s.库房编号 = k.库房编号");
+
+// A locking clause for the stock rows alone: the keys are no table to lock.
+QString lockedTable(const QString& lockingClause)
+{
+    return lockingClause.isEmpty() ? QString() : lockingClause + QStringLiteral(" OF s");
+}
+
 // Adds the rows read to `found`, each row once (two keys of one material
 // with different sub-classes read the same rows).
 void collect(FoundRows& found, std::set<qlonglong>& seen, const Rows& rows)
@@ -176,8 +187,10 @@ FoundRows readRows(Db& db, const std::vector<StockKey>& keys, const QString& loc
     std::set<qlonglong> seen;
     // The keys travel as one bound text, in the order of the stock index
     // (品名, 规格, 库房编号): a hundred ORed conditions took the server longer
-    // to plan than the save took to write its lines.
-    const QString keyed = QStringLiteral("(品名, 规格, 库房编号) IN (%1)")
+    // to plan than the save took to write its lines. They are joined, not
+    // matched by a row-value IN: SQLite searches an IN by its first two
+    // columns only and reads every store's row of each material.
+    const QString keyed = QStringLiteral("WITH 键(品名, 规格, 库房编号) AS (%1) ")
                               .arg(db.dialect().jsonRowsSelect({QStringLiteral("VARCHAR"), QStringLiteral("VARCHAR"),
                                                                 QStringLiteral("INTEGER")}));
     for (size_t first = 0; first < keys.size(); first += kKeysPerQuery) {
@@ -185,8 +198,8 @@ FoundRows readRows(Db& db, const std::vector<StockKey>& keys, const QString& loc
         std::vector<QVariantList> batch;
         for (size_t i = first; i < last; ++i)
             batch.push_back({keys[i].name, keys[i].spec, keys[i].store});
-        collect(found, seen,
-                db.query(kRowColumns + keyed + QStringLiteral(" ORDER BY 编号") + lockingClause, {platform::jsonRows(batch)}));
+        collect(found, seen, db.query(keyed + kKeyedRowColumns + QStringLiteral(" ORDER BY s.编号") + lockedTable(lockingClause),
+                                      {platform::jsonRows(batch)}));
     }
     return found;
 }

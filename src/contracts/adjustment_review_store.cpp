@@ -61,14 +61,13 @@ WriteOutcome AdjustmentReviewStore::decide(const QString& contract, int serial, 
         // A rejection takes nothing from a settlement; a pass or an undo would.
         if (!row->open && step != Step::Reject)
             throw Refused(kSettled);
-        const review::ReviewKind& kind = review::kindNamed(config_.reviewKind);
-        const review::DocumentKey key = {row->number, serial};
-        review::ReviewService reviews(db_, session_);
-        switch (step) {
-        case Step::Pass: reviews.pass(kind, key, 1, opinion); break;
-        case Step::Reject: reviews.reject(kind, key, 1, opinion); break;
-        case Step::Undo: reviews.undo(kind, key, 1); break;
-        }
+        const review::ReviewDecision decision = step == Step::Pass     ? review::ReviewDecision::Pass
+                                                : step == Step::Reject ? review::ReviewDecision::Reject
+                                                                       : review::ReviewDecision::Undo;
+        review::DecisionRules rules;
+        rules.effects = adjustmentEffects();
+        review::ReviewService(db_, session_)
+            .decide(review::kindNamed(config_.reviewKind), {row->number, serial}, 1, decision, opinion, rules);
         return WriteOutcome::done();
     });
 }

@@ -4,7 +4,8 @@
 // review service (which checks the user's sites, decides only from the state
 // it read and makes the reviewer the logged-in user). Each decision locks
 // the contract first, as the saves do, and a settled contract is neither
-// passed on nor taken back.
+// passed on nor taken back. No decision leaves the contract's payments
+// above what may be paid (adjustmentEffects).
 
 #include "common/outcome.h"
 #include "contracts/adjustment_store.h"

@@ -12,6 +12,7 @@
 #include "common/work_table.h"
 #include "common/write_scope.h"
 #include "contracts/contract_numbers.h"
+#include "contracts/contract_payment_store.h"
 #include "contracts/contract_seam.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
@@ -274,6 +275,14 @@ int AdjustmentStore::levelOf(const QString& site)
     return std::min(1, review::ReviewService(db_, session_).levelAtSave(review::kindNamed(config_.reviewKind), site));
 }
 
+// An effective document counts at once: what it takes from the payable,
+// or what it no longer adds, must leave the payments within it.
+void AdjustmentStore::afterSave(const QString& contract, int serial, int level)
+{
+    review::ReviewService(db_, session_)
+        .afterSave(review::kindNamed(config_.reviewKind), {contract, serial}, level, adjustmentEffects());
+}
+
 void AdjustmentStore::refuseUnchangeable(const Adjustment& stored) const
 {
     if (stored.reviewState == review::kPassed)
@@ -315,6 +324,7 @@ common::SaveOutcome AdjustmentStore::save(const Adjustment& doc)
             db_.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
                          .arg(table, columns.join(u','), platform::placeholders(columns.size())),
                      values);
+            afterSave(contract->number, serial, level);
             return common::SaveOutcome::done(QString::number(serial), level);
         }
         adjustmentDocuments(db_, session_, config_).openStored({contract->number, serial}, doc.version);
@@ -331,6 +341,7 @@ common::SaveOutcome AdjustmentStore::save(const Adjustment& doc)
                                 .numRowsAffected();
         if (changed != 1)
             throw Refused(common::kStaleDocument);
+        afterSave(contract->number, serial, level);
         return common::SaveOutcome::done(QString::number(serial), level);
     });
 }
@@ -356,6 +367,8 @@ common::WriteOutcome AdjustmentStore::remove(const QString& contract, int serial
                                 .numRowsAffected();
         if (removed != 1)
             throw Refused(common::kStaleDocument);
+        review::ReviewService(db_, session_)
+            .afterDelete(review::kindNamed(config_.reviewKind), {row->number, serial}, adjustmentEffects());
         return common::WriteOutcome::done();
     });
 }
@@ -372,6 +385,18 @@ QString AdjustmentStore::fillVoucherTable(const QString& contract, int serial)
     common::WorkTable sheet(db_, session_);
     sheet.createAsSelect(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, kAdjustmentKey), key);
     return sheet.name();
+}
+
+review::ReviewEffects adjustmentEffects()
+{
+    review::ReviewEffects effects;
+    effects.lockCountedAgainst = [](Db& db, const review::DocumentKey& key) { lockContract(db, key.value(0).toString()); };
+    const auto paymentsWithinLimit = [](Db& db, const review::DocumentKey& key) {
+        checkPaymentsOnContract(db, key.value(0).toString());
+    };
+    effects.checkLimits = paymentsWithinLimit;
+    effects.checkDependents = paymentsWithinLimit;
+    return effects;
 }
 
 ContractAdjustmentSums effectiveAdjustmentSums(Db& db, const QString& contract)

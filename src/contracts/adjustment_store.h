@@ -8,10 +8,12 @@
 //
 // A save locks the contract first: the serial is drawn under that lock, and
 // the contract's state (effective, open, in the user's sites) is read under
-// it. The site is always the contract's 工程名称.
+// it. The site is always the contract's 工程名称. A save or delete that would
+// leave the contract's payments above what may be paid is refused.
 
 #include "common/outcome.h"
 #include "common/store_access.h"
+#include "review/review_service.h"
 
 #include <QDate>
 #include <QString>
@@ -131,6 +133,7 @@ public:
 private:
     std::optional<common::Refusal> permitted() const;
     void refuseUnchangeable(const Adjustment& stored) const;
+    void afterSave(const QString& contract, int serial, int level);
     int levelOf(const QString& site);
 
     platform::Db& db_;
@@ -150,5 +153,11 @@ struct ContractAdjustmentSums {
     double net() const { return increases - decreases + claims + rewards; }
 };
 ContractAdjustmentSums effectiveAdjustmentSums(platform::Db& db, const QString& contract);
+
+// What the reviews and the saves of all three kinds keep: the contract's
+// payments within what may be paid in advance, which an effective claim
+// or decrease lowers and an effective reward or increase raises
+// (checkPaymentsOnContract), whichever way the document comes or goes.
+review::ReviewEffects adjustmentEffects();
 
 } // namespace contracts

@@ -7,7 +7,6 @@
 #include "common/store_transaction.h"
 #include "contracts/contract_payment_store.h"
 #include "contracts/contract_seam.h"
-#include "contracts/works_settlement_store.h"
 #include "platform/db/db.h"
 
 namespace contracts {
@@ -15,22 +14,6 @@ namespace contracts {
 using common::Refused;
 using common::WriteOutcome;
 using platform::Db;
-
-namespace {
-
-review::ReviewEffects paymentReviewEffects()
-{
-    review::ReviewEffects effects;
-    effects.apply = [](Db& db, const review::DocumentKey& key) {
-        writePaymentLedgerRow(db, key.value(0).toString(), key.value(1).toInt());
-    };
-    effects.reverse = [](Db& db, const review::DocumentKey& key) {
-        removePaymentLedgerRow(db, key.value(0).toString(), key.value(1).toInt());
-    };
-    return effects;
-}
-
-} // namespace
 
 ContractPaymentReviewStore::ContractPaymentReviewStore(Db& db, const common::Session& session, int step)
     : db_(db), session_(session), step_(step == 2 ? 2 : 1)
@@ -56,17 +39,6 @@ void ContractPaymentReviewStore::refuseUndo(const QString& contract, int serial,
         throw Refused(kSettledNoUndo);
 }
 
-// A settlement payment or retention return pays on the contract's effective
-// settlement: passed while there is none, it would book money for nothing.
-void ContractPaymentReviewStore::refuseSettlementGone(const ContractRow& contract, int serial)
-{
-    const QString kind = platform::textOf(db_.scalar(QStringLiteral("SELECT 付款类别 FROM 合同付款表 WHERE 合同编号 = ? AND 机器编号 = ?"),
-                                                     {contract.number, serial}))
-                             .trimmed();
-    if ((kind == kSettlementPayment || kind == kRetentionReturn) && !effectiveWorksSettlementAmount(db_, contract.number))
-        throw Refused(ContractPaymentStore::kSettlementNotEffective);
-}
-
 WriteOutcome ContractPaymentReviewStore::decide(const QString& contractText, int serial, review::ReviewDecision decision,
                                                 const QString& opinion)
 {
@@ -76,10 +48,8 @@ WriteOutcome ContractPaymentReviewStore::decide(const QString& contractText, int
         const std::optional<ContractRow> contract = lockContract(db_, contractText);
         if (!contract)
             throw Refused(review::kNotFoundRefusal);
-        if (decision == review::ReviewDecision::Pass)
-            refuseSettlementGone(*contract, serial);
         review::DecisionRules rules;
-        rules.effects = paymentReviewEffects();
+        rules.effects = contractPaymentEffects();
         rules.refuseUndo = [&] { refuseUndo(contract->number, serial, contract->open); };
         rules.afterDecision = [&] { refreshSettlementPaidState(db_, contract->number); };
         review::ReviewService(db_, session_)

@@ -6,7 +6,8 @@
 // locks the contract first, as the payment store does, so that a decision,
 // a save on the same contract and the settlement's paid state take turns.
 //
-// The final pass makes the payment effective with its one fund-flow row; a
+// The final pass makes the payment effective with its one fund-flow row,
+// once the save's own limits hold again (contractPaymentEffects); a
 // second-level rejection marks both levels; an undo of the final level
 // takes the ledger row back. The undo guards are read under the lock: the
 // first level not while the second has passed it, the final level not on
@@ -46,7 +47,6 @@ public:
 
 private:
     void refuseUndo(const QString& contract, int serial, bool contractOpen);
-    void refuseSettlementGone(const ContractRow& contract, int serial);
 
     platform::Db& db_;
     const common::Session& session_;

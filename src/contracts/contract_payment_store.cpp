@@ -156,6 +156,46 @@ double payableOf(Db& db, const ContractRow& contract, const QString& kind)
     return paymentRound3(base - paidOnContract(db, contract.number, kind));
 }
 
+// The save's limit: `amount` within what may be paid of the kind, `counted`
+// of it already among the contract's payments (a change, or a stored
+// payment being passed).
+void ensureWithinPayable(Db& db, const ContractRow& contract, const QString& kind, double amount, double counted)
+{
+    const double limit = paymentRound3(payableOf(db, contract, kind) + counted);
+    if (paymentCents(amount) > paymentCents(limit))
+        throw Refused(ContractPaymentStore::kOverLimit.arg(common::plainNumber(limit)), F::kAmount);
+}
+
+// The serials of the contract's payments, the effective ones only when asked.
+QString paymentSerials(Db& db, const QString& contract, bool effectiveOnly)
+{
+    QString sql = QStringLiteral("SELECT 机器编号 FROM 合同付款表 WHERE 合同编号 = ?");
+    if (effectiveOnly)
+        sql += QStringLiteral(" AND ") + review::effectiveCondition(names::review_kind::kContractPayment);
+    return db.query(sql + QStringLiteral(" ORDER BY 机器编号"), {contract}).texts().join(QStringLiteral("、"));
+}
+
+// What the save checks, again when a decision makes the stored payment
+// effective: its contract effective, a settlement's payment on an
+// effective settlement, and its amount within what the kind may pay with
+// it counted.
+void checkPassedPayment(Db& db, const review::DocumentKey& key)
+{
+    const std::optional<ContractRow> contract = readContract(db, key.value(0).toString());
+    if (!contract || !contract->effective)
+        throw Refused(ContractPaymentStore::kContractMissing, F::kContract);
+    const platform::Rows row = db.query(QStringLiteral("SELECT 付款类别, 金额 FROM 合同付款表 WHERE ") + kPaymentKey,
+                                        {contract->number, key.value(1).toInt()});
+    if (row.isEmpty())
+        throw Refused(review::kNotFoundRefusal);
+    const QString kind = platform::textOf(row.at(0, 0)).trimmed();
+    const double amount = row.at(0, 1).toDouble();
+    // Without one the kind's payable reads nothing rather than a debt.
+    if ((kind == kSettlementPayment || kind == kRetentionReturn) && !effectiveWorksSettlementAmount(db, contract->number))
+        throw Refused(ContractPaymentStore::kSettlementNotEffective);
+    ensureWithinPayable(db, *contract, kind, amount, amount);
+}
+
 void insertPayment(Db& db, const ContractPayment& p, const ContractRow& contract, const QString& party, int serial,
                    const QString& maker, int level)
 {
@@ -248,6 +288,41 @@ void refreshSettlementPaidState(Db& db, const QString& contract)
     const bool paid = !rows.isEmpty() && paymentCents(rows.at(0, 0).toDouble() - rows.at(0, 1).toDouble()) <= 0;
     db.exec(QStringLiteral("UPDATE 合同结算表 SET 付款状态 = ? WHERE 合同编号 = ?"),
             {paid ? QStringLiteral("已付") : QStringLiteral("未付"), number});
+}
+
+review::ReviewEffects contractPaymentEffects()
+{
+    review::ReviewEffects effects;
+    effects.apply = [](Db& db, const review::DocumentKey& key) {
+        writePaymentLedgerRow(db, key.value(0).toString(), key.value(1).toInt());
+    };
+    effects.reverse = [](Db& db, const review::DocumentKey& key) {
+        removePaymentLedgerRow(db, key.value(0).toString(), key.value(1).toInt());
+    };
+    effects.lockCountedAgainst = [](Db& db, const review::DocumentKey& key) { lockContract(db, key.value(0).toString()); };
+    effects.checkLimits = checkPassedPayment;
+    return effects;
+}
+
+void checkPaymentsOnContract(Db& db, const QString& number)
+{
+    // Without a payment nothing stands on the contract.
+    const QString paid = paymentSerials(db, number.trimmed(), false);
+    if (paid.isEmpty())
+        return;
+    const std::optional<ContractRow> contract = readContract(db, number);
+    if (!contract || !contract->effective) {
+        const QString effective = paymentSerials(db, number.trimmed(), true);
+        if (!effective.isEmpty())
+            throw Refused(ContractPaymentStore::kPaidOnContract.arg(effective));
+        return;
+    }
+    // A settled contract's payments stand on its settlement.
+    if (!contract->open)
+        return;
+    const double left = payableOf(db, *contract, kAdvance);
+    if (paymentCents(left) < 0)
+        throw Refused(ContractPaymentStore::kPaymentsOverLimit.arg(paid, common::plainNumber(-left)));
 }
 
 ShownPaymentReview shownPaymentReview(const StoredContractPayment& s)
@@ -474,9 +549,7 @@ common::SaveOutcome ContractPaymentStore::save(const ContractPayment& p)
             if (party.isEmpty())
                 throw Refused(kPartyMissing, F::kContract);
         }
-        const double limit = paymentRound3(payableOf(db_, *contract, kind) + countedBefore);
-        if (paymentCents(typedAmount(p)) > paymentCents(limit))
-            throw Refused(kOverLimit.arg(common::plainNumber(limit)), F::kAmount);
+        ensureWithinPayable(db_, *contract, kind, typedAmount(p), countedBefore);
         const int level = review::ReviewService(db_, session_).levelAtSave(paymentReviewKind(), contract->site);
         int serial = p.serial;
         if (stored) {

@@ -16,6 +16,7 @@
 // while its effective settlement payments reach its amount, else "未付".
 
 #include "common/outcome.h"
+#include "review/review_service.h"
 
 #include <QDate>
 #include <QString>
@@ -141,6 +142,12 @@ public:
     static inline const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该付款单！");
     static inline const QString kAdvanceOfSettledContract =
         QStringLiteral("该合同已结算，预付款不能再修改或删除！");
+    // What stands on a contract: %1 the payments' serials.
+    static inline const QString kPaidOnContract =
+        QStringLiteral("该合同已有生效的收(付)款（流水号：%1），不能反审核、驳回或改为未审核！");
+    // %2: what they would be paid beyond what may be paid.
+    static inline const QString kPaymentsOverLimit =
+        QStringLiteral("该合同的收(付)款（流水号：%1）将超出可付款金额%2元，请检查！");
 
     // The contracts a payment may be made on at `site`: effective, within the
     // user's sites.
@@ -185,7 +192,22 @@ private:
 // nothing to print.
 QString fillPaymentVoucherTable(platform::Db& db, const common::Session& session, const QString& contract, int serial);
 
-// ---- shared with the review store, inside the caller's transaction.
+// ---- shared with the review stores, inside the caller's transaction.
+
+// A payment's review: its ledger row while effective; its contract locked
+// first; and at the pass that makes it effective, the save's own limits on
+// the contract as it stands then (effective, its settlement effective for
+// a settlement's kinds, the amount within what may be paid).
+review::ReviewEffects contractPaymentEffects();
+
+// What stands on a contract still holds: no effective payment while the
+// contract is not effective (undone, rejected, gone, re-saved to wait for
+// review), and on an open contract every payment within what may be paid
+// in advance (its amount at its limit, less the retention, with its
+// effective changes, claims and rewards), the save's own limit. Declared
+// by the contract and by its changes, claims and rewards; refused naming
+// the payments.
+void checkPaymentsOnContract(platform::Db& db, const QString& contract);
 
 // The contract's settlement reads "已付" while its effective settlement
 // payments reach the amount of its effective settlement, else "未付".

@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "common/store_transaction.h"
 #include "contracts/contract_seam.h"
+#include "contracts/contract_store.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
@@ -63,39 +64,35 @@ std::optional<common::Refusal> ContractReviewStore::permitted() const
 
 WriteOutcome ContractReviewStore::pass(const QString& number, const QString& opinion)
 {
-    if (auto refusal = permitted())
-        return WriteOutcome::refused(*refusal);
-    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        review::ReviewService(db_, session_).pass(kind(), {number.trimmed()}, step_, opinion);
-        return WriteOutcome::done();
-    });
+    return decide(number, review::ReviewDecision::Pass, opinion);
 }
 
 WriteOutcome ContractReviewStore::reject(const QString& number, const QString& opinion)
 {
-    if (auto refusal = permitted())
-        return WriteOutcome::refused(*refusal);
-    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        review::ReviewService(db_, session_).reject(kind(), {number.trimmed()}, step_, opinion);
-        return WriteOutcome::done();
-    });
+    return decide(number, review::ReviewDecision::Reject, opinion);
 }
 
 WriteOutcome ContractReviewStore::undo(const QString& number)
 {
-    if (auto refusal = permitted())
-        return WriteOutcome::refused(*refusal);
     if (number.trimmed().isEmpty())
         return WriteOutcome::refused(common::Refusal(kChooseContract));
+    return decide(number, review::ReviewDecision::Undo, QString());
+}
+
+WriteOutcome ContractReviewStore::decide(const QString& number, review::ReviewDecision decision, const QString& opinion)
+{
+    if (auto refusal = permitted())
+        return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        // Read under the contract's lock: the refusals name what they saw.
-        const std::optional<ContractRow> contract = lockContract(db_, number);
-        review::ReviewService reviews(db_, session_);
-        if (contract && step_ == 1 && reviews.state(kind(), {contract->number}).state2 == review::kPassed)
-            throw Refused(kSecondLevelPassed);
-        if (!contract || !contract->open)
-            throw Refused(kSettled);
-        reviews.undo(kind(), {contract->number}, step_);
+        review::DecisionRules rules;
+        rules.effects = contractEffects();
+        rules.secondLevelPassed = kSecondLevelPassed;
+        // Read under the contract's lock, which the service has taken.
+        rules.refuseUndo = [&] {
+            if (!contractOpen(db_, number.trimmed()))
+                throw Refused(kSettled);
+        };
+        review::ReviewService(db_, session_).decide(kind(), {number.trimmed()}, step_, decision, opinion, rules);
         return WriteOutcome::done();
     });
 }

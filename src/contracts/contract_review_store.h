@@ -3,10 +3,12 @@
 // The two review levels of main contracts and sub-contracts: who may decide
 // (functions 124 and 125), and the refusals of an undo, in front of the
 // review service, which checks the user's sites, decides only from the
-// state it read and makes the reviewer the logged-in user.
+// state it read and makes the reviewer the logged-in user. An undo or a
+// rejection leaves no effective payment on the contract (contractEffects).
 
 #include "common/outcome.h"
 #include "review/review_kinds.h"
+#include "review/review_service.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,6 +48,7 @@ public:
 
 private:
     std::optional<common::Refusal> permitted() const;
+    common::WriteOutcome decide(const QString& number, review::ReviewDecision decision, const QString& opinion);
 
     platform::Db& db_;
     const common::Session& session_;

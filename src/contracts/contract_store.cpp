@@ -11,6 +11,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "contracts/contract_numbers.h"
+#include "contracts/contract_payment_store.h"
 #include "contracts/contract_seam.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
@@ -25,11 +26,6 @@ using platform::Db;
 using platform::Rows;
 
 namespace {
-
-const review::ReviewKind& contractKind()
-{
-    return review::kindNamed(names::review_kind::kContract);
-}
 
 common::FlatDocumentTable contractTable()
 {
@@ -216,6 +212,20 @@ constexpr int kSettledListColumn = 17;   // 结算标志 among kListColumns
 
 } // namespace
 
+const review::ReviewKind& contractKind()
+{
+    return review::kindNamed(names::review_kind::kContract);
+}
+
+review::ReviewEffects contractEffects()
+{
+    review::ReviewEffects effects;
+    effects.checkDependents = [](Db& db, const review::DocumentKey& key) {
+        checkPaymentsOnContract(db, key.value(0).toString());
+    };
+    return effects;
+}
+
 std::vector<ContractLine> Contract::savedLines() const
 {
     std::vector<ContractLine> saved;
@@ -326,14 +336,14 @@ common::SaveOutcome ContractStore::save(const Contract& c)
             stored.maker = session_.personName;
         } else {
             stored = documents_.open(c.isNew ? QString() : typed, c.version, scope, [&](Db& db, const QString& number) {
-                reviews.beforeResave(kind, {number}, {});
+                reviews.beforeResave(kind, {number}, contractEffects());
                 deleteLines(db, number);
             });
         }
         lockParties(db_, parties);
         insertHeader(db_, c, stored.number, stored.maker, parties, level, stored.rows);
         insertLines(db_, c, stored.number);
-        reviews.afterSave(kind, {stored.number}, level, {});
+        reviews.afterSave(kind, {stored.number}, level, contractEffects());
         return common::SaveOutcome::done(stored.number, level);
     });
 }
@@ -353,6 +363,7 @@ common::WriteOutcome ContractStore::remove(const QString& number, const QString&
                 deleteLines(db, n);
             },
             common::FlatDocuments::Purpose::Delete);
+        review::ReviewService(db_, session_).afterDelete(contractKind(), {number.trimmed()}, contractEffects());
         return common::WriteOutcome::done();
     });
 }

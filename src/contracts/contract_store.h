@@ -9,12 +9,14 @@
 // number and maker and sends the contract back to review from the first
 // level. Only its maker or the superuser may change it, and only while no
 // level has passed it and it is not settled; a contract that another
-// document names stays.
+// document names stays, and a re-save leaves what is paid on it within
+// its new limit.
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
 #include "common/store_access.h"
 #include "contracts/contract_numbers.h"
+#include "review/review_service.h"
 
 #include <QDate>
 #include <QString>
@@ -149,5 +151,11 @@ private:
     const common::Session& session_;
     common::StoreAccess access_;
 };
+
+// The review kind of works contracts, and what its decisions and saves
+// keep: the payments on a contract stand only while it is effective, and
+// within its limit (checkPaymentsOnContract).
+const review::ReviewKind& contractKind();
+review::ReviewEffects contractEffects();
 
 } // namespace contracts

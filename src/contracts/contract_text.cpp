@@ -2,8 +2,8 @@
 
 #include "platform/docx.h"
 #include "platform/paths.h"
+#include "platform/user_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -62,10 +62,10 @@ QString ContractText::templatePath()
         return used;
     const QString share = shareRoot_.isEmpty() ? platform::AppPaths::shareRoot() : shareRoot_;
     const QString installed = share + QStringLiteral("/Module/") + kTemplateName;
-    QDir().mkpath(QFileInfo(used).absolutePath());
+    platform::AppPaths::makeDataFolder(QFileInfo(used).absolutePath());
     if (!QFile::copy(installed, used))
         return {};
-    QFile::setPermissions(used, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    platform::giveUserFileMode(used);
     return used;
 }
 
@@ -89,7 +89,7 @@ bool ContractText::generate(const ContractTextFields& fields, QString* error)
             *error = QStringLiteral("合同模板不存在：%1").arg(kTemplateName);
         return false;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::AppPaths::makeDataFolder(QFileInfo(path).absolutePath());
     const QString fresh = path + QStringLiteral(".new");
     QFile::remove(fresh);
     if (!platform::fillTemplate(source, fresh, bookmarkTexts(fields), kTableBookmark, itemTable(fields), error))

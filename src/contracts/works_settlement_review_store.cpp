@@ -5,7 +5,6 @@
 #include "common/names.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
-#include "contracts/contract_payment_store.h"
 #include "contracts/contract_seam.h"
 #include "contracts/works_settlement_store.h"
 #include "platform/db/db.h"
@@ -26,21 +25,24 @@ const review::ReviewKind& WorksSettlementReviewStore::kind()
     return review::kindNamed(names::review_kind::kContractSettlement);
 }
 
-// Read under the contract's lock, from the stored row, not from the screen.
-void WorksSettlementReviewStore::refuseUndo(const QString& contract)
+namespace {
+
+// A settlement payment or retention return, pending ones too, pays on the
+// settlement only while it counts: passed afterwards, a pending one would
+// pay on a settlement that no longer does.
+review::ReviewEffects settlementEffects()
 {
-    const platform::Rows row =
-        db_.query(QStringLiteral("SELECT 审核状态2, 状态 FROM 合同结算表 WHERE 合同编号 = ?"), {contract});
-    if (row.isEmpty())
-        throw Refused(review::kNotFoundRefusal);
-    if (step_ == 1 && platform::textOf(row.at(0, 0)).trimmed() == review::kPassed)
-        throw Refused(kSecondLevelPassed);
-    // A pending payment counts too: passed after the undo, it would pay on
-    // a settlement that no longer counts.
-    const bool effective = row.at(0, 1).toInt() == 1;
-    if (effective && settlementPaidAgainst(db_, contract))
-        throw Refused(kPaidAgainstNoUndo);
+    review::ReviewEffects effects;
+    effects.lockCountedAgainst = [](Db& db, const review::DocumentKey& key) { lockContract(db, key.value(0).toString()); };
+    effects.checkDependents = [](Db& db, const review::DocumentKey& key) {
+        const QString number = key.value(0).toString();
+        if (!effectiveWorksSettlementAmount(db, number) && settlementPaidAgainst(db, number))
+            throw Refused(WorksSettlementReviewStore::kPaidAgainstNoUndo);
+    };
+    return effects;
 }
+
+} // namespace
 
 WriteOutcome WorksSettlementReviewStore::decide(const QString& contractText, review::ReviewDecision decision,
                                                 const QString& opinion)
@@ -48,11 +50,10 @@ WriteOutcome WorksSettlementReviewStore::decide(const QString& contractText, rev
     if (auto refusal = common::functionRefusal(db_, session_, functionOf(step_)))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        const QString number = contractText.trimmed();
-        lockContract(db_, number);
         review::DecisionRules rules;
-        rules.refuseUndo = [&] { refuseUndo(number); };
-        review::ReviewService(db_, session_).decide(kind(), {number}, step_, decision, opinion, rules);
+        rules.effects = settlementEffects();
+        rules.secondLevelPassed = kSecondLevelPassed;
+        review::ReviewService(db_, session_).decide(kind(), {contractText.trimmed()}, step_, decision, opinion, rules);
         return WriteOutcome::done();
     });
 }

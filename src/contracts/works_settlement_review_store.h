@@ -9,8 +9,9 @@
 // Each decision locks the contract first, as the settlement and the
 // payments do, so that a decision, a settlement payment and a delete of
 // the settlement take turns. An undo of the first level is refused while
-// the second has passed the settlement; an undo that would take back an
-// effective settlement is refused while a 结算付款 or 退质保金 pays it.
+// the second has passed the settlement; an undo or a rejection that would
+// leave a 结算付款 or 退质保金 paying on a settlement that no longer counts
+// is refused.
 
 #include "common/outcome.h"
 #include "review/review_service.h"
@@ -41,8 +42,6 @@ public:
     common::WriteOutcome decide(const QString& contract, review::ReviewDecision decision, const QString& opinion);
 
 private:
-    void refuseUndo(const QString& contract);
-
     platform::Db& db_;
     const common::Session& session_;
     int step_;

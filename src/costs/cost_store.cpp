@@ -5,7 +5,7 @@
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
-#include "suppliers/owed_amounts.h"
+#include "materials/owed_amounts.h"
 
 #include <QHash>
 
@@ -52,7 +52,7 @@ void addMaterialRent(Db& db, const QStringList& sites, QDate today, QHash<QStrin
         const QDate date = rows.at(r, 1).toDate();
         if (!date.isValid())
             throw CostFailure(site->site, QStringLiteral("租赁材料明细"));
-        site->materialRent += suppliers::OwedCalculator::rentOfLine(
+        site->materialRent += materials::OwedCalculator::rentOfLine(
             {rows.at(r, 1), rows.at(r, 2), rows.at(r, 3), rows.at(r, 4)}, today);
     }
 }

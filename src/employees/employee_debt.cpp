@@ -179,6 +179,13 @@ void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amoun
     changeEmployeeDebts(db, {DebtChange{holder, amount}}, field);
 }
 
+void lockDebtHolders(platform::Db& db, const std::vector<DebtHolder>& holders)
+{
+    // SQLite's one writer already holds them.
+    if (!holders.empty() && !db.lockingClause().isEmpty())
+        employeesNamed(db, trimmedAll(holders), true);
+}
+
 std::optional<double> employeeDebt(platform::Db& db, const DebtHolder& holder)
 {
     const DebtHolder h = trimmed(holder);

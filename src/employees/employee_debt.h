@@ -104,6 +104,12 @@ void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& change
 void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amount,
                         const QString& field = QStringLiteral("person"));
 
+// Locks the rows of the employees the holders name (none or several
+// included), in number order, for the rest of the caller's transaction:
+// what a document counts against his debt is read under it, before the
+// document's own lock.
+void lockDebtHolders(platform::Db& db, const std::vector<DebtHolder>& holders);
+
 // What the one employee the holder names owes now; nothing when the holder
 // names none or several.
 std::optional<double> employeeDebt(platform::Db& db, const DebtHolder& holder);

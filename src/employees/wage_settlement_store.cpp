@@ -133,14 +133,46 @@ double debtToSettle(Db& db, const DebtHolder& holder, const QString& ownNumber, 
 
 // Whom the settlement settles: the person the form names, with the number
 // his stored settlement kept while it names him still.
-DebtHolder settledHolder(Db& db, const WageSettlement& s, const QString& ownNumber)
+// Whom the stored settlement names; nothing when there is none.
+std::optional<DebtHolder> storedSettlementHolder(Db& db, const QString& number)
+{
+    if (number.isEmpty())
+        return std::nullopt;
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT 工地名称, 部门, 姓名, 员工编号 FROM 员工工资结算表 WHERE 编号 = ?"), {number});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return storedHolder(rows, 0, QStringLiteral("部门"), QStringLiteral("姓名"));
+}
+
+DebtHolder settledHolder(const WageSettlement& s, const std::optional<DebtHolder>& stored)
 {
     const DebtHolder entered{s.site.trimmed(), s.department.trimmed(), s.person.trimmed()};
-    if (ownNumber.isEmpty())
-        return entered;
-    const platform::Rows rows =
-        db.query(QStringLiteral("SELECT 工地名称, 部门, 姓名, 员工编号 FROM 员工工资结算表 WHERE 编号 = ?"), {ownNumber});
-    return rows.isEmpty() ? entered : keptHolder(entered, storedHolder(rows, 0, QStringLiteral("部门"), QStringLiteral("姓名")));
+    return stored ? keptHolder(entered, *stored) : entered;
+}
+
+DebtHolder settledHolder(Db& db, const WageSettlement& s, const QString& ownNumber)
+{
+    return settledHolder(s, storedSettlementHolder(db, ownNumber));
+}
+
+void lockStoredSettlementEmployee(Db& db, const QString& number)
+{
+    if (const std::optional<DebtHolder> holder = storedSettlementHolder(db, number))
+        lockDebtHolders(db, {*holder});
+}
+
+// A save moves the debt of whom the settlement names now and of
+// whom its stored row named: both are locked before the settlement, as a
+// decision and a delete lock them, and the debt it withholds is read under
+// that lock.
+void lockSettledEmployees(Db& db, const WageSettlement& s, const QString& ownNumber)
+{
+    const std::optional<DebtHolder> stored = storedSettlementHolder(db, ownNumber);
+    std::vector<DebtHolder> holders{settledHolder(s, stored)};
+    if (stored)
+        holders.push_back(*stored);
+    lockDebtHolders(db, holders);
 }
 
 SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString& ownNumber, OwnEffect own)
@@ -259,10 +291,15 @@ StoredSettlement storedSettlement(Db& db, const QString& number)
             rows.at(0, 5).toDouble(),        rows.at(0, 6).toDouble(),        common::readDate(rows.at(0, 7))};
 }
 
+DebtHolder holderOf(const StoredSettlement& s)
+{
+    return {s.site, s.department, s.person, 0, s.employee};
+}
+
 void changeDebtBy(Db& db, const StoredSettlement& s, double amount)
 {
     if (amount != 0)
-        changeEmployeeDebt(db, {s.site, s.department, s.person, 0, s.employee}, amount, SetF::kPerson);
+        changeEmployeeDebt(db, holderOf(s), amount, SetF::kPerson);
 }
 
 void applySettlement(Db& db, const QString& number)
@@ -291,6 +328,21 @@ void reverseSettlement(Db& db, const QString& number)
     changeDebtBy(db, s, s.debt);
 }
 
+// The debt a settlement withholds was his open balance when it was saved;
+// once it takes effect it must still be there to withhold: a second
+// settlement of the same debt, passed after the first, finds it gone.
+void checkWithheldDebt(Db& db, const QString& number)
+{
+    const StoredSettlement s = storedSettlement(db, number);
+    if (qRound64(s.debt * 100) <= 0)
+        return;
+    const double left = employeeDebt(db, holderOf(s)).value_or(0);
+    if (qRound64(left * 100) < 0)
+        throw Refused(WageSettlementStore::kDebtWithheldGone.arg(common::plainNumber(s.debt),
+                                                                common::plainNumber(common::roundSignificant15(left + s.debt))),
+                      SetF::kDebt);
+}
+
 } // namespace
 
 const review::ReviewKind& wageSettlementKind()
@@ -303,6 +355,10 @@ review::ReviewEffects wageSettlementEffects()
     review::ReviewEffects effects;
     effects.apply = [](Db& db, const review::DocumentKey& key) { applySettlement(db, key.value(0).toString()); };
     effects.reverse = [](Db& db, const review::DocumentKey& key) { reverseSettlement(db, key.value(0).toString()); };
+    effects.lockCountedAgainst = [](Db& db, const review::DocumentKey& key) {
+        lockStoredSettlementEmployee(db, key.value(0).toString());
+    };
+    effects.checkLimits = [](Db& db, const review::DocumentKey& key) { checkWithheldDebt(db, key.value(0).toString()); };
     return effects;
 }
 
@@ -464,6 +520,7 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
         const review::ReviewKind& kind = wageSettlementKind();
         const review::ReviewEffects effects = wageSettlementEffects();
         const QString shownNumber = s.version.isEmpty() ? QString() : s.number.trimmed();
+        lockSettledEmployees(db_, s, shownNumber);
         // A passed settlement stays; an effective one's ledger row and debt
         // change go, and come back below only if it is effective at the
         // level read now.
@@ -494,6 +551,7 @@ WriteOutcome WageSettlementStore::remove(const QString& number, const QString& v
 {
     return common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
+        lockStoredSettlementEmployee(db_, number.trimmed());
         const common::StoredRow stored = settlementDocuments(db_, session_).open(
             number.trimmed(), version, {},
             [&](Db&, const QString& n) { reviews.beforeResave(wageSettlementKind(), {n}, wageSettlementEffects()); },

@@ -298,13 +298,15 @@ QString dayField(const LedgerKind& kind)
     return typedNull(FieldSort::Date);
 }
 
-// The figures of the listing's lines: the section's number, what they are
-// ordered by, the key that finds the line again, the summed field.
+// The figures of one section's lines: the section's number, what they are
+// ordered by (by day, then by document, then as entered), the key that
+// finds the line again and the summed field.
 QString figuresBranch(size_t index, const LedgerSection& section)
 {
     const LedgerKind& kind = *section.kind;
-    return QStringLiteral("SELECT %1 AS 段, %2 AS 日, 编号 AS 号, 行ID AS 键, %3 AS 量 FROM %4")
-        .arg(QString::number(index), dayField(kind), kind.summed, section.table);
+    return QStringLiteral("SELECT %1 AS 段, %2 AS 日, 编号 AS 号, 行ID AS 键, %3 AS 量 FROM %4 "
+                          "WHERE 品名 = ? AND 规格 = ? AND %5 = ?")
+        .arg(QString::number(index), dayField(kind), kind.summed, section.table, section.placeColumn);
 }
 
 // A union takes each column's type from its branches two at a time, so a
@@ -340,10 +342,15 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
     std::vector<size_t> all(sections.size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = i;
-    if (common::tryDb([&] { scanSections(sections, all, name, spec, place, listing); }))
+    // A server merges the sections, which its indexes order, or sorts them
+    // on its own disk, in one round trip. In this process a sort of the
+    // union would be held in memory: there each section is read by itself
+    // in the order its index gives, a call rather than a round trip.
+    if (!db_.dialect().sortsInProcessMemory()
+        && common::tryDb([&] { scanSections(sections, all, name, spec, place, listing); }))
         return listing;
-    // Read again section by section, so that what comes before the one that
-    // fails is still listed.
+    // Section by section, so that what comes before one that fails is
+    // still listed.
     listing.listed.clear();
     listing.lineKeys.clear();
     listing.failed = !common::tryDb([&] {
@@ -353,10 +360,9 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
     return listing;
 }
 
-// The figures of the sections `which` in one statement, whatever their
-// number, streamed: a line leaves its key and adds to its section's sum,
-// nothing else of it is kept. Lines by day, then by document, then as
-// entered, section after section.
+// The figures of the sections `which` in one statement, streamed: a line
+// leaves its key and adds to its section's sum, nothing else of it is kept.
+// Lines by day, then by document, then as entered, section after section.
 void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
                                   const QString& name, const QString& spec, const QString& place,
                                   LedgerListing& listing)
@@ -365,8 +371,7 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
     QVariantList params;
     for (const size_t i : which) {
         const LedgerSection& section = sections[i];
-        QString branch = figuresBranch(i, section) +
-                         QStringLiteral(" WHERE 品名 = ? AND 规格 = ? AND %1 = ?").arg(section.placeColumn);
+        QString branch = figuresBranch(i, section);
         params << name << spec << place;
         if (!section.matchColumn.isEmpty()) {
             branch += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
@@ -379,29 +384,32 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
         }
         branches << branch;
     }
+    // One section alone is read in its index's order (品名, 规格, place,
+    // 日期, 编号), with nothing to sort: the typing branch is not needed.
+    const QString sql = which.size() == 1 ? branches.at(1) + QStringLiteral(" ORDER BY 2, 3, 4")
+                                          : branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4");
     // What this statement lists comes after what earlier ones listed; it
     // is added only once it was read whole.
     std::vector<ListedSection> listed;
     std::vector<qint64> keys;
     int row = listing.rowCount();
-    db_.scan(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4"), params,
-             [&](const QSqlQuery& q) {
-                 const size_t index = size_t(q.value(0).toInt());
-                 if (listed.empty() || listed.back().section != index) {
-                     if (!listed.empty())
-                         row += listed.back().rowCount();
-                     ListedSection s;
-                     s.section = index;
-                     s.firstRow = row;
-                     s.headRows = index == 0 ? 0 : (sections[index].kind->headings.isEmpty() ? 1 : 2);
-                     s.firstLine = int(listing.lineKeys.size() + keys.size());
-                     listed.push_back(s);
-                 }
-                 keys.push_back(q.value(3).toLongLong());
-                 ListedSection& s = listed.back();
-                 ++s.lineCount;
-                 s.sum += q.value(4).toDouble();
-             });
+    db_.scan(sql, params, [&](const QSqlQuery& q) {
+        const size_t index = size_t(q.value(0).toInt());
+        if (listed.empty() || listed.back().section != index) {
+            if (!listed.empty())
+                row += listed.back().rowCount();
+            ListedSection s;
+            s.section = index;
+            s.firstRow = row;
+            s.headRows = index == 0 ? 0 : (sections[index].kind->headings.isEmpty() ? 1 : 2);
+            s.firstLine = int(listing.lineKeys.size() + keys.size());
+            listed.push_back(s);
+        }
+        keys.push_back(q.value(3).toLongLong());
+        ListedSection& s = listed.back();
+        ++s.lineCount;
+        s.sum += q.value(4).toDouble();
+    });
     listing.listed.insert(listing.listed.end(), listed.begin(), listed.end());
     listing.lineKeys.insert(listing.lineKeys.end(), keys.begin(), keys.end());
 }

@@ -148,6 +148,7 @@ SitesWindow::SitesWindow(platform::Db& db, platform::Prompter& prompter, common:
         layout->addWidget(new QLabel(note));
 
     // Opening: nothing chosen, the deletions that need a chosen row off.
+    setMode(EditMode::None);
     enable({9, 10}, false);
     txtxm_[0]->setEnabled(false);
     refreshProjectTree();
@@ -197,7 +198,7 @@ QWidget* SitesWindow::buildProjectPage()
     buttons->addWidget(commandButton(8, QStringLiteral("删除")));
     buttons->addWidget(commandButton(16, QStringLiteral("刷新")));
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(form);
+    layout->addWidget(entryFields(form));
     layout->addStretch();
     layout->addLayout(buttons);
     for (int i = 9; i <= 16; ++i)
@@ -301,7 +302,7 @@ QWidget* SitesWindow::buildSitePage()
     buttons->addWidget(commandButton(9, QStringLiteral("删除")));
     buttons->addWidget(commandButton(14, QStringLiteral("刷新")));
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(form);
+    layout->addWidget(entryFields(form));
     layout->addWidget(text1_[5]);
     layout->addWidget(cmbShLc_);
     layout->addWidget(cmdSh_);
@@ -327,19 +328,19 @@ QWidget* SitesWindow::buildPanels()
     fgd1_[2] = panelGrid(QStringLiteral("Fgd12"), kPickerHeaders, {800, 2100});
     fgd1_[3] = panelGrid(QStringLiteral("Fgd13"), kStageHeaders, {800, 2600});
     connect(fgd1_[1], &QTableWidget::cellClicked, this, [this] {
-        mode_ = EditMode::Edit;
+        setMode(EditMode::Edit);
         loadUnitPickers();
         enable({3, 4, 10}, true);
         text1_[3]->setFocus();
     });
     connect(fgd1_[2], &QTableWidget::cellClicked, this, [this] {
-        mode_ = EditMode::Edit;
+        setMode(EditMode::Edit);
         showPickerRow();
         enable({6, 7, 11}, true);
         text1_[4]->setFocus();
     });
     connect(fgd1_[3], &QTableWidget::cellClicked, this, [this] {
-        mode_ = EditMode::Edit;
+        setMode(EditMode::Edit);
         showStageRow();
         enable({12, 13, 15}, true);
         text1_[12]->setFocus();
@@ -361,7 +362,7 @@ QWidget* SitesWindow::buildPanels()
             row->addWidget(commandButton(index, captions[i++]));
         auto* layout = new QVBoxLayout(box);
         layout->addWidget(grid, 1);
-        layout->addLayout(form);
+        layout->addWidget(entryFields(form));
         layout->addLayout(row);
         if (!note.isEmpty()) {
             auto* label = new QLabel(note);
@@ -423,6 +424,25 @@ void SitesWindow::refillProjectList()
     setComboText(cmbSsXm_, current);
 }
 
+QWidget* SitesWindow::entryFields(QLayout* form)
+{
+    auto* fields = new QWidget;
+    form->setContentsMargins(0, 0, 0, 0);
+    fields->setLayout(form);
+    entryFields_.push_back(fields);
+    return fields;
+}
+
+// The fields take input only while an entry is open (after a 添加 or a
+// click on a node or a row): with none open a save stores nothing, and
+// what was typed would be lost without a word.
+void SitesWindow::setMode(EditMode mode)
+{
+    mode_ = mode;
+    for (QWidget* fields : entryFields_)
+        fields->setEnabled(mode != EditMode::None);
+}
+
 void SitesWindow::enable(std::initializer_list<int> buttons, bool on)
 {
     for (int index : buttons)
@@ -461,7 +481,9 @@ void SitesWindow::refreshProjectTree()
 // stored) is no entry of the user's.
 void SitesWindow::settle(QWidget* field)
 {
-    common::markEntryUnchanged(*field->parentWidget());
+    // The page or panel around the field's form: its list as well.
+    QWidget* form = field->parentWidget();
+    common::markEntryUnchanged(*form->parentWidget());
 }
 
 void SitesWindow::clearGrid(QTableWidget* grid)
@@ -511,14 +533,14 @@ void SitesWindow::loadProjectPage(const QString& number, const QString& text)
         enable({8}, true);
     }
     tabs_->setCurrentIndex(0);
-    mode_ = EditMode::Edit;
+    setMode(EditMode::Edit);
 }
 
 void SitesWindow::loadSitePage(const QString& number, const QString& text)
 {
     text1_[0]->setText(number);
     text1_[1]->setText(text);
-    mode_ = EditMode::Edit;
+    setMode(EditMode::Edit);
     tabs_->setCurrentIndex(1);
     const auto form = store_.loadSite(number.toInt());
     if (!form)
@@ -633,7 +655,7 @@ void SitesWindow::runCommand(int index)
 
 void SitesWindow::newSite()
 {
-    mode_ = EditMode::New;
+    setMode(EditMode::New);
     clearSiteFields();
     for (QLineEdit* edit : {txtxm_[13], txtxm_[14], txtxm_[15], txtxm_[16]})
         edit->clear();
@@ -688,7 +710,7 @@ void SitesWindow::saveSite()
 
 void SitesWindow::newProject()
 {
-    mode_ = EditMode::New;
+    setMode(EditMode::New);
     for (int i = 0; i <= ProjectForm::Builder; ++i)
         txtxm_[i]->clear();
     enable({2, 8}, false);
@@ -715,7 +737,7 @@ void SitesWindow::saveProject()
             runCommand(2);
             return;
         }
-        mode_ = EditMode::None;
+        setMode(EditMode::None);
     } else {
         prompter_.tell(QStringLiteral("项目保存成功！"));
     }
@@ -840,7 +862,7 @@ void SitesWindow::showStageRow()
 
 void SitesWindow::newUnit()
 {
-    mode_ = EditMode::New;
+    setMode(EditMode::New);
     text1_[2]->setText(QString::number(units_.nextUnitNumber(currentSiteNo_)));
     text1_[3]->clear();
     text1_[3]->setFocus();
@@ -878,7 +900,7 @@ void SitesWindow::newPicker()
         prompter_.tell(SiteUnitsStore::kNoUnit);
         return;
     }
-    mode_ = EditMode::New;
+    setMode(EditMode::New);
     text1_[6]->setText(QString::number(units_.nextPickerNumber(currentSiteNo_, currentUnitNo_)));
     text1_[4]->setFocus();
     settle(text1_[6]);
@@ -909,7 +931,7 @@ void SitesWindow::deletePicker()
 
 void SitesWindow::newStage()
 {
-    mode_ = EditMode::New;
+    setMode(EditMode::New);
     text1_[11]->setText(QString::number(units_.nextStageNumber(currentSiteNo_)));
     text1_[12]->clear();
     text1_[12]->setFocus();

@@ -6,9 +6,11 @@
 
 #include <QDialog>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QDateEdit;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -51,6 +53,9 @@ private:
     QWidget* buildPanels();
     QPushButton* commandButton(int index, const QString& caption);
     QLineEdit* lineEdit(const QString& name);
+    // The form's fields in one widget, opened and closed with the entry.
+    QWidget* entryFields(QLayout* form);
+    void setMode(EditMode mode);
 
     // Tree and pages.
     void refreshProjectTree();
@@ -127,6 +132,7 @@ private:
     QPushButton* command1_[17] = {};
     QPushButton* cmdSh_ = nullptr;
     QTableWidget* fgd1_[4] = {};
+    std::vector<QWidget*> entryFields_;
 };
 
 } // namespace masterdata

@@ -59,6 +59,24 @@ std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& pl
                          counted == Counted::Effective);
 }
 
+QStringList effectiveDocumentsNamingPlan(platform::Db& db, const QString& planNumber)
+{
+    QStringList selects;
+    QVariantList params;
+    for (const QString& category : {names::material_class::kBulk, names::material_class::kSundry}) {
+        const auto [receipts, direct] = receiptSources(category);
+        for (const ReceiptSource& source : {receipts, direct}) {
+            selects << QStringLiteral("SELECT 编号 FROM %1 WHERE 计划编号 = ? AND %2")
+                           .arg(source.table, review::effectiveCondition(source.kind));
+            params << planNumber.trimmed();
+        }
+    }
+    return db
+        .query(QStringLiteral("SELECT DISTINCT 编号 FROM (%1) d ORDER BY 编号").arg(selects.join(QStringLiteral(" UNION ALL "))),
+               params)
+        .texts();
+}
+
 std::map<MaterialKey, Received> siteReceipts(platform::Db& db, const QString& site, const QString& category)
 {
     return receivedWhere(db, category, QStringLiteral("工地名称 = ?"), site.trimmed(), false);

@@ -16,6 +16,7 @@
 // receipt to take again.
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <utility>
 
@@ -38,6 +39,10 @@ enum class Counted {
 // Both tables in one statement.
 std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& planNumber, const QString& category,
                                              Counted counted);
+// The numbers of the effective receipts and direct deliveries, of either
+// category, that name the plan: what stands on it while it is effective.
+// One statement.
+QStringList effectiveDocumentsNamingPlan(platform::Db& db, const QString& planNumber);
 // Everything the site received of the category, whatever plan it cites and
 // whatever its review state: what the plan merge sets beside each merged
 // line. One statement.

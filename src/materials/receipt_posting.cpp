@@ -7,6 +7,7 @@
 #include "common/names.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
+#include "materials/owed_amounts.h"
 #include "materials/plan_receipts.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
@@ -148,11 +149,58 @@ void applyLedgerRow(Db& db, const QString& table, const QString& number)
 
 } // namespace
 
-review::ReviewEffects receiptLedgerEffects(const QString& table)
+namespace {
+
+// What a receipt counted in its supplier's payables when a step began: read
+// as the step takes their lock, before it changes anything (after a delete
+// its rows are gone). A step takes the lock once, whoever asks again.
+struct CountedBefore {
+    bool read = false;
+    QString supplier;
+    QString site;
+    bool counted = false;
+};
+
+void lockPayablesOf(Db& db, const review::ReviewKind& kind, const QString& table, const QString& number,
+                    CountedBefore& before)
+{
+    if (before.read)
+        return;
+    before.read = true;
+    const Rows rows = db.query(
+        QStringLiteral("SELECT 姓名, 工地名称, SUM(CASE WHEN 付款标志 = '未付' AND COALESCE(合同编号, '') = '' AND ")
+            + review::effectiveCondition(kind)
+            + QStringLiteral(" THEN 金额 ELSE 0 END) FROM %1 WHERE 编号 = ? GROUP BY 姓名, 工地名称 ORDER BY 姓名").arg(table),
+        {number.trimmed()});
+    if (rows.isEmpty())
+        return;
+    before.supplier = textOf(rows.at(0, 0)).trimmed();
+    before.site = textOf(rows.at(0, 1)).trimmed();
+    before.counted = qRound64(rows.at(0, 2).toDouble() * 100) != 0;
+    lockSupplierPayables(db, before.supplier, before.site);
+}
+
+void refusePaymentsOverOwed(Db& db, const CountedBefore& before)
+{
+    if (!before.counted)
+        return;
+    const QStringList over = OwedCalculator(db, db.serverToday()).paymentsOverOwed(before.supplier, before.site);
+    if (!over.isEmpty())
+        throw Refused(kPaymentsOverOwed.arg(over.join(QStringLiteral("、"))));
+}
+
+} // namespace
+
+review::ReviewEffects receiptEffects(const review::ReviewKind& kind, const QString& table)
 {
     review::ReviewEffects effects;
     effects.apply = [table](Db& db, const review::DocumentKey& key) { applyLedgerRow(db, table, key.value(0).toString()); };
     effects.reverse = [](Db& db, const review::DocumentKey& key) { common::removeLedgerRows(db, key.value(0).toString()); };
+    const auto before = std::make_shared<CountedBefore>();
+    effects.lockCountedAgainst = [&kind, table, before](Db& db, const review::DocumentKey& key) {
+        lockPayablesOf(db, kind, table, key.value(0).toString(), *before);
+    };
+    effects.checkDependents = [before](Db& db, const review::DocumentKey&) { refusePaymentsOverOwed(db, *before); };
     return effects;
 }
 
@@ -184,7 +232,8 @@ common::SaveOutcome postReceipt(Db& db, const common::Session& session, common::
         const review::ReviewKind& kind = *p.kind;
         const int level = reviews.levelAtSave(kind, p.site);
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
-        const review::ReviewEffects effects = receiptLedgerEffects(p.table);
+        const review::ReviewEffects effects = receiptEffects(kind, p.table);
+        reviews.lockForChange(kind, {p.number.trimmed()}, effects);
         const common::StoredDocument stored = documents.open(p.number, p.version, p.scope, [&](Db& d, const QString& number) {
             reviews.beforeResave(kind, {number}, effects);
             // A row left from an earlier effective save at another level goes
@@ -210,6 +259,9 @@ common::WriteOutcome removeReceipt(
     const std::function<std::vector<common::StockLine>(const Rows& stored)>& storedStock)
 {
     return common::writeInTransaction(db, [&] {
+        review::ReviewService reviews(db, session);
+        const review::ReviewEffects effects = receiptEffects(kind, kind.table);
+        reviews.lockForChange(kind, {number.trimmed()}, effects);
         // A delete writes nowhere new: the stored rows' own site and stores decide.
         const common::StoredDocument stored = documents.open(
             number, version, common::WriteScope{},
@@ -217,6 +269,7 @@ common::WriteOutcome removeReceipt(
             common::FlatDocuments::Purpose::Delete);
         const common::StockPostingResult posting = common::reverseStockLines(db, storedStock(stored.rows));
         common::removeLedgerRows(db, stored.number);
+        reviews.afterDelete(kind, {stored.number}, effects);
         return posting.notices;
     });
 }
@@ -227,7 +280,7 @@ common::WriteOutcome reviewReceipt(Db& db, const common::Session& session, const
 {
     return common::writeInTransaction(db, [&] {
         review::DecisionRules rules;
-        rules.effects = receiptLedgerEffects(table);
+        rules.effects = receiptEffects(kind, table);
         review::ReviewService(db, session).decide(kind, {number.trimmed()}, 1, decision, opinion, rules);
         return QStringList();
     });

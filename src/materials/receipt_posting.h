@@ -9,7 +9,8 @@
 //   save:    postReceipt(...) with its own rows writer and stock lines;
 //   delete:  removeReceipt(...);
 //   review:  reviewReceipt(...) with the kind's pass/reject/undo, the ledger
-//            row as the effect (receiptLedgerEffects(table));
+//            row as the effect and the supplier's payments as what stands
+//            on it (receiptEffects(kind, table));
 //   load:    readReceiptHeader(rows, its two differing columns);
 //   display: readReceiptState(rows) and receiptRights(...);
 //   sources: openContracts, openPlanLines, contractLines, catalogue prices.
@@ -115,8 +116,16 @@ ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const
                             const common::Session& session);
 
 // The ledger row of a paid receipt, written from its stored rows when it
-// becomes effective and removed when it stops being so.
-review::ReviewEffects receiptLedgerEffects(const QString& table);
+// becomes effective and removed when it stops being so. An unpaid receipt
+// outside contracts is owed to its supplier at its site, and his payments
+// there are made on what is owed: a step that takes it out of what is owed
+// (an undo, a cut, a delete) is refused while his "应付" payments would pass
+// what may be paid without it (materials/owed_amounts.h), naming them. Every
+// step takes the lock of those payables before the receipt's own.
+review::ReviewEffects receiptEffects(const review::ReviewKind& kind, const QString& table);
+// %1: the payments, "、" between them.
+inline const QString kPaymentsOverOwed =
+    QStringLiteral("该供应商在本工地的付款单（%1）将超过可付款金额，请先反审核或删除这些付款单！");
 
 // One receipt's save, in one transaction (see the top of this file).
 struct ReceiptPosting {

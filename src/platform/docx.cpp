@@ -1,5 +1,7 @@
 #include "platform/docx.h"
 
+#include "platform/user_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -207,7 +209,7 @@ bool fillTemplate(const QString& templatePath, const QString& path, const QList<
         return fail(error, QStringLiteral("无法创建文件：%1").arg(path));
     // The copy takes the template's permissions; an installed template may
     // be read-only, the text is the user's to write.
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    giveUserFileMode(path);
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &code);
     const QByteArray data = xml.toUtf8();

@@ -20,6 +20,14 @@ QString AppPaths::dataRoot()
     return root;
 }
 
+bool AppPaths::makeDataFolder(const QString& folder)
+{
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QFileInfo(parent).isDir() && !makeDataFolder(parent))
+        return false;
+    return makePrivateFolder(folder);
+}
+
 QString AppPaths::documentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

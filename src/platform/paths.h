@@ -20,6 +20,11 @@ public:
     static QString defaultSqliteFile() { return dataFile(QStringLiteral("quarrow.db")); }
     // The local copy of the stock rows and stores that the material pickers read.
     static QString localCopyFile() { return dataFile(QStringLiteral("LocalDb/LocalDb.db")); }
+    // Makes a folder of the data root (BackUpDb, Contract, Module, ...): it
+    // and each folder missing on the way are their owner's alone (0700) as
+    // the root is, and one an older version left open to others is closed.
+    // False when it is not such a folder afterwards.
+    static bool makeDataFolder(const QString& folder);
 
     // The user's documents folder (his home when there is none): where file
     // choosers start unless the caller knows better.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,25 @@ bool createPrivateFile(const QString& path)
     if (fd >= 0)
         return ::close(fd) == 0;
     return errno == EEXIST;
+}
+
+// mkostemps opens with O_EXCL and mode 0600: a file planted under any name
+// is never opened, let alone written.
+QString createPrivateScratchFile(const QString& target)
+{
+    static const QByteArray suffix = QByteArrayLiteral(".part");
+    QByteArray name = QFile::encodeName(target) + QByteArrayLiteral(".XXXXXX") + suffix;
+    int fd = -1;
+    do {
+        fd = ::mkostemps(name.data(), int(suffix.size()), O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return {};
+    if (::close(fd) != 0) {
+        ::unlink(name.constData());
+        return {};
+    }
+    return QFile::decodeName(name);
 }
 
 bool writeNewPrivateFile(const QString& path, const QByteArray& bytes)

@@ -18,6 +18,12 @@ bool makePrivateFolder(const QString& path);
 // is left as it is. False when there is none afterwards.
 bool createPrivateFile(const QString& path);
 
+// Makes a new empty file with mode 0600 beside `target`, under a name of
+// its own that nobody else can have chosen first ("<target>.XXXXXX.part"),
+// to be written and then renamed over the target. Empty when none could be
+// made.
+QString createPrivateScratchFile(const QString& target);
+
 // Writes bytes into a new file made with mode 0600; false, leaving no file,
 // when one is there already or the bytes cannot all be written.
 bool writeNewPrivateFile(const QString& path, const QByteArray& bytes);

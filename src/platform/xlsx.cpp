@@ -1,5 +1,7 @@
 #include "platform/xlsx.h"
 
+#include "platform/user_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,9 +15,13 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace platform::xlsx {
 
@@ -268,8 +274,198 @@ struct ReadBudget {
     }
 };
 
+// What no part of a real workbook holds, found in its bytes before the
+// parser sees them. QXmlStreamReader expands the entities a part declares
+// in its own DOCTYPE, keeps a frame for every element still open, and once
+// a start tag is whole checks each of its attributes against all before
+// it, all before it hands over a token: by the time a parse loop could
+// count, the memory or the time is spent. A workbook's parts carry no
+// DOCTYPE, nest about ten levels deep and give an element a few dozen
+// attributes at most. They are UTF-8 too, the one encoding in which the
+// guard sees the markup the parser sees: in UTF-16 or UTF-7, say, a DTD
+// would pass it unseen.
+class MarkupGuard {
+public:
+    // False, for good, once the bytes so far hold a declaration (a DTD and
+    // its entities), an element nested past kMaxDepth, a start tag with
+    // more than kMaxAttributes, or what is not UTF-8: a byte no UTF-8 text
+    // holds (NUL, and the byte order marks of UTF-16 and UTF-32) or an XML
+    // declaration naming another encoding.
+    bool accepts(const char* data, qint64 size)
+    {
+        for (const int foreign : {0x00, 0xFE, 0xFF}) {
+            if (std::memchr(data, foreign, size_t(size)))
+                refused_ = true;
+        }
+        const char* at = data;
+        const char* const end = data + size;
+        while (at < end && !refused_) {
+            // Texts and attribute values are most of a part: skipped whole.
+            if (state_ == State::Text || state_ == State::Quoted) {
+                const auto* next = static_cast<const char*>(
+                    std::memchr(at, state_ == State::Text ? '<' : quote_, size_t(end - at)));
+                if (!next)
+                    break;
+                at = next;
+            }
+            step(*at++);
+        }
+        return !refused_;
+    }
+
+private:
+    enum class State { Text, Opened, Declaration, StartTag, Quoted, EndTag, Instruction, Comment, CData };
+
+    void step(char c)
+    {
+        switch (state_) {
+        case State::Text:
+            if (c == '<')
+                state_ = State::Opened;
+            break;
+        case State::Opened:
+            opened(c);
+            break;
+        case State::Declaration:
+            declaration(c);
+            break;
+        case State::StartTag:
+            startTag(c);
+            break;
+        case State::Quoted:
+            if (c == quote_)
+                state_ = State::StartTag;
+            break;
+        case State::EndTag:
+            if (c == '>') {
+                depth_ = std::max(0, depth_ - 1);
+                state_ = State::Text;
+            }
+            break;
+        case State::Instruction:
+            instruction(c);
+            break;
+        case State::Comment:
+            endsAfter(c, '-');
+            break;
+        case State::CData:
+            endsAfter(c, ']');
+            break;
+        }
+        last_ = c;
+    }
+
+    void opened(char c)
+    {
+        attributes_ = 0;
+        marker_.clear();
+        if (c == '/')
+            state_ = State::EndTag;
+        else if (c == '?')
+            state_ = State::Instruction;
+        else if (c == '!')
+            state_ = State::Declaration;
+        else
+            state_ = State::StartTag;
+    }
+
+    // After "<!": a comment or a CDATA section; anything else belongs in a
+    // DTD.
+    void declaration(char c)
+    {
+        static constexpr std::string_view comment = "--";
+        static constexpr std::string_view cdata = "[CDATA[";
+        marker_ += c;
+        if (marker_ == comment || marker_ == cdata) {
+            state_ = marker_ == comment ? State::Comment : State::CData;
+            closers_ = 0;
+        } else if (!comment.starts_with(marker_) && !cdata.starts_with(marker_)) {
+            refused_ = true;
+        }
+    }
+
+    // Inside "<?...?>": the one that starts with "xml" is the XML
+    // declaration, which may name the encoding; no real one is long.
+    void instruction(char c)
+    {
+        if (c == '>' && last_ == '?') {
+            state_ = State::Text;
+            refused_ = isDeclaration() && (marker_.size() > kMaxDeclaration || !namesOnlyUtf8());
+        } else if (marker_.size() <= kMaxDeclaration) {
+            marker_ += c;
+        }
+    }
+
+    bool isDeclaration() const
+    {
+        return marker_.size() >= 4 && QByteArrayView(marker_.data(), 3).compare("xml", Qt::CaseInsensitive) == 0
+            && (std::isspace(static_cast<unsigned char>(marker_[3])) || marker_[3] == '?');
+    }
+
+    // Every encoding="..." of the declaration says UTF-8.
+    bool namesOnlyUtf8() const
+    {
+        const std::string_view text = marker_;
+        for (size_t at = text.find("encoding"); at != std::string_view::npos; at = text.find("encoding", at + 1)) {
+            size_t i = at + 8;
+            const auto skipSpace = [&] {
+                while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+                    ++i;
+            };
+            skipSpace();
+            if (i >= text.size() || text[i] != '=')
+                continue;
+            ++i;
+            skipSpace();
+            if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
+                return false;
+            const size_t end = text.find(text[i], i + 1);
+            if (end == std::string_view::npos)
+                return false;
+            const std::string_view name = text.substr(i + 1, end - i - 1);
+            if (QByteArrayView(name.data(), qsizetype(name.size())).compare("UTF-8", Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    void startTag(char c)
+    {
+        if (c == '"' || c == '\'') {
+            quote_ = c;
+            state_ = State::Quoted;
+        } else if (c == '=') {
+            refused_ = ++attributes_ > kMaxAttributes;
+        } else if (c == '>') {
+            if (last_ != '/')
+                refused_ = ++depth_ > kMaxDepth;
+            state_ = State::Text;
+        }
+    }
+
+    // A comment ends at "-->", a CDATA section at "]]>".
+    void endsAfter(char c, char closer)
+    {
+        if (c == '>' && closers_ >= 2)
+            state_ = State::Text;
+        closers_ = c == closer ? closers_ + 1 : 0;
+    }
+
+    static constexpr size_t kMaxDeclaration = 256;
+
+    State state_ = State::Text;
+    std::string marker_;  // what follows "<!" or "<?"
+    char quote_ = 0;
+    char last_ = 0;
+    int closers_ = 0;
+    int attributes_ = 0;
+    int depth_ = 0;
+    bool refused_ = false;
+};
+
 // One part of the package, read as it inflates: the parser never holds more
-// than a small buffer of it, and every byte counts against the budget.
+// than a small buffer of it, every byte counts against the budget, and none
+// reaches the parser before the guard has seen it.
 class ZipPart : public QIODevice {
 public:
     ZipPart(zip_file_t* file, QString name, ReadBudget& budget)
@@ -311,7 +507,7 @@ protected:
             finished_ = true;
             return -1;
         }
-        if (got > budget_.bytesLeft) {
+        if (got > budget_.bytesLeft || !guard_.accepts(data, got)) {
             budget_.exceeded = true;
             return -1;
         }
@@ -324,6 +520,7 @@ private:
     zip_file_t* file_;
     QString name_;
     ReadBudget& budget_;
+    MarkupGuard guard_;
     bool finished_ = false;
     bool failed_ = false;
     QString damage_;
@@ -845,7 +1042,7 @@ std::optional<Sheet> readEntry(const ZipArchive& archive, const Package& package
 
 QString tooLargeMessage(const QString& path)
 {
-    return QStringLiteral("“%1”过大（超过%2万个单元格，或解压后超过%3MB），不能读取")
+    return QStringLiteral("“%1”过大或已损坏（超过%2万个单元格、解压后超过%3MB，或含有工作簿不会有的结构），不能读取")
         .arg(path)
         .arg(kMaxCells / 10000)
         .arg(kMaxExpandedBytes / (1024 * 1024));
@@ -946,8 +1143,9 @@ bool writeWorkbook(const QString& path, const std::vector<Sheet>& sheets, QStrin
             problem = writer.close();
     }
     if (problem.isEmpty()) {
-        QFile::setPermissions(scratchName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                               | QFileDevice::ReadOther);
+        // The scratch file was made the owner's alone; the export is the
+        // user's like any file he makes.
+        giveUserFileMode(scratchName);
         if (std::rename(QFile::encodeName(scratchName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
             problem = QStringLiteral("无法写入“%1”").arg(path);
         else

@@ -45,10 +45,14 @@ bool writeWorkbook(const QString& path, const QString& sheetName, const std::vec
 // A workbook is read within bounds that no real sheet comes near: the cells
 // it holds (a row counts its empty cells up to its last one, and the rows
 // above the last count too) and the bytes its parts expand to, summed over
-// everything one read opens. A file past them is refused: it is broken or
-// made to exhaust memory.
+// everything one read opens. Nor is a part in another encoding than UTF-8,
+// nor does it carry a DTD, nest elements past kMaxDepth or give one more
+// than kMaxAttributes. A file past them is refused: it is broken or made to
+// exhaust memory or time.
 inline constexpr qint64 kMaxCells = 2'000'000;
 inline constexpr qint64 kMaxExpandedBytes = 64ll * 1024 * 1024;
+inline constexpr int kMaxDepth = 64;
+inline constexpr int kMaxAttributes = 256;
 
 // Why a read gave nothing.
 enum class ReadFailure { None, Unreadable, NoSuchSheet, TooLarge };

@@ -1,7 +1,10 @@
 #include "purchasing/plan_review_rows.h"
 
 #include "common/document_lines.h"
+#include "common/names.h"
+#include "common/outcome.h"
 #include "common/session.h"
+#include "materials/plan_receipts.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
@@ -10,17 +13,31 @@ namespace purchasing {
 using platform::Db;
 using platform::textOf;
 
+review::ReviewEffects reviewEffects(const review::ReviewKind& kind)
+{
+    review::ReviewEffects effects;
+    if (kind.name != names::review_kind::kPurchasePlan)
+        return effects;
+    effects.checkDependents = [](Db& db, const review::DocumentKey& key) {
+        const QString number = key.value(0).toString();
+        const QStringList receipts = materials::effectiveDocumentsNamingPlan(db, number);
+        if (!receipts.isEmpty() && !readReviewRow(db, number).effective)
+            throw common::Refused(kPlanReceivedRefusal.arg(receipts.join(QStringLiteral("、"))));
+    };
+    return effects;
+}
+
 common::BeforeChange reviewRowGuard(const review::ReviewKind& kind, const common::Session& session)
 {
     return [&kind, &session](Db& db, const QString& number) {
-        review::ReviewService(db, session).beforeResave(kind, {number}, {});
+        review::ReviewService(db, session).beforeResave(kind, {number}, reviewEffects(kind));
     };
 }
 
 void writeReviewRowAtSave(Db& db, const common::Session& session, const review::ReviewKind& kind,
                           const QString& number, int level)
 {
-    review::ReviewService(db, session).afterSave(kind, {number}, level, {});
+    review::ReviewService(db, session).afterSave(kind, {number}, level, reviewEffects(kind));
 }
 
 void deleteReviewRow(Db& db, const QString& number)

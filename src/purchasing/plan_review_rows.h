@@ -19,6 +19,7 @@
 
 #include "common/flat_document.h"
 #include "review/review_kinds.h"
+#include "review/review_service.h"
 
 #include <QString>
 
@@ -26,6 +27,13 @@ namespace common { class Session; }
 namespace platform { class Db; }
 
 namespace purchasing {
+
+// What the kind's saves, decisions and deletes keep: a purchase plan stays
+// effective while effective receipts or direct deliveries name it (they
+// were drawn from it); a budget declares nothing.
+review::ReviewEffects reviewEffects(const review::ReviewKind& kind);
+inline const QString kPlanReceivedRefusal =
+    QStringLiteral("该计划单已有生效的入库单（%1）按该计划入库，不能反审核、驳回或改为未审核！");
 
 // Refuses, under the document's lock, a document that a review level passed.
 common::BeforeChange reviewRowGuard(const review::ReviewKind& kind, const common::Session& session);

@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
+#include "purchasing/plan_review_rows.h"
 #include "review/review_service.h"
 
 namespace purchasing {
@@ -59,6 +60,7 @@ common::WriteOutcome PlanReviewStore::decide(Decision decision, const QString& n
     return common::writeInTransaction(db_, [&] {
         review::DecisionRules rules;
         rules.secondLevelPassed = common::Refusal{secondPassedRefusal(), {}, 0, false};
+        rules.effects = reviewEffects(kind());
         review::ReviewService(db_, session_).decide(kind(), {number.trimmed()}, step_, decision, opinion, rules);
         return QStringList();
     });

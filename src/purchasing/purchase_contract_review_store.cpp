@@ -9,11 +9,21 @@
 
 namespace purchasing {
 
-namespace {
-
-// 供销(采购)合同一级审核管理; the second level is the next function.
-
-} // namespace
+review::ReviewEffects purchaseContractEffects()
+{
+    review::ReviewEffects effects;
+    effects.checkDependents = [](platform::Db& db, const review::DocumentKey& key) {
+        const QStringList paid =
+            db.query(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细 WHERE 合同编号 = ? AND ")
+                         + review::effectiveCondition(names::review_kind::kPurchaseContractPayment)
+                         + QStringLiteral(" ORDER BY 工资编号"),
+                     {key.value(0).toString().trimmed()})
+                .texts(0);
+        if (!paid.isEmpty())
+            throw common::Refused(kContractPaidRefusal.arg(paid.join(QStringLiteral("、"))));
+    };
+    return effects;
+}
 
 PurchaseContractReviewStore::PurchaseContractReviewStore(platform::Db& db, const common::Session& session, int step)
     : db_(db), session_(session), step_(step == 2 ? 2 : 1)
@@ -39,6 +49,7 @@ common::WriteOutcome PurchaseContractReviewStore::decide(const QString& number, 
         review::ReviewService reviews(db_, session_);
         const review::DocumentKey key{number.trimmed()};
         review::DecisionRules rules;
+        rules.effects = purchaseContractEffects();
         rules.secondLevelPassed = common::Refusal{kContractSecondPassedRefusal, {}, 0, false};
         // Read under the contract's lock: a settlement cannot slip in
         // between this check and the undo.

@@ -494,9 +494,13 @@ WriteOutcome PurchaseContractSettlementStore::decide(const QString& number, int 
         review::ReviewService reviews(db_, session_);
         const review::DocumentKey key{settlement};
         review::DecisionRules rules;
-        rules.refuseUndo = [&] {
-            if (db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ?"), {settlement}).isValid())
+        // The payments on it stand on it being effective: they were saved
+        // only on an effective settlement.
+        rules.effects.checkDependents = [](platform::Db& db, const review::DocumentKey& k) {
+            if (db.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ?"), {k.value(0)}).isValid())
                 throw Refused(kPaidAgainstUndo);
+        };
+        rules.refuseUndo = [&] {
             if (step == 1 && reviews.state(contractSettlementKind(), key).state2 == review::kPassed)
                 throw Refused(kSecondLevelPassed);
         };

@@ -12,6 +12,7 @@
 #include "common/text_checks.h"
 #include "platform/db/db.h"
 #include "materials/purchase_contract_lock.h"
+#include "purchasing/purchase_contract_review_store.h"
 #include "review/review_service.h"
 
 #include <QRegularExpression>
@@ -353,13 +354,14 @@ common::SaveOutcome PurchaseContractStore::save(const PurchaseContract& c)
         const int level = reviews.levelAtSave(kind, c.site);
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
         const common::WriteScope scope{.site = c.site, .siteField = QStringLiteral("site")};
+        const review::ReviewEffects effects = purchaseContractEffects();
         const common::StoredDocument stored = documents_.open(c.number, c.version, scope, [&](Db& db, const QString& number) {
-            reviews.beforeResave(kind, {number}, {});
+            reviews.beforeResave(kind, {number}, effects);
             deleteLines(db, number);
         });
         insertHeader(db_, c, stored.number, stored.maker, columns, nextSaveCount(stored.rows));
         insertLines(db_, c, stored.number);
-        reviews.afterSave(kind, {stored.number}, level, {});
+        reviews.afterSave(kind, {stored.number}, level, effects);
         return common::SaveOutcome::done(stored.number, columns.level);
     });
 }

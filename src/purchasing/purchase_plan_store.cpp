@@ -243,6 +243,7 @@ common::WriteOutcome PurchasePlanStore::remove(const QString& number, const QStr
             throw Refused(kCitedPlan);
         documents_.open(plan, version, {}, reviewRowGuard(planKind(), session_), common::FlatDocuments::Purpose::Delete);
         deleteReviewRow(db_, plan);
+        review::ReviewService(db_, session_).afterDelete(planKind(), {plan}, reviewEffects(planKind()));
         return {};
     });
 }

@@ -268,9 +268,10 @@ void ReviewService::pass(const ReviewKind& kind, const DocumentKey& key, int ste
     record(kind, key, step, Decision::Pass, opinion, effects);
 }
 
-void ReviewService::reject(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion)
+void ReviewService::reject(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion,
+                           const ReviewEffects& effects)
 {
-    record(kind, key, step, Decision::Reject, opinion, {});
+    record(kind, key, step, Decision::Reject, opinion, effects);
 }
 
 void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int step, const ReviewEffects& effects)
@@ -320,6 +321,12 @@ void ReviewService::ensureChangeable(const ReviewKind& kind, const DocumentKey& 
     const ReviewState read = readState(kind, key);
     if (read.found && (read.passedSomewhere() || read.settled))
         throw common::Refused(read.settled ? kSettledRefusal : kFrozenRefusal);
+}
+
+void ReviewService::lockForChange(const ReviewKind&, const DocumentKey& key, const ReviewEffects& effects)
+{
+    if (effects.lockCountedAgainst && !key.value(0).toString().trimmed().isEmpty())
+        effects.lockCountedAgainst(db_, key);
 }
 
 void ReviewService::afterDelete(const ReviewKind&, const DocumentKey& key, const ReviewEffects& effects)

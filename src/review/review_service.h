@@ -5,6 +5,7 @@
 //
 //   save:    const int level = reviews.levelAtSave(kind, site);      // before the txn
 //            Transaction t(db);
+//            reviews.lockForChange(kind, key, effects);  // re-save only: before the document's lock
 //            reviews.beforeResave(kind, key, effects);   // re-save only: refuses a passed or
 //                                                        // settled document, reverses stored effects
 //            ... write the rows with reviews.columnsAtSave(kind, level) ...
@@ -14,7 +15,8 @@
 //   review:  reviews.decide(kind, key, step, decision, opinion, rules);   // step 1 or 2
 //            (or reviews.pass / reject / undo, each in its own transaction)
 //   edit:    reviews.ensureChangeable(kind, key);               // before a change or delete
-//   delete:  ... delete the rows ...; reviews.afterDelete(kind, key, effects);
+//   delete:  reviews.lockForChange(kind, key, effects); ... lock, delete the rows ...;
+//            reviews.afterDelete(kind, key, effects);
 //
 // The reviewer is always the logged-in user; he needs the review function
 // the kind's store declares for the level (common/store_rights.h), and he decides only documents
@@ -58,8 +60,11 @@ struct ReviewEffects {
     // Locks what the document counts against (its contract, settlement,
     // the supplier's payables at the site, the employee), in the order its
     // save takes them: run before the document's own lock at every
-    // decision, so a save and a decision, or two decisions, never wait on
-    // each other crosswise.
+    // decision, and by lockForChange before a re-save or a delete takes it,
+    // so a save and a decision, or two decisions, never wait on each other
+    // crosswise. It may run more than once in one step (an undo locks
+    // before the document's own undo rules and again for the undo): a lock
+    // taken twice is harmless, and what a hook reads there it reads once.
     Hook lockCountedAgainst;
     // The save's own limit, run when a decision makes the document
     // effective: after its effects, with the document itself counted as
@@ -134,6 +139,11 @@ public:
 
     ReviewState state(const ReviewKind& kind, const DocumentKey& key);
 
+    // A re-save or a delete of a stored document, before it takes the
+    // document's own lock: what the document counts against, so that the
+    // order is the one every decision takes. Nothing for a new document
+    // (an empty number).
+    void lockForChange(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects);
     // Inside the save's transaction, before the old rows go.
     void beforeResave(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects);
     // Inside the save's transaction, after the new rows are written.
@@ -150,7 +160,8 @@ public:
 
     void pass(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion,
               const ReviewEffects& effects = {});
-    void reject(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion);
+    void reject(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion,
+                const ReviewEffects& effects = {});
     void undo(const ReviewKind& kind, const DocumentKey& key, int step, const ReviewEffects& effects = {});
 
 private:

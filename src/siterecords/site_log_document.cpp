@@ -1,8 +1,8 @@
 #include "siterecords/site_log_document.h"
 
 #include "platform/paths.h"
+#include "platform/user_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,13 +13,13 @@ namespace {
 // Replaces `target` by a copy of `source`, the folder made when missing.
 bool copyOver(const QString& source, const QString& target)
 {
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    platform::AppPaths::makeDataFolder(QFileInfo(target).absolutePath());
     const QString fresh = target + QStringLiteral(".new");
     QFile::remove(fresh);
     if (!QFile::copy(source, fresh))
         return false;
     // An installed file may be read-only; its copy must stay replaceable.
-    QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    platform::giveUserFileMode(fresh);
     if (QFileInfo::exists(target) && !QFile::remove(target)) {
         QFile::remove(fresh);
         return false;
@@ -92,7 +92,7 @@ bool SiteLogDocument::fill(const SiteLog& log, QString* error) const
     const QString source = templatePath(error);
     if (source.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    platform::AppPaths::makeDataFolder(QFileInfo(target).absolutePath());
     const QString fresh = target + QStringLiteral(".new");
     QFile::remove(fresh);
     if (!platform::fillTemplate(source, fresh, siteLogBookmarks(log), {}, {}, error)) {

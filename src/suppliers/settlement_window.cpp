@@ -215,7 +215,7 @@ void SupplierSettlementWindow::computeAmounts()
     const Period period = shownPeriod(fields());
     SupplierSettlementStore store(db_, session_);
     const QString supplier = cmbJs_[1]->currentText();
-    if (common::readOr([&] { return OwedCalculator(db_, db_.serverToday()).kindsOf(supplier.trimmed()); }, QString()).isEmpty()) {
+    if (common::readOr([&] { return materials::supplierKinds(db_, supplier.trimmed()); }, QString()).isEmpty()) {
         clearSettlementFigures(fields());
         shownOpenRows_.reset();
         prompter_.tell(SupplierSettlementStore::kUnknownSupplier);

@@ -10,7 +10,7 @@
 #include "common/save_protocol.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
-#include "suppliers/owed_amounts.h"
+#include "materials/owed_amounts.h"
 #include "suppliers/settlement_fields.h"
 #include "suppliers/supplier_payment_window.h"
 #include "suppliers/supplier_reports.h"
@@ -163,7 +163,8 @@ void SupplierWindow::showHaulagePrice(const QString& supplier)
 {
     const bool haulage =
         !supplier.trimmed().isEmpty()
-        && hasKind(common::readOr([&] { return SupplierStore(db_).kindsOf(supplier); }, QString()), Haulage);
+        && materials::hasKind(common::readOr([&] { return SupplierStore(db_).kindsOf(supplier); }, QString()),
+                              materials::SupplierKind::Haulage);
     haulageLabels_[0]->setVisible(haulage);
     haulageLabels_[1]->setVisible(haulage);
     txtGj_[5]->setVisible(haulage);
@@ -663,7 +664,7 @@ void SupplierWindow::enterAmount()
     if (!common::tryDb([&] { payable = SupplierPaymentStore(db_, session_).payable(supplier, cmbFk_[4]->currentText()); }))
         return;
     if (payable <= 0)
-        prompter_.tell(OwedCalculator::kNothingToPay);
+        prompter_.tell(materials::OwedCalculator::kNothingToPay);
     if (editMode_ == 1)
         txtFk_[1]->setText(common::formatNumber(payable, QStringLiteral("##0.00")));
 }

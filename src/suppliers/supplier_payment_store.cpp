@@ -10,9 +10,12 @@
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "materials/owed_amounts.h"
 #include "materials/purchase_contract_lock.h"
 #include "review/review_service.h"
-#include "suppliers/owed_amounts.h"
+
+#include <memory>
+#include <utility>
 
 namespace suppliers {
 
@@ -114,18 +117,6 @@ common::FundFlowRow storedLedgerRow(Db& db, const QString& number)
     p.settlement = textOf(rows.at(0, 7));
     return ledgerRow(p, common::roundSignificant15(rows.at(0, 3).toDouble()));
 }
-
-review::ReviewEffects paymentLedgerEffects()
-{
-    review::ReviewEffects effects;
-    effects.apply = [](Db& db, const review::DocumentKey& key) {
-        const QString number = key.value(0).toString();
-        common::replaceLedgerRows(db, number, {storedLedgerRow(db, number)});
-    };
-    effects.reverse = [](Db& db, const review::DocumentKey& key) { common::removeLedgerRows(db, key.value(0).toString()); };
-    return effects;
-}
-
 
 const review::ReviewKind& paymentKind(PaymentBook book)
 {
@@ -322,7 +313,7 @@ QString SupplierPaymentStore::previewNumber()
 
 double SupplierPaymentStore::payable(const QString& supplier, const QString& site)
 {
-    return OwedCalculator(db_, db_.serverToday()).payable(supplier, site);
+    return materials::OwedCalculator(db_, db_.serverToday()).payable(supplier, site);
 }
 
 double SupplierPaymentStore::settlementLeft(const QString& settlement)
@@ -399,7 +390,7 @@ double SupplierPaymentStore::contractPayable(const QString& supplier, const QStr
     namespace K = names::review_kind;
     const QString name = supplier.trimmed();
     const QString number = contract.trimmed();
-    const QString kinds = textOf(db_.scalar(QStringLiteral("SELECT 类别 FROM 原材料供应商 WHERE 供应商名称 = ?"), {name}));
+    const QString kinds = materials::supplierKinds(db_, name);
     const auto unpaid = [&](const char* table, const QString& kindName) {
         return db_.scalar(QStringLiteral("SELECT SUM(金额) FROM %1 WHERE 姓名 = ? AND 付款标志 = '未付' AND 金额 <> 0 "
                                          "AND 合同编号 = ? AND ")
@@ -479,7 +470,6 @@ void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, b
     if (!isSettlementPayment(p))
         return;
     const QString settlement = p.settlement.trimmed();
-    db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), settlement);
     const platform::Rows row = db_.query(
         QStringLiteral("SELECT 姓名, 付款标志, 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {settlement});
     if (row.isEmpty() || !textOf(row.at(0, 2)).trimmed().isEmpty())
@@ -505,13 +495,12 @@ void SupplierPaymentStore::refreshSettlementPaidState(const QString& settlement)
     db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = ? WHERE 结算编号 = ?"), {paid ? 1 : 0, settlement.trimmed()});
 }
 
-// The contract's row, locked first: it serialises every payment on the
-// contract, its settlement and the limit read below. The site is the
-// contract's.
-void SupplierPaymentStore::takeContract(SupplierPayment& p)
+// The contract a payment pays on, under its lock (lockCountedAgainst): it
+// exists, names the supplier as 乙方 and was not turned down by its
+// reviewer. Its site is the payment's.
+QString SupplierPaymentStore::payableContractSite(const SupplierPayment& p)
 {
     const QString contract = p.contract.trimmed();
-    materials::lockPurchaseContract(db_, contract);
     const platform::Rows row = db_.query(
         QStringLiteral("SELECT 乙方, 工地名称, 审核状态, 审核状态2 FROM 供销合同表 WHERE 编号 = ?"), {contract});
     if (row.isEmpty())
@@ -522,8 +511,7 @@ void SupplierPaymentStore::takeContract(SupplierPayment& p)
     // turned down binds nobody to pay on it.
     if (textOf(row.at(0, 2)).trimmed() == review::kRejected || textOf(row.at(0, 3)).trimmed() == review::kRejected)
         throw Refused(kRejectedContract.arg(contract), payment_field::kContract);
-    p.contract = contract;
-    p.site = textOf(row.at(0, 1)).trimmed();
+    return textOf(row.at(0, 1)).trimmed();
 }
 
 void SupplierPaymentStore::refuseOverContractLimit(const SupplierPayment& p, bool adding)
@@ -546,7 +534,6 @@ void SupplierPaymentStore::refuseUnpayableContractSettlement(const SupplierPayme
     if (!isSettlementPayment(p))
         return;
     const QString settlement = p.settlement.trimmed();
-    db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), settlement);
     const platform::Rows row = db_.query(
         QStringLiteral("SELECT 姓名, 付款标志, 合同编号, CASE WHEN ")
             + review::effectiveCondition(names::review_kind::kPurchaseContractSettlement)
@@ -565,9 +552,10 @@ void SupplierPaymentStore::refuseUnpayableContractSettlement(const SupplierPayme
         throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
 }
 
-// Under the lock of the supplier at the site (on a contract: of the
-// contract, taken first): two payments at once cannot both pass what may
-// still be paid.
+// Under the locks of what the payment counts against (lockCountedAgainst):
+// two payments at once, saved or passed, cannot both pass what may still be
+// paid. The save checks a new payment (`adding`) or a change; a pass checks
+// the stored one again, itself counted as effective.
 void SupplierPaymentStore::checkLimits(const SupplierPayment& p, bool adding)
 {
     if (book_ == PaymentBook::OnContract) {
@@ -575,7 +563,6 @@ void SupplierPaymentStore::checkLimits(const SupplierPayment& p, bool adding)
         refuseUnpayableContractSettlement(p, adding);
         return;
     }
-    db_.lockDocument(kTable, p.supplier.trimmed() + QLatin1Char('|') + p.site.trimmed());
     refuseOverLimit(p);
     refuseUnpayableSettlement(p, adding);
 }
@@ -754,11 +741,15 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
     if (auto refusal = check(p, book_))
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
-        if (book_ == PaymentBook::OnContract)
-            takeContract(p);
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = paymentKind(book_);
-        const review::ReviewEffects effects = paymentLedgerEffects();
+        const review::ReviewEffects effects = this->effects();
+        // What the stored payment counted against, then what it will count
+        // against now, before its own lock.
+        reviews.lockForChange(kind, {p.number.trimmed()}, effects);
+        lockCountedAgainst(p);
+        if (book_ == PaymentBook::OnContract)
+            p.site = payableContractSite(p);
         common::FlatDocuments documents(db_, session_, paymentTable(book_));
         // A passed or settled payment stays; an effective one's row goes
         // and comes back only if it is still effective at the new level.
@@ -797,8 +788,8 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
     if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        lockContractOfPayment(number);
         const review::ReviewKind& kind = paymentKind(book_);
+        review::ReviewService(db_, session_).lockForChange(kind, {number.trimmed()}, effects());
         common::FlatDocuments documents(db_, session_, paymentTable(book_));
         // A delete is checked against the stored payment's own site.
         const common::StoredDocument stored = documents.open(
@@ -815,18 +806,57 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
     });
 }
 
-// A payment on a contract waits for the contract's lock before its own, as
-// the settlement and the contract's reviews take it: an undo of a payment
-// cannot take back a ledger row a settlement is counting. The contract is
-// read before the lock; the payment's version (or the state the review
-// service reads) refuses a payment moved meanwhile.
-void SupplierPaymentStore::lockContractOfPayment(const QString& number)
+// What a payment counts against, locked before the payment itself: on a
+// contract the contract (as the settlement and the contract's reviews take
+// it: an undo of a payment cannot take back a ledger row a settlement is
+// counting), outside contracts the supplier's payables at the site; then
+// the settlement it pays. Two payments passed at once so take turns, and
+// the second finds what the first paid.
+void SupplierPaymentStore::lockCountedAgainst(const SupplierPayment& p)
 {
-    if (book_ != PaymentBook::OnContract)
-        return;
-    materials::lockPurchaseContract(
-        db_, textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商帐目明细 WHERE 工资编号 = ? ORDER BY 行ID LIMIT 1"),
-                               {number.trimmed()})));
+    if (book_ == PaymentBook::OnContract)
+        materials::lockPurchaseContract(db_, p.contract);
+    else
+        materials::lockSupplierPayables(db_, p.supplier, p.site);
+    if (isSettlementPayment(p) && !p.settlement.trimmed().isEmpty())
+        db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), p.settlement.trimmed());
+}
+
+// The ledger row while the payment is effective; what it counts against
+// locked first, from the stored row (read before the lock: the payment's
+// version, or the state the review service reads, refuses a payment moved
+// meanwhile), once a step; and the save's own limits again when a review
+// makes it effective.
+review::ReviewEffects SupplierPaymentStore::effects()
+{
+    review::ReviewEffects effects;
+    effects.apply = [](Db& db, const review::DocumentKey& key) {
+        const QString number = key.value(0).toString();
+        common::replaceLedgerRows(db, number, {storedLedgerRow(db, number)});
+    };
+    effects.reverse = [](Db& db, const review::DocumentKey& key) { common::removeLedgerRows(db, key.value(0).toString()); };
+    const auto locked = std::make_shared<bool>(false);
+    effects.lockCountedAgainst = [this, locked](Db&, const review::DocumentKey& key) {
+        if (std::exchange(*locked, true))
+            return;
+        if (const std::optional<ShownPayment> stored = shown(key.value(0).toString()))
+            lockCountedAgainst(stored->payment);
+    };
+    effects.checkLimits = [this](Db&, const review::DocumentKey& key) { checkStoredLimits(key.value(0).toString()); };
+    return effects;
+}
+
+// A pass finds the payment as the save would: on a contract still payable
+// and within every limit, the payment itself counted as effective.
+void SupplierPaymentStore::checkStoredLimits(const QString& number)
+{
+    std::optional<ShownPayment> stored = shown(number);
+    if (!stored)
+        throw Refused(review::kNotFoundRefusal);
+    SupplierPayment& p = stored->payment;
+    if (book_ == PaymentBook::OnContract)
+        payableContractSite(p);
+    checkLimits(p, false);
 }
 
 // The payment's own rules before the review service undoes a level: not
@@ -847,7 +877,13 @@ void SupplierPaymentStore::refuseUndo(const QString& number, int step)
 
 void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecision decision, const QString& opinion)
 {
-    lockContractOfPayment(number);
+    review::ReviewService reviews(db_, session_);
+    const review::ReviewKind& kind = paymentKind(book_);
+    review::DecisionRules rules;
+    rules.effects = effects();
+    // The locks the review service takes, taken first: a rejected payment
+    // waits again before the service reads its state.
+    reviews.lockForChange(kind, {number}, rules.effects);
     db_.lockDocument(kTable, number);
     const platform::Rows row = db_.query(QStringLiteral("SELECT 付款类别, 结算编号 FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") +
                                              bookRows(),
@@ -856,8 +892,6 @@ void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecisio
         throw Refused(review::kNotFoundRefusal);
     if (step == 1 && decision != ReviewDecision::Undo)
         reopenRejected(number);
-    review::DecisionRules rules;
-    rules.effects = paymentLedgerEffects();
     rules.refuseUndo = [&] { refuseUndo(number, step); };
     rules.afterDecision = [&] {
         if (step == 2)
@@ -865,12 +899,10 @@ void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecisio
         // Only an effective settlement payment pays: the settlement is paid
         // or open again by what its effective payments now add up to.
         if (textOf(row.at(0, 0)).trimmed() == kSettlementPayment) {
-            const QString settlement = textOf(row.at(0, 1)).trimmed();
-            db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), settlement);
-            refreshSettlementPaidState(settlement);
+            refreshSettlementPaidState(textOf(row.at(0, 1)).trimmed());
         }
     };
-    review::ReviewService(db_, session_).decide(paymentKind(book_), {number}, step, decision, opinion, rules);
+    reviews.decide(kind, {number}, step, decision, opinion, rules);
 }
 
 // A payment on a contract rejected at the first level (or sent back by the

@@ -21,9 +21,12 @@
 // (OwedCalculator::payable); a "结算付款" pays one settlement and may not
 // pass what is left of it, and the settlement reads "已付" while its
 // effective payments reach its amount. The store checks the limit at every
-// save, under the lock of the supplier at the site, whatever the window said
-// when the field was left. A change or delete carries the version of the
-// payment as it was shown and is refused when it has changed since.
+// save, under the lock of the supplier at the site (or of the contract),
+// whatever the window said when the field was left, and again when a review
+// makes a waiting payment effective: two waiting payments may not both be
+// passed past the limit, nor one on a contract since turned down. A change
+// or delete carries the version of the payment as it was shown and is
+// refused when it has changed since.
 
 #include "common/outcome.h"
 #include "common/session.h"
@@ -228,7 +231,10 @@ public:
 
 private:
     QString bookRows() const;
-    void takeContract(SupplierPayment& payment);
+    QString payableContractSite(const SupplierPayment& payment);
+    void lockCountedAgainst(const SupplierPayment& payment);
+    review::ReviewEffects effects();
+    void checkStoredLimits(const QString& number);
     void refuseOverContractLimit(const SupplierPayment& payment, bool adding);
     void refuseUnpayableContractSettlement(const SupplierPayment& payment, bool adding);
     void refuseOverLimit(const SupplierPayment& payment);
@@ -241,7 +247,6 @@ private:
     void updateWindowPayment(const SupplierPayment& payment, int level);
     void decide(const QString& number, int step, ReviewDecision decision, const QString& opinion);
     void refuseUndo(const QString& number, int step);
-    void lockContractOfPayment(const QString& number);
     void reopenRejected(const QString& number);
     void sendBackAfterSecondLevel(const QString& number, ReviewDecision decision);
 

@@ -7,7 +7,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
-#include "suppliers/owed_amounts.h"
+#include "materials/owed_amounts.h"
 #include "suppliers/supplier_records_store.h"
 #include "ui/document_frame.h"
 #include "ui/enter_walk.h"
@@ -357,7 +357,7 @@ void SupplierPaymentWindow::proposePayable()
     double payable = 0;
     if (!common::tryDb([&] { payable = store_.payable(supplier, cmbFk_[4]->currentText()); }))
         return;
-    offerPayable(payable, OwedCalculator::kNothingToPay);
+    offerPayable(payable, materials::OwedCalculator::kNothingToPay);
 }
 
 } // namespace suppliers

@@ -7,6 +7,7 @@
 #include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "materials/owed_amounts.h"
 
 namespace suppliers {
 
@@ -46,9 +47,8 @@ QString kindsText(const std::array<bool, 5>& ticked)
 std::array<bool, 5> kindTicks(const QString& kinds)
 {
     std::array<bool, 5> ticks{};
-    const QString text = kinds.trimmed();
-    for (int i = 0; i < 5 && i < text.size(); ++i)
-        ticks[size_t(i)] = text.at(i) == QLatin1Char('1');
+    for (int i = 0; i < 5; ++i)
+        ticks[size_t(i)] = materials::hasKind(kinds, materials::SupplierKind(i));
     return ticks;
 }
 
@@ -60,11 +60,6 @@ QString kindNames(const QString& kinds)
         if (ticks[size_t(i)])
             names << kKindCaptions.at(i);
     return names.join(QStringLiteral("、"));
-}
-
-bool hasKind(const QString& kinds, Kind kind)
-{
-    return kindTicks(kinds)[size_t(kind)];
 }
 
 int requireSupplier(Db& db, const QString& name, const QString& field)
@@ -209,8 +204,7 @@ int SupplierStore::previewNumber()
 
 QString SupplierStore::kindsOf(const QString& name)
 {
-    return platform::textOf(
-        db_.scalar(QStringLiteral("SELECT 类别 FROM 原材料供应商 WHERE 供应商名称 = ?"), {name.trimmed()}));
+    return materials::supplierKinds(db_, name);
 }
 
 std::optional<int> SupplierStore::numberOf(const QString& name)

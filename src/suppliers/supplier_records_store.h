@@ -23,16 +23,12 @@ namespace suppliers {
 inline const QStringList kKindCaptions = {QStringLiteral("大材"), QStringLiteral("零星材料"),
                                           QStringLiteral("机械设备(固定资产)"), QStringLiteral("租赁材料或租赁设备"),
                                           QStringLiteral("运输")};
-enum Kind { Bulk = 0, Sundry = 1, Machinery = 2, Rental = 3, Haulage = 4 };
-
 // "1" at each ticked position, "0" elsewhere.
 QString kindsText(const std::array<bool, 5>& ticked);
 // The ticks of a stored kind text; positions beyond its end stay unticked.
 std::array<bool, 5> kindTicks(const QString& kinds);
 // The ticked kinds by their captions, "、" between them: what a list shows.
 QString kindNames(const QString& kinds);
-// Whether the kind text has "1" at `kind`.
-bool hasKind(const QString& kinds, Kind kind);
 
 namespace supplier_field {
 inline const QString kKinds = QStringLiteral("kinds");

@@ -6,9 +6,11 @@
 
 #include "common/session.h"
 #include "platform/db/db.h"
-#include "suppliers/owed_amounts.h"
+#include "materials/owed_amounts.h"
 
 namespace suppliers {
+
+using materials::Period;
 
 inline const QString kSupplierListReport = QStringLiteral("GYSmx.rpt");
 inline const QString kSettlementReport = QStringLiteral("Gysjs.rpt");

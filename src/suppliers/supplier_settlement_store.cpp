@@ -289,7 +289,7 @@ SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>
                 owed += row.value(0).toDouble();
                 break;
             case MarkedTable::Rent:
-                owed += OwedCalculator::rentOfLine(row, today);
+                owed += materials::OwedCalculator::rentOfLine(row, today);
                 break;
             case MarkedTable::Paid:
                 paid += row.value(0).toDouble();
@@ -477,7 +477,7 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
         // of his there is saved while he is settled. Then one settle at a
         // time; the second finds the rows the first marked gone from what
         // it showed.
-        db_.lockDocument(QStringLiteral("供应商帐目明细"), s.supplier.trimmed() + QLatin1Char('|') + s.site.trimmed());
+        materials::lockSupplierPayables(db_, s.supplier, s.site);
         db_.lockDocument(kTable, s.supplier.trimmed() + QLatin1Char('|') + s.site.trimmed());
         common::ensureWriteScope(db_, session_, common::WriteScope{s.site.trimmed(), settlement_field::kSite});
         if (const std::optional<QString> pending = pendingDocumentRefusal(s.supplier, s.site))

@@ -17,7 +17,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
-#include "suppliers/owed_amounts.h"
+#include "materials/owed_amounts.h"
 
 #include <QDate>
 #include <QString>
@@ -25,6 +25,9 @@
 #include <vector>
 
 namespace suppliers {
+
+// A settlement covers what the supplier was owed over its period.
+using materials::Period;
 
 namespace settlement_field {
 inline const QString kSupplier = QStringLiteral("supplier");

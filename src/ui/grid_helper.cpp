@@ -36,7 +36,7 @@ const QString kExportSheet = QStringLiteral("结果");
 // One notch of an ordinary mouse wheel.
 constexpr int kWheelStep = 120;
 
-QString cellText(const QAbstractItemModel& model, int row, int column)
+QString shownCell(const QAbstractItemModel& model, int row, int column)
 {
     return fieldText(model.data(model.index(row, column), Qt::DisplayRole));
 }
@@ -81,10 +81,9 @@ void clearCellColours(QTableView* grid, RowFilter rowWanted)
 
 // ---------------------------------------------------------------- sorting
 
-using platform::SortKey;
 using platform::sortKeyLess;
 
-SortKey sortKey(const QString& cell)
+platform::SortKey cellSortKey(const QString& cell)
 {
     return platform::sortKeyOf(cell);
 }
@@ -97,13 +96,13 @@ QCollator gridCollator()
 }
 
 // The rows in their new order: entry i is the old row that goes to row i.
-std::vector<int> sortedRows(const QAbstractItemModel& model, int column, Qt::SortOrder order)
+std::vector<int> rowPermutation(const QAbstractItemModel& model, int column, Qt::SortOrder order)
 {
     const int rows = model.rowCount();
-    std::vector<SortKey> keys;
+    std::vector<platform::SortKey> keys;
     keys.reserve(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r)
-        keys.push_back(sortKey(cellText(model, r, column)));
+        keys.push_back(cellSortKey(shownCell(model, r, column)));
     std::vector<int> permutation(static_cast<size_t>(rows));
     std::iota(permutation.begin(), permutation.end(), 0);
     const QCollator collator = gridCollator();
@@ -115,7 +114,7 @@ std::vector<int> sortedRows(const QAbstractItemModel& model, int column, Qt::Sor
 
 void sortTableWidget(QTableWidget* table, int column, Qt::SortOrder order)
 {
-    const std::vector<int> permutation = sortedRows(*table->model(), column, order);
+    const std::vector<int> permutation = rowPermutation(*table->model(), column, order);
     // A sort is no edit: handlers of itemChanged must not see one.
     const QSignalBlocker blocker(table);
     const int rows = table->rowCount();
@@ -140,7 +139,7 @@ void sortTableWidget(QTableWidget* table, int column, Qt::SortOrder order)
 
 void sortStandardModel(QStandardItemModel* model, int column, Qt::SortOrder order)
 {
-    const std::vector<int> permutation = sortedRows(*model, column, order);
+    const std::vector<int> permutation = rowPermutation(*model, column, order);
     const int rows = model->rowCount();
     std::vector<QList<QStandardItem*>> items;
     std::vector<QStandardItem*> rowHeaders;
@@ -165,12 +164,12 @@ void sortRows(QTableView* grid, int column, Qt::SortOrder order)
         grid->model()->sort(column, order);
 }
 
-QString headerText(QTableView* grid, int column)
+QString headingOf(QTableView* grid, int column)
 {
     return fieldText(grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole));
 }
 
-void setHeaderText(QTableView* grid, int column, const QString& text)
+void setHeading(QTableView* grid, int column, const QString& text)
 {
     // A QTableWidget without header items shows numbers and has nowhere to
     // keep a text until it gets an item.
@@ -329,22 +328,22 @@ void SortGridByHeaderClick(QTableView* grid, int column)
         return;
     if (!closeOpenEditor(grid))
         return;
-    const bool wasAscending = headerText(grid, column).startsWith(kAscendingMark);
+    const bool wasAscending = headingOf(grid, column).startsWith(kAscendingMark);
     for (int c = 0; c < grid->model()->columnCount(); ++c) {
-        const QString text = headerText(grid, c);
+        const QString text = headingOf(grid, c);
         if (text.startsWith(kAscendingMark) || text.startsWith(kDescendingMark))
-            setHeaderText(grid, c, text.mid(1));
+            setHeading(grid, c, text.mid(1));
     }
     const Qt::SortOrder order = wasAscending ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortRows(grid, column, order);
     const QString mark = order == Qt::DescendingOrder ? kDescendingMark : kAscendingMark;
-    setHeaderText(grid, column, mark + headerText(grid, column));
+    setHeading(grid, column, mark + headingOf(grid, column));
 }
 
 bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     static const QCollator collator = gridCollator();
-    return sortKeyLess(sortKey(fieldText(left.data(Qt::DisplayRole))), sortKey(fieldText(right.data(Qt::DisplayRole))),
+    return sortKeyLess(cellSortKey(fieldText(left.data(Qt::DisplayRole))), cellSortKey(fieldText(right.data(Qt::DisplayRole))),
                    collator);
 }
 
@@ -353,7 +352,7 @@ namespace {
 // The header as its text, without the sort mark a click put before it.
 QString exportedHeader(QTableView* grid, int column)
 {
-    const QString text = headerText(grid, column);
+    const QString text = headingOf(grid, column);
     return text.startsWith(kAscendingMark) || text.startsWith(kDescendingMark) ? text.mid(1) : text;
 }
 

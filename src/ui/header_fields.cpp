@@ -14,17 +14,6 @@
 
 namespace common {
 
-QDate dateFromText(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
-        const QDate day = QDate::fromString(t, QString::fromLatin1(format));
-        if (day.isValid())
-            return day;
-    }
-    return {};
-}
-
 namespace {
 
 class FocusShade : public QObject {

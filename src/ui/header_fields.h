@@ -17,6 +17,8 @@
 //   layout->addLayout(header.layout());
 //   header.fill(receipt);  ...  header.read(receipt);  ...  header.focus("supplier");
 
+#include "ui/widgets.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -73,9 +75,6 @@ struct FieldSpec {
     FigureEntry figure = FigureEntry::None;
     QString figureRefusal = {};   // a figure's own refusal of a text that is no number; empty: the common one
 };
-
-// A date as typed: yyyy-MM-dd, also with single digits and / or . between.
-QDate dateFromText(const QString& text);
 
 // The field shows the focus shade while it has the focus (not when the
 // focus only comes back from a message box or a drop-down).

@@ -1,6 +1,5 @@
 #include "ui/widgets.h"
 
-#include "ui/header_fields.h"
 #include "platform/prompter.h"
 #include <QDialog>
 #include <QTimer>
@@ -16,6 +15,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QSignalBlocker>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontMetrics>
@@ -26,11 +26,14 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QToolBar>
 #include <algorithm>
+#include <optional>
 
 namespace common {
 
@@ -112,6 +115,17 @@ QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     return table;
+}
+
+QDate dateFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
+        const QDate day = QDate::fromString(t, QString::fromLatin1(format));
+        if (day.isValid())
+            return day;
+    }
+    return {};
 }
 
 namespace {
@@ -237,26 +251,52 @@ bool insideGridOrSpinBox(const QWidget* w)
     return false;
 }
 
+QString gridCells(const QTableWidget& grid)
+{
+    QStringList cells;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            // The value, not what a mask shows of it: 3.456 and 3.4558 both show 3.46.
+            if (const QTableWidgetItem* item = grid.item(r, c)) {
+                QString value = item->data(Qt::EditRole).toString();
+                if (item->flags() & Qt::ItemIsUserCheckable)
+                    value += u'|' + QString::number(item->checkState());
+                if (!value.isEmpty())
+                    cells << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(value);
+            }
+    return cells.join(u'\n');
+}
+
+// What the user set in one field, as text; nothing for a widget that takes
+// no entry. An editable drop-down's text is its line edit's.
+std::optional<QString> entryValue(const QWidget& field)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&field))
+        return edit->text();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(&field))
+        return edit->toPlainText();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(&field))
+        return edit->toPlainText();
+    if (const auto* picker = qobject_cast<const QDateTimeEdit*>(&field))
+        return picker->dateTime().toString(Qt::ISODate);
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&field))
+        return spin->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(&field); combo && !combo->isEditable())
+        return combo->currentText();
+    if (qobject_cast<const QCheckBox*>(&field) || qobject_cast<const QRadioButton*>(&field))
+        return QString::number(static_cast<const QAbstractButton&>(field).isChecked());
+    if (const auto* grid = qobject_cast<const QTableWidget*>(&field))
+        return gridCells(*grid);
+    return std::nullopt;
+}
+
 EntryParts entryParts(const QWidget& panel)
 {
     EntryParts parts;
-    for (const QLineEdit* edit : panel.findChildren<QLineEdit*>())
-        if (!insideGridOrSpinBox(edit))
-            parts[edit] = edit->text();
-    for (const QPlainTextEdit* edit : panel.findChildren<QPlainTextEdit*>())
-        parts[edit] = edit->toPlainText();
-    for (const QTableWidget* grid : panel.findChildren<QTableWidget*>()) {
-        QStringList cells;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            for (int c = 0; c < grid->columnCount(); ++c)
-                // The value, not what a mask shows of it: 3.456 and 3.4558 both show 3.46.
-                if (const QTableWidgetItem* item = grid->item(r, c)) {
-                    const QString value = item->data(Qt::EditRole).toString();
-                    if (!value.isEmpty())
-                        cells << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(value);
-                }
-        parts[grid] = cells.join(u'\n');
-    }
+    for (const QWidget* field : panel.findChildren<QWidget*>())
+        if (!insideGridOrSpinBox(field))
+            if (std::optional<QString> value = entryValue(*field))
+                parts[field] = std::move(*value);
     return parts;
 }
 
@@ -425,7 +465,11 @@ bool EntryGuard::holdQuitClick(QAbstractButton& button, QEvent* event)
     case Answer::NothingToLose:
         return false;
     case Answer::Agreed:
-        return passAgreed(&button, event);
+        // The question's box took the focus, and with it the button's
+        // press: the release would click nothing. The Yes clicks it.
+        button.setDown(false);
+        runAgreed([&button] { button.click(); });
+        return true;
     case Answer::Refused:
         button.setDown(false);
         return true;
@@ -433,19 +477,25 @@ bool EntryGuard::holdQuitClick(QAbstractButton& button, QEvent* event)
     return false;
 }
 
-// Delivers the event with the user's Yes standing, so that the window's own
-// leaving step (and the close it may call) asks no second time; the Yes
-// ends as soon as the event was handled.
+// Delivers the event with the user's Yes standing.
 bool EntryGuard::passAgreed(QObject* target, QEvent* event)
 {
     const std::unique_ptr<QEvent> agreed(event->clone());
-    const QPointer<EntryGuard> alive(this);
-    agreed_ = true;
-    QCoreApplication::sendEvent(target, agreed.get());
-    if (alive)
-        agreed_ = false;
+    runAgreed([&] { QCoreApplication::sendEvent(target, agreed.get()); });
     event->setAccepted(agreed->isAccepted());
     return true;
+}
+
+// Runs the step the user agreed to with his Yes standing, so that the
+// window's own leaving step (and the close it may call) asks no second
+// time; the Yes ends with the step.
+void EntryGuard::runAgreed(const std::function<void()>& step)
+{
+    const QPointer<EntryGuard> alive(this);
+    agreed_ = true;
+    step();
+    if (alive)
+        agreed_ = false;
 }
 
 bool EntryGuard::eventFilter(QObject* watched, QEvent* event)

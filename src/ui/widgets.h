@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,9 @@ QTableWidget* makeGrid(const QString& objectName, const QStringList& headers, co
 // The same for a list of records: read-only, a click selects the whole row.
 QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths);
 
+// A date as typed: yyyy-MM-dd, also with single digits and / or . between.
+QDate dateFromText(const QString& text);
+
 // The drop-down calendar beside a date field, showing yyyy-MM-dd. Given the
 // box it serves, it always shows the box's date: it follows the box whenever
 // its text becomes a date (today at load, a shown document, a clicked site,
@@ -66,9 +70,10 @@ bool isBlankDate(const QDateEdit& picker);
 // squeezed row never cuts the year or the month off.
 void fitWholeDate(QLineEdit& box);
 
-// Every text a user enters on a panel, field by field: its boxes, its
-// multi-line boxes and its grids' cells (floating cell editors and
-// calendars only mirror those). Two equal snapshots mean nothing was
+// Everything a user sets on a panel, field by field: its boxes, its
+// multi-line boxes, its date pickers and spin boxes, its drop-downs, check
+// boxes and option buttons, and its grids' cells (floating cell editors
+// and calendars only mirror those). Two equal snapshots mean nothing was
 // entered between them.
 using EntryParts = std::map<const QWidget*, QString>;
 
@@ -83,8 +88,9 @@ inline const QString kAskDiscardEntry = QStringLiteral("单据尚未保存，确
 // new snapshot when it is shown and whenever a 保存 comes on or goes off).
 // The question comes when 退出 is clicked (its release, or Space let go),
 // never on its press: a message box opened under a held button takes the
-// mouse, and the click would never happen. Yes lets the leaving step run
-// and ends there; No keeps the window and the entry, and the next 退出, Esc
+// mouse, and the click would never happen. Yes clicks 退出 itself (the box
+// has taken the focus, and the button's press with it), lets the leaving
+// step run and ends there; No keeps the window and the entry, and the next 退出, Esc
 // or close asks again. The window registry gives one to every window that
 // does not build its own (`asksBeforeDroppingEntry`).
 class EntryGuard : public QObject {
@@ -119,6 +125,7 @@ private:
     bool hold(QObject* target, QEvent* event);
     bool holdQuitClick(QAbstractButton& button, QEvent* event);
     bool passAgreed(QObject* target, QEvent* event);
+    void runAgreed(const std::function<void()>& step);
     void markUnchangedSoon();
 
     QDialog& window_;

@@ -1,7 +1,11 @@
 #include "admin/backup_restore_store.h"
+#include "postgres_stand_in.h"
+#include "server_setup.h"
 #include "test_db.h"
+#include "file_mode.h"
 #include "test_registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,17 +35,95 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-int modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Sets environment variables of this process for the fixture's life.
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(const QList<std::pair<const char*, QString>>& values)
+    {
+        for (const auto& [name, value] : values) {
+            kept_.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            qputenv(name, value.toUtf8());
+        }
+    }
+    ~EnvironmentGuard()
+    {
+        for (const Kept& kept : kept_) {
+            if (kept.set)
+                qputenv(kept.name, kept.value);
+            else
+                qunsetenv(kept.name);
+        }
+    }
+
+private:
+    struct Kept {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    QList<Kept> kept_;
+};
+
+QStringList filesIn(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The test cluster proving itself as a shared server does: TLS with the
+// certificate the server's set-up gives it, a login of its own that proves
+// its password with SCRAM. Gone again with the fixture.
+class ProvingServer {
+public:
+    static inline const QString kDatabase = QStringLiteral("quarrow_tools");
+    static inline const QString kLogin = QStringLiteral("tools_clerk");
+    static inline const QString kPassword = QStringLiteral("t00ls 密码");
+
+    explicit ProvingServer(const QTemporaryDir& dir) : certificate_(dir.filePath("server.crt"))
+    {
+        QFile password(dir.filePath("password"));
+        if (!password.open(QIODevice::WriteOnly) || password.write(kPassword.toUtf8() + "\n") <= 0)
+            return;
+        password.close();
+        const SetupServerRun run =
+            runSetupServer({"--leave-system-alone", "--database", kDatabase, "--login", kLogin, "--network",
+                            "10.2.0.0/24", "--password-file", password.fileName()});
+        QFile::remove(password.fileName());
+        output_ = run.output;
+        QFile certificate(certificate_);
+        ready_ = run.exitCode == 0 && certificate.open(QIODevice::WriteOnly)
+              && certificate.write(printedCertificate(run.output).toUtf8()) > 0;
+    }
+    ~ProvingServer()
+    {
+        TestDb admin;
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kDatabase));
+        admin->exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(kLogin));
+    }
+    bool ready() const { return ready_; }
+    QString output() const { return output_; }
+    // The cluster where the workstation's connection reaches it.
+    platform::DbTarget target(const QString& host, int port) const
+    {
+        platform::DbTarget target = TestDb::serverTarget(kDatabase);
+        target.user = kLogin;
+        target.password = kPassword;
+        target.host = host;
+        target.port = port;
+        target.serverCertificate = certificate_;
+        return target;
+    }
+
+private:
+    QString certificate_;
+    QString output_;
+    bool ready_ = false;
+};
 
 } // namespace
 
@@ -54,6 +136,9 @@ private Q_SLOTS:
     void failedBackupKeepsTheEarlierFile();
     void backupIsItsOwnersAlone();
     void cleanupFailureAfterTheDataIsBackIsNoFailure();
+    void plantedScratchFileGetsNothing();
+    void toolsGiveAnImpostorNoPassword_data();
+    void toolsGiveAnImpostorNoPassword();
 };
 
 void BackupRestoreTest::restoreBringsBackTheBackedUpRows()
@@ -68,7 +153,7 @@ void BackupRestoreTest::restoreBringsBackTheBackedUpRows()
     addSite(t.db(), 3, "备份之间");
     const auto second = admin::backupDatabase(t.target(), file);
     QVERIFY2(second.ok, qPrintable(second.refusal.message));
-    QVERIFY(!QFile::exists(file + ".part"));
+    QCOMPARE(filesIn(dir), QStringList{"Quarrow管理系统20261216"});
 
     t->exec("DELETE FROM 工地名称 WHERE 工地编号 = 2");
     addSite(t.db(), 4, "备份之后");
@@ -148,7 +233,7 @@ void BackupRestoreTest::failedBackupKeepsTheEarlierFile()
     unreachable.databaseName = "quarrow_no_such_database";
     QVERIFY(!admin::backupDatabase(unreachable, file).ok);
     QCOMPARE(readFile(file), QByteArray("an earlier backup"));
-    QVERIFY(!QFile::exists(file + ".part"));
+    QCOMPARE(filesIn(dir), QStringList{"earlier"});
     QVERIFY(!admin::backupDatabase(t.target(), dir.filePath("missing folder/backup")).ok);
     QVERIFY(!admin::backupDatabase(t.target(), "relative/backup").ok);
 }
@@ -196,6 +281,80 @@ void BackupRestoreTest::cleanupFailureAfterTheDataIsBackIsNoFailure()
     QCOMPARE(restored.notices, QStringList{admin::kRestoreCleanupFailed});
     QCOMPARE(siteNames(t.db()), QStringList{"一号工地"});
     QVERIFY(t->tableExists("后来的表"));
+}
+
+// Another account, in a folder both can write, made the file a backup would
+// be written into first, to read it: the backup never opens a file it did
+// not make, and lands under its own name all the same.
+void BackupRestoreTest::plantedScratchFileGetsNothing()
+{
+    TestDb t(TestDb::Content::Seeded);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Quarrow管理系统20261216");
+    const QString planted = file + ".part";
+    writeFile(planted, {});
+    QVERIFY(QFile::setPermissions(planted, QFile::Permissions(0x6666)));
+    const auto backup = admin::backupDatabase(t.target(), file);
+    QVERIFY2(backup.ok, qPrintable(backup.refusal.message));
+    QVERIFY(QFile::exists(planted));
+    QCOMPARE(readFile(planted), QByteArray());
+    QCOMPARE(filesIn(dir), (QStringList{"Quarrow管理系统20261216", "Quarrow管理系统20261216.part"}));
+    QCOMPARE(modeOf(file), 0600);
+    QVERIFY(admin::prepareRestore(t.target(), file).ok);
+}
+
+void BackupRestoreTest::toolsGiveAnImpostorNoPassword_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("a backup") << false;
+    QTest::newRow("a restore") << true;
+}
+
+// The server proves itself to the probe that picks the tool; the tool's own
+// connection then meets a stand-in that offers no TLS and asks for the
+// password in clear. The tool refuses it as the program's connection would,
+// and the password never reaches the stand-in, whatever the program was
+// started with: the client library reads a service file before the
+// environment's own settings.
+void BackupRestoreTest::toolsGiveAnImpostorNoPassword()
+{
+    QFETCH(bool, restore);
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("pg_dump and pg_restore run against the PostgreSQL test cluster (BackupRestoreTest_pg)");
+    TestDb t(TestDb::Content::Seeded);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("backup");
+    admin::PreparedRestore prepared;
+    if (restore) {
+        QVERIFY(admin::backupDatabase(t.target(), file).ok);
+        prepared = admin::prepareRestore(t.target(), file);
+        QVERIFY2(prepared.ok, qPrintable(prepared.reason));
+    }
+    const ProvingServer server(dir);
+    QVERIFY2(server.ready(), qPrintable(server.output()));
+    const platform::DbTarget cluster = TestDb::serverTarget(ProvingServer::kDatabase);
+    PostgresStandIn::Options options;
+    options.answerFrom = 2;
+    options.relayHost = cluster.host;
+    options.relayPort = cluster.port;
+    PostgresStandIn standIn(options);
+    QVERIFY(standIn.port() > 0);
+    const platform::DbTarget target = server.target(QStringLiteral("127.0.0.1"), standIn.port());
+    writeFile(dir.filePath("pg_service.conf"), "[loose]\nsslmode=disable\nchannel_binding=disable\n");
+    const EnvironmentGuard started({{"PGSERVICEFILE", dir.filePath("pg_service.conf")}, {"PGSERVICE", "loose"},
+                                    {"PGSSLMODE", "disable"}, {"PGCHANNELBINDING", "disable"}});
+    common::WriteOutcome outcome;
+    if (restore) {
+        platform::Db db(target);
+        outcome = admin::restoreDatabase(db, prepared);
+    } else {
+        outcome = admin::backupDatabase(target, dir.filePath("through the stand-in"));
+    }
+    standIn.finish();
+    QVERIFY(!outcome.ok);
+    QVERIFY2(standIn.connections() >= 2, "the probe did not go through to the tool");
+    QVERIFY(!standIn.passwordArrived());
+    QVERIFY(!QFile::exists(dir.filePath("through the stand-in")));
 }
 
 QUARROW_TEST(BackupRestoreTest)

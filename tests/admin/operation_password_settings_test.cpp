@@ -49,6 +49,7 @@ private Q_SLOTS:
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
     void setReplaceAndRemove();
+    void connectionPasswordIsTheSuperusersToSet();
     void windowNeverShowsAPassword();
 };
 
@@ -123,6 +124,31 @@ void OperationPasswordSettingsTest::setReplaceAndRemove()
     QVERIFY(store.remove(guarded::kSetReviewLevels).ok);
     QCOMPARE(store.setActions(), QStringList{guarded::kDeleteProject});
     QVERIFY(!admin::operationPasswordMatches(t.db(), guarded::kSetReviewLevels, "审核 2"));
+}
+
+// The holder of this right (which the holder of the users' rights can give
+// himself) would otherwise set the password that opens the connection
+// settings, and with them the login that owns the database.
+void OperationPasswordSettingsTest::connectionPasswordIsTheSuperusersToSet()
+{
+    TestDb t;
+    common::Session clerk = administrator();
+    clerk.personName = "李四";
+    OperationPasswordSettingsStore byClerk(t.db(), clerk);
+    for (const bool adding : {true, false}) {
+        const common::SaveOutcome outcome = byClerk.save(" " + guarded::kChangeConnection, "mine", adding);
+        QCOMPARE(outcome.refusal.message, OperationPasswordSettingsStore::kSuperuserOnly);
+        QCOMPARE(outcome.refusal.field, admin::operation_password_field::kAction);
+    }
+    QVERIFY(!admin::operationPasswordSet(t.db(), guarded::kChangeConnection));
+    QVERIFY(byClerk.save(guarded::kDeleteSite, "site", true).saved());
+
+    const common::Session superuser = administrator();
+    QVERIFY(OperationPasswordSettingsStore(t.db(), superuser).save(guarded::kChangeConnection, "link", true).saved());
+    QCOMPARE(byClerk.save(guarded::kChangeConnection, "mine", false).refusal.message,
+             OperationPasswordSettingsStore::kSuperuserOnly);
+    QCOMPARE(byClerk.remove(guarded::kChangeConnection).refusal.message, OperationPasswordSettingsStore::kSuperuserOnly);
+    QVERIFY(admin::operationPasswordMatches(t.db(), guarded::kChangeConnection, "link"));
 }
 
 void OperationPasswordSettingsTest::windowNeverShowsAPassword()

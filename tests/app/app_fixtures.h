@@ -2,6 +2,7 @@
 
 #include "app/server_settings.h"
 #include "platform/db/db.h"
+#include "test_db.h"
 
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -20,11 +21,13 @@ private:
     QByteArray old_;
 };
 
-// The settings lines that name a test database.
+// The settings lines that name a test database: on the test cluster through
+// its socket folder, as a workstation on the server's own machine without
+// its certificate reaches it.
 inline app::ServerSettings settingsFor(const platform::DbTarget& target)
 {
     if (target.backend == platform::Backend::SQLite)
         return {{}, {}, {}, app::ServerSettings::kSqlitePrefix + target.sqlitePath};
     return {target.databaseName, target.user, target.password,
-            target.host + QStringLiteral(",") + QString::number(target.port)};
+            TestDb::serverSocketFolder() + QStringLiteral(",") + QString::number(target.port)};
 }

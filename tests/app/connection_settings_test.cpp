@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "platform/paths.h"
 #include "ui/window_registry.h"
+#include "postgres_stand_in.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using app::ConnectionSettingsDialog;
@@ -93,6 +95,9 @@ private Q_SLOTS:
     void fieldsReachFileAsEnteredButMemoryTrimmed();
     void portFieldRefusesLetters();
     void storedPasswordIsNeverShown();
+    void keptPasswordStaysWithItsLogin_data();
+    void keptPasswordStaysWithItsLogin();
+    void startUpWindowSendsTheKeptPasswordNowhereElse();
     void sessionChangeTakesSuperuserOrOperationPassword_data();
     void sessionChangeTakesSuperuserOrOperationPassword();
     void printedHostLineKeepsItsPort_data();
@@ -215,6 +220,90 @@ void ConnectionSettingsTest::storedPasswordIsNeverShown()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
+void ConnectionSettingsTest::keptPasswordStaysWithItsLogin_data()
+{
+    QTest::addColumn<QString>("box");     // the field typed into; "" none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing changed") << "" << "" << true;
+    QTest::newRow("the host") << "cmb4" << "x" << false;
+    QTest::newRow("the port") << "TxtDKH" << "1" << false;
+    QTest::newRow("the login") << "cmb2" << "x" << false;
+    QTest::newRow("the database") << "cmb1" << "x" << false;
+}
+
+// The stored password was typed for one login to one database on one
+// server: once any of them changes, the window no longer says it is kept
+// and an empty password box saves none.
+void ConnectionSettingsTest::keptPasswordStaysWithItsLogin()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, kept);
+    DataRootGuard root;
+    ScriptedPrompter prompter;
+    const QString path = root.file("SQLServer.txt");
+    ConnectionSettingsDialog dialog({"quarrow", "site_clerk", "s3cret", "db.local,5432"}, path, root.file("k"),
+                                    prompter);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* password = field<QLineEdit>(dialog, "TxtPassword");
+    QVERIFY(!password->placeholderText().isEmpty());
+    if (!box.isEmpty()) {
+        QWidget* widget = dialog.findChild<QWidget*>(box);
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, typed);
+    }
+    QCOMPARE(password->placeholderText().isEmpty(), !kept);
+    QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    ServerSettings stored;
+    QVERIFY(app::readServerSettings(path, root.file("k"), stored));
+    QCOMPARE(stored.dbPassword, kept ? QString("s3cret") : QString());
+    QCOMPARE(dialog.settings().dbPassword, stored.dbPassword);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// At start-up the window after a failed connection is where a clerk can
+// type a server of his own: the stored password does not go there with
+// the empty password box.
+void ConnectionSettingsTest::startUpWindowSendsTheKeptPasswordNowhereElse()
+{
+    DataRootGuard root;
+    QTemporaryDir own;
+    PostgresStandIn::Options options;
+    options.address = own.path();
+    options.port = 5432;
+    PostgresStandIn standIn(options);
+    QVERIFY(standIn.port() > 0);
+    const QString path = root.file("SQLServer.txt");
+    QVERIFY(app::writeServerSettings(path, root.file("k"),
+                                     {"quarrow", "site_clerk", "s3cret", "/nonexistent/folder,5432"}));
+    ScriptedPrompter prompter;
+    prompter.expectDialog("数据库参数设置", [&](QDialog& dialog) {
+        dialog.show();
+        QLineEdit* host = field<QComboBox>(dialog, "cmb4")->lineEdit();
+        host->setFocus();
+        host->selectAll();
+        QTest::keyClicks(host, own.path());
+        QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+        return dialog.result();
+    });
+    for (int i = 1; i < app::ConnectionOpener::kMaxAttempts; ++i)
+        prompter.expectDialog("数据库参数设置", [](QDialog&) { return int(QDialog::Rejected); });
+    prompter.expectInform("请检查IP地址或域名输入是否准确;服务器是否开启！", "Velkan提示");
+    app::ConnectionOpener opener(prompter, path, root.file("k"), [] {});
+    opener.readSettings();
+    QVERIFY(!opener.open());
+    standIn.finish();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(standIn.startupArrived());
+    QVERIFY(!standIn.passwordArrived());
+}
+
 void ConnectionSettingsTest::sessionChangeTakesSuperuserOrOperationPassword_data()
 {
     QTest::addColumn<QString>("user");
@@ -278,7 +367,8 @@ void ConnectionSettingsTest::sessionChangeTakesSuperuserOrOperationPassword()
     ServerSettings after;
     QVERIFY(app::readServerSettings(path, platform::AppPaths::keyFile(), after));
     QCOMPARE(after.dbServer, saved ? QString("10.1.0.5x,5432") : before.dbServer);
-    QCOMPARE(after.dbPassword, before.dbPassword);
+    // Another host: the stored password does not go with it.
+    QCOMPARE(after.dbPassword, saved ? QString() : before.dbPassword);
 }
 
 void ConnectionSettingsTest::printedHostLineKeepsItsPort_data()
@@ -318,8 +408,11 @@ void ConnectionSettingsTest::threeFailedAttemptsEndTheProgram_data()
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("server");   // "" : the test cluster
     QTest::addColumn<QString>("because");
-    QTest::newRow("nothing listens there") << false << "q" << "postgres"
-                                           << QString("127.0.0.1,%1").arg(closedPort()) << "连接不到数据库服务器";
+    QTest::newRow("nothing listens there") << false << "q" << "postgres" << "/nonexistent/folder,5432"
+                                           << "连接不到数据库服务器";
+    QTest::newRow("this machine without its certificate") << false << "q" << "postgres"
+                                                          << QString("127.0.0.1,%1").arg(closedPort())
+                                                          << "本工作站没有数据库服务器的证书";
     QTest::newRow("a file that cannot be opened") << false << "" << "" << "sqlite:/nonexistent/folder/q.db"
                                                   << "无法打开数据库文件 /nonexistent/folder/q.db";
     QTest::newRow("an unknown login") << true << "postgres" << "nobody_here" << "" << "拒绝了用户 nobody_here 的登录";
@@ -339,10 +432,8 @@ void ConnectionSettingsTest::threeFailedAttemptsEndTheProgram()
     QFETCH(QString, because);
     if (onServer && TestDb::backend() != platform::Backend::PostgreSQL)
         QSKIP("needs the PostgreSQL test cluster (ConnectionSettingsTest_pg)");
-    if (server.isEmpty()) {
-        const platform::DbTarget cluster = TestDb::serverTarget(name);
-        server = cluster.host + u',' + QString::number(cluster.port);
-    }
+    if (server.isEmpty())
+        server = settingsFor(TestDb::serverTarget(name)).dbServer;
     DataRootGuard root;
     const QString path = root.file("SQLServer.txt");
     QVERIFY(app::writeServerSettings(path, root.file("k"), {name, login, {}, server}));

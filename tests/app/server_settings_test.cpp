@@ -2,19 +2,15 @@
 #include "app_fixtures.h"
 #include "platform/db/connection_failure.h"
 #include "platform/db/db.h"
+#include "postgres_stand_in.h"
 #include "test_registry.h"
 
 #include <QFile>
 #include <QNetworkInterface>
 #include <QProcess>
-#include <QSslKey>
 #include <QSslSocket>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
-#include <atomic>
-#include <thread>
 
 using app::ServerSettings;
 
@@ -34,116 +30,6 @@ bool makeCertificate(const QString& folder, const QString& address)
                    folder + "/key.pem", "-out", folder + "/cert.pem"});
     return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
 }
-
-// Takes the connection into a socket that can turn to TLS after the
-// plain-text start of the protocol.
-class HandOver : public QTcpServer {
-public:
-    qintptr take(int ms)
-    {
-        descriptor_ = -1;
-        waitForNewConnection(ms);
-        return descriptor_;
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override { descriptor_ = descriptor; }
-
-private:
-    qintptr descriptor_ = -1;
-};
-
-// Poses as a PostgreSQL server just far enough to ask for the password in
-// clear: answers the TLS request ('S' with its own certificate, or 'N'),
-// reads the start-up message and asks AuthenticationCleartextPassword. It
-// records what the workstation sent. Runs on a thread of its own: the
-// workstation's connection attempt blocks the test's thread.
-class StandInServer {
-public:
-    StandInServer(const QString& address, bool offersTls, QString certificate, QString key)
-        : offersTls_(offersTls)
-        , certificate_(std::move(certificate))
-        , key_(std::move(key))
-    {
-        std::atomic<int> port{-1};
-        thread_ = std::thread([this, address, &port] {
-            HandOver server;
-            port = server.listen(QHostAddress(address)) ? server.serverPort() : 0;
-            if (port > 0)
-                serve(server);
-        });
-        while (port < 0)
-            std::this_thread::yield();
-        port_ = port;
-    }
-    ~StandInServer()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-    int port() const { return port_; }
-    // Waits for the conversation to end.
-    void finish() { thread_.join(); }
-    bool startupArrived() const { return startup_; }
-    bool passwordArrived() const { return password_; }
-
-private:
-    static constexpr quint32 kSslRequest = 80877103;
-
-    QByteArray read(QSslSocket& socket, int size)
-    {
-        QByteArray data;
-        while (data.size() < size && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)))
-            data += socket.read(size - data.size());
-        return data;
-    }
-
-    void serve(HandOver& server)
-    {
-        QSslSocket socket;
-        const qintptr descriptor = server.take(15000);
-        if (descriptor < 0 || !socket.setSocketDescriptor(descriptor))
-            return;
-        QByteArray head = read(socket, 8);
-        if (head.size() == 8 && qFromBigEndian<quint32>(head.constData() + 4) == kSslRequest) {
-            socket.write(offersTls_ ? "S" : "N");
-            socket.flush();
-            if (offersTls_ && !encrypt(socket))
-                return;
-            head = read(socket, 4);
-        }
-        if (head.size() < 4)
-            return;
-        const quint32 length = qFromBigEndian<quint32>(head.constData());
-        if (read(socket, int(length) - head.size()).size() + head.size() != int(length))
-            return;
-        startup_ = true;
-        const char cleartext[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
-        socket.write(cleartext, sizeof cleartext);
-        socket.flush();
-        password_ = read(socket, 1) == "p";
-    }
-
-    bool encrypt(QSslSocket& socket)
-    {
-        QFile key(key_);
-        if (!key.open(QIODevice::ReadOnly))
-            return false;
-        socket.setPrivateKey(QSslKey(&key, QSsl::Ec));
-        socket.setLocalCertificate(certificate_);
-        socket.setPeerVerifyMode(QSslSocket::VerifyNone);
-        socket.startServerEncryption();
-        return socket.waitForEncrypted(5000);
-    }
-
-    bool offersTls_;
-    QString certificate_;
-    QString key_;
-    int port_ = 0;
-    bool startup_ = false;
-    bool password_ = false;
-    std::thread thread_;
-};
 
 // An address of this machine that is not a loopback one: how a workstation
 // names a server on the network. Empty when the machine has none.
@@ -294,10 +180,17 @@ void ServerSettingsTest::networkHostMustProveItself_data()
     QTest::addColumn<bool>("mustProve");
     QTest::newRow("a server on the network") << "192.168.1.10,5432" << false << true;
     QTest::newRow("a server by name") << "db.local" << true << true;
-    QTest::newRow("this machine") << "127.0.0.1,5433" << false << false;
-    QTest::newRow("this machine by name") << "localhost" << false << false;
+    // Any account of this machine can take a loopback port while the
+    // server is down.
+    QTest::newRow("this machine") << "127.0.0.1,5433" << false << true;
+    QTest::newRow("this machine by name") << "localhost" << false << true;
     QTest::newRow("this machine, its certificate given") << "127.0.0.1,5433" << true << true;
     QTest::newRow("a local socket") << "/var/run/postgresql" << true << false;
+    QTest::newRow("two socket folders") << "/var/run/postgresql,/tmp,5432" << false << false;
+    // libpq reads the host as a list and goes on to the next one.
+    QTest::newRow("a socket folder, then a network host") << "/nonexistent,192.0.2.2,5432" << false << true;
+    QTest::newRow("a network host, then a socket folder") << "192.0.2.2,/var/run/postgresql" << true << true;
+    QTest::newRow("a socket folder, then this machine") << "/nonexistent,127.0.0.1,5432" << false << true;
 }
 
 // Which connections must prove the server (TLS against the certificate,
@@ -322,25 +215,26 @@ void ServerSettingsTest::networkHostMustProveItself()
 
 void ServerSettingsTest::impostorGetsNoPassword_data()
 {
-    QTest::addColumn<bool>("network");       // the workstation names a network host
+    QTest::addColumn<bool>("network");       // the stand-in listens on a network address, else on loopback
+    QTest::addColumn<QString>("before");     // hosts of the list before the stand-in's
     QTest::addColumn<bool>("givenCertificate");  // the workstation holds the stand-in's certificate
     QTest::addColumn<bool>("offersTls");
     QTest::addColumn<bool>("asked");         // the stand-in got as far as asking for it
-    QTest::addColumn<bool>("sent");          // the password reaches the stand-in
-    QTest::addColumn<int>("failure");   // -1: not looked at
+    QTest::addColumn<int>("failure");
     using F = platform::ConnectionFailure;
-    QTest::newRow("a network host, no certificate on the workstation") << true << false << true << false << false
+    QTest::newRow("a network host, no certificate on the workstation") << true << "" << false << true << false
                                                                        << int(F::CertificateMissing);
-    QTest::newRow("its certificate, but the password asked in clear") << false << true << true << true << false
+    QTest::newRow("its certificate, but the password asked in clear") << false << "" << true << true << true
                                                                       << int(F::ServerNotProven);
-    QTest::newRow("a network host with its certificate, password asked in clear") << true << true << true << true
-                                                                                  << false
+    QTest::newRow("a network host with its certificate, password asked in clear") << true << "" << true << true
+                                                                                  << true
                                                                                   << int(F::ServerNotProven);
-    QTest::newRow("the certificate given, no TLS offered") << false << true << false << false << false
+    QTest::newRow("the certificate given, no TLS offered") << false << "" << true << false << false
                                                            << int(F::ServerNotProven);
-    // The stand-in does hear a password when one is sent: this machine
-    // without a certificate stays as it was.
-    QTest::newRow("this machine, no certificate") << false << false << false << true << true << -1;
+    QTest::newRow("this machine, no certificate") << false << "" << false << false << false
+                                                  << int(F::CertificateMissing);
+    QTest::newRow("a socket folder before a network host, no TLS offered")
+        << true << "/nonexistent," << true << false << false << int(F::ServerNotProven);
 }
 
 // The program's own connection pointed at a stand-in server that asks for
@@ -349,6 +243,7 @@ void ServerSettingsTest::impostorGetsNoPassword_data()
 void ServerSettingsTest::impostorGetsNoPassword()
 {
     QFETCH(bool, network);
+    QFETCH(QString, before);
     QFETCH(bool, givenCertificate);
     QFETCH(bool, offersTls);
     if (offersTls && !QSslSocket::supportsSsl())
@@ -363,18 +258,21 @@ void ServerSettingsTest::impostorGetsNoPassword()
     if (givenCertificate)
         QVERIFY(QFile::copy(stand.filePath("cert.pem"), app::serverCertificateFile(settingsFile)));
 
-    StandInServer server(host, offersTls, stand.filePath("cert.pem"), stand.filePath("key.pem"));
+    PostgresStandIn::Options options;
+    options.address = host;
+    options.offersTls = offersTls;
+    options.certificate = stand.filePath("cert.pem");
+    options.key = stand.filePath("key.pem");
+    PostgresStandIn server(options);
     QVERIFY(server.port() > 0);
-    const ServerSettings settings{"quarrow", "clerk", "s3cret", host + u',' + QString::number(server.port())};
+    const ServerSettings settings{"quarrow", "clerk", "s3cret", before + host + u',' + QString::number(server.port())};
     const platform::DbTarget target = settings.target(app::serverCertificateFile(settingsFile));
     platform::Db db(target);
     QVERIFY(!db.open());
     server.finish();
     QTEST(server.startupArrived(), "asked");
-    QTEST(server.passwordArrived(), "sent");
-    QFETCH(int, failure);
-    if (failure >= 0)
-        QCOMPARE(int(platform::connectionFailure(target, db.lastError())), failure);
+    QVERIFY(!server.passwordArrived());
+    QTEST(int(platform::connectionFailure(target, db.lastError())), "failure");
 }
 
 QUARROW_TEST(ServerSettingsTest)

@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "scripted_prompter.h"
+#include "server_setup.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "window_driving.h"
@@ -21,46 +22,10 @@ const QString kDatabase = QStringLiteral("quarrow_shared");
 const QString kLogin = QStringLiteral("site_clerk");
 const QString kPassword = QStringLiteral("s3cr$t \"pa'ss\" 密码");
 
-struct Run {
-    int exitCode = -1;
-    QString output;   // stdout and stderr together
-};
-
-// tools/setup-server as an administrator runs it, on the cluster the
-// environment names (the test cluster), leaving its configuration alone.
-Run setupServer(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QFINDTESTDATA("../../tools/setup-server"), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAll())};
-}
-
 QStringList standardArguments(const QString& passwordFile)
 {
     return {"--leave-system-alone", "--database", kDatabase, "--login", kLogin, "--network", "10.1.0.0/24",
             "--password-file", passwordFile};
-}
-
-// The value after "caption: " on the printed line of that caption.
-QString printed(const QString& output, const QString& caption)
-{
-    for (const QString& line : output.split(u'\n'))
-        if (line.startsWith(caption + QStringLiteral(": ")))
-            return line.mid(caption.size() + 2).trimmed();
-    return {};
-}
-
-// The certificate block of the output, as an administrator copies it.
-QString printedCertificate(const QString& output)
-{
-    const qsizetype begin = output.indexOf(QStringLiteral("-----BEGIN CERTIFICATE-----"));
-    const QString end = QStringLiteral("-----END CERTIFICATE-----");
-    const qsizetype last = output.indexOf(end, begin);
-    return begin < 0 || last < 0 ? QString() : output.mid(begin, last + end.size() - begin) + u'\n';
 }
 
 // Key by key; what has no key (Chinese) as the input method commits it.
@@ -82,6 +47,8 @@ private Q_SLOTS:
     void refusesWhatItCannotUse_data();
     void refusesWhatItCannotUse();
     void aWorkstationJoinsOverTlsOnItsFirstStart();
+    void checksTlsWhereTheWorkstationsConnect_data();
+    void checksTlsWhereTheWorkstationsConnect();
 };
 
 void ServerSetupTest::refusesWhatItCannotUse_data()
@@ -107,7 +74,7 @@ void ServerSetupTest::refusesWhatItCannotUse()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = setupServer(arguments);
+    const SetupServerRun run = runSetupServer(arguments);
     QCOMPARE(run.exitCode == 0, false);
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
 }
@@ -131,9 +98,9 @@ void ServerSetupTest::aWorkstationJoinsOverTlsOnItsFirstStart()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kPassword.toUtf8() + "\n");
     }
-    Run run;
+    SetupServerRun run;
     for (int i = 0; i < 2; ++i) {
-        run = setupServer(standardArguments(passwordFile));
+        run = runSetupServer(standardArguments(passwordFile));
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     }
     QFile::remove(passwordFile);
@@ -147,9 +114,9 @@ void ServerSetupTest::aWorkstationJoinsOverTlsOnItsFirstStart()
     QCOMPARE(admin->scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = ?", {kDatabase}).toString(),
              kLogin);
 
-    const QString name = printed(run.output, QStringLiteral("服务器数据库名称"));
-    const QString login = printed(run.output, QStringLiteral("服务器数据库用户名称"));
-    const QString server = printed(run.output, QStringLiteral("服务器的IP地址或域名"));
+    const QString name = printedValue(run.output, QStringLiteral("服务器数据库名称"));
+    const QString login = printedValue(run.output, QStringLiteral("服务器数据库用户名称"));
+    const QString server = printedValue(run.output, QStringLiteral("服务器的IP地址或域名"));
     const QString certificate = printedCertificate(run.output);
     QVERIFY2(!certificate.isEmpty(), qPrintable(run.output));
     {
@@ -185,6 +152,46 @@ void ServerSetupTest::aWorkstationJoinsOverTlsOnItsFirstStart()
     QVERIFY(!file.readAll().contains("s3cr$t"));
     admin->exec(QStringLiteral("DROP DATABASE %1").arg(kDatabase));
     admin->exec(QStringLiteral("DROP ROLE %1").arg(kLogin));
+}
+
+void ServerSetupTest::checksTlsWhereTheWorkstationsConnect_data()
+{
+    QTest::addColumn<QStringList>("host");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QString>("printed");   // the host line before its port, or the message
+    QTest::newRow("no address given: this machine over TCP") << QStringList{} << true << "localhost";
+    QTest::newRow("an address where the server does not listen")
+        << QStringList{"--host", "127.0.0.2"} << false << "does not answer over TLS";
+}
+
+// Run from the server's socket folder, the script checks TLS where the
+// workstations will connect (the address it prints) and never prints the
+// folder for them to type.
+void ServerSetupTest::checksTlsWhereTheWorkstationsConnect()
+{
+    QFETCH(QStringList, host);
+    QFETCH(bool, succeeds);
+    QFETCH(QString, printed);
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("runs against the PostgreSQL test cluster (ServerSetupTest_pg)");
+    DataRootGuard root;
+    const QString passwordFile = root.file("password");
+    {
+        QFile file(passwordFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kPassword.toUtf8() + "\n");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PGHOST", TestDb::serverSocketFolder());
+    const SetupServerRun run = runSetupServer(standardArguments(passwordFile) + host, environment);
+    TestDb admin;
+    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kDatabase));
+    admin->exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(kLogin));
+    QVERIFY2((run.exitCode == 0) == succeeds, qPrintable(run.output));
+    if (succeeds)
+        QCOMPARE(printedValue(run.output, QStringLiteral("服务器的IP地址或域名")).section(u',', 0, 0), printed);
+    else
+        QVERIFY2(run.output.contains(printed), qPrintable(run.output));
 }
 
 QUARROW_TEST(ServerSetupTest)

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "app/version.h"
 #include "app_fixtures.h"
+#include "file_mode.h"
 #include "first_start_script.h"
 #include "common/names.h"
 #include "common/session.h"
@@ -66,8 +67,10 @@ void StartupTest::firstStartBuildsEverythingWithoutAsking()
     app::StartupOutcome outcome = startup.run();
     QVERIFY(outcome.db);
     QVERIFY(!ended);
+    // Inside the private data root, private too: the backups and the
+    // contract texts are no other account's to read.
     for (const QString& folder : app::Startup::workingFolders())
-        QVERIFY2(QDir(root.file(folder)).exists(), qPrintable(folder));
+        QVERIFY2(modeOf(root.file(folder)) == 0700, qPrintable(folder));
     QVERIFY(QFile::exists(root.file("LocalDb/LocalDb.db")));
     QVERIFY(!QFile::exists(root.file("SQLServer.txt")));
 

@@ -70,7 +70,7 @@ void ContractStatementsTest::documentSendsAFixedNumber_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Expected>("expected");
     // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
-    QTest::newRow("总(分)包合同") << "总(分)包合同" << Expected{10, 12, 5, 19, 23, 9, 10, 13, 15, 12, 13};
+    QTest::newRow("总(分)包合同") << "总(分)包合同" << Expected{11, 13, 5, 20, 24, 9, 10, 13, 15, 13, 14};
 }
 
 void ContractStatementsTest::documentSendsAFixedNumber()

@@ -138,6 +138,8 @@ private Q_SLOTS:
     void reviewTransitions_data();
     void reviewTransitions();
     void doublePassAppliesOnce();
+    void secondSettlementOfOneDebtIsRefused();
+    void twoReviewersPassTwoSettlementsOfOneDebt();
     void rights_data();
     void rights();
     void deleteIsAtomic();
@@ -612,6 +614,69 @@ void WageSettlementStoreTest::doublePassAppliesOnce()
     QCOMPARE(refusals.count(review::kStateChangedRefusal), 1);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
+}
+
+namespace {
+
+// Two settlements of his waiting at level 1, March's and April's, each
+// withholding the 300 he owes.
+QStringList twoSettlementsOfOneDebt(Db& db, const common::Session& maker)
+{
+    setUpPeople(db);
+    addAttendance(db, QDate(2024, 3, 5), 10);
+    addAttendance(db, QDate(2024, 4, 5), 10);
+    lend(db, 300);
+    setLevel(db, 1);
+    WageSettlementStore store(db, maker);
+    const QStringList numbers = {saved(store, settlement()), saved(store, settlement(QStringLiteral("2024-04-30")))};
+    for (const QString& number : numbers)
+        if (db.scalar(QStringLiteral("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ?"), {number}).toDouble() != 300)
+            qFatal("the settlement does not withhold the debt");
+    return numbers;
+}
+
+} // namespace
+
+// The first pass withholds the debt; the second finds it gone and is
+// refused until it is saved again against what he owes now.
+void WageSettlementStoreTest::secondSettlementOfOneDebtIsRefused()
+{
+    TestDb t;
+    const common::Session session = fx::user();
+    const QStringList numbers = twoSettlementsOfOneDebt(t.db(), session);
+    WageSettlementStore store(t.db(), session);
+    QVERIFY(store.review(numbers[0], 1, ReviewDecision::Pass, {}).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+    const common::WriteOutcome second = store.review(numbers[1], 1, ReviewDecision::Pass, {});
+    QCOMPARE(second.refusal.message, WageSettlementStore::kDebtWithheldGone.arg(QStringLiteral("300"), QStringLiteral("0")));
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), numbers[1]), 0);
+    QCOMPARE(reviewColumns(t.db(), numbers[1]).at(0), review::kNotReviewed);
+
+    QVERIFY(store.save(stored(store, numbers[1])).saved());
+    QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ?", {numbers[1]}).toDouble(), 0.0);
+    QVERIFY(store.review(numbers[1], 1, ReviewDecision::Pass, {}).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+}
+
+// Two reviewers pass the two at the same moment: the employee's lock lets
+// one withhold the debt, the other is refused.
+void WageSettlementStoreTest::twoReviewersPassTwoSettlementsOfOneDebt()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("several workstations share a PostgreSQL server");
+    TestDb t;
+    const common::Session session = fx::user();
+    const QStringList numbers = twoSettlementsOfOneDebt(t.db(), session);
+    QStringList refusals(2);
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        refusals[index] = WageSettlementStore(db, session).review(numbers[index], 1, ReviewDecision::Pass, {}).refusal.message;
+    });
+    QCOMPARE(failures, QStringList(2));
+    QCOMPARE(refusals.count(QString()), 1);
+    QCOMPARE(refusals.count(WageSettlementStore::kDebtWithheldGone.arg(QStringLiteral("300"), QStringLiteral("0"))), 1);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), numbers[0]) + fx::ledgerRowCount(t.db(), numbers[1]), 1);
 }
 
 void WageSettlementStoreTest::rights_data()

@@ -4,6 +4,7 @@
 #include "masterdata/movement_ledger.h"
 #include "masterdata/movement_ledger_window.h"
 #include "masterdata/stock_query_window.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/xlsx.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -238,8 +239,11 @@ void MovementLedgerTest::ledger()
     const qint64 before = t->statementCount();
     const LedgerListing listing = atSite ? ledger.atSite(category, "钢筋", "Φ12", "乙工地")
                                          : ledger.inStore(category, "钢筋", "Φ12", "一号库");
-    // Every section in one statement, however many sections the category has.
-    QCOMPARE(t->statementCount() - before, rows.isEmpty() ? 0 : 1);
+    // One statement for every section on a server, one a section in
+    // SQLite's own process: however many lines they have.
+    const auto& sections = atSite ? MovementLedger::siteSections(category) : MovementLedger::storeSections(category);
+    const qint64 statements = t->dialect().sortsInProcessMemory() ? qint64(sections.size()) : 1;
+    QCOMPARE(t->statementCount() - before, rows.isEmpty() ? 0 : statements);
     QVERIFY(!listing.failed);
     QCOMPARE(listing.categoryKnown, !rows.isEmpty());
     QCOMPARE(listingText(ledger, listing), rows);

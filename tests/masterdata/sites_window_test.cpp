@@ -152,6 +152,7 @@ private Q_SLOTS:
     void treeAndDatesAreNotClipped();
     void datePickersShowTheSitesDates();
     void leavingAsksOnlyAboutWhatIsUnsaved();
+    void fieldsTakeInputOnlyWhileAnEntryIsOpen();
 };
 
 void SitesWindowTest::quotedSiteIsCreatedListedPickedCompletedAndDeleted()
@@ -276,6 +277,8 @@ void SitesWindowTest::numberBoxesRefuseOtherKeys()
     common::Session session = clerk();
     ScriptedPrompter prompter;
     SitesWindow window(t.db(), prompter, session, {});
+    click(window, "Command10");
+    click(window, "Command12");
     prompter.expectInform("必须为数字").expectInform("必须为数字");
     QTest::keyClicks(child<QLineEdit>(window, "Text18"), "1a.5");
     QTest::keyClicks(child<QLineEdit>(window, "Txtxm9"), "2x");
@@ -523,6 +526,63 @@ void SitesWindowTest::leavingAsksOnlyAboutWhatIsUnsaved()
     QCOMPARE(child<QTableWidget>(window, "Fgd11")->rowCount(), 1);
     QVERIFY(driving::leavesAtOnce(window));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// Freshly opened, no entry is open: a click into a field of either page
+// and typing leave it empty (a save would store nothing, and 添加 would
+// empty it without a word). 添加 opens the page with the cursor in its
+// first field, and what is typed then is the entry; a new project saved
+// and no next one wanted closes the fields again.
+void SitesWindowTest::fieldsTakeInputOnlyWhileAnEntryIsOpen()
+{
+    TestDb t;
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    common::guardEntry(window, prompter);   // as the registry opens it
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    auto* tabs = child<QTabWidget>(window, "STab");
+    const auto typeInto = [&](const char* name, const QString& text) {
+        auto* box = child<QLineEdit>(window, name);
+        QTest::mouseClick(box, Qt::LeftButton);
+        // The keys go where the focus is, as the user's do.
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClicks(focus ? focus : &window, text);
+        return box->text();
+    };
+    const auto showPage = [&](int page) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+        QCOMPARE(tabs->currentIndex(), page);
+    };
+
+    showPage(1);
+    QCOMPARE(typeInto("Text11", QStringLiteral("ab")), QString());
+    showPage(0);
+    QCOMPARE(typeInto("Txtxm1", QStringLiteral("ab")), QString());
+    QVERIFY(driving::leavesAtOnce(window));
+
+    QTest::mouseClick(child<QPushButton>(window, "Command12"), Qt::LeftButton);
+    QVERIFY(child<QLineEdit>(window, "Txtxm0")->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "XM01");
+    QCOMPARE(child<QLineEdit>(window, "Txtxm0")->text(), QStringLiteral("XM01"));
+    QCOMPARE(typeInto("Txtxm1", QStringLiteral("ab")), QStringLiteral("ab"));
+    prompter.expectAsk("保存成功，是否继续添加下一条记录?", false);
+    QTest::mouseClick(child<QPushButton>(window, "Command15"), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工程项目表").toInt(), 1);
+    QCOMPARE(typeInto("Txtxm1", QStringLiteral("cd")), QString());
+
+    showPage(1);
+    QTest::mouseClick(child<QPushButton>(window, "Command10"), Qt::LeftButton);
+    QVERIFY(child<QLineEdit>(window, "Text11")->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    QCOMPARE(child<QLineEdit>(window, "Text11")->text(), QStringLiteral("ab"));
+    prompter.expectAsk(common::kAskDiscardEntry, false);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(window.isVisible());
 }
 
 QUARROW_TEST(SitesWindowTest)

@@ -760,6 +760,77 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("30/300/10"));   // stock never waited for the review
     }
 
+    // 宏达建材 (bulk, paid up to 100 %) is owed the unpaid receipt of 350
+    // and was paid on it. A step that takes the receipt out of what is owed
+    // is refused while his "应付" payments at the site would pass what is
+    // owed without it, naming them; a prepayment is never limited, a paid
+    // receipt was never owed, and another delivery may cover the payment.
+    void paymentsOnTheReceiptStay_data()
+    {
+        QTest::addColumn<QString>("step");            // undo, delete, or cut:<the second line's new amount>
+        QTest::addColumn<QString>("paymentClass");
+        QTest::addColumn<QString>("paidFlag");
+        QTest::addColumn<double>("otherDelivery");    // an effective unpaid direct delivery of his there
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("undo under a payment") << "undo" << "应付" << "未付" << 0.0 << true;
+        QTest::newRow("undo under a prepayment") << "undo" << "预付" << "未付" << 0.0 << false;
+        QTest::newRow("undo of a paid receipt") << "undo" << "应付" << "已付" << 0.0 << false;
+        QTest::newRow("undo, another delivery covers") << "undo" << "应付" << "未付" << 300.0 << false;
+        QTest::newRow("delete under a payment") << "delete" << "应付" << "未付" << 0.0 << true;
+        QTest::newRow("delete, another delivery covers") << "delete" << "应付" << "未付" << 300.0 << false;
+        QTest::newRow("cut below the payment") << "cut:50" << "应付" << "未付" << 0.0 << true;
+        QTest::newRow("cut to the payment") << "cut:100" << "应付" << "未付" << 0.0 << false;
+    }
+    void paymentsOnTheReceiptStay()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, paymentClass);
+        QFETCH(QString, paidFlag);
+        QFETCH(double, otherDelivery);
+        QFETCH(bool, refused);
+        TestDb t;
+        addStock(t.db());
+        const bool reviewed = step == QStringLiteral("undo");
+        if (reviewed)
+            setLevel(t.db(), kSite, 1);
+        t->exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 付款限额, 核算标志) "
+                               "VALUES (1, '10000', ?, ?, 100, 1)"),
+                {kSupplier, kSupplier});
+        const common::Session maker = user(kMaker);
+        const common::Session reviewer = user(QStringLiteral("赵六"), true);
+        BulkReceiptStore store(t.db(), maker);
+        const QString number = savedNumber(store, receipt(paidFlag));
+        QVERIFY(!number.isEmpty());
+        if (reviewed)
+            QVERIFY(BulkReceiptStore(t.db(), reviewer).pass(number, {}).ok);
+        if (otherDelivery > 0)
+            t->exec(QStringLiteral("INSERT INTO 大材直进直出表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态, 级别) "
+                                   "VALUES ('DZ001', '2024-03-16', ?, '钢筋', ?, '未付', ?, 1, 0)"),
+                    {kSupplier, otherDelivery, kSite});
+        t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算标志, "
+                               "经办人, 状态, 级别) VALUES ('FK240316001', '2024-03-16', ?, '现金', 200, ?, ?, 0, ?, 1, 0)"),
+                {kSupplier, paymentClass, kSite, kMaker});
+
+        const QString before = common::documentVersion(
+            t->query(QStringLiteral("SELECT * FROM 材料入库表 WHERE 编号 = ? ORDER BY 行ID"), {number}));
+        common::Refusal refusal;
+        if (step == QStringLiteral("undo")) {
+            refusal = BulkReceiptStore(t.db(), reviewer).undo(number).refusal;
+        } else if (step == QStringLiteral("delete")) {
+            refusal = store.remove(number, store.load(number)->version).refusal;
+        } else {
+            BulkReceipt shown = *store.load(number);
+            shown.lines.back().quantity = step.mid(4).toDouble() / 10;
+            shown.lines.back().amount = step.mid(4).toDouble();
+            refusal = store.save(shown).refusal;
+        }
+        QCOMPARE(refusal.message, refused ? materials::kPaymentsOverOwed.arg(QStringLiteral("FK240316001")) : QString());
+        if (refused)
+            QCOMPARE(common::documentVersion(
+                         t->query(QStringLiteral("SELECT * FROM 材料入库表 WHERE 编号 = ? ORDER BY 行ID"), {number})),
+                     before);
+    }
+
     // Against a plan: what receipts and direct deliveries brought is taken
     // off, a delivery still waiting for its review included.
     void planLinesLeaveWhatWasReceived()

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +76,24 @@ struct Program {
     app::WindowContext context{session, t.db(), prompter, nullptr};
     std::unique_ptr<W> window;
 };
+
+// A write-off of steel at 1 a ton on 2024-03-15, saved by the store.
+bool saveSteelLoss(Program& p, double quantity)
+{
+    materials::Loss loss;
+    loss.date = QDate(2024, 3, 15);
+    loss.site = QStringLiteral("一号工地");
+    loss.category = QStringLiteral("大材");
+    loss.name = QStringLiteral("钢筋");
+    loss.spec = QStringLiteral("Φ12");
+    loss.unit = QStringLiteral("吨");
+    loss.quantity = quantity;
+    loss.price = 1;
+    loss.amount = quantity;
+    loss.reporter = QStringLiteral("王五");
+    loss.storeName = QStringLiteral("一号库");
+    return materials::LossStore(p.t.db(), p.session).save(loss).saved();
+}
 
 void clickEntryTool(QWidget& window, const char* caption)
 {
@@ -190,24 +209,8 @@ private Q_SLOTS:
     void sortedListOpensAndDeletesTheRowShown()
     {
         Program p;
-        {
-            materials::LossStore store(p.t.db(), p.session);
-            for (double quantity : {3.0, 9.0, 1.0}) {
-                materials::Loss loss;
-                loss.date = QDate(2024, 3, 15);
-                loss.site = QStringLiteral("一号工地");
-                loss.category = QStringLiteral("大材");
-                loss.name = QStringLiteral("钢筋");
-                loss.spec = QStringLiteral("Φ12");
-                loss.unit = QStringLiteral("吨");
-                loss.quantity = quantity;
-                loss.price = 1;
-                loss.amount = quantity;
-                loss.reporter = QStringLiteral("王五");
-                loss.storeName = QStringLiteral("一号库");
-                QVERIFY(store.save(loss).saved());
-            }
-        }
+        for (double quantity : {3.0, 9.0, 1.0})
+            QVERIFY(saveSteelLoss(p, quantity));
         W& window = *p.window;
         clickEntryTool(window, "刷新");
         auto* list = child<QTableWidget>(window, "MSFBS");
@@ -323,6 +326,32 @@ private Q_SLOTS:
         QTest::keyClick(quantity, Qt::Key_Escape);
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QVERIFY(!window.isVisible());
+    }
+
+    // A stored write-off opened from the list and only its date moved in
+    // the calendar box is unsaved: Esc asks, and No keeps the new date.
+    void escAsksWhenAStoredWriteOffsDateIsMoved()
+    {
+        Program p;
+        QVERIFY(saveSteelLoss(p, 2));
+        W& window = *p.window;
+        clickEntryTool(window, "刷新");
+        auto* list = child<QTableWidget>(window, "MSFBS");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 7)).center());
+        QCOMPARE(window.mode(), W::Mode::Editing);
+        auto* date = child<QDateEdit>(window, "DTPBS");
+        QCOMPARE(date->date(), QDate(2024, 3, 15));
+        QVERIFY(window.isVisible());
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(date, Qt::Key_Up);
+        QVERIFY(date->date() != QDate(2024, 3, 15));
+        const QDate moved = date->date();
+
+        p.prompter.expectAsk(common::DocumentWindow::kAskDiscard, false);
+        QTest::keyClick(date, Qt::Key_Escape);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QVERIFY(window.isVisible());
+        QCOMPARE(date->date(), moved);
     }
 
     void pagePermissions_data()

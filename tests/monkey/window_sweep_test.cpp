@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "common/names.h"
 #include "every_window.h"
+#include "modal_prompter.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -13,13 +14,16 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QRegularExpression>
@@ -89,38 +93,86 @@ bool savesEntries(QWidget& window)
     return false;
 }
 
-bool typable(QWidget* widget, const QWidget& window)
+// The kinds of field a user sets, each changed below as he changes it.
+enum class Input { Text, List, Date, Number, Tick };
+const Input kEveryInput[] = {Input::Text, Input::List, Input::Date, Input::Number, Input::Tick};
+
+QString inputName(Input input)
+{
+    switch (input) {
+    case Input::Text: return QStringLiteral("text box");
+    case Input::List: return QStringLiteral("drop-down");
+    case Input::Date: return QStringLiteral("date picker");
+    case Input::Number: return QStringLiteral("spin box");
+    case Input::Tick: return QStringLiteral("check box");
+    }
+    return {};
+}
+
+// Whether the user can set the field as one of this kind, now.
+bool takesInput(QWidget* widget, const QWidget& window, Input input)
 {
     if (!widget->isVisibleTo(&window) || !widget->isEnabled() || widget->focusPolicy() == Qt::NoFocus)
         return false;
     for (QWidget* up = widget->parentWidget(); up && up != &window; up = up->parentWidget())
         if (qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QAbstractItemView*>(up))
             return false;   // a date box's text or a grid's floating editor
-    if (auto* box = qobject_cast<QLineEdit*>(widget))
-        return !box->isReadOnly() && box->echoMode() == QLineEdit::Normal;
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
-        return !edit->isReadOnly();
-    if (auto* edit = qobject_cast<QTextEdit*>(widget))
-        return !edit->isReadOnly();
+    switch (input) {
+    case Input::Text:
+        if (auto* box = qobject_cast<QLineEdit*>(widget))
+            return !box->isReadOnly() && box->echoMode() == QLineEdit::Normal;
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+            return !edit->isReadOnly();
+        if (auto* edit = qobject_cast<QTextEdit*>(widget))
+            return !edit->isReadOnly();
+        return false;
+    case Input::List: {
+        // (A drop-down whose text only its picker fills is picked, not chosen.)
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        return combo && combo->count() > 0 && !(combo->lineEdit() && combo->lineEdit()->isReadOnly());
+    }
+    case Input::Date: {
+        auto* picker = qobject_cast<QDateTimeEdit*>(widget);
+        return picker && !picker->isReadOnly();
+    }
+    case Input::Number: {
+        auto* spin = qobject_cast<QAbstractSpinBox*>(widget);
+        return spin && !qobject_cast<QDateTimeEdit*>(widget) && !spin->isReadOnly();
+    }
+    case Input::Tick:
+        if (auto* option = qobject_cast<QRadioButton*>(widget))
+            return !option->isChecked();
+        return qobject_cast<QCheckBox*>(widget) != nullptr;
+    }
     return false;
 }
 
-// The first field of the entry, in the order Tab walks them, that takes
-// typed text (not a query condition beside the entry).
-QWidget* firstEditableField(QWidget& window)
+bool typable(QWidget* widget, const QWidget& window)
 {
-    QList<QWidget*> fields;
-    for (QWidget* widget : common::entryPanelOf(window).findChildren<QWidget*>())
-        if (typable(widget, window))
-            fields << widget;
-    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
-        QWidget* target = w;
-        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
-            target = combo->lineEdit();
-        if (fields.contains(target))
-            return target;
+    return takesInput(widget, window, Input::Text);
+}
+
+// The first field of the entry of one of these kinds (the first kind
+// first), in the order Tab walks them (not a query condition beside the
+// entry).
+QWidget* firstField(QWidget& window, const QList<Input>& inputs)
+{
+    for (Input input : inputs) {
+        QList<QWidget*> fields;
+        for (QWidget* widget : common::entryPanelOf(window).findChildren<QWidget*>())
+            if (takesInput(widget, window, input))
+                fields << widget;
+        for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
+            QWidget* target = w;
+            if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit() && input == Input::Text)
+                target = combo->lineEdit();
+            if (fields.contains(target))
+                return target;
+        }
+        if (!fields.isEmpty())
+            return fields.first();
     }
-    return fields.value(0);
+    return nullptr;
 }
 
 // Whether any page of the window's entry has a field that takes typed
@@ -146,6 +198,45 @@ QString fieldText(QWidget* field)
     if (auto* edit = qobject_cast<QTextEdit*>(field))
         return edit->toPlainText();
     return {};
+}
+
+// What a field of any kind shows the user.
+QString fieldValue(QWidget* field)
+{
+    if (auto* picker = qobject_cast<QDateTimeEdit*>(field))
+        return picker->dateTime().toString(Qt::ISODate);
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+        return spin->text();
+    if (auto* combo = qobject_cast<QComboBox*>(field))
+        return combo->currentText();
+    if (auto* tick = qobject_cast<QAbstractButton*>(field))
+        return tick->isChecked() ? QStringLiteral("ticked") : QStringLiteral("clear");
+    return fieldText(field);
+}
+
+// Changes the field as a user does: "12" typed, a drop-down, date or
+// number stepped by the down arrow (the up arrow where it goes no
+// further), a tick or an option set by Space.
+void changeField(QWidget* field, Input input)
+{
+    const QPointer<QWidget> alive(field);
+    field->setFocus(Qt::TabFocusReason);
+    const QString before = fieldValue(field);
+    switch (input) {
+    case Input::Text:
+        QTest::keyClicks(field, QStringLiteral("12"));
+        break;
+    case Input::List:
+    case Input::Date:
+    case Input::Number:
+        QTest::keyClick(field, Qt::Key_Down);
+        if (alive && fieldValue(field) == before)
+            QTest::keyClick(field, Qt::Key_Up);
+        break;
+    case Input::Tick:
+        QTest::keyClick(field, Qt::Key_Space);
+        break;
+    }
 }
 
 QStringList saidSince(const ScriptedPrompter& prompter, qsizetype from)
@@ -285,8 +376,9 @@ QStringList figuresWithExponent(QWidget& window)
 
 // Starts an entry on the page shown as a user does: 添加 where the page
 // offers it, else a click on the first row of each list (a loan to return).
-// The first field that then takes typing, while a saving command is offered.
-QWidget* startEntryOnPage(QPointer<QWidget>& window)
+// The first field of these kinds that the entry then has, while a saving
+// command is offered.
+QWidget* startEntryOnPage(QPointer<QWidget>& window, const QList<Input>& inputs)
 {
     if (const QList<QWidget*> add = commands(*window, QStringLiteral("添加")); !add.isEmpty())
         QTest::mouseClick(add.first(), Qt::LeftButton);
@@ -296,19 +388,19 @@ QWidget* startEntryOnPage(QPointer<QWidget>& window)
     QCoreApplication::processEvents();
     if (!window || savingCommands(*window).isEmpty())
         return nullptr;
-    return firstEditableField(*window);
+    return firstField(*window, inputs);
 }
 
 // On the page shown, else on the first of the other pages where one starts.
-QWidget* startEntry(QPointer<QWidget>& window)
+QWidget* startEntry(QPointer<QWidget>& window, const QList<Input>& inputs = {Input::Text})
 {
-    if (QWidget* field = startEntryOnPage(window))
+    if (QWidget* field = startEntryOnPage(window, inputs))
         return field;
     for (QTabWidget* tabs : window ? window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
         for (int page = 0; window && page < tabs->count(); ++page)
             if (tabs->isTabEnabled(page) && tabs->isVisible() && page != tabs->currentIndex()) {
                 QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
-                if (QWidget* field = window ? startEntryOnPage(window) : nullptr)
+                if (QWidget* field = window ? startEntryOnPage(window, inputs) : nullptr)
                     return field;
             }
     return nullptr;
@@ -411,6 +503,12 @@ struct SweptWindow {
         app::registerAllWindows(registry, prompter);
         window = registry.create(name, context);
     }
+    // The window opened again on the same database, as it was at first.
+    void reopen(const QString& name)
+    {
+        dispose(window);
+        window = registry.create(name, context);
+    }
     ~SweptWindow()
     {
         dispose(window);
@@ -432,7 +530,8 @@ struct SweptWindow {
     common::Session session;
     QTemporaryDir scratch;
     const QString oldCurrent = QDir::currentPath();
-    ScriptedPrompter prompter;
+    // Each message box takes the focus as a real one does.
+    ModalPrompter prompter;
     app::WindowRegistry registry;
     app::WindowContext context{session, t.db(), prompter, nullptr};
     QPointer<QWidget> window;
@@ -453,50 +552,126 @@ void everyPageAndAnOpenLoan(platform::Db& db, common::Session& session)
     every_window::addOpenLoan(db);
 }
 
-// "12" typed into the first field of an entry started as a user starts it;
-// or why the window has none (skip), or what went wrong (fault).
-struct TypedEntry {
-    QWidget* field = nullptr;
-    QString typed;
+// One field of an entry started as a user starts it, changed as he
+// changes it: the first field of the first of the kinds given that the
+// entry has; or why there is none (skip), or what went wrong (fault).
+struct ChangedEntry {
+    QPointer<QWidget> field;
+    QString value;   // what it shows once changed
     QString skip;
     QString fault;
 };
 
-TypedEntry typeIntoNewEntry(SweptWindow& w, const QString& name)
+// Why the window takes no entry (skip), or what went wrong showing it
+// (fault); neither when it is shown, ready for one.
+struct Unfit {
+    QString skip;
+    QString fault;
+};
+
+Unfit unfitForEntries(SweptWindow& w, const QString& name)
 {
-    TypedEntry entry;
-    if (!w.window) {
-        entry.skip = QStringLiteral("the window does not open for the superuser");
-        return entry;
-    }
-    if (!w.show()) {
-        entry.fault = name + QStringLiteral(": the window is not shown");
-        return entry;
-    }
-    QPointer<QWidget>& window = w.window;
-    if (!savesEntries(*window)) {
-        entry.skip = QStringLiteral("the window saves nothing typed");
-        return entry;
-    }
-    QWidget* field = startEntry(window);
-    if (!window) {
-        entry.fault = name + QStringLiteral(": the window went away when its entry was started");
-        return entry;
-    }
-    if (!field && !anyTypableField(*window)) {
-        entry.skip = QStringLiteral("its entries are chosen, not typed (levels, hidden passwords)");
-        return entry;
-    }
-    if (!field) {
-        entry.fault = name + QStringLiteral(": no field takes typing once an entry is started");
-        return entry;
-    }
-    driving::activate(*window);
-    field->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(field, QStringLiteral("12"));
+    if (!w.window)
+        return {QStringLiteral("the window does not open for the superuser"), {}};
+    if (!w.show())
+        return {{}, name + QStringLiteral(": the window is not shown")};
+    if (!savesEntries(*w.window))
+        return {QStringLiteral("the window saves nothing typed"), {}};
+    return {};
+}
+
+// Changes the entry's field as its user does (see changeField); a change
+// the window first asked something for (a site to choose) is made again
+// once answered, as the user makes it.
+ChangedEntry changeEntryField(SweptWindow& w, const QString& name, QWidget* field, Input input)
+{
+    ChangedEntry entry;
+    driving::activate(*w.window);
     entry.field = field;
-    entry.typed = fieldText(field);
+    const QString before = fieldValue(field);
+    const qsizetype said = w.prompter.transcript().size();
+    changeField(field, input);
+    if (entry.field && fieldValue(field) == before && w.prompter.transcript().size() > said)
+        changeField(field, input);
+    if (!w.window || !entry.field)
+        entry.fault = name + QStringLiteral(": the window went away when its %1 was changed").arg(inputName(input));
+    else if (fieldValue(field) == before)
+        entry.skip = QStringLiteral("its %1 %2 refuses a change now").arg(inputName(input), field->objectName());
+    else
+        entry.value = fieldValue(field);
     return entry;
+}
+
+// The first field of an entry started as a user starts it (on whichever
+// page offers one), of the first of the kinds given that it has, changed.
+ChangedEntry changeNewEntry(SweptWindow& w, const QString& name, const QList<Input>& inputs)
+{
+    if (const Unfit unfit = unfitForEntries(w, name); !unfit.skip.isEmpty() || !unfit.fault.isEmpty())
+        return {nullptr, {}, unfit.skip, unfit.fault};
+    QPointer<QWidget>& window = w.window;
+    QWidget* field = startEntry(window, inputs);
+    if (!window)
+        return {nullptr, {}, {}, name + QStringLiteral(": the window went away when its entry was started")};
+    if (!field && anyTypableField(*window))
+        return {nullptr, {}, {}, name + QStringLiteral(": no field takes typing once an entry is started")};
+    if (!field)
+        return {nullptr, {}, QStringLiteral("its entries are picked, not set (hidden passwords)"), {}};
+    const Input input = *std::find_if(inputs.begin(), inputs.end(), [&](Input i) { return takesInput(field, *window, i); });
+    return changeEntryField(w, name, field, input);
+}
+
+// Where and how an entry starts: on the page shown at opening or on one
+// page of one of the window's tab controls, as a new entry (添加, or the
+// row it is about where the page has no 添加) or as the first stored row
+// of each list shown (and 修改 clicked, where the page has one).
+struct EntryStart {
+    int tabs = -1;   // which tab control, in the window's order; -1: none clicked
+    int page = 0;
+    bool stored = false;
+
+    QString said() const
+    {
+        return QStringLiteral("%1 on %2").arg(stored ? QStringLiteral("a stored row shown") : QStringLiteral("a new entry"),
+                                              tabs < 0 ? QStringLiteral("the first page") : QStringLiteral("page %1").arg(page));
+    }
+};
+
+QList<EntryStart> everyEntryStart(QWidget& window)
+{
+    QList<EntryStart> starts = {{-1, 0, false}, {-1, 0, true}};
+    const QList<QTabWidget*> tabs = window.findChildren<QTabWidget*>();
+    for (int t = 0; t < tabs.size(); ++t)
+        for (int page = 0; page < tabs[t]->count(); ++page)
+            if (page != tabs[t]->currentIndex() && tabs[t]->isTabEnabled(page) && tabs[t]->isTabVisible(page))
+                starts << EntryStart{t, page, false} << EntryStart{t, page, true};
+    return starts;
+}
+
+// Goes to the start's page and starts there; true while the window then
+// offers to save.
+bool startAt(QPointer<QWidget>& window, const EntryStart& start)
+{
+    if (start.tabs >= 0) {
+        const QList<QTabWidget*> tabs = window->findChildren<QTabWidget*>();
+        if (start.tabs >= tabs.size() || !tabs[start.tabs]->isVisible() || !tabs[start.tabs]->isTabEnabled(start.page))
+            return false;
+        QTabBar* bar = tabs[start.tabs]->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(start.page).center());
+        if (!window)
+            return false;
+    }
+    const QList<QWidget*> add = commands(*window, QStringLiteral("添加"));
+    if (!start.stored && !add.isEmpty())
+        QTest::mouseClick(add.first(), Qt::LeftButton);
+    else if (start.stored || savingCommands(*window).isEmpty())
+        clickFirstRows(*window);
+    // A stored row is changed after 修改, where the page has one.
+    if (const QList<QWidget*> change = window && start.stored ? commands(*window, QStringLiteral("修改")) : QList<QWidget*>();
+        !change.isEmpty())
+        QTest::mouseClick(change.first(), Qt::LeftButton);
+    // The user looks at the entry before he changes it.
+    QCoreApplication::processEvents();
+    return window && !savingCommands(*window).isEmpty();
 }
 
 } // namespace
@@ -504,8 +679,8 @@ TypedEntry typeIntoNewEntry(SweptWindow& w, const QString& name)
 class WindowSweepTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void escAndCloseAskBeforeAnEntryIsDropped_data() { everyWindow(); }
-    void escAndCloseAskBeforeAnEntryIsDropped();
+    void escAndCloseAskBeforeAnyChangeIsDropped_data() { everyWindow(); }
+    void escAndCloseAskBeforeAnyChangeIsDropped();
     void quitAsksEachTimeAndYesClosesAtOnce_data() { everyWindow(); }
     void quitAsksEachTimeAndYesClosesAtOnce();
     void nothingUnsavedLeavesWithoutAQuestion_data() { everyWindow(); }
@@ -541,44 +716,69 @@ void WindowSweepTest::everyWindow()
             QTest::newRow(names[i].toUtf8().constData()) << names[i];
 }
 
-// A window that can save what is typed into it asks before Esc or its close
-// button drops the text; No keeps it. The entry starts as a user starts it
-// (添加, or the row it is about), on whichever page offers one.
-void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
+// A window that can save what is entered into it asks before Esc or its
+// close button drops a change of any kind of field (a text typed, an item
+// chosen, a date or a number stepped, a box ticked), each changed alone,
+// in a new entry and in a stored row shown, on every page; No keeps it.
+void WindowSweepTest::escAndCloseAskBeforeAnyChangeIsDropped()
 {
     QFETCH(QString, name);
-    SweptWindow w(name, everyPageAndAnOpenLoan, answerEntryDialog);
-    const TypedEntry entry = typeIntoNewEntry(w, name);
-    if (!entry.skip.isEmpty())
-        QSKIP(qPrintable(entry.skip));
-    QVERIFY2(entry.fault.isEmpty(), qPrintable(entry.fault));
+    SweptWindow w(name, [](platform::Db& db, common::Session& session) {
+        everyPageAndAnOpenLoan(db, session);
+        every_window::addDocumentsOfEveryKind(db);
+    }, answerEntryDialog);
+    if (const Unfit unfit = unfitForEntries(w, name); !unfit.skip.isEmpty())
+        QSKIP(qPrintable(unfit.skip));
     QPointer<QWidget>& window = w.window;
-    QWidget* field = entry.field;
-    const QString where = name + u' ' + field->objectName();
+    int changed = 0;
+    bool fresh = true;   // as opened, nothing done in it yet
+    for (const EntryStart& start : everyEntryStart(*window))
+        for (bool started = false; const Input input : kEveryInput) {
+            if (!fresh && !started)
+                w.reopen(name);
+            fresh = false;
+            if (!started && (!w.show() || !startAt(window, start)))
+                break;
+            QWidget* field = firstField(*window, {input});
+            started = field == nullptr;   // no field of the kind: the entry is as started
+            if (!field)
+                continue;
+            const ChangedEntry entry = changeEntryField(w, name, field, input);
+            QVERIFY2(entry.fault.isEmpty(), qPrintable(entry.fault));
+            if (!entry.skip.isEmpty())
+                continue;
+            ++changed;
+            const QString where =
+                QStringLiteral("%1, %2, %3 %4").arg(name, start.said(), inputName(input), field->objectName());
 
-    qsizetype from = w.prompter.transcript().size();
-    QTest::keyClick(field, Qt::Key_Escape);
-    QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": Esc dropped the entry")));
-    QVERIFY2(asksAboutTheEntry(saidSince(w.prompter, from)),
-             qPrintable(where + QStringLiteral(": Esc, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
-    QCOMPARE(fieldText(field), entry.typed);
+            qsizetype from = w.prompter.transcript().size();
+            QTest::keyClick(field, Qt::Key_Escape);
+            QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": Esc dropped the entry")));
+            QVERIFY2(asksAboutTheEntry(saidSince(w.prompter, from)),
+                     qPrintable(where + QStringLiteral(": Esc, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
+            QCOMPARE(fieldValue(field), entry.value);
 
-    from = w.prompter.transcript().size();
-    window->close();
-    QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": closing dropped the entry")));
-    QVERIFY2(asksAboutTheEntry(saidSince(w.prompter, from)),
-             qPrintable(where + QStringLiteral(": close, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
-    QCOMPARE(fieldText(field), entry.typed);
+            from = w.prompter.transcript().size();
+            window->close();
+            QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": closing dropped the entry")));
+            QVERIFY2(asksAboutTheEntry(saidSince(w.prompter, from)),
+                     qPrintable(where + QStringLiteral(": close, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
+            QCOMPARE(fieldValue(field), entry.value);
+        }
+    if (changed == 0)
+        QSKIP("no field of its entries takes a change (levels chosen by a picker, hidden passwords)");
 }
 
-// 退出 clicked as a user clicks it asks about a typed entry every time: No
-// keeps the window and the entry, and the next 退出, Esc or close asks
-// again; Yes closes the window at once, after that one question.
+// 退出 clicked as a user clicks it asks about a changed entry every time
+// (its first field changed, of whatever kind): No keeps the window and the
+// entry, and the next 退出, Esc or close asks again; Yes closes the window
+// at once, after that one question, wherever the question's box left the
+// focus.
 void WindowSweepTest::quitAsksEachTimeAndYesClosesAtOnce()
 {
     QFETCH(QString, name);
     SweptWindow w(name, everyPageAndAnOpenLoan, answerEntryDialog);
-    const TypedEntry entry = typeIntoNewEntry(w, name);
+    const ChangedEntry entry = changeNewEntry(w, name, QList<Input>(std::begin(kEveryInput), std::end(kEveryInput)));
     if (!entry.skip.isEmpty())
         QSKIP(qPrintable(entry.skip));
     QVERIFY2(entry.fault.isEmpty(), qPrintable(entry.fault));
@@ -595,8 +795,8 @@ void WindowSweepTest::quitAsksEachTimeAndYesClosesAtOnce()
             return where + QStringLiteral(": 否 to %1 dropped the entry").arg(how);
         if (!asksAboutTheEntry(saidSince(w.prompter, from)))
             return where + QStringLiteral(": %1 asked nothing; said: %2").arg(how, saidSince(w.prompter, from).join(u'/'));
-        if (fieldText(entry.field) != entry.typed)
-            return where + QStringLiteral(": %1 emptied the field").arg(how);
+        if (!entry.field || fieldValue(entry.field) != entry.value)
+            return where + QStringLiteral(": %1 undid the change").arg(how);
         return {};
     };
     const auto clickQuit = [&] {

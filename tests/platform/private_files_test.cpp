@@ -1,3 +1,4 @@
+#include "file_mode.h"
 #include "test_registry.h"
 
 #include "platform/db/db.h"
@@ -14,14 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-int modeOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 0777);
-}
 
 // Which of the watched events each file of a folder went through.
 class FolderWatch {

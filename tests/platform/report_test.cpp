@@ -654,7 +654,7 @@ void ReportTest::pdfFileNames()
     createWorkTable(t.db());
     t.db().exec("INSERT INTO find010001 (行ID, 品名) VALUES (1, ?)", {number});
     const Template layout = Template::parse("{" + numberField + R"("title": "材料清单", "columns": [{"field": "品名"}]})");
-    QCOMPARE(Report(layout, readWorkTable(t.db(), kWorkTable, layout)).fileName(), file);
+    QCOMPARE(Report(layout, readWorkTable(t.db(), kWorkTable, layout)).pdfFileName(), file);
 }
 
 QUARROW_TEST(ReportTest)

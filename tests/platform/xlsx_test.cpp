@@ -1,17 +1,22 @@
 #include "platform/xlsx.h"
 
 #include "common/import_store.h"
+#include "platform/docx.h"
 
+#include "file_mode.h"
 #include "test_registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <functional>
+#include <sys/stat.h>
 #include <zip.h>
 
 using platform::xlsx::dateFromSerial;
@@ -164,8 +169,12 @@ private Q_SLOTS:
     void refusesWhatIsNotAWorkbook_data();
     void refusesWhatIsNotAWorkbook();
     void failedWriteKeepsTheOldFile();
+    void exportsFollowTheUmask_data();
+    void exportsFollowTheUmask();
     void craftedWorkbooksAreRefusedWithinBounds_data();
     void craftedWorkbooksAreRefusedWithinBounds();
+    void markupIsJudgedAsTheParserReadsIt_data();
+    void markupIsJudgedAsTheParserReadsIt();
     void importReadsOnlyItsSheet();
     void dateSerials_data();
     void dateSerials();
@@ -364,19 +373,64 @@ void XlsxTest::failedWriteKeepsTheOldFile()
     QVERIFY2(error.contains("不存在"), qPrintable(error));
 }
 
+void XlsxTest::exportsFollowTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("owner only") << 077 << 0600;
+    QTest::newRow("the usual") << 022 << 0644;
+    QTest::newRow("shared with the group") << 002 << 0664;
+}
+
+// A workbook or Word file handed to the user is made as his other files
+// are: whoever his umask keeps out cannot read it, the template's own mode
+// (read-only where it is installed) notwithstanding.
+void XlsxTest::exportsFollowTheUmask()
+{
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    const QString installed = file("模板.docx");
+    QVERIFY(QFile::copy(QFINDTESTDATA("../../Module/施工日志.docx"), installed));
+    QVERIFY(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString workbook = file("导出.xlsx");
+    QVERIFY(writeWorkbook(workbook, "结果", {{"旧"}}));
+
+    const mode_t before = ::umask(mode_t(mask));
+    const auto restore = qScopeGuard([&] { ::umask(before); });
+    QString error;
+    QVERIFY2(writeWorkbook(workbook, "结果", {{"新"}}, &error), qPrintable(error));
+    QVERIFY2(platform::writeEmptyDocument(file("空.docx"), &error), qPrintable(error));
+    QVERIFY2(platform::fillTemplate(installed, file("日志.docx"), {}, {}, {}, &error), qPrintable(error));
+    for (const QString& name : {"导出.xlsx", "空.docx", "日志.docx"})
+        QCOMPARE(QString::number(modeOf(file(name)), 8), QString::number(mode, 8));
+}
+
 void XlsxTest::craftedWorkbooksAreRefusedWithinBounds_data()
 {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("sheet");  // empty: the whole workbook is read
+    // What the refusal may take: up to the bound of cells for a file that
+    // holds them, a moment for one refused before the parser sees its
+    // markup (where today's parser takes half a minute or more).
+    QTest::addColumn<int>("secondsAllowed");
 
     // 2,000 rows of one far cell each: 32 million cells once padded.
-    QTest::newRow("rows padded to the last column") << "padded" << "数据";
-    QTest::newRow("the same, all sheets") << "padded" << "";
+    QTest::newRow("rows padded to the last column") << "padded" << "数据" << 60;
+    QTest::newRow("the same, all sheets") << "padded" << "" << 60;
     // Two thousand entries for one sheet of one padded row, each read anew.
-    QTest::newRow("one sheet under many names") << "aliased" << "";
-    QTest::newRow("more shared strings than cells") << "strings" << "数据";
+    QTest::newRow("one sheet under many names") << "aliased" << "" << 60;
+    QTest::newRow("more shared strings than cells") << "strings" << "数据" << 60;
     // 80 MB of blanks that compress to a few kilobytes.
-    QTest::newRow("part that inflates past the bound") << "inflating" << "数据";
+    QTest::newRow("part that inflates past the bound") << "inflating" << "数据" << 60;
+    // A cell that names, 100,000 times, an entity of 4,000 characters that
+    // the part declares itself: 400 million characters from 300 KB of XML.
+    QTest::newRow("entity declared in the part") << "entity" << "数据" << 2;
+    // 20 million elements opened and never closed: 60 MB of XML, each level
+    // a frame on the parser's stack.
+    QTest::newRow("elements nested without end") << "nested" << "数据" << 2;
+    // One cell with 100,000 attributes, each checked against all before it.
+    QTest::newRow("cell with many attributes") << "attributes" << "数据" << 2;
 }
 
 // Small files made to take all memory: each is refused, naming the file,
@@ -385,6 +439,7 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
 {
     QFETCH(QString, shape);
     QFETCH(QString, sheet);
+    QFETCH(int, secondsAllowed);
     const QString path = file("crafted.xlsx");
     if (shape == "padded") {
         writeZip(path, onePackage(farCellRows(2000)));
@@ -396,25 +451,122 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
         for (qint64 i = 0; i <= platform::xlsx::kMaxCells; ++i)
             strings += "<si><t>a</t></si>";
         writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", strings));
+    } else if (shape == "entity") {
+        Parts parts = onePackage("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray("&a;").repeated(100000)
+                                 + "</t></is></c></row>");
+        for (auto& [name, bytes] : parts) {
+            if (name == "xl/worksheets/sheet1.xml")
+                bytes.insert(bytes.indexOf("?>") + 2, "<!DOCTYPE worksheet [<!ENTITY a \"" + QByteArray(4000, 'a') + "\">]>");
+        }
+        writeZip(path, parts);
+    } else if (shape == "nested") {
+        writeZip(path, onePackage(QByteArray("<a>").repeated(20'000'000)));
+    } else if (shape == "attributes") {
+        QByteArray cell = "<row r=\"1\"><c r=\"A1\"";
+        for (int i = 0; i < 100000; ++i)
+            cell += " a" + QByteArray::number(i) + "=\"\"";
+        writeZip(path, onePackage(cell + "><v>1</v></c></row>"));
     } else {
         writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray(80 << 20, ' ')));
     }
-    QVERIFY(QFileInfo(path).size() < 200 * 1024);
+    QVERIFY(QFileInfo(path).size() < 300 * 1024);
 
     QString error;
     ReadFailure failure = ReadFailure::None;
     bool read = true;
+    QElapsedTimer clock;
+    clock.start();
     const qint64 peak = peakGrowthMb([&] {
         read = sheet.isEmpty() ? readWorkbook(path, &error, &failure).has_value()
                                : readSheet(path, sheet, &error, &failure).has_value();
     });
+    const qint64 took = clock.elapsed();
     QVERIFY(!read);
     QCOMPARE(failure, ReadFailure::TooLarge);
     QVERIFY2(error.contains(path) && error.contains("过大"), qPrintable(error));
     // The bound holds 2 million cells of 32 bytes; the rest is the reader's
     // (and, in a sanitized build, the sanitizer's) own.
     if (peak >= 0)
-        QVERIFY2(peak < 300, qPrintable(QString("%1 MB").arg(peak)));
+        QVERIFY2(peak < 256, qPrintable(QString("%1 MB").arg(peak)));
+    QVERIFY2(took < secondsAllowed * 1000, qPrintable(QString("%1 ms").arg(took)));
+}
+
+void XlsxTest::markupIsJudgedAsTheParserReadsIt_data()
+{
+    QTest::addColumn<QByteArray>("part");    // the sheet's
+    QTest::addColumn<QVariant>("expected");  // A1, or invalid: refused as too large
+
+    const auto nested = [](int levels) {
+        // worksheet, sheetData, row, c and f are five levels already.
+        return sheetXml("<row r=\"1\"><c r=\"A1\"><f>" + QByteArray("<x>").repeated(levels - 5)
+                        + QByteArray("</x>").repeated(levels - 5) + "</f><v>1</v></c></row>");
+    };
+    const auto attributes = [](int count) {
+        QByteArray cell = "<row r=\"1\"><c r=\"A1\"";
+        for (int i = 1; i < count; ++i)
+            cell += " a" + QByteArray::number(i) + "='1'";
+        return sheetXml(cell + "><v>1</v></c></row>");
+    };
+    const QByteArray oneCell = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    QTest::newRow("nested as deep as allowed") << nested(platform::xlsx::kMaxDepth) << QVariant(1.0);
+    QTest::newRow("one level deeper") << nested(platform::xlsx::kMaxDepth + 1) << QVariant();
+    QTest::newRow("as many attributes as allowed") << attributes(platform::xlsx::kMaxAttributes) << QVariant(1.0);
+    QTest::newRow("one attribute more") << attributes(platform::xlsx::kMaxAttributes + 1) << QVariant();
+    // Empty elements and closed siblings take no depth, however many.
+    QByteArray siblings;
+    for (int r = 1; r <= 2000; ++r)
+        siblings += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c><c s=\"1\"/></row>";
+    QTest::newRow("many rows and empty cells") << sheetXml(siblings) << QVariant(1.0);
+    // What a comment, a CDATA section or an attribute value holds is no markup.
+    QTest::newRow("declaration in a comment")
+        << sheetXml("<!-- <!DOCTYPE x [<!ENTITY a \"b\">]> -->" + oneCell) << QVariant(1.0);
+    QTest::newRow("markup in CDATA")
+        << sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<!DOCTYPE <a b=c> ]] ]]></t></is></c></row>")
+        << QVariant("<!DOCTYPE <a b=c> ]] ");
+    QTest::newRow("markup in an attribute value")
+        << sheetXml("<row r=\"1\"><c r=\"A1\" note='a>b=\"c\"/'><v>1</v></c></row>") << QVariant(1.0);
+    // Bytes the guard would read otherwise than the parser: markup in
+    // another encoding hides from it.
+    QByteArray body = sheetXml(oneCell);
+    body.remove(0, body.indexOf("?>") + 2);
+    QTest::newRow("declared UTF-8 in other letters")
+        << "<?xml version='1.0' encoding = 'utf-8' standalone='yes'?>" + body << QVariant(1.0);
+    QTest::newRow("UTF-8 byte order mark") << "\xEF\xBB\xBF" + sheetXml(oneCell) << QVariant(1.0);
+    const QString sixteen = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + QString::fromUtf8(body);
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE")
+                                   + QByteArray(reinterpret_cast<const char*>(sixteen.utf16()), sixteen.size() * 2)
+                            << QVariant();
+    // "+ADwAIQ-" is "<!" in UTF-7.
+    QTest::newRow("UTF-7 hiding a DTD")
+        << "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADwAIQ-DOCTYPE worksheet +AFsAPAAh-ENTITY a +ACI-b+ACIAPgBd-+AD4-"
+               + body
+        << QVariant();
+    QTest::newRow("declared Latin-1") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body << QVariant();
+}
+
+// Real parts come through the guard whole; a part one step past a bound,
+// or in bytes it cannot read as the parser does, does not.
+void XlsxTest::markupIsJudgedAsTheParserReadsIt()
+{
+    QFETCH(QByteArray, part);
+    QFETCH(QVariant, expected);
+    const QString path = file("markup.xlsx");
+    Parts parts = onePackage({});
+    for (auto& [name, bytes] : parts) {
+        if (name == "xl/worksheets/sheet1.xml")
+            bytes = part;
+    }
+    writeZip(path, parts);
+    QString error;
+    ReadFailure failure = ReadFailure::None;
+    const std::optional<Sheet> sheet = readSheet(path, "数据", &error, &failure);
+    if (!expected.isValid()) {
+        QVERIFY(!sheet);
+        QCOMPARE(failure, ReadFailure::TooLarge);
+        return;
+    }
+    QVERIFY2(sheet, qPrintable(error));
+    QCOMPARE(sheet->rows.at(0).value(0), expected);
 }
 
 // The import reads the one sheet it needs: the workbook's other sheets, or

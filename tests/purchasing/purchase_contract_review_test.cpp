@@ -23,7 +23,22 @@ private Q_SLOTS:
     void rightsAndSitesDecideInTheStore();
     void twoReviewersAtOnceOneWins_data();
     void twoReviewersAtOnceOneWins();
+    void paymentsStandOnTheContract_data();
+    void paymentsStandOnTheContract();
 };
+
+namespace {
+
+// A payment on the fixture contract, effective (level 0 or passed) or waiting.
+void addPayment(platform::Db& db, const QString& number, bool effective)
+{
+    db.exec("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算标志, 合同编号, 经办人, "
+            "审核状态, 审核状态2, 状态, 级别) VALUES (?, '2024-03-16', '宏达建材', '现金', 100, '预付', '一号工地', 0, "
+            "'GXHT240315001', '张三', ?, ?, ?, 1)",
+            {number, effective ? "通过" : "未审核", "未审核", effective ? 1 : 0});
+}
+
+} // namespace
 
 void PurchaseContractReviewTest::decisions_data()
 {
@@ -167,6 +182,66 @@ void PurchaseContractReviewTest::twoReviewersAtOnceOneWins()
     const cf::ReviewColumns stored = cf::storedReview(t.db(), row.number);
     QCOMPARE(step == 2 ? stored.reviewer2 : stored.reviewer1, names.at(winner));
     QCOMPARE(step == 2 ? stored.opinion2 : stored.opinion1, QString(winner == 0 ? "同意" : "不同意"));
+}
+
+void PurchaseContractReviewTest::paymentsStandOnTheContract_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("state1");
+    QTest::addColumn<QString>("state2");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<ReviewDecision>("decision");
+    QTest::addColumn<int>("effectivePayments");   // besides one waiting
+    QTest::addColumn<QString>("refusal");
+    using D = ReviewDecision;
+    const QString one = purchasing::kContractPaidRefusal.arg("FK240316001");
+    const QString two = purchasing::kContractPaidRefusal.arg("FK240316001、FK240316002");
+    QTest::newRow("undo under a payment") << 1 << "通过" << "未审核" << 1 << D::Undo << 1 << one;
+    QTest::newRow("undo under two") << 1 << "通过" << "未审核" << 1 << D::Undo << 2 << two;
+    QTest::newRow("undo under a waiting payment") << 1 << "通过" << "未审核" << 1 << D::Undo << 0 << "";
+    QTest::newRow("second undo under a payment") << 2 << "通过" << "通过" << 2 << D::Undo << 1 << one;
+    // A payment effective at its site's level while the contract waited.
+    QTest::newRow("reject under a payment") << 1 << "未审核" << "未审核" << 1 << D::Reject << 1 << one;
+    QTest::newRow("second reject under a payment") << 2 << "通过" << "未审核" << 2 << D::Reject << 1 << one;
+    QTest::newRow("reject under a waiting payment") << 1 << "未审核" << "未审核" << 1 << D::Reject << 0 << "";
+    QTest::newRow("pass under a payment") << 1 << "未审核" << "未审核" << 1 << D::Pass << 1 << "";
+}
+
+// What stands on a contract is the money paid on it: an undo or a
+// rejection is refused while an effective payment stands, naming it, and
+// leaves the contract as it was; a waiting payment is decided at its own
+// pass.
+void PurchaseContractReviewTest::paymentsStandOnTheContract()
+{
+    QFETCH(int, level);
+    QFETCH(QString, state1);
+    QFETCH(QString, state2);
+    QFETCH(int, step);
+    QFETCH(ReviewDecision, decision);
+    QFETCH(int, effectivePayments);
+    QFETCH(QString, refusal);
+    TestDb t;
+    cf::ContractRow row;
+    row.level = level;
+    row.state1 = state1;
+    row.state2 = state2;
+    row.effective = (level == 1 ? state1 : state2) == "通过" ? 1 : 0;
+    row.reviewer1 = state1 == "未审核" ? "" : "李四";
+    row.reviewer2 = state2 == "通过" ? "赵六" : "";
+    cf::addContract(t.db(), row);
+    for (int i = 1; i <= effectivePayments; ++i)
+        addPayment(t.db(), QStringLiteral("FK24031600%1").arg(i), true);
+    addPayment(t.db(), "FK240316009", false);
+    const cf::ReviewColumns before = cf::storedReview(t.db(), row.number);
+
+    const common::Session reviewer = cf::user("王五");
+    const common::WriteOutcome outcome = PurchaseContractReviewStore(t.db(), reviewer, step).decide(row.number, decision, {});
+    QCOMPARE(outcome.ok ? QString() : outcome.refusal.message, refusal);
+    const cf::ReviewColumns after = cf::storedReview(t.db(), row.number);
+    if (!refusal.isEmpty())
+        QCOMPARE(QStringList({after.state1, after.reviewer1, after.state2, after.reviewer2, QString::number(after.effective)}),
+                 QStringList({before.state1, before.reviewer1, before.state2, before.reviewer2,
+                              QString::number(before.effective)}));
 }
 
 QUARROW_TEST(PurchaseContractReviewTest)

@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "common/write_scope.h"
 #include "materials/receipt_posting.h"
+#include "purchasing/purchase_contract_review_store.h"
 #include "purchasing/purchase_contract_store.h"
 #include "review/review_service.h"
 
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void linesEndAtTheFirstRowWithoutClass();
     void staleSaveAndGuardedDeleteAreRefused();
     void concurrentNewContractsGetDistinctNumbers();
+    void aContractPaidOnIsNotSavedAgain();
 };
 
 void PurchaseContractStoreTest::saveTakesTheSiteLevel_data()
@@ -335,6 +337,30 @@ void PurchaseContractStoreTest::concurrentNewContractsGetDistinctNumbers()
     QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'\n')));
     QCOMPARE(std::set<QString>(numbers.begin(), numbers.end()).size(), size_t(kWorkstations * kEach));
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供销合同明细表")).toInt(), kWorkstations * kEach * 2);
+}
+
+// A waiting contract with an effective payment on it (its site pays
+// without review) is not saved again: the payment was made on its figures.
+// Refused naming the payment, the contract as it was; once the payment is
+// no longer effective the contract saves.
+void PurchaseContractStoreTest::aContractPaidOnIsNotSavedAgain()
+{
+    TestDb t;
+    setLevel(t.db(), 1);
+    const common::Session maker = user();
+    PurchaseContractStore store(t.db(), maker);
+    const QString number = saved(store, contract());
+    t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算标志, 合同编号, "
+                           "经办人, 状态, 级别) VALUES ('FK240316001', '2024-03-16', ?, '现金', 40, '预付', ?, 0, ?, ?, 1, 0)"),
+            {kSupplier, kSite, number, kMaker});
+    PurchaseContract shown = *store.load(number);
+    shown.lines = {line("钢筋", "Φ12", "1")};
+    QCOMPARE(store.save(shown).refusal.message, purchasing::kContractPaidRefusal.arg(QStringLiteral("FK240316001")));
+    QCOMPARE(lineCount(t.db(), number), 2);
+    QCOMPARE(store.load(number)->version, shown.version);
+    t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 状态 = 0, 审核状态 = '未审核', 级别 = 1"));
+    QCOMPARE(saved(store, shown), number);
+    QCOMPARE(lineCount(t.db(), number), 1);
 }
 
 QUARROW_TEST(PurchaseContractStoreTest)

@@ -1,5 +1,6 @@
 #include "common/session.h"
 #include "purchasing/plan_queries.h"
+#include "purchasing/plan_review_store.h"
 #include "purchasing/purchase_plan_store.h"
 #include "review/review_kinds.h"
 #include "review/review_service.h"
@@ -90,11 +91,12 @@ int lineCount(Db& db, const QString& number)
 
 // A receipt or direct delivery row that names a plan line.
 void receive(Db& db, const char* table, const char* quantityColumn, const QString& plan, const QString& name,
-             const QString& spec, double quantity, double amount, int state, const QString& site = kSite)
+             const QString& spec, double quantity, double amount, int state, const QString& site = kSite,
+             const QString& number = QStringLiteral("X1"))
 {
-    db.exec(QStringLiteral("INSERT INTO %1(编号, 工地名称, 计划编号, 品名, 规格, %2, 金额, 状态) VALUES ('X1', ?, ?, ?, ?, ?, ?, ?)")
+    db.exec(QStringLiteral("INSERT INTO %1(编号, 工地名称, 计划编号, 品名, 规格, %2, 金额, 状态) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                 .arg(QString::fromUtf8(table), QString::fromUtf8(quantityColumn)),
-            {site, plan, name, spec, quantity, amount, state});
+            {number, site, plan, name, spec, quantity, amount, state});
 }
 
 } // namespace
@@ -402,6 +404,54 @@ private Q_SLOTS:
         QCOMPARE(removal.refusal.message, purchasing::kCitedPlan);
         QCOMPARE(lineCount(t.db(), number), 2);
         QCOMPARE(reviewRow(t.db(), number), QStringLiteral("未审核/未审核/1/0"));
+    }
+
+    void effectiveWhileReceiptsStandOnIt_data()
+    {
+        QTest::addColumn<int>("level");        // the plan's; 0: re-saved once the site's level is 1
+        QTest::addColumn<int>("received");     // 状态 of the receipts
+        QTest::addColumn<QString>("refusal");
+        const QString standing = purchasing::kPlanReceivedRefusal.arg(QStringLiteral("RK001、ZJ001"));
+        QTest::newRow("undone under effective receipts") << 1 << 1 << standing;
+        QTest::newRow("second level undone under them") << 2 << 1 << standing;
+        QTest::newRow("re-saved to wait for review under them") << 0 << 1 << standing;
+        QTest::newRow("undone under waiting receipts") << 1 << 0 << QString();
+    }
+
+    // What was received against a plan stands on it: the plan is not
+    // undone, nor saved back into review, while effective receipts and
+    // direct deliveries name it.
+    void effectiveWhileReceiptsStandOnIt()
+    {
+        QFETCH(int, level);
+        QFETCH(int, received);
+        QFETCH(QString, refusal);
+        TestDb t;
+        setLevel(t.db(), level);
+        const common::Session session = user(kMaker);
+        PurchasePlanStore store(t.db(), session);
+        const QString number = saved(store, plan());
+        const common::Session reviewer = user(QStringLiteral("王审"));
+        for (int step = 1; step <= level; ++step)
+            QVERIFY(purchasing::PlanReviewStore(t.db(), reviewer, purchasing::PlanReviewDocument::Plan, step).pass(number, {}).ok);
+        receive(t.db(), "材料入库表", "总量", number, QStringLiteral("钢筋"), QStringLiteral("Φ12"), 1, 4, received, kSite,
+                QStringLiteral("RK001"));
+        receive(t.db(), "大材直进直出表", "总量", number, QStringLiteral("钢筋"), QStringLiteral("Φ12"), 1, 4, received, kSite,
+                QStringLiteral("ZJ001"));
+        const QString before = reviewRow(t.db(), number);
+        QString outcome;
+        if (level == 0) {
+            t->exec(QStringLiteral("UPDATE 功能审核级别表 SET 审核级别 = 1"));
+            const common::SaveOutcome resaved = store.save(*store.load(number));
+            outcome = resaved.saved() ? QString() : resaved.refusal.message;
+        } else {
+            const common::WriteOutcome undone =
+                purchasing::PlanReviewStore(t.db(), reviewer, purchasing::PlanReviewDocument::Plan, level).undo(number);
+            outcome = undone.ok ? QString() : undone.refusal.message;
+        }
+        QCOMPARE(outcome, refusal);
+        if (!refusal.isEmpty())
+            QCOMPARE(reviewRow(t.db(), number), before);
     }
 
     // A line that a receipt cites stays in the plan; another may go.

@@ -1,6 +1,7 @@
 #include "siterecords/site_log_document.h"
 
 #include "platform/docx.h"
+#include "file_mode.h"
 #include "test_registry.h"
 
 #include <QCryptographicHash>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QUrl>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void aMissingBookmarkIsNamedAndLeavesNoFile();
     void repairRestoresFromTheBackupOnly();
     void emptySheetIsAFreshCopy();
+    void filesFollowTheUmaskInPrivateFolders_data();
+    void filesFollowTheUmaskInPrivateFolders();
 };
 
 void SiteLogDocumentTest::fillsTheTrimmedTextsAtTheirBookmarks()
@@ -170,6 +174,40 @@ void SiteLogDocumentTest::emptySheetIsAFreshCopy()
 
     QTemporaryDir bare;
     QVERIFY(SiteLogDocument(data.path(), bare.path()).freshEmptySheet().isEmpty());
+}
+
+void SiteLogDocumentTest::filesFollowTheUmaskInPrivateFolders_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("owner only") << 077 << 0600;
+    QTest::newRow("the usual") << 022 << 0644;
+}
+
+// The sheets and the copied templates are the user's files, made as his
+// umask says; the folders of the data root that hold them are its owner's
+// alone, as the root is, and one an older version left open is closed.
+void SiteLogDocumentTest::filesFollowTheUmaskInPrivateFolders()
+{
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    QTemporaryDir data;
+    QVERIFY(QDir().mkdir(data.filePath(QStringLiteral("Contract"))));
+    QVERIFY(QFile::setPermissions(data.filePath(QStringLiteral("Contract")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const mode_t before = ::umask(mode_t(mask));
+    const auto restore = qScopeGuard([&] { ::umask(before); });
+    const SiteLogDocument document(data.path(), shareRoot());
+    QString error;
+    QVERIFY2(document.fill(paddedLog(), &error), qPrintable(error));
+    QVERIFY(!document.freshEmptySheet().isEmpty());
+
+    for (const char* name : {"Module/施工日志.docx", "Contract/施工日志.docx", "Contract/空施工日志.docx"})
+        QCOMPARE(QString::number(modeOf(data.filePath(QString::fromUtf8(name))), 8), QString::number(mode, 8));
+    for (const char* folder : {"Module", "Contract"})
+        QCOMPARE(QString::number(modeOf(data.filePath(QString::fromUtf8(folder))), 8), QStringLiteral("700"));
 }
 
 QUARROW_TEST(SiteLogDocumentTest)

@@ -3,6 +3,7 @@
 #include "common/store_rights.h"
 #include "common/fund_ledger.h"
 #include "common/number_format.h"
+#include "purchasing/purchase_contract_review_store.h"
 #include "review/review_service.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
@@ -402,6 +403,54 @@ private Q_SLOTS:
         QVERIFY(store.reviewPayment(settling, 1, ReviewDecision::Undo, {}).ok);
         QCOMPARE(stateOf(t.db(), settling), QStringLiteral("未审核/未审核/0/0"));
         QCOMPARE(settlementFlags(t.db()), QStringLiteral("未付/0"));
+    }
+
+    // The contract's settlement asks 1000, of which 700 are paid: two
+    // waiting payments of the 300 left are each saved within it, and the
+    // pass of the second is refused with the save's message.
+    void aPassChecksWhatIsLeftOfTheSettlement()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store = contractStore(t.db(), session);
+        const QString first = store.save(payment(suppliers::kSettlementPayment, "300")).number;
+        const QString second = store.save(payment(suppliers::kSettlementPayment, "300")).number;
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(store.reviewPayment(first, 1, ReviewDecision::Pass, {}).ok);
+        const common::WriteOutcome over = store.reviewPayment(second, 1, ReviewDecision::Pass, {});
+        QCOMPARE(over.refusal.message, SupplierPaymentStore::kOverLimit.arg(0));
+        QCOMPARE(stateOf(t.db(), first), QStringLiteral("通过/未审核/1/1"));
+        QCOMPARE(stateOf(t.db(), second), QStringLiteral("未审核/未审核/0/0"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? AND 状态 = 1"), {kSettled})
+                     .toDouble(),
+                 1000.0);
+    }
+
+    // A prepayment saved while its contract waited for its review, the
+    // contract then turned down: the pass is refused as the save would
+    // refuse it, naming the contract, and books nothing.
+    void aPaymentOnARejectedContractIsNotPassed()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        const QString waiting = QStringLiteral("GX04");
+        addContract(t.db(), waiting, kSupplier, fx::kSite, 100);
+        t->exec(QStringLiteral("UPDATE 供销合同表 SET 审核状态 = '未审核', 审核状态2 = '未审核', 状态 = 0, 级别 = 1 "
+                               "WHERE 编号 = ?"),
+                {waiting});
+        const common::Session session = fx::user();
+        SupplierPaymentStore store = contractStore(t.db(), session);
+        const QString prepaid = store.save(payment(suppliers::kPrepayment, "100", waiting)).number;
+        QVERIFY(!prepaid.isEmpty());
+        const common::WriteOutcome turnedDown =
+            purchasing::PurchaseContractReviewStore(t.db(), session, 1).decide(waiting, ReviewDecision::Reject, {});
+        QVERIFY2(turnedDown.ok, qPrintable(turnedDown.refusal.message));
+        const common::WriteOutcome passed = store.reviewPayment(prepaid, 1, ReviewDecision::Pass, {});
+        QCOMPARE(passed.refusal.message, SupplierPaymentStore::kRejectedContract.arg(waiting));
+        QCOMPARE(stateOf(t.db(), prepaid), QStringLiteral("未审核/未审核/0/0"));
+        QCOMPARE(store.save(payment(suppliers::kPrepayment, "100", waiting)).refusal.message,
+                 SupplierPaymentStore::kRejectedContract.arg(waiting));
     }
 
     // Who may save and delete a stored payment: its maker or the superuser,

@@ -3,7 +3,7 @@
 #include "materials/bulk_receipt_store.h"
 #include "materials/direct_delivery_store.h"
 #include "review/review_service.h"
-#include "suppliers/owed_amounts.h"
+#include "materials/owed_amounts.h"
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_settlement_store.h"
 
@@ -359,7 +359,7 @@ void checkMarkedRows(Db& db)
 // outside contracts less effective open payments outside contracts.
 void checkOwed(Db& db)
 {
-    suppliers::OwedCalculator owed(db, QDate(2024, 6, 30));
+    materials::OwedCalculator owed(db, QDate(2024, 6, 30));
     for (const QString& supplier : kSuppliers) {
         for (const QString& site : kSites) {
             double unpaid = 0;

@@ -1,4 +1,4 @@
-#include "suppliers/owed_amounts.h"
+#include "materials/owed_amounts.h"
 
 #include "supplier_fixtures.h"
 #include "test_db.h"
@@ -6,8 +6,8 @@
 
 #include <QTest>
 
-using suppliers::OwedCalculator;
-using suppliers::Period;
+using materials::OwedCalculator;
+using materials::Period;
 namespace fx = supplier_fixtures;
 
 namespace {

@@ -428,6 +428,89 @@ private Q_SLOTS:
                  10 + saved.load());
     }
 
+    // A waiting payment counts in no limit, so two of them are each saved
+    // within it; the pass that makes one effective checks the save's limit
+    // again, the payment itself counted, and refuses the one that would
+    // pass it with the save's message.
+    void aPassChecksTheSavesLimit_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("paymentClass");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("secondState");
+        QTest::addColumn<QString>("settlement");   // its 付款标志 afterwards
+        const QString over100 = SupplierPaymentStore::kOverLimit.arg(100);
+        const QString over0 = SupplierPaymentStore::kOverLimit.arg(0);
+        // 500 may still be paid: 400, then 400 of the 100 left.
+        QTest::newRow("payable") << 1 << "应付" << "400" << over100 << "未审核/未审核/0/0" << "未付";
+        QTest::newRow("payable, second level") << 2 << "应付" << "400" << over100 << "通过/未审核/0/0" << "未付";
+        // 600 of the settlement are left: 600, then 600 of nothing.
+        QTest::newRow("settlement payment") << 1 << "结算付款" << "600" << over0 << "未审核/未审核/0/0" << "已付";
+        QTest::newRow("settlement payment, second level") << 2 << "结算付款" << "600" << over0 << "通过/未审核/0/0"
+                                                          << "已付";
+    }
+    void aPassChecksTheSavesLimit()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, paymentClass);
+        QFETCH(QString, amount);
+        QFETCH(QString, refusal);
+        QFETCH(QString, secondState);
+        QFETCH(QString, settlement);
+        TestDb t;
+        setUp(t.db(), level);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        const QString first = store.save(payment(paymentClass, amount)).number;
+        const QString second = store.save(payment(paymentClass, amount)).number;
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        const auto passAll = [&](const QString& number) {
+            common::WriteOutcome last = common::WriteOutcome::done();
+            for (int step = 1; step <= level && last.ok; ++step)
+                last = store.reviewPayment(number, step, ReviewDecision::Pass, {});
+            return last;
+        };
+        QVERIFY(passAll(first).ok);
+        const common::WriteOutcome refused = passAll(second);
+        QCOMPARE(refused.refusal.message, refusal);
+        QCOMPARE(refused.refusal.field, suppliers::payment_field::kAmount);
+        QCOMPARE(stateOf(t.db(), first), level == 1 ? QStringLiteral("通过/未审核/1/1") : QStringLiteral("通过/通过/1/1"));
+        QCOMPARE(stateOf(t.db(), second), secondState);
+        QCOMPARE(settlementFlag(t.db()), settlement);
+        QCOMPARE(store.payable(kWho, fx::kSite), paymentClass == suppliers::kPayable ? 100.0 : 500.0);
+    }
+
+    // Two reviewers pass two waiting payments of 400 at once where 500 may
+    // still be paid: the second waits for the first's lock of the
+    // supplier's payables at the site and finds the 100 left.
+    void twoReviewersPassingTwoPaymentsAtOnce()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        const QStringList numbers{store.save(payment(suppliers::kPayable, "400")).number,
+                                  store.save(payment(suppliers::kPayable, "400")).number};
+        QMutex mutex;
+        QStringList outcomes;
+        const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+            const common::WriteOutcome outcome =
+                SupplierPaymentStore(db, session).reviewPayment(numbers[index], 1, ReviewDecision::Pass, {});
+            QMutexLocker lock(&mutex);
+            outcomes << (outcome.ok ? QStringLiteral("passed") : outcome.refusal.message);
+        });
+        QCOMPARE(failures, QStringList({QString(), QString()}));
+        QStringList expected{SupplierPaymentStore::kOverLimit.arg(100), QStringLiteral("passed")};
+        expected.sort();
+        outcomes.sort();
+        QCOMPARE(outcomes, expected);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 状态 = 1 AND 付款类别 = '应付'"))
+                     .toDouble(),
+                 700.0);
+        QCOMPARE(store.payable(kWho, fx::kSite), 100.0);
+    }
+
     void aDoublePassAtOnceWritesOneLedgerRow()
     {
         TestDb t;

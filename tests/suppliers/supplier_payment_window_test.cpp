@@ -6,7 +6,7 @@
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
-#include "suppliers/owed_amounts.h"
+#include "materials/owed_amounts.h"
 #include "suppliers/settlement_review_window.h"
 #include "suppliers/supplier_payment_review_window.h"
 #include "suppliers/supplier_windows.h"
@@ -30,7 +30,7 @@
 #include <QToolBar>
 
 using platform::Db;
-using suppliers::OwedCalculator;
+using materials::OwedCalculator;
 using suppliers::SupplierPaymentStore;
 using W = suppliers::SupplierPaymentWindow;
 namespace fx = supplier_fixtures;

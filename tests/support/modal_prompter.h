@@ -27,7 +27,32 @@ public:
         return ScriptedPrompter::ask(title, text, icon);
     }
 
+    platform::Answer askYesNoCancel(const QString& title, const QString& text) override
+    {
+        runBox();
+        return ScriptedPrompter::askYesNoCancel(title, text);
+    }
+
+    // A modal dialog, once closed, gives the activation back to the window
+    // it was over, as the desktop does.
+    int runDialog(QDialog& dialog) override
+    {
+        QWidget* before = QApplication::activeWindow();
+        const int result = ScriptedPrompter::runDialog(dialog);
+        dialog.hide();
+        reactivate(before);
+        return result;
+    }
+
 private:
+    static void reactivate(QWidget* window)
+    {
+        if (window) {
+            window->activateWindow();
+            (void)QTest::qWaitForWindowActive(window);
+        }
+    }
+
     static void runBox()
     {
         QWidget* before = QApplication::activeWindow();
@@ -40,9 +65,6 @@ private:
             box.accept();
         });
         box.exec();
-        if (before) {
-            before->activateWindow();
-            (void)QTest::qWaitForWindowActive(before);
-        }
+        reactivate(before);
     }
 };

@@ -178,6 +178,11 @@ QString postgresTemplate(TestDb::Content content)
     return name;
 }
 
+QString clusterSocketFolder()
+{
+    return admin().scalar(QStringLiteral("SHOW unix_socket_directories")).toString().section(u',', 0, 0).trimmed();
+}
+
 } // namespace
 
 Backend TestDb::backend()
@@ -207,6 +212,11 @@ DbTarget TestDb::serverTarget(const QString& databaseName)
     target.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
     target.password = qEnvironmentVariable("PGPASSWORD");
     return target;
+}
+
+QString TestDb::serverSocketFolder()
+{
+    return clusterSocketFolder();
 }
 
 TestDb::TestDb(Content content)

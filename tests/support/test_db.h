@@ -26,6 +26,9 @@ public:
     // without a database; a TestDb then stops the run.
     static bool withoutDatabase();
     static platform::DbTarget serverTarget(const QString& databaseName);
+    // The folder of the cluster's socket: how a workstation on the server's
+    // own machine reaches it without a certificate.
+    static QString serverSocketFolder();
     // The templates stay for the next process of the same build; the
     // connection that made them does not.
     static void closeServerConnection();

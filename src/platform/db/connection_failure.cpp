@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QStringList>
 
-#include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -81,21 +80,6 @@ bool tcpReachable(const QString& host, int port)
 }
 
 } // namespace
-
-bool isLocalHost(const QString& host)
-{
-    const QString name = host.trimmed();
-    if (name.isEmpty() || name.startsWith(u'/') || name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QByteArray text = name.toLatin1();
-    in_addr v4{};
-    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, text.constData(), &v6) == 1)
-        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
-    return false;
-}
 
 ConnectionFailure connectionFailure(const DbTarget& target, const QString& driverText)
 {

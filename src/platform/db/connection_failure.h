@@ -22,8 +22,4 @@ enum class ConnectionFailure {
 // plain TCP connection tells whether the host is reached at all.
 ConnectionFailure connectionFailure(const DbTarget& target, const QString& driverText);
 
-// Whether the address is this machine (loopback, or a local socket folder):
-// no password crosses a network to reach it.
-bool isLocalHost(const QString& host);
-
 } // namespace platform

@@ -18,8 +18,9 @@ struct DbTarget {
     int port = 5432;
     // A server that must prove who it is before the password goes out: TLS
     // checked against this certificate (PEM) and SCRAM with channel binding,
-    // or no connection. Empty: the client library's defaults, for a server
-    // on this machine.
+    // or no connection; for the program's own connection and the server
+    // tools it runs alike. Empty: the client library's defaults, for a
+    // server reached through its socket folder on this machine.
     QString serverCertificate;
 };
 

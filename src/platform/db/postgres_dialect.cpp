@@ -33,15 +33,61 @@ void PostgresDialect::configure(QSqlDatabase& connection, const DbTarget& target
     connection.setPassword(target.password);
     connection.setHostName(target.host);
     connection.setPort(target.port);
-    QStringList options{QStringLiteral("connect_timeout=10")};
-    // The server proves who it is before any password goes out: its
-    // certificate against the one given, then SCRAM bound to that TLS
-    // channel. A server that asks for the password in clear or as MD5, or
-    // offers no TLS, gets nothing. GSS encryption is not TLS: not tried.
-    if (!target.serverCertificate.isEmpty())
-        options << QStringLiteral("sslmode=verify-full") << QStringLiteral("sslrootcert=") + libpqQuoted(target.serverCertificate)
-                << QStringLiteral("channel_binding=require") << QStringLiteral("gssencmode=disable");
+    QStringList options;
+    for (const ConnectionDemand& demand : connectionDemands(target))
+        options << demand.keyword + u'=' + libpqQuoted(demand.value);
     connection.setConnectOptions(options.join(u';'));
+}
+
+// The server proves who it is before any password goes out: its
+// certificate against the one given, then SCRAM bound to that TLS channel.
+// A server that asks for the password in clear or as MD5, or offers no
+// TLS, gets nothing. GSS encryption is not TLS: not tried.
+std::vector<ConnectionDemand> connectionDemands(const DbTarget& target)
+{
+    std::vector<ConnectionDemand> demands{{QStringLiteral("connect_timeout"), QStringLiteral("PGCONNECT_TIMEOUT"),
+                                           QStringLiteral("10")}};
+    if (target.serverCertificate.isEmpty())
+        return demands;
+    demands.push_back({QStringLiteral("sslmode"), QStringLiteral("PGSSLMODE"), QStringLiteral("verify-full")});
+    demands.push_back({QStringLiteral("sslrootcert"), QStringLiteral("PGSSLROOTCERT"), target.serverCertificate});
+    demands.push_back(
+        {QStringLiteral("channel_binding"), QStringLiteral("PGCHANNELBINDING"), QStringLiteral("require")});
+    demands.push_back({QStringLiteral("gssencmode"), QStringLiteral("PGGSSENCMODE"), QStringLiteral("disable")});
+    return demands;
+}
+
+namespace {
+
+// The client library's settings of how and where it connects and how it
+// proves the server, beyond host, port, login and database.
+bool saysHowToConnect(const QString& variable)
+{
+    static const QStringList prefixes{QStringLiteral("PGSSL"), QStringLiteral("PGSERVICE"), QStringLiteral("PGGSS")};
+    static const QStringList names{QStringLiteral("PGHOSTADDR"), QStringLiteral("PGREQUIREPEER"),
+                                   QStringLiteral("PGREQUIREAUTH"), QStringLiteral("PGCHANNELBINDING"),
+                                   QStringLiteral("PGKRBSRVNAME"), QStringLiteral("PGSYSCONFDIR"),
+                                   QStringLiteral("PGPASSFILE"), QStringLiteral("PGPASSWORD"),
+                                   QStringLiteral("PGOPTIONS"), QStringLiteral("PGCONNECT_TIMEOUT"),
+                                   QStringLiteral("PGTARGETSESSIONATTRS"), QStringLiteral("PGLOADBALANCEHOSTS")};
+    for (const QString& prefix : prefixes)
+        if (variable.startsWith(prefix))
+            return true;
+    return names.contains(variable);
+}
+
+} // namespace
+
+QProcessEnvironment clientToolEnvironment(const DbTarget& target, QProcessEnvironment inherited)
+{
+    for (const QString& variable : inherited.keys())
+        if (saysHowToConnect(variable))
+            inherited.remove(variable);
+    for (const ConnectionDemand& demand : connectionDemands(target))
+        inherited.insert(demand.variable, demand.value);
+    if (!target.password.isEmpty())
+        inherited.insert(QStringLiteral("PGPASSWORD"), target.password);
+    return inherited;
 }
 
 // Sent with the collation's check below: one round trip for both.
@@ -94,6 +140,11 @@ bool PostgresDialect::writeLockTakenAtBegin() const
 }
 
 bool PostgresDialect::readsForwardOnly() const
+{
+    return false;
+}
+
+bool PostgresDialect::sortsInProcessMemory() const
 {
     return false;
 }

@@ -2,6 +2,9 @@
 
 #include "platform/db/sql_dialect.h"
 
+#include <QProcessEnvironment>
+#include <vector>
+
 namespace platform {
 
 // PostgreSQL, shared by several workstations: row locks, advisory locks and
@@ -19,6 +22,7 @@ public:
     QString beginStatement() const override;
     bool writeLockTakenAtBegin() const override;
     bool readsForwardOnly() const override;
+    bool sortsInProcessMemory() const override;
     bool writesInWith() const override;
     QString jsonRowsSelect(const QStringList& types) const override;
     QString forUpdateClause() const override;
@@ -38,5 +42,23 @@ public:
     QString rowLocatorCondition() const override;
     QVariant rowLocatorList(const std::vector<qint64>& locators) const override;
 };
+
+// One demand of the client library on a connection to the target: its
+// connection keyword, the environment variable that says the same to a
+// client tool, and the value.
+struct ConnectionDemand {
+    QString keyword;
+    QString variable;
+    QString value;
+};
+// What every connection to the target demands, the program's own and the
+// server tools' it runs (pg_dump, pg_restore) alike.
+std::vector<ConnectionDemand> connectionDemands(const DbTarget& target);
+
+// The environment of a client tool run against the target: the inherited
+// one without what could loosen the demands or send the tool elsewhere (a
+// service file, another address, other TLS settings), then the demands and
+// the password.
+QProcessEnvironment clientToolEnvironment(const DbTarget& target, QProcessEnvironment inherited);
 
 } // namespace platform

@@ -75,6 +75,11 @@ bool SqliteDialect::readsForwardOnly() const
     return true;
 }
 
+bool SqliteDialect::sortsInProcessMemory() const
+{
+    return true;
+}
+
 bool SqliteDialect::writesInWith() const
 {
     return false;

@@ -18,6 +18,7 @@ public:
     QString beginStatement() const override;
     bool writeLockTakenAtBegin() const override;
     bool readsForwardOnly() const override;
+    bool sortsInProcessMemory() const override;
     bool writesInWith() const override;
     QString jsonRowsSelect(const QStringList& types) const override;
     QString forUpdateClause() const override;

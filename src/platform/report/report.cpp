@@ -271,7 +271,7 @@ std::vector<std::pair<int, bool>> orderKeys(const QStringList& names, const Temp
     };
     if (!layout.groupField.isEmpty())
         add(layout.groupField, false);
-    for (const SortKey& key : layout.sort)
+    for (const SortField& key : layout.sort)
         add(key.field, key.descending);
     add(QStringLiteral("行ID"), false);
     if (keys.empty())
@@ -1064,7 +1064,7 @@ QStringList orderColumns(const QStringList& columns, const Template& layout)
     QStringList fields;
     if (!layout.groupField.isEmpty())
         fields << layout.groupField;
-    for (const SortKey& key : layout.sort)
+    for (const SortField& key : layout.sort)
         fields << key.field;
     fields << QStringLiteral("行ID");
     QStringList names = tableNames(columns, fields);
@@ -1267,7 +1267,7 @@ QString Report::title() const
     return expandFormulas(layout_.title, formulas_);
 }
 
-QString Report::fileName() const
+QString Report::pdfFileName() const
 {
     QString name;
     if (!layout_.numberField.isEmpty())

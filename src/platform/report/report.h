@@ -88,7 +88,7 @@ public:
     QString title() const;
     // The name a PDF of the report is proposed under: the document's number
     // (the template's numberField) or else the title, made a file name.
-    QString fileName() const;
+    QString pdfFileName() const;
 
     // Paints every page on a device set up with layout().page; returns the
     // number of pages. Throws DbError when rows left in the table cannot

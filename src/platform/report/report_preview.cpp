@@ -155,7 +155,7 @@ void ReportPreview::printAll()
 
 void ReportPreview::saveAsPdf()
 {
-    QString path = prompter_.chooseSaveFile(kSavePdf, AppPaths::documentsFolder() + u'/' + report_.fileName(),
+    QString path = prompter_.chooseSaveFile(kSavePdf, AppPaths::documentsFolder() + u'/' + report_.pdfFileName(),
                                             QStringLiteral("PDF文件 (*.pdf)"));
     if (path.isEmpty())
         return;

@@ -167,14 +167,14 @@ public:
         return item;
     }
 
-    SortKey sortKey(const QJsonValue& value, int index) const
+    SortField sortField(const QJsonValue& value, int index) const
     {
         if (value.isString())
-            return SortKey{value.toString(), false};
+            return SortField{value.toString(), false};
         const QString where = QStringLiteral("sort[%1]").arg(index);
         const QJsonObject o = object(value, where);
         onlyKeys(o, where, {"field", "descending"});
-        return SortKey{text(o, "field", where, true), flag(o, "descending", where)};
+        return SortField{text(o, "field", where, true), flag(o, "descending", where)};
     }
 
 private:
@@ -222,7 +222,7 @@ QStringList Template::fields() const
     for (const HeaderItem& item : header)
         if (!item.field.isEmpty())
             fields << item.field;
-    for (const SortKey& key : sort)
+    for (const SortField& key : sort)
         fields << key.field;
     if (!groupField.isEmpty())
         fields << groupField;
@@ -270,7 +270,7 @@ Template Template::parse(const QByteArray& json, const QString& name)
         reader.fail(QStringLiteral("没有列"));
     const QJsonArray sort = reader.array(o, "sort");
     for (int i = 0; i < sort.size(); ++i)
-        t.sort << reader.sortKey(sort.at(i), i);
+        t.sort << reader.sortField(sort.at(i), i);
 
     if (o.contains(QStringLiteral("group"))) {
         const QString where = QStringLiteral("group");

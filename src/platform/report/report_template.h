@@ -49,7 +49,7 @@ struct HeaderItem {
     QString formula;
 };
 
-struct SortKey {
+struct SortField {
     QString field;
     bool descending = false;
 };
@@ -73,7 +73,7 @@ struct Template {
     int headerPerLine = 3;
     QList<HeaderItem> header;
     QList<Column> columns;
-    QList<SortKey> sort;
+    QList<SortField> sort;
     QString groupField;           // empty: no grouping
     QString groupLabel;           // shown before the group's value
     QString subtotalCaption = QStringLiteral("小计");

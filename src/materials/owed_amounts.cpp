@@ -1,13 +1,30 @@
-#include "suppliers/owed_amounts.h"
+#include "materials/owed_amounts.h"
 
 #include "common/names.h"
 #include "common/rounding.h"
 #include "review/review_kinds.h"
-#include "suppliers/supplier_records_store.h"
 
-namespace suppliers {
+namespace materials {
 
 using platform::Db;
+
+bool hasKind(const QString& kinds, SupplierKind kind)
+{
+    const QString text = kinds.trimmed();
+    const int position = int(kind);
+    return position < text.size() && text.at(position) == QLatin1Char('1');
+}
+
+QString supplierKinds(Db& db, const QString& supplier)
+{
+    return platform::textOf(
+        db.scalar(QStringLiteral("SELECT 类别 FROM 原材料供应商 WHERE 供应商名称 = ?"), {supplier.trimmed()}));
+}
+
+void lockSupplierPayables(Db& db, const QString& supplier, const QString& site)
+{
+    db.lockDocument(QStringLiteral("供应商帐目明细"), supplier.trimmed() + QLatin1Char('|') + site.trimmed());
+}
 
 double OwedAmounts::total() const
 {
@@ -37,7 +54,7 @@ double OwedCalculator::sum(const QString& sql, const QVariantList& params)
 
 QString OwedCalculator::kindsOf(const QString& supplier)
 {
-    return SupplierStore(db_).kindsOf(supplier);
+    return supplierKinds(db_, supplier);
 }
 
 OwedAmounts OwedCalculator::unpaid(const QString& supplier, const QString& site, const QString& kinds,
@@ -57,6 +74,7 @@ OwedAmounts OwedCalculator::unpaid(const QString& supplier, const QString& site,
                    params);
     };
     namespace K = names::review_kind;
+    using enum SupplierKind;
     OwedAmounts owed;
     if (hasKind(kinds, Bulk))
         owed.bulk = goods("材料入库表", K::kBulkReceipt) + goods("大材直进直出表", K::kBulkDirectDelivery);
@@ -121,14 +139,36 @@ double OwedCalculator::openPayments(const QString& supplier, const QString& site
                {supplier.trimmed(), site.trimmed()});
 }
 
-double OwedCalculator::payable(const QString& supplier, const QString& site)
+double OwedCalculator::owedWithinLimit(const QString& supplier, const QString& site)
 {
     const QString kinds = kindsOf(supplier);
     const double owed = unpaid(supplier, site, kinds).total();
     const QVariant limit =
         db_.scalar(QStringLiteral("SELECT 付款限额 FROM 原材料供应商 WHERE 供应商名称 = ?"), {supplier.trimmed()});
-    const double limited = limit.isValid() && !limit.isNull() ? owed * limit.toDouble() / 100 : owed;
-    return common::roundSignificant15(limited - openPayments(supplier, site));
+    return limit.isValid() && !limit.isNull() ? owed * limit.toDouble() / 100 : owed;
 }
 
-} // namespace suppliers
+double OwedCalculator::payable(const QString& supplier, const QString& site)
+{
+    return common::roundSignificant15(owedWithinLimit(supplier, site) - openPayments(supplier, site));
+}
+
+QStringList OwedCalculator::paymentsOverOwed(const QString& supplier, const QString& site)
+{
+    const platform::Rows payments = db_.query(
+        QStringLiteral("SELECT 工资编号, 支取金额 FROM 供应商帐目明细 WHERE 姓名 = ? AND 工地名称 = ? "
+                       "AND COALESCE(结算标志, 0) = 0 AND COALESCE(付款类别, '') <> '预付' AND ")
+            + review::effectiveCondition(names::review_kind::kSupplierPayment) + kNoContract
+            + QStringLiteral(" ORDER BY 工资编号"),
+        {supplier.trimmed(), site.trimmed()});
+    if (payments.isEmpty())
+        return {};
+    double paid = 0;
+    for (int i = 0; i < payments.size(); ++i)
+        paid += payments.at(i, 1).toDouble();
+    if (qRound64(paid * 100) <= qRound64(owedWithinLimit(supplier, site) * 100))
+        return {};
+    return payments.texts(0);
+}
+
+} // namespace materials

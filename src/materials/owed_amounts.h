@@ -3,7 +3,9 @@
 // What a supplier is owed at one site: the unpaid goods and services of
 // every kind the supplier is registered for, and what may still be paid to
 // it before settlement. The supplier window's payment and settlement pages,
-// the supplier payment window and the settlement window all ask here.
+// the supplier payment window and the settlement window all ask here; so
+// does a delivery that stops counting (undone, cut or deleted), whose
+// supplier's payments must still fit what is owed without it.
 //
 // Rent runs to `today` (the server's date, given by the caller), so a
 // result is the same on every workstation.
@@ -12,9 +14,24 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
-namespace suppliers {
+namespace materials {
+
+// The five kinds a supplier's 类别 ticks, by position ("11000": bulk and
+// sundry materials).
+enum class SupplierKind { Bulk = 0, Sundry = 1, Machinery = 2, Rental = 3, Haulage = 4 };
+// Whether the kind text has "1" at the kind's position.
+bool hasKind(const QString& kinds, SupplierKind kind);
+// The supplier's 类别; empty when no supplier has the name.
+QString supplierKinds(platform::Db& db, const QString& supplier);
+
+// What the supplier's payments outside contracts at the site are counted
+// against, locked: every payment, settlement and delivery that changes them
+// takes it before its own document, so two of them never both count the
+// room that only one may use.
+void lockSupplierPayables(platform::Db& db, const QString& supplier, const QString& site);
 
 // Both days included.
 struct Period {
@@ -53,15 +70,22 @@ public:
     // What may still be paid: the owed total × 付款限额 / 100 less the open
     // payments (the whole total when the supplier is unknown).
     double payable(const QString& supplier, const QString& site);
+    // The supplier's effective open "应付" payments at the site outside
+    // contracts, when together they pass the owed total × 付款限额 / 100
+    // (in cents): they were paid on deliveries that no longer count. Empty
+    // while they fit. Prepayments are left out: they are never limited.
+    QStringList paymentsOverOwed(const QString& supplier, const QString& site);
 
     // What one rental line adds by `today`: 日期, 业务类型, 总量, 日租金.
     static double rentOfLine(const QVariantList& line, QDate today);
 
 private:
     double sum(const QString& sql, const QVariantList& params);
+    // The owed total × 付款限额 / 100 (the whole total when the supplier is unknown).
+    double owedWithinLimit(const QString& supplier, const QString& site);
 
     platform::Db& db_;
     QDate today_;
 };
 
-} // namespace suppliers
+} // namespace materials
