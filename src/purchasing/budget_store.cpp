@@ -334,8 +334,8 @@ bool BudgetStore::fillPrintTable(const QString& number, bool withReview)
     for (int i = 0; i < int(b.lines.size()); ++i) {
         const BudgetLine& l = b.lines[size_t(i)];
         QVariantList values{b.number, b.date, b.site, b.name, i + 1, l.category, l.subclass, l.name, l.spec, l.unit,
-                            common::typedFigure(l.quantity), common::typedFigure(l.price),
-                            common::typedFigure(l.amount), b.remark, b.maker};
+                            common::typedNumber(l.quantity).value_or(0), common::typedNumber(l.price).value_or(0),
+                            common::typedNumber(l.amount).value_or(0), b.remark, b.maker};
         QString columns = QStringLiteral("编号, 日期, 工地名称, 预算名称, 序号, 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, "
                                          "预算金额, 备注, 预算人");
         if (withReview) {
