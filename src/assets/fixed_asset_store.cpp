@@ -11,6 +11,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/work_table.h"
+#include "materials/owed_amounts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -393,6 +394,7 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
     if (auto refusal = checkPurchase(p))
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
+        materials::OwedShareGuard owed(db_, materials::OwedSource::FixedAsset, {p.number});
         common::FlatDocuments documents(db_, session_, purchaseTable());
         common::WriteScope scope{p.site.trimmed(), AF::kSite, true};
         // Updated in place: a settlement's marks point at the row's 行ID.
@@ -423,6 +425,7 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
         // What a settlement paid stays in the books under the settlement.
         if (!settled)
             writeLedger(db_, stored.number, p);
+        owed.refuseOverPaid();
         return SaveOutcome::done(stored.number);
     });
 }
@@ -432,6 +435,7 @@ WriteOutcome FixedAssetStore::removePurchase(const QString& number, const QStrin
     if (auto refusal = missingRight(common::rights::kAssetPurchase))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> QStringList {
+        materials::OwedShareGuard owed(db_, materials::OwedSource::FixedAsset, {number});
         common::FlatDocuments documents(db_, session_, purchaseTable());
         documents.open(
             number, version, {},
@@ -445,6 +449,7 @@ WriteOutcome FixedAssetStore::removePurchase(const QString& number, const QStrin
                 common::removeLedgerRows(db, n);
             },
             common::FlatDocuments::Purpose::Delete);
+        owed.refuseOverPaid();
         return {};
     });
 }

@@ -10,6 +10,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/work_table.h"
+#include "materials/owed_amounts.h"
 #include "platform/db/db.h"
 
 #include <tuple>
@@ -125,6 +126,16 @@ common::WriteScope lineScope(const HaulageLine& line)
     return scope;
 }
 
+// The lines a save writes again: shown with the version they were stored at.
+QStringList storedNumbersOf(const std::vector<HaulageLine>& lines)
+{
+    QStringList numbers;
+    for (const HaulageLine& l : lines)
+        if (!l.version.isEmpty())
+            numbers << l.number;
+    return numbers;
+}
+
 } // namespace
 
 HaulageStore::HaulageStore(Db& db, const common::Session& session)
@@ -161,10 +172,12 @@ common::SaveOutcome HaulageStore::save(std::vector<HaulageLine>& entered)
         lines.push_back(normalisedLine(l));
     std::vector<QString> numbers;
     const common::SaveOutcome outcome = common::saveInTransaction(db_, [&] {
+        materials::OwedShareGuard owed(db_, materials::OwedSource::Haulage, storedNumbersOf(lines));
         numbers.assign(lines.size(), QString());
         std::vector<size_t> changed = storedLinesToWrite(lines, numbers);
         const std::vector<size_t> added = openNewLines(lines, numbers);
         writeLines(lines, numbers, changed, added);
+        owed.refuseOverPaid();
         return common::SaveOutcome::done(numbers.empty() ? QString() : numbers.front());
     });
     if (outcome.saved()) {
@@ -183,12 +196,8 @@ common::SaveOutcome HaulageStore::save(std::vector<HaulageLine>& entered)
 std::vector<size_t> HaulageStore::storedLinesToWrite(const std::vector<HaulageLine>& lines,
                                                      std::vector<QString>& numbers)
 {
-    QStringList storedNumbers;
-    for (const HaulageLine& l : lines)
-        if (!l.version.isEmpty())
-            storedNumbers << l.number;
     std::map<QString, HaulageLine> stored;
-    for (const HaulageLine& l : loadLines(storedNumbers))
+    for (const HaulageLine& l : loadLines(storedNumbersOf(lines)))
         stored.emplace(l.number, l);
     std::vector<size_t> changed;
     std::vector<common::SingleRowDocuments::ShownRow> shown;
@@ -283,10 +292,12 @@ common::WriteOutcome HaulageStore::remove(const QString& number, const QString& 
     if (number.trimmed().isEmpty())
         return common::WriteOutcome::refused(Refusal{kNothingToDelete});
     return common::writeInTransaction(db_, [&] {
+        materials::OwedShareGuard owed(db_, materials::OwedSource::Haulage, {number});
         const common::StoredRow stored = documents_.open(number, version, common::WriteScope{}, refuseSettledLine,
                                                          common::SingleRowDocuments::Purpose::Delete);
         common::removeLedgerRows(db_, stored.number);
         db_.exec(QStringLiteral("DELETE FROM 运力明细表 WHERE 编号 = ?"), {stored.number});
+        owed.refuseOverPaid();
         return QStringList{};
     });
 }

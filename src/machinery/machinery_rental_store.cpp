@@ -11,6 +11,7 @@
 #include "common/session.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "materials/owed_amounts.h"
 #include "platform/db/db.h"
 
 #include <utility>
@@ -224,9 +225,11 @@ common::SaveOutcome MachineryRentalStore::save(const MachineryRental& entered)
         return common::SaveOutcome::refused(*problem);
     const MachineryRental r = normalisedRental(entered);
     return common::saveInTransaction(db_, [&] {
+        materials::OwedShareGuard owed(db_, materials::OwedSource::MachineryRental, {r.number});
         const common::StoredDocument stored = documents_.open(r.number, r.version, rentalScope(r), refuseSettledRental);
         insertLines(stored.number, stored.maker, r);
         bookLedgerRow(stored.number, r);
+        owed.refuseOverPaid();
         return common::SaveOutcome::done(stored.number);
     });
 }
@@ -234,8 +237,10 @@ common::SaveOutcome MachineryRentalStore::save(const MachineryRental& entered)
 common::WriteOutcome MachineryRentalStore::remove(const QString& number, const QString& version)
 {
     return common::writeInTransaction(db_, [&] {
+        materials::OwedShareGuard owed(db_, materials::OwedSource::MachineryRental, {number});
         documents_.open(number, version, common::WriteScope{}, refuseSettledRental,
                         common::FlatDocuments::Purpose::Delete);
+        owed.refuseOverPaid();
         return QStringList{};
     });
 }

@@ -1,8 +1,11 @@
 #include "materials/owed_amounts.h"
 
 #include "common/names.h"
+#include "common/outcome.h"
 #include "common/rounding.h"
 #include "review/review_kinds.h"
+
+#include <map>
 
 namespace materials {
 
@@ -21,9 +24,35 @@ QString supplierKinds(Db& db, const QString& supplier)
         db.scalar(QStringLiteral("SELECT 类别 FROM 原材料供应商 WHERE 供应商名称 = ?"), {supplier.trimmed()}));
 }
 
+namespace {
+
+const QString kPayablesLock = QStringLiteral("供应商帐目明细");
+
+QString payablesKey(const QString& supplier, const QString& site)
+{
+    return supplier.trimmed() + QLatin1Char('|') + site.trimmed();
+}
+
+} // namespace
+
 void lockSupplierPayables(Db& db, const QString& supplier, const QString& site)
 {
-    db.lockDocument(QStringLiteral("供应商帐目明细"), supplier.trimmed() + QLatin1Char('|') + site.trimmed());
+    db.lockDocument(kPayablesLock, payablesKey(supplier, site));
+}
+
+namespace {
+
+void refuseNaming(const QStringList& payments)
+{
+    if (!payments.isEmpty())
+        throw common::Refused(kPaymentsOverOwed.arg(payments.join(QStringLiteral("、"))));
+}
+
+} // namespace
+
+void refusePaymentsOverOwed(Db& db, const QString& supplier, const QString& site)
+{
+    refuseNaming(OwedCalculator(db, db.serverToday()).paymentsOverOwed(supplier, site));
 }
 
 double OwedAmounts::total() const
@@ -169,6 +198,114 @@ QStringList OwedCalculator::paymentsOverOwed(const QString& supplier, const QStr
     if (qRound64(paid * 100) <= qRound64(owedWithinLimit(supplier, site) * 100))
         return {};
     return payments.texts(0);
+}
+
+// ------------------------------------------------------------ shares
+
+namespace {
+
+// Where a source keeps what it counts, as unpaid() reads it.
+struct SourceTable {
+    QString table;
+    QString supplierColumn;
+    QString unpaidCondition;   // empty: rent lines, counted by rentOfLine
+    SupplierKind kind;
+};
+
+SourceTable sourceTable(OwedSource source)
+{
+    switch (source) {
+    case OwedSource::FixedAsset:
+        return {QStringLiteral("固定资产管理表"), QStringLiteral("供应商名称"), QStringLiteral("付款标志 = '未付'"),
+                SupplierKind::Machinery};
+    case OwedSource::MachineryRental:
+        return {QStringLiteral("设备租赁表"), QStringLiteral("供应商名称"), QStringLiteral("付款标志 = '未付'"),
+                SupplierKind::Rental};
+    case OwedSource::RentalNote:
+        return {QStringLiteral("租赁明细表"), QStringLiteral("姓名"), QString(), SupplierKind::Rental};
+    case OwedSource::Haulage:
+        break;
+    }
+    return {QStringLiteral("运力明细表"), QStringLiteral("姓名"), QStringLiteral("付款标志 = 0"), SupplierKind::Haulage};
+}
+
+qint64 cents(double amount)
+{
+    return qRound64(amount * 100);
+}
+
+} // namespace
+
+OwedShareGuard::OwedShareGuard(Db& db, OwedSource source, const QStringList& numbers) : db_(db), source_(source)
+{
+    for (const QString& number : numbers)
+        if (!number.trimmed().isEmpty() && !numbers_.contains(number.trimmed()))
+            numbers_ << number.trimmed();
+    if (numbers_.isEmpty())
+        return;
+    before_ = read();
+    QStringList keys;
+    for (const Share& share : before_)
+        keys << payablesKey(share.supplier, share.site);
+    db_.lockDocuments(kPayablesLock, keys);
+}
+
+void OwedShareGuard::refuseOverPaid()
+{
+    if (before_.empty())
+        return;
+    std::map<QString, double> after;
+    for (const Share& share : read())
+        after[payablesKey(share.supplier, share.site)] = share.amount;
+    const SupplierKind kind = sourceTable(source_).kind;
+    for (const Share& share : before_) {
+        const auto now = after.find(payablesKey(share.supplier, share.site));
+        if (cents(now == after.end() ? 0 : now->second) >= cents(share.amount))
+            continue;
+        const QStringList over = OwedCalculator(db_, db_.serverToday()).paymentsOverOwed(share.supplier, share.site);
+        // What the supplier is not registered for was never owed to him:
+        // his payments passed what he is owed before this change too.
+        if (!over.isEmpty() && hasKind(supplierKinds(db_, share.supplier), kind))
+            refuseNaming(over);
+    }
+}
+
+std::vector<OwedShareGuard::Share> OwedShareGuard::read()
+{
+    const SourceTable source = sourceTable(source_);
+    const QVariantList params(numbers_.begin(), numbers_.end());
+    const QString where = QStringLiteral(" FROM %1 WHERE 编号 IN (%2)").arg(source.table, platform::placeholders(params.size()));
+    // Supplier and site as the owed sums compare them (trimmed), each pair
+    // once, in key order: the order their locks are taken in.
+    std::map<QString, Share> shares;
+    const auto add = [&](const QVariant& supplier, const QVariant& site, double amount) {
+        const QString who = platform::textOf(supplier).trimmed();
+        const QString place = platform::textOf(site).trimmed();
+        if (who.isEmpty() || place.isEmpty())
+            return;
+        Share& share = shares.try_emplace(payablesKey(who, place), Share{who, place, 0}).first->second;
+        share.amount += amount;
+    };
+    if (source.unpaidCondition.isEmpty()) {
+        const QDate today = db_.serverToday();
+        const platform::Rows lines = db_.query(
+            QStringLiteral("SELECT 姓名, 工地名称, 日期, 业务类型, 总量, 日租金") + where + QStringLiteral(" ORDER BY 行ID"),
+            params);
+        for (int i = 0; i < lines.size(); ++i)
+            add(lines.at(i, 0), lines.at(i, 1), OwedCalculator::rentOfLine(lines.row(i).mid(2), today));
+    } else {
+        const platform::Rows sums =
+            db_.query(QStringLiteral("SELECT %1, 工地名称, SUM(CASE WHEN %2 THEN 金额 ELSE 0 END)")
+                              .arg(source.supplierColumn, source.unpaidCondition)
+                          + where + QStringLiteral(" GROUP BY %1, 工地名称 ORDER BY 1, 2").arg(source.supplierColumn),
+                      params);
+        for (int i = 0; i < sums.size(); ++i)
+            add(sums.at(i, 0), sums.at(i, 1), sums.at(i, 2).toDouble());
+    }
+    std::vector<Share> result;
+    for (const auto& [key, share] : shares)
+        result.push_back(share);
+    return result;
 }
 
 } // namespace materials

@@ -4,8 +4,9 @@
 // every kind the supplier is registered for, and what may still be paid to
 // it before settlement. The supplier window's payment and settlement pages,
 // the supplier payment window and the settlement window all ask here; so
-// does a delivery that stops counting (undone, cut or deleted), whose
-// supplier's payments must still fit what is owed without it.
+// do a delivery that stops counting (undone, cut or deleted) and a fixed
+// asset, machinery rental, rental note or haulage line deleted, cut or
+// paid, whose supplier's payments must still fit what is owed without it.
 //
 // Rent runs to `today` (the server's date, given by the caller), so a
 // result is the same on every workstation.
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace materials {
 
@@ -32,6 +34,15 @@ QString supplierKinds(platform::Db& db, const QString& supplier);
 // takes it before its own document, so two of them never both count the
 // room that only one may use.
 void lockSupplierPayables(platform::Db& db, const QString& supplier, const QString& site);
+
+// %1: the payments, "、" between them.
+inline const QString kPaymentsOverOwed =
+    QStringLiteral("该供应商在本工地的付款单（%1）将超过可付款金额，请先反审核或删除这些付款单！");
+// Inside a write that took something out of what the supplier is owed at
+// the site, under his payables' lock: refuses (common::Refused,
+// kPaymentsOverOwed) while his "应付" payments there pass what may now be
+// paid (OwedCalculator::paymentsOverOwed).
+void refusePaymentsOverOwed(platform::Db& db, const QString& supplier, const QString& site);
 
 // Both days included.
 struct Period {
@@ -86,6 +97,45 @@ private:
 
     platform::Db& db_;
     QDate today_;
+};
+
+// What counts toward a supplier's payables besides deliveries, by where it
+// is kept.
+enum class OwedSource {
+    FixedAsset,       // 固定资产管理表: unpaid purchases of a machinery supplier
+    MachineryRental,  // 设备租赁表: unpaid rentals of a rental supplier
+    RentalNote,       // 租赁明细表: rent to today of a rental supplier
+    Haulage,          // 运力明细表: unpaid lines of a haulier
+};
+
+// A change to stored documents of one source that may take something out
+// of what their suppliers are owed: a delete, or a re-save that cuts an
+// amount, moves a document to another supplier or site or marks it paid.
+// Made inside the change's transaction before the documents' own locks, it
+// reads what the documents count toward each supplier and site and locks
+// those payables, in the order every payment and delivery takes them. Once
+// the change is written, refuseOverPaid() refuses while a supplier whose
+// share fell has "应付" payments at the site beyond what is now owed,
+// naming them, as a delivery that stops counting is refused. New documents
+// (empty numbers) only add to what is owed: nothing is read or locked.
+class OwedShareGuard {
+public:
+    OwedShareGuard(platform::Db& db, OwedSource source, const QStringList& numbers);
+    void refuseOverPaid();
+
+private:
+    struct Share {
+        QString supplier;
+        QString site;
+        double amount = 0;
+    };
+    // What the documents count now, by supplier and site.
+    std::vector<Share> read();
+
+    platform::Db& db_;
+    OwedSource source_;
+    QStringList numbers_;
+    std::vector<Share> before_;
 };
 
 } // namespace materials

@@ -180,13 +180,10 @@ void lockPayablesOf(Db& db, const review::ReviewKind& kind, const QString& table
     lockSupplierPayables(db, before.supplier, before.site);
 }
 
-void refusePaymentsOverOwed(Db& db, const CountedBefore& before)
+void refuseWhenItCounted(Db& db, const CountedBefore& before)
 {
-    if (!before.counted)
-        return;
-    const QStringList over = OwedCalculator(db, db.serverToday()).paymentsOverOwed(before.supplier, before.site);
-    if (!over.isEmpty())
-        throw Refused(kPaymentsOverOwed.arg(over.join(QStringLiteral("、"))));
+    if (before.counted)
+        refusePaymentsOverOwed(db, before.supplier, before.site);
 }
 
 } // namespace
@@ -200,7 +197,7 @@ review::ReviewEffects receiptEffects(const review::ReviewKind& kind, const QStri
     effects.lockCountedAgainst = [&kind, table, before](Db& db, const review::DocumentKey& key) {
         lockPayablesOf(db, kind, table, key.value(0).toString(), *before);
     };
-    effects.checkDependents = [before](Db& db, const review::DocumentKey&) { refusePaymentsOverOwed(db, *before); };
+    effects.checkDependents = [before](Db& db, const review::DocumentKey&) { refuseWhenItCounted(db, *before); };
     return effects;
 }
 

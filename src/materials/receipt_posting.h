@@ -19,6 +19,7 @@
 #include "common/outcome.h"
 #include "common/stock_posting.h"
 #include "common/write_scope.h"
+#include "materials/owed_amounts.h"
 #include "review/review_service.h"
 
 #include <QDate>
@@ -123,9 +124,6 @@ ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const
 // what may be paid without it (materials/owed_amounts.h), naming them. Every
 // step takes the lock of those payables before the receipt's own.
 review::ReviewEffects receiptEffects(const review::ReviewKind& kind, const QString& table);
-// %1: the payments, "、" between them.
-inline const QString kPaymentsOverOwed =
-    QStringLiteral("该供应商在本工地的付款单（%1）将超过可付款金额，请先反审核或删除这些付款单！");
 
 // One receipt's save, in one transaction (see the top of this file).
 struct ReceiptPosting {

@@ -12,6 +12,7 @@
 #include "common/stock_posting.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "materials/owed_amounts.h"
 #include "platform/db/db.h"
 
 #include <QHash>
@@ -280,6 +281,7 @@ common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const commo
     // nobody is asked while rows are locked.
     const common::StockAnswers stockAnswers = answers.answered ? common::StockAnswers(answers.yes) : std::nullopt;
     return common::saveInTransaction(db_, [&] {
+        materials::OwedShareGuard owed(db_, materials::OwedSource::RentalNote, {n.isNew() ? QString() : n.number});
         const common::StoredDocument stored = documents_.open(n.isNew() ? QString() : n.number, n.version, scope,
                                                               refuseSettled);
         const std::vector<common::StockLine> before = storedStock(stored.rows);
@@ -297,6 +299,7 @@ common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const commo
                             line.spec, line.unit, line.count, line.total, line.dailyRent, stored.maker, n.remark,
                             n.handler, line.storeName});
         common::insertRows(db_, QStringLiteral("租赁明细表"), kNoteColumns.split(QStringLiteral(", ")), rows);
+        owed.refuseOverPaid();
         return common::SaveOutcome::done(stored.number, 0, posting.notices);
     });
 }
@@ -304,12 +307,15 @@ common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const commo
 common::WriteOutcome RentalNoteStore::remove(const QString& number, const QString& version)
 {
     return common::writeInTransaction(db_, [&] {
+        materials::OwedShareGuard owed(db_, materials::OwedSource::RentalNote, {number});
         // A delete writes nowhere new: the stored rows' own site and stores decide.
         const common::StoredDocument stored = documents_.open(number.trimmed(), version, common::WriteScope{},
                                                               refuseSettled, common::FlatDocuments::Purpose::Delete);
         const std::vector<common::StockLine> before = storedStock(stored.rows);
         refuseLostStockRows(db_, before);
-        return common::reverseStockLines(db_, before).notices;
+        const QStringList notices = common::reverseStockLines(db_, before).notices;
+        owed.refuseOverPaid();
+        return notices;
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include "asset_fixtures.h"
 #include "common/fund_ledger.h"
+#include "materials/owed_amounts.h"
+#include "supplier_payments.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void bankKeptOnlyWhenPaidThroughABank_data();
     void bankKeptOnlyWhenPaidThroughABank();
     void deleteRefusedWhileAStayNamesThePurchase();
+    void paymentsOnThePurchaseStay_data();
+    void paymentsOnThePurchaseStay();
     void staleEditIsRefused();
     void rightsAreCheckedByTheStore();
     void concurrentNumbersAreDistinct();
@@ -303,6 +307,56 @@ void FixedAssetPurchaseTest::deleteRefusedWhileAStayNamesThePurchase()
     QVERIFY(store.removePurchase(number, fx::purchaseVersion(store, number)).ok);
     QCOMPARE(purchaseLedgerRows(t.db(), number), 0);
     QVERIFY(store.purchases().empty());
+}
+
+// The supplier is owed the unpaid purchase of 5000 at the site and was paid
+// 4000 on it. A change that takes the purchase out of what is owed is
+// refused while the payment would pass what is left, naming it.
+void FixedAssetPurchaseTest::paymentsOnThePurchaseStay_data()
+{
+    QTest::addColumn<QString>("step");   // delete, paid, site, supplier, or cut:<the new amount>
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("delete") << "delete" << true;
+    QTest::newRow("cut below the payment") << "cut:3000" << true;
+    QTest::newRow("cut to the payment") << "cut:4000" << false;
+    QTest::newRow("marked paid") << "paid" << true;
+    QTest::newRow("moved to another site") << "site" << true;
+    QTest::newRow("moved to another supplier") << "supplier" << true;
+}
+
+void FixedAssetPurchaseTest::paymentsOnThePurchaseStay()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, refused);
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    const QString number = fx::saved(store.savePurchase(fx::purchase()));
+    supplier_payments::addEffective(t.db(), QStringLiteral("FK240316001"), fx::kSupplier, fx::kSite, 4000);
+    const QString shown = fx::purchaseVersion(store, number);
+
+    common::Refusal refusal;
+    if (step == QStringLiteral("delete"))
+        refusal = store.removePurchase(number, shown).refusal;
+    else
+        refusal = resave(store, number, [&](Purchase& p) {
+                      if (step == QStringLiteral("paid")) {
+                          p.paidFlag = assets::kPaid;
+                          p.way = QStringLiteral("现金");
+                      } else if (step == QStringLiteral("site")) {
+                          p.site = fx::kOtherSite;
+                      } else if (step == QStringLiteral("supplier")) {
+                          p.supplier = QStringLiteral("大材供应商");
+                      } else {
+                          p.amount = step.mid(4);
+                      }
+                  }).refusal;
+    QCOMPARE(refusal.message, refused ? materials::kPaymentsOverOwed.arg(QStringLiteral("FK240316001")) : QString());
+    if (refused) {
+        QCOMPARE(fx::purchaseVersion(store, number), shown);
+        QCOMPARE(purchaseLedgerRows(t.db(), number), 0);
+    }
 }
 
 void FixedAssetPurchaseTest::staleEditIsRefused()

@@ -2,6 +2,8 @@
 
 #include "common/fund_ledger.h"
 #include "machinery_fixtures.h"
+#include "materials/owed_amounts.h"
+#include "supplier_payments.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void failureOnTheLastLineLeavesNothing();
     void serial999ThenRefusal();
     void deleteTakesOnlyItsLineAndRow();
+    void paymentsOnTheHaulageStay_data();
+    void paymentsOnTheHaulageStay();
     void staleAndForeignLinesAreRefused();
     void entryChecks_data();
     void entryChecks();
@@ -194,6 +198,60 @@ void HaulageStoreTest::deleteTakesOnlyItsLineAndRow()
     QCOMPARE(fx::ledgerRowCount(t.db(), lines[1].number), 1);
     QVERIFY(store.load(lines[1].number));
     QCOMPARE(store.remove(QStringLiteral("  "), {}).refusal.message, HaulageStore::kNothingToDelete);
+}
+
+// The haulier is owed two unpaid lines, 300 + 200, at the site and was
+// paid 400 on them. A change that takes the first line out of what is
+// owed is refused while the payment would pass what is left, naming it;
+// what the same save adds counts.
+void HaulageStoreTest::paymentsOnTheHaulageStay_data()
+{
+    QTest::addColumn<QString>("step");   // delete, paid, site, or cut:<the first line's new amount>
+    QTest::addColumn<double>("added");   // a new line saved with the change
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("delete") << "delete" << 0.0 << true;
+    QTest::newRow("cut below the payment") << "cut:150" << 0.0 << true;
+    QTest::newRow("cut to the payment") << "cut:200" << 0.0 << false;
+    QTest::newRow("cut, a new line covers") << "cut:150" << 100.0 << false;
+    QTest::newRow("marked paid") << "paid" << 0.0 << true;
+    QTest::newRow("moved to another site") << "site" << 0.0 << true;
+}
+
+void HaulageStoreTest::paymentsOnTheHaulageStay()
+{
+    QFETCH(QString, step);
+    QFETCH(double, added);
+    QFETCH(bool, refused);
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    HaulageStore store(t.db(), session);
+    std::vector<HaulageLine> lines = {fx::haulageLine(false, 300), fx::haulageLine(false, 200)};
+    QVERIFY(store.save(lines).saved());
+    supplier_payments::addEffective(t.db(), QStringLiteral("FK240316001"), fx::kHaulier, fx::kSite, 400);
+    const HaulageLine shown = *store.load(lines[0].number);
+
+    common::Refusal refusal;
+    if (step == QStringLiteral("delete")) {
+        refusal = store.remove(shown.number, shown.version).refusal;
+    } else {
+        std::vector<HaulageLine> changed = {shown};
+        if (step == QStringLiteral("paid"))
+            changed[0].paid = true;
+        else if (step == QStringLiteral("site"))
+            changed[0].site = fx::kOtherSite;
+        else
+            changed[0].amount = step.mid(4).toDouble();
+        if (added > 0)
+            changed.push_back(fx::haulageLine(false, added));
+        refusal = store.save(changed).refusal;
+    }
+    QCOMPARE(refusal.message, refused ? materials::kPaymentsOverOwed.arg(QStringLiteral("FK240316001")) : QString());
+    if (refused) {
+        QCOMPARE(store.load(shown.number)->version, shown.version);
+        QCOMPARE(storedLines(t.db()), 2);
+        QCOMPARE(fx::ledgerRowCount(t.db(), shown.number), 0);
+    }
 }
 
 void HaulageStoreTest::staleAndForeignLinesAreRefused()

@@ -2,6 +2,8 @@
 
 #include "common/fund_ledger.h"
 #include "machinery_fixtures.h"
+#include "materials/owed_amounts.h"
+#include "supplier_payments.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void changeAndDeleteAreRefused();
     void superuserChangesAnotherMakersRental();
     void deleteRemovesLinesAndLedgerRow();
+    void paymentsOnTheRentalStay_data();
+    void paymentsOnTheRentalStay();
     void entryChecks_data();
     void entryChecks();
     void siteOutsideTheUsersIsRefused();
@@ -192,6 +196,56 @@ void MachineryRentalStoreTest::changeAndDeleteAreRefused()
     if (situation != QStringLiteral("deleted")) {
         QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(金额) FROM 设备租赁表 WHERE 编号 = ?"), {number}).toDouble(), 1000.0);
         QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
+    }
+}
+
+// The lessor is owed the unpaid rental of 1000 at the site and was paid 800
+// on it. A change that takes the rental out of what is owed is refused
+// while the payment would pass what is left, naming it; a prepayment is
+// never limited.
+void MachineryRentalStoreTest::paymentsOnTheRentalStay_data()
+{
+    QTest::addColumn<QString>("step");   // delete, paid, site, or cut:<the last line's new amount>
+    QTest::addColumn<QString>("paymentClass");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("delete") << "delete" << "应付" << true;
+    QTest::newRow("cut below the payment") << "cut:200" << "应付" << true;
+    QTest::newRow("cut to the payment") << "cut:300" << "应付" << false;
+    QTest::newRow("cut, still above") << "cut:400" << "应付" << false;
+    QTest::newRow("marked paid") << "paid" << "应付" << true;
+    QTest::newRow("moved to another site") << "site" << "应付" << true;
+    QTest::newRow("delete under a prepayment") << "delete" << "预付" << false;
+}
+
+void MachineryRentalStoreTest::paymentsOnTheRentalStay()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, paymentClass);
+    QFETCH(bool, refused);
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    MachineryRentalStore store(t.db(), session);
+    const QString number = fx::saved(store.save(fx::rental(machinery::kUnpaid)));
+    supplier_payments::addEffective(t.db(), QStringLiteral("FK240316001"), fx::kLessor, fx::kSite, 800, paymentClass);
+    const QString shown = store.load(number)->version;
+
+    common::Refusal refusal;
+    if (step == QStringLiteral("delete"))
+        refusal = store.remove(number, shown).refusal;
+    else
+        refusal = resave(store, number, [&](MachineryRental& r) {
+                      if (step == QStringLiteral("paid"))
+                          r.paidFlag = machinery::kPaid;
+                      else if (step == QStringLiteral("site"))
+                          r.site = fx::kOtherSite;
+                      else
+                          r.lines.back().amount = step.mid(4);
+                  }).refusal;
+    QCOMPARE(refusal.message, refused ? materials::kPaymentsOverOwed.arg(QStringLiteral("FK240316001")) : QString());
+    if (refused) {
+        QCOMPARE(store.load(number)->version, shown);
+        QCOMPARE(fx::ledgerRowCount(t.db(), number), 0);
     }
 }
 

@@ -2,7 +2,9 @@
 #include "rentals/rent_settlement.h"
 
 #include "common/document_lines.h"
+#include "materials/owed_amounts.h"
 #include "rental_fixtures.h"
+#include "supplier_payments.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -72,6 +74,8 @@ private Q_SLOTS:
     void newNoteStoresLinesAndPostsTotals();
     void editsTakeTheStoredLinesBackExactly();
     void deleteTakesTheStockBack();
+    void paymentsOnTheRentStay_data();
+    void paymentsOnTheRentStay();
     void missingStockRowIsAskedWithNoTransactionOpen();
     void failureOnALineStoresNothingAndUsesNoNumber();
     void guardedNotesAreRefused_data();
@@ -162,6 +166,57 @@ void RentalNoteStoreTest::deleteTakesTheStockBack()
     QCOMPARE(fx::stock(t.db(), fx::kTube, "6"), 100.0);
     QCOMPARE(fx::stock(t.db(), fx::kClamp, "GB"), 50.0);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 租赁明细表")).toInt(), 0);
+}
+
+// The lessor is owed the rent of 10 tubes at 1 a day since the note's day,
+// 10 × D by today, and was paid 6 × D on it. A change that takes rent out
+// of what is owed is refused while the payment would pass what is left,
+// naming it; a give-back taken away only adds rent.
+void RentalNoteStoreTest::paymentsOnTheRentStay_data()
+{
+    QTest::addColumn<QString>("step");   // delete, back, site, today, or cut:<the new 总量>
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("delete") << "delete" << true;
+    QTest::newRow("cut below the payment") << "cut:5" << true;
+    QTest::newRow("cut to the payment") << "cut:6" << false;
+    QTest::newRow("dated today") << "today" << true;
+    QTest::newRow("moved to another site") << "site" << true;
+    QTest::newRow("a give-back deleted") << "back" << false;
+}
+
+void RentalNoteStoreTest::paymentsOnTheRentStay()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, refused);
+    TestDb t;
+    fx::addReferenceData(t.db());
+    const common::Session session = fx::user();
+    RentalNoteStore store(t.db(), session);
+    QString number = fx::saved(store.save(fx::note(kRent, {fx::line(fx::kTube, "6", 10, fx::kStore, 1)})));
+    if (step == QStringLiteral("back"))
+        number = fx::saved(store.save(fx::note(kBack, {fx::line(fx::kTube, "6", 2, fx::kStore, 1)})));
+    const double days = QDate(2024, 3, 1).daysTo(t->serverToday());
+    supplier_payments::addEffective(t.db(), QStringLiteral("FK240316001"), fx::kLessor, fx::kSite, 6 * days);
+    RentalNote changed = shown(store, number);
+    const double stockBefore = fx::stock(t.db(), fx::kTube, "6");
+
+    common::Refusal refusal;
+    if (step == QStringLiteral("delete") || step == QStringLiteral("back")) {
+        refusal = store.remove(number, changed.version).refusal;
+    } else {
+        if (step == QStringLiteral("site"))
+            changed.site = fx::kOtherSite;
+        else if (step == QStringLiteral("today"))
+            changed.dateText = t->serverToday().toString(Qt::ISODate);
+        else
+            changed.lines[0].total = step.mid(4).toDouble();
+        refusal = store.save(changed).refusal;
+    }
+    QCOMPARE(refusal.message, refused ? materials::kPaymentsOverOwed.arg(QStringLiteral("FK240316001")) : QString());
+    if (refused) {
+        QCOMPARE(shown(store, number).version, changed.version);
+        QCOMPARE(fx::stock(t.db(), fx::kTube, "6"), stockBefore);
+    }
 }
 
 void RentalNoteStoreTest::missingStockRowIsAskedWithNoTransactionOpen()
