@@ -76,7 +76,7 @@ std::optional<Refusal> numberFieldProblem(const QString& typed, const char* capt
 {
     const std::optional<double> value = common::typedNumber(typed, false);
     if (!value)
-        return Refusal(QString::fromUtf8(caption) + QStringLiteral("必须为数字!"), field);
+        return Refusal(FixedAssetStore::kNotANumber.arg(QString::fromUtf8(caption)), field);
     return common::numberProblem(*value, QString::fromUtf8(caption), field);
 }
 
@@ -199,10 +199,7 @@ QVariantList stayValues(const Stay& s)
 
 QString proposedAmount(const QString& quantity, const QString& price)
 {
-    if (quantity.trimmed().isEmpty() || price.trimmed().isEmpty())
-        return {};
-    return common::plainNumber(
-        common::roundSignificant15(common::leadingNumber(quantity) * common::leadingNumber(price)));
+    return common::productText(quantity, price).value_or(QString());
 }
 
 namespace {

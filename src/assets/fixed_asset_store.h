@@ -130,6 +130,7 @@ public:
 
     // %1: the captions of every empty field, in the page's order.
     static inline const QString kEmptyField = QStringLiteral("填写项目不能为空：%1！");
+    static inline const QString kNotANumber = QStringLiteral("%1必须为数字!");
     static inline const QString& kUnknownSupplier = common::kUnknownSupplier;
     static inline const QString kNoWay = QStringLiteral("付款方式不能为空！");
     static inline const QString kRemarkTooLong =

@@ -7,6 +7,7 @@
 #include "platform/prompter.h"
 #include "ui/book_frame.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
@@ -59,6 +60,13 @@ const QStringList kAssetNames{"塔吊", "搅拌机", "水泵", "振动泵", "卷
 // The ways this page offers: no 网银 here.
 const QStringList kPurchaseWays{common::kCashWay, QStringLiteral("支票"), QStringLiteral("汇票")};
 
+// The figures typed on both pages, refused as the store words it.
+constexpr common::FigureEntry kFigure = common::FigureEntry::Unsigned;
+QString notANumber(const char* caption)
+{
+    return FixedAssetStore::kNotANumber.arg(QString::fromUtf8(caption));
+}
+
 // The purchase page's fields, one a row in the entry order.
 std::vector<common::HeaderField<Purchase>> purchaseFields()
 {
@@ -76,9 +84,15 @@ std::vector<common::HeaderField<Purchase>> purchaseFields()
         {{.objectName = "TxtZC2", .caption = "规格：", .member = AF::kSpec, .row = 5}, &P::spec},
         {{.objectName = "CmbZC2", .caption = "单位：", .kind = FieldKind::List, .member = AF::kUnit,
           .items = {"台", "辆", "根", "把", "张", "组"}, .row = 6}, &P::unit},
-        {{.objectName = "TxtZC3", .caption = "数量：", .member = AF::kQuantity, .row = 7}, &P::quantity},
-        {{.objectName = "TxtZC4", .caption = "单价：", .member = AF::kPrice, .row = 8}, &P::price},
-        {{.objectName = "TxtZC5", .caption = "金额：", .member = AF::kAmount, .row = 9}, &P::amount},
+        {{.objectName = "TxtZC3", .caption = "数量：", .member = AF::kQuantity, .row = 7, .figure = kFigure,
+          .figureRefusal = notANumber("数量")},
+         &P::quantity},
+        {{.objectName = "TxtZC4", .caption = "单价：", .member = AF::kPrice, .row = 8, .figure = kFigure,
+          .figureRefusal = notANumber("单价")},
+         &P::price},
+        {{.objectName = "TxtZC5", .caption = "金额：", .member = AF::kAmount, .row = 9, .figure = kFigure,
+          .figureRefusal = notANumber("金额")},
+         &P::amount},
         {{.objectName = "CmbZC3", .caption = "付款标志：", .kind = FieldKind::List, .member = AF::kPaidFlag,
           .items = {kPaid, kUnpaid}, .row = 10}, &P::paidFlag},
         {{.objectName = "CmbZC4", .caption = "付款方式：", .kind = FieldKind::List, .member = AF::kWay,
@@ -106,13 +120,19 @@ std::vector<common::HeaderField<Stay>> stayFields()
          &S::name},
         {{.objectName = "TxtZJ1", .caption = "规格：", .member = AF::kSpec, .row = 4}, &S::spec},
         {{.objectName = "TxtZJ2", .caption = "单位：", .member = AF::kUnit, .row = 5}, &S::unit},
-        {{.objectName = "TxtZJ3", .caption = "数量：", .member = AF::kQuantity, .row = 6}, &S::quantity},
-        {{.objectName = "TxtZJ4", .caption = "日折旧额：", .member = AF::kDailyRate, .row = 7}, &S::dailyRate},
+        {{.objectName = "TxtZJ3", .caption = "数量：", .member = AF::kQuantity, .row = 6, .figure = kFigure,
+          .figureRefusal = notANumber("数量")},
+         &S::quantity},
+        {{.objectName = "TxtZJ4", .caption = "日折旧额：", .member = AF::kDailyRate, .row = 7, .figure = kFigure,
+          .figureRefusal = notANumber("日折旧额")},
+         &S::dailyRate},
         {{.objectName = "DTP1", .caption = "进场日期：", .kind = FieldKind::Day, .member = AF::kEntry, .row = 8},
          &S::entry},
         {{.objectName = "dtptxt", .caption = "出场日期：", .kind = FieldKind::Date, .member = AF::kExit,
           .pickerName = "DTP2", .row = 9}, &S::exit},
-        {{.objectName = "TxtZJ5", .caption = "折旧额：", .member = AF::kDepreciation, .row = 10}, &S::depreciation},
+        {{.objectName = "TxtZJ5", .caption = "折旧额：", .member = AF::kDepreciation, .row = 10, .figure = kFigure,
+          .figureRefusal = notANumber("折旧额")},
+         &S::depreciation},
         {{.objectName = "TxtZJ6", .caption = "备注：", .member = AF::kRemark, .row = 11}, &S::remark},
     };
 }
@@ -472,7 +492,7 @@ bool FixedAssetWindow::eventFilter(QObject* watched, QEvent* event)
                                || watched == amount || watched == stay_->control(AF::kQuantity)
                                || watched == stay_->control(AF::kDailyRate)
                                || watched == stay_->control(AF::kDepreciation);
-        if (numberBox && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        if (numberBox && common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
             prompter_.tell(kNumbersOnly);
             return true;
         }
@@ -541,20 +561,19 @@ void FixedAssetWindow::proposeAmount()
 {
     const QString proposal = proposedAmount(purchase_->text(AF::kQuantity), purchase_->text(AF::kPrice));
     if (!proposal.isEmpty())
-        purchase_->setText(AF::kAmount, proposal);
+        common::proposeFigure(*purchase_->textBox(AF::kAmount), proposal);
 }
 
 void FixedAssetWindow::proposeDepreciation()
 {
     const QDate exit = QDate::fromString(stay_->text(AF::kExit), Qt::ISODate);
-    const QString quantity = stay_->text(AF::kQuantity);
-    const QString rate = stay_->text(AF::kDailyRate);
+    const std::optional<double> quantity = common::typedNumber(stay_->text(AF::kQuantity));
+    const std::optional<double> rate = common::typedNumber(stay_->text(AF::kDailyRate));
     const QDate entry = stay_->picker(AF::kEntry)->date();
-    if (quantity.isEmpty() || rate.isEmpty() || !exit.isValid())
+    if (!quantity || !rate || !exit.isValid())
         return;
-    stay_->setText(AF::kDepreciation,
-                   common::plainNumber(closedStayDepreciation(common::leadingNumber(quantity),
-                                                              common::leadingNumber(rate), entry, exit)));
+    common::proposeFigure(*stay_->textBox(AF::kDepreciation),
+                          common::plainNumber(closedStayDepreciation(*quantity, *rate, entry, exit)));
 }
 
 void FixedAssetWindow::runStatistics()

@@ -51,6 +51,15 @@ QString importCellText(const QVariant& cell)
     return cell.toString();
 }
 
+std::optional<QString> importCellFigure(const QVariant& cell)
+{
+    const QString text = importCellText(cell);
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("0");
+    const std::optional<double> value = typedNumber(text);
+    return value ? std::optional<QString>(plainNumber(*value)) : std::nullopt;
+}
+
 QString importCellDate(const QVariant& cell, bool date1904)
 {
     if (cell.typeId() == QMetaType::Double) {

@@ -69,6 +69,12 @@ std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const 
 // A cell of such a sheet as text: empty for an empty cell, a date as
 // yyyy-MM-dd, a number as plain text.
 QString importCellText(const QVariant& cell);
+// A cell meant to hold a stored figure (a quantity, a price, an amount), as
+// a grid takes it: its plain number, "0" for an empty cell; nothing for a
+// cell that is no number as a whole ("12吨"), never its first digits: the
+// import is refused naming it (kImportNotAFigure, by sheet row and caption).
+std::optional<QString> importCellFigure(const QVariant& cell);
+inline const QString kImportNotAFigure = QStringLiteral("导入文件第%1行的%2不是有效的数字，请检查！");
 // A cell meant to hold a date: a number is the workbook's date serial.
 QString importCellDate(const QVariant& cell, bool date1904);
 inline const QString kImportFileUnreadable = QStringLiteral("无法读取所选文件，请选择Excel工作簿（.xlsx）文件！");

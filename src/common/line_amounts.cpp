@@ -12,11 +12,13 @@ bool amountAgrees(double quantity, double price, double amount, int places)
     const double product = roundSignificant15(quantity * price);
     if (!std::isfinite(product) || !std::isfinite(amount))
         return false;
-    // Half a unit of the last shown decimal, widened by the binary noise of
-    // the two figures themselves.
-    const double half = 0.5 * std::pow(10.0, -places);
-    const double noise = 1e-12 * std::max({1.0, std::fabs(product), std::fabs(amount)});
-    return std::fabs(amount - product) <= half + noise;
+    // A unit of the 15th digit: where the product's rounding to 15 digits
+    // may part from the same figure typed.
+    const double noise = 1e-14 * std::max({1.0, std::fabs(product), std::fabs(amount)});
+    const auto same = [noise](double a, double b) { return std::fabs(a - b) <= noise; };
+    if (same(amount, product))
+        return true;
+    return same(amount, roundDecimals(amount, places)) && same(amount, roundDecimals(product, places));
 }
 
 std::optional<Refusal> amountProblem(double quantity, double price, double amount, const QString& field, int line,

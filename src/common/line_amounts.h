@@ -2,8 +2,11 @@
 
 // A line's amount beside its quantity and unit price. The amount is what
 // moves the stock row's value and what a supplier is owed, so it must be the
-// product the grid shows, not a figure typed over it: within the rounding of
-// the amount's display mask (places decimals), nothing more.
+// product itself, not a figure typed over it. Amounts are stored at the 15
+// significant digits every figure is rounded to, and money is counted in
+// cents: the amount is either the product to those 15 digits (13.824 for
+// 4 × 3.456) or, typed to the cent, the product rounded to the cent (13.82).
+// Nothing in between: 13.8237 is neither, however close.
 
 #include "common/outcome.h"
 
@@ -15,8 +18,8 @@ namespace common {
 // The decimals of the amount columns of the material documents.
 inline constexpr int kAmountPlaces = 2;
 
-// True when `amount` shows as quantity × price through a mask of `places`
-// decimals (half a unit of the last decimal either way).
+// True when `amount` is quantity × price, or that product rounded to
+// `places` decimals while the amount itself has no more decimals than that.
 bool amountAgrees(double quantity, double price, double amount, int places = kAmountPlaces);
 
 // Refuses an amount that does not agree, naming the field and the line

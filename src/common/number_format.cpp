@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace common {
 
@@ -32,6 +33,22 @@ double leadingNumber(const QString& text)
     static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
     const QRegularExpressionMatch match = number.match(text);
     return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+}
+
+double typedFigure(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return typedNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+std::optional<QString> productText(const QString& left, const QString& right)
+{
+    const std::optional<double> l = typedNumber(left);
+    const std::optional<double> r = typedNumber(right);
+    if (!l || !r || !std::isfinite(*l * *r))
+        return std::nullopt;
+    return plainNumber(*l * *r);
 }
 
 bool typedNumberPrefix(const QString& text, bool signAllowed)

@@ -37,8 +37,22 @@ QString fieldText(const QVariant& value);
 
 // The number a text begins with, after leading blanks, exponent included;
 // 0 when it does not begin with one ("12吨" reads 12, "-3.5e2x" reads -350,
-// "" and "吨12" read 0). How a typed field or a grid cell is read as a value.
+// "" and "吨12" read 0). Only for a number inside a text that is no stored
+// figure itself (the length a 规格 such as "6米" begins with, the year a
+// query condition "2016年" names); a typed figure is read by typedFigure.
 double leadingNumber(const QString& text);
+
+// A stored figure typed as text (a quantity, a price, an amount, days, a
+// wage), read whole: the number the trimmed text is, a leading "-"
+// included; 0 for an empty text (whether it may stay empty is the caller's
+// rule). Any other text ("12吨", "3.4563.456", "1,000", "1e3") is NaN,
+// never its first digits: numberProblem refuses it naming the field.
+double typedFigure(const QString& text);
+
+// left × right as a box proposes it, in plainNumber's form, when both texts
+// are typed figures as a whole; nullopt when either is empty or no number
+// (a proposal is never made from first digits).
+std::optional<QString> productText(const QString& left, const QString& right);
 
 // A number as the user types it into a cell: digits with at most one point
 // and, when signAllowed, a leading "-"; blanks around it are ignored. An

@@ -4,7 +4,9 @@
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/session.h"
+#include "contracts/contract_numbers.h"
 #include "contracts/contract_seam.h"
+#include "ui/figure_boxes.h"
 #include "ui/header_fields.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -233,6 +235,11 @@ QWidget* AdjustmentWindow::makeField(const VoucherField& field)
     case Entry::Digits: {
         QLineEdit* line = common::makeTextBox(field.objectName);
         connect(line, &QLineEdit::textEdited, this, [this] { followAmount(); });
+        for (const AdjustmentField& stored : store_.config().fields)
+            if (stored.column == field.column && stored.number) {
+                const QString caption = QString::fromUtf8(stored.caption);
+                common::declareFigure(*line, {caption, stored.column, false, kNotANumber.arg(caption)});
+            }
         widget = line;
         break;
     }
@@ -346,7 +353,7 @@ bool AdjustmentWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         for (const VoucherField& field : config_.fields)
             if (field.entry == Entry::Digits && watched == fields_[field.objectName]
-                && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+                && common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
                 prompter().tell(kDigitsOnly);
                 return true;
             }
@@ -462,11 +469,10 @@ void AdjustmentWindow::followAmount()
         else if (field.column == kAmountColumn)
             amountBox = field.objectName;
     }
-    if (quantity.trimmed().isEmpty() || price.trimmed().isEmpty())
-        return;
+    const std::optional<QString> product = common::productText(price, quantity);
     auto* amount = qobject_cast<QLineEdit*>(fields_[amountBox]);
-    if (amount && amount != focusWidget())
-        amount->setText(common::plainNumber(common::leadingNumber(price) * common::leadingNumber(quantity)));
+    if (product && amount && amount != focusWidget())
+        amount->setText(*product);
 }
 
 void AdjustmentWindow::clearDocument()

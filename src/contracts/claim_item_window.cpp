@@ -3,8 +3,10 @@
 #include "common/messages.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
+#include "contracts/contract_numbers.h"
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
 
@@ -54,6 +56,8 @@ void ClaimItemWindow::build()
     fields_[0]->setEnabled(false);
     fields_[1]->setMaxLength(30);
     fields_[2]->installEventFilter(this);
+    common::declareFigure(*fields_[2], {QStringLiteral("成本单价"), QStringLiteral("price"), false,
+                                        kNotANumber.arg(QStringLiteral("成本单价"))});
     unit_ = common::makeComboBox(QStringLiteral("Cmb3"), {QStringLiteral("平方米"), QStringLiteral("立方米")});
     unit_->setEditable(true);
     form->addWidget(new QLabel(QStringLiteral("计量单位：")), 3, 0);
@@ -91,7 +95,8 @@ bool ClaimItemWindow::eventFilter(QObject* watched, QEvent* event)
         const QString text = key->text();
         const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return
                             || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab || text.isEmpty()
-                            || text == QStringLiteral(".") || (text.size() == 1 && text.at(0).isDigit());
+                            || ((text == QStringLiteral(".") || (text.size() == 1 && text.at(0).isDigit()))
+                                && !common::refusesFigureKey(*fields_[2], *key));
         if (!passes) {
             prompter_.tell(kDigitsOnly);
             return true;
@@ -199,7 +204,7 @@ void ClaimItemWindow::remove()
 
 void ClaimItemWindow::save()
 {
-    if (mode_ == Idle)
+    if (mode_ == Idle || !common::figuresRead(prompter_, *this))
         return;
     const common::SaveOutcome outcome = store_.save(itemOnScreen());
     if (!outcome.saved()) {

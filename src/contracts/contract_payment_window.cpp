@@ -5,9 +5,11 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "contracts/contract_numbers.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
 
@@ -122,6 +124,8 @@ QWidget* ContractReceiptPaymentWindow::buildEntryPanel()
     });
     connect(cmbFk_[2], &QComboBox::activated, this, [this](int) { chooseWay(); });
     common::showCapitalsOf(txtFk_[2], txtFk_[3], prompter());
+    common::declareFigure(*txtFk_[2], {QStringLiteral("支取金额"), F::kAmount, false,
+                                       kNotANumber.arg(QStringLiteral("支取金额"))});
 
     cmdLoadGd_ = common::makeButton(QStringLiteral("cmdLoadgd"), QStringLiteral("..."));
     connect(cmdLoadGd_, &QPushButton::clicked, this, [this] { pickSite(); });
@@ -346,7 +350,7 @@ void ContractReceiptPaymentWindow::enterAmount()
     payable_ = payable.refusal ? 0 : payable.amount;
     if (shown)
         return;
-    txtFk_[2]->setText(common::plainNumber(payable_));
+    common::proposeFigure(*txtFk_[2], common::plainNumber(payable_));
     if (payable_ <= 0)
         prompter().tell(ContractPaymentStore::kNothingLeft);
 }
@@ -354,8 +358,9 @@ void ContractReceiptPaymentWindow::enterAmount()
 // More than the last computation allows; compared in cents.
 std::optional<common::Refusal> ContractReceiptPaymentWindow::overLimit() const
 {
-    const double amount = common::leadingNumber(txtFk_[2]->text().trimmed());
-    if (qRound64(amount * 100) <= qRound64(payable_ * 100))
+    // An amount that is no number is refused, naming it, before this.
+    const std::optional<double> amount = common::typedNumber(txtFk_[2]->text());
+    if (!amount || qRound64(*amount * 100) <= qRound64(payable_ * 100))
         return std::nullopt;
     return common::Refusal(ContractPaymentStore::kOverLimit.arg(common::plainNumber(payable_)), F::kAmount);
 }

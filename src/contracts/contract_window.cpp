@@ -5,6 +5,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "contracts/contract_numbers.h"
 #include "contracts/contract_seam.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -94,10 +95,11 @@ std::vector<Field> headerTable()
         {{.objectName = "TxtRq2", .caption = "合同签订日期：", .kind = FieldKind::Date, .member = "signed",
           .pickerName = "DTP2", .block = 1, .row = 0, .column = 2},
          &P::signedText},
-        {{.objectName = "Txt7", .caption = "质量保证金：", .member = "retention", .block = 1, .row = 1},
+        {{.objectName = "Txt7", .caption = "质量保证金：", .member = "retention", .block = 1, .row = 1,
+          .figure = common::FigureEntry::Unsigned, .figureRefusal = kNotANumber.arg(QStringLiteral("质量保证金"))},
          &P::retention},
         {{.objectName = "Txt18", .caption = "付款限额(%)：", .member = "paymentLimit", .block = 1, .row = 1,
-          .column = 1},
+          .column = 1, .figure = common::FigureEntry::Unsigned, .figureRefusal = kNotANumber.arg(QStringLiteral("付款限额"))},
          &P::paymentLimit},
         {{.objectName = "Txt19", .caption = "合同总金额：", .member = "amount", .block = 1, .row = 1, .column = 2},
          &P::amount},

@@ -42,11 +42,12 @@ const review::ReviewKind& settlementReviewKind()
     return review::kindNamed(K::kContractSettlement);
 }
 
-// The amount rule: the number a figure's text begins with, 0 for none,
-// taken to 15 significant digits as the window writes it back.
+// The amount rule: the number a figure's text is, 0 for an empty one (a
+// text that is no number is refused before it counts), taken to 15
+// significant digits as the window writes it back.
 double settlementFigure(const QString& text)
 {
-    return common::roundSignificant15(common::leadingNumber(text.trimmed()));
+    return common::roundSignificant15(common::typedNumber(text).value_or(0));
 }
 
 qint64 settlementCents(double amount)
@@ -300,7 +301,7 @@ double worksSettlementAmount(double actualAmount, double retention, const WorksS
 
 QString worksSettlementPaymentState(const QString& amountText)
 {
-    return common::leadingNumber(amountText.trimmed()) == 0 ? kSettlementPaid : kSettlementUnpaid;
+    return common::typedNumber(amountText).value_or(0) == 0 ? kSettlementPaid : kSettlementUnpaid;
 }
 
 bool mayDeleteWorksSettlement(const StoredWorksSettlement& stored, const common::Session& session)

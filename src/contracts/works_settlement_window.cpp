@@ -12,6 +12,7 @@
 #include "review/review_kinds.h"
 #include "common/names.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/header_fields.h"
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
@@ -161,6 +162,8 @@ QWidget* WorksSettlementRegister::buildEntryPanel()
     // Only the program fills these.
     for (const int i : {BoxIncreases, BoxDecreases, BoxClaims, BoxRewards, BoxRetention, BoxPaid, BoxMaker, BoxDate})
         txtJs_[size_t(i)]->setReadOnly(true);
+    common::declareFigure(*txtJs_[BoxActualTotal], {QStringLiteral("合同实际金额"), F::kActualAmount, true});
+    common::declareFigure(*txtJs_[BoxSettlementAmount], {QStringLiteral("结算金额"), F::kAmount, true});
     connect(txtJs_[BoxActualTotal], &QLineEdit::textChanged, this, [this] { actualAmountChanged(); });
     connect(txtJs_[BoxSettlementAmount], &QLineEdit::textChanged, this, [this] { settlementAmountChanged(); });
     paymentState_ = common::makeEditableCombo(QStringLiteral("Cmbfkzt"), {kSettlementPaid, kSettlementUnpaid});
@@ -374,15 +377,20 @@ void WorksSettlementRegister::linesEdited()
 {
     double total = 0;
     for (int r = 0; r < lines_->lineCount() && !lines_->text(r, ColumnItem).trimmed().isEmpty(); ++r)
-        total += common::leadingNumber(lines_->text(r, ColumnActualAmount).trimmed());
+        total += lines_->number(r, ColumnActualAmount);
     setBox(BoxActualTotal, common::plainNumber(common::roundSignificant15(total)));
 }
 
 void WorksSettlementRegister::actualAmountChanged()
 {
-    const auto figure = [this](int index) { return common::leadingNumber(box(index).trimmed()); };
+    // A typed 合同实际金额 that is no number leaves the amount as it is: the
+    // save refuses it, naming it.
+    const std::optional<double> actual = common::typedNumber(box(BoxActualTotal));
+    if (!actual && !box(BoxActualTotal).trimmed().isEmpty())
+        return;
+    const auto figure = [this](int index) { return common::typedNumber(box(index)).value_or(0); };
     const WorksSettlementSums sums{figure(BoxIncreases), figure(BoxDecreases), figure(BoxClaims), figure(BoxRewards), figure(BoxPaid)};
-    setBox(BoxSettlementAmount, common::plainNumber(worksSettlementAmount(figure(BoxActualTotal), figure(BoxRetention), sums)));
+    setBox(BoxSettlementAmount, common::plainNumber(worksSettlementAmount(actual.value_or(0), figure(BoxRetention), sums)));
 }
 
 // A balance is paid later by the contract payments: "未付", no way, no
@@ -509,7 +517,7 @@ std::optional<common::ShownDocument> WorksSettlementRegister::loadDocument(const
     showLines(s.lines);
     double agreed = 0;
     for (const WorksSettlementLine& line : s.lines)
-        agreed += common::leadingNumber(line.amount);
+        agreed += common::typedNumber(line.amount).value_or(0);
     setBox(BoxAgreedAmount, common::plainNumber(common::roundSignificant15(agreed)));
 
     common::ShownDocument shown;

@@ -24,7 +24,7 @@ double sum(std::initializer_list<double> values)
 
 double shown(const QString& text)
 {
-    return common::leadingNumber(text);
+    return common::typedNumber(text).value_or(0);
 }
 
 // A rate of two texts that are numbers as a whole; nothing for a budget of

@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "costs/cost_chart_plot.h"
 #include "platform/prompter.h"
+#include "ui/figure_boxes.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -139,7 +140,7 @@ QWidget* CostSheetWindow::buildSheet()
 bool CostSheetWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == fields_[9] && event->type() == QEvent::KeyPress
-        && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        && common::refusesFigureKey(*fields_[9], *static_cast<QKeyEvent*>(event))) {
         prompter_.tell(kMustBeNumber);
         return true;
     }

@@ -295,7 +295,7 @@ void CostStore::siteRowsIntoWorkTable(const std::vector<QStringList>& rows)
     for (const QStringList& row : rows) {
         QVariantList v{row.value(1)};
         for (int cell : cells)
-            v << common::leadingNumber(row.value(cell));
+            v << common::typedNumber(row.value(cell)).value_or(0);
         values.push_back(v);
     }
     common::WorkTable table(db_, session_);

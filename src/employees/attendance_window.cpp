@@ -201,7 +201,7 @@ bool printAttendanceTable(platform::Db& db, platform::Prompter& prompter, const 
     for (int r = 0; r < shown.rowCount(); ++r) {
         QVariantList values{cellOf(r, 1), cellOf(r, 2)};
         for (int c = 3; c <= print.slots + 3; ++c)
-            values << common::leadingNumber(cellOf(r, c));
+            values << common::typedNumber(cellOf(r, c)).value_or(0);
         rows.push_back(values);
     }
     common::WorkTable table(db, session);

@@ -38,8 +38,8 @@ std::optional<Refusal> valueProblem(const Employee& e)
     if (auto problem = common::dateProblem(*arrival, QStringLiteral("到岗日期"), EF::kArrival))
         return problem;
     if (!e.baseWage.trimmed().isEmpty() && !common::typedNumber(e.baseWage))
-        return Refusal(QStringLiteral("基本工资必须为数字！"), EF::kBaseWage);
-    if (auto problem = common::numberProblem(common::leadingNumber(e.baseWage), QStringLiteral("基本工资"), EF::kBaseWage))
+        return Refusal(EmployeeStore::kBadBaseWage, EF::kBaseWage);
+    if (auto problem = common::numberProblem(common::typedFigure(e.baseWage), QStringLiteral("基本工资"), EF::kBaseWage))
         return problem;
     using common::TextField;
     return common::firstTextProblem({TextField{e.number, "员工编号", 20, "number"},
@@ -167,7 +167,7 @@ void EmployeeStore::insert(const Employee& e, double debt)
     db_.exec(QStringLiteral("INSERT INTO 员工表(") + kEmployeeColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {e.number.trimmed(), e.name.trimmed(), textOrNull(e.idCard), e.department.trimmed(), textOrNull(e.phone),
               textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
-              common::roundSignificant15(common::leadingNumber(e.baseWage)), debt, textOrNull(e.remark),
+              common::roundSignificant15(common::typedFigure(e.baseWage)), debt, textOrNull(e.remark),
               textOrNull(e.site)});
 }
 
@@ -214,7 +214,7 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
                                 "工资类型 = ?, 基本工资 = ?, 备注 = ?, 工地名称 = ? WHERE 编号 = ?"),
                  {e.name.trimmed(), textOrNull(e.idCard), e.department.trimmed(), textOrNull(e.phone),
                   textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
-                  common::roundSignificant15(common::leadingNumber(e.baseWage)), textOrNull(e.remark),
+                  common::roundSignificant15(common::typedFigure(e.baseWage)), textOrNull(e.remark),
                   textOrNull(e.site), number});
         return SaveOutcome::done(number);
     });
@@ -285,7 +285,7 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path)
             return refuseRow(*p);
         if (!debt.trimmed().isEmpty() && !common::typedNumber(debt))
             return refuseRow(Refusal(QStringLiteral("欠款金额必须为数字！"), QStringLiteral("debt")));
-        in.debt = common::roundSignificant15(common::leadingNumber(debt));
+        in.debt = common::roundSignificant15(common::typedFigure(debt));
         if (auto p = common::numberProblem(in.debt, QStringLiteral("欠款金额"), QStringLiteral("debt"), 0, {true}))
             return refuseRow(*p);
         if (numbers.contains(e.number.trimmed()))

@@ -60,6 +60,7 @@ public:
     EmployeeStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
     static inline const QString kNoNumber = QStringLiteral("员工编号不能为空！");
+    static inline const QString kBadBaseWage = QStringLiteral("基本工资必须为数字！");
     static inline const QString kNoName = QStringLiteral("员工姓名不能为空！");
     static inline const QString kNoDepartment = QStringLiteral("职务不能为空！");
     static inline const QString kBadDate =

@@ -7,6 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
+#include "ui/figure_boxes.h"
 #include "ui/widgets.h"
 
 #include <QAction>
@@ -65,6 +66,7 @@ EmployeeWindow::EmployeeWindow(platform::Db& db, platform::Prompter& prompter, c
     }
     txt_[0]->setAlignment(Qt::AlignCenter);
     txt_[6]->setAlignment(Qt::AlignRight);
+    common::declareFigure(*txt_[6], {QStringLiteral("基本工资"), EF::kBaseWage, false, EmployeeStore::kBadBaseWage});
     txt_[9]->setReadOnly(true);
     picker_ = common::makeDatePicker(QStringLiteral("DTP"), txt_[5]);
     connect(picker_, &QDateEdit::dateChanged, this,
@@ -133,7 +135,7 @@ bool EmployeeWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txt_[6] && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (common::isNonNumberKey(*key)) {
+        if (common::refusesFigureKey(*txt_[6], *key)) {
             prompter_.tell(kDigitsOnly);
             return true;
         }
@@ -260,7 +262,7 @@ void EmployeeWindow::save()
         return;
     const Employee e = employeeOnForm();
     const common::SaveOutcome outcome =
-        common::runSave(prompter_, {[&] { return EmployeeStore::check(e); },
+        common::runSave(prompter_, {common::figuresFirst(*this, [&] { return EmployeeStore::check(e); }),
                                     [&](const common::Answers& answers) { return store_.save(e, answers); }, {}});
     if (!outcome.saved()) {
         focusField(outcome.refusal.field);

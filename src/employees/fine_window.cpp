@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "ui/date_pick.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/widgets.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ QWidget* FineWindow::buildEntryPanel()
     // The maker is the logged-in user: the store writes him, whatever is shown.
     cmb_[4]->setEnabled(false);
     common::showCapitalsOf(txt_[2], txt_[3], prompter());
+    common::declareFigure(*txt_[2], {QStringLiteral("罚款金额"), fine_field::kAmount, false, FineStore::kAmountNotANumber});
     auto* pickSite = common::makeButton(QStringLiteral("CmdLoad"), QStringLiteral("..."));
     const auto pickEntrySite = [this] {
         if (links_.pickSite)
@@ -137,7 +139,7 @@ QWidget* FineWindow::buildQueryPanel()
 bool FineWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txt_[2] && event->type() == QEvent::KeyPress) {
-        if (common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        if (common::refusesFigureKey(*txt_[2], *static_cast<QKeyEvent*>(event))) {
             prompter().tell(kDigitsOnly);
             return true;
         }

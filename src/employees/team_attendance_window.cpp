@@ -8,6 +8,7 @@
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
 #include "ui/widgets.h"
@@ -85,6 +86,10 @@ TeamAttendanceWindow::TeamAttendanceWindow(platform::Db& db, platform::Prompter&
             links_.pickSite(*this);
     });
 
+    for (const auto& [box, caption, field] : {std::tuple{TxtSkilled, "大工人数", TF::kSkilled},
+                                              std::tuple{TxtHelpers, "小工人数", TF::kHelpers}})
+        common::declareFigure(*txt_[box], {QString::fromUtf8(caption), field, false,
+                                           TeamAttendanceStore::kBadCount.arg(QString::fromUtf8(caption))});
     auto* fields = new QGridLayout;
     common::putField(fields, 0, 2, "机器编号：", txt_[TxtNumber]);
     common::putField(fields, 1, 0, "分包商名称：", common::besideButton(txt_[TxtContractor], findContractor));
@@ -140,7 +145,7 @@ bool TeamAttendanceWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         common::shadeForFocus(qobject_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::KeyPress && (watched == txt_[TxtSkilled] || watched == txt_[TxtHelpers])
-        && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        && common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
         prompter_.tell(kDigitsOnly);
         return true;
     }
@@ -314,6 +319,8 @@ void TeamAttendanceWindow::focusField(const QString& field)
 
 void TeamAttendanceWindow::confirm()
 {
+    if (!common::figuresRead(prompter_, *this))
+        return;
     const TeamAttendanceRecord record = panelRecord();
     if (record.number.isEmpty() || record.maker.isEmpty()) {
         prompter_.tell(TeamAttendanceStore::kEmptyField);

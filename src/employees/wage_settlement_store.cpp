@@ -45,9 +45,11 @@ common::SingleRowDocuments settlementDocuments(Db& db, const common::Session& se
     return common::SingleRowDocuments(db, session, t);
 }
 
-double typedFigure(const QString& text)
+// A figure typed in the form, as the figures computed from it read it: one
+// that is no number counts nothing until the save refuses it.
+double formFigure(const QString& text)
 {
-    return common::roundSignificant15(common::leadingNumber(text));
+    return common::roundSignificant15(common::typedNumber(text).value_or(0));
 }
 
 // The employee the settlement names: his number, base wage and wage type.
@@ -191,14 +193,14 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     f.wageType = employee.wageType;
     const double attendance = attendanceDays(db, {site, department, person}, AttendancePeriod::after(f.lastSettlement, *date));
     f.attendanceFound = attendance != 0;
-    f.days = f.attendanceFound ? attendance : typedFigure(s.days);
+    f.days = f.attendanceFound ? attendance : formFigure(s.days);
     f.debt = debtToSettle(db, holder, ownNumber, own);
     const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
     f.payableByRule = payable.has_value();
-    f.payable = payable.value_or(typedFigure(s.payable));
+    f.payable = payable.value_or(formFigure(s.payable));
     f.paid = paidInPeriod(db, holder, f.lastSettlement, *date);
-    f.deduction = typedFigure(s.deduction);
-    f.bonus = typedFigure(s.bonus);
+    f.deduction = formFigure(s.deduction);
+    f.bonus = formFigure(s.bonus);
     f.amount = common::roundSignificant15(f.payable - f.paid - f.deduction + f.bonus);
     f.capitals = wageCapitals(f.amount);
     return f;

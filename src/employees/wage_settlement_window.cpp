@@ -10,6 +10,7 @@
 #include "platform/prompter.h"
 #include "ui/date_pick.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/form_picks.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
@@ -105,6 +106,11 @@ QWidget* WageSettlementWindow::buildEntryPanel()
         txt_[size_t(i)]->setReadOnly(true);
     for (int i : {3, 4, 6, 7, 13})
         connect(txt_[size_t(i)], &QLineEdit::textEdited, this, [this] { showFigures(); });
+    for (const auto& [i, caption, field] : {std::tuple{3, "出勤天数", &SetF::kDays}, std::tuple{4, "应付金额", &SetF::kPayable},
+                                            std::tuple{6, "结算扣款", &SetF::kDeduction},
+                                            std::tuple{7, "结算奖励金额", &SetF::kBonus}})
+        common::declareFigure(*txt_[size_t(i)], {QString::fromUtf8(caption), *field, false,
+                                                 WageSettlementStore::kNotANumber.arg(QString::fromUtf8(caption))});
     connect(cmb_[3], &QComboBox::activated, this, [this] { applyWayRule(); });
 
     auto* pickSiteButton = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("..."));
@@ -172,7 +178,7 @@ bool WageSettlementWindow::eventFilter(QObject* watched, QEvent* event)
     const auto index = std::find(txt_.begin(), txt_.end(), watched) - txt_.begin();
     if (isAmountField(int(index)) && event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
-        if (common::isNonNumberKey(key)) {
+        if (common::refusesFigureKey(*txt_[size_t(index)], key)) {
             prompter().tell(kDigitsOnly);
             return true;
         }

@@ -11,6 +11,7 @@
 #include "platform/prompter.h"
 #include "ui/date_pick.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/form_picks.h"
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
@@ -95,6 +96,12 @@ QWidget* WageSlipWindow::buildEntryPanel()
     }
     days_ = common::makeTextBox(QStringLiteral("TxtDay"));
     days_->installEventFilter(this);
+    for (const auto& [box, caption, field] :
+         {std::tuple{txt_[2], "付款金额", &WF::kAmount}, std::tuple{txt_[8], "欠款归还", &WF::kRepayment},
+          std::tuple{txt_[9], "基本工资", &WF::kBaseWage}, std::tuple{days_, "天数", &WF::kDays},
+          std::tuple{txt_[10], "奖金", &WF::kBonus}, std::tuple{txt_[11], "扣款", &WF::kDeductions}})
+        common::declareFigure(*box, {QString::fromUtf8(caption), *field, false,
+                                     WageSlipStore::kNotANumber.arg(QString::fromUtf8(caption))});
     daysLabel_ = new QLabel(QStringLiteral("天数"));
     daysLabel_->setObjectName(QStringLiteral("LabDay"));
     // The number is drawn at save and the maker is the logged-in user.
@@ -186,7 +193,7 @@ bool WageSlipWindow::eventFilter(QObject* watched, QEvent* event)
     const bool numberField = watched == txt_[2] || watched == txt_[8] || watched == txt_[9] || watched == txt_[10]
                              || watched == txt_[11] || watched == days_;
     if (numberField && event->type() == QEvent::KeyPress
-        && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        && common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
         prompter().tell(kDigitsOnly);
         return true;
     }
@@ -312,7 +319,7 @@ void WageSlipWindow::readAttendanceDays()
         return;
     }
     if (days)
-        days_->setText(common::plainNumber(*days));
+        common::proposeFigure(*days_, common::plainNumber(*days));
     else
         prompter().tell(kNoAttendance);
 }
@@ -326,7 +333,7 @@ void WageSlipWindow::proposePay()
     figures.bonus = fieldNumber(txt_[10]);
     figures.repayment = fieldNumber(txt_[8]);
     figures.deductions = fieldNumber(txt_[11]);
-    txt_[2]->setText(common::plainNumber(proposedSlipPay(figures)));
+    common::proposeFigure(*txt_[2], common::plainNumber(proposedSlipPay(figures)));
 }
 
 void WageSlipWindow::pickSite()

@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 #include "ui/book_frame.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -112,6 +113,7 @@ QWidget* BankWindow::buildAccountPage()
     }
     txtZh_[0]->setReadOnly(true);
     txtZh_[3]->installEventFilter(this);
+    common::declareFigure(*txtZh_[3], {QStringLiteral("期初余额"), bank_field::kBalance, false, BankStore::kBadBalance});
 
     common::BookPageHooks hooks;
     hooks.rows = [this] {
@@ -176,6 +178,7 @@ QWidget* BankWindow::buildMovementPage()
         txtCqk_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtCQK%1").arg(i));
     txtCqk_[0]->setReadOnly(true);
     txtCqk_[1]->installEventFilter(this);
+    common::declareFigure(*txtCqk_[1], {QStringLiteral("金额"), bank_field::kAmount, false, BankStore::kBadAmount});
     cmbCqk_[0] = common::makeComboBox(QStringLiteral("CmbCQK0"), {kDeposit, kWithdrawal});
     cmbCqk_[1] = common::makeComboBox(QStringLiteral("CmbCQK1"));
     cmbCqk_[2] = common::makeComboBox(QStringLiteral("CmbCQK2"));
@@ -378,7 +381,7 @@ bool BankWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == txtZh_[3] || watched == txtCqk_[1]) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (common::isNonNumberKey(*key) || key->matches(QKeySequence::Paste)) {
+        if (common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *key) || key->matches(QKeySequence::Paste)) {
             prompter_.tell(kDigitsOnly);
             return true;
         }

@@ -6,6 +6,7 @@
 #include "finance/opening_balance_store.h"
 #include "platform/prompter.h"
 #include "ui/book_frame.h"
+#include "ui/figure_boxes.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -86,6 +87,8 @@ QWidget* CashWindow::buildOpeningPage()
     });
     openingAmount_ = common::makeTextBox(QStringLiteral("TxtQC"));
     openingAmount_->installEventFilter(this);
+    common::declareFigure(*openingAmount_, {QStringLiteral("期初金额"), opening_field::kAmount, false,
+                                            OpeningBalanceStore::kNotANumber});
 
     auto* frame = new QGroupBox(QStringLiteral("现金期初余额设置"));
     auto* fields = new QGridLayout(frame);
@@ -203,7 +206,7 @@ bool CashWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == openingAmount_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (common::isNonNumberKey(*key) || key->matches(QKeySequence::Paste)) {
+        if (common::refusesFigureKey(*openingAmount_, *key) || key->matches(QKeySequence::Paste)) {
             prompter_.tell(kDigitsOnly);
             return true;
         }

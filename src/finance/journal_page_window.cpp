@@ -247,14 +247,14 @@ void JournalPage::fillMonthTable(const MonthTable& table, int year, bool singleM
 {
     const QSignalBlocker quiet(months_);
     appendRow(months_, {kOpeningRow, {}, {}, {}, plain(table.opening)}, RowKind::Opening);
-    double before = common::leadingNumber(plain(table.opening));
+    double before = common::typedNumber(plain(table.opening)).value_or(0);
     for (const JournalLine& line : table.months) {
         const QString balance = singleMonth ? cents(line.balance) : plain(line.balance);
         appendRow(months_, {QString::number(line.number), QStringLiteral("%1-%2").arg(year).arg(line.month),
                             plain(line.moneyIn), plain(line.moneyOut), balance},
                   RowKind::Line, before);
         // The next month starts from this one's balance as shown.
-        before = common::leadingNumber(balance);
+        before = common::typedNumber(balance).value_or(0);
     }
 }
 
@@ -277,7 +277,7 @@ void JournalPage::selectMonth(int row)
         appendRow(days_, {QString::number(line.number), line.day.toString(QStringLiteral("yyyy-MM-dd")),
                           plain(line.moneyIn), plain(line.moneyOut), plain(line.balance)},
                   RowKind::Line, before);
-        before = common::leadingNumber(plain(line.balance));
+        before = common::typedNumber(plain(line.balance)).value_or(0);
     }
     if (table.hasTotals)
         appendRow(days_, {kTotals, {}, plain(table.totalIn),
@@ -339,8 +339,8 @@ void fillPrintTable(platform::Db& db, const QString& name, const QTableWidget* g
         for (int column = 0; column < columns.size(); ++column) {
             const QString text = cell(grid, row, column);
             switch (columns.at(column).type) {
-            case WorkColumnType::Integer: values << int(common::leadingNumber(text)); break;
-            case WorkColumnType::Double: values << common::leadingNumber(text); break;
+            case WorkColumnType::Integer: values << text.trimmed().toInt(); break;
+            case WorkColumnType::Double: values << common::typedNumber(text).value_or(0); break;
             case WorkColumnType::Date: values << QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); break;
             default: values << text.trimmed(); break;
             }

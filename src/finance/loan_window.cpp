@@ -9,6 +9,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/payment_fields.h"
 #include "ui/report_frame.h"
 #include "ui/widgets.h"
@@ -97,6 +98,8 @@ LoanFields::LoanFields(const MoneyDocumentKind& kind, QString word, const LoanFi
     number->setReadOnly(true);
     capitals->setReadOnly(true);
     amount->installEventFilter(this);
+    common::declareFigure(*amount, {kind_.amountCaption, F::kAmount, false,
+                                    MoneyDocumentStore::kBadAmount.arg(kind_.amountCaption)});
     common::showCapitalsOf(amount, capitals, prompter_);
     category = common::makeEditableCombo(names.category, kind_.person->categories);
     person = common::makeEditableCombo(names.person);
@@ -210,7 +213,7 @@ void LoanFields::applyWayRule()
 bool LoanFields::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == amount && event->type() == QEvent::KeyPress
-        && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        && common::refusesFigureKey(*amount, *static_cast<QKeyEvent*>(event))) {
         prompter_.tell(kDigitsOnly);
         return true;
     }

@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
 #include "ui/paper_choice_dialog.h"
@@ -111,6 +112,9 @@ QWidget* HaulageWindow::buildEntryPanel()
     auto* datePicker = common::makeDatePicker(QStringLiteral("DTP"), txt_[1]);
     connect(datePicker, &QDateEdit::dateChanged, this,
             [this](const QDate& day) { txt_[1]->setText(common::DateDialog::shortDateText(day)); });
+    common::declareFigure(*txt_[4], {QStringLiteral("数量"), QStringLiteral("quantity")});
+    common::declareFigure(*cmb_[3]->lineEdit(), {QStringLiteral("单价"), QStringLiteral("price")});
+    common::declareFigure(*txt_[6], {QStringLiteral("金额"), QStringLiteral("amount")});
     // The amount follows quantity and unit price; one typed over stands
     // until either changes.
     connect(txt_[4], &QLineEdit::textEdited, this, &HaulageWindow::recomputeAmount);
@@ -189,7 +193,8 @@ bool HaulageWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::KeyPress && (watched == txt_[4] || watched == cmb_[3])
-        && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        && common::refusesFigureKey(watched == txt_[4] ? *txt_[4] : *cmb_[3]->lineEdit(),
+                                    *static_cast<QKeyEvent*>(event))) {
         prompter().tell(kDigitsOnly);
         return true;
     }
@@ -212,11 +217,8 @@ void HaulageWindow::fillList(QObject* field)
 
 void HaulageWindow::recomputeAmount()
 {
-    const QString quantity = txt_[4]->text().trimmed();
-    const QString price = cmb_[3]->currentText().trimmed();
-    if (quantity.isEmpty() || price.isEmpty())
-        return;
-    txt_[6]->setText(common::plainNumber(common::leadingNumber(quantity) * common::leadingNumber(price)));
+    if (const std::optional<QString> product = common::productText(txt_[4]->text(), cmb_[3]->currentText()))
+        txt_[6]->setText(*product);
 }
 
 // ------------------------------------------------------------ line buttons
@@ -236,6 +238,8 @@ QWidget* HaulageWindow::firstEmptyField() const
 
 void HaulageWindow::confirmLine()
 {
+    if (!common::figuresRead(prompter(), *entryPanel()))
+        return;
     // The message names no field: the field it means gets the focus and
     // its shade once the message is closed.
     if (QWidget* empty = firstEmptyField()) {
@@ -524,12 +528,12 @@ HaulageLine HaulageWindow::fieldLine() const
     l.haulier = cmb_[0]->currentText();
     l.origin = txt_[2]->text();
     l.destination = txt_[3]->text();
-    l.quantity = common::leadingNumber(txt_[4]->text());
+    l.quantity = common::typedFigure(txt_[4]->text());
     l.vehicle = cmb_[1]->currentText();
     l.remark = txt_[5]->text();
     l.site = cmb_[2]->currentText();
-    l.price = common::leadingNumber(cmb_[3]->currentText());
-    l.amount = common::leadingNumber(txt_[6]->text());
+    l.price = common::typedFigure(cmb_[3]->currentText());
+    l.amount = common::typedFigure(txt_[6]->text());
     l.paid = cmb_[4]->currentText().trimmed() == QStringLiteral("已付");
     l.unit = cmb_[5]->currentText();
     return l;
@@ -548,12 +552,12 @@ HaulageLine HaulageWindow::gridLine(int row) const
     l.haulier = cell(kColHaulier);
     l.origin = cell(kColOrigin);
     l.destination = cell(kColDestination);
-    l.quantity = common::leadingNumber(cell(kColQuantity));
+    l.quantity = common::typedFigure(cell(kColQuantity));
     l.vehicle = cell(kColVehicle);
     l.remark = cell(kColRemark);
     l.site = cell(kColSite);
-    l.price = common::leadingNumber(cell(kColPrice));
-    l.amount = common::leadingNumber(cell(kColAmount));
+    l.price = common::typedFigure(cell(kColPrice));
+    l.amount = common::typedFigure(cell(kColAmount));
     l.paid = cell(kColPaid).trimmed() == QStringLiteral("已付");
     l.unit = cell(kColUnit);
     return l;

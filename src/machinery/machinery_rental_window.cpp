@@ -208,7 +208,7 @@ void MachineryRentalWindow::showTotal()
 {
     double total = 0;
     for (int row = 0; row < grid_->lineCount(); ++row)
-        total += common::leadingNumber(grid_->text(row, kColAmount));
+        total += common::typedNumber(grid_->text(row, kColAmount)).value_or(0);
     header_.setText(QStringLiteral("total"), common::plainNumber(total));
 }
 

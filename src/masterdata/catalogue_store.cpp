@@ -522,7 +522,7 @@ std::optional<Refusal> CatalogueStore::checkStockItem(const StockItemFields& f, 
         // Typed, not imported: the whole text is the number ("1,000" is none).
         const std::optional<double> value = text->trimmed().isEmpty() ? 0.0 : common::typedNumber(*text);
         if (!value)
-            return problem(QString::fromUtf8(caption) + QStringLiteral("必须是数字！"), QString::fromLatin1(field));
+            return problem(kNotANumber.arg(QString::fromUtf8(caption)), QString::fromLatin1(field));
         if (*value < 0)
             return problem(QString::fromUtf8(caption) + QStringLiteral("不能为负数！"), QString::fromLatin1(field));
     }

@@ -132,6 +132,7 @@ public:
 
     static inline const QString kImportSheet = QStringLiteral("材料库表");
     static inline const QString kIncomplete = QStringLiteral("请把信息填写完整！");
+    static inline const QString kNotANumber = QStringLiteral("%1必须是数字！");
     static inline const QString kUnitMissing = QStringLiteral("单位不能为空！");
     static inline const QString kStockDuplicateOnAdd =
         QStringLiteral("您添加材料信息在本材料库房中已经存在，请核实");

@@ -1,6 +1,7 @@
 #include "masterdata/catalogue_window.h"
 
 #include "admin/operation_password_dialog.h"
+#include "ui/figure_boxes.h"
 #include "ui/window_registry.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
@@ -251,6 +252,11 @@ QWidget* CatalogueWindow::buildStockPage()
     cmbSL_[2] = comboBox(QStringLiteral("CmbSL2"));
     cmbSL_[3] = comboBox(QStringLiteral("CmbSL3"));
     cmbSL_[4] = comboBox(QStringLiteral("CmbSL4"), units());
+    for (const auto& [i, caption] : {std::pair{2, "初始数量"}, std::pair{4, "平均单价"}, std::pair{3, "金额"}}) {
+        const QString name = QString::fromUtf8(caption);
+        common::declareFigure(*txtSL_[size_t(i)], {name, QStringLiteral("TxtSL%1").arg(i), false,
+                                                   CatalogueStore::kNotANumber.arg(name)});
+    }
     connect(txtSL_[2], &QLineEdit::textChanged, this, [this] { updateAmount(); });
     connect(txtSL_[4], &QLineEdit::textChanged, this, [this] { updateAmount(); });
 
@@ -355,6 +361,7 @@ void CatalogueWindow::enteredField(QWidget* field)
             fillStoreCombo();
         } else if (field == txtSL_[3]) {
             updateAmount();
+            common::selectForTyping(*txtSL_[3]);
         } else if (field == cmbPM_[1]) {
             common::replaceItems(cmbPM_[1], store_.subclassesOf(cmbPM_[0]->currentText()));
         }
@@ -524,7 +531,9 @@ void CatalogueWindow::stockPageCommand(const QString& caption)
 
 void CatalogueWindow::updateAmount()
 {
-    txtSL_[3]->setText(common::plainNumber(common::leadingNumber(txtSL_[2]->text()) * common::leadingNumber(txtSL_[4]->text())));
+    // An empty factor counts 0; one that is no number leaves no product.
+    const double product = common::typedFigure(txtSL_[2]->text()) * common::typedFigure(txtSL_[4]->text());
+    txtSL_[3]->setText(std::isfinite(product) ? common::plainNumber(product) : QString());
 }
 
 StockItemFields CatalogueWindow::stockFields() const
@@ -572,6 +581,8 @@ void CatalogueWindow::addStockItem()
 
 void CatalogueWindow::saveStockItem()
 {
+    if (!common::figuresRead(prompter_, *this))
+        return;
     if (txtSL_[2]->text().trimmed().isEmpty())
         txtSL_[2]->setText(QStringLiteral("0"));
     if (txtSL_[1]->text().trimmed().isEmpty())

@@ -57,7 +57,7 @@ QVariantList projectValues(const ProjectForm& form)
     for (int f = ProjectForm::Number; f <= ProjectForm::Builder; ++f)
         values << form.fields[f].trimmed();
     for (int f = ProjectForm::MaterialBudget; f <= ProjectForm::OtherBudget; ++f)
-        values << common::leadingNumber(form.fields[f]);
+        values << common::typedFigure(form.fields[f]);
     return values;
 }
 
@@ -332,20 +332,20 @@ std::optional<Refusal> SitesStore::checkSite(const SiteForm& form)
 QVariantList SitesStore::siteValues(const SiteForm& form, const QString& projectNumber)
 {
     // In the order of the columns that both the insert and the update name.
-    return {int(common::leadingNumber(form[SiteForm::Floors])),
+    return {int(common::typedNumber(form[SiteForm::Floors]).value_or(0)),
             form[SiteForm::Structure].trimmed(),
-            common::leadingNumber(form[SiteForm::Quantity]),
+            common::typedFigure(form[SiteForm::Quantity]),
             form[SiteForm::Address].trimmed(),
             parseDateText(form[SiteForm::Start]),
             parseDateText(form[SiteForm::End]),
-            common::leadingNumber(form[SiteForm::Budget]),
+            common::typedFigure(form[SiteForm::Budget]),
             form[SiteForm::ReceiptFlow].trimmed(),
             projectNumber,
             form[SiteForm::PlanReviewFlow].trimmed(),
-            common::leadingNumber(form[SiteForm::MaterialBudget]),
-            common::leadingNumber(form[SiteForm::LabourBudget]),
-            common::leadingNumber(form[SiteForm::MachineryBudget]),
-            common::leadingNumber(form[SiteForm::OtherBudget]),
+            common::typedFigure(form[SiteForm::MaterialBudget]),
+            common::typedFigure(form[SiteForm::LabourBudget]),
+            common::typedFigure(form[SiteForm::MachineryBudget]),
+            common::typedFigure(form[SiteForm::OtherBudget]),
             form[SiteForm::Unit].trimmed()};
 }
 
@@ -390,7 +390,7 @@ SaveOutcome SitesStore::saveSite(EditMode mode, const SiteForm& form)
         }
         // The name is locked for a saved site: every other table names the site
         // by it, so it is never rewritten here.
-        const int number = int(common::leadingNumber(form[SiteForm::Number]));
+        const int number = form[SiteForm::Number].trimmed().toInt();
         QStringList sets;
         for (const QString& column : columns.split(QStringLiteral(", ")))
             sets << column + QStringLiteral(" = ?");

@@ -8,6 +8,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "ui/figure_boxes.h"
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -57,6 +58,9 @@ QString trimmed(const QLineEdit* edit)
 {
     return edit->text().trimmed();
 }
+
+// The four budgets of a project and of a site, as the store's refusals name them.
+const char* const kBudgetCaptions[] = {"材料费预算", "人工费预算", "机械费预算", "其它费预算"};
 
 int numberIn(const QLineEdit* edit)
 {
@@ -199,6 +203,11 @@ QWidget* SitesWindow::buildProjectPage()
     layout->addLayout(buttons);
     for (int i = 9; i <= 16; ++i)
         txtxm_[i]->setProperty("numberFilter", int(NumberFilter::Decimal));
+    for (int i = 0; i < 4; ++i) {
+        const QString caption = QString::fromUtf8(kBudgetCaptions[i]);
+        common::declareFigure(*txtxm_[9 + i], {caption, ProjectForm::fieldName(ProjectForm::Field(ProjectForm::MaterialBudget + i))});
+        common::declareFigure(*txtxm_[13 + i], {caption, SiteForm::fieldName(SiteForm::Field(SiteForm::MaterialBudget + i))});
+    }
     return page;
 }
 
@@ -211,6 +220,9 @@ QWidget* SitesWindow::buildSitePage()
     text1_[5]->setProperty("numberFilter", int(NumberFilter::Digits));
     text1_[8]->setProperty("numberFilter", int(NumberFilter::Decimal));
     text1_[10]->setProperty("numberFilter", int(NumberFilter::Decimal));
+    common::declareFigure(*text1_[5], {QStringLiteral("楼层"), SiteForm::fieldName(SiteForm::Floors)});
+    common::declareFigure(*text1_[8], {QStringLiteral("建筑面积"), SiteForm::fieldName(SiteForm::Quantity)});
+    common::declareFigure(*text1_[10], {QStringLiteral("预算金额"), SiteForm::fieldName(SiteForm::Budget)});
     // The floor count has no visible place on the page.
     text1_[5]->hide();
     text1_[9]->setMinimumHeight(text1_[9]->sizeHint().height() * 2);
@@ -389,7 +401,8 @@ bool SitesWindow::eventFilter(QObject* watched, QEvent* event)
         const auto filter = NumberFilter(watched->property("numberFilter").toInt());
         const bool control = typed.isEmpty() || typed.at(0).unicode() < 0x20 || typed.at(0).unicode() == 0x7f;
         const bool accepted = control || typed.at(0).isDigit()
-            || (filter == NumberFilter::Decimal && typed == QStringLiteral("."));
+            || (filter == NumberFilter::Decimal && typed == QStringLiteral(".")
+                && !common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event)));
         if (!accepted) {
             prompter_.tell(QStringLiteral("必须为数字"));
             return true;
@@ -657,6 +670,8 @@ void SitesWindow::newSite()
 
 void SitesWindow::saveSite()
 {
+    if (!common::figuresRead(prompter_, *this))
+        return;
     const SiteForm form = siteForm();
     const bool inserting = mode_ == EditMode::New;
     const common::SaveOutcome outcome = store_.saveSite(mode_, form);
@@ -706,6 +721,8 @@ void SitesWindow::newProject()
 
 void SitesWindow::saveProject()
 {
+    if (!common::figuresRead(prompter_, *this))
+        return;
     const bool inserting = mode_ == EditMode::New;
     const common::SaveOutcome outcome = store_.saveProject(mode_, projectForm());
     const bool stored = saved(outcome, [this](const QString& field) -> QWidget* {

@@ -129,6 +129,11 @@ std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
             return refuse(QStringLiteral("第%1行的盘点数量必须是不小于0的数字！").arg(row), "lines", row);
         if (auto p = common::numberProblem(*count, QStringLiteral("盘点数量"), QStringLiteral("lines"), row))
             return p;
+        // The book quantity is stored beside the count, as a figure read whole.
+        if (auto p = common::typedInputProblem(
+                {common::typedNumberField(line.bookQuantity, "原数量", QStringLiteral("lines"), {.negativeAllowed = true})},
+                row))
+            return p;
         if (auto p = common::firstTextProblem({{line.name, "品名", 80}, {line.spec, "规格", 80}, {line.unit, "单位", 30}},
                                               row))
             return p;
@@ -175,7 +180,7 @@ common::SaveOutcome StocktakeStore::save(const StocktakeDraft& d, const common::
         std::vector<QVariantList> rows;
         for (size_t i = 0; i < postings.size(); ++i)
             rows.push_back({stored.number, date, postings[i].category, postings[i].name, postings[i].spec,
-                            postings[i].unit, common::leadingNumber(d.lines[i].bookQuantity), postings[i].quantity,
+                            postings[i].unit, common::typedNumber(d.lines[i].bookQuantity).value_or(0), postings[i].quantity,
                             d.counter.trimmed(), session_.personName.trimmed(), d.remark.trimmed(),
                             postings[i].storeName});
         common::insertRows(db_, QStringLiteral("盘点表"),

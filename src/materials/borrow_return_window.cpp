@@ -11,6 +11,7 @@
 #include "ui/date_dialog.h"
 #include "ui/date_pick.h"
 #include "ui/enter_walk.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
 #include "ui/paper_choice_dialog.h"
@@ -92,6 +93,7 @@ BorrowReturnWindow::BorrowReturnWindow(platform::Db& db, platform::Prompter& pro
     cmb_[2]->setEditable(false);
     common::replaceItems(cmb_[2], {kLoanOpen, kLoanClosed});
     txt_[5]->setMaxLength(100);
+    common::declareFigure(*txt_[2], {QStringLiteral("数量"), QStringLiteral("quantity")});
     connect(txt_[2], &QLineEdit::textEdited, this, &BorrowReturnWindow::proposeFlag);
     QPushButton* dateButton = common::makeButton(QStringLiteral("Command11"), QStringLiteral("…"));
     connect(dateButton, &QPushButton::clicked, this, [this] {
@@ -190,7 +192,10 @@ bool BorrowReturnWindow::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)
             && (cmb_[0]->currentText().isEmpty() || cmb_[1]->currentText().isEmpty()))
             prompter_.tell(kNeedsMaterial);
-        if (event->type() == QEvent::KeyPress && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        // What is still out is proposed: typing replaces it.
+        if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event))
+            common::selectForTyping(*txt_[2]);
+        if (event->type() == QEvent::KeyPress && common::refusesFigureKey(*txt_[2], *static_cast<QKeyEvent*>(event))) {
             prompter_.tell(kDigitsOnly);
             return true;
         }
@@ -262,7 +267,7 @@ void BorrowReturnWindow::selectRow(int row)
         return;
     for (int c = 1; c < kColumnCount; ++c)
         setText(c, grid_->item(row, c) ? grid_->item(row, c)->text() : QString());
-    outstanding_ = common::leadingNumber(txt_[2]->text());
+    outstanding_ = common::typedFigure(txt_[2]->text());
     if (txt_[3]->text().isEmpty())
         txt_[3]->setText(common::DateDialog::shortDateText(db_.serverToday()));
     proposeFlag();
@@ -273,7 +278,7 @@ void BorrowReturnWindow::selectRow(int row)
 // user may choose otherwise: closing with less asks at 归还.
 void BorrowReturnWindow::proposeFlag()
 {
-    const bool whole = common::leadingNumber(txt_[2]->text()) >= outstanding_ - 1e-9;
+    const bool whole = common::typedFigure(txt_[2]->text()) >= outstanding_ - 1e-9;
     cmb_[2]->setCurrentIndex(cmb_[2]->findText(whole ? kLoanClosed : kLoanOpen));
 }
 
@@ -281,10 +286,7 @@ BorrowReturn BorrowReturnWindow::entry() const
 {
     BorrowReturn e;
     e.number = txt_[0]->text();
-    bool ok = false;
-    const double quantity = txt_[2]->text().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(quantity))
-        e.quantity = quantity;
+    e.quantity = common::typedNumber(txt_[2]->text());
     e.flag = cmb_[2]->currentText();
     e.returnedBy = cmb_[6]->currentText();
     e.returnDate = common::dateFromText(txt_[3]->text().trimmed());
@@ -297,7 +299,7 @@ void BorrowReturnWindow::returnLoan()
     const BorrowReturn e = entry();
     BorrowReturnVoucher voucher;
     const common::SaveOutcome outcome = common::runSave(
-        prompter_, {[&] { return BorrowReturnStore::check(e); },
+        prompter_, {common::figuresFirst(*this, [&] { return BorrowReturnStore::check(e); }),
                     [&](const common::Answers& answers) { return store_.save(e, answers, &voucher); }, QString()});
     if (!outcome.saved()) {
         for (const auto& [name, column] : kReturnRefusalFields)

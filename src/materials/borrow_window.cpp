@@ -9,6 +9,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
 #include "ui/paper_choice_dialog.h"
@@ -72,9 +73,7 @@ constexpr std::pair<const char*, int> kLoanRefusalFields[] = {
 // The quantity typed: nothing when it is not a number.
 std::optional<double> loanQuantityIn(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    return common::typedNumber(text);
 }
 
 } // namespace
@@ -136,6 +135,7 @@ QWidget* BorrowRegister::buildEntryPanel()
         cmb_[i]->installEventFilter(this);
     }
     txt_[5]->setMaxLength(100);
+    common::declareFigure(*txt_[2], {QStringLiteral("数量"), QStringLiteral("quantity")});
     // The number and the maker come from the program; store, material, site
     // and class from their choosers only; the return flag rides unseen.
     txt_[0]->setReadOnly(true);
@@ -247,7 +247,7 @@ bool BorrowRegister::eventFilter(QObject* watched, QEvent* event)
             fillList(watched);
     }
     if (event->type() == QEvent::KeyPress && watched == txt_[2]
-        && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        && common::refusesFigureKey(*txt_[2], *static_cast<QKeyEvent*>(event))) {
         prompter().tell(kDigitsOnly);
         return true;
     }
@@ -313,7 +313,7 @@ void BorrowRegister::presetQuantity()
     }
     const double available = availableNow();
     if (available > 0)
-        setText(kColQuantity, common::plainNumber(available));
+        common::proposeFigure(*txt_[2], common::plainNumber(available));
     else
         prompter().tell(kNoneAvailable);
 }
@@ -322,7 +322,7 @@ void BorrowRegister::presetQuantity()
 
 void BorrowRegister::confirmLine()
 {
-    if (mode_ == LineMode::None)
+    if (mode_ == LineMode::None || !common::figuresRead(prompter(), *entryPanel()))
         return;
     if (text(kColRemark).trimmed().isEmpty())
         setText(kColRemark, QStringLiteral("无"));
@@ -421,7 +421,7 @@ void BorrowRegister::loadRow(int row)
             showDocument(QString(), changeable());
         return;
     }
-    editedQuantity_ = common::leadingNumber(text(kColQuantity));
+    editedQuantity_ = common::typedFigure(text(kColQuantity));
     editedMaterial_ = {text(kColStore).trimmed(), text(kColCategory).trimmed(), text(kColName).trimmed(),
                        text(kColSpec).trimmed()};
     mode_ = LineMode::Rewrite;

@@ -122,7 +122,8 @@ std::optional<Refusal> LossStore::checkEntry(const Loss& r)
     // A write-off of nothing would stand in the register and move no stock.
     if (r.quantity == 0)
         return Refusal{kZeroQuantity, QStringLiteral("quantity")};
-    if (auto problem = common::amountProblem(r.quantity, r.price, r.amount, QStringLiteral("amount")))
+    if (auto problem = common::amountProblem(r.quantity, r.price, r.amount, QStringLiteral("amount"), 0,
+                                             QStringLiteral("报损金额")))
         return problem;
     // Every blank counts, as the message says.
     if (common::characterCount(r.remark.trimmed()) > 50)

@@ -8,6 +8,7 @@
 #include "platform/prompter.h"
 #include "ui/document_frame.h"
 #include "ui/enter_walk.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
 #include "ui/paper_choice_dialog.h"
@@ -176,6 +177,9 @@ QWidget* LossWindow::buildEntryPage()
         txt_[i]->installEventFilter(this);
     }
     txt_[0]->setEnabled(false);
+    common::declareFigure(*txt_[2], {QStringLiteral("数量"), QStringLiteral("quantity")});
+    common::declareFigure(*txt_[3], {QStringLiteral("单价"), QStringLiteral("price")});
+    common::declareFigure(*txt_[4], {QStringLiteral("报损金额"), QStringLiteral("amount")});
     remark_ = new QPlainTextEdit;
     remark_->setObjectName(QStringLiteral("TxtBs5"));
     remark_->setTabChangesFocus(true);
@@ -364,9 +368,10 @@ bool LossWindow::eventFilter(QObject* watched, QEvent* event)
     auto* field = qobject_cast<QWidget*>(watched);
     if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         common::shadeForFocus(field, event->type() == QEvent::FocusIn);
-    // The amount box shows quantity × price whenever it is entered.
-    if (event->type() == QEvent::FocusIn && watched == txt_[4] && !blank(txt_[2]) && !blank(txt_[3]))
-        txt_[4]->setText(common::plainNumber(common::leadingNumber(txt_[2]->text()) * common::leadingNumber(txt_[3]->text())));
+    // The amount box proposes quantity × price whenever it is entered.
+    if (event->type() == QEvent::FocusIn && watched == txt_[4])
+        if (const std::optional<QString> product = common::productText(txt_[2]->text(), txt_[3]->text()))
+            common::proposeFigure(*txt_[4], *product);
     if (event->type() == QEvent::FocusIn) {
         if (common::isUsersFocusMove(*event)) {
             fillEntryList(watched);
@@ -374,7 +379,7 @@ bool LossWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::KeyPress && (watched == txt_[2] || watched == txt_[3] || watched == txt_[4]) &&
-        common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
         prompter_.tell(kDigitsOnly);
         return true;
     }
@@ -442,29 +447,27 @@ void LossWindow::fillList()
     fillGrid(list_, common::readOr([&] { return store_.list(); }, std::vector<Loss>()));
 }
 
-bool LossWindow::checkEntry()
+std::optional<common::Refusal> LossWindow::entryProblem() const
 {
-    if (txt_[0]->text().trimmed().isEmpty()) {
-        prompter_.tell(kNumberRequired);
-        return false;
-    }
-    for (int i = 1; i <= 4; ++i)
-        if (blank(txt_[i])) {
-            prompter_.tell(kFieldRequired);
-            cmb_[i]->setFocus();
-            return false;
-        }
-    if (const std::optional<common::Refusal> problem = LossStore::checkEntry(lossOnScreen())) {
-        common::tellRefusal(prompter_, *problem);
-        const std::map<QString, QWidget*> fields = {{"remark", remark_}, {"date", date_},        {"quantity", txt_[2]},
-                                                     {"price", txt_[3]},  {"amount", txt_[4]},   {"site", cmb_[0]},
-                                                     {"category", cmb_[1]}, {"name", cmb_[2]},   {"spec", cmb_[3]},
-                                                     {"unit", txt_[1]},   {"reporter", cmb_[4]}, {"store", cmb_[5]}};
-        if (auto at = fields.find(problem->field); at != fields.end())
-            at->second->setFocus();
-        return false;
-    }
-    return true;
+    if (txt_[0]->text().trimmed().isEmpty())
+        return common::Refusal{kNumberRequired, QStringLiteral("number")};
+    for (const auto& [box, caption, field] : {std::tuple{txt_[1], "单位", "unit"}, std::tuple{txt_[2], "数量", "quantity"},
+                                              std::tuple{txt_[3], "单价", "price"},
+                                              std::tuple{txt_[4], "报损金额", "amount"}})
+        if (blank(box))
+            return common::Refusal{kFieldRequired.arg(QString::fromUtf8(caption)), QString::fromUtf8(field)};
+    return LossStore::checkEntry(lossOnScreen());
+}
+
+void LossWindow::focusProblem(const common::Refusal& problem)
+{
+    const std::map<QString, QWidget*> fields = {{"number", txt_[0]},   {"remark", remark_},   {"date", date_},
+                                                 {"quantity", txt_[2]}, {"price", txt_[3]},    {"amount", txt_[4]},
+                                                 {"site", cmb_[0]},     {"category", cmb_[1]}, {"name", cmb_[2]},
+                                                 {"spec", cmb_[3]},     {"unit", txt_[1]},     {"reporter", cmb_[4]},
+                                                 {"store", cmb_[5]}};
+    if (auto at = fields.find(problem.field); at != fields.end() && at->second->isEnabled())
+        at->second->setFocus(Qt::OtherFocusReason);
 }
 
 void LossWindow::save()
@@ -473,21 +476,21 @@ void LossWindow::save()
         remove();
         return;
     }
+    common::SaveSteps steps;
+    steps.check = common::figuresFirst(*entryPage_, [this] { return entryProblem(); });
+    // Nothing is being entered: the fields are only emptied again.
+    steps.save = [this](const common::Answers&) {
+        return mode_ == Mode::Idle ? common::SaveOutcome::done() : store_.save(lossOnScreen());
+    };
+    const common::SaveOutcome outcome = common::runSave(prompter_, steps);
+    if (!outcome.saved()) {
+        focusProblem(outcome.refusal);
+        return;
+    }
     if (mode_ == Mode::Idle) {
-        // Nothing is being entered: the fields are only emptied again.
-        if (!checkEntry())
-            return;
         refresh();
         return;
     }
-    if (!checkEntry())
-        return;
-    const Loss loss = lossOnScreen();
-    common::SaveSteps steps;
-    steps.save = [&](const common::Answers&) { return store_.save(loss); };
-    const common::SaveOutcome outcome = common::runSave(prompter_, steps);
-    if (!outcome.saved())
-        return;
     txt_[0]->setText(outcome.number);
     for (const QString& notice : outcome.notices)
         prompter_.tell(notice);
@@ -521,9 +524,9 @@ Loss LossWindow::lossOnScreen() const
     loss.name = cmb_[2]->currentText();
     loss.spec = cmb_[3]->currentText();
     loss.unit = txt_[1]->text();
-    loss.quantity = common::leadingNumber(txt_[2]->text());
-    loss.price = common::leadingNumber(txt_[3]->text());
-    loss.amount = common::leadingNumber(txt_[4]->text());
+    loss.quantity = common::typedFigure(txt_[2]->text());
+    loss.price = common::typedFigure(txt_[3]->text());
+    loss.amount = common::typedFigure(txt_[4]->text());
     loss.reporter = cmb_[4]->currentText();
     loss.remark = remark_->toPlainText();
     loss.storeName = cmb_[5]->currentText();
@@ -617,7 +620,7 @@ void LossWindow::fillEntryList(QObject* field)
         fill(cmb_[4], [&] { return store_.reporters(); });
     }
     if (auto* box = qobject_cast<QLineEdit*>(field))
-        box->selectAll();
+        common::selectForTyping(*box);
 }
 
 // A 规格 chosen from its list proposes what the store holds of it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/names.h"
+#include "common/outcome.h"
 #include "materials/loss_store.h"
 #include "ui/printing.h"
 
@@ -61,7 +62,7 @@ public:
     static inline const QString kCaption = QStringLiteral("材料报损管理");
     static inline const QString kAskPrint = QStringLiteral("您已成功保存该数据！是否打印报损单");
     static inline const QString kNumberRequired = QStringLiteral("报损编号不能为空！");
-    static inline const QString kFieldRequired = QStringLiteral("填写项目不能为空！");
+    static inline const QString kFieldRequired = QStringLiteral("填写项目不能为空：%1！");
     static inline const QString kChooseCategory = QStringLiteral("请选择材料类别！");
     static inline const QString kChooseName = QStringLiteral("请选择材料名称！");
     static inline const QString kNoSuchStore = QStringLiteral("该库房名称不存在,请检查！");
@@ -96,7 +97,8 @@ private:
     void refresh();
     void resetEntry();
     void fillList();
-    bool checkEntry();
+    std::optional<common::Refusal> entryProblem() const;
+    void focusProblem(const common::Refusal& problem);
     Loss lossOnScreen() const;
     void showLoss(const Loss& loss);
     bool openLoss(const QString& number);

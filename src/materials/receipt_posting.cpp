@@ -393,7 +393,7 @@ std::optional<double> supplierListPrice(Db& db, const QString& name, const QStri
         {name.trimmed(), spec.trimmed(), supplier.trimmed()}));
     if (price.isEmpty())
         return std::nullopt;
-    return common::leadingNumber(price);
+    return common::typedNumber(price);
 }
 
 std::optional<double> listOrStockPrice(Db& db, const common::Session& session, const QString& name, const QString& spec,
@@ -412,7 +412,7 @@ std::optional<double> listOrStockPrice(Db& db, const common::Session& session, c
     const QString price = firstPriceText(db.query(sql + QStringLiteral(" AND") + stores.sql + QStringLiteral(" ORDER BY 编号"), params));
     if (price.isEmpty())
         return std::nullopt;
-    return common::leadingNumber(price);
+    return common::typedNumber(price);
 }
 
 namespace {

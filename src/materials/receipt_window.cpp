@@ -7,6 +7,7 @@
 #include "materials/receipt_posting.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
 #include "ui/paper_choice_dialog.h"
@@ -238,7 +239,7 @@ bool ReceiptWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched == total_) {
         // The total takes digits and a point; no sign.
-        if (common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        if (common::refusesFigureKey(*total_, *static_cast<QKeyEvent*>(event))) {
             prompter().tell(kDigitsOnly);
             return true;
         }

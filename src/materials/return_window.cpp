@@ -7,6 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
@@ -62,11 +63,7 @@ bool isTextBox(ReturnField f)
 // What a number cell or field holds: nothing when it is not a number.
 std::optional<double> numberIn(const QString& text)
 {
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    return common::typedNumber(text);
 }
 
 QString numberText(const std::optional<double>& value)
@@ -81,6 +78,10 @@ constexpr std::pair<const char*, ReturnField> kRefusalFields[] = {
     {"name", F::Name},     {"stage", F::Stage},   {"person", F::Person},     {"unit", F::Unit},
     {"store", F::Store},   {"spec", F::Spec},     {"subclass", F::Subclass},
 };
+
+// The stored figures of the panel, by the refusal field each answers to.
+const std::map<ReturnField, const char*> kFigureFields = {
+    {F::SecondQuantity, "quantity"}, {F::Quantity, "quantity"}, {F::Price, "price"}, {F::Amount, "amount"}};
 
 // The texts of one line, by field, as the grid and the panel hold them.
 std::array<QString, size_t(F::Count)> lineTexts(const ReturnLine& l, const QString& secondQuantity)
@@ -116,7 +117,7 @@ ReturnLine lineOf(const std::function<QString(ReturnField)>& text)
     l.department = text(F::Department);
     l.name = text(F::Name);
     l.spec = text(F::Spec);
-    l.secondQuantity = common::leadingNumber(text(F::SecondQuantity));
+    l.secondQuantity = common::typedFigure(text(F::SecondQuantity));
     l.quantity = numberIn(text(F::Quantity));
     l.stage = text(F::Stage);
     l.person = text(F::Person);
@@ -126,7 +127,7 @@ ReturnLine lineOf(const std::function<QString(ReturnField)>& text)
     l.subclass = text(F::Subclass);
     l.storeName = text(F::Store);
     l.price = numberIn(text(F::Price));
-    l.amount = common::leadingNumber(text(F::Amount));
+    l.amount = common::typedFigure(text(F::Amount));
     return l;
 }
 
@@ -206,6 +207,9 @@ void ReturnRegister::buildFields()
     // program; site and store from their choosers only.
     box(F::Number)->setReadOnly(true);
     box(F::Amount)->setReadOnly(!spec_.amountTyped);
+    for (const ReturnPanelPlace& place : spec_.places)
+        if (const auto figure = kFigureFields.find(place.field); figure != kFigureFields.end())
+            common::declareFigure(*box(place.field), {QString::fromUtf8(place.caption), QString::fromLatin1(figure->second)});
     list(F::Site)->setEnabled(false);
     list(F::Store)->setEnabled(false);
 }
@@ -320,7 +324,7 @@ bool ReturnRegister::eventFilter(QObject* watched, QEvent* event)
         quantityLeft();
     // Quantities take digits and the point only.
     if (event->type() == QEvent::KeyPress && (watched == field(F::Quantity) || watched == field(F::SecondQuantity))) {
-        if (common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        if (common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
             prompter().tell(kDigitsOnly);
             return true;
         }
@@ -344,7 +348,9 @@ void ReturnRegister::quantityLeft()
     const QWidget* next = QApplication::focusWidget();
     if (!confirm_->isEnabled() || next == cancel_ || next == confirm_)
         return;
-    if (common::leadingNumber(fieldText(F::Quantity)) > 0)
+    // A text that is no number is refused, naming it, when the line is taken.
+    const double quantity = common::typedFigure(fieldText(F::Quantity));
+    if (quantity > 0 || std::isnan(quantity))
         return;
     prompter().tell(kQuantityNotPositive);
     field(F::Quantity)->setFocus(Qt::OtherFocusReason);
@@ -408,14 +414,17 @@ void ReturnRegister::specChosen()
 
 void ReturnRegister::recomputeAmount()
 {
-    box(F::Amount)->setText(common::plainNumber(common::leadingNumber(fieldText(F::Quantity)) *
-                                                common::leadingNumber(fieldText(F::Price))));
+    // An empty factor counts 0; one that is no number leaves no product.
+    const double product = common::typedFigure(fieldText(F::Quantity)) * common::typedFigure(fieldText(F::Price));
+    box(F::Amount)->setText(std::isfinite(product) ? common::plainNumber(product) : QString());
 }
 
 // ------------------------------------------------------------ panel buttons
 
 void ReturnRegister::confirmLine()
 {
+    if (!common::figuresRead(prompter(), *entryPanel()))
+        return;
     if (fieldText(F::Remark).trimmed().isEmpty())
         setFieldText(F::Remark, QStringLiteral("无"));
     const ReturnLine line = panelLine();

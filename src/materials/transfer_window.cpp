@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
 #include "ui/paper_choice_dialog.h"
@@ -132,6 +133,9 @@ QWidget* TransferWindow::buildEntryPanel()
     connect(sourceSite, &QPushButton::clicked, this, [this] { pick(links_.pickSourceSite); });
     connect(targetSite, &QPushButton::clicked, this, [this] { pick(links_.pickTargetSite); });
     connect(material, &QPushButton::clicked, this, &TransferWindow::pickMaterial);
+    common::declareFigure(*txt_[4], {QStringLiteral("调拨数量"), QStringLiteral("quantity")});
+    common::declareFigure(*txt_[10], {QStringLiteral("单价"), QStringLiteral("price")});
+    common::declareFigure(*txt_[11], {QStringLiteral("金额"), QStringLiteral("amount")});
     connect(txt_[4], &QLineEdit::textChanged, this, &TransferWindow::recomputeAmount);
     connect(txt_[10], &QLineEdit::textChanged, this, &TransferWindow::recomputeAmount);
     connect(cmb_[1], &QComboBox::activated, this, &TransferWindow::specChosen);
@@ -203,7 +207,7 @@ bool TransferWindow::eventFilter(QObject* watched, QEvent* event)
             QTimer::singleShot(0, this, &TransferWindow::checkSourceStock);
     }
     if (event->type() == QEvent::KeyPress && (watched == txt_[4] || watched == txt_[10] || watched == txt_[11]) &&
-        common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
         prompter().tell(kDigitsOnly);
         return true;
     }
@@ -222,7 +226,8 @@ void TransferWindow::fillList(QObject* field)
     else if (field == cmb_[4])
         fill(cmb_[4], [&] { return store_.collectors(txt_[7]->text()); });
     else if (field == txt_[11])
-        recomputeAmount();
+        if (const std::optional<QString> product = common::productText(txt_[4]->text(), txt_[10]->text()))
+            common::proposeFigure(*txt_[11], *product);
 }
 
 // A 规格 chosen: its unit in the source store.
@@ -236,9 +241,8 @@ void TransferWindow::specChosen()
 
 void TransferWindow::recomputeAmount()
 {
-    if (txt_[4]->text().isEmpty() || txt_[10]->text().isEmpty())
-        return;
-    txt_[11]->setText(common::plainNumber(common::leadingNumber(txt_[4]->text()) * common::leadingNumber(txt_[10]->text())));
+    if (const std::optional<QString> product = common::productText(txt_[4]->text(), txt_[10]->text()))
+        txt_[11]->setText(*product);
 }
 
 // The quantity may not pass what the source store holds; a saved line being
@@ -259,7 +263,7 @@ void TransferWindow::checkSourceStock()
     if (!held)
         prompter().tell(kNoStock);
     const double available = held.value_or(0);
-    if (common::leadingNumber(txt_[4]->text()) > available) {
+    if (common::typedFigure(txt_[4]->text()) > available) {
         prompter().tell(overStockText(available));
         txt_[4]->setFocus(Qt::OtherFocusReason);
     }
@@ -290,6 +294,8 @@ bool TransferWindow::fieldsFilled()
 
 void TransferWindow::confirmLine()
 {
+    if (!common::figuresRead(prompter(), *entryPanel()))
+        return;
     if (!fieldsFilled()) {
         prompter().tell(kFieldsRequired);
         return;
@@ -566,7 +572,7 @@ TransferLine TransferWindow::fieldLine() const
     l.name = cmb_[0]->currentText();
     l.spec = cmb_[1]->currentText();
     l.unit = cmb_[2]->currentText();
-    l.quantity = common::leadingNumber(txt_[4]->text());
+    l.quantity = common::typedFigure(txt_[4]->text());
     l.category = txt_[5]->text();
     l.sourceStore = txt_[2]->text();
     l.targetStore = txt_[6]->text();
@@ -576,8 +582,8 @@ TransferLine TransferWindow::fieldLine() const
     l.collector = cmb_[4]->currentText();
     l.maker = txt_[8]->text();
     l.remark = txt_[9]->text();
-    l.price = common::leadingNumber(txt_[10]->text());
-    l.amount = common::leadingNumber(txt_[11]->text());
+    l.price = common::typedFigure(txt_[10]->text());
+    l.amount = common::typedFigure(txt_[11]->text());
     return l;
 }
 
@@ -595,7 +601,7 @@ TransferLine TransferWindow::gridLine(int row) const
     l.name = cell(kColName);
     l.spec = cell(kColSpec);
     l.unit = cell(kColUnit);
-    l.quantity = common::leadingNumber(cell(kColQuantity));
+    l.quantity = common::typedFigure(cell(kColQuantity));
     l.category = cell(kColCategory);
     l.sourceStore = cell(kColSourceStore);
     l.targetStore = cell(kColTargetStore);
@@ -605,8 +611,8 @@ TransferLine TransferWindow::gridLine(int row) const
     l.collector = cell(kColCollector);
     l.maker = cell(kColMaker);
     l.remark = cell(kColRemark);
-    l.price = common::leadingNumber(cell(kColPrice));
-    l.amount = common::leadingNumber(cell(kColAmount));
+    l.price = common::typedFigure(cell(kColPrice));
+    l.amount = common::typedFigure(cell(kColAmount));
     return l;
 }
 

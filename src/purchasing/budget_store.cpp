@@ -125,9 +125,9 @@ std::optional<Refusal> lineProblem(const BudgetLine& l, int line)
                                                   common::typedNumberField(l.amount, "预算金额", lines)},
                                                  line))
         return problem;
-    const double quantity = common::leadingNumber(l.quantity);
-    const double price = common::leadingNumber(l.price);
-    const double amount = common::leadingNumber(l.amount);
+    const double quantity = common::typedFigure(l.quantity);
+    const double price = common::typedFigure(l.price);
+    const double amount = common::typedFigure(l.amount);
     const std::pair<double, const char*> numbers[] = {{quantity, "预算数量"}, {price, "预算单价"}, {amount, "预算金额"}};
     for (const auto& [value, caption] : numbers)
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), line))
@@ -295,8 +295,8 @@ void BudgetStore::writeLines(const Budget& b, const QString& number, const QStri
     for (int i = 0; i < int(lines.size()); ++i) {
         const BudgetLine& l = lines[size_t(i)];
         rows.push_back({number, date, b.site.trimmed(), b.name.trimmed(), i + 1, l.category.trimmed(), l.subclass,
-                        l.name.trimmed(), l.spec.trimmed(), l.unit.trimmed(), common::leadingNumber(l.quantity),
-                        common::leadingNumber(l.price), common::leadingNumber(l.amount), b.remark.trimmed(), maker});
+                        l.name.trimmed(), l.spec.trimmed(), l.unit.trimmed(), common::typedFigure(l.quantity),
+                        common::typedFigure(l.price), common::typedFigure(l.amount), b.remark.trimmed(), maker});
     }
     common::insertRows(db_, QStringLiteral("材料预算表"),
                        QStringLiteral("编号, 日期, 工地名称, 预算名称, 序号, 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, "
@@ -334,8 +334,8 @@ bool BudgetStore::fillPrintTable(const QString& number, bool withReview)
     for (int i = 0; i < int(b.lines.size()); ++i) {
         const BudgetLine& l = b.lines[size_t(i)];
         QVariantList values{b.number, b.date, b.site, b.name, i + 1, l.category, l.subclass, l.name, l.spec, l.unit,
-                            common::leadingNumber(l.quantity), common::leadingNumber(l.price),
-                            common::leadingNumber(l.amount), b.remark, b.maker};
+                            common::typedNumber(l.quantity).value_or(0), common::typedNumber(l.price).value_or(0),
+                            common::typedNumber(l.amount).value_or(0), b.remark, b.maker};
         QString columns = QStringLiteral("编号, 日期, 工地名称, 预算名称, 序号, 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, "
                                          "预算金额, 备注, 预算人");
         if (withReview) {
@@ -372,10 +372,6 @@ QString sheetText(const QVariantList& row, int column)
     return value.toString();
 }
 
-QString sheetNumber(const QVariantList& row, int column)
-{
-    return common::plainNumber(common::leadingNumber(sheetText(row, column)));
-}
 
 } // namespace
 
@@ -389,8 +385,18 @@ std::optional<std::vector<BudgetLine>> readBudgetSheet(const QString& path, QStr
         const QVariantList& row = sheet->rows[r];
         if (sheetText(row, 1).isEmpty())
             break;
+        QString figures[3];
+        for (const auto& [i, caption] : {std::pair{0, "预算数量"}, std::pair{1, "预算单价"}, std::pair{2, "预算金额"}}) {
+            const std::optional<QString> figure = common::importCellFigure(row.value(6 + i));
+            if (!figure) {
+                if (problem)
+                    *problem = common::kImportNotAFigure.arg(r + 1).arg(QString::fromUtf8(caption));
+                return std::nullopt;
+            }
+            figures[i] = *figure;
+        }
         lines.push_back({sheetText(row, 1), sheetText(row, 2), sheetText(row, 3), sheetText(row, 4), sheetText(row, 5),
-                         sheetNumber(row, 6), sheetNumber(row, 7), sheetNumber(row, 8)});
+                         figures[0], figures[1], figures[2]});
     }
     return lines;
 }

@@ -7,6 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
 
@@ -267,7 +268,7 @@ void PurchaseContractPaymentWindow::pickSettlement()
         txtFk_[1]->setText(picked->number);
         txtFk_[2]->setText(picked->rest);
     }
-    if (common::leadingNumber(txtFk_[2]->text().trimmed()) <= 0) {
+    if (common::typedFigure(txtFk_[2]->text()) <= 0) {
         txtFk_[1]->clear();
         prompter_.inform(QString(), SupplierPaymentStore::kSettlementPaid);
     }
@@ -307,6 +308,7 @@ void PurchaseContractPaymentWindow::declareFields()
     refusalTargets_ = {{F::kContract, cmbFk_[1]}, {F::kClass, cmbFk_[3]},   {F::kWay, cmbFk_[4]},
                        {F::kAmount, txtFk_[2]},    {F::kRemark, txtFk_[7]}, {F::kDate, dtpFk_}};
     amountBox_ = txtFk_[2];
+    common::declareFigure(*amountBox_, {QStringLiteral("付款金额"), F::kAmount, false, SupplierPaymentStore::kAmountNotPositive});
     settlementBox_ = txtFk_[1];
 }
 
@@ -385,7 +387,7 @@ void PurchaseContractPaymentWindow::fillPanel(const ShownPayment& shown)
 {
     fillFields(shown);
     // What the limit of an "应付" already counts of it, whatever its state.
-    countedAmount_ = common::leadingNumber(shown.payment.amount);
+    countedAmount_ = common::typedFigure(shown.payment.amount);
     voucherNumber_ = shown.effective ? shown.payment.number : QString();
 }
 

@@ -46,7 +46,7 @@ qint64 settledCents(double value)
 
 bool sameMoney(const QString& shown, double stored)
 {
-    return settledCents(common::leadingNumber(shown)) == settledCents(stored);
+    return settledCents(common::typedFigure(shown)) == settledCents(stored);
 }
 
 void takeDelivered(PurchaseContractSettlementLine& line, const materials::MaterialActual& delivered)

@@ -11,6 +11,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "suppliers/supplier_reports.h"
+#include "ui/figure_boxes.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -98,6 +99,10 @@ QWidget* PurchaseContractSettlementWindow::buildFields()
         txtFk_[size_t(i)]->installEventFilter(this);
     }
     txtFk_[8]->setMaxLength(100);
+    // The figures the settlement is checked against, as the user may type them over.
+    common::declareFigure(*txtFk_[2], {QStringLiteral("实际到货总金额"), F::kActual, true});
+    common::declareFigure(*txtFk_[3], {QStringLiteral("已付款金额(包括预付)"), F::kPaid, true});
+    common::declareFigure(*txtFk_[4], {QStringLiteral("结算金额"), F::kAmount, true});
     connect(txtFk_[4], &QLineEdit::textChanged, this, [this] { amountChanged(); });
     dtpFk_ = common::makeDatePicker(QStringLiteral("DTPFK"));
     connect(dtpFk_, &QDateEdit::dateChanged, this,
@@ -256,7 +261,9 @@ void PurchaseContractSettlementWindow::chooseContract()
 // any other amount locks them empty, "未付".
 void PurchaseContractSettlementWindow::amountChanged()
 {
-    const bool nothingLeft = common::leadingNumber(txtFk_[4]->text().trimmed()) == 0;
+    // A text that is no number is refused at the save; until then it opens
+    // the payment fields as nothing left does.
+    const bool nothingLeft = common::typedNumber(txtFk_[4]->text()).value_or(0) == 0;
     cmbFk_[3]->setEditText(nothingLeft ? kPaid : kUnpaid);
     setPaymentFieldsOpen(nothingLeft);
     if (!nothingLeft) {

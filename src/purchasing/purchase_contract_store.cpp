@@ -64,7 +64,7 @@ QDate typedDate(const QString& text)
 
 double numberOf(const QString& text)
 {
-    return common::roundSignificant15(common::leadingNumber(text.trimmed()));
+    return common::roundSignificant15(common::typedFigure(text));
 }
 
 QString remarkStored(const QString& remark)

@@ -93,10 +93,6 @@ QString cellText(const QVariant& value)
     return value.isValid() && !value.isNull() ? common::fieldText(value) : QString();
 }
 
-QString numberText(const QVariant& value)
-{
-    return common::plainNumber(common::leadingNumber(cellText(value).trimmed()));
-}
 
 } // namespace
 
@@ -506,24 +502,39 @@ bool PurchasePlanWindow::importWorkbook(const QString& path)
         prompter().tell(problem);
         return false;
     }
+    // The first sheet row holds the titles; an empty 品名 ends the lines.
+    // Every figure is read before a line is written: a sheet with one that
+    // is no number imports nothing.
+    std::vector<std::pair<const QVariantList*, std::array<QString, 3>>> lines;
+    for (size_t s = 1; s < sheet->rows.size(); ++s) {
+        const QVariantList& cells = sheet->rows[s];
+        if (cellText(cells.value(2)).trimmed().isEmpty())
+            break;
+        std::array<QString, 3> figures;
+        for (const auto& [i, caption] : {std::pair{0, "计划数量"}, std::pair{1, "单价"}, std::pair{2, "金额"}}) {
+            const std::optional<QString> figure = common::importCellFigure(cells.value(5 + i));
+            if (!figure) {
+                prompter().tell(common::kImportNotAFigure.arg(s + 1).arg(QString::fromUtf8(caption)));
+                return false;
+            }
+            figures[size_t(i)] = *figure;
+        }
+        lines.emplace_back(&cells, figures);
+    }
     int row = 0;
     while (row < grid_->lineCount() && !grid_->text(row, kColName).trimmed().isEmpty())
         ++row;
-    // The first sheet row holds the titles; an empty 品名 ends the lines.
-    for (size_t s = 1; s < sheet->rows.size(); ++s, ++row) {
-        const QVariantList& cells = sheet->rows[s];
-        const auto cell = [&](int column) { return column < cells.size() ? cells.at(column) : QVariant(); };
-        if (cellText(cell(2)).trimmed().isEmpty())
-            break;
+    for (const auto& [cells, figures] : lines) {
         while (row >= grid_->lineCount())
             grid_->addLine();
-        grid_->setText(row, kColSubclass, cellText(cell(1)));
-        grid_->setText(row, kColName, cellText(cell(2)));
-        grid_->setText(row, kColSpec, cellText(cell(3)));
-        grid_->setText(row, kColUnit, cellText(cell(4)));
-        grid_->setText(row, kColQuantity, numberText(cell(5)));
-        grid_->setText(row, kColPrice, numberText(cell(6)));
-        grid_->setText(row, kColAmount, numberText(cell(7)));
+        grid_->setText(row, kColSubclass, cellText(cells->value(1)));
+        grid_->setText(row, kColName, cellText(cells->value(2)));
+        grid_->setText(row, kColSpec, cellText(cells->value(3)));
+        grid_->setText(row, kColUnit, cellText(cells->value(4)));
+        grid_->setText(row, kColQuantity, figures[0]);
+        grid_->setText(row, kColPrice, figures[1]);
+        grid_->setText(row, kColAmount, figures[2]);
+        ++row;
     }
     return true;
 }

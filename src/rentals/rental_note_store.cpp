@@ -217,10 +217,14 @@ std::optional<double> proposedTotal(const QString& unit, const QString& spec, co
                                          QStringLiteral("M")};
     if (!kCounted.contains(unit.trimmed()) || spec.trimmed().isEmpty() || count.trimmed().isEmpty())
         return std::nullopt;
-    // A 规格 that begins with no number (Φ48×3.5) proposes nothing: what
-    // the user typed stays.
+    // The length is the number a 规格 such as "6米" begins with: a 规格
+    // that begins with none (Φ48×3.5) proposes nothing, and what the user
+    // typed stays. The count is a figure, read whole.
     const double length = common::leadingNumber(spec);
-    const double product = common::roundSignificant15(length * common::leadingNumber(count));
+    const std::optional<double> counted = common::typedNumber(count);
+    if (!counted)
+        return std::nullopt;
+    const double product = common::roundSignificant15(length * *counted);
     if (product == 0)
         return std::nullopt;
     return product;
@@ -406,7 +410,7 @@ std::optional<double> RentalNoteStore::dailyRent(const QString& lessor, const QS
                                   {name, suppliers.at(0, 0)});
     if (prices.isEmpty())
         return std::nullopt;
-    const double price = common::leadingNumber(common::fieldText(prices.at(0, 0)));
+    const double price = common::typedNumber(common::fieldText(prices.at(0, 0))).value_or(0);
     if (price == 0)
         return std::nullopt;
     return price;

@@ -49,7 +49,7 @@ QVariant sheetValue(const SheetValue& value)
     const QString text = value.text.trimmed();
     switch (value.as) {
     case SheetValue::As::Number:
-        return common::leadingNumber(text);
+        return common::typedNumber(text).value_or(0);
     case SheetValue::As::Date: {
         const QDate date = QDate::fromString(text, Qt::ISODate);
         return date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate));

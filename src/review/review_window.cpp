@@ -484,7 +484,7 @@ void ReviewWindow::showListed(int list, int row)
     };
     if (listedValue_)
         if (const int extra = int(config_.listExtraColumns.indexOf(config_.listedValue.column)); extra >= 0)
-            listedValue_->setText(common::plainNumber(common::leadingNumber(cell(extraGridColumn(extra)))));
+            listedValue_->setText(common::plainNumber(common::typedNumber(cell(extraGridColumn(extra))).value_or(0)));
     // What the list holds shows even when the document is gone since.
     for (const ReviewBox& box : config_.boxes) {
         if (box.column == config_.kind.keyColumns.value(0))

@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/form_picks.h"
 #include "ui/widgets.h"
 
@@ -335,7 +336,7 @@ void PaymentWindowBase::offerPayable(double payable, const QString& nothingLeft)
     if (payable <= 0)
         prompter_.tell(nothingLeft);
     if (mode_ == Adding)
-        amountBox_->setText(common::formatNumber(payable, QStringLiteral("##0.00")));
+        common::proposeFigure(*amountBox_, common::formatNumber(payable, QStringLiteral("##0.00")));
 }
 
 bool PaymentWindowBase::checkAmount()
@@ -346,7 +347,9 @@ bool PaymentWindowBase::checkAmount()
     std::optional<double> allowed;
     if (!common::tryDb([&] { allowed = store_.allowedAmount(p); }))
         return amountAccepted_ = false;
-    if (!allowed || !SupplierPaymentStore::exceeds(common::leadingNumber(p.amount.trimmed()), *allowed))
+    // An amount that is no number is refused, naming it, by the save.
+    const std::optional<double> amount = common::typedNumber(p.amount);
+    if (!allowed || !amount || !SupplierPaymentStore::exceeds(*amount, *allowed))
         return amountAccepted_ = true;
     prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(*allowed)));
     if (p.paymentClass.trimmed() != kSettlementPayment)
@@ -360,7 +363,7 @@ std::optional<common::SaveOutcome> PaymentWindowBase::savePanel()
 {
     if (mode_ != Adding && mode_ != Shown)
         return std::nullopt;
-    if (!checkAmount())
+    if (!common::figuresRead(prompter_, *this) || !checkAmount())
         return std::nullopt;
     SupplierPayment payment = paymentOnPanel();
     if (auto refusal = SupplierPaymentStore::check(payment, book_)) {

@@ -2,6 +2,7 @@
 
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
+#include "ui/figure_boxes.h"
 #include "ui/widgets.h"
 
 #include <QGridLayout>
@@ -110,7 +111,7 @@ void SettlementForm::tellAndFocus(const common::Refusal& refusal)
 
 void SettlementForm::settleBy(const SettleSteps& steps)
 {
-    if (const auto refusal = steps.check()) {
+    if (const auto refusal = common::figuresFirst(*this, steps.check)()) {
         tellAndFocus(*refusal);
         return;
     }

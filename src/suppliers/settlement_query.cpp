@@ -33,7 +33,7 @@ const QStringList& settlementListHeaders()
 
 double ListedSettlement::number(int column) const
 {
-    return common::leadingNumber(cell(column));
+    return common::typedNumber(cell(column)).value_or(0);
 }
 
 std::vector<ListedSettlement> listSettlements(platform::Db& db, const common::Session& session,
@@ -145,7 +145,7 @@ LoadedReview loadedReview(const ListedSettlement& row, const common::Session& se
 
 QString unpaidRest(const QString& unpaid, const QString& paid)
 {
-    return common::plainNumber(common::roundSignificant15(common::leadingNumber(unpaid) - common::leadingNumber(paid)));
+    return common::plainNumber(common::roundSignificant15(common::typedNumber(unpaid).value_or(0) - common::typedNumber(paid).value_or(0)));
 }
 
 } // namespace suppliers

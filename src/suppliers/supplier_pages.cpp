@@ -14,6 +14,7 @@
 #include "suppliers/settlement_fields.h"
 #include "suppliers/supplier_payment_window.h"
 #include "suppliers/supplier_reports.h"
+#include "ui/figure_boxes.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
@@ -86,6 +87,8 @@ QWidget* SupplierWindow::buildToolPage()
     txtGj_[2]->setMaxLength(20);
     txtGj_[3]->setMaxLength(15);
     txtGj_[4]->installEventFilter(this);
+    common::declareFigure(*txtGj_[4], {QStringLiteral("标准货载量"), tool_field::kLoad});
+    common::declareFigure(*txtGj_[5], {QStringLiteral("运力平均单价"), QStringLiteral("price")});
     haulageLabels_ = {new QLabel(QStringLiteral("平均运力单价：")), new QLabel(QStringLiteral("次/车"))};
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("供应商名称："), withButton(toolSupplier_, pick));
@@ -190,7 +193,7 @@ void SupplierWindow::showToolRow(int row)
     showHaulagePrice(gridCell(toolGrid_, row, 1));
     const std::optional<int> supplier =
         common::readOr([&] { return SupplierStore(db_).numberOf(gridCell(toolGrid_, row, 1)); }, std::optional<int>());
-    shownTool_ = {int(common::leadingNumber(gridCell(toolGrid_, row, 0))), supplier.value_or(0)};
+    shownTool_ = {gridCell(toolGrid_, row, 0).trimmed().toInt(), supplier.value_or(0)};
     shownTool_.version = common::readOr([&] { return ToolStore(db_).version(shownTool_); }, QString());
     common::enableActions(toolBar_, {1, 2, 3, 4, 5, 6}, {});
     editMode_ = 2;
@@ -198,6 +201,8 @@ void SupplierWindow::showToolRow(int row)
 
 void SupplierWindow::saveTool()
 {
+    if (!common::figuresRead(prompter_, *this))
+        return;
     const ToolRecord record{toolSupplier_->currentText(), txtGj_[2]->text(), txtGj_[3]->text(), txtGj_[4]->text(),
                             txtGj_[5]->text()};
     if (editMode_ != 1 && editMode_ != 2)
@@ -249,6 +254,7 @@ QWidget* SupplierWindow::buildPricePage()
     connect(cmbJg_[0], &QComboBox::activated, this, [this](int) {
         priceLabel_->setText(cmbJg_[0]->currentText().trimmed() == kRentedCategory ? QStringLiteral("单位日租金")
                                                                                     : QStringLiteral("单位平均价格"));
+        common::declareFigure(*txtJg_[1], {priceLabel_->text(), price_field::kPrice});
     });
     connect(cmbJg_[1], &QComboBox::activated, this, [this](int) { priceSupplierChosen(); });
     unit_ = editableCombo(QStringLiteral("Cmbdw"), {QStringLiteral("吨"), QStringLiteral("箱"), QStringLiteral("块"),
@@ -259,6 +265,7 @@ QWidget* SupplierWindow::buildPricePage()
         txtJg_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtJG%1").arg(i));
     txtJg_[0]->setEnabled(false);
     txtJg_[1]->installEventFilter(this);
+    common::declareFigure(*txtJg_[1], {QStringLiteral("单位平均价格"), price_field::kPrice});
     auto* pick = smallButton(QStringLiteral("CmdGys0"));
     connect(pick, &QPushButton::clicked, this, [this] {
         const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
@@ -408,7 +415,7 @@ void SupplierWindow::showPriceRow(int row)
     unit_->setEditText(gridCell(priceGrid_, row, 7));
     const std::optional<int> supplier =
         common::readOr([&] { return SupplierStore(db_).numberOf(gridCell(priceGrid_, row, 1)); }, std::optional<int>());
-    shownPrice_ = {int(common::leadingNumber(gridCell(priceGrid_, row, 0))), supplier.value_or(0)};
+    shownPrice_ = {gridCell(priceGrid_, row, 0).trimmed().toInt(), supplier.value_or(0)};
     shownPrice_.version = common::readOr([&] { return PriceStore(db_).version(shownPrice_); }, QString());
     common::enableActions(priceBar_, {1, 2, 3, 4, 5, 6}, {});
     editMode_ = 2;
@@ -417,6 +424,8 @@ void SupplierWindow::showPriceRow(int row)
 void SupplierWindow::savePrice()
 {
     if (editMode_ != 1 && editMode_ != 2)
+        return;
+    if (!common::figuresRead(prompter_, *this))
         return;
     const PriceRecord record{cmbJg_[0]->currentText(), cmbJg_[1]->currentText(), cmbJg_[2]->currentText(),
                              cmbJg_[3]->currentText(), txtJg_[1]->text(), txtJg_[2]->text(), unit_->currentText()};
@@ -474,6 +483,7 @@ QWidget* SupplierWindow::buildPaymentPage()
     txtFk_[6]->setMaxLength(150);
     txtFk_[7]->setReadOnly(true);
     txtFk_[1]->installEventFilter(this);
+    common::declareFigure(*txtFk_[1], {QStringLiteral("支取金额"), payment_field::kAmount});
     txtFk_[2]->installEventFilter(this);
     paymentDate_ = common::makeDatePicker(QStringLiteral("DTPFK"));
     settledLabel_ = new QLabel;
@@ -620,7 +630,7 @@ void SupplierWindow::showPaymentRow(int row)
     cmbFk_[3]->setEnabled(!settlementPayment);
     common::enableActions(paymentBar_, {1, 2, 3, 4, 6, 7}, {5});
     editMode_ = 2;
-    const bool settled = common::leadingNumber(gridCell(paymentGrid_, row, 13)) != 0 && !settlementPayment;
+    const bool settled = common::typedNumber(gridCell(paymentGrid_, row, 13)).value_or(0) != 0 && !settlementPayment;
     settledLabel_->setText(settled ? QStringLiteral("已结算") : QString());
     common::enableActions(paymentBar_, settled ? QList<int>{} : QList<int>{3, 4}, settled ? QList<int>{3, 4} : QList<int>{});
 }
@@ -673,7 +683,9 @@ bool SupplierWindow::leaveAmount()
     std::optional<double> allowed;
     if (!common::tryDb([&] { allowed = SupplierPaymentStore(db_, session_).allowedAmount(p); }) || !allowed)
         return true;
-    if (!SupplierPaymentStore::exceeds(common::leadingNumber(p.amount), *allowed))
+    // An amount that is no number is refused, naming it, by the save.
+    const std::optional<double> amount = common::typedNumber(p.amount);
+    if (!amount || !SupplierPaymentStore::exceeds(*amount, *allowed))
         return true;
     refocusing_ = true;
     prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(*allowed)));
@@ -720,6 +732,8 @@ SupplierPayment SupplierWindow::paymentOnPage() const
 void SupplierWindow::savePayment()
 {
     if (editMode_ != 1 && editMode_ != 2)
+        return;
+    if (!common::figuresRead(prompter_, *this))
         return;
     SupplierPaymentStore store(db_, session_);
     const SupplierPayment payment = paymentOnPage();

@@ -84,7 +84,7 @@ bool isSettlementPayment(const SupplierPayment& p)
 
 double amountOf(const SupplierPayment& p)
 {
-    return common::roundSignificant15(common::leadingNumber(p.amount.trimmed()));
+    return common::roundSignificant15(common::typedFigure(p.amount));
 }
 
 common::FundFlowRow ledgerRow(const SupplierPayment& p, double amount)
@@ -173,6 +173,9 @@ std::optional<Refusal> contractEntryProblem(const SupplierPayment& p)
         return Refusal(S::kNoDate, payment_field::kDate);
     if (isSettlementPayment(p) && p.settlement.trimmed().isEmpty())
         return Refusal(S::kNoSettlement, payment_field::kSettlement);
+    // What is no number is no amount above 0, as the message says.
+    if (!common::typedNumber(p.amount))
+        return Refusal(S::kAmountNotPositive, payment_field::kAmount);
     if (auto problem = common::numberProblem(amountOf(p), QStringLiteral("付款金额"), payment_field::kAmount))
         return problem;
     if (cents(amountOf(p)) <= 0)

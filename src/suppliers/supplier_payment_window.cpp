@@ -12,6 +12,7 @@
 #include "ui/document_frame.h"
 #include "ui/enter_walk.h"
 #include "ui/entry_layout.h"
+#include "ui/figure_boxes.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
 
@@ -155,7 +156,7 @@ bool SupplierPaymentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtFk_[1] && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (common::isNonNumberKey(*key)) {
+        if (common::refusesFigureKey(*txtFk_[1], *key)) {
             prompter_.tell(kDigitsOnly);
             return true;
         }
@@ -217,6 +218,7 @@ void SupplierPaymentWindow::declareFields()
                        {F::kAmount, txtFk_[1]},   {F::kRemark, txtFk_[6]}, {F::kDate, dtpFk_},
                        {F::kSettlement, cmdJsbh_}};
     amountBox_ = txtFk_[1];
+    common::declareFigure(*amountBox_, {QStringLiteral("支取金额"), F::kAmount});
     settlementBox_ = txtFk_[7];
 }
 
@@ -291,7 +293,7 @@ void SupplierPaymentWindow::fillPanel(const ShownPayment& shown)
 {
     fillFields(shown);
     // What the limits count of it already: nothing until it is effective.
-    countedAmount_ = shown.effective ? common::leadingNumber(shown.payment.amount) : 0;
+    countedAmount_ = shown.effective ? common::typedFigure(shown.payment.amount) : 0;
 }
 
 // Only the maker or the superuser may change or delete, and nobody once a
@@ -328,7 +330,7 @@ void SupplierPaymentWindow::pickSettlement()
         prompter_.tell(refusal);
         return;
     }
-    if (common::leadingNumber(txtFk_[1]->text().trimmed()) <= 0) {
+    if (common::typedFigure(txtFk_[1]->text()) <= 0) {
         txtFk_[1]->clear();
         prompter_.inform(QString(), SupplierPaymentStore::kSettlementPaid);
     }

@@ -99,7 +99,7 @@ QVariantList supplierValues(const SupplierRecord& r)
 {
     return {kindsText(r.kinds), r.name.trimmed(), r.contact.trimmed(), r.position.trimmed(),
             r.postcode.trimmed(), r.phone.trimmed(), r.address.trimmed(),
-            common::leadingNumber(r.limit), r.bank.trimmed(), r.account.trimmed(), r.costed ? 1 : 0};
+            common::typedFigure(r.limit), r.bank.trimmed(), r.account.trimmed(), r.costed ? 1 : 0};
 }
 
 std::optional<Refusal> supplierTextProblem(const SupplierRecord& r)
@@ -330,7 +330,7 @@ void refuseTakenPlate(Db& db, const QString& plate, const RowKey& self)
 
 QVariantList toolValues(const ToolRecord& r)
 {
-    return {r.name.trimmed(), r.plate.trimmed(), common::leadingNumber(r.load), common::leadingNumber(r.price)};
+    return {r.name.trimmed(), r.plate.trimmed(), common::typedFigure(r.load), common::typedFigure(r.price)};
 }
 
 } // namespace
@@ -469,13 +469,13 @@ void PriceStore::carryRent(const PriceRecord& record, const common::Answers& ans
     if (record.category.trimmed() != kRentedCategory || !answers.yes.contains(kCarryRentQuestion))
         return;
     db_.exec(QStringLiteral("UPDATE 租赁明细表 SET 日租金 = ? WHERE 姓名 = ? AND 品名 = ? AND COALESCE(结算标志, 0) = 0"),
-             {common::leadingNumber(record.price), record.supplier.trimmed(), record.name.trimmed()});
+             {common::typedFigure(record.price), record.supplier.trimmed(), record.name.trimmed()});
 }
 
 namespace {
 QVariantList priceValues(const PriceRecord& r)
 {
-    return {r.name.trimmed(), r.spec.trimmed(), common::leadingNumber(r.price), r.remark.trimmed(), r.unit.trimmed()};
+    return {r.name.trimmed(), r.spec.trimmed(), common::typedFigure(r.price), r.remark.trimmed(), r.unit.trimmed()};
 }
 
 // One price per supplier, 品名 and 规格: another row of the supplier (any

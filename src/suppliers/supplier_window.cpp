@@ -7,6 +7,7 @@
 #include "platform/prompter.h"
 #include "suppliers/supplier_reports.h"
 #include "ui/enter_walk.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/search_box.h"
 #include "ui/widgets.h"
@@ -182,7 +183,7 @@ void SupplierWindow::showSupplierRecords(int row)
 {
     if (loading_ || row < 0 || !supplierList_->item(row, 0))
         return;
-    const int number = int(common::leadingNumber(cell(supplierList_, row, 0)));
+    const int number = cell(supplierList_, row, 0).trimmed().toInt();
     fillSupplierList(common::readOr([&] { return SupplierStore(db_).record(number); }, platform::Rows{}));
     fillToolList(common::readOr([&] { return ToolStore(db_).list(number); }, platform::Rows{}));
     fillPriceList(common::readOr([&] { return PriceStore(db_).list(number); }, platform::Rows{}));
@@ -219,8 +220,7 @@ bool SupplierWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool numberField = watched == txt_[7] || watched == txtGj_[4] || watched == txtJg_[1] || watched == txtFk_[1];
     if (numberField && event->type() == QEvent::KeyPress) {
-        const QString key = static_cast<QKeyEvent*>(event)->text();
-        if (!key.isEmpty() && key.at(0).isPrint() && !key.at(0).isDigit() && key != QStringLiteral(".")) {
+        if (common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
             prompter_.tell(kDigitsOnly);
             return true;
         }
@@ -280,6 +280,7 @@ QWidget* SupplierWindow::buildSupplierPage()
     }
     txt_[0]->setEnabled(false);
     txt_[7]->installEventFilter(this);
+    common::declareFigure(*txt_[7], {QStringLiteral("付款限额"), supplier_field::kLimit, false, SupplierStore::kLimitNotNumber});
     kinds_ = new QListWidget;
     kinds_->setObjectName(QStringLiteral("List1"));
     for (const QString& caption : kKindCaptions) {
@@ -391,15 +392,17 @@ void SupplierWindow::showSupplierRow(int row)
     if (flag == QStringLiteral("True") || flag == QStringLiteral("False"))
         costed_->setChecked(flag == QStringLiteral("True"));
     supplierVersion_ = common::readOr(
-        [&] { return SupplierStore(db_).version(int(common::leadingNumber(txt_[0]->text()))); }, QString());
+        [&] { return SupplierStore(db_).version(txt_[0]->text().trimmed().toInt()); }, QString());
     common::enableActions(supplierBar_, {1, 2, 3, 4, 5, 6}, {});
     editMode_ = 2;
 }
 
 void SupplierWindow::saveSupplier()
 {
+    if ((editMode_ == 1 || editMode_ == 2) && !common::figuresRead(prompter_, *this))
+        return;
     SupplierRecord record;
-    record.number = int(common::leadingNumber(txt_[0]->text()));
+    record.number = txt_[0]->text().trimmed().toInt();
     for (int i = 0; i < 5; ++i)
         record.kinds[size_t(i)] = kinds_->item(i)->checkState() == Qt::Checked;
     QString* texts[] = {&record.name, &record.contact, &record.position, &record.postcode, &record.phone,
@@ -434,7 +437,7 @@ void SupplierWindow::deleteSupplier()
         editMode_ = 2;
         return;
     }
-    const common::WriteOutcome outcome = SupplierStore(db_, session_).remove(int(common::leadingNumber(txt_[0]->text())), supplierVersion_);
+    const common::WriteOutcome outcome = SupplierStore(db_, session_).remove(txt_[0]->text().trimmed().toInt(), supplierVersion_);
     if (!outcome.ok) {
         prompter_.tell(outcome.refusal.message);
         editMode_ = 2;

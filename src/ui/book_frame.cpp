@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
 #include "ui/enter_walk.h"
+#include "ui/figure_boxes.h"
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
@@ -272,13 +273,14 @@ void BookPage::save()
     if (!toolOn(QStringLiteral("保存")))
         return;
     SaveSteps steps;
-    steps.check = hooks_.check;
+    steps.check = figuresFirst(*this, hooks_.check);
     steps.save = [this](const Answers&) {
         return mode_ == Mode::Refreshed ? SaveOutcome::refused({}) : hooks_.save(shown_);
     };
     const SaveOutcome outcome = runSave(prompter_, steps);
     if (!outcome.saved()) {
-        hooks_.focus(outcome.refusal);
+        if (!focusFigure(*this, outcome.refusal))
+            hooks_.focus(outcome.refusal);
         return;
     }
     if (hooks_.afterSave) {

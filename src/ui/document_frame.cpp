@@ -3,6 +3,7 @@
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "ui/enter_walk.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
 #include "common/store_transaction.h"
@@ -296,11 +297,14 @@ void DocumentWindow::find()
 
 void DocumentWindow::save()
 {
-    const SaveOutcome outcome = runSave(prompter_, {[this] { return checkEntry(); },
+    // A typed figure that is no number is refused before the window's own
+    // checks: whatever else they say, it would be read wrongly.
+    const SaveOutcome outcome = runSave(prompter_, {figuresFirst(*entry_, [this] { return checkEntry(); }),
                                                     [this](const Answers& answers) { return saveDocument(answers); },
                                                     declaration_.saveFailedNotice});
     if (!outcome.saved()) {
-        focusProblem(outcome.refusal);
+        if (!focusFigure(*entry_, outcome.refusal))
+            focusProblem(outcome.refusal);
         return;
     }
     const QString previewed = shownNumber_.isEmpty() ? std::exchange(previewedNumber_, {}) : QString();

@@ -1,5 +1,6 @@
 #include "ui/header_fields.h"
 
+#include "ui/figure_boxes.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -71,6 +72,8 @@ HeaderFieldSet::HeaderFieldSet(std::vector<FieldSpec> specs, QObject* parent) : 
             connect(c.picker, &QDateEdit::dateChanged, box,
                     [box](const QDate& day) { box->setText(day.toString(Qt::ISODate)); });
         }
+        if (QLineEdit* box = c.list ? c.list->lineEdit() : c.text; box && spec.figure != FigureEntry::None)
+            declareFigure(*box, {spec.caption, c.problemField, spec.figure == FigureEntry::Signed, spec.figureRefusal});
         if (!spec.button.isEmpty())
             c.button = makeButton(spec.button, QStringLiteral("…"));
         c.caption = new QLabel(spec.caption);

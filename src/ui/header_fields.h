@@ -52,6 +52,11 @@ enum class FieldAccess {
     LockedWhenShown,   // typed in a new document, greyed while a saved one is shown
 };
 
+// Whether a text or list field holds a stored figure typed as text: it is
+// then declared one (ui/figure_boxes.h) under its caption, answering to its
+// refusal field, and read whole.
+enum class FigureEntry { None, Unsigned, Signed };
+
 struct FieldSpec {
     QString objectName = {};     // the system's control name; tests find it so
     QString caption = {};        // the label before it
@@ -67,6 +72,8 @@ struct FieldSpec {
     int row = 0;
     int column = 0;         // in caption + field pairs
     int span = 1;           // in caption + field pairs
+    FigureEntry figure = FigureEntry::None;
+    QString figureRefusal = {};   // a figure's own refusal of a text that is no number; empty: the common one
 };
 
 // The field shows the focus shade while it has the focus (not when the

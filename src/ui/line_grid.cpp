@@ -2,6 +2,7 @@
 
 #include "common/outcome.h"
 #include "common/read_or.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "common/number_format.h"
 #include "ui/widgets.h"
@@ -640,16 +641,7 @@ void LineGrid::tabTo(int row, int column, bool backwards)
 
 bool LineGrid::keyRefused(QLineEdit* edit, const QString& key)
 {
-    if (key.size() != 1 || !key.at(0).isPrint())
-        return false;   // editing keys pass
-    QString next = edit->text();
-    int at = edit->cursorPosition();
-    if (edit->hasSelectedText()) {
-        at = edit->selectionStart();
-        next.remove(at, edit->selectedText().size());
-    }
-    next.insert(at, key);
-    if (!key.at(0).isSpace() && typedNumberPrefix(next, setup_.columns[size_t(openColumn_)].signAllowed))
+    if (!keyBreaksNumber(*edit, key, setup_.columns[size_t(openColumn_)].signAllowed))
         return false;
     if (!setup_.keyRefusal.isEmpty())
         prompter_.tell(setup_.keyRefusal);

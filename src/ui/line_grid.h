@@ -154,6 +154,8 @@ public:
     int columnCount() const { return int(setup_.columns.size()); }
     // The column a hand-back names; -1 when none.
     int column(const QString& name) const;
+    // A column as declared.
+    const LineColumn& columnSpec(int column) const { return setup_.columns[size_t(column)]; }
 
     // Lines.
     void reset(int lines);             // that many empty lines

@@ -612,12 +612,6 @@ bool openCalculator()
     return false;
 }
 
-bool isNonNumberKey(const QKeyEvent& key)
-{
-    const QString text = key.text();
-    return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit() && text != QStringLiteral(".");
-}
-
 bool isUsersFocusMove(const QEvent& event)
 {
     if (event.type() != QEvent::FocusIn && event.type() != QEvent::FocusOut)

@@ -16,7 +16,6 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QEvent;
-class QKeyEvent;
 class QToolBar;
 class QWidget;
 class QDialog;
@@ -166,10 +165,6 @@ void keepCentredOnScreen(QWidget& window);
 
 // The field with the focus shows light grey, the others white.
 void shadeForFocus(QWidget* field, bool focused);
-
-// A typed character a number box refuses: printable, neither a digit nor
-// the point (Backspace, Enter and the arrows pass).
-bool isNonNumberKey(const QKeyEvent& key);
 
 // A focus change the user made himself. The focus coming back from a message
 // box or a drop-down is no new entry into a field: refilling a list then

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using common::formatDate;
 using common::formatNumber;
 using common::plainNumber;
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void dates();
     void typedNumbers_data();
     void typedNumbers();
+    void typedFiguresReadWhole_data();
+    void typedFiguresReadWhole();
     void fieldTexts_data();
     void fieldTexts();
     void recognisedDates_data();
@@ -152,6 +156,31 @@ void NumberFormatTest::typedNumbers()
     QCOMPARE(common::typedNumberPrefix(text, signAllowed), prefix);
     const std::optional<double> number = common::typedNumber(text, signAllowed);
     QCOMPARE(number ? plainNumber(*number) : QString("none"), value);
+}
+
+// A stored figure as typed: the whole text or no figure at all (NaN, which
+// every store refuses naming the field), never the digits it begins with.
+void NumberFormatTest::typedFiguresReadWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value");
+    const QString none = "none";
+    QTest::newRow("empty counts nothing") << " " << "0";
+    QTest::newRow("blanks around it") << " 13.824 " << "13.824";
+    QTest::newRow("negative") << "-5" << "-5";
+    QTest::newRow("typed over its proposal") << "3.4563.456" << none;
+    QTest::newRow("a unit after it") << "12吨" << none;
+    QTest::newRow("letters after it") << "12abc" << none;
+    QTest::newRow("thousands separator") << "1,000" << none;
+    QTest::newRow("exponent") << "1e3" << none;
+}
+
+void NumberFormatTest::typedFiguresReadWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    const double figure = common::typedFigure(text);
+    QCOMPARE(std::isnan(figure) ? QString("none") : plainNumber(figure), value);
 }
 
 // Every list, combo and grid shows a stored value through fieldText: a NULL

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void countsReplaceBookQuantities();
     void checksRefuseAndWriteNothing_data();
     void checksRefuseAndWriteNothing();
+    void bookQuantityIsReadWhole();
     void missingRowIsCreatedOnlyWhenAgreed();
     void subclassesSharingANameAreCountedApart();
     void materialIsAPairNotAString();
@@ -143,7 +144,7 @@ void StocktakeTest::countsReplaceBookQuantities()
     const common::Session session = keeper();
     StocktakeStore store(t.db(), session);
     const common::SaveOutcome saved = store.save(draft({{" 钢筋 ", "Φ12", "吨", "10", "8.5", {}},
-                                                               {"钢筋", "Φ16", "吨", "5吨", "5", {}},
+                                                               {"钢筋", "Φ16", "吨", "5", "5", {}},
                                                                {"", "", "", "", "", {}}}));
     const QString number = "PD" + t->serverToday().toString("yyMMdd") + "001";
     QCOMPARE(saved.number, number);
@@ -219,6 +220,22 @@ void StocktakeTest::checksRefuseAndWriteNothing()
     QCOMPARE(refused.refusal.message, message);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 0);
     QCOMPARE(stock(t.db()).first(), QString("1|10|2.5|25"));
+}
+
+// The book quantity is stored beside the count: "5吨" is refused naming it,
+// never stored as 5.
+void StocktakeTest::bookQuantityIsReadWhole()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    StocktakeStore store(t.db(), session);
+    const common::SaveOutcome refused = store.save(draft({{"钢筋", "Φ12", "吨", "10", "8.5", {}},
+                                                          {"钢筋", "Φ16", "吨", "5吨", "5", {}}}));
+    QCOMPARE(int(refused.status), int(common::SaveOutcome::Status::Refused));
+    QCOMPARE(refused.refusal.message, QStringLiteral("第2行原数量不是有效的数字，请检查！"));
+    QCOMPARE(refused.refusal.line, 2);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 0);
 }
 
 void StocktakeTest::missingRowIsCreatedOnlyWhenAgreed()

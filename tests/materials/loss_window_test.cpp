@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -228,6 +229,72 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料报损表 ORDER BY 编号").texts(), QStringList({day + "001", day + "003"}));
         QCOMPARE(stock(p.t.db()), QStringLiteral("16/196"));
+    }
+
+    void amountTypedOverItsProposal_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("refusal");   // empty: saved
+        QTest::newRow("the price typed again replaces the proposal") << "3.456" << false << "";
+        QTest::newRow("a second point pasted") << "3.4563.456" << true << "报损金额不是有效的数字，请检查！";
+        QTest::newRow("a unit after it, pasted") << "3.456元" << true << "报损金额不是有效的数字，请检查！";
+        QTest::newRow("emptied") << "" << false << "填写项目不能为空：报损金额！";
+        QTest::newRow("a tenth of a cent off the product") << "3.4563" << false << "报损金额与数量×单价（3.456）不符，请检查！";
+    }
+
+    // 1 kg of 5 written off at 3.456: a click into 报损金额 proposes 3.456
+    // selected, so the price typed again replaces it and the stock keeps
+    // 4 kg worth 13.824. What is no number as a whole, an empty amount and
+    // an amount off the product are refused naming 报损金额, which takes the
+    // focus, and nothing is stored.
+    void amountTypedOverItsProposal()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, refusal);
+        Program p;
+        p.t->exec("UPDATE 材料规格表 SET 数量 = 5, 金额 = 17.28, 单位平均价格 = 3.456 WHERE 编号 = 1");
+        W& window = *p.window;
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        clickEntryTool(window, "添加");
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        click(window, "Cmdkf");
+        typeInList(window, "CmbBS1", "大材");
+        p.prompter.expectDialog(dialogs::MaterialPickerDialog::kPlainName, pickSteel);
+        click(window, "CmdLoad0");
+        QCOMPARE(text(window, "TxtBs3"), QStringLiteral("3.456"));
+        typeText(window, "TxtBs2", "1");
+        typeInList(window, "CmbBS4", "王五");
+
+        auto* amount = child<QLineEdit>(window, "TxtBs4");
+        QTest::mouseClick(amount, Qt::LeftButton, {}, QPoint(amount->width() - 4, amount->height() / 2));
+        QCOMPARE(amount->text(), QStringLiteral("3.456"));
+        QCOMPARE(amount->selectedText(), QStringLiteral("3.456"));
+        if (typed.isEmpty()) {
+            QTest::keyClick(amount, Qt::Key_Backspace);
+        } else if (pasted) {
+            QApplication::clipboard()->setText(typed);
+            QTest::keyClick(amount, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(amount, typed);
+        }
+        QCOMPARE(amount->text(), typed);
+        if (refusal.isEmpty())
+            p.prompter.expectAsk(W::kAskPrint, false);
+        else
+            p.prompter.expectInform(refusal);
+        clickEntryTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        if (refusal.isEmpty()) {
+            QCOMPARE(stock(p.t.db()), QStringLiteral("4/13.824"));
+            QCOMPARE(p.t->scalar("SELECT 金额 FROM 材料报损表").toDouble(), 3.456);
+            return;
+        }
+        QCOMPARE(QApplication::focusWidget(), amount);
+        QCOMPARE(stock(p.t.db()), QStringLiteral("5/17.28"));
+        QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 0);
+        QCOMPARE(window.mode(), W::Mode::Adding);
     }
 
     void escAsksWhileTheEntryHoldsInput_data()

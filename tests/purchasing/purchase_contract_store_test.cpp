@@ -248,13 +248,14 @@ void PurchaseContractStoreTest::linesEndAtTheFirstRowWithoutClass()
     // Rows 1 and 2 filled, the rest of the grid blank.
     c.lines = {line("钢筋", "Φ12"), line("钢管", "48"), {}, {}};
     c.paymentLimit = QStringLiteral("0");
-    c.lines[1].amount = QStringLiteral("25.004");   // within the cent of 10 × 2.5
+    c.lines[1].price = QStringLiteral("2.5004");
+    c.lines[1].amount = QStringLiteral("25.00");   // 10 × 2.5004 to the cent
     c.amount = QStringLiteral("12.5元");             // a typed total that disagrees with the lines
     const QString number = saved(store, c);
     QCOMPARE(lineCount(t.db(), number), 2);
     QCOMPARE(column(t.db(), number, "付款限额").toDouble(), 0.0);
     // 合同金额 is what the stored lines add up to, not the typed total.
-    QCOMPARE(column(t.db(), number, "合同金额").toDouble(), 50.004);
+    QCOMPARE(column(t.db(), number, "合同金额").toDouble(), 50.0);
     // A NULL unit and quantity read back as the register shows them.
     t->exec(QStringLiteral("UPDATE 供销合同明细表 SET 单位 = NULL, 合同数量 = NULL WHERE 合同编号 = ?"), {number});
     const PurchaseContractLine read = store.load(number)->lines.at(0);

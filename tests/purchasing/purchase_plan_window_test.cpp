@@ -322,7 +322,8 @@ private Q_SLOTS:
     }
 
     // The sheet 计划表 fills from the first free line and stops at the first
-    // row without 品名; a quote arrives unchanged.
+    // row without 品名; a quote arrives unchanged. A figure that is no number
+    // ("4元") refuses the sheet naming its row, and nothing of it comes in.
     void excelSheetStopsAtEmptyName()
     {
         TestDb t;
@@ -332,7 +333,7 @@ private Q_SLOTS:
         const QString path = dir.filePath("plan.xlsx");
         std::vector<QVariantList> rows = {{"序号", "二级类别", "品名", "规格", "单位", "数量", "单价", "金额"}};
         for (int i = 1; i <= 5; ++i)
-            rows.push_back({i, "钢材", QStringLiteral("钢筋%1\"").arg(i), "Φ12", "吨", 2.5 * i, "4元", 10.0 * i});
+            rows.push_back({i, "钢材", QStringLiteral("钢筋%1\"").arg(i), "Φ12", "吨", 2.5 * i, 4, 10.0 * i});
         rows.push_back({6, "钢材", QVariant(), "Φ12", "吨", 1, 1, 1});
         rows.push_back({7, "钢材", "不读", "Φ12", "吨", 1, 1, 1});
         QVERIFY(platform::xlsx::writeWorkbook(path, "计划表", rows));
@@ -350,6 +351,14 @@ private Q_SLOTS:
         QCOMPARE(cell(lines, 6, W::kColName), QString());
         QCOMPARE(QStringList({cell(lines, 2, W::kColQuantity), cell(lines, 2, W::kColPrice), cell(lines, 2, W::kColAmount)}),
                  QStringList({"5", "4", "20"}));
+
+        std::vector<QVariantList> priced = rows;
+        priced[2][6] = QStringLiteral("4元");
+        const QString withUnit = dir.filePath("unit.xlsx");
+        QVERIFY(platform::xlsx::writeWorkbook(withUnit, "计划表", priced));
+        prompter.expectInform(common::kImportNotAFigure.arg(3).arg("单价"));
+        QVERIFY(!window.importWorkbook(withUnit));
+        QCOMPARE(cell(lines, 6, W::kColName), QString());
 
         // What is wrong, in the system's words: no file, no sheet of that name.
         prompter.expectInform(common::kImportFileUnreadable);

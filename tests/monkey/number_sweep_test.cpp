@@ -1,0 +1,431 @@
+#include "app/application.h"
+#include "common/names.h"
+#include "common/number_format.h"
+#include "every_window.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/figure_boxes.h"
+#include "ui/line_grid.h"
+#include "ui/widgets.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+// Every stored figure of every registered window, typed and pasted as a
+// user gives it wrongly: a second point ("3.4563.456", a price typed over
+// the proposed one), a unit after it ("12abc") and a thousands separator
+// ("1,000"). The window finds its figures where it declares them: the
+// figure boxes of its fields and the number columns of its line grids.
+// Whatever a box then shows is either one number as a whole (its keys
+// refused what would break it) or is refused by the command that takes
+// the entry, with a message naming the figure, the focus in its box and
+// nothing stored.
+
+namespace number_sweep {
+
+const QStringList kWrongFigures = {QStringLiteral("3.4563.456"), QStringLiteral("12abc"), QStringLiteral("1,000")};
+
+QString bare(QString caption)
+{
+    return caption.remove(u'&').trimmed();
+}
+
+// The shown, enabled commands of a window with one of these captions:
+// toolbar actions and buttons alike.
+QList<QWidget*> offered(QWidget& window, const QStringList& captions)
+{
+    QList<QWidget*> found;
+    for (QToolBar* bar : window.findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (bar->isVisibleTo(&window) && action->isVisible() && action->isEnabled()
+                && captions.contains(bare(action->text())))
+                if (QWidget* button = bar->widgetForAction(action); button && button->isVisibleTo(&window))
+                    found << button;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisibleTo(&window) && button->isEnabled() && captions.contains(bare(button->text())))
+            found << button;
+    return found;
+}
+
+const QStringList kSaving = {QStringLiteral("保存"), QStringLiteral("结算"), QStringLiteral("归还")};
+// A line typed in a window's fields goes into its grid by 确认.
+const QStringList kLineCommit = {QStringLiteral("确认")};
+
+bool typableNow(const QWidget& widget, const QWidget& window)
+{
+    const auto* box = qobject_cast<const QLineEdit*>(&widget);
+    return widget.isVisibleTo(&window) && widget.isEnabled() && (!box || !box->isReadOnly());
+}
+
+// The dialogs a window's 添加 opens before its entry starts, answered as a
+// user answers them.
+int answerEntryDialog(QDialog& dialog)
+{
+    if (dialog.objectName() == names::window::kCheckList) {
+        driving::showDialog(dialog);
+        clickTick(driving::child<QAbstractItemView>(dialog, "List"), 0);
+        driving::click(dialog, "Cmd0");
+        return int(QDialog::Accepted);
+    }
+    if (dialog.objectName() == names::window::kSiteLogDialog) {
+        driving::showDialog(dialog);
+        driving::click(dialog, "cmdgd");
+        driving::typeText(dialog, "TxtRq", QDate::currentDate().toString(Qt::ISODate));
+        driving::click(dialog, "Cmd0");
+        return dialog.result();
+    }
+    return int(QDialog::Rejected);
+}
+
+// Every row of every table, as one text.
+QString databasePrint(platform::Db& db)
+{
+    const QString sql = db.backend() == platform::Backend::SQLite
+                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+                            : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename");
+    QStringList print;
+    for (const QString& table : db.query(sql).texts()) {
+        if (table.startsWith(QStringLiteral("sqlite_")))
+            continue;
+        const platform::Rows rows = db.query(QStringLiteral("SELECT * FROM ") + platform::Db::checkedIdentifier(table));
+        print << table;
+        for (int r = 0; r < rows.size(); ++r)
+            for (const QVariant& value : rows.row(r))
+                print << value.toString();
+    }
+    return print.join(QChar(0x1f));
+}
+
+// One registered window for the superuser on a seeded database with an
+// open loan, every page granted, every question answered No.
+struct OpenWindow {
+    explicit OpenWindow(const QString& name)
+    {
+        session = every_window::logInSuperuser(t.db());
+        session.grantedPages.clear();
+        for (int page = 1; page <= app::kGrantedPageCount; ++page)
+            session.grantedPages << page;
+        every_window::addOpenLoan(t.db());
+        QDir::setCurrent(scratch.path());
+        prompter.answerEveryQuestion(false, answerEntryDialog);
+        app::registerAllWindows(registry, prompter);
+        window = registry.create(name, context);
+        if (window) {
+            window->show();
+            if (QTest::qWaitForWindowExposed(window))
+                QApplication::setActiveWindow(window);
+        }
+    }
+    ~OpenWindow()
+    {
+        if (window) {
+            window->hide();
+            delete window.data();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir::setCurrent(oldCurrent);
+    }
+
+    TestDb t{TestDb::Content::Seeded};
+    common::Session session;
+    QTemporaryDir scratch;
+    const QString oldCurrent = QDir::currentPath();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    QPointer<QWidget> window;
+};
+
+// A figure the window declares and the user may type in now.
+struct Figure {
+    QPointer<QLineEdit> box;            // a figure box, or
+    QPointer<QTableWidget> grid;        // a number column of a line grid
+    common::LineGrid* lines = nullptr;
+    int column = -1;
+    QString caption;
+    QString where;
+};
+
+QList<Figure> figuresOnScreen(QWidget& window)
+{
+    QList<Figure> found;
+    for (QLineEdit* box : window.findChildren<QLineEdit*>())
+        if (const common::FigureSpec* spec = common::declaredFigure(*box); spec && typableNow(*box, window))
+            found << Figure{box, {}, nullptr, -1, spec->caption, box->objectName() + u' ' + spec->caption};
+    for (common::LineGrid* lines : window.findChildren<common::LineGrid*>()) {
+        QTableWidget* grid = lines->table();
+        if (!typableNow(*grid, window) || grid->rowCount() == 0)
+            continue;
+        for (int c = 0; c < lines->columnCount(); ++c)
+            if (lines->columnSpec(c).editor == common::CellEditor::Number)
+                found << Figure{{}, grid, lines, c, lines->columnSpec(c).caption,
+                                grid->objectName() + u' ' + lines->columnSpec(c).caption};
+    }
+    return found;
+}
+
+// Starts an entry as a user does: 添加 where it is offered, else the first
+// row of each list (a loan to return).
+void startEntry(QWidget& window)
+{
+    if (const QList<QWidget*> add = offered(window, {QStringLiteral("添加")}); !add.isEmpty()) {
+        QTest::mouseClick(add.first(), Qt::LeftButton);
+    } else if (offered(window, kSaving).isEmpty()) {
+        for (QTableWidget* list : window.findChildren<QTableWidget*>())
+            if (list->isVisible() && list->rowCount() > 0 && list->item(0, 0))
+                driving::clickCell(list, 0, 0);
+    }
+    QCoreApplication::processEvents();
+}
+
+// What a hurried user leaves in the rest of the entry: "12" in each empty
+// box, the first item of each empty drop-down.
+void fillEmptyFields(QWidget& window)
+{
+    driving::activate(window);
+    const QPointer<QWidget> alive(&window);
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!alive)
+            return;
+        if (!typableNow(*widget, window) || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            if (combo->count() > 0 && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly())) {
+                combo->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(combo, Qt::Key_Down);
+            }
+        } else if (auto* box = qobject_cast<QLineEdit*>(widget); box && box->text().isEmpty()
+                   && box->echoMode() == QLineEdit::Normal && !qobject_cast<QComboBox*>(box->parentWidget())
+                   && !qobject_cast<QAbstractItemView*>(box->parentWidget()->parentWidget())) {
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(box, QStringLiteral("12"));
+        }
+    }
+}
+
+bool readsWhole(const QString& text)
+{
+    return text.trimmed().isEmpty() || common::typedNumber(text, true).has_value();
+}
+
+bool focusedIn(const QLineEdit& box)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused == &box || (focused && focused == box.parentWidget() && qobject_cast<const QComboBox*>(focused));
+}
+
+// The text put into a figure box as the user does: key by key over its
+// whole text, or pasted over it. What the box then shows; nullopt when the
+// window sent the focus elsewhere as the box was entered (a check of the
+// field left, with its message): the box takes no typing now.
+std::optional<QString> enter(QLineEdit& box, const QString& text, bool pasted)
+{
+    box.setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (!focusedIn(box))
+        return std::nullopt;
+    box.selectAll();
+    if (pasted) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        QTest::keyClicks(&box, text);
+    }
+    return box.text();
+}
+
+// The first line's key (its material, its person) as a hurried user gives
+// it: the first entry its list offers, else "12"; a line takes figures
+// only once it has one.
+void fillFirstLineKey(common::LineGrid& lines)
+{
+    for (int c = 0; c < lines.columnCount(); ++c) {
+        if (!lines.columnSpec(c).key || !lines.text(0, c).trimmed().isEmpty())
+            continue;
+        driving::clickCell(lines.table(), 0, c);
+        if (auto* list = qobject_cast<QComboBox*>(lines.editor()); list && list->count() > 0) {
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else if (auto* box = qobject_cast<QLineEdit*>(lines.editor())) {
+            QTest::keyClicks(box, QStringLiteral("12"));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        lines.closeEditor();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The same into the first line's cell: the floating editor its click
+// opens, then Enter. What the cell then holds; nullopt when no editor
+// opened (the line takes no figure yet).
+std::optional<QString> enterCell(const Figure& figure, const QString& text, bool pasted)
+{
+    driving::clickCell(figure.grid, 0, figure.column);
+    auto* editor = qobject_cast<QLineEdit*>(figure.lines->editor());
+    if (!editor || figure.lines->editorColumn() != figure.column)
+        return std::nullopt;
+    if (!enter(*editor, text, pasted))
+        return std::nullopt;
+    QTest::keyClick(editor, Qt::Key_Return);
+    return figure.lines->text(0, figure.column);
+}
+
+// The command the entry is taken by: 确认 for a line typed in fields, else
+// the window's save.
+QWidget* takingCommand(QWidget& window)
+{
+    QList<QWidget*> commands = offered(window, kLineCommit);
+    if (commands.isEmpty())
+        commands = offered(window, kSaving);
+    return commands.value(0);
+}
+
+// One wrong figure in one box, taken as the entry: what went wrong; empty
+// when the keys kept it a number or the command refused it as it must.
+QString takeWrongFigure(OpenWindow& w, const Figure& figure, const QString& wrong, bool pasted, int& entered)
+{
+    const QString how = QStringLiteral("%1 %2 \"%3\"").arg(figure.where, pasted ? "pasted" : "typed", wrong);
+    const std::optional<QString> typedIn = enter(*figure.box, wrong, pasted);
+    if (!typedIn)
+        return {};
+    ++entered;
+    if (readsWhole(*typedIn))
+        return {};
+    const QString shown = *typedIn;
+    QWidget* command = takingCommand(*w.window);
+    if (!command)
+        return how + QStringLiteral(": shown as \"%1\", and nothing takes the entry").arg(shown);
+    const QString before = databasePrint(w.t.db());
+    const qsizetype from = w.prompter.transcript().size();
+    driving::clickAsAUser(command, w.prompter.transcript());
+    QCoreApplication::processEvents();
+    const QStringList said = w.prompter.transcript().mid(from);
+    if (databasePrint(w.t.db()) != before)
+        return how + QStringLiteral(": stored; said: ") + said.join(u'/');
+    if (!w.window || !figure.box)
+        return how + QStringLiteral(": the window went away");
+    if (said.isEmpty() || !said.first().contains(figure.caption))
+        return how + QStringLiteral(": not refused naming %1; said: %2").arg(figure.caption, said.join(u'/'));
+    if (!focusedIn(*figure.box))
+        return how + QStringLiteral(": the focus is not in the box but in ")
+               + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"));
+    return {};
+}
+
+QString enterWrongFigures(OpenWindow& w, const Figure& figure, int& entered)
+{
+    for (const QString& wrong : kWrongFigures)
+        for (bool pasted : {false, true}) {
+            if (!w.window)
+                return figure.where + QStringLiteral(": the window went away");
+            if (figure.grid) {
+                const std::optional<QString> held = enterCell(figure, wrong, pasted);
+                entered += held ? 1 : 0;
+                if (held && !readsWhole(*held))
+                    return QStringLiteral("%1 %2 \"%3\": the cell holds \"%4\"")
+                        .arg(figure.where, pasted ? "pasted" : "typed", wrong, *held);
+                continue;
+            }
+            if (QString fault = takeWrongFigure(w, figure, wrong, pasted, entered); !fault.isEmpty())
+                return fault;
+        }
+    // What the rest of the sweep types next is the only wrong figure.
+    if (figure.box)
+        enter(*figure.box, QStringLiteral("12"), false);
+    return {};
+}
+
+// The figures of the page shown, after an entry was started there; each
+// wrong figure entered counts in `entered`.
+QStringList sweepPage(OpenWindow& w, int& entered)
+{
+    QStringList faults;
+    startEntry(*w.window);
+    if (!w.window || offered(*w.window, kSaving).isEmpty())
+        return faults;
+    fillEmptyFields(*w.window);
+    for (common::LineGrid* lines : w.window ? w.window->findChildren<common::LineGrid*>() : QList<common::LineGrid*>())
+        if (w.window && typableNow(*lines->table(), *w.window) && lines->lineCount() > 0)
+            fillFirstLineKey(*lines);
+    const QList<Figure> figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
+    for (const Figure& figure : figures) {
+        if (!w.window)
+            break;
+        if ((figure.box && !typableNow(*figure.box, *w.window)) || (figure.grid && !figure.grid->isVisible()))
+            continue;   // an earlier step closed its part of the entry
+        if (QString fault = enterWrongFigures(w, figure, entered); !fault.isEmpty()) {
+            faults << fault;
+            break;   // what the window holds now is no longer known
+        }
+    }
+    return faults;
+}
+
+} // namespace number_sweep
+
+class NumberSweepTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyStoredFigureIsReadWhole_data();
+    void everyStoredFigureIsReadWhole();
+};
+
+// One row per registered window; QUARROW_MONKEY_SHARD=k/n takes the k-th
+// of n shares, as the other sweeps do.
+void NumberSweepTest::everyStoredFigureIsReadWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    ScriptedPrompter unused;
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, unused);
+    const QList<QByteArray> shard = qgetenv("QUARROW_MONKEY_SHARD").split('/');
+    const int share = shard.size() == 2 ? shard[0].toInt() : 0;
+    const int shares = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
+    const QStringList names = registry.names();
+    for (int i = 0; i < names.size(); ++i)
+        if (i % shares == share)
+            QTest::newRow(names[i].toUtf8().constData()) << names[i];
+}
+
+// On every page of the window where an entry starts, each stored figure
+// typed or pasted wrongly is kept a number by its keys or refused naming
+// it, with nothing stored.
+void NumberSweepTest::everyStoredFigureIsReadWhole()
+{
+    using namespace number_sweep;
+    QFETCH(QString, name);
+    OpenWindow w(name);
+    if (!w.window || !w.window->isVisible())
+        QSKIP("the window does not open for the superuser");
+    int entered = 0;
+    QStringList faults = sweepPage(w, entered);
+    for (QTabWidget* tabs : w.window ? w.window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+        for (int page = 0, first = tabs->currentIndex(); w.window && faults.isEmpty() && page < tabs->count(); ++page)
+            if (tabs->isVisible() && tabs->isTabEnabled(page) && page != first) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+                if (w.window)
+                    faults << sweepPage(w, entered);
+            }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    if (entered == 0)
+        QSKIP("no stored figure takes typing on any page");
+}
+
+QUARROW_TEST(NumberSweepTest)
+#include "number_sweep_test.moc"
