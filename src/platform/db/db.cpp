@@ -7,11 +7,16 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <map>
+#include <stdexcept>
 
 namespace platform {
 
@@ -155,6 +160,14 @@ struct Db::Impl {
     // The server's id of the open outermost transaction (PostgreSQL): what
     // it is asked after when the answer to its COMMIT is lost.
     QString transactionId;
+    // What the open outermost transaction checks before its COMMIT, by name.
+    struct PendingCheck {
+        QSet<QString> keys;
+        CommitCheck check;
+    };
+    std::map<QString, PendingCheck> commitChecks;
+    bool runningCommitChecks = false;
+    void runCommitChecks(Db& db);
     qint64 serverOffsetMs = 0;
     std::function<bool(Db&)> reopenHandler;
     qint64 statements = 0;
@@ -228,6 +241,19 @@ const SqlDialect& Db::dialect() const
 QSqlDatabase& Db::connection()
 {
     return d_->connection;
+}
+
+void Db::checkBeforeCommit(const QString& name, const QStringList& keys, CommitCheck check)
+{
+    if (d_->transactionDepth == 0)
+        throw std::logic_error("checkBeforeCommit outside a transaction");
+    if (d_->runningCommitChecks)
+        throw std::logic_error("checkBeforeCommit from a commit check");
+    auto& pending = d_->commitChecks[name];
+    if (!pending.check)
+        pending.check = std::move(check);
+    for (const QString& key : keys)
+        pending.keys.insert(key.trimmed());
 }
 
 bool Db::inTransaction() const
@@ -728,6 +754,7 @@ void Db::Impl::begin(Db& db)
     Impl& d = *db.d_;
     if (d.transactionDepth == 0) {
         d.transactionBroken = false;
+        d.commitChecks.clear();
         d.transactionId = d.beginNamingTransaction(db);
     } else {
         db.exec(QStringLiteral("SAVEPOINT sp%1").arg(d.transactionDepth));
@@ -735,9 +762,23 @@ void Db::Impl::begin(Db& db)
     ++d.transactionDepth;
 }
 
+void Db::Impl::runCommitChecks(Db& db)
+{
+    runningCommitChecks = true;
+    const auto done = qScopeGuard([this] { runningCommitChecks = false; });
+    for (auto& [name, pending] : commitChecks) {
+        QStringList keys(pending.keys.begin(), pending.keys.end());
+        keys.sort();
+        pending.check(db, keys);
+    }
+    commitChecks.clear();
+}
+
 void Db::Impl::commit(Db& db)
 {
     Impl& d = *db.d_;
+    if (d.transactionDepth == 1 && !d.transactionBroken)
+        d.runCommitChecks(db);
     d.finishPrepared();
     if (d.transactionBroken)
         throw DbError(QStringLiteral("事务中有语句失败，已回滚"));
@@ -771,6 +812,7 @@ void Db::Impl::rollback(Db& db)
     if (depth == 1) {
         ++d.statements;
         q.exec(QStringLiteral("ROLLBACK"));
+        d.commitChecks.clear();
         d.transactionBroken = false;
         d.transactionId.clear();
     } else if (!d.transactionBroken) {

@@ -184,6 +184,16 @@ public:
 
     bool inTransaction() const;
 
+    // Runs `check` just before the outermost open transaction commits, after
+    // every write of it: once per `name`, with every key marked under that
+    // name in this transaction, sorted and without repeats; the names in
+    // their order. A check that throws refuses the commit, and the
+    // transaction rolls back. The keys are forgotten with the transaction
+    // (committed, rolled back or retried); a check may not mark further keys.
+    // Throws std::logic_error outside a transaction.
+    using CommitCheck = std::function<void(Db&, const QStringList& keys)>;
+    void checkBeforeCommit(const QString& name, const QStringList& keys, CommitCheck check);
+
     // What this connection has sent since it was made: statements run and
     // statements prepared (each a round trip to a server). A test or a
     // benchmark reads the difference around an action.

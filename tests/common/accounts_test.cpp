@@ -1,0 +1,126 @@
+#include "common/accounts.h"
+#include "common/outcome.h"
+#include "common/store_transaction.h"
+
+#include "test_db.h"
+#include "test_registry.h"
+#include "workstations.h"
+
+#include <QTest>
+
+using common::Account;
+using common::SaveOutcome;
+using platform::Db;
+
+namespace {
+
+// A tiny account: the stores named after a key are what was "paid" on it,
+// and it allows one.
+int paidOn(Db& db, const QString& key)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 库房信息表 WHERE 名称 = ?"), {key}).toInt();
+}
+
+Account oneAllowed(QStringList* checked = nullptr)
+{
+    return {QStringLiteral("测试账户"), [checked](Db& db, const QStringList& keys) {
+                if (checked)
+                    *checked << keys;
+                for (const QString& key : keys)
+                    if (paidOn(db, key) > 1)
+                        throw common::Refused(QStringLiteral("%1超过限额").arg(key), QStringLiteral("amount"));
+            }};
+}
+
+void pay(Db& db, int number, const QString& key)
+{
+    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)"), {number, key});
+}
+
+} // namespace
+
+class AccountsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The rule reads the account as the whole write leaves it, once per
+    // account however often it was marked, and its refusal undoes all of it.
+    void ruleRunsOnceAfterTheLastWrite()
+    {
+        TestDb t;
+        QStringList checked;
+        const Account account = oneAllowed(&checked);
+        SaveOutcome outcome = common::saveInTransaction(t.db(), [&] {
+            common::markAccounts(t.db(), account, {QStringLiteral("乙"), QStringLiteral("甲"), QString()});
+            pay(t.db(), 1, QStringLiteral("甲"));
+            common::markAccounts(t.db(), account, {QStringLiteral("甲")});
+            pay(t.db(), 2, QStringLiteral("甲"));
+            return SaveOutcome::done(QStringLiteral("X1"));
+        });
+        QCOMPARE(outcome.status, SaveOutcome::Status::Refused);
+        QCOMPARE(outcome.refusal.message, QStringLiteral("甲超过限额"));
+        QCOMPARE(outcome.refusal.field, QStringLiteral("amount"));
+        QCOMPARE(checked, (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
+        QCOMPARE(paidOn(t.db(), QStringLiteral("甲")), 0);
+
+        checked.clear();
+        outcome = common::saveInTransaction(t.db(), [&] {
+            pay(t.db(), 1, QStringLiteral("甲"));
+            common::markAccounts(t.db(), account, {QStringLiteral("甲")});
+            return SaveOutcome::done(QStringLiteral("X1"));
+        });
+        QVERIFY(outcome.saved());
+        QCOMPARE(checked, QStringList{QStringLiteral("甲")});
+        QCOMPARE(paidOn(t.db(), QStringLiteral("甲")), 1);
+    }
+
+    // A try that is run again starts with no marks; a write that returns a
+    // refusal of its own never reaches the rule.
+    void marksEndWithTheirTransaction()
+    {
+        TestDb t;
+        QStringList checked;
+        const Account account = oneAllowed(&checked);
+        int tries = 0;
+        const SaveOutcome outcome = common::saveInTransaction(t.db(), [&] {
+            common::markAccounts(t.db(), account, {tries == 0 ? QStringLiteral("甲") : QStringLiteral("乙")});
+            if (tries++ == 0)
+                throw platform::DbError(QStringLiteral("deadlock detected"), QStringLiteral("40P01"));
+            return SaveOutcome::done(QStringLiteral("X1"));
+        });
+        QVERIFY(outcome.saved());
+        QCOMPARE(checked, QStringList{QStringLiteral("乙")});
+
+        checked.clear();
+        common::saveInTransaction(t.db(), [&] {
+            common::markAccounts(t.db(), account, {QStringLiteral("甲")});
+            return SaveOutcome::refused(common::Refusal(QStringLiteral("不保存")));
+        });
+        common::saveInTransaction(t.db(), [&] { return SaveOutcome::done(QStringLiteral("X2")); });
+        QVERIFY(checked.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, common::markAccounts(t.db(), account, {QStringLiteral("甲")}));
+    }
+
+    // Two workstations each paying what only one may: each alone fits, and
+    // the one that commits second reads the first one's payment under the
+    // account's lock.
+    void twoWritesNeverBothUseTheRoom()
+    {
+        TestDb t;
+        const Account account = oneAllowed();
+        std::vector<SaveOutcome::Status> outcomes(2);
+        runWorkstations(t, 2, [&](Db& db, int index) {
+            outcomes[index] = common::saveInTransaction(db, [&] {
+                                  pay(db, 10 + index, QStringLiteral("甲"));
+                                  common::markAccounts(db, account, {QStringLiteral("甲")});
+                                  return SaveOutcome::done(QString::number(index));
+                              }).status;
+        });
+        QCOMPARE(std::count(outcomes.begin(), outcomes.end(), SaveOutcome::Status::Saved), 1);
+        QCOMPARE(std::count(outcomes.begin(), outcomes.end(), SaveOutcome::Status::Refused), 1);
+        QCOMPARE(paidOn(t.db(), QStringLiteral("甲")), 1);
+    }
+};
+
+QUARROW_TEST(AccountsTest)
+#include "accounts_test.moc"
