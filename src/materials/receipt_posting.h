@@ -122,7 +122,12 @@ ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const
 // there are made on what is owed: a step that takes it out of what is owed
 // (an undo, a cut, a delete) is refused while his "应付" payments would pass
 // what may be paid without it (materials/owed_amounts.h), naming them. Every
-// step takes the lock of those payables before the receipt's own.
+// step takes the lock of those payables before the receipt's own. One on a
+// purchase contract marks the contract's account at every step that makes
+// it count or stop counting (materials/purchase_contract_account.h): a save
+// and a delete from the rows they write and take away, a decision
+// (reviewReceipt) from the stored rows; a pass makes it effective only on
+// an effective plan.
 review::ReviewEffects receiptEffects(const review::ReviewKind& kind, const QString& table);
 
 // One receipt's save, in one transaction (see the top of this file).
@@ -135,6 +140,7 @@ struct ReceiptPosting {
     common::WriteScope scope;
     const review::ReviewKind* kind = nullptr;
     QString table;                       // for the ledger row
+    QString contract;                    // the purchase contract the new rows name (合同编号)
     std::vector<common::StockLine> newStock;
     // The stock lines of the stored rows, to take back out first.
     std::function<std::vector<common::StockLine>(const platform::Rows& stored)> storedStock;
