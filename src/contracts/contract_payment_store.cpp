@@ -160,8 +160,7 @@ double payableOf(Db& db, const ContractRow& contract, const QString& kind)
 }
 
 // The save's limit: `amount` within what may be paid of the kind, `counted`
-// of it already among the contract's payments (a change, or a stored
-// payment being passed).
+// of it already among the contract's payments (a change).
 void ensureWithinPayable(Db& db, const ContractRow& contract, const QString& kind, double amount, double counted)
 {
     const double limit = paymentRound3(payableOf(db, contract, kind) + counted);
