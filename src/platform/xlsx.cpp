@@ -280,15 +280,18 @@ struct ReadBudget {
 // a start tag is whole checks each of its attributes against all before
 // it, all before it hands over a token: by the time a parse loop could
 // count, the memory or the time is spent. A workbook's parts carry no
-// DOCTYPE, nest about ten levels deep and give an element a few dozen
-// attributes at most. They are UTF-8 too, the one encoding in which the
+// DOCTYPE, nest about ten levels deep, give an element a few dozen
+// attributes at most and declare a dozen namespaces or so, nearly all on
+// the root: the parser looks each element's and attribute's prefix up
+// among every declaration in scope. They are UTF-8 too, the one encoding in which the
 // guard sees the markup the parser sees: in UTF-16 or UTF-7, say, a DTD
 // would pass it unseen.
 class MarkupGuard {
 public:
     // False, for good, once the bytes so far hold a declaration (a DTD and
     // its entities), an element nested past kMaxDepth, a start tag with
-    // more than kMaxAttributes, or what is not UTF-8: a byte no UTF-8 text
+    // more than kMaxAttributes, more than kMaxNamespaces namespace
+    // declarations in scope, or what is not UTF-8: a byte no UTF-8 text
     // holds (NUL, and the byte order marks of UTF-16 and UTF-32) or an XML
     // declaration naming another encoding.
     bool accepts(const char* data, qint64 size)
@@ -333,12 +336,15 @@ private:
             startTag(c);
             break;
         case State::Quoted:
-            if (c == quote_)
+            if (c == quote_) {
                 state_ = State::StartTag;
+                nameEnded_ = true;
+            }
             break;
         case State::EndTag:
             if (c == '>') {
                 depth_ = std::max(0, depth_ - 1);
+                closeScope();
                 state_ = State::Text;
             }
             break;
@@ -358,6 +364,9 @@ private:
     void opened(char c)
     {
         attributes_ = 0;
+        declaredHere_ = 0;
+        name_.clear();
+        nameEnded_ = false;
         marker_.clear();
         if (c == '/')
             state_ = State::EndTag;
@@ -436,11 +445,45 @@ private:
             state_ = State::Quoted;
         } else if (c == '=') {
             refused_ = ++attributes_ > kMaxAttributes;
+            if (declaresNamespace() && inScope_ + ++declaredHere_ > kMaxNamespaces)
+                refused_ = true;
         } else if (c == '>') {
-            if (last_ != '/')
-                refused_ = ++depth_ > kMaxDepth;
+            if (last_ != '/') {
+                refused_ = refused_ || ++depth_ > kMaxDepth;
+                openScope();
+            }
             state_ = State::Text;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            nameEnded_ = true;
+        } else {
+            if (nameEnded_) {
+                name_.clear();
+                nameEnded_ = false;
+            }
+            if (name_.size() < 6)
+                name_ += c;
         }
+    }
+
+    // The attribute just named is "xmlns" or "xmlns:...".
+    bool declaresNamespace() const
+    {
+        return name_.starts_with("xmlns") && (name_.size() == 5 || name_[5] == ':');
+    }
+
+    // The declarations of an element stay in scope until its end tag.
+    void openScope()
+    {
+        declaredAt_.push_back(declaredHere_);
+        inScope_ += declaredHere_;
+    }
+
+    void closeScope()
+    {
+        if (declaredAt_.empty())
+            return;
+        inScope_ -= declaredAt_.back();
+        declaredAt_.pop_back();
     }
 
     // A comment ends at "-->", a CDATA section at "]]>".
@@ -460,6 +503,11 @@ private:
     int closers_ = 0;
     int attributes_ = 0;
     int depth_ = 0;
+    std::string name_;      // the first letters of the name in a start tag
+    bool nameEnded_ = false;
+    int declaredHere_ = 0;  // namespace declarations of the start tag
+    int inScope_ = 0;
+    std::vector<int> declaredAt_;  // each open element's declarations
     bool refused_ = false;
 };
 

@@ -46,13 +46,16 @@ bool writeWorkbook(const QString& path, const QString& sheetName, const std::vec
 // it holds (a row counts its empty cells up to its last one, and the rows
 // above the last count too) and the bytes its parts expand to, summed over
 // everything one read opens. Nor is a part in another encoding than UTF-8,
-// nor does it carry a DTD, nest elements past kMaxDepth or give one more
-// than kMaxAttributes. A file past them is refused: it is broken or made to
-// exhaust memory or time.
+// nor does it carry a DTD, nest elements past kMaxDepth, give one more
+// than kMaxAttributes or hold more than kMaxNamespaces namespace
+// declarations in scope at once (the parser looks every prefix up among
+// them). A file past them is refused: it is broken or made to exhaust
+// memory or time.
 inline constexpr qint64 kMaxCells = 2'000'000;
 inline constexpr qint64 kMaxExpandedBytes = 64ll * 1024 * 1024;
 inline constexpr int kMaxDepth = 64;
 inline constexpr int kMaxAttributes = 256;
+inline constexpr int kMaxNamespaces = 64;
 
 // Why a read gave nothing.
 enum class ReadFailure { None, Unreadable, NoSuchSheet, TooLarge };
