@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,7 +59,12 @@ inline constexpr int kMaxAttributes = 256;
 inline constexpr int kMaxNamespaces = 64;
 
 // Why a read gave nothing.
-enum class ReadFailure { None, Unreadable, NoSuchSheet, TooLarge };
+enum class ReadFailure { None, Unreadable, NoSuchSheet, TooLarge, Cancelled };
+
+// How far a read got: the kilobytes its parts expanded to so far, of the
+// most they may expand to (kMaxExpandedBytes). Told every megabyte or so;
+// false from it stops the read, which then fails as Cancelled.
+using ReadProgress = std::function<bool(int done, int total)>;
 
 // Reads every worksheet of an .xlsx file, in the workbook's order and under
 // its names. Cell values: texts (shared or inline) as QString, numbers as
@@ -71,13 +77,13 @@ enum class ReadFailure { None, Unreadable, NoSuchSheet, TooLarge };
 // or cell at fault) when the file is not a readable workbook or is past the
 // bounds above, and why in failure.
 std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* error = nullptr,
-                                               ReadFailure* failure = nullptr);
+                                               ReadFailure* failure = nullptr, const ReadProgress& progress = {});
 
 // The sheet of that name (names compare as Excel does, without regard to
 // case), reading no other; std::nullopt with a message when the file cannot
 // be read or has no such sheet.
 std::optional<Sheet> readSheet(const QString& path, const QString& sheetName, QString* error = nullptr,
-                               ReadFailure* failure = nullptr);
+                               ReadFailure* failure = nullptr, const ReadProgress& progress = {});
 
 // The day of an Excel date serial. The 1900 system counts 1900-01-01 as 1
 // and, like Excel, has a day 60 for the 29 February 1900 that never was:

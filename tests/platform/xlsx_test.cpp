@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sys/stat.h>
@@ -174,6 +175,7 @@ private Q_SLOTS:
     void craftedWorkbooksAreRefusedWithinBounds_data();
     void craftedWorkbooksAreRefusedWithinBounds();
     void oversizedTemplateIsRefusedWithinBounds();
+    void readTellsItsProgressAndStopsWhenTold();
     void markupIsJudgedAsTheParserReadsIt_data();
     void markupIsJudgedAsTheParserReadsIt();
     void importReadsOnlyItsSheet();
@@ -502,6 +504,40 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
     if (peak >= 0)
         QVERIFY2(peak < 256, qPrintable(QString("%1 MB").arg(peak)));
     QVERIFY2(took < secondsAllowed * 1000, qPrintable(QString("%1 ms").arg(took)));
+}
+
+// A long read says how far it got, and stops at once when told to; the
+// stop is no refusal of the file.
+void XlsxTest::readTellsItsProgressAndStopsWhenTold()
+{
+    const QString path = file("long.xlsx");
+    // 60 MB of elements no cell reader looks at: many seconds to parse.
+    writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray("<a/>").repeated(15'000'000)));
+    QList<int> told;
+    QString error;
+    ReadFailure failure = ReadFailure::None;
+    QElapsedTimer clock;
+    clock.start();
+    const auto stopped = readSheet(path, "数据", &error, &failure, [&](int done, int total) {
+        told << done;
+        return done < 2048 && total == platform::xlsx::kMaxExpandedBytes / 1024;
+    });
+    QVERIFY(!stopped);
+    QCOMPARE(failure, ReadFailure::Cancelled);
+    QVERIFY(clock.elapsed() < 2000);
+    QCOMPARE(told.size(), 2);
+    QVERIFY(told.at(0) >= 1024 && told.at(1) >= 2048);
+
+    writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray("<a/>").repeated(1'000'000)));
+    told.clear();
+    const auto sheet = readSheet(path, "数据", &error, &failure, [&](int done, int) {
+        told << done;
+        return true;
+    });
+    QVERIFY2(sheet, qPrintable(error));
+    QCOMPARE(sheet->rows.at(0).value(0), QVariant(1.0));
+    QVERIFY(told.size() >= 3);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
 }
 
 // A Word template of a few hundred kilobytes whose text inflates to 200 MB:
