@@ -304,10 +304,10 @@ struct ReadBudget {
 // count, the memory or the time is spent. A workbook's parts carry no
 // DOCTYPE, nest about ten levels deep, give an element a few dozen
 // attributes at most and declare a dozen namespaces or so, nearly all on
-// the root: the parser looks each element's and attribute's prefix up
-// among every declaration in scope. They are UTF-8 too, the one encoding in which the
-// guard sees the markup the parser sees: in UTF-16 or UTF-7, say, a DTD
-// would pass it unseen.
+// the root (the parser looks each prefix up among every declaration in
+// scope). They are UTF-8 too, the one encoding in which the guard sees
+// the markup the parser sees: in UTF-16 or UTF-7, say, a DTD would pass it
+// unseen.
 class MarkupGuard {
 public:
     // False, for good, once the bytes so far hold a declaration (a DTD and
