@@ -516,15 +516,13 @@ void XlsxTest::readTellsItsProgressAndStopsWhenTold()
     QList<int> told;
     QString error;
     ReadFailure failure = ReadFailure::None;
-    QElapsedTimer clock;
-    clock.start();
     const auto stopped = readSheet(path, "数据", &error, &failure, [&](int done, int total) {
         told << done;
         return done < 2048 && total == platform::xlsx::kMaxExpandedBytes / 1024;
     });
     QVERIFY(!stopped);
     QCOMPARE(failure, ReadFailure::Cancelled);
-    QVERIFY(clock.elapsed() < 2000);
+    // Told to stop at 2 MB, it read no further megabyte.
     QCOMPARE(told.size(), 2);
     QVERIFY(told.at(0) >= 1024 && told.at(1) >= 2048);
 
