@@ -1,6 +1,8 @@
 #include "employees/employee_debt.h"
 
+#include "common/accounts.h"
 #include "common/outcome.h"
+#include "employees/employee_accounts.h"
 #include "platform/db/db.h"
 
 #include <map>
@@ -172,6 +174,10 @@ void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& change
                            "WHERE 编号 IN (%2)")
                 .arg(cases, platform::placeholders(qsizetype(keyParams.size()))),
             caseParams + keyParams);
+    QStringList moved;
+    for (const QVariant& number : keyParams)
+        moved << number.toString();
+    common::markAccounts(db, debtAccount(), moved);
 }
 
 void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amount, const QString& field)

@@ -12,9 +12,12 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/attendance_reader.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
+
+#include <algorithm>
 
 namespace employees {
 
@@ -73,8 +76,12 @@ SettledEmployee settledEmployee(Db& db, const DebtHolder& holder)
     return e;
 }
 
+// His latest other settlement at the site that was not rejected; with
+// `until`, the latest one before a settlement of that date: dated earlier,
+// or the same day and numbered before it (a new one comes after them all).
+// His pay account reads the periods the same way.
 QDate latestSettlement(Db& db, const QString& site, const QString& department, const QString& person,
-                       const QString& ownNumber, const QString& employee = {})
+                       const QString& ownNumber, const QString& employee = {}, const QDate& until = {})
 {
     const common::SqlFragment naming = rowsNaming(employee, QStringLiteral("部门"), QStringLiteral("姓名"), department, person);
     QString sql = QStringLiteral("SELECT MAX(结算日期) FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
@@ -83,6 +90,13 @@ QDate latestSettlement(Db& db, const QString& site, const QString& department, c
     if (!ownNumber.isEmpty()) {
         sql += QStringLiteral(" AND 编号 <> ?");
         params << ownNumber;
+    }
+    if (until.isValid() && ownNumber.isEmpty()) {
+        sql += QStringLiteral(" AND 结算日期 <= ?");
+        params << until;
+    } else if (until.isValid()) {
+        sql += QStringLiteral(" AND (结算日期 < ? OR (结算日期 = ? AND 编号 < ?))");
+        params << until << until << ownNumber;
     }
     const QVariant latest = db.scalar(sql, params);
     const QDate day = common::readDate(latest);
@@ -124,11 +138,15 @@ double ownRecordedDebt(Db& db, const QString& ownNumber, const QString& site, co
 // that effect.
 enum class OwnEffect { Standing, Reversed };
 
+// What a settlement withholds is what he owes, never below nothing: a
+// credit (more paid back than he owed) is not paid out as pay, once or
+// twice; it stays his, on his record.
 double debtToSettle(Db& db, const DebtHolder& holder, const QString& ownNumber, OwnEffect own)
 {
     const double debt = employeeDebt(db, holder).value_or(0);
-    return common::roundSignificant15(
-        own == OwnEffect::Standing ? debt + ownRecordedDebt(db, ownNumber, holder.site, holder.name) : debt);
+    return std::max(0.0, common::roundSignificant15(
+                             own == OwnEffect::Standing ? debt + ownRecordedDebt(db, ownNumber, holder.site, holder.name)
+                                                        : debt));
 }
 
 // Whom the settlement settles: the person the form names, with the number
@@ -188,7 +206,7 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     holder.number = employee.number;
     SettlementFigures f;
     f.employee = employee.number;
-    f.lastSettlement = latestSettlement(db, site, department, person, ownNumber, employee.number);
+    f.lastSettlement = latestSettlement(db, site, department, person, ownNumber, employee.number, *date);
     f.baseWage = employee.baseWage;
     f.wageType = employee.wageType;
     const double attendance = attendanceDays(db, {site, department, person}, AttendancePeriod::after(f.lastSettlement, *date));
@@ -328,21 +346,6 @@ void reverseSettlement(Db& db, const QString& number)
     changeDebtBy(db, s, s.debt);
 }
 
-// The debt a settlement withholds was his open balance when it was saved;
-// once it takes effect it must still be there to withhold: a second
-// settlement of the same debt, passed after the first, finds it gone.
-void checkWithheldDebt(Db& db, const QString& number)
-{
-    const StoredSettlement s = storedSettlement(db, number);
-    if (qRound64(s.debt * 100) <= 0)
-        return;
-    const double left = employeeDebt(db, holderOf(s)).value_or(0);
-    if (qRound64(left * 100) < 0)
-        throw Refused(WageSettlementStore::kDebtWithheldGone.arg(common::plainNumber(s.debt),
-                                                                common::plainNumber(common::roundSignificant15(left + s.debt))),
-                      SetF::kDebt);
-}
-
 } // namespace
 
 const review::ReviewKind& wageSettlementKind()
@@ -355,10 +358,16 @@ review::ReviewEffects wageSettlementEffects()
     review::ReviewEffects effects;
     effects.apply = [](Db& db, const review::DocumentKey& key) { applySettlement(db, key.value(0).toString()); };
     effects.reverse = [](Db& db, const review::DocumentKey& key) { reverseSettlement(db, key.value(0).toString()); };
+    // His pay account as the stored row names it (a re-save, a delete, a
+    // decision) and as the write leaves it; the debt account is marked by
+    // whatever moves the debt.
     effects.lockCountedAgainst = [](Db& db, const review::DocumentKey& key) {
         lockStoredSettlementEmployee(db, key.value(0).toString());
+        markSettlementPay(db, key.value(0).toString());
     };
-    effects.checkLimits = [](Db& db, const review::DocumentKey& key) { checkWithheldDebt(db, key.value(0).toString()); };
+    effects.checkDependents = [](Db& db, const review::DocumentKey& key) {
+        markSettlementPay(db, key.value(0).toString());
+    };
     return effects;
 }
 
