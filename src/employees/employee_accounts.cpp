@@ -38,10 +38,12 @@ QString payKey(const QString& site, const QString& employee)
     return employee.trimmed() + kPayKeySeparator + site.trimmed();
 }
 
-// A row of a table that names its employee by 员工编号, or by department
-// and name where it kept none (stored before the number existed).
+// A row of a table that names its employee by 员工编号, or where it kept
+// none (stored before the number existed) by department and name at its
+// site, as the debt service finds him.
 const QString kNamesEmployee =
-    QStringLiteral("(%1.员工编号 = e.编号 OR (%1.员工编号 IS NULL AND %1.%2 = e.工种 AND %1.姓名 = e.姓名))");
+    QStringLiteral("(%1.员工编号 = e.编号 OR (%1.员工编号 IS NULL AND %1.%2 = e.工种 AND %1.姓名 = e.姓名 "
+                   "AND (e.工地名称 = %1.工地名称 OR e.工地名称 IS NULL OR e.工地名称 = '')))");
 
 struct PayKeys {
     std::set<std::pair<QString, QString>> keys;   // (employee, site)
