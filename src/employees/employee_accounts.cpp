@@ -33,9 +33,11 @@ double storedFigure(const QVariant& value)
     return value.isNull() ? 0.0 : value.toDouble();
 }
 
-QString payKey(const QString& site, const QString& employee)
+// A pay key names the employee at a site and a day the write touched
+// there: what is checked is the settled periods around those days.
+QString payKey(const QString& site, const QString& employee, const QDate& day)
 {
-    return employee.trimmed() + kPayKeySeparator + site.trimmed();
+    return employee.trimmed() + kPayKeySeparator + site.trimmed() + kPayKeySeparator + day.toString(Qt::ISODate);
 }
 
 // A row of a table that names its employee by 员工编号, or where it kept
@@ -45,8 +47,11 @@ const QString kNamesEmployee =
     QStringLiteral("(%1.员工编号 = e.编号 OR (%1.员工编号 IS NULL AND %1.%2 = e.工种 AND %1.姓名 = e.姓名 "
                    "AND (e.工地名称 = %1.工地名称 OR e.工地名称 IS NULL OR e.工地名称 = '')))");
 
+using ByKey = std::pair<QString, QString>;   // (employee, site)
+
 struct PayKeys {
-    std::set<std::pair<QString, QString>> keys;   // (employee, site)
+    std::map<ByKey, std::set<QDate>> days;
+    QStringList people;   // employee|site, each once, sorted
     QVariantList employees, sites;
 };
 
@@ -55,12 +60,14 @@ PayKeys payKeysOf(const QStringList& keys)
     PayKeys p;
     std::set<QString> employees, sites;
     for (const QString& key : keys) {
-        const qsizetype at = key.indexOf(kPayKeySeparator);
-        const QString employee = key.left(at), site = key.mid(at + 1);
-        p.keys.insert({employee, site});
-        employees.insert(employee);
-        sites.insert(site);
+        const QStringList parts = key.split(kPayKeySeparator);
+        const ByKey person{parts.value(0), parts.value(1)};
+        p.days[person].insert(QDate::fromString(parts.value(2), Qt::ISODate));
+        employees.insert(person.first);
+        sites.insert(person.second);
     }
+    for (const auto& [person, days] : p.days)
+        p.people << person.first + kPayKeySeparator + person.second;
     for (const QString& e : employees)
         p.employees << e;
     for (const QString& s : sites)
@@ -79,12 +86,29 @@ struct WagePaid {
     double paid = 0;
 };
 
-using ByKey = std::pair<QString, QString>;
+// The settlements a touched day concerns: the one whose period holds it,
+// and the next, whose period starts where that one ends.
+std::set<size_t> concerned(const std::vector<SettlementPaid>& list, const std::set<QDate>& days)
+{
+    std::set<size_t> found;
+    for (const QDate& day : days)
+        for (size_t i = 0; i < list.size(); ++i)
+            if (day <= list[i].date) {
+                found.insert(i);
+                if (i + 1 < list.size())
+                    found.insert(i + 1);
+                break;
+            }
+    return found;
+}
 
-// The wage rows of each settled period against what its settlement counted.
+// The wage rows of the settled periods the write touched against what
+// their settlements counted. The marks lock the days; the periods around
+// them are the employee's at the site, locked here as one.
 void refuseUncountedPay(Db& db, const QStringList& keys)
 {
     const PayKeys p = payKeysOf(keys);
+    db.lockDocuments(QStringLiteral("员工工资期间"), p.people);
     const QString in = QStringLiteral("e.编号 IN (%1) AND %2.工地名称 IN (%3)");
     const QString employees = platform::placeholders(p.employees.size());
     const QString sites = platform::placeholders(p.sites.size());
@@ -99,7 +123,7 @@ void refuseUncountedPay(Db& db, const QStringList& keys)
     std::map<ByKey, std::vector<SettlementPaid>> settlements;
     for (int r = 0; r < settled.size(); ++r) {
         const ByKey key{textOf(settled.at(r, 0)).trimmed(), textOf(settled.at(r, 1)).trimmed()};
-        if (p.keys.count(key))
+        if (p.days.count(key))
             settlements[key].push_back(
                 {textOf(settled.at(r, 2)).trimmed(), common::readDate(settled.at(r, 3)), storedFigure(settled.at(r, 4))});
     }
@@ -123,13 +147,15 @@ void refuseUncountedPay(Db& db, const QStringList& keys)
     QStringList numbers;
     double counted = 0, paidNow = 0;
     for (const auto& [key, list] : settlements) {
+        const std::set<size_t> checked = concerned(list, p.days.at(key));
         QDate from = kFirstPeriodStart;
-        for (const SettlementPaid& s : list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const SettlementPaid& s = list[i];
             double paid = 0;
             for (const WagePaid& w : paidRows[key])
                 if (w.date > from && w.date <= s.date)
                     paid += w.paid;
-            if (inCents(paid) != inCents(s.paid)) {
+            if (checked.count(i) && inCents(paid) != inCents(s.paid)) {
                 numbers << s.number;
                 counted += s.paid;
                 paidNow += paid;
@@ -179,24 +205,30 @@ void refuseWithheldOverDebt(Db& db, const QStringList& keys)
 }
 
 // The pay keys of the rows given as (site, employee number, department,
-// name): the number where the row kept it, else the one employee the
+// name, day): the number where the row kept it, else the one employee the
 // names give (none: the row's employee is no one to settle).
 void markPayOfRows(Db& db, const platform::Rows& rows)
 {
     QStringList keys;
     std::vector<DebtHolder> unnumbered;
+    std::vector<QDate> unnumberedDays;
     for (int r = 0; r < rows.size(); ++r) {
         const DebtHolder h{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 2)).trimmed(),
                            textOf(rows.at(r, 3)).trimmed(), 0, textOf(rows.at(r, 1)).trimmed()};
-        if (h.number.isEmpty())
+        const QDate day = common::readDate(rows.at(r, 4));
+        if (!day.isValid())
+            continue;
+        if (h.number.isEmpty()) {
             unnumbered.push_back(h);
-        else
-            keys << payKey(h.site, h.number);
+            unnumberedDays.push_back(day);
+        } else {
+            keys << payKey(h.site, h.number, day);
+        }
     }
     const QStringList numbers = knownEmployeeNumbers(db, unnumbered);
     for (size_t i = 0; i < unnumbered.size(); ++i)
         if (!numbers.value(qsizetype(i)).isEmpty())
-            keys << payKey(unnumbered[i].site, numbers.value(qsizetype(i)));
+            keys << payKey(unnumbered[i].site, numbers.value(qsizetype(i)), unnumberedDays[i]);
     common::markAccounts(db, payAccount(), keys);
 }
 
@@ -216,13 +248,13 @@ const common::Account& debtAccount()
 
 void markWagePay(Db& db, const QString& wageNumber)
 {
-    markPayOfRows(db, db.query(QStringLiteral("SELECT 工地名称, 员工编号, 类别, 姓名 FROM 工资表 WHERE 工资编号 = ?"),
+    markPayOfRows(db, db.query(QStringLiteral("SELECT 工地名称, 员工编号, 类别, 姓名, 日期 FROM 工资表 WHERE 工资编号 = ?"),
                                {wageNumber.trimmed()}));
 }
 
 void markSettlementPay(Db& db, const QString& settlementNumber)
 {
-    markPayOfRows(db, db.query(QStringLiteral("SELECT 工地名称, 员工编号, 部门, 姓名 FROM 员工工资结算表 WHERE 编号 = ?"),
+    markPayOfRows(db, db.query(QStringLiteral("SELECT 工地名称, 员工编号, 部门, 姓名, 结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
                                {settlementNumber.trimmed()}));
 }
 

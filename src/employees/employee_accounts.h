@@ -10,7 +10,11 @@
 // already. A row added, changed, rejected or deleted in a settled period,
 // or a settlement moved or dropped so that another's period changes, makes
 // a waiting or effective settlement pay for what it no longer counts: the
-// write is refused naming the settlement. Key: site and employee number.
+// write is refused naming the settlement. Key: employee number, site and a
+// day the write touched (a row's 日期, a settlement's 结算日期, old and
+// new); the rule looks at the period holding that day and the next one,
+// under one lock per employee and site, so a settlement stored wrongly
+// long ago holds up only what falls in its own period.
 //
 // His debt (员工表.欠款金额, the one stored figure) against what effective
 // settlements withheld: every write that moves the debt marks it. While a

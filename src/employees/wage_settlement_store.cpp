@@ -348,6 +348,11 @@ void reverseSettlement(Db& db, const QString& number)
 
 } // namespace
 
+static void markStoredSettlementPay(Db& db, const review::DocumentKey& key)
+{
+    markSettlementPay(db, key.value(0).toString());
+}
+
 const review::ReviewKind& wageSettlementKind()
 {
     return review::kindNamed(names::review_kind::kWageSettlement);
@@ -358,16 +363,14 @@ review::ReviewEffects wageSettlementEffects()
     review::ReviewEffects effects;
     effects.apply = [](Db& db, const review::DocumentKey& key) { applySettlement(db, key.value(0).toString()); };
     effects.reverse = [](Db& db, const review::DocumentKey& key) { reverseSettlement(db, key.value(0).toString()); };
-    // His pay account as the stored row names it (a re-save, a delete, a
-    // decision) and as the write leaves it; the debt account is marked by
-    // whatever moves the debt.
     effects.lockCountedAgainst = [](Db& db, const review::DocumentKey& key) {
         lockStoredSettlementEmployee(db, key.value(0).toString());
-        markSettlementPay(db, key.value(0).toString());
     };
-    effects.checkDependents = [](Db& db, const review::DocumentKey& key) {
-        markSettlementPay(db, key.value(0).toString());
-    };
+    // What it counted as paid is checked again when it takes effect. The
+    // save, the delete and the reject mark his pay account too; an undo of
+    // its pass changes nothing there (the debt account is marked by
+    // whatever moves the debt).
+    effects.checkLimits = markStoredSettlementPay;
     return effects;
 }
 
@@ -536,6 +539,7 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
         const common::StoredRow stored = settlementDocuments(db_, session_)
                                              .open(shownNumber, s.version, common::WriteScope{s.site.trimmed(), SetF::kSite},
                                                    [&](Db&, const QString& number) {
+                                                       markSettlementPay(db_, number);
                                                        reviews.beforeResave(kind, {number}, effects);
                                                    });
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
@@ -552,6 +556,7 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
         else
             updateSettlement(db_, stored.number, values, level);
         reviews.afterSave(kind, {stored.number}, level, effects);
+        markSettlementPay(db_, stored.number);
         return SaveOutcome::done(stored.number, level);
     });
 }
@@ -563,7 +568,10 @@ WriteOutcome WageSettlementStore::remove(const QString& number, const QString& v
         lockStoredSettlementEmployee(db_, number.trimmed());
         const common::StoredRow stored = settlementDocuments(db_, session_).open(
             number.trimmed(), version, {},
-            [&](Db&, const QString& n) { reviews.beforeResave(wageSettlementKind(), {n}, wageSettlementEffects()); },
+            [&](Db&, const QString& n) {
+                markSettlementPay(db_, n);
+                reviews.beforeResave(wageSettlementKind(), {n}, wageSettlementEffects());
+            },
             common::SingleRowDocuments::Purpose::Delete);
         db_.exec(QStringLiteral("DELETE FROM 员工工资结算表 WHERE 编号 = ?"), {stored.number});
         return {};
@@ -575,10 +583,21 @@ WriteOutcome WageSettlementStore::review(const QString& numberText, int step, re
 {
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&]() -> QStringList {
+        review::ReviewService reviews(db_, session_);
         review::DecisionRules rules;
         rules.effects = wageSettlementEffects();
         rules.secondLevelPassed = kSecondLevelPassed;
-        review::ReviewService(db_, session_).decide(wageSettlementKind(), {number}, step, decision, opinion, rules);
+        // Rejected, it leaves his settled periods (the next one's then
+        // starts earlier); a rejection taken back brings it in again.
+        if (decision == review::ReviewDecision::Reject)
+            rules.effects.checkDependents = markStoredSettlementPay;
+        if (decision == review::ReviewDecision::Undo)
+            rules.refuseUndo = [&] {
+                const review::ReviewState state = reviews.state(wageSettlementKind(), {number});
+                if (state.state1 == review::kRejected || state.state2 == review::kRejected)
+                    markSettlementPay(db_, number);
+            };
+        reviews.decide(wageSettlementKind(), {number}, step, decision, opinion, rules);
         return {};
     });
 }

@@ -141,6 +141,7 @@ private Q_SLOTS:
     void wageCountedBySettlementStays_data();
     void wageCountedBySettlementStays();
     void settlementMovedUnderAnotherIsRefused();
+    void settlementStoredWronglyHoldsUpOnlyItsPeriod();
     void slipAndSettlementAtOnce();
 };
 
@@ -277,6 +278,34 @@ void EmployeePayAccountTest::settlementMovedUnderAnotherIsRefused()
     // Shown again, the earlier settlement still counts its own period.
     QVERIFY(settlements.save(settlements.shown(march)->settlement).saved());
     QCOMPARE(paidOn(t.db(), march), 200.0);
+}
+
+// A settlement an older program passed counting nothing paid while a
+// slip of 200 lay in its period: pay after its period goes through, pay
+// inside it is refused, and the settlement can be taken back and saved
+// again, counting the slip.
+void EmployeePayAccountTest::settlementStoredWronglyHoldsUpOnlyItsPeriod()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 欠款金额, 出勤天数, 应付金额, 已付金额, "
+            "结算金额, 付款方式, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES ('GzJ240331001', ?, ?, ?, 'YG001', "
+            "'2024-03-31', 0, 10, 1000, 0, 1000, '现金', '张三', '通过', '未审核', 1, 1)",
+            {fx::kSite, fx::kTrade, kPerson});
+    t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 员工编号, 支取金额, 借款归还, 状态, 级别) "
+            "VALUES ('GZ240310001', '2024-03-10', ?, ?, ?, 'YG001', 200, 0, 1, 0)",
+            {kPerson, fx::kTrade, fx::kSite});
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    savedSlip(slips, slip(QStringLiteral("2024-04-05"), QStringLiteral("300")));
+    WageSlip inside = slip(QStringLiteral("2024-03-25"), QStringLiteral("100"));
+    QCOMPARE(saveSlip(slips, inside).refusal.message, refusalOf(QStringLiteral("GzJ240331001"), "0", "300"));
+
+    WageSettlementStore settlements(t.db(), session);
+    QVERIFY(settlements.review(QStringLiteral("GzJ240331001"), 1, ReviewDecision::Undo, {}).ok);
+    QVERIFY(settlements.save(settlements.shown(QStringLiteral("GzJ240331001"))->settlement).saved());
+    QCOMPARE(paidOn(t.db(), QStringLiteral("GzJ240331001")), 200.0);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 800.0);
 }
 
 // A slip in March saved on one workstation while March's settlement is

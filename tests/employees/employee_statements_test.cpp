@@ -196,8 +196,9 @@ void EmployeeStatementsTest::documentSendsAFixedNumber_data()
     // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
     // A wage sheet marks its people's pay accounts from the rows it finds
     // and leaves (one read each), and the accounts' rule reads under their
-    // lock once at the commit.
-    QTest::newRow("员工工资") << "员工工资" << Expected{10, 11, 3, 16, 19, 13, 14, 15, 18, 7, 10};
+    // locks (on PostgreSQL the days marked and the people) once at the
+    // commit.
+    QTest::newRow("员工工资") << "员工工资" << Expected{10, 12, 3, 16, 20, 13, 15, 15, 19, 7, 11};
     QTest::newRow("员工考勤") << "员工考勤" << Expected{4, 5, 2, 7, 8, -1, -1, -1, -1, 3, 3};
     QTest::newRow("班组考勤") << "班组考勤" << Expected{4, 4, 2, 7, 8, -1, -1, -1, -1, 5, 6};
 }
