@@ -206,10 +206,11 @@ void refuseWithheldOverDebt(Db& db, const QStringList& keys)
 
 // The pay keys of the rows given as (site, employee number, department,
 // name, day): the number where the row kept it, else the one employee the
-// names give (none: the row's employee is no one to settle).
-void markPayOfRows(Db& db, const platform::Rows& rows)
+// names give (none: the row's employee is no one to settle). The
+// employee numbers marked.
+QStringList markPayOfRows(Db& db, const platform::Rows& rows)
 {
-    QStringList keys;
+    QStringList keys, employees;
     std::vector<DebtHolder> unnumbered;
     std::vector<QDate> unnumberedDays;
     for (int r = 0; r < rows.size(); ++r) {
@@ -223,13 +224,17 @@ void markPayOfRows(Db& db, const platform::Rows& rows)
             unnumberedDays.push_back(day);
         } else {
             keys << payKey(h.site, h.number, day);
+            employees << h.number;
         }
     }
     const QStringList numbers = knownEmployeeNumbers(db, unnumbered);
     for (size_t i = 0; i < unnumbered.size(); ++i)
-        if (!numbers.value(qsizetype(i)).isEmpty())
+        if (!numbers.value(qsizetype(i)).isEmpty()) {
             keys << payKey(unnumbered[i].site, numbers.value(qsizetype(i)), unnumberedDays[i]);
+            employees << numbers.value(qsizetype(i));
+        }
     common::markAccounts(db, payAccount(), keys);
+    return employees;
 }
 
 } // namespace
@@ -252,10 +257,13 @@ void markWagePay(Db& db, const QString& wageNumber)
                                {wageNumber.trimmed()}));
 }
 
-void markSettlementPay(Db& db, const QString& settlementNumber)
+void markSettlementPay(Db& db, const QString& settlementNumber, SettlementMark mark)
 {
-    markPayOfRows(db, db.query(QStringLiteral("SELECT 工地名称, 员工编号, 部门, 姓名, 结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
-                               {settlementNumber.trimmed()}));
+    const QStringList employees = markPayOfRows(
+        db, db.query(QStringLiteral("SELECT 工地名称, 员工编号, 部门, 姓名, 结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
+                     {settlementNumber.trimmed()}));
+    if (mark == SettlementMark::TakingEffect)
+        common::markAccounts(db, debtAccount(), employees);
 }
 
 } // namespace employees

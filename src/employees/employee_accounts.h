@@ -17,7 +17,8 @@
 // long ago holds up only what falls in its own period.
 //
 // His debt (员工表.欠款金额, the one stored figure) against what effective
-// settlements withheld: every write that moves the debt marks it. While a
+// settlements withheld: every write that lowers the debt marks it (one
+// that raises it only helps), and so does a settlement taking effect. While a
 // settlement of his stands effective having withheld a debt, his debt may
 // not fall below nothing (a loan or fine undone, a repayment beyond it, a
 // second settlement of a debt already withheld), and no effective
@@ -48,7 +49,9 @@ inline const QString kNegativeWithheld =
 // Marks the pay accounts the stored 工资表 rows of a wage number name (a
 // slip or a whole sheet), as the write finds them.
 void markWagePay(platform::Db& db, const QString& wageNumber);
-// Marks the pay account the stored settlement names.
-void markSettlementPay(platform::Db& db, const QString& settlementNumber);
+// Marks the pay account the stored settlement names; one taking effect
+// marks his debt account too, whatever way its withholding moves the debt.
+enum class SettlementMark { Pay, TakingEffect };
+void markSettlementPay(platform::Db& db, const QString& settlementNumber, SettlementMark mark = SettlementMark::Pay);
 
 } // namespace employees

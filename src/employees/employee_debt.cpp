@@ -174,10 +174,12 @@ void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& change
                            "WHERE 编号 IN (%2)")
                 .arg(cases, platform::placeholders(qsizetype(keyParams.size()))),
             caseParams + keyParams);
-    QStringList moved;
-    for (const QVariant& number : keyParams)
-        moved << number.toString();
-    common::markAccounts(db, debtAccount(), moved);
+    // What he owes falling is what may leave a withheld debt uncovered.
+    QStringList lowered;
+    for (const auto& [number, amount] : byNumber)
+        if (amount < 0)
+            lowered << number;
+    common::markAccounts(db, debtAccount(), lowered);
 }
 
 void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amount, const QString& field)

@@ -353,6 +353,11 @@ static void markStoredSettlementPay(Db& db, const review::DocumentKey& key)
     markSettlementPay(db, key.value(0).toString());
 }
 
+static void markSettlementTakingEffect(Db& db, const review::DocumentKey& key)
+{
+    markSettlementPay(db, key.value(0).toString(), SettlementMark::TakingEffect);
+}
+
 const review::ReviewKind& wageSettlementKind()
 {
     return review::kindNamed(names::review_kind::kWageSettlement);
@@ -366,11 +371,11 @@ review::ReviewEffects wageSettlementEffects()
     effects.lockCountedAgainst = [](Db& db, const review::DocumentKey& key) {
         lockStoredSettlementEmployee(db, key.value(0).toString());
     };
-    // What it counted as paid is checked again when it takes effect. The
-    // save, the delete and the reject mark his pay account too; an undo of
-    // its pass changes nothing there (the debt account is marked by
-    // whatever moves the debt).
-    effects.checkLimits = markStoredSettlementPay;
+    // What it counted as paid and what it withholds are checked again when
+    // it takes effect. The save, the delete and the reject mark his pay
+    // account too; an undo of its pass changes nothing there, and gives
+    // back to his debt what it withheld.
+    effects.checkLimits = markSettlementTakingEffect;
     return effects;
 }
 

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void chargeUndoneUnderWithheldDebt_data();
     void chargeUndoneUnderWithheldDebt();
     void chargeUndoneWhileSettlementPassed();
+    void debtLeftBelowWithheldTakesOnlyWhatRaisesIt();
 };
 
 // A repayment of 300 with nothing lent leaves him 300 in credit. Two
@@ -213,6 +214,26 @@ void EmployeeDebtAccountTest::chargeUndoneWhileSettlementPassed()
     QCOMPARE(int(done[0]) + int(done[1]), 1);
     QCOMPARE(lx::debtOf(t.db()), 0.0);
     QCOMPARE(ledgerRows(t.db(), number), done[0] ? 1 : 0);
+}
+
+// An older program left him at −300 under a settlement that withheld 300:
+// lending to him raises what he owes and goes through; a repayment would
+// lower it further and is refused naming the settlement.
+void EmployeeDebtAccountTest::debtLeftBelowWithheldTakesOnlyWhatRaisesIt()
+{
+    TestDb t;
+    setUp(t.db());
+    t->exec("UPDATE 员工表 SET 欠款金额 = -300 WHERE 编号 = 'E1'");
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 欠款金额, 已付金额, 结算金额, "
+            "付款方式, 经办人, 状态, 级别) VALUES ('GzJ240331001', ?, ?, ?, 'E1', '2024-03-31', 300, 0, 700, '现金', '张三', 1, 0)",
+            {lx::kSite, lx::kTrade, kPerson});
+    QVERIFY(!lx::saveNew(t.db(), lx::maker(), finance::loanKind(), lx::document(finance::loanKind(), "100")).isEmpty());
+    QCOMPARE(lx::debtOf(t.db()), -200.0);
+    const common::SaveOutcome repaid =
+        MoneyDocumentStore(t.db(), lx::maker(), finance::repaymentKind()).save(lx::document(finance::repaymentKind(), "50"));
+    QCOMPARE(repaid.refusal.message,
+             employees::kWithheldOverDebt.arg(QStringLiteral("GzJ240331001"), QStringLiteral("300"), QStringLiteral("50")));
+    QCOMPARE(lx::debtOf(t.db()), -200.0);
 }
 
 QUARROW_TEST(EmployeeDebtAccountTest)
