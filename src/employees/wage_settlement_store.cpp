@@ -346,17 +346,17 @@ void reverseSettlement(Db& db, const QString& number)
     changeDebtBy(db, s, s.debt);
 }
 
-} // namespace
-
-static void markStoredSettlementPay(Db& db, const review::DocumentKey& key)
+void markStoredSettlementPay(Db& db, const review::DocumentKey& key)
 {
     markSettlementPay(db, key.value(0).toString());
 }
 
-static void markSettlementTakingEffect(Db& db, const review::DocumentKey& key)
+void markSettlementTakingEffect(Db& db, const review::DocumentKey& key)
 {
     markSettlementPay(db, key.value(0).toString(), SettlementMark::TakingEffect);
 }
+
+} // namespace
 
 const review::ReviewKind& wageSettlementKind()
 {
