@@ -142,6 +142,7 @@ private Q_SLOTS:
     void wageCountedBySettlementStays();
     void settlementMovedUnderAnotherIsRefused();
     void settlementStoredWronglyHoldsUpOnlyItsPeriod();
+    void rejectionWidensTheNextPeriod();
     void slipAndSettlementAtOnce();
 };
 
@@ -306,6 +307,33 @@ void EmployeePayAccountTest::settlementStoredWronglyHoldsUpOnlyItsPeriod()
     QVERIFY(settlements.save(settlements.shown(QStringLiteral("GzJ240331001"))->settlement).saved());
     QCOMPARE(paidOn(t.db(), QStringLiteral("GzJ240331001")), 200.0);
     QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 800.0);
+}
+
+// March and April waiting, each counting its month's slip. Rejecting
+// March would give April's period March's pay too: refused naming April.
+// April itself may be rejected; a slip in April is then in no settled
+// period, and taking April's rejection back would have April pay for it
+// again: refused.
+void EmployeePayAccountTest::rejectionWidensTheNextPeriod()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    WageSettlementStore settlements(t.db(), session);
+    savedSlip(slips, slip(QStringLiteral("2024-03-10"), QStringLiteral("200")));
+    const QString march = savedSettlement(settlements);
+    savedSlip(slips, slip(QStringLiteral("2024-04-10"), QStringLiteral("300")));
+    WageSettlement ofApril = settlement(QStringLiteral("2024-04-30"));
+    ofApril.days = QStringLiteral("5");
+    const QString april = savedSettlement(settlements, ofApril);
+
+    QCOMPARE(settlements.review(march, 1, ReviewDecision::Reject, {}).refusal.message, refusalOf(april, "300", "500"));
+    QVERIFY(settlements.review(april, 1, ReviewDecision::Reject, {}).ok);
+    savedSlip(slips, slip(QStringLiteral("2024-04-15"), QStringLiteral("100")));
+    QCOMPARE(settlements.review(april, 1, ReviewDecision::Undo, {}).refusal.message, refusalOf(april, "300", "400"));
+    QCOMPARE(t->scalar("SELECT 审核状态 FROM 员工工资结算表 WHERE 编号 = ?", {april}).toString(), review::kRejected);
 }
 
 // A slip in March saved on one workstation while March's settlement is
