@@ -94,6 +94,8 @@ void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const Af
     // The number shown was a preview: the user is to know the one stored.
     if (!after.previewedNumber.isEmpty() && !saved.number.isEmpty() && saved.number != after.previewedNumber)
         prompter.tell(kSavedUnderAnotherNumber.arg(saved.number, after.previewedNumber));
+    else if (after.previewFailed && !saved.number.isEmpty())
+        prompter.tell(kSavedAsNumber.arg(saved.number));
     // An empty notice is no message: a box with nothing in it only puzzles.
     for (const QString& notice : saved.notices)
         if (!notice.isEmpty())

@@ -49,12 +49,16 @@ SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps);
 // one 添加 showed (another workstation drew that one meanwhile): %1 the
 // stored number, %2 the one shown.
 inline const QString kSavedUnderAnotherNumber = QStringLiteral("单据已保存，编号为%1（添加时显示的编号%2已被其他单据使用）。");
+// Told first after a new document was stored while 添加 could show no
+// number (its read failed): %1 the stored number.
+inline const QString kSavedAsNumber = QStringLiteral("单据已保存，编号为%1。");
 
 struct AfterSave {
     QString printOffer;                                   // e.g. "是否打印入库单"
     std::function<void(const QString& number)> print;     // runs on "Yes"
     QString waitingNotice = kSavedAwaitingReview;         // told when the document waits for review
     QString previewedNumber = {};                         // what 添加 showed a new document; empty: none
+    bool previewFailed = false;                           // 添加 read no number to show
 };
 
 // Step 5, for a Saved outcome.

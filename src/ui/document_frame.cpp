@@ -261,6 +261,7 @@ void DocumentWindow::reset()
     shownVersion_.clear();
     printNumber_.clear();
     previewedNumber_.clear();
+    previewFailed_ = false;
     listRow_ = -1;
     applyState(DocumentState::Opened);
     entry_->setEnabled(false);
@@ -286,6 +287,7 @@ void DocumentWindow::start()
     shownSecondKey_.clear();
     shownVersion_.clear();
     previewedNumber_.clear();
+    previewFailed_ = false;
     applyState(DocumentState::New);
     startDocument();
     markUnchanged();
@@ -319,13 +321,14 @@ void DocumentWindow::save()
         return;
     }
     const QString previewed = shownNumber_.isEmpty() ? std::exchange(previewedNumber_, {}) : QString();
+    const bool previewFailed = shownNumber_.isEmpty() && std::exchange(previewFailed_, false);
     shownNumber_.clear();
     shownSecondKey_.clear();
     shownVersion_.clear();
     printNumber_ = outcome.number;
     finishSave(prompter_, outcome,
                {declaration_.printOffer, [this](const QString& number) { printDocument(number); },
-                declaration_.waitingNotice, previewed});
+                declaration_.waitingNotice, previewed, previewFailed});
     applyState(DocumentState::Saved);
     // A document waiting for its review prints only once it is effective:
     // 打印 stays off until it is shown again.
@@ -347,6 +350,7 @@ void DocumentWindow::showStored(const QString& number)
     finishEditing();
     clearDocument();
     previewedNumber_.clear();
+    previewFailed_ = false;
     openingRow_ = -1;
     std::optional<ShownDocument> shown;
     if (!number.isEmpty() && !tryDb([&] { shown = loadDocument(number); }))
@@ -541,6 +545,7 @@ void DocumentWindow::showDocument(const QString& number, const ShownDocument& sh
 QString DocumentWindow::previewNumber(const std::function<QString()>& read)
 {
     previewedNumber_ = previewNumberOrTell(prompter_, read);
+    previewFailed_ = previewedNumber_.isEmpty();
     return previewedNumber_;
 }
 

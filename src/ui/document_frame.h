@@ -256,6 +256,7 @@ private:
     QVariant shownVersion_;
     QString printNumber_;          // what 打印 prints: shown or just saved
     QString previewedNumber_;      // what the new document on screen shows as its number
+    bool previewFailed_ = false;   // 添加 could read no number for it
     EntryGuard* guard_ = nullptr;  // whether the entry is unsaved, and the question before it goes
     UnsettledWrite* unsettled_ = nullptr;   // the entry's save whose outcome is not known yet
     int listRow_ = -1;

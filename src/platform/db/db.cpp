@@ -404,9 +404,12 @@ void Db::close()
     d_->transactionId.clear();
 }
 
+// A connection the client library found gone (a statement failed on a
+// dropped or timed-out link) is no open one, whatever Qt thinks.
 bool Db::isOpen() const
 {
-    return d_->connection.isOpen();
+    return d_->connection.isOpen()
+        && !(d_->target.backend == Backend::PostgreSQL && postgresConnectionLost(d_->connection));
 }
 
 // The cache hands out shared handles of one prepared statement; Qt 6 frowns
