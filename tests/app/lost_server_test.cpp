@@ -232,7 +232,13 @@ void LostServerTest::readsGoOnAfterAFailedQuietReopen()
     QVERIFY(!s.db->ensureConnection(platform::Db::Reopen::Quietly));
     QVERIFY(!s.db->isOpen());
     s.proxy.comeUp();
-    QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM 入帐表")).toInt(), 0);
+    int stored = -1;
+    try {
+        stored = s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM 入帐表")).toInt();
+    } catch (const platform::DbError& e) {
+        QFAIL(qPrintable(e.logText()));
+    }
+    QCOMPARE(stored, 0);
     QVERIFY(s.db->isOpen());
 }
 
