@@ -55,9 +55,14 @@ bool UnsettledWrite::mayWrite()
 {
     if (!pending_.isSet())
         return true;
-    const CommitFate fate = pending_.ask();
+    // Asking may reconnect and the user may leave there (the window of a
+    // lost server): the entry is forgotten under the question.
+    const UnsettledCommit asked = pending_;
+    const CommitFate fate = asked.ask();
+    if (!pending_.isSet())
+        return false;
     if (fate == CommitFate::NotKnown) {
-        const QString& number = pending_.number;
+        const QString& number = asked.number;
         prompter_.tell(save_ ? (number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(number))
                              : kWriteOutcomeUnknown);
         return false;

@@ -596,8 +596,8 @@ void DocumentFrameTest::resetAsksOnlyWithUnsavedChanges_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("answer");   // -1: no question
     QTest::newRow("nothing typed: no question") << QString() << -1;
-    QTest::newRow("typed, 否: kept") << QString("新名") << 0;
-    QTest::newRow("typed, 是: dropped") << QString("新名") << 1;
+    QTest::newRow("typed, 否: kept") << QString("abc") << 0;
+    QTest::newRow("typed, 是: dropped") << QString("abc") << 1;
 }
 
 // 重置 drops the entry as Esc does, and asks as Esc does: only when
