@@ -2,6 +2,7 @@
 
 #include "common/read_or.h"
 #include "common/store_transaction.h"
+#include "common/unsettled_write.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
@@ -54,7 +55,10 @@ void tellRefusal(platform::Prompter& prompter, const Refusal& refusal)
         prompter.tell(refusal.followUp, icon);
 }
 
-SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
+namespace {
+
+// Steps 1 to 4 of a save.
+SaveOutcome saveWithAnswers(platform::Prompter& prompter, const SaveSteps& steps)
 {
     if (steps.check) {
         std::optional<Refusal> refusal;
@@ -86,6 +90,18 @@ SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
         if (!steps.failedNotice.isEmpty() && outcome.status != SaveOutcome::Status::Unknown)
             prompter.tell(steps.failedNotice);
     }
+    return outcome;
+}
+
+} // namespace
+
+SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
+{
+    if (steps.unsettled && !steps.unsettled->mayWrite())
+        return SaveOutcome::refused({});
+    const SaveOutcome outcome = saveWithAnswers(prompter, steps);
+    if (steps.unsettled)
+        steps.unsettled->follow(outcome);
     return outcome;
 }
 

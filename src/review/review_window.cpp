@@ -12,7 +12,7 @@
 #include "common/read_or.h"
 #include "ui/header_fields.h"
 #include "ui/search_box.h"
-#include "ui/unsettled_write.h"
+#include "common/unsettled_write.h"
 #include "ui/window_registry.h"
 
 #include <QAction>

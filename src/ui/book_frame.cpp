@@ -8,7 +8,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
-#include "ui/unsettled_write.h"
+#include "common/unsettled_write.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -276,15 +276,15 @@ bool BookPage::toolOn(const QString& caption) const
 
 void BookPage::save()
 {
-    if (!toolOn(QStringLiteral("保存")) || !unsettled_->mayWrite())
+    if (!toolOn(QStringLiteral("保存")))
         return;
     SaveSteps steps;
     steps.check = figuresFirst(*this, hooks_.check);
     steps.save = [this](const Answers&) {
         return mode_ == Mode::Refreshed ? SaveOutcome::refused({}) : hooks_.save(shown_);
     };
+    steps.unsettled = unsettled_;
     const SaveOutcome outcome = runSave(prompter_, steps);
-    unsettled_->follow(outcome);
     if (!outcome.saved()) {
         if (!focusFigure(*this, outcome.refusal))
             hooks_.focus(outcome.refusal);

@@ -6,7 +6,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
-#include "ui/unsettled_write.h"
+#include "common/unsettled_write.h"
 #include "common/store_transaction.h"
 #include "ui/widgets.h"
 #include "platform/db/db.h"
@@ -307,14 +307,11 @@ void DocumentWindow::find()
 
 void DocumentWindow::save()
 {
-    if (!unsettled_->mayWrite())
-        return;
     // A typed figure that is no number is refused before the window's own
     // checks: whatever else they say, it would be read wrongly.
     const SaveOutcome outcome = runSave(prompter_, {figuresFirst(*entry_, [this] { return checkEntry(); }),
                                                     [this](const Answers& answers) { return saveDocument(answers); },
-                                                    declaration_.saveFailedNotice});
-    unsettled_->follow(outcome);
+                                                    declaration_.saveFailedNotice, unsettled_});
     if (!outcome.saved()) {
         if (!focusFigure(*entry_, outcome.refusal))
             focusProblem(outcome.refusal);

@@ -16,7 +16,7 @@
 //     the print command;
 //   - Esc, 退出, 重置 or closing the window with unsaved changes asks first;
 //   - a save whose outcome was not known is asked after before the next
-//     one (ui/unsettled_write.h): the entry is never stored twice.
+//     one (common/unsettled_write.h): the entry is never stored twice.
 //
 // A window derives from DocumentWindow, passes its declaration, builds its
 // entry panel in its own constructor and ends it with install(panel).

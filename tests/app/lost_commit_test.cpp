@@ -8,7 +8,7 @@
 #include "store_documents.h"
 #include "test_db.h"
 #include "test_registry.h"
-#include "ui/unsettled_write.h"
+#include "common/unsettled_write.h"
 
 #include <QtTest>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "ui/unsettled_write.h"
+#include "common/unsettled_write.h"
 
 #include "platform/prompter.h"
 

@@ -11,7 +11,8 @@
 //   aborted    -> forgotten: the next write stores the entry anew;
 //   not known  -> told again before a write, and nothing is written.
 //
-// Every frame and window that saves or decides keeps one and asks it.
+// Every frame and window that saves keeps one and hands it to runSave
+// (SaveSteps::unsettled); a window that decides asks it itself.
 
 #include "common/outcome.h"
 
