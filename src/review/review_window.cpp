@@ -12,6 +12,7 @@
 #include "common/read_or.h"
 #include "ui/header_fields.h"
 #include "ui/search_box.h"
+#include "common/unsettled_write.h"
 #include "ui/window_registry.h"
 
 #include <QAction>
@@ -122,6 +123,10 @@ ReviewWindow::ReviewWindow(ReviewWindowConfig config, platform::Db& db, platform
     setObjectName(config_.name);
     setWindowTitle(config_.caption);
     build();
+    unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) {
+        clearDocumentView();
+        fillReviewLists();
+    });
     resize(1280, 760);
     clearDocumentView();
     fillReviewLists();
@@ -613,9 +618,13 @@ void ReviewWindow::decide()
         decision_->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (!mayDecideAgain())
+        return;
     const QString opinion = opinion_->toPlainText().trimmed();
     const ReviewAction& action = *decision == ReviewDecision::Pass ? config_.pass : config_.reject;
-    if (!reportOutcome(action(shownKey_, opinion)))
+    const common::WriteOutcome outcome = action(shownKey_, opinion);
+    followDecision(outcome);
+    if (!reportOutcome(outcome))
         return;   // the document stays shown
     clearDocumentView();
     fillReviewLists();
@@ -631,10 +640,32 @@ void ReviewWindow::undoReview()
     }
     if (!prompter_.ask(kUndoTitle, config_.askUndo.isEmpty() ? kAskUndo : config_.askUndo))
         return;
-    if (!shownKey_.isEmpty() && !reportUndoOutcome(config_.undo(shownKey_, QString())) && !config_.undoAlwaysReloads)
-        return;
+    if (!shownKey_.isEmpty()) {
+        if (!mayDecideAgain())
+            return;
+        const common::WriteOutcome outcome = config_.undo(shownKey_, QString());
+        followDecision(outcome);
+        if (!reportUndoOutcome(outcome) && !config_.undoAlwaysReloads)
+            return;
+    }
     clearDocumentView();
     fillReviewLists();
+}
+
+// A decision on the document shown whose outcome was not known is asked
+// after before the next one; one on another document is no longer this
+// entry's.
+bool ReviewWindow::mayDecideAgain()
+{
+    if (unsettledKey_ != shownKey_)
+        unsettled_->forget();
+    return unsettled_->mayWrite();
+}
+
+void ReviewWindow::followDecision(const common::WriteOutcome& outcome)
+{
+    unsettledKey_ = shownKey_;
+    unsettled_->follow(outcome, shownKey_.value(0).toString());
 }
 
 bool ReviewWindow::reportUndoOutcome(const common::WriteOutcome& outcome)

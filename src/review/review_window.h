@@ -60,6 +60,7 @@ class QWidget;
 namespace common {
 class SearchBox;
 class Session;
+class UnsettledWrite;
 }
 namespace platform {
 class Db;
@@ -273,6 +274,8 @@ private:
     std::vector<SheetRow> shownSheetRows() const;
     void printDetail(const ReviewWindowConfig::DetailPrint& print);
     bool reportOutcome(const common::WriteOutcome& outcome);
+    bool mayDecideAgain();
+    void followDecision(const common::WriteOutcome& outcome);
     bool reportUndoOutcome(const common::WriteOutcome& outcome);
 
     ReviewWindowConfig config_;
@@ -299,6 +302,9 @@ private:
     QPlainTextEdit* opinion_ = nullptr;
     QLabel* listedValue_ = nullptr;
     DocumentKey shownKey_;   // empty: no document shown
+    // A decision whose outcome was not known, and the document it was about.
+    common::UnsettledWrite* unsettled_ = nullptr;
+    DocumentKey unsettledKey_;
     QString shownNumber() const { return shownKey_.value(0).toString(); }
 };
 

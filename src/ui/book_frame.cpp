@@ -8,6 +8,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
+#include "common/unsettled_write.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -172,6 +173,9 @@ void BookPage::build(BookPageHooks hooks, QLayout* fields)
     if (!declaration_.listCaption.isEmpty())
         layout->addWidget(new QLabel(declaration_.listCaption));
     layout->addWidget(list_, 1);
+    unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) {
+        afterSaved(SaveOutcome::done(number));
+    });
     setMode(Mode::Idle);
 }
 
@@ -220,6 +224,7 @@ void BookPage::refresh()
 
 void BookPage::startEntry()
 {
+    unsettled_->forget();
     hooks_.clear();
     shown_ = {};
     setMode(Mode::New);
@@ -254,6 +259,7 @@ void BookPage::showRow(int row)
     const std::optional<BookShown> shown = hooks_.show(key);
     if (!shown)
         return;
+    unsettled_->forget();
     shown_ = {key, shown->version};
     setMode(Mode::Shown, shown->deletable);
     markEntryUnchanged(*this);
@@ -277,12 +283,18 @@ void BookPage::save()
     steps.save = [this](const Answers&) {
         return mode_ == Mode::Refreshed ? SaveOutcome::refused({}) : hooks_.save(shown_);
     };
+    steps.unsettled = unsettled_;
     const SaveOutcome outcome = runSave(prompter_, steps);
     if (!outcome.saved()) {
         if (!focusFigure(*this, outcome.refusal))
             hooks_.focus(outcome.refusal);
         return;
     }
+    afterSaved(outcome);
+}
+
+void BookPage::afterSaved(const SaveOutcome& outcome)
+{
     if (hooks_.afterSave) {
         shown_ = {};
         setMode(Mode::Idle);
