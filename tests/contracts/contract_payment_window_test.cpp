@@ -167,6 +167,7 @@ QString passInPaymentReview(PaymentDesk& p, const QString& name)
     decision->selectAll();
     typeCommitted(decision, QStringLiteral("通过"));
     auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    p.prompter.expectInform(review::kReviewed);
     QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
     return QStringLiteral("%1/%2").arg(before).arg(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount());
 }

@@ -354,6 +354,7 @@ private Q_SLOTS:
             decision->selectAll();
             typeCommitted(decision, QStringLiteral("通过"));
             auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+            o.prompter.expectInform(review::kReviewed);
             QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
             QCOMPARE(pending->rowCount(), 0);
             QCOMPARE(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount(), 1);
