@@ -183,7 +183,7 @@ void checkPassedPayment(Db& db, const review::DocumentKey& key)
 {
     const std::optional<ContractRow> contract = readContract(db, key.value(0).toString());
     if (!contract || !contract->effective)
-        throw Refused(ContractPaymentStore::kContractMissing, F::kContract);
+        throw Refused(ContractPaymentStore::kContractMissingAtPass.arg(key.value(0).toString().trimmed()), F::kContract);
     const platform::Rows row = db.query(QStringLiteral("SELECT 付款类别, 金额 FROM 合同付款表 WHERE ") + kPaymentKey,
                                         {contract->number, key.value(1).toInt()});
     if (row.isEmpty())
