@@ -488,8 +488,12 @@ void ReviewWindow::showListed(int list, int row)
         return item ? item->text() : QString();
     };
     if (listedValue_)
-        if (const int extra = int(config_.listExtraColumns.indexOf(config_.listedValue.column)); extra >= 0)
-            listedValue_->setText(common::plainNumber(common::typedNumber(cell(extraGridColumn(extra))).value_or(0)));
+        if (const int extra = int(config_.listExtraColumns.indexOf(config_.listedValue.column)); extra >= 0) {
+            const QString listed = cell(extraGridColumn(extra));
+            listedValue_->setText(config_.listedValue.text
+                                      ? config_.listedValue.text(listed)
+                                      : common::plainNumber(common::typedNumber(listed).value_or(0)));
+        }
     // What the list holds shows even when the document is gone since.
     for (const ReviewBox& box : config_.boxes) {
         if (box.column == config_.kind.keyColumns.value(0))
@@ -591,14 +595,17 @@ bool ReviewWindow::checkReviewEntry()
     return true;
 }
 
-// Shows the refusal, or the notices after the commit; true when written.
-bool ReviewWindow::reportOutcome(const common::WriteOutcome& outcome)
+// Shows the refusal, or what was done and the notices after the commit;
+// true when written.
+bool ReviewWindow::reportOutcome(const common::WriteOutcome& outcome, const QString& done)
 {
     if (!outcome.ok) {
         if (!outcome.refusal.message.isEmpty())
             prompter_.tell(outcome.refusal.message);
         return false;
     }
+    if (!done.isEmpty())
+        prompter_.tell(done);
     for (const QString& notice : outcome.notices)
         prompter_.tell(notice);
     return true;
@@ -624,7 +631,7 @@ void ReviewWindow::decide()
     const ReviewAction& action = *decision == ReviewDecision::Pass ? config_.pass : config_.reject;
     const common::WriteOutcome outcome = action(shownKey_, opinion);
     followDecision(outcome);
-    if (!reportOutcome(outcome))
+    if (!reportOutcome(outcome, kReviewed))
         return;   // the document stays shown
     clearDocumentView();
     fillReviewLists();
@@ -671,7 +678,7 @@ void ReviewWindow::followDecision(const common::WriteOutcome& outcome)
 bool ReviewWindow::reportUndoOutcome(const common::WriteOutcome& outcome)
 {
     if (outcome.ok)
-        return reportOutcome(outcome);
+        return reportOutcome(outcome, kReviewUndone);
     // A failed database is said in the window's own words when it has them.
     if (!outcome.failed || config_.undoFailedNotice.isEmpty())
         reportOutcome(outcome);

@@ -158,6 +158,8 @@ struct ReviewWindowConfig {
     struct ListedValue {
         QString objectName;
         QString column;   // one of listExtraColumns
+        // The words shown for the listed cell; empty: its number.
+        std::function<QString(const QString& cell)> text = {};
     };
     ListedValue listedValue = {};
     // Lines kept in a table of their own, under the document's number in
@@ -273,7 +275,7 @@ private:
     ReviewSheet fillSheet();
     std::vector<SheetRow> shownSheetRows() const;
     void printDetail(const ReviewWindowConfig::DetailPrint& print);
-    bool reportOutcome(const common::WriteOutcome& outcome);
+    bool reportOutcome(const common::WriteOutcome& outcome, const QString& done = {});
     bool mayDecideAgain();
     void followDecision(const common::WriteOutcome& outcome);
     bool reportUndoOutcome(const common::WriteOutcome& outcome);

@@ -171,7 +171,10 @@ void ContractWindowTest::addedContractIsSavedFoundAndShown()
     typeIntoCell(lines, 0, 3, "25");
     window.lineGrid().closeEditor();
 
-    prompter.expectOpenUrl("Contract/" + number + ".docx");
+    // Saved, waiting for its review; its text opens when the user asks.
+    prompter.expectInform(ContractRegister::kSavedForReview)
+        .expectAsk(ContractRegister::kAskOpenText, true)
+        .expectOpenUrl("Contract/" + number + ".docx");
     pressTool(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(column(t.db(), number, "合同金额").toDouble(), 250.0);
