@@ -436,7 +436,8 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
         if (!settled)
             writeLedger(db_, stored.number, p);
         materials::markSupplierPayables(db_, stored.rows, QStringLiteral("供应商名称"));
-        materials::markSupplierPayables(db_, p.supplier, p.site);
+        if (p.paidFlag.trimmed() != kPaid)
+            materials::markSupplierPayables(db_, p.supplier, p.site);
         return SaveOutcome::done(stored.number);
     });
 }

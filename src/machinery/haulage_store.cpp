@@ -177,7 +177,8 @@ common::SaveOutcome HaulageStore::save(std::vector<HaulageLine>& entered)
         const std::vector<size_t> added = openNewLines(lines, numbers);
         writeLines(lines, numbers, changed, added);
         for (const HaulageLine& line : lines)
-            materials::markSupplierPayables(db_, line.haulier, line.site);
+            if (!line.paid)
+                materials::markSupplierPayables(db_, line.haulier, line.site);
         return common::SaveOutcome::done(numbers.empty() ? QString() : numbers.front());
     });
     if (outcome.saved()) {

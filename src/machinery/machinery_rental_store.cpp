@@ -227,7 +227,8 @@ common::SaveOutcome MachineryRentalStore::save(const MachineryRental& entered)
     return common::saveInTransaction(db_, [&] {
         const common::StoredDocument stored = documents_.open(r.number, r.version, rentalScope(r), refuseSettledRental);
         materials::markSupplierPayables(db_, stored.rows, QStringLiteral("供应商名称"));
-        materials::markSupplierPayables(db_, r.lessor, r.site);
+        if (!r.paid())
+            materials::markSupplierPayables(db_, r.lessor, r.site);
         insertLines(stored.number, stored.maker, r);
         bookLedgerRow(stored.number, r);
         return common::SaveOutcome::done(stored.number);

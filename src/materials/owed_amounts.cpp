@@ -81,36 +81,31 @@ void markSupplierPayables(Db& db, const QString& supplier, const QString& site)
     common::markAccounts(db, supplierPayables(), {supplierPayablesKey(supplier, site)});
 }
 
+bool limitedByWhatIsOwed(const QString& paymentClass)
+{
+    const QString kind = paymentClass.trimmed();
+    return kind != QStringLiteral("预付") && kind != QStringLiteral("结算付款");
+}
+
 void markSupplierPayables(Db& db, const platform::Rows& rows, const QString& supplierColumn)
 {
     const int supplier = rows.columnIndex(supplierColumn);
     const int site = rows.columnIndex(QStringLiteral("工地名称"));
-    const int contract = rows.columnIndex(QStringLiteral("合同编号"));
     if (supplier < 0 || site < 0)
         return;
+    const auto text = [&rows](int row, const char* column) {
+        const int index = rows.columnIndex(QString::fromUtf8(column));
+        return index < 0 ? QString() : platform::textOf(rows.at(row, index)).trimmed();
+    };
     QStringList keys;
-    for (int i = 0; i < rows.size(); ++i)
-        if (contract < 0 || platform::textOf(rows.at(i, contract)).trimmed().isEmpty())
-            keys << supplierPayablesKey(platform::textOf(rows.at(i, supplier)), platform::textOf(rows.at(i, site)));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString paid = text(i, "付款标志");
+        if (paid == QStringLiteral("已付") || paid == QStringLiteral("1") || !text(i, "合同编号").isEmpty()
+            || !limitedByWhatIsOwed(text(i, "付款类别")))
+            continue;
+        keys << supplierPayablesKey(platform::textOf(rows.at(i, supplier)), platform::textOf(rows.at(i, site)));
+    }
     common::markAccounts(db, supplierPayables(), keys);
-}
-
-void markSupplierPayablesOf(Db& db, const QString& table, const QString& supplierColumn, const QStringList& numbers,
-                            bool hasContracts)
-{
-    QVariantList params;
-    for (const QString& number : numbers)
-        if (!number.trimmed().isEmpty())
-            params << number.trimmed();
-    if (params.isEmpty())
-        return;
-    const QString column = Db::checkedIdentifier(supplierColumn);
-    markSupplierPayables(db,
-                         db.query(QStringLiteral("SELECT DISTINCT %1, 工地名称 FROM %2 WHERE 编号 IN (%3)")
-                                          .arg(column, Db::checkedIdentifier(table), platform::placeholders(params.size()))
-                                      + (hasContracts ? kNoContract : QString()),
-                                  params),
-                         column);
 }
 
 void markSupplierPayablesEverywhere(Db& db, const QString& supplier)

@@ -56,14 +56,13 @@ QString supplierPayablesKey(const QString& supplier, const QString& site);
 // toward before it (read under the document's lock) and what they count
 // toward after it.
 void markSupplierPayables(platform::Db& db, const QString& supplier, const QString& site);
-// Each row's supplier (in `supplierColumn`) at its 工地名称.
-// A row on a purchase contract (合同编号, where the rows have one) counts
-// toward the contract's account instead: it is passed over.
+// Each row's supplier (in `supplierColumn`) at its 工地名称, where the row
+// is of the account, by the columns it has: not paid (付款标志 "已付" or
+// 1), not on a purchase contract (合同编号: the contract's account), not a
+// prepayment or a settlement's payment (付款类别: never limited here).
 void markSupplierPayables(platform::Db& db, const platform::Rows& rows, const QString& supplierColumn);
-// The suppliers and sites of the documents `numbers` (编号) of `table`, as
-// stored now, outside contracts when `hasContracts`: one read.
-void markSupplierPayablesOf(platform::Db& db, const QString& table, const QString& supplierColumn,
-                            const QStringList& numbers, bool hasContracts = false);
+// Whether a payment of the class is limited by what the supplier is owed.
+bool limitedByWhatIsOwed(const QString& paymentClass);
 // Every site where the supplier holds a payment or anything owed: what a
 // change of his 付款限额 or 类别 reaches. One read.
 void markSupplierPayablesEverywhere(platform::Db& db, const QString& supplier);

@@ -156,7 +156,11 @@ namespace {
 // his payables, whatever the step does to it (a return or a cut lowers it).
 void markPayablesOf(Db& db, const QString& table, const QString& number)
 {
-    markSupplierPayablesOf(db, table, QStringLiteral("姓名"), {number}, true);
+    markSupplierPayables(db,
+                         db.query(QStringLiteral("SELECT DISTINCT 姓名, 工地名称, 付款标志, 合同编号 FROM %1 WHERE 编号 = ?")
+                                      .arg(Db::checkedIdentifier(table)),
+                                  {number}),
+                         QStringLiteral("姓名"));
 }
 
 } // namespace

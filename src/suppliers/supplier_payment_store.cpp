@@ -780,7 +780,7 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
         // A payment moved to another supplier or site leaves the one it was
         // counted in and joins the other: both are checked at COMMIT.
         materials::markSupplierPayables(db_, stored.rows, QStringLiteral("姓名"));
-        if (book_ != PaymentBook::OnContract)
+        if (book_ != PaymentBook::OnContract && materials::limitedByWhatIsOwed(p.paymentClass))
             materials::markSupplierPayables(db_, p.supplier, p.site);
         if (isSettlementPayment(p))
             refreshSettlementPaidState(p.settlement);
@@ -867,7 +867,8 @@ void SupplierPaymentStore::checkStoredLimits(const QString& number)
         return;
     }
     refuseUnpayableSettlement(p, false);
-    materials::markSupplierPayables(db_, p.supplier, p.site);
+    if (materials::limitedByWhatIsOwed(p.paymentClass))
+        materials::markSupplierPayables(db_, p.supplier, p.site);
 }
 
 // The payment's own rules before the review service undoes a level: not

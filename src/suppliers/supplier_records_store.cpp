@@ -475,13 +475,13 @@ void PriceStore::carryRent(const PriceRecord& record, const common::Answers& ans
 {
     if (record.category.trimmed() != kRentedCategory || !answers.yes.contains(kCarryRentQuestion))
         return;
-    const QString openLines = QStringLiteral(" FROM 租赁明细表 WHERE 姓名 = ? AND 品名 = ? AND COALESCE(结算标志, 0) = 0");
+    const QString openLines = QStringLiteral(" WHERE 姓名 = ? AND 品名 = ? AND COALESCE(结算标志, 0) = 0");
     const QVariantList lessorAndName{record.supplier.trimmed(), record.name.trimmed()};
     db_.exec(QStringLiteral("UPDATE 租赁明细表 SET 日租金 = ?") + openLines,
              QVariantList{common::typedFigure(record.price)} + lessorAndName);
     // A lower rent lowers what the lessor is owed at every site it reaches.
     // Read after the update, the lines it changed are all there.
-    materials::markSupplierPayables(db_, db_.query(QStringLiteral("SELECT DISTINCT 姓名, 工地名称") + openLines, lessorAndName),
+    materials::markSupplierPayables(db_, db_.query(QStringLiteral("SELECT DISTINCT 姓名, 工地名称 FROM 租赁明细表") + openLines, lessorAndName),
                                     QStringLiteral("姓名"));
 }
 

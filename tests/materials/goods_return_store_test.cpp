@@ -402,7 +402,7 @@ private Q_SLOTS:
     }
 
     // The save refuses, with nothing written: a line after a gap, a quantity
-    // not above 0, one material twice by its (品名, 规格) pair.
+    // of 0, a price below 0, one material twice by its (品名, 规格) pair.
     void refusedLinesWriteNothing_data()
     {
         QTest::addColumn<QString>("change");
@@ -410,7 +410,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("line");
         QTest::newRow("gap") << "gap" << "入库明细必须顺序填写不能空行或隔行填写！" << 2;
         QTest::newRow("quantity 0") << "zero" << "第2行存在数量为空或0的情况，请检查！" << 2;
-        QTest::newRow("quantity -1") << "negative" << "第2行数量不能为负数，请检查！" << 2;
+        QTest::newRow("price -30") << "negative" << "第2行单价不能为负数，请检查！" << 2;
         QTest::newRow("same pair in another store") << "twice" << "材料‘元钉2寸’重复,请检查!" << 2;
     }
 
@@ -431,7 +431,7 @@ private Q_SLOTS:
         if (change == "zero")
             second.quantity = 0;
         if (change == "negative") {
-            second.quantity = -1;
+            second.price = -30;
             second.amount = -30;
         }
         if (change == "twice") {
