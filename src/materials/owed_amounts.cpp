@@ -330,11 +330,6 @@ double OwedCalculator::payable(const QString& supplier, const QString& site)
     return common::roundSignificant15(owedWithinLimit(pairsOf({key}))[key] - openPayments(supplier, site));
 }
 
-QStringList OwedCalculator::paymentsOverOwed(const QString& supplier, const QString& site)
-{
-    return paymentsOverOwed(QStringList{supplierPayablesKey(supplier, site)})[supplierPayablesKey(supplier, site)];
-}
-
 std::map<QString, QStringList> OwedCalculator::paymentsOverOwed(const QStringList& keys)
 {
     std::map<QString, QStringList> over;

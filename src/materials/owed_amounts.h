@@ -104,13 +104,12 @@ public:
     // What may still be paid: the owed total × 付款限额 / 100 less the open
     // payments (the whole total when the supplier is unknown).
     double payable(const QString& supplier, const QString& site);
-    // The supplier's effective open "应付" payments at the site outside
-    // contracts, when together they pass the owed total × 付款限额 / 100
-    // (in cents): they were paid on what is no longer owed. Empty while
-    // they fit. Prepayments are left out: they are never limited.
-    QStringList paymentsOverOwed(const QString& supplier, const QString& site);
-    // The same for many accounts (supplierPayablesKey) in a fixed number of
-    // reads whatever their number: the over-paid ones' payments, by key.
+    // For each account (supplierPayablesKey) whose effective open "应付"
+    // payments outside contracts together pass the owed total × 付款限额 /
+    // 100 (in cents), those payments: they were paid on what is no longer
+    // owed. Accounts that fit are left out; prepayments are never limited.
+    // A fixed number of reads whatever the number of keys: the account's
+    // rule (supplierPayables()).
     std::map<QString, QStringList> paymentsOverOwed(const QStringList& keys);
 
     // What one rental line adds by `today`: 日期, 业务类型, 总量, 日租金.
