@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
 
 namespace admin {
@@ -76,25 +77,24 @@ struct ToolRun {
     QString error;
 };
 
+// The whole connection in one quoted connection string: a database name
+// is never read as connection options.
 QStringList connectionArguments(const platform::DbTarget& target)
 {
-    QStringList args;
-    if (!target.host.isEmpty())
-        args << QStringLiteral("--host") << target.host;
-    args << QStringLiteral("--port") << QString::number(target.port);
-    if (!target.user.isEmpty())
-        args << QStringLiteral("--username") << target.user;
     // Never a prompt: the password comes from the environment or not at all.
-    args << QStringLiteral("--no-password");
-    return args;
+    return {QStringLiteral("--no-password"), QStringLiteral("--dbname"), platform::clientToolConnectionString(target)};
 }
 
-ToolRun runTool(const QString& program, const QStringList& args, const platform::DbTarget& target)
+// `handedOn`, when given, is an open file the tool inherits (as
+// /proc/self/fd/N of its own).
+ToolRun runTool(const QString& program, const QStringList& args, const platform::DbTarget& target, int handedOn = -1)
 {
     QProcess process;
     // The tool proves the server as the program's own connection does: the
     // probe before it went through says nothing of the tool's connection.
     process.setProcessEnvironment(platform::clientToolEnvironment(target, QProcessEnvironment::systemEnvironment()));
+    if (handedOn >= 0)
+        process.setChildProcessModifier([handedOn] { ::fcntl(handedOn, F_SETFD, 0); });
     process.start(program, args);
     if (!process.waitForStarted())
         return {false, {}, QStringLiteral("无法启动 %1").arg(program)};
@@ -201,7 +201,7 @@ WriteOutcome restorePostgres(const platform::DbTarget& target, const PreparedRes
     QStringList args = connectionArguments(target);
     args << QStringLiteral("--clean") << QStringLiteral("--if-exists") << QStringLiteral("--single-transaction")
          << QStringLiteral("--exit-on-error") << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges")
-         << QStringLiteral("--dbname") << target.databaseName << prepared.file;
+         << prepared.file;
     const ToolRun run = runTool(toolFor(QStringLiteral("pg_restore"), target), args, target);
     if (!run.ok)
         return failed(run.error);
@@ -329,35 +329,30 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
         return failed(kLiveFile);
     // A backup holds every password the database keeps (the FTP host's in
     // clear): it is its owner's alone from its first byte, under a name
-    // nobody else can have made ready for it. SQLite and pg_dump both write
+    // nobody else can have made ready for it, and written through the file
+    // opened then, never through its name. SQLite and pg_dump both write
     // into the empty file and keep its mode.
-    const QString part = platform::createPrivateScratchFile(file);
-    if (part.isEmpty())
+    platform::PrivateScratchFile part(file);
+    if (!part.isOpen())
         return failed(kBadPath);
     try {
         if (target.backend == platform::Backend::SQLite) {
             platform::Db db(target);
             if (!db.open())
                 throw platform::DbError(db.lastError());
-            db.exec(QStringLiteral("VACUUM INTO ?"), {part});
+            db.exec(QStringLiteral("VACUUM INTO ?"), {part.openName()});
         } else {
             QStringList args = connectionArguments(target);
-            args << QStringLiteral("--format=custom") << QStringLiteral("--file") << part << QStringLiteral("--dbname")
-                 << target.databaseName;
-            const ToolRun run = runTool(toolFor(QStringLiteral("pg_dump"), target), args, target);
-            if (!run.ok) {
-                QFile::remove(part);
+            args << QStringLiteral("--format=custom") << QStringLiteral("--file") << part.openName();
+            const ToolRun run = runTool(toolFor(QStringLiteral("pg_dump"), target), args, target, part.descriptor());
+            if (!run.ok)
                 return failed(run.error);
-            }
         }
     } catch (const platform::DbError& e) {
-        removeSqliteFiles(part);
         return failed(common::failureMessage(e));
     }
-    if (!replaceFile(part, file)) {
-        QFile::remove(part);
+    if (!part.putInPlace())
         return failed(kBadPath);
-    }
     return WriteOutcome::done();
 }
 

@@ -572,6 +572,42 @@ void MainWindow::lockMainWindow()
 {
     setLockableEnabled(false);
     locked_ = true;
+    // The windows open beside it (a restore, the message list) act for the
+    // user who locked as much as the menus do.
+    for (QWidget* window : otherWindows()) {
+        window->setEnabled(false);
+        lockedWindows_ << window;
+    }
+}
+
+QList<QWidget*> MainWindow::otherWindows() const
+{
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget != this && widget != unlockPrompt_ && widget->isVisible() && type != Qt::Popup
+            && type != Qt::ToolTip)
+            windows << widget;
+    }
+    return windows;
+}
+
+// The user who locked gets his windows back; anyone else gets none of
+// them: they close, and one that will not (a restore still running) stays
+// disabled.
+void MainWindow::releaseLockedWindows(bool sameUser)
+{
+    if (sameUser) {
+        for (QWidget* window : std::as_const(lockedWindows_))
+            if (window)
+                window->setEnabled(true);
+    } else {
+        for (QWidget* window : otherWindows()) {
+            window->setEnabled(false);
+            window->close();
+        }
+    }
+    lockedWindows_.clear();
 }
 
 void MainWindow::showUnlockPrompt()
@@ -602,6 +638,7 @@ void MainWindow::showUnlockPrompt()
 
 void MainWindow::completeUnlock(const common::Session& session)
 {
+    releaseLockedWindows(session.personId == session_.personId);
     LoadingWindow loading(this);
     prompter_.runDialog(loading);
     logIn(session);
@@ -702,6 +739,9 @@ void MainWindow::showClock()
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The user's notices and messages stay shut while the window is locked.
+        if (locked_ && (watched == noticeIndicator_ || watched == myNews_))
+            return true;
         if (watched == noticeIndicator_) {
             openUnreadNotices();
             return true;

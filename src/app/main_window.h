@@ -117,6 +117,9 @@ private:
     void openLink(const QString& key);
     void queryNodeClicked(QTreeWidgetItem* item);
     void completeUnlock(const common::Session& session);
+    // The program's windows beside this one and the unlock prompt.
+    QList<QWidget*> otherWindows() const;
+    void releaseLockedWindows(bool sameUser);
     QList<QWidget*> trackNewWindows(const QList<QWidget*>& before);
     // A modeless window still open is brought to the front, not opened twice.
     bool raiseOpenWindow(const QString& name);
@@ -161,6 +164,7 @@ private:
     SoundPlayer soundPlayer_;
     LoginWindow::VersionCheck loginVersionCheck_;
     QPointer<LoginWindow> unlockPrompt_;
+    QList<QPointer<QWidget>> lockedWindows_;
     QList<QPointer<QWidget>> openedWindows_;
     QMap<QString, QPointer<QWidget>> modelessWindows_;  // by registry name
 };

@@ -19,14 +19,18 @@ bool fromBudget(ImportMode mode)
 
 } // namespace
 
-std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem)
+std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem,
+                                                     const Progress& progress)
 {
     using platform::xlsx::ReadFailure;
     QString reason;
     ReadFailure failure = ReadFailure::None;
-    std::optional<platform::xlsx::Sheet> sheet = platform::xlsx::readSheet(path, sheetName, &reason, &failure);
+    std::optional<platform::xlsx::Sheet> sheet =
+        platform::xlsx::readSheet(path, sheetName, &reason, &failure, progress);
     if (sheet)
         return sheet;
+    if (failure == ReadFailure::Cancelled)
+        throw Cancelled();
     if (failure != ReadFailure::NoSuchSheet)
         qWarning("import: %s", qPrintable(reason));
     if (problem) {

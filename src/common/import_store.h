@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "platform/xlsx.h"
 
 #include <QList>
@@ -65,7 +66,10 @@ QList<ImportCell> importCells(ImportMode mode, const ImportLine& line);
 // other sheet read; nothing, with `problem` in the system's own words, when
 // the file is no readable workbook, is past the reader's bounds (the message
 // names the file) or has no such sheet (the reader's text goes to the log).
-std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem);
+// The read tells `progress` how far it got; when that says stop it throws
+// Cancelled, before anything was written.
+std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem,
+                                                     const Progress& progress = {});
 // A cell of such a sheet as text: empty for an empty cell, a date as
 // yyyy-MM-dd, a number as plain text.
 QString importCellText(const QVariant& cell);

@@ -391,11 +391,17 @@ review::ReviewEffects adjustmentEffects()
 {
     review::ReviewEffects effects;
     effects.lockCountedAgainst = [](Db& db, const review::DocumentKey& key) { lockContract(db, key.value(0).toString()); };
-    const auto paymentsWithinLimit = [](Db& db, const review::DocumentKey& key) {
-        checkPaymentsOnContract(db, key.value(0).toString());
+    const auto markContract = [](Db& db, const review::DocumentKey& key) {
+        markWorksContracts(db, {key.value(0).toString()});
     };
-    effects.checkLimits = paymentsWithinLimit;
-    effects.checkDependents = paymentsWithinLimit;
+    // Passed only on a contract that counts, as its save took it.
+    effects.checkLimits = [markContract](Db& db, const review::DocumentKey& key) {
+        const std::optional<ContractRow> contract = readContract(db, key.value(0).toString());
+        if (!contract || !contract->effective)
+            throw Refused(AdjustmentStore::kContractMissing, QStringLiteral("contract"));
+        markContract(db, key);
+    };
+    effects.checkDependents = markContract;
     return effects;
 }
 

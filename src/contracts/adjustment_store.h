@@ -156,8 +156,9 @@ ContractAdjustmentSums effectiveAdjustmentSums(platform::Db& db, const QString& 
 
 // What the reviews and the saves of all three kinds keep: the contract's
 // payments within what may be paid in advance, which an effective claim
-// or decrease lowers and an effective reward or increase raises
-// (checkPaymentsOnContract), whichever way the document comes or goes.
+// or decrease lowers and an effective reward or increase raises (the
+// contract's account, worksContractAccount), whichever way the document
+// comes or goes; and a document passed only on an effective contract.
 review::ReviewEffects adjustmentEffects();
 
 } // namespace contracts

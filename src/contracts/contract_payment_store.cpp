@@ -1,6 +1,7 @@
 #include "contracts/contract_payment_store.h"
 
 #include "common/store_rights.h"
+#include "common/accounts.h"
 #include "common/document_versions.h"
 #include "common/single_row_document.h"
 #include "common/chinese_amount.h"
@@ -20,6 +21,8 @@
 #include "contracts/works_settlement_store.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
+
+#include <map>
 
 namespace contracts {
 
@@ -157,8 +160,7 @@ double payableOf(Db& db, const ContractRow& contract, const QString& kind)
 }
 
 // The save's limit: `amount` within what may be paid of the kind, `counted`
-// of it already among the contract's payments (a change, or a stored
-// payment being passed).
+// of it already among the contract's payments (a change).
 void ensureWithinPayable(Db& db, const ContractRow& contract, const QString& kind, double amount, double counted)
 {
     const double limit = paymentRound3(payableOf(db, contract, kind) + counted);
@@ -166,34 +168,24 @@ void ensureWithinPayable(Db& db, const ContractRow& contract, const QString& kin
         throw Refused(ContractPaymentStore::kOverLimit.arg(common::plainNumber(limit)), F::kAmount);
 }
 
-// The serials of the contract's payments, the effective ones only when asked.
-QString paymentSerials(Db& db, const QString& contract, bool effectiveOnly)
-{
-    QString sql = QStringLiteral("SELECT 机器编号 FROM 合同付款表 WHERE 合同编号 = ?");
-    if (effectiveOnly)
-        sql += QStringLiteral(" AND ") + review::effectiveCondition(names::review_kind::kContractPayment);
-    return db.query(sql + QStringLiteral(" ORDER BY 机器编号"), {contract}).texts().join(QStringLiteral("、"));
-}
-
-// What the save checks, again when a decision makes the stored payment
-// effective: its contract effective, a settlement's payment on an
-// effective settlement, and its amount within what the kind may pay with
-// it counted.
+// What the save checks of what the payment stands on, again when a
+// decision makes the stored payment effective: its contract effective, a
+// settlement's payment on an effective settlement. What it may reach is
+// the contract's account's.
 void checkPassedPayment(Db& db, const review::DocumentKey& key)
 {
     const std::optional<ContractRow> contract = readContract(db, key.value(0).toString());
     if (!contract || !contract->effective)
         throw Refused(ContractPaymentStore::kContractMissing, F::kContract);
-    const platform::Rows row = db.query(QStringLiteral("SELECT 付款类别, 金额 FROM 合同付款表 WHERE ") + kPaymentKey,
+    const QVariant kindRead = db.scalar(QStringLiteral("SELECT 付款类别 FROM 合同付款表 WHERE ") + kPaymentKey,
                                         {contract->number, key.value(1).toInt()});
-    if (row.isEmpty())
+    if (!kindRead.isValid())
         throw Refused(review::kNotFoundRefusal);
-    const QString kind = platform::textOf(row.at(0, 0)).trimmed();
-    const double amount = row.at(0, 1).toDouble();
+    const QString kind = platform::textOf(kindRead).trimmed();
     // Without one the kind's payable reads nothing rather than a debt.
     if ((kind == kSettlementPayment || kind == kRetentionReturn) && !effectiveWorksSettlementAmount(db, contract->number))
         throw Refused(ContractPaymentStore::kSettlementNotEffective);
-    ensureWithinPayable(db, *contract, kind, amount, amount);
+    markWorksContracts(db, {contract->number});
 }
 
 void insertPayment(Db& db, const ContractPayment& p, const ContractRow& contract, const QString& party, int serial,
@@ -304,25 +296,126 @@ review::ReviewEffects contractPaymentEffects()
     return effects;
 }
 
-void checkPaymentsOnContract(Db& db, const QString& number)
+namespace {
+
+const QString kWorksAccountName = QStringLiteral("工程合同可付款");
+
+// What one contract's account reads, in the order of its grouped read.
+struct WorksAccount {
+    bool effective = false;
+    bool open = false;
+    double amount = 0;
+    int paymentLimit = 0;
+    double retention = 0;
+    ContractAdjustmentSums sums;
+    double paid = 0;              // every effective payment
+    double settlementPaid = 0;    // the effective "结算付款"
+    double retentionPaid = 0;     // the effective "退质保金"
+    std::optional<double> settlement;   // the effective settlement's amount
+};
+
+QString effectiveSum(const char* table, const QString& kindName, const QString& condition = {})
 {
-    // Without a payment nothing stands on the contract.
-    const QString paid = paymentSerials(db, number.trimmed(), false);
-    if (paid.isEmpty())
-        return;
-    const std::optional<ContractRow> contract = readContract(db, number);
-    if (!contract || !contract->effective) {
-        const QString effective = paymentSerials(db, number.trimmed(), true);
-        if (!effective.isEmpty())
-            throw Refused(ContractPaymentStore::kPaidOnContract.arg(effective));
-        return;
+    return QStringLiteral("(SELECT SUM(x.金额) FROM %1 x WHERE x.合同编号 = h.编号 %2 AND %3)")
+        .arg(QString::fromUtf8(table), condition, review::effectiveCondition(kindName, QStringLiteral("x")));
+}
+
+// Every contract of `contracts` in one statement.
+std::map<QString, WorksAccount> readWorksAccounts(Db& db, const QStringList& contracts)
+{
+    namespace K = names::review_kind;
+    const QString sql =
+        QStringLiteral("SELECT h.编号, h.状态, h.结算标志, h.合同金额, h.付款限额, h.质保金, %1, %2, %3, %4, %5, %6, %7, "
+                       "(SELECT MIN(s.合同结算金额) FROM 合同结算表 s WHERE s.合同编号 = h.编号 AND %8) "
+                       "FROM 合同表 h WHERE h.编号 IN (%9) ORDER BY h.编号")
+            .arg(effectiveSum("合同变更表", K::kContractChange, QStringLiteral("AND x.变更性质 = ?")),
+                 effectiveSum("合同变更表", K::kContractChange, QStringLiteral("AND x.变更性质 = ?")),
+                 effectiveSum("合同索赔表", K::kContractClaim), effectiveSum("合同奖励表", K::kContractReward),
+                 effectiveSum("合同付款表", K::kContractPayment),
+                 effectiveSum("合同付款表", K::kContractPayment, QStringLiteral("AND x.付款类别 = ?")),
+                 effectiveSum("合同付款表", K::kContractPayment, QStringLiteral("AND x.付款类别 = ?")))
+            .arg(review::effectiveCondition(K::kContractSettlement, QStringLiteral("s")),
+                 platform::placeholders(contracts.size()));
+    QVariantList params{kIncrease, kDecrease, kSettlementPayment, kRetentionReturn};
+    for (const QString& contract : contracts)
+        params << contract.trimmed();
+    const platform::Rows rows = db.query(sql, params);
+    std::map<QString, WorksAccount> accounts;
+    for (int i = 0; i < rows.size(); ++i) {
+        WorksAccount a;
+        a.effective = rows.at(i, 1).toInt() != 0;
+        a.open = openFlag(rows.at(i, 2));
+        a.amount = rows.at(i, 3).toDouble();
+        a.paymentLimit = rows.at(i, 4).toInt();
+        a.retention = rows.at(i, 5).toDouble();
+        a.sums = {rows.at(i, 6).toDouble(), rows.at(i, 7).toDouble(), rows.at(i, 8).toDouble(), rows.at(i, 9).toDouble()};
+        a.paid = rows.at(i, 10).toDouble();
+        a.settlementPaid = rows.at(i, 11).toDouble();
+        a.retentionPaid = rows.at(i, 12).toDouble();
+        if (!rows.at(i, 13).isNull())
+            a.settlement = rows.at(i, 13).toDouble();
+        accounts.emplace(platform::textOf(rows.at(i, 0)).trimmed(), a);
     }
-    // A settled contract's payments stand on its settlement.
-    if (!contract->open)
-        return;
-    const double left = payableOf(db, *contract, kAdvance);
-    if (paymentCents(left) < 0)
-        throw Refused(ContractPaymentStore::kPaymentsOverLimit.arg(paid, common::plainNumber(-left)));
+    return accounts;
+}
+
+// The serials of the contract's effective payments, of the kind when one is given.
+QString effectivePaymentSerials(Db& db, const QString& contract, const QString& kind = {})
+{
+    QString sql = QStringLiteral("SELECT 机器编号 FROM 合同付款表 WHERE 合同编号 = ? AND ")
+                  + review::effectiveCondition(names::review_kind::kContractPayment);
+    QVariantList params{contract};
+    if (!kind.isEmpty()) {
+        sql += QStringLiteral(" AND 付款类别 = ?");
+        params << kind;
+    }
+    return db.query(sql + QStringLiteral(" ORDER BY 机器编号"), params).texts().join(QStringLiteral("、"));
+}
+
+// Nothing paid stands beyond anything.
+void refuseBeyond(Db& db, const QString& contract, double paid, double left, const QString& kind = {})
+{
+    if (paymentCents(paid) > 0 && paymentCents(left) < 0)
+        throw Refused(ContractPaymentStore::kPaymentsOverLimit.arg(effectivePaymentSerials(db, contract, kind),
+                                                                   common::plainNumber(-left)));
+}
+
+// A contract that is not effective carries no payment; an open one its
+// advances within what may be paid in advance (the save's formula, with
+// the effective payments); a settled one its settlement's payments within
+// its effective settlement and its retention returns within the retention.
+void refuseWorksPaymentsBeyond(Db& db, const QStringList& contracts)
+{
+    for (const auto& [contract, a] : readWorksAccounts(db, contracts)) {
+        if (!a.effective) {
+            if (paymentCents(a.paid) > 0)
+                throw Refused(ContractPaymentStore::kPaidOnContract.arg(effectivePaymentSerials(db, contract)));
+            continue;
+        }
+        if (a.open) {
+            const double limitShare = a.paymentLimit / 100.0;
+            refuseBeyond(db, contract, a.paid,
+                         paymentRound3(a.amount * limitShare - a.retention - a.paid - a.sums.decreases - a.sums.claims
+                                       + a.sums.increases + a.sums.rewards));
+            continue;
+        }
+        refuseBeyond(db, contract, a.settlementPaid, paymentRound3(a.settlement.value_or(0) - a.settlementPaid),
+                     kSettlementPayment);
+        refuseBeyond(db, contract, a.retentionPaid, paymentRound3(a.retention - a.retentionPaid), kRetentionReturn);
+    }
+}
+
+} // namespace
+
+const common::Account& worksContractAccount()
+{
+    static const common::Account account{kWorksAccountName, refuseWorksPaymentsBeyond};
+    return account;
+}
+
+void markWorksContracts(Db& db, const QStringList& contracts)
+{
+    common::markAccounts(db, worksContractAccount(), contracts);
 }
 
 ShownPaymentReview shownPaymentReview(const StoredContractPayment& s)
@@ -563,6 +656,7 @@ common::SaveOutcome ContractPaymentStore::save(const ContractPayment& p)
         }
         if (level == 0)
             writePaymentLedgerRow(db_, contract->number, serial);
+        markWorksContracts(db_, {contract->number});
         refreshSettlementPaidState(db_, contract->number);
         const QString notice = capitalsReplacedNotice(p.capitals, capitalsOf(typedAmount(p)));
         return common::SaveOutcome::done(QString::number(serial), level,

@@ -15,6 +15,7 @@
 // every save, delete, pass and undo the contract's settlement reads "已付"
 // while its effective settlement payments reach its amount, else "未付".
 
+#include "common/accounts.h"
 #include "common/outcome.h"
 #include "review/review_service.h"
 
@@ -195,19 +196,24 @@ QString fillPaymentVoucherTable(platform::Db& db, const common::Session& session
 // ---- shared with the review stores, inside the caller's transaction.
 
 // A payment's review: its ledger row while effective; its contract locked
-// first; and at the pass that makes it effective, the save's own limits on
-// the contract as it stands then (effective, its settlement effective for
-// a settlement's kinds, the amount within what may be paid).
+// first; and at the pass that makes it effective, what it stands on as the
+// save found it (the contract effective, its settlement effective for a
+// settlement's kinds) and the contract's account marked.
 review::ReviewEffects contractPaymentEffects();
 
-// What stands on a contract still holds: no effective payment while the
-// contract is not effective (undone, rejected, gone, re-saved to wait for
-// review), and on an open contract every payment within what may be paid
-// in advance (its amount at its limit, less the retention, with its
-// effective changes, claims and rewards), the save's own limit. Declared
-// by the contract and by its changes, claims and rewards; refused naming
-// the payments.
-void checkPaymentsOnContract(platform::Db& db, const QString& contract);
+// What a works contract allows against its payments, one account
+// (common/accounts.h): no effective payment while the contract is not
+// effective (undone, rejected, re-saved to wait for review); on an open
+// contract its effective payments within what may be paid in advance (its
+// amount at its limit, less the retention, with its effective changes,
+// claims and rewards: the save's formula); on a settled one its
+// settlement payments within its effective settlement and its retention
+// returns within the retention. Every write that changes a figure of it
+// (a payment saved or passed, a change, claim or reward saved, deleted or
+// decided, the contract re-saved or decided, a settlement saved or
+// deleted) marks the contract; the rule refuses naming the payments.
+const common::Account& worksContractAccount();
+void markWorksContracts(platform::Db& db, const QStringList& contracts);
 
 // The contract's settlement reads "已付" while its effective settlement
 // payments reach the amount of its effective settlement, else "未付".

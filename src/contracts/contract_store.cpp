@@ -221,7 +221,7 @@ review::ReviewEffects contractEffects()
 {
     review::ReviewEffects effects;
     effects.checkDependents = [](Db& db, const review::DocumentKey& key) {
-        checkPaymentsOnContract(db, key.value(0).toString());
+        markWorksContracts(db, {key.value(0).toString()});
     };
     return effects;
 }

@@ -154,7 +154,7 @@ private:
 
 // The review kind of works contracts, and what its decisions and saves
 // keep: the payments on a contract stand only while it is effective, and
-// within its limit (checkPaymentsOnContract).
+// within its limit (its account, worksContractAccount).
 const review::ReviewKind& contractKind();
 review::ReviewEffects contractEffects();
 

@@ -5,6 +5,7 @@
 #include "common/names.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
+#include "contracts/contract_payment_store.h"
 #include "contracts/contract_seam.h"
 #include "contracts/works_settlement_store.h"
 #include "platform/db/db.h"
@@ -38,6 +39,7 @@ review::ReviewEffects settlementEffects()
         const QString number = key.value(0).toString();
         if (!effectiveWorksSettlementAmount(db, number) && settlementPaidAgainst(db, number))
             throw Refused(WorksSettlementReviewStore::kPaidAgainstNoUndo);
+        markWorksContracts(db, {number});
     };
     return effects;
 }

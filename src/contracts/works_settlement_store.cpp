@@ -463,6 +463,8 @@ common::SaveOutcome WorksSettlementStore::save(const WorksSettlement& s)
                 throw Refused(kLinesChanged, F::kLines);
         }
         setContractSettled(db_, contract->number, true);
+        // Its payments now stand on the settlement, not on the advance limit.
+        markWorksContracts(db_, {contract->number});
         return common::SaveOutcome::done(contract->number, level, notices);
     });
 }
@@ -490,6 +492,9 @@ common::WriteOutcome WorksSettlementStore::remove(const QString& contract, const
         db_.exec(QStringLiteral("DELETE FROM 合同结算表 WHERE ") + kSettlementKey, {number});
         setContractSettled(db_, number, false);
         clearLineActuals(db_, number);
+        // Open again, its advances are held to what may be paid in advance
+        // with every claim, change and reward that took effect meanwhile.
+        markWorksContracts(db_, {number});
         return common::WriteOutcome::done();
     });
 }

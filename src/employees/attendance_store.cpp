@@ -395,12 +395,13 @@ std::optional<QString> AttendanceStore::importRowProblem(const ImportedRow& row)
     return std::nullopt;
 }
 
-SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::Answers& answers)
+SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::Answers& answers,
+                                            const common::Progress& progress)
 {
     if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     QString problem;
-    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem);
+    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem, progress);
     if (!sheet)
         return SaveOutcome::refused(Refusal(problem));
     std::vector<ImportedRow> rows;

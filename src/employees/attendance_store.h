@@ -9,6 +9,7 @@
 // sites.
 
 #include "common/outcome.h"
+#include "common/progress.h"
 #include "common/session.h"
 #include "common/store_rights.h"
 #include "platform/db/db.h"
@@ -152,7 +153,9 @@ public:
     // before any is stored; the bad ones are refused together, one line
     // each. A sheet without fault asks its confirmation question first;
     // answered Yes, all rows go in one transaction. Saved: the row count.
-    common::SaveOutcome importWorkbook(const QString& path, const common::Answers& answers = {});
+    // The read of the file tells `progress`, which may stop it (Cancelled).
+    common::SaveOutcome importWorkbook(const QString& path, const common::Answers& answers = {},
+                                       const common::Progress& progress = {});
 
     static inline const QString kSheetName = QStringLiteral("员工考勤表");
     // The sheet's columns, in the order the import reads them (the

@@ -12,6 +12,7 @@
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
+#include "ui/walk_progress.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -780,8 +781,17 @@ void AttendanceWindow::importWorkbook()
     const QString path = links_.chooseImportFile ? links_.chooseImportFile(*this) : QString();
     if (path.isEmpty())
         return;
+    // Each read of the file (the question runs the import twice) can be
+    // stopped, which ends the import without a word; the strip is gone
+    // before the question shows.
     common::SaveSteps steps;
-    steps.save = [&](const common::Answers& answers) { return store_.importWorkbook(path, answers); };
+    steps.save = [&](const common::Answers& answers) {
+        common::SaveOutcome outcome = common::SaveOutcome::refused({});
+        common::readWithProgress(this, [&](const common::Progress& progress) {
+            outcome = store_.importWorkbook(path, answers, progress);
+        });
+        return outcome;
+    };
     if (common::runSave(prompter_, steps).saved())
         prompter_.inform(QString(), kImported);
 }

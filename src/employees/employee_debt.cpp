@@ -1,6 +1,8 @@
 #include "employees/employee_debt.h"
 
+#include "common/accounts.h"
 #include "common/outcome.h"
+#include "employees/employee_accounts.h"
 #include "platform/db/db.h"
 
 #include <map>
@@ -172,6 +174,12 @@ void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& change
                            "WHERE 编号 IN (%2)")
                 .arg(cases, platform::placeholders(qsizetype(keyParams.size()))),
             caseParams + keyParams);
+    // What he owes falling is what may leave a withheld debt uncovered.
+    QStringList lowered;
+    for (const auto& [number, amount] : byNumber)
+        if (amount < 0)
+            lowered << number;
+    common::markAccounts(db, debtAccount(), lowered);
 }
 
 void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amount, const QString& field)

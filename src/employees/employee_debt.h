@@ -19,7 +19,9 @@
 // Changes run inside the caller's transaction (the document's save, delete
 // or review). The rows are locked in number order before they change, and
 // the change is relative, so two workstations changing one debt at once
-// both count.
+// both count. Every change that lowers it marks his debt account
+// (employee_accounts.h), whose rule runs before the caller's transaction
+// commits.
 
 #include "common/session.h"
 

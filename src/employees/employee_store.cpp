@@ -241,12 +241,12 @@ WriteOutcome EmployeeStore::remove(const QString& numberText, const QString& ver
     });
 }
 
-SaveOutcome EmployeeStore::importWorkbook(const QString& path)
+SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Progress& progress)
 {
     if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     QString problem;
-    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem);
+    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem, progress);
     if (!sheet)
         return SaveOutcome::refused(Refusal(problem));
     struct Imported {

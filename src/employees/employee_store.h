@@ -14,6 +14,7 @@
 // only once no document names him and he owes nothing.
 
 #include "common/outcome.h"
+#include "common/progress.h"
 #include "common/session.h"
 #include "common/store_rights.h"
 #include "platform/db/db.h"
@@ -100,8 +101,9 @@ public:
 
     // The employees of the sheet 员工表 (first row: headings; columns by
     // position), every row checked before any is stored, then all in one
-    // transaction. Saved: the number of employees in `number`.
-    common::SaveOutcome importWorkbook(const QString& path);
+    // transaction. Saved: the number of employees in `number`. The read of
+    // the file tells `progress`, which may stop it (Cancelled).
+    common::SaveOutcome importWorkbook(const QString& path, const common::Progress& progress = {});
 
     QStringList departments();
 

@@ -8,6 +8,7 @@
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
 #include "ui/figure_boxes.h"
+#include "ui/walk_progress.h"
 #include "ui/widgets.h"
 
 #include <QAction>
@@ -305,7 +306,11 @@ void EmployeeWindow::import()
     const QString path = links_.chooseImportFile ? links_.chooseImportFile(*this) : QString();
     if (path.isEmpty())
         return;
-    const common::SaveOutcome outcome = store_.importWorkbook(path);
+    common::SaveOutcome outcome;
+    if (!common::readWithProgress(this, [&](const common::Progress& progress) {
+            outcome = store_.importWorkbook(path, progress);
+        }))
+        return;
     if (outcome.saved())
         prompter_.inform(QString(), kImported);
     else

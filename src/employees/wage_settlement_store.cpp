@@ -12,9 +12,12 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/attendance_reader.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
+
+#include <algorithm>
 
 namespace employees {
 
@@ -73,8 +76,12 @@ SettledEmployee settledEmployee(Db& db, const DebtHolder& holder)
     return e;
 }
 
+// His latest other settlement at the site that was not rejected; with
+// `until`, the latest one before a settlement of that date: dated earlier,
+// or the same day and numbered before it (a new one comes after them all).
+// His pay account reads the periods the same way.
 QDate latestSettlement(Db& db, const QString& site, const QString& department, const QString& person,
-                       const QString& ownNumber, const QString& employee = {})
+                       const QString& ownNumber, const QString& employee = {}, const QDate& until = {})
 {
     const common::SqlFragment naming = rowsNaming(employee, QStringLiteral("部门"), QStringLiteral("姓名"), department, person);
     QString sql = QStringLiteral("SELECT MAX(结算日期) FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
@@ -83,6 +90,13 @@ QDate latestSettlement(Db& db, const QString& site, const QString& department, c
     if (!ownNumber.isEmpty()) {
         sql += QStringLiteral(" AND 编号 <> ?");
         params << ownNumber;
+    }
+    if (until.isValid() && ownNumber.isEmpty()) {
+        sql += QStringLiteral(" AND 结算日期 <= ?");
+        params << until;
+    } else if (until.isValid()) {
+        sql += QStringLiteral(" AND (结算日期 < ? OR (结算日期 = ? AND 编号 < ?))");
+        params << until << until << ownNumber;
     }
     const QVariant latest = db.scalar(sql, params);
     const QDate day = common::readDate(latest);
@@ -124,11 +138,15 @@ double ownRecordedDebt(Db& db, const QString& ownNumber, const QString& site, co
 // that effect.
 enum class OwnEffect { Standing, Reversed };
 
+// What a settlement withholds is what he owes, never below nothing: a
+// credit (more paid back than he owed) is not paid out as pay, once or
+// twice; it stays his, on his record.
 double debtToSettle(Db& db, const DebtHolder& holder, const QString& ownNumber, OwnEffect own)
 {
     const double debt = employeeDebt(db, holder).value_or(0);
-    return common::roundSignificant15(
-        own == OwnEffect::Standing ? debt + ownRecordedDebt(db, ownNumber, holder.site, holder.name) : debt);
+    return std::max(0.0, common::roundSignificant15(
+                             own == OwnEffect::Standing ? debt + ownRecordedDebt(db, ownNumber, holder.site, holder.name)
+                                                        : debt));
 }
 
 // Whom the settlement settles: the person the form names, with the number
@@ -188,7 +206,7 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     holder.number = employee.number;
     SettlementFigures f;
     f.employee = employee.number;
-    f.lastSettlement = latestSettlement(db, site, department, person, ownNumber, employee.number);
+    f.lastSettlement = latestSettlement(db, site, department, person, ownNumber, employee.number, *date);
     f.baseWage = employee.baseWage;
     f.wageType = employee.wageType;
     const double attendance = attendanceDays(db, {site, department, person}, AttendancePeriod::after(f.lastSettlement, *date));
@@ -328,19 +346,14 @@ void reverseSettlement(Db& db, const QString& number)
     changeDebtBy(db, s, s.debt);
 }
 
-// The debt a settlement withholds was his open balance when it was saved;
-// once it takes effect it must still be there to withhold: a second
-// settlement of the same debt, passed after the first, finds it gone.
-void checkWithheldDebt(Db& db, const QString& number)
+void markStoredSettlementPay(Db& db, const review::DocumentKey& key)
 {
-    const StoredSettlement s = storedSettlement(db, number);
-    if (qRound64(s.debt * 100) <= 0)
-        return;
-    const double left = employeeDebt(db, holderOf(s)).value_or(0);
-    if (qRound64(left * 100) < 0)
-        throw Refused(WageSettlementStore::kDebtWithheldGone.arg(common::plainNumber(s.debt),
-                                                                common::plainNumber(common::roundSignificant15(left + s.debt))),
-                      SetF::kDebt);
+    markSettlementPay(db, key.value(0).toString());
+}
+
+void markSettlementTakingEffect(Db& db, const review::DocumentKey& key)
+{
+    markSettlementPay(db, key.value(0).toString(), SettlementMark::TakingEffect);
 }
 
 } // namespace
@@ -358,7 +371,11 @@ review::ReviewEffects wageSettlementEffects()
     effects.lockCountedAgainst = [](Db& db, const review::DocumentKey& key) {
         lockStoredSettlementEmployee(db, key.value(0).toString());
     };
-    effects.checkLimits = [](Db& db, const review::DocumentKey& key) { checkWithheldDebt(db, key.value(0).toString()); };
+    // What it counted as paid and what it withholds are checked again when
+    // it takes effect. The save, the delete and the reject mark his pay
+    // account too; an undo of its pass changes nothing there, and gives
+    // back to his debt what it withheld.
+    effects.checkLimits = markSettlementTakingEffect;
     return effects;
 }
 
@@ -527,6 +544,7 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
         const common::StoredRow stored = settlementDocuments(db_, session_)
                                              .open(shownNumber, s.version, common::WriteScope{s.site.trimmed(), SetF::kSite},
                                                    [&](Db&, const QString& number) {
+                                                       markSettlementPay(db_, number);
                                                        reviews.beforeResave(kind, {number}, effects);
                                                    });
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
@@ -543,6 +561,7 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
         else
             updateSettlement(db_, stored.number, values, level);
         reviews.afterSave(kind, {stored.number}, level, effects);
+        markSettlementPay(db_, stored.number);
         return SaveOutcome::done(stored.number, level);
     });
 }
@@ -554,7 +573,10 @@ WriteOutcome WageSettlementStore::remove(const QString& number, const QString& v
         lockStoredSettlementEmployee(db_, number.trimmed());
         const common::StoredRow stored = settlementDocuments(db_, session_).open(
             number.trimmed(), version, {},
-            [&](Db&, const QString& n) { reviews.beforeResave(wageSettlementKind(), {n}, wageSettlementEffects()); },
+            [&](Db&, const QString& n) {
+                markSettlementPay(db_, n);
+                reviews.beforeResave(wageSettlementKind(), {n}, wageSettlementEffects());
+            },
             common::SingleRowDocuments::Purpose::Delete);
         db_.exec(QStringLiteral("DELETE FROM 员工工资结算表 WHERE 编号 = ?"), {stored.number});
         return {};
@@ -566,10 +588,21 @@ WriteOutcome WageSettlementStore::review(const QString& numberText, int step, re
 {
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&]() -> QStringList {
+        review::ReviewService reviews(db_, session_);
         review::DecisionRules rules;
         rules.effects = wageSettlementEffects();
         rules.secondLevelPassed = kSecondLevelPassed;
-        review::ReviewService(db_, session_).decide(wageSettlementKind(), {number}, step, decision, opinion, rules);
+        // Rejected, it leaves his settled periods (the next one's then
+        // starts earlier); a rejection taken back brings it in again.
+        if (decision == review::ReviewDecision::Reject)
+            rules.effects.checkDependents = markStoredSettlementPay;
+        if (decision == review::ReviewDecision::Undo)
+            rules.refuseUndo = [&] {
+                const review::ReviewState state = reviews.state(wageSettlementKind(), {number});
+                if (state.state1 == review::kRejected || state.state2 == review::kRejected)
+                    markSettlementPay(db_, number);
+            };
+        reviews.decide(wageSettlementKind(), {number}, step, decision, opinion, rules);
         return {};
     });
 }

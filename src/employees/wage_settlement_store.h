@@ -18,12 +18,15 @@
 // The site's level for "员工工资结算" is stored on the row. A settlement is
 // effective at its save (level 0) or at the pass of its last level; while
 // effective it keeps one money-out row in the fund-flow ledger and has
-// lowered the employee's debt by the 欠款金额 it recorded, which he must
-// still owe when it takes effect (two settlements of one debt: the second
-// is refused). Undo, delete and a re-save give both back. The employee is
-// locked before the settlement, by its saves and its decisions alike. Every write locks the number, refuses a screen
-// older than the stored row, a user neither the maker nor the superuser and
-// a settlement a level has passed.
+// lowered the employee's debt by the 欠款金额 it recorded (what he owes,
+// never a credit). Undo, delete and a re-save give both back. The employee
+// is locked before the settlement, by its saves and its decisions alike.
+// Every write locks the number, refuses a screen older than the stored
+// row, a user neither the maker nor the superuser and a settlement a level
+// has passed. What it withheld and what it counted as paid are his
+// accounts' (employee_accounts.h): every write that changes either marks
+// it, and its rule refuses the write (two settlements of one debt: the
+// second pass; a wage slip in its period).
 
 #include "common/outcome.h"
 #include "common/session.h"
@@ -122,9 +125,6 @@ public:
     // %1: the debt withheld, %2: the pay it is withheld from.
     static inline const QString kDebtOverPay =
         QStringLiteral("应扣欠款%1元大于应得工资%2元，应付金额不能为负数，无法结算，请检查！");
-    // %1: the debt the settlement withholds, %2: what he owes now.
-    static inline const QString kDebtWithheldGone =
-        QStringLiteral("该结算单应扣欠款%1元大于员工现有欠款%2元，请重新保存该工资结算单后再审核！");
     static inline const QString kNoBank = QStringLiteral("付款方式不是现金时，银行和银行帐号不能为空！");
     static inline const QString kNotMaker = QStringLiteral("只有经办人或超级用户才能修改或删除该工资结算单！");
     static inline const QString kNumbersUsedUp = QStringLiteral("今天的工资结算编号已经用完，无法保存！");

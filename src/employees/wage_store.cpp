@@ -12,6 +12,7 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/attendance_reader.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
@@ -233,6 +234,13 @@ review::ReviewEffects wageEffects()
         common::removeLedgerRows(db, number);
         moveWithheldDebts(db, effectRows(db, number), -1);
     };
+    // The settled periods the rows fall in: as they were, from the rows a
+    // re-save, delete or decision finds, and as the write leaves them.
+    const review::ReviewEffects::Hook markPay = [](Db& db, const review::DocumentKey& key) {
+        markWagePay(db, key.value(0).toString());
+    };
+    effects.lockCountedAgainst = markPay;
+    effects.checkDependents = markPay;
     return effects;
 }
 

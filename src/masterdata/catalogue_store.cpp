@@ -621,10 +621,14 @@ void CatalogueStore::ensureMaterialName(const QString& category, const QString& 
 
 // ------------------------------------------------------------ import
 
-ImportOutcome CatalogueStore::importStockItems(const QString& path)
+ImportOutcome CatalogueStore::importStockItems(const QString& path, const common::Progress& progress)
 {
     QString error;
-    const std::optional<platform::xlsx::Sheet> sheet = platform::xlsx::readSheet(path, kImportSheet, &error);
+    platform::xlsx::ReadFailure failure = platform::xlsx::ReadFailure::None;
+    const std::optional<platform::xlsx::Sheet> sheet =
+        platform::xlsx::readSheet(path, kImportSheet, &error, &failure, progress);
+    if (failure == platform::xlsx::ReadFailure::Cancelled)
+        throw common::Cancelled();
     if (!sheet)
         return {WriteOutcome::refused(QStringLiteral("导入失败：") + error), 0, 0};
 

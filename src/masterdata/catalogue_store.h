@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/outcome.h"
+#include "common/progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -187,8 +188,9 @@ public:
 
     // Adds every row of the workbook's sheet 材料库表 whose name and
     // spec its store does not hold yet, all in one transaction: a
-    // bad cell refuses the whole file with a message naming the cell.
-    ImportOutcome importStockItems(const QString& path);
+    // bad cell refuses the whole file with a message naming the cell. The
+    // read of the file tells `progress`, which may stop it (Cancelled).
+    ImportOutcome importStockItems(const QString& path, const common::Progress& progress = {});
 
 private:
     std::optional<common::Refusal> storeOfStockItem(const QString& storeText, int& storeNumber);

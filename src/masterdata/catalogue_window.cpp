@@ -10,6 +10,7 @@
 #include "common/save_protocol.h"
 #include "common/session.h"
 #include "ui/symbol_dialog.h"
+#include "ui/walk_progress.h"
 #include "ui/widgets.h"
 #include "masterdata/store_copy_window.h"
 #include "platform/db/db.h"
@@ -631,7 +632,11 @@ void CatalogueWindow::importStockItems()
     const QString path = links_.chooseImportFile ? links_.chooseImportFile(*this) : QString();
     if (path.isEmpty())
         return;   // closing the chooser cancels the import
-    const common::WriteOutcome imported = store_.importStockItems(path).written;
+    common::WriteOutcome imported;
+    if (!common::readWithProgress(this, [&](const common::Progress& progress) {
+            imported = store_.importStockItems(path, progress).written;
+        }))
+        return;
     if (!written(imported, kImportFailed))
         return;
     prompter_.inform(appTitle(), kImported);

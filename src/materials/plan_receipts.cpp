@@ -1,6 +1,7 @@
 #include "materials/plan_receipts.h"
 
 #include "common/names.h"
+#include "common/outcome.h"
 #include "common/rounding.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
@@ -75,6 +76,26 @@ QStringList effectiveDocumentsNamingPlan(platform::Db& db, const QString& planNu
         .query(QStringLiteral("SELECT DISTINCT 编号 FROM (%1) d ORDER BY 编号").arg(selects.join(QStringLiteral(" UNION ALL "))),
                params)
         .texts();
+}
+
+void refuseOnIneffectivePlans(platform::Db& db, const QStringList& named)
+{
+    const review::ReviewKind& planKind = review::kindNamed(names::review_kind::kPurchasePlan);
+    QStringList plans;
+    for (const QString& plan : named)
+        if (!plan.trimmed().isEmpty() && !plans.contains(plan.trimmed()))
+            plans << plan.trimmed();
+    if (plans.isEmpty())
+        return;
+    plans.sort();
+    db.lockDocuments(planKind.table, plans);
+    const QStringList ineffective =
+        db.query(QStringLiteral("SELECT DISTINCT p.编号 FROM 采购计划表 p WHERE p.编号 IN (%1) AND NOT %2 ORDER BY p.编号")
+                     .arg(platform::placeholders(plans.size()), review::effectiveCondition(planKind, QStringLiteral("p"))),
+                 QVariantList(plans.begin(), plans.end()))
+            .texts();
+    if (!ineffective.isEmpty())
+        throw common::Refused(kPlanNotEffectiveRefusal.arg(ineffective.join(QStringLiteral("、"))));
 }
 
 std::map<MaterialKey, Received> siteReceipts(platform::Db& db, const QString& site, const QString& category)

@@ -43,6 +43,15 @@ std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& pl
 // category, that name the plan: what stands on it while it is effective.
 // One statement.
 QStringList effectiveDocumentsNamingPlan(platform::Db& db, const QString& planNumber);
+
+// %1: the plan.
+inline const QString kPlanNotEffectiveRefusal =
+    QStringLiteral("该单据依据的采购计划%1未审核通过或已被反审核，不能审核通过！");
+// When a decision makes a receipt or a direct delivery effective: the
+// plans it names (empty numbers skipped), under the plans' lock (the key
+// their reviews take), must be effective too, as at the document's save.
+// A plan number no plan has is left alone.
+void refuseOnIneffectivePlans(platform::Db& db, const QStringList& plans);
 // Everything the site received of the category, whatever plan it cites and
 // whatever its review state: what the plan merge sets beside each merged
 // line. One statement.

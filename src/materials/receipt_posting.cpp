@@ -9,6 +9,7 @@
 #include "common/store_transaction.h"
 #include "materials/owed_amounts.h"
 #include "materials/plan_receipts.h"
+#include "materials/purchase_contract_account.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
 
@@ -165,6 +166,56 @@ void markPayablesOf(Db& db, const QString& table, const QString& number)
 
 } // namespace
 
+namespace {
+
+review::ReviewEffects::Hook followedBy(review::ReviewEffects::Hook first, review::ReviewEffects::Hook then)
+{
+    if (!first)
+        return then;
+    return [first = std::move(first), then = std::move(then)](Db& db, const review::DocumentKey& key) {
+        first(db, key);
+        then(db, key);
+    };
+}
+
+// The plans and purchase contracts the stored rows name, in one read.
+struct NamedParents {
+    QStringList plans;
+    QStringList contracts;
+};
+
+NamedParents parentsOf(Db& db, const QString& table, const QString& number)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT DISTINCT 计划编号, 合同编号 FROM %1 WHERE 编号 = ?")
+                                   .arg(Db::checkedIdentifier(table)),
+                               {number.trimmed()});
+    NamedParents named;
+    for (int i = 0; i < rows.size(); ++i) {
+        named.plans << textOf(rows.at(i, 0)).trimmed();
+        named.contracts << textOf(rows.at(i, 1)).trimmed();
+    }
+    return named;
+}
+
+// A delivery on a purchase contract is part of what the contract's
+// payments are made on: a decision that makes it count or stop counting
+// marks the contract's account (a save and a delete mark it from the rows
+// they write and take away). A pass makes it effective only on an
+// effective plan, as its save took it.
+void addContractAndPlanChecks(review::ReviewEffects& effects, const QString& table)
+{
+    effects.checkLimits = followedBy(effects.checkLimits, [table](Db& db, const review::DocumentKey& key) {
+        const NamedParents named = parentsOf(db, table, key.value(0).toString());
+        refuseOnIneffectivePlans(db, named.plans);
+        markPurchaseContracts(db, named.contracts);
+    });
+    effects.checkDependents = followedBy(effects.checkDependents, [table](Db& db, const review::DocumentKey& key) {
+        markPurchaseContracts(db, parentsOf(db, table, key.value(0).toString()).contracts);
+    });
+}
+
+} // namespace
+
 review::ReviewEffects receiptEffects([[maybe_unused]] const review::ReviewKind& kind, const QString& table)
 {
     review::ReviewEffects effects;
@@ -187,6 +238,7 @@ ReceiptPosting receiptPosting(const ReceiptHeader& header, const review::ReviewK
     posting.scope.site = header.site;
     posting.kind = &kind;
     posting.table = table;
+    posting.contract = header.contractNumber.trimmed();
     return posting;
 }
 
@@ -209,6 +261,8 @@ common::SaveOutcome postReceipt(Db& db, const common::Session& session, common::
             // too: the ledger holds a row only while the receipt is effective.
             common::removeLedgerRows(d, number);
         });
+        markPurchaseContractsOf(db, stored.rows);
+        markPurchaseContracts(db, {p.contract});
         common::StockPostingResult posting;
         try {
             posting = common::repostStockLines(db, p.storedStock(stored.rows), p.newStock, stockAnswers);
@@ -238,6 +292,7 @@ common::WriteOutcome removeReceipt(
             number, version, common::WriteScope{},
             [&](Db& d, const QString& n) { review::ReviewService(d, session).ensureChangeable(kind, {n}); },
             common::FlatDocuments::Purpose::Delete);
+        markPurchaseContractsOf(db, stored.rows);
         const common::StockPostingResult posting = common::reverseStockLines(db, storedStock(stored.rows));
         common::removeLedgerRows(db, stored.number);
         reviews.afterDelete(kind, {stored.number}, effects);
@@ -253,6 +308,7 @@ common::WriteOutcome reviewReceipt(Db& db, const common::Session& session, const
     return common::writeInTransaction(db, [&] {
         review::DecisionRules rules;
         rules.effects = receiptEffects(kind, table);
+        addContractAndPlanChecks(rules.effects, table);
         review::ReviewService(db, session).decide(kind, {number.trimmed()}, 1, decision, opinion, rules);
         markPayablesOf(db, table, number.trimmed());
         return QStringList();

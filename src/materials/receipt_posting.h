@@ -121,7 +121,12 @@ ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const
 // outside contracts is owed to its supplier at its site: every save,
 // delete and decision marks his payables account (materials/owed_amounts.h)
 // as the receipt stood before and after it, and the account refuses the
-// step while his "应付" payments there would pass what is owed.
+// step while his "应付" payments there would pass what is owed. One on a
+// purchase contract marks the contract's account at every step that makes
+// it count or stop counting (materials/purchase_contract_account.h): a save
+// and a delete from the rows they write and take away, a decision
+// (reviewReceipt) from the stored rows; a pass makes it effective only on
+// an effective plan.
 review::ReviewEffects receiptEffects(const review::ReviewKind& kind, const QString& table);
 
 // One receipt's save, in one transaction (see the top of this file).
@@ -134,6 +139,7 @@ struct ReceiptPosting {
     common::WriteScope scope;
     const review::ReviewKind* kind = nullptr;
     QString table;                       // for the ledger row
+    QString contract;                    // the purchase contract the new rows name (合同编号)
     std::vector<common::StockLine> newStock;
     // The stock lines of the stored rows, to take back out first.
     std::function<std::vector<common::StockLine>(const platform::Rows& stored)> storedStock;

@@ -92,18 +92,46 @@ namespace {
 
 const char kDocumentPart[] = "word/document.xml";
 
-QByteArray readPart(zip_t* archive, const char* name)
+enum class PartRead { Read, Unreadable, TooLarge };
+
+// Counts the bytes the part inflates to, not the size the archive claims
+// for it: a few hundred kilobytes of zip can claim or hold gigabytes.
+PartRead readPart(zip_t* archive, const char* name, QByteArray& data)
 {
-    zip_stat_t stat;
-    if (zip_stat(archive, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        return {};
     zip_file_t* file = zip_fopen(archive, name, 0);
     if (!file)
-        return {};
-    QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_fread(file, data.data(), stat.size);
+        return PartRead::Unreadable;
+    PartRead result = PartRead::Read;
+    char buffer[64 * 1024];
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        if (got <= 0) {
+            result = got < 0 ? PartRead::Unreadable : result;
+            break;
+        }
+        if (data.size() + got > kMaxDocumentBytes) {
+            result = PartRead::TooLarge;
+            break;
+        }
+        data.append(buffer, qsizetype(got));
+    }
     zip_fclose(file);
-    return read == zip_int64_t(stat.size) ? data : QByteArray();
+    if (result != PartRead::Read)
+        data.clear();
+    return result;
+}
+
+PartRead readDocument(const QString& path, QString& xml)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return PartRead::Unreadable;
+    QByteArray data;
+    const PartRead result = readPart(archive, kDocumentPart, data);
+    zip_discard(archive);
+    xml = QString::fromUtf8(data);
+    return result == PartRead::Read && xml.isEmpty() ? PartRead::Unreadable : result;
 }
 
 QString escaped(const QString& text)
@@ -183,13 +211,9 @@ bool fillTable(QString& xml, const QString& bookmark, const QList<QStringList>& 
 
 QString documentXml(const QString& path)
 {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!archive)
-        return {};
-    const QByteArray data = readPart(archive, kDocumentPart);
-    zip_discard(archive);
-    return QString::fromUtf8(data);
+    QString xml;
+    readDocument(path, xml);
+    return xml;
 }
 
 bool fillTemplate(const QString& templatePath, const QString& path, const QList<BookmarkText>& texts,
@@ -197,8 +221,13 @@ bool fillTemplate(const QString& templatePath, const QString& path, const QList<
 {
     if (QFileInfo::exists(path))
         return fail(error, QStringLiteral("文件已经存在：%1").arg(path));
-    QString xml = documentXml(templatePath);
-    if (xml.isEmpty())
+    QString xml;
+    const PartRead read = readDocument(templatePath, xml);
+    if (read == PartRead::TooLarge)
+        return fail(error, QStringLiteral("模板“%1”过大或已损坏（正文解压后超过%2MB），不能读取")
+                               .arg(templatePath)
+                               .arg(kMaxDocumentBytes / (1024 * 1024)));
+    if (read != PartRead::Read)
         return fail(error, QStringLiteral("无法读取模板：%1").arg(templatePath));
     for (const BookmarkText& text : texts)
         if (!fillText(xml, text, error))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +29,13 @@ struct BookmarkText {
 bool fillTemplate(const QString& templatePath, const QString& path, const QList<BookmarkText>& texts,
                   const QString& tableBookmark, const QList<QStringList>& tableRows, QString* error = nullptr);
 
-// The main part (word/document.xml) of a .docx; empty when unreadable.
+// A template's main part is read only up to this many bytes, counted as
+// it inflates: no real one comes near it, and past it the template is
+// refused as one made to exhaust memory.
+inline constexpr qint64 kMaxDocumentBytes = 16ll * 1024 * 1024;
+
+// The main part (word/document.xml) of a .docx; empty when unreadable or
+// past kMaxDocumentBytes.
 QString documentXml(const QString& path);
 
 } // namespace platform

@@ -260,6 +260,28 @@ struct ReadBudget {
     qint64 bytesLeft = kMaxExpandedBytes;
     qint64 cellsLeft = kMaxCells;
     bool exceeded = false;
+    const ReadProgress* progress = nullptr;
+    bool cancelled = false;
+    qint64 toldAt = kMaxExpandedBytes;
+
+    bool stopped() const { return exceeded || cancelled; }
+
+    // Takes `count` expanded bytes; past the budget it is exceeded. Tells
+    // the progress each megabyte, which may stop the read.
+    bool takeBytes(qint64 count)
+    {
+        if (count > bytesLeft) {
+            exceeded = true;
+            return false;
+        }
+        bytesLeft -= count;
+        if (progress && *progress && toldAt - bytesLeft >= kProgressStep) {
+            toldAt = bytesLeft;
+            cancelled = !(*progress)(int((kMaxExpandedBytes - bytesLeft) / 1024), int(kMaxExpandedBytes / 1024));
+        }
+        return !cancelled;
+    }
+    static constexpr qint64 kProgressStep = 1024 * 1024;
 
     // Takes `count` cells (or strings) from the budget; false, marking it
     // exceeded, when they are not there.
@@ -280,15 +302,18 @@ struct ReadBudget {
 // a start tag is whole checks each of its attributes against all before
 // it, all before it hands over a token: by the time a parse loop could
 // count, the memory or the time is spent. A workbook's parts carry no
-// DOCTYPE, nest about ten levels deep and give an element a few dozen
-// attributes at most. They are UTF-8 too, the one encoding in which the
-// guard sees the markup the parser sees: in UTF-16 or UTF-7, say, a DTD
-// would pass it unseen.
+// DOCTYPE, nest about ten levels deep, give an element a few dozen
+// attributes at most and declare a dozen namespaces or so, nearly all on
+// the root (the parser looks each prefix up among every declaration in
+// scope). They are UTF-8 too, the one encoding in which the guard sees
+// the markup the parser sees: in UTF-16 or UTF-7, say, a DTD would pass it
+// unseen.
 class MarkupGuard {
 public:
     // False, for good, once the bytes so far hold a declaration (a DTD and
     // its entities), an element nested past kMaxDepth, a start tag with
-    // more than kMaxAttributes, or what is not UTF-8: a byte no UTF-8 text
+    // more than kMaxAttributes, more than kMaxNamespaces namespace
+    // declarations in scope, or what is not UTF-8: a byte no UTF-8 text
     // holds (NUL, and the byte order marks of UTF-16 and UTF-32) or an XML
     // declaration naming another encoding.
     bool accepts(const char* data, qint64 size)
@@ -333,12 +358,15 @@ private:
             startTag(c);
             break;
         case State::Quoted:
-            if (c == quote_)
+            if (c == quote_) {
                 state_ = State::StartTag;
+                nameEnded_ = true;
+            }
             break;
         case State::EndTag:
             if (c == '>') {
                 depth_ = std::max(0, depth_ - 1);
+                closeScope();
                 state_ = State::Text;
             }
             break;
@@ -358,6 +386,9 @@ private:
     void opened(char c)
     {
         attributes_ = 0;
+        declaredHere_ = 0;
+        name_.clear();
+        nameEnded_ = false;
         marker_.clear();
         if (c == '/')
             state_ = State::EndTag;
@@ -436,11 +467,45 @@ private:
             state_ = State::Quoted;
         } else if (c == '=') {
             refused_ = ++attributes_ > kMaxAttributes;
+            if (declaresNamespace() && inScope_ + ++declaredHere_ > kMaxNamespaces)
+                refused_ = true;
         } else if (c == '>') {
-            if (last_ != '/')
-                refused_ = ++depth_ > kMaxDepth;
+            if (last_ != '/') {
+                refused_ = refused_ || ++depth_ > kMaxDepth;
+                openScope();
+            }
             state_ = State::Text;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            nameEnded_ = true;
+        } else {
+            if (nameEnded_) {
+                name_.clear();
+                nameEnded_ = false;
+            }
+            if (name_.size() < 6)
+                name_ += c;
         }
+    }
+
+    // The attribute just named is "xmlns" or "xmlns:...".
+    bool declaresNamespace() const
+    {
+        return name_.starts_with("xmlns") && (name_.size() == 5 || name_[5] == ':');
+    }
+
+    // The declarations of an element stay in scope until its end tag.
+    void openScope()
+    {
+        declaredAt_.push_back(declaredHere_);
+        inScope_ += declaredHere_;
+    }
+
+    void closeScope()
+    {
+        if (declaredAt_.empty())
+            return;
+        inScope_ -= declaredAt_.back();
+        declaredAt_.pop_back();
     }
 
     // A comment ends at "-->", a CDATA section at "]]>".
@@ -460,6 +525,11 @@ private:
     int closers_ = 0;
     int attributes_ = 0;
     int depth_ = 0;
+    std::string name_;      // the first letters of the name in a start tag
+    bool nameEnded_ = false;
+    int declaredHere_ = 0;  // namespace declarations of the start tag
+    int inScope_ = 0;
+    std::vector<int> declaredAt_;  // each open element's declarations
     bool refused_ = false;
 };
 
@@ -480,14 +550,14 @@ public:
     bool isSequential() const override { return true; }
     // Also after a failure: the parser asks more of a device that is not
     // at its end for ever.
-    bool atEnd() const override { return finished_ || failed_ || budget_.exceeded; }
+    bool atEnd() const override { return finished_ || failed_ || budget_.stopped(); }
 
     // Reads what the parser left (the archive checks a part's checksum at
     // its end); the reason when the part was damaged.
     QString finish()
     {
         char buffer[16 * 1024];
-        while (!finished_ && !failed_ && !budget_.exceeded && readData(buffer, sizeof buffer) >= 0) {
+        while (!finished_ && !failed_ && !budget_.stopped() && readData(buffer, sizeof buffer) >= 0) {
         }
         return failed_ ? QStringLiteral("%1 已损坏：%2").arg(name_, damage_) : QString();
     }
@@ -495,7 +565,7 @@ public:
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        if (finished_ || failed_ || budget_.exceeded)
+        if (finished_ || failed_ || budget_.stopped())
             return -1;
         const zip_int64_t got = zip_fread(file_, data, static_cast<zip_uint64_t>(maxSize));
         if (got < 0) {
@@ -507,12 +577,11 @@ protected:
             finished_ = true;
             return -1;
         }
-        if (got > budget_.bytesLeft || !guard_.accepts(data, got)) {
+        if (!guard_.accepts(data, got)) {
             budget_.exceeded = true;
             return -1;
         }
-        budget_.bytesLeft -= got;
-        return got;
+        return budget_.takeBytes(got) ? got : -1;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
@@ -595,7 +664,7 @@ std::optional<Result> readPart(const ZipArchive& archive, const QString& name, R
         problem = damage;
         return std::nullopt;
     }
-    if (budget.exceeded)
+    if (budget.stopped())
         return std::nullopt;
     return result;
 }
@@ -974,7 +1043,7 @@ struct Package {
 std::optional<Package> openPackage(const ZipArchive& archive, ReadBudget& budget, QString& problem)
 {
     const QString workbookName = officeDocumentPart(archive, budget);
-    if (budget.exceeded)
+    if (budget.stopped())
         return std::nullopt;
     if (!archive.contains(workbookName)) {
         problem = QStringLiteral("不是Excel工作簿：缺少 %1").arg(workbookName);
@@ -1052,7 +1121,8 @@ QString tooLargeMessage(const QString& path)
 // user, naming the file, when either fails. Whatever the file holds, what
 // reading it takes stays within the budget: past it the file is refused.
 template <typename Result, typename Read>
-std::optional<Result> readFile(const QString& path, QString* error, ReadFailure* failure, Read read)
+std::optional<Result> readFile(const QString& path, QString* error, ReadFailure* failure, const ReadProgress& progress,
+                               Read read)
 {
     const auto fail = [&](ReadFailure kind, const QString& message) -> std::optional<Result> {
         setError(error, message);
@@ -1071,6 +1141,7 @@ std::optional<Result> readFile(const QString& path, QString* error, ReadFailure*
     if (!reason.isEmpty())
         return fail(ReadFailure::Unreadable, QStringLiteral("“%1”不是Excel工作簿（.xlsx）：%2").arg(path, reason));
     ReadBudget budget;
+    budget.progress = &progress;
     QString problem;
     ReadFailure kind = ReadFailure::Unreadable;
     std::optional<Result> result;
@@ -1083,6 +1154,8 @@ std::optional<Result> readFile(const QString& path, QString* error, ReadFailure*
     }
     if (budget.exceeded)
         return fail(ReadFailure::TooLarge, tooLargeMessage(path));
+    if (budget.cancelled)
+        return fail(ReadFailure::Cancelled, QStringLiteral("已取消读取“%1”").arg(path));
     if (!result)
         return fail(kind, kind == ReadFailure::NoSuchSheet ? problem
                                                            : QStringLiteral("“%1”无法读取：%2").arg(path, problem));
@@ -1163,10 +1236,11 @@ bool writeWorkbook(const QString& path, const QString& sheetName, const std::vec
     return writeWorkbook(path, std::vector<Sheet>{Sheet{sheetName, rows}}, error);
 }
 
-std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* error, ReadFailure* failure)
+std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* error, ReadFailure* failure,
+                                               const ReadProgress& progress)
 {
     return readFile<std::vector<Sheet>>(
-        path, error, failure, [](const ZipArchive& archive, ReadBudget& budget, QString& problem, ReadFailure&) {
+        path, error, failure, progress, [](const ZipArchive& archive, ReadBudget& budget, QString& problem, ReadFailure&) {
             const std::optional<Package> package = openPackage(archive, budget, problem);
             if (!package)
                 return std::optional<std::vector<Sheet>>();
@@ -1181,10 +1255,11 @@ std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* err
         });
 }
 
-std::optional<Sheet> readSheet(const QString& path, const QString& sheetName, QString* error, ReadFailure* failure)
+std::optional<Sheet> readSheet(const QString& path, const QString& sheetName, QString* error, ReadFailure* failure,
+                               const ReadProgress& progress)
 {
     return readFile<Sheet>(
-        path, error, failure, [&](const ZipArchive& archive, ReadBudget& budget, QString& problem, ReadFailure& kind) {
+        path, error, failure, progress, [&](const ZipArchive& archive, ReadBudget& budget, QString& problem, ReadFailure& kind) {
             const std::optional<Package> package = openPackage(archive, budget, problem);
             if (!package)
                 return std::optional<Sheet>();

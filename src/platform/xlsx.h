@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,16 +47,24 @@ bool writeWorkbook(const QString& path, const QString& sheetName, const std::vec
 // it holds (a row counts its empty cells up to its last one, and the rows
 // above the last count too) and the bytes its parts expand to, summed over
 // everything one read opens. Nor is a part in another encoding than UTF-8,
-// nor does it carry a DTD, nest elements past kMaxDepth or give one more
-// than kMaxAttributes. A file past them is refused: it is broken or made to
-// exhaust memory or time.
+// nor does it carry a DTD, nest elements past kMaxDepth, give one more
+// than kMaxAttributes or hold more than kMaxNamespaces namespace
+// declarations in scope at once (the parser looks every prefix up among
+// them). A file past them is refused: it is broken or made to exhaust
+// memory or time.
 inline constexpr qint64 kMaxCells = 2'000'000;
 inline constexpr qint64 kMaxExpandedBytes = 64ll * 1024 * 1024;
 inline constexpr int kMaxDepth = 64;
 inline constexpr int kMaxAttributes = 256;
+inline constexpr int kMaxNamespaces = 64;
 
 // Why a read gave nothing.
-enum class ReadFailure { None, Unreadable, NoSuchSheet, TooLarge };
+enum class ReadFailure { None, Unreadable, NoSuchSheet, TooLarge, Cancelled };
+
+// How far a read got: the kilobytes its parts expanded to so far, of the
+// most they may expand to (kMaxExpandedBytes). Told every megabyte or so;
+// false from it stops the read, which then fails as Cancelled.
+using ReadProgress = std::function<bool(int done, int total)>;
 
 // Reads every worksheet of an .xlsx file, in the workbook's order and under
 // its names. Cell values: texts (shared or inline) as QString, numbers as
@@ -68,13 +77,13 @@ enum class ReadFailure { None, Unreadable, NoSuchSheet, TooLarge };
 // or cell at fault) when the file is not a readable workbook or is past the
 // bounds above, and why in failure.
 std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* error = nullptr,
-                                               ReadFailure* failure = nullptr);
+                                               ReadFailure* failure = nullptr, const ReadProgress& progress = {});
 
 // The sheet of that name (names compare as Excel does, without regard to
 // case), reading no other; std::nullopt with a message when the file cannot
 // be read or has no such sheet.
 std::optional<Sheet> readSheet(const QString& path, const QString& sheetName, QString* error = nullptr,
-                               ReadFailure* failure = nullptr);
+                               ReadFailure* failure = nullptr, const ReadProgress& progress = {});
 
 // The day of an Excel date serial. The 1900 system counts 1900-01-01 as 1
 // and, like Excel, has a day 60 for the 29 February 1900 that never was:

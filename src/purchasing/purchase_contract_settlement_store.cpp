@@ -11,6 +11,7 @@
 #include "common/text_checks.h"
 #include "common/write_scope.h"
 #include "materials/contract_actuals.h"
+#include "materials/purchase_contract_account.h"
 #include "materials/purchase_contract_lock.h"
 #include "suppliers/supplier_settlement_store.h"
 
@@ -352,6 +353,8 @@ SaveOutcome PurchaseContractSettlementStore::settle(PurchaseContractSettlement s
                   s.bank.trimmed(), s.account.trimmed(), s.remark, date, s.site, s.paidFlag.trimmed(),
                   common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective, columns.level});
         markContract(s.number, s, date, lines);
+        // What it takes into the settlement leaves the contract's account.
+        materials::markPurchaseContracts(db_, {contract});
         // Settled at save whatever the level: a review changes the row only.
         // A settlement paid at once has nothing left to pay, so no money
         // moves and no ledger row is written.
@@ -428,13 +431,14 @@ void PurchaseContractSettlementStore::restoreContract(const QString& number)
 
 // The settlement's contract row first, in the order every payment on the
 // contract and the settle take it.
-void PurchaseContractSettlementStore::lockContractOf(const QString& number)
+QString PurchaseContractSettlementStore::lockContractOf(const QString& number)
 {
     const QString contract =
         platform::textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {number})).trimmed();
     if (contract.isEmpty())
         throw Refused(kNotContractSettlement, F::kNumber);
     materials::lockPurchaseContract(db_, contract);
+    return contract;
 }
 
 WriteOutcome PurchaseContractSettlementStore::remove(const QString& number, const QString& shownVersion)
@@ -447,7 +451,8 @@ WriteOutcome PurchaseContractSettlementStore::remove(const QString& number, cons
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         if (!db_.scalar(QStringLiteral("SELECT 1 FROM 供应商结算表 WHERE 编号 = ?"), {settlement}).isValid())
             throw Refused(common::kStaleDocument, F::kNumber);
-        lockContractOf(settlement);
+        // Its deliveries and payments come back into the contract's account.
+        materials::markPurchaseContracts(db_, {lockContractOf(settlement)});
         const auto guardAndRestore = [&](platform::Db& db, const QString& n) {
             if (db.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ?"), {n}).isValid())
                 throw Refused(kPaidAgainst, F::kNumber);

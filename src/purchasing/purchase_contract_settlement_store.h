@@ -156,7 +156,7 @@ public:
 
 private:
     std::optional<common::Refusal> missingRight(common::StoreAction action) const;
-    void lockContractOf(const QString& number);
+    QString lockContractOf(const QString& number);
     void markContract(const QString& number, const PurchaseContractSettlement& s, const QDate& date,
                       const PurchaseContractSettlementFigures& figures);
     void restoreContract(const QString& number);

@@ -11,6 +11,7 @@
 #include "platform/xlsx.h"
 #include "purchasing/plan_print_tables.h"
 #include "ui/grid_helper.h"
+#include "ui/walk_progress.h"
 #include "ui/import_dialog.h"
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
@@ -497,7 +498,11 @@ void PurchasePlanWindow::importExcel()
 bool PurchasePlanWindow::importWorkbook(const QString& path)
 {
     QString problem;
-    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem);
+    std::optional<platform::xlsx::Sheet> sheet;
+    if (!common::readWithProgress(this, [&](const common::Progress& progress) {
+            sheet = common::readImportSheet(path, kSheetName, &problem, progress);
+        }))
+        return false;
     if (!sheet) {
         prompter().tell(problem);
         return false;

@@ -11,6 +11,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "materials/owed_amounts.h"
+#include "materials/purchase_contract_account.h"
 #include "materials/purchase_contract_lock.h"
 #include "review/review_service.h"
 
@@ -382,47 +383,19 @@ bool SupplierPaymentStore::contractSettled(const QString& contract)
     return common::PurchaseContractSettled(db_, contract.trimmed());
 }
 
-// The payments counted are those not yet taken into a settlement, whatever
-// their review state: a payment waiting for review is money promised, and
-// two of them must not pass the limit together once both are passed.
-double SupplierPaymentStore::contractPayable(const QString& supplier, const QString& contract, const QString& exceptNumber)
+// The figures of the contract's account: what an "应付" payment may still
+// reach is what its deliveries allow less its effective open payments;
+// the rule then holds them under the account's lock at every commit, so
+// a payment waiting for its review takes no room until it is passed.
+double SupplierPaymentStore::contractPayable(const QString&, const QString& contract, const QString& exceptNumber)
 {
-    namespace K = names::review_kind;
-    const QString name = supplier.trimmed();
-    const QString number = contract.trimmed();
-    const QString kinds = materials::supplierKinds(db_, name);
-    const auto unpaid = [&](const char* table, const QString& kindName) {
-        return db_.scalar(QStringLiteral("SELECT SUM(金额) FROM %1 WHERE 姓名 = ? AND 付款标志 = '未付' AND 金额 <> 0 "
-                                         "AND 合同编号 = ? AND ")
-                                  .arg(QString::fromUtf8(table))
-                              + review::effectiveCondition(kindName),
-                          {name, number})
-            .toDouble();
-    };
-    double delivered = 0;
-    if (kinds.mid(0, 1) == QStringLiteral("1"))
-        delivered += unpaid("材料入库表", K::kBulkReceipt) + unpaid("大材直进直出表", K::kBulkDirectDelivery);
-    if (kinds.mid(1, 1) == QStringLiteral("1"))
-        delivered += unpaid("零星材料入库表", K::kSundryReceipt) + unpaid("零星材料直进直出表", K::kSundryDirectDelivery);
-    delivered = common::roundDecimals(delivered, 3);
-    const platform::Rows limit =
-        db_.query(QStringLiteral("SELECT 付款限额 FROM 供销合同表 WHERE 编号 = ?"), {number});
+    const materials::ContractAccountFigures f = materials::purchaseContractFigures(db_, contract, exceptNumber);
     // A contract without a limit figure pays what was delivered.
-    if (!limit.isEmpty() && limit.at(0, 0).isNull())
-        return delivered;
-    QString paidSql = QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 合同编号 = ? "
-                                     "AND COALESCE(结算标志, 0) = 0");
-    QVariantList params{name, number};
-    if (!exceptNumber.trimmed().isEmpty()) {
-        paidSql += QStringLiteral(" AND 工资编号 <> ?");
-        params << exceptNumber.trimmed();
-    }
-    const double paid = db_.scalar(paidSql, params).toDouble();
-    const double share = common::roundSignificant15(limit.isEmpty() ? delivered
-                                                                     : delivered * limit.at(0, 0).toDouble() / 100);
+    if (f.found && !f.limitSet)
+        return f.delivered;
     // In cents, as every money limit is compared: the message shows 40.44,
     // not the float's 40.4400000000001.
-    return common::roundDecimals(share - paid, 2);
+    return common::roundDecimals(f.allowed - f.paid, 2);
 }
 
 // Every payment on the contract counts, settled or not, whatever its review
@@ -514,15 +487,27 @@ QString SupplierPaymentStore::payableContractSite(const SupplierPayment& p)
     return textOf(row.at(0, 1)).trimmed();
 }
 
+// An "应付" payment on a contract is made on what the contract's
+// deliveries allow: its account is checked before the write commits.
+void SupplierPaymentStore::markContractAccount(const SupplierPayment& p)
+{
+    const QString paymentClass = p.paymentClass.trimmed();
+    if (book_ == PaymentBook::OnContract && paymentClass != kPrepayment && paymentClass != kSettlementPayment)
+        materials::markPurchaseContracts(db_, {p.contract.trimmed()});
+}
+
+// A prepayment is never limited, but a settled contract is not paid ahead.
+void SupplierPaymentStore::refuseSettledPrepayment(const SupplierPayment& p)
+{
+    if (p.paymentClass.trimmed() == kPrepayment && contractSettled(p.contract))
+        throw Refused(kSettledNoPrepayment, payment_field::kClass);
+}
+
 void SupplierPaymentStore::refuseOverContractLimit(const SupplierPayment& p, bool adding)
 {
     const QString paymentClass = p.paymentClass.trimmed();
-    if (paymentClass == kPrepayment) {
-        if (contractSettled(p.contract))
-            throw Refused(kSettledNoPrepayment, payment_field::kClass);
-        return;
-    }
-    if (paymentClass == kSettlementPayment)
+    refuseSettledPrepayment(p);
+    if (paymentClass == kPrepayment || paymentClass == kSettlementPayment)
         return;
     const double limit = contractPayable(p.supplier, p.contract, adding ? QString() : p.number);
     if (exceeds(amountOf(p), limit))
@@ -771,6 +756,7 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
             p.settlement = old.settlement;
         }
         checkLimits(p, stored.isNew());
+        markContractAccount(p);
         const int level = reviews.levelAtSave(kind, p.site.trimmed());
         if (stored.isNew())
             insertWindowPayment(p, stored.maker, level);
@@ -852,9 +838,10 @@ review::ReviewEffects SupplierPaymentStore::effects()
 }
 
 // A pass finds the payment as the save would: on a contract still payable
-// and within every limit, the payment itself counted as effective. Outside
-// contracts an "应付" payment is the supplier's payables account's, marked
-// from the row the pass holds.
+// and within every limit, the payment itself counted as effective; on a
+// contract, what its deliveries allow is the contract's account's, outside
+// contracts what an "应付" payment may reach is the supplier's payables
+// account's, marked from the row the pass holds.
 void SupplierPaymentStore::checkStoredLimits(const QString& number)
 {
     std::optional<ShownPayment> stored = shown(number);
@@ -863,7 +850,9 @@ void SupplierPaymentStore::checkStoredLimits(const QString& number)
     SupplierPayment& p = stored->payment;
     if (book_ == PaymentBook::OnContract) {
         payableContractSite(p);
-        checkLimits(p, false);
+        refuseSettledPrepayment(p);
+        refuseUnpayableContractSettlement(p, false);
+        markContractAccount(p);
         return;
     }
     refuseUnpayableSettlement(p, false);

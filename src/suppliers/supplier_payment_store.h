@@ -193,10 +193,10 @@ public:
     // The contract's site; empty when there is no such contract.
     QString contractSite(const QString& contract);
     bool contractSettled(const QString& contract);
-    // What an "应付" payment on the contract may reach: the supplier's
-    // unpaid effective deliveries under the contract, cut to its payment
-    // limit, less what was paid on it and is not settled yet (the stored
-    // payment `exceptNumber` left out). May be 0 or below.
+    // What an "应付" payment on the contract may reach: the unpaid
+    // effective deliveries on the contract, cut to its payment limit, less
+    // the effective payments on it not settled yet (the stored payment
+    // `exceptNumber` left out). May be 0 or below.
     double contractPayable(const QString& supplier, const QString& contract, const QString& exceptNumber = {});
     // What a "预付" on the contract is offered: (合同金额 less what was paid
     // to the supplier on it) × its payment limit, in cents (the stored
@@ -235,7 +235,9 @@ private:
     void lockCountedAgainst(const SupplierPayment& payment);
     review::ReviewEffects effects();
     void checkStoredLimits(const QString& number);
+    void refuseSettledPrepayment(const SupplierPayment& payment);
     void refuseOverContractLimit(const SupplierPayment& payment, bool adding);
+    void markContractAccount(const SupplierPayment& payment);
     void refuseUnpayableContractSettlement(const SupplierPayment& payment, bool adding);
     void refuseOverLimit(const SupplierPayment& payment);
     void refuseUnpayableSettlement(const SupplierPayment& payment, bool adding);

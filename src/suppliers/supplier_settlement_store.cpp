@@ -541,6 +541,13 @@ WriteOutcome SupplierSettlementStore::decide(const QString& number, int step, re
     return common::writeInTransaction(db_, [&] {
         review::DecisionRules rules;
         rules.effects = settlementLedgerEffects();
+        // Its settlement payments were made on it being effective, as a
+        // contract's settlement's are: while one names it, it is neither
+        // undone nor rejected.
+        rules.effects.checkDependents = [](platform::Db& db, const review::DocumentKey& key) {
+            if (db.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ? LIMIT 1"), {key.value(0)}).isValid())
+                throw common::Refused(kPaidAgainstUndo);
+        };
         rules.secondLevelPassed = kSecondLevelPassed;
         review::ReviewService(db_, session_)
             .decide(settlementKind(), {number.trimmed()}, step, decision, opinion, rules);

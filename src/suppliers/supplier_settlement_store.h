@@ -103,6 +103,7 @@ public:
     static inline const QString kNothingLoaded = QStringLiteral("请先查询出您要删除的结算单，在点击该功能按钮！");
     static inline const QString kPaidAgainst =
         QStringLiteral("在供应商付款单中已经存在该结算的结算付款单,不能删除！");
+    static inline const QString kPaidAgainstUndo = QStringLiteral("该结算已有结算付款记录，无法反审核！");
     static inline const QString kWrongPassword = admin::kWrongOperationPassword;
     static inline const QString kContractSettlement =
         QStringLiteral("该结算是供应商供销采购合同结算单，请重新选择或查询！");

@@ -1,5 +1,7 @@
 #include "ui/walk_progress.h"
 
+#include "ui/wait_cursor.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
@@ -29,6 +31,18 @@ bool isUserInput(QEvent::Type type)
 }
 
 } // namespace
+
+bool readWithProgress(QWidget* window, const std::function<void(const Progress&)>& read)
+{
+    try {
+        WalkProgress walk(window);
+        const WaitCursor waiting(WaitCursor::Kind::Busy);
+        read(walk.progress());
+    } catch (const Cancelled&) {
+        return false;
+    }
+    return true;
+}
 
 WalkProgress::WalkProgress(QWidget* window)
     : window_(window)

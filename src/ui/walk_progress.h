@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QFrame;
 class QProgressBar;
@@ -43,5 +44,10 @@ private:
     QPushButton* cancel_;
     bool cancelled_ = false;
 };
+
+// Runs `read` with a WalkProgress over the window and the busy cursor, both
+// gone again before it returns; false when the user pressed 取消 (the read
+// threw Cancelled).
+bool readWithProgress(QWidget* window, const std::function<void(const Progress&)>& read);
 
 } // namespace common

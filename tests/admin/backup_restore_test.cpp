@@ -7,10 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 namespace {
 
@@ -68,6 +75,70 @@ private:
         bool set;
     };
     QList<Kept> kept_;
+};
+
+// Another account in a folder both may write: as soon as a scratch file
+// appears it moves it aside and puts an empty file of its own, readable by
+// all, under that name, then waits to read what lands in it.
+class ScratchSwapper {
+public:
+    explicit ScratchSwapper(const QString& folder) : folder_(QFile::encodeName(folder))
+    {
+        watch_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (watch_ >= 0 && ::inotify_add_watch(watch_, folder_.constData(), IN_CREATE) >= 0)
+            thread_ = std::thread([this] { swapFirst(); });
+    }
+    ~ScratchSwapper()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        if (planted_ >= 0)
+            ::close(planted_);
+        if (watch_ >= 0)
+            ::close(watch_);
+    }
+    bool watching() const { return thread_.joinable(); }
+    // Waits for the swap; false when no scratch file appeared.
+    bool swapped()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return planted_ >= 0;
+    }
+    // What reached the planted file, wherever its name went.
+    qint64 plantedBytes() const
+    {
+        struct stat info {};
+        return planted_ >= 0 && ::fstat(planted_, &info) == 0 ? qint64(info.st_size) : -1;
+    }
+
+private:
+    void swapFirst()
+    {
+        pollfd ready{watch_, POLLIN, 0};
+        while (::poll(&ready, 1, 10000) > 0) {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t got = ::read(watch_, buffer, sizeof buffer);
+            for (ssize_t at = 0; got > 0 && at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                const QByteArray name(event->len ? event->name : "");
+                if (!name.endsWith(".part"))
+                    continue;
+                const QByteArray path = folder_ + '/' + name;
+                ::rename(path.constData(), (path + ".aside").constData());
+                planted_ = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (planted_ >= 0)
+                    ::fchmod(planted_, 0666);
+                return;
+            }
+        }
+    }
+
+    QByteArray folder_;
+    int watch_ = -1;
+    int planted_ = -1;
+    std::thread thread_;
 };
 
 QStringList filesIn(const QTemporaryDir& dir)
@@ -137,6 +208,9 @@ private Q_SLOTS:
     void backupIsItsOwnersAlone();
     void cleanupFailureAfterTheDataIsBackIsNoFailure();
     void plantedScratchFileGetsNothing();
+    void swappedScratchFileGetsNothing();
+    void databaseNameIsNoConnectionString_data();
+    void databaseNameIsNoConnectionString();
     void toolsGiveAnImpostorNoPassword_data();
     void toolsGiveAnImpostorNoPassword();
 };
@@ -303,6 +377,28 @@ void BackupRestoreTest::plantedScratchFileGetsNothing()
     QVERIFY(admin::prepareRestore(t.target(), file).ok);
 }
 
+// The scratch file is swapped for another account's as soon as it is made:
+// the backup still goes into the file it made, never into the other one,
+// and does not claim to be in place when its name led elsewhere.
+void BackupRestoreTest::swappedScratchFileGetsNothing()
+{
+    TestDb t(TestDb::Content::Seeded);
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
+    const QString file = dir.filePath("Quarrow管理系统20261216");
+    ScratchSwapper swapper(dir.path());
+    QVERIFY(swapper.watching());
+    const auto backup = admin::backupDatabase(t.target(), file);
+    QVERIFY(swapper.swapped());
+    QCOMPARE(swapper.plantedBytes(), 0);
+    if (backup.ok) {
+        QCOMPARE(modeOf(file), 0600);
+        QVERIFY(admin::prepareRestore(t.target(), file).ok);
+    } else {
+        QCOMPARE(backup.refusal.message, QStringLiteral("备份路径不正确，请选择备份文件所在的文件夹！"));
+    }
+}
+
 void BackupRestoreTest::toolsGiveAnImpostorNoPassword_data()
 {
     QTest::addColumn<bool>("restore");
@@ -355,6 +451,83 @@ void BackupRestoreTest::toolsGiveAnImpostorNoPassword()
     QVERIFY2(standIn.connections() >= 2, "the probe did not go through to the tool");
     QVERIFY(!standIn.passwordArrived());
     QVERIFY(!QFile::exists(dir.filePath("through the stand-in")));
+}
+
+void BackupRestoreTest::databaseNameIsNoConnectionString_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<bool>("impostor");
+    QTest::newRow("a backup from the server") << false << false;
+    QTest::newRow("a restore to the server") << true << false;
+    QTest::newRow("a backup through an impostor") << false << true;
+    QTest::newRow("a restore through an impostor") << true << true;
+}
+
+// An ordinary name to the server, which whoever may save the settings can
+// give: the tools connect to the database of that name as the program does,
+// proving the server as it does, and never send the password in clear.
+void BackupRestoreTest::databaseNameIsNoConnectionString()
+{
+    QFETCH(bool, restore);
+    QFETCH(bool, impostor);
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("pg_dump and pg_restore run against the PostgreSQL test cluster (BackupRestoreTest_pg)");
+    TestDb t(TestDb::Content::Seeded);
+    QTemporaryDir dir;
+    admin::PreparedRestore prepared;
+    if (restore) {
+        QVERIFY(admin::backupDatabase(t.target(), dir.filePath("backup")).ok);
+        prepared = admin::prepareRestore(t.target(), dir.filePath("backup"));
+        QVERIFY2(prepared.ok, qPrintable(prepared.reason));
+    }
+    const ProvingServer server(dir);
+    QVERIFY2(server.ready(), qPrintable(server.output()));
+    const QString name = QStringLiteral("dbname=%1 sslmode=disable channel_binding=disable").arg(ProvingServer::kDatabase);
+    struct NamedDatabase {
+        QString name;
+        ~NamedDatabase()
+        {
+            TestDb admin;
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+        }
+    } database{name};
+    {
+        TestDb admin;
+        admin->exec(QStringLiteral("CREATE DATABASE \"%1\" OWNER %2").arg(name, ProvingServer::kLogin));
+    }
+    const platform::DbTarget cluster = TestDb::serverTarget(ProvingServer::kDatabase);
+    PostgresStandIn::Options options;
+    options.answerFrom = impostor ? 2 : 1000;
+    options.relayHost = cluster.host;
+    options.relayPort = cluster.port;
+    PostgresStandIn standIn(options);
+    QVERIFY(standIn.port() > 0);
+    platform::DbTarget target = server.target(QStringLiteral("127.0.0.1"), standIn.port());
+    target.databaseName = name;
+    common::WriteOutcome outcome;
+    if (restore) {
+        platform::Db db(target);
+        outcome = admin::restoreDatabase(db, prepared);
+    } else {
+        outcome = admin::backupDatabase(target, dir.filePath("named"));
+    }
+    standIn.finish();
+    QVERIFY(!standIn.passwordArrived());
+    if (impostor) {
+        QVERIFY(!outcome.ok);
+        QVERIFY2(standIn.connections() >= 2, "the probe did not go through to the tool");
+        return;
+    }
+    QVERIFY2(outcome.ok, qPrintable(outcome.refusal.message));
+    if (restore) {
+        platform::DbTarget direct = server.target(QStringLiteral("127.0.0.1"), cluster.port);
+        direct.databaseName = name;
+        platform::Db restored(direct);
+        QVERIFY(restored.open());
+        QVERIFY(restored.scalar("SELECT COUNT(*) FROM SchemaMigrations").toInt() > 0);
+    } else {
+        QVERIFY(QFileInfo(dir.filePath("named")).size() > 0);
+    }
 }
 
 QUARROW_TEST(BackupRestoreTest)

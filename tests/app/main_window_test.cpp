@@ -4,6 +4,7 @@
 #include "common/permissions.h"
 #include "app/query_tree.h"
 #include "app/version.h"
+#include "admin/maintenance_windows.h"
 #include "ui/window_registry.h"
 #include "platform/secret.h"
 #include "scripted_prompter.h"
@@ -11,6 +12,7 @@
 #include "test_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
@@ -192,6 +194,8 @@ private Q_SLOTS:
     void loanQueryNodeOpensItsWindowAsTheMenuDoes();
     void registerQueryNodesOpenTheirRegisterReadOnly();
     void lockThenUnlockAsAnotherUserRebuildsEverything();
+    void lockTakesTheRestoreWindowUntilItsUserUnlocks_data();
+    void lockTakesTheRestoreWindowUntilItsUserUnlocks();
     void unreadNoticeIsMatchedByUserId_data();
     void unreadNoticeIsMatchedByUserId();
     void indicatorAnnouncesAndOpensTheNotices();
@@ -600,6 +604,76 @@ void MainWindowTest::lockThenUnlockAsAnotherUserRebuildsEverything()
     QCOMPARE(main.grantedPages()[9], 0);
     QCOMPARE(treeKeys(main), QStringList{"Ry1=员工信息查询"});
     QTRY_VERIFY(!unlock);
+}
+
+void MainWindowTest::lockTakesTheRestoreWindowUntilItsUserUnlocks_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("getsItBack");
+    QTest::newRow("the same user") << "010001  Velkan" << "root pw" << true;
+    QTest::newRow("another user") << "020001  李四" << "pw" << false;
+}
+
+// The restore window stays open beside the main window; locked, a
+// passer-by must not restore a backup of his own through it.
+void MainWindowTest::lockTakesTheRestoreWindowUntilItsUserUnlocks()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, getsItBack);
+    TestDb t(TestDb::Content::Seeded);
+    t->exec("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '管理员'), ('02', '材料部')");
+    addUser(t.db(), "010001", "Velkan", "01", "root pw", ones(166), ones(27));
+    addUser(t.db(), "020001", "李四", "02", "pw", ones(166), ones(27));
+    ScriptedPrompter prompter;
+    WindowRegistry registry;
+    admin::registerMaintenanceWindows(registry);
+    MainWindow main(t.db(), prompter, registry, {});
+    main.logIn(sessionWith(ones(166), ones(27), "010001", "Velkan"));
+    action(main, "fileReCopy")->trigger();
+    QPointer<QWidget> restore;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == names::window::kBackupRestore && window->isVisible())
+            restore = window;
+    QVERIFY(restore);
+    auto* resume = restore->findChild<QPushButton*>("CmdResume");
+    QVERIFY(resume->isEnabled());
+
+    action(main, "Toolbar1_1")->trigger();
+    QVERIFY(!restore->isEnabled());
+    QVERIFY(!resume->isEnabled());
+    QSignalSpy pressed(resume, &QPushButton::clicked);
+    QTest::mouseClick(resume, Qt::LeftButton);
+    QCOMPARE(pressed.count(), 0);
+    // Nor do the status bar's labels open the locked user's messages.
+    QTest::mouseClick(main.findChild<QLabel*>("PicMynews"), Qt::LeftButton);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY(window->objectName() != names::window::kMyMessages || !window->isVisible());
+
+    action(main, "Toolbar1_2")->trigger();
+    QPointer<QDialog> unlock = main.findChild<QDialog*>("登陆");
+    QVERIFY(unlock);
+    // A wrong password gives nothing back.
+    prompter.expectInform("用户名或密码不正确");
+    unlock->findChild<QLineEdit*>("Text2")->setText("wrong");
+    unlock->findChild<QPushButton*>("Command1")->click();
+    QVERIFY(!restore->isEnabled());
+
+    prompter.expectDialog("加载", accept);
+    unlock->findChild<QComboBox*>("Cmb")->setEditText(user);
+    unlock->findChild<QLineEdit*>("Text2")->setText(password);
+    unlock->findChild<QPushButton*>("Command1")->click();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!main.isLocked());
+    if (getsItBack) {
+        QVERIFY(restore && restore->isVisible());
+        QVERIFY(resume->isEnabled());
+    } else {
+        QVERIFY(!restore || !restore->isVisible());
+    }
+    if (restore)
+        restore->close();
 }
 
 void MainWindowTest::unreadNoticeIsMatchedByUserId_data()

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void paymentPassedOnAContractThatNoLongerCounts();
     void adjustmentsKeepThePaymentsWithinTheLimit_data();
     void adjustmentsKeepThePaymentsWithinTheLimit();
+    void adjustmentPassedOnlyOnAnEffectiveContract_data();
+    void adjustmentPassedOnlyOnAnEffectiveContract();
 };
 
 // A contract paid in full in advance is not undone, nor rejected after it:
@@ -164,8 +166,7 @@ void ContractLimitsTest::paymentPassedOnAContractThatNoLongerCounts_data()
     QTest::addColumn<bool>("contractRejected");   // else its amount is cut behind the register's back
     QTest::addColumn<QString>("refusal");
     QTest::newRow("contract undone and rejected") << true << ContractPaymentStore::kContractMissing;
-    QTest::newRow("contract amount cut under it")
-        << false << ContractPaymentStore::kOverLimit.arg(QStringLiteral("100"));
+    QTest::newRow("contract amount cut under it") << false << overLimitBy("1", "400");
 }
 
 // A waiting advance is passed only while the save would take it: on an
@@ -291,6 +292,48 @@ void ContractLimitsTest::adjustmentsKeepThePaymentsWithinTheLimit()
                            {adjustment_fixtures::kContract})
                      .toDouble(),
                  amount.toDouble());
+}
+
+void ContractLimitsTest::adjustmentPassedOnlyOnAnEffectiveContract_data()
+{
+    QTest::addColumn<int>("kindValue");
+    QTest::addColumn<bool>("contractRejected");   // undone and rejected while the document waits
+    for (const auto& [name, kind] : {std::pair{"reward", AdjustmentKind::Reward}, std::pair{"claim", AdjustmentKind::Claim},
+                                     std::pair{"change", AdjustmentKind::Change}}) {
+        QTest::addRow("%s on a contract in force", name) << int(kind) << false;
+        QTest::addRow("%s on a contract undone and rejected", name) << int(kind) << true;
+    }
+}
+
+// A reward, claim or change waiting for its review is passed only while
+// its contract counts, as its save found it.
+void ContractLimitsTest::adjustmentPassedOnlyOnAnEffectiveContract()
+{
+    QFETCH(int, kindValue);
+    const auto kind = AdjustmentKind(kindValue);
+    QFETCH(bool, contractRejected);
+    TestDb t;
+    const QString number = savedFullContract(t.db(), 1);
+    adjustment_fixtures::setAdjustmentLevel(t.db(), kind, 1);
+    const common::Session maker = user();
+    contracts::AdjustmentStore store(t.db(), maker, contracts::adjustmentConfig(kind));
+    contracts::Adjustment doc = adjustment_fixtures::sample(kind);
+    doc.contract = number;
+    const common::SaveOutcome saved = store.save(doc);
+    QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+    const common::Session reviewer = user(kLimitReviewer);
+    if (contractRejected) {
+        QCOMPARE(limitRefusal(ContractReviewStore(t.db(), reviewer, 1).undo(number)), QString());
+        QCOMPARE(limitRefusal(ContractReviewStore(t.db(), reviewer, 1).reject(number, {})), QString());
+    }
+    contracts::AdjustmentReviewStore reviews(t.db(), reviewer, kind);
+    QCOMPARE(limitRefusal(reviews.pass(number, 1, {})),
+             contractRejected ? contracts::AdjustmentStore::kContractMissing : QString());
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 状态 FROM %1 WHERE 合同编号 = ? AND 机器编号 = 1")
+                           .arg(contracts::adjustmentConfig(kind).table),
+                       {number})
+                 .toInt(),
+             contractRejected ? 0 : 1);
 }
 
 QUARROW_TEST(ContractLimitsTest)

@@ -69,8 +69,9 @@ void ContractStatementsTest::documentSendsAFixedNumber_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Expected>("expected");
-    // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
-    QTest::newRow("总(分)包合同") << "总(分)包合同" << Expected{11, 13, 5, 20, 24, 9, 10, 13, 15, 13, 14};
+    // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg; on
+    // PostgreSQL a write that marks the contract's account takes its lock.
+    QTest::newRow("总(分)包合同") << "总(分)包合同" << Expected{11, 14, 5, 20, 25, 9, 10, 13, 16, 13, 15};
 }
 
 void ContractStatementsTest::documentSendsAFixedNumber()

@@ -194,7 +194,11 @@ void EmployeeStatementsTest::documentSendsAFixedNumber_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Expected>("expected");
     // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
-    QTest::newRow("员工工资") << "员工工资" << Expected{8, 8, 3, 13, 15, 11, 11, 11, 13, 5, 7};
+    // A wage sheet marks its people's pay accounts from the rows it finds
+    // and leaves (one read each), and the accounts' rule reads under their
+    // locks (on PostgreSQL the days marked and the people) once at the
+    // commit.
+    QTest::newRow("员工工资") << "员工工资" << Expected{10, 12, 3, 16, 20, 13, 15, 15, 19, 7, 11};
     QTest::newRow("员工考勤") << "员工考勤" << Expected{4, 5, 2, 7, 8, -1, -1, -1, -1, 3, 3};
     QTest::newRow("班组考勤") << "班组考勤" << Expected{4, 4, 2, 7, 8, -1, -1, -1, -1, 5, 6};
 }

@@ -1,4 +1,5 @@
 #include "employees/wage_settlement_store.h"
+#include "employees/employee_accounts.h"
 
 #include "common/fund_ledger.h"
 #include "common/write_scope.h"
@@ -648,7 +649,8 @@ void WageSettlementStoreTest::secondSettlementOfOneDebtIsRefused()
     QVERIFY(store.review(numbers[0], 1, ReviewDecision::Pass, {}).ok);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     const common::WriteOutcome second = store.review(numbers[1], 1, ReviewDecision::Pass, {});
-    QCOMPARE(second.refusal.message, WageSettlementStore::kDebtWithheldGone.arg(QStringLiteral("300"), QStringLiteral("0")));
+    QCOMPARE(second.refusal.message, employees::kWithheldOverDebt.arg(numbers.join(u'、'), QStringLiteral("600"),
+                                                                     QStringLiteral("300")));
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     QCOMPARE(fx::ledgerRowCount(t.db(), numbers[1]), 0);
     QCOMPARE(reviewColumns(t.db(), numbers[1]).at(0), review::kNotReviewed);
@@ -674,7 +676,9 @@ void WageSettlementStoreTest::twoReviewersPassTwoSettlementsOfOneDebt()
     });
     QCOMPARE(failures, QStringList(2));
     QCOMPARE(refusals.count(QString()), 1);
-    QCOMPARE(refusals.count(WageSettlementStore::kDebtWithheldGone.arg(QStringLiteral("300"), QStringLiteral("0"))), 1);
+    QCOMPARE(refusals.count(
+                 employees::kWithheldOverDebt.arg(numbers.join(u'、'), QStringLiteral("600"), QStringLiteral("300"))),
+             1);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     QCOMPARE(fx::ledgerRowCount(t.db(), numbers[0]) + fx::ledgerRowCount(t.db(), numbers[1]), 1);
 }

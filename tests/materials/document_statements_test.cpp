@@ -502,7 +502,8 @@ private Q_SLOTS:
 
 // The statements of a save, a load, a save of the found lines, a pass and
 // its undo, and a delete (-1: the kind has none of its own here), on SQLite
-// and on PostgreSQL.
+// and on PostgreSQL. A receipt's pass and undo read the plan and purchase
+// contract its rows name, once.
 void DocumentStatementsTest::saveAndLoadSendAFixedNumber_data()
 {
     QTest::addColumn<QString>("kind");
@@ -511,12 +512,12 @@ void DocumentStatementsTest::saveAndLoadSendAFixedNumber_data()
     QTest::newRow("大材入库") << "大材入库" << Expected{13, 12, 1, -1, -1, -1, -1, -1, -1, 11, 12};
     QTest::newRow("大材入库新建库存") << "大材入库新建库存" << Expected{21, 20, 1, -1, -1, -1, -1, -1, -1, -1, -1};
     QTest::newRow("零星材料入库") << "零星材料入库" << Expected{13, 12, 1, -1, -1, -1, -1, -1, -1, 11, 12};
-    QTest::newRow("大材入库审核") << "大材入库审核" << Expected{10, 10, 1, -1, -1, 13, 13, 11, 13, 11, 12};
-    QTest::newRow("零星材料入库审核") << "零星材料入库审核" << Expected{10, 10, 1, -1, -1, 13, 13, 11, 13, 11, 12};
+    QTest::newRow("大材入库审核") << "大材入库审核" << Expected{10, 10, 1, -1, -1, 14, 14, 12, 14, 11, 12};
+    QTest::newRow("零星材料入库审核") << "零星材料入库审核" << Expected{10, 10, 1, -1, -1, 14, 14, 12, 14, 11, 12};
     QTest::newRow("大材直进直出") << "大材直进直出" << Expected{15, 14, 1, -1, -1, -1, -1, -1, -1, 8, 9};
     QTest::newRow("零星材料直进直出") << "零星材料直进直出" << Expected{15, 14, 1, -1, -1, -1, -1, -1, -1, 8, 9};
-    QTest::newRow("大材直进直出审核") << "大材直进直出审核" << Expected{12, 12, 1, -1, -1, 13, 13, 11, 13, 8, 9};
-    QTest::newRow("零星材料直进直出审核") << "零星材料直进直出审核" << Expected{12, 12, 1, -1, -1, 13, 13, 11, 13, 8, 9};
+    QTest::newRow("大材直进直出审核") << "大材直进直出审核" << Expected{12, 12, 1, -1, -1, 14, 14, 12, 14, 8, 9};
+    QTest::newRow("零星材料直进直出审核") << "零星材料直进直出审核" << Expected{12, 12, 1, -1, -1, 14, 14, 12, 14, 8, 9};
     QTest::newRow("大材出库") << "大材出库" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, 8, 9};
     QTest::newRow("零星材料出库") << "零星材料出库" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, 8, 9};
     QTest::newRow("大材退库") << "大材退库" << Expected{8, 8, 1, 11, 12, -1, -1, -1, -1, -1, -1};

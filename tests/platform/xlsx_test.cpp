@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sys/stat.h>
@@ -173,6 +174,8 @@ private Q_SLOTS:
     void exportsFollowTheUmask();
     void craftedWorkbooksAreRefusedWithinBounds_data();
     void craftedWorkbooksAreRefusedWithinBounds();
+    void oversizedTemplateIsRefusedWithinBounds();
+    void readTellsItsProgressAndStopsWhenTold();
     void markupIsJudgedAsTheParserReadsIt_data();
     void markupIsJudgedAsTheParserReadsIt();
     void importReadsOnlyItsSheet();
@@ -431,6 +434,9 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds_data()
     QTest::newRow("elements nested without end") << "nested" << "数据" << 2;
     // One cell with 100,000 attributes, each checked against all before it.
     QTest::newRow("cell with many attributes") << "attributes" << "数据" << 2;
+    // 62 levels that each declare 256 prefixes, then 15 million empty
+    // elements: the parser would look each up among 15,872 declarations.
+    QTest::newRow("namespaces declared level on level") << "namespaces" << "数据" << 1;
 }
 
 // Small files made to take all memory: each is refused, naming the file,
@@ -461,6 +467,15 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
         writeZip(path, parts);
     } else if (shape == "nested") {
         writeZip(path, onePackage(QByteArray("<a>").repeated(20'000'000)));
+    } else if (shape == "namespaces") {
+        QByteArray levels;
+        for (int level = 0; level < 62; ++level) {
+            levels += "<x";
+            for (int i = 0; i < platform::xlsx::kMaxAttributes; ++i)
+                levels += " xmlns:p" + QByteArray::number(level) + "_" + QByteArray::number(i) + "=\"u\"";
+            levels += ">";
+        }
+        writeZip(path, onePackage(levels + QByteArray("<a/>").repeated(15'000'000)));
     } else if (shape == "attributes") {
         QByteArray cell = "<row r=\"1\"><c r=\"A1\"";
         for (int i = 0; i < 100000; ++i)
@@ -491,6 +506,63 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
     QVERIFY2(took < secondsAllowed * 1000, qPrintable(QString("%1 ms").arg(took)));
 }
 
+// A long read says how far it got, and stops at once when told to; the
+// stop is no refusal of the file.
+void XlsxTest::readTellsItsProgressAndStopsWhenTold()
+{
+    const QString path = file("long.xlsx");
+    // 60 MB of elements no cell reader looks at: many seconds to parse.
+    writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray("<a/>").repeated(15'000'000)));
+    QList<int> told;
+    QString error;
+    ReadFailure failure = ReadFailure::None;
+    const auto stopped = readSheet(path, "数据", &error, &failure, [&](int done, int total) {
+        told << done;
+        return done < 2048 && total == platform::xlsx::kMaxExpandedBytes / 1024;
+    });
+    QVERIFY(!stopped);
+    QCOMPARE(failure, ReadFailure::Cancelled);
+    // Told to stop at 2 MB, it read no further megabyte.
+    QCOMPARE(told.size(), 2);
+    QVERIFY(told.at(0) >= 1024 && told.at(1) >= 2048);
+
+    writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray("<a/>").repeated(1'000'000)));
+    told.clear();
+    const auto sheet = readSheet(path, "数据", &error, &failure, [&](int done, int) {
+        told << done;
+        return true;
+    });
+    QVERIFY2(sheet, qPrintable(error));
+    QCOMPARE(sheet->rows.at(0).value(0), QVariant(1.0));
+    QVERIFY(told.size() >= 3);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+}
+
+// A Word template of a few hundred kilobytes whose text inflates to 200 MB:
+// refused, naming it, before it takes that memory (and its UTF-16 copy).
+void XlsxTest::oversizedTemplateIsRefusedWithinBounds()
+{
+    const QString path = file("模板.docx");
+    {
+        const QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+                                "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                              + QByteArray(200 << 20, ' ') + "<w:p/></w:body></w:document>";
+        writeZip(path, {{"word/document.xml", body}});
+    }
+    QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+    QString error;
+    bool filled = true;
+    const qint64 peak = peakGrowthMb([&] {
+        filled = platform::fillTemplate(path, file("日志.docx"), {}, {}, {}, &error);
+    });
+    QVERIFY(!filled);
+    QVERIFY2(error.contains(path) && error.contains("过大"), qPrintable(error));
+    QVERIFY(!QFile::exists(file("日志.docx")));
+    if (peak >= 0)
+        QVERIFY2(peak < 100, qPrintable(QString("%1 MB").arg(peak)));
+    QVERIFY(platform::documentXml(path).isEmpty());
+}
+
 void XlsxTest::markupIsJudgedAsTheParserReadsIt_data()
 {
     QTest::addColumn<QByteArray>("part");    // the sheet's
@@ -507,7 +579,30 @@ void XlsxTest::markupIsJudgedAsTheParserReadsIt_data()
             cell += " a" + QByteArray::number(i) + "='1'";
         return sheetXml(cell + "><v>1</v></c></row>");
     };
+    // Declarations on an element inside the formula, beside the root's one.
+    const auto declaring = [](int count, int elements) {
+        QByteArray inside;
+        for (int e = 0; e < elements; ++e) {
+            inside += "<x";
+            for (int i = 0; i < count; ++i)
+                inside += " xmlns:p" + QByteArray::number(i) + "='u'";
+            inside += (e % 2 ? "/>" : "></x>");
+        }
+        return sheetXml("<row r=\"1\"><c r=\"A1\"><f>" + inside + "</f><v>1</v></c></row>");
+    };
     const QByteArray oneCell = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    QTest::newRow("as many namespaces in scope as allowed")
+        << declaring(platform::xlsx::kMaxNamespaces - 1, 1) << QVariant(1.0);
+    QTest::newRow("one namespace more") << declaring(platform::xlsx::kMaxNamespaces, 1) << QVariant();
+    // Declarations leave the scope with their element.
+    QTest::newRow("many siblings declaring")
+        << declaring(platform::xlsx::kMaxNamespaces - 1, 200) << QVariant(1.0);
+    // Attributes whose names only begin with the letters declare nothing.
+    QByteArray lookalikes = "<y note='xmlns:a=\"b\"'";
+    for (int i = 0; i < platform::xlsx::kMaxNamespaces; ++i)
+        lookalikes += " xmlnsa" + QByteArray::number(i) + "='1'";
+    QTest::newRow("names that only look like declarations")
+        << sheetXml("<row r=\"1\"><c r=\"A1\"><f>" + lookalikes + "/></f><v>1</v></c></row>") << QVariant(1.0);
     QTest::newRow("nested as deep as allowed") << nested(platform::xlsx::kMaxDepth) << QVariant(1.0);
     QTest::newRow("one level deeper") << nested(platform::xlsx::kMaxDepth + 1) << QVariant();
     QTest::newRow("as many attributes as allowed") << attributes(platform::xlsx::kMaxAttributes) << QVariant(1.0);

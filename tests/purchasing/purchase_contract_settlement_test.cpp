@@ -64,7 +64,7 @@ void setLevel(Db& db, int level)
 // first (two tables), 30 on the second, and 40 paid on it.
 void setUp(Db& db)
 {
-    fx::addSupplier(db, 1, kWho, QStringLiteral("10000"));
+    fx::addSupplier(db, 1, kWho, QStringLiteral("11000"));
     addContract(db);
     addLine(db, QStringLiteral("大材"), QStringLiteral("钢筋"), QStringLiteral("Φ12"));
     addLine(db, QStringLiteral("零星材料"), QStringLiteral("铁丝"), QStringLiteral("8#"), 50);

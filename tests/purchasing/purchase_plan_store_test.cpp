@@ -1,4 +1,6 @@
 #include "common/session.h"
+#include "materials/bulk_receipt_store.h"
+#include "materials/plan_receipts.h"
 #include "purchasing/plan_queries.h"
 #include "purchasing/plan_review_store.h"
 #include "purchasing/purchase_plan_store.h"
@@ -452,6 +454,65 @@ private Q_SLOTS:
         QCOMPARE(outcome, refusal);
         if (!refusal.isEmpty())
             QCOMPARE(reviewRow(t.db(), number), before);
+    }
+
+    void receiptPassedOnlyOnAnEffectivePlan_data()
+    {
+        QTest::addColumn<QString>("planSteps");   // what happens to the passed plan meanwhile
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plan in force") << "" << false;
+        QTest::newRow("plan undone") << "undo" << true;
+        QTest::newRow("plan undone and rejected") << "undo,reject" << true;
+    }
+
+    // A receipt waiting for its review against a plan in force (the only
+    // plans its window offers) is passed only while the plan still is.
+    void receiptPassedOnlyOnAnEffectivePlan()
+    {
+        QFETCH(QString, planSteps);
+        QFETCH(bool, refused);
+        TestDb t;
+        setLevel(t.db(), 1);
+        t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '大材入库', 1)"), {kSite});
+        t->exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')"));
+        t->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
+                               "VALUES (1, '大材', '钢筋', 'Φ12', '吨', 1, 0, 0, 0)"));
+        common::Session maker = user(kMaker);
+        maker.stores = {1};
+        PurchasePlanStore store(t.db(), maker);
+        const QString number = saved(store, plan());
+        const common::Session reviewer = user(QStringLiteral("王审"));
+        purchasing::PlanReviewStore plans(t.db(), reviewer, purchasing::PlanReviewDocument::Plan, 1);
+        QVERIFY(plans.pass(number, {}).ok);
+
+        materials::BulkReceipt r;
+        r.date = QDate(2024, 3, 20);
+        r.site = kSite;
+        r.supplier = QStringLiteral("宏达建材");
+        r.paidFlag = QStringLiteral("未付");
+        r.buyer = QStringLiteral("李四");
+        r.planNumber = number;
+        materials::BulkReceiptLine l;
+        l.name = QStringLiteral("钢筋");
+        l.spec = QStringLiteral("Φ12");
+        l.unit = QStringLiteral("吨");
+        l.quantity = 5;
+        l.price = 4;
+        l.amount = 20;
+        l.storeName = QStringLiteral("一号库");
+        r.lines = {l};
+        materials::BulkReceiptStore receipts(t.db(), maker);
+        const common::SaveOutcome receipt = receipts.save(r);
+        QVERIFY2(receipt.saved(), qPrintable(receipt.refusal.message));
+
+        if (planSteps.contains(QStringLiteral("undo")))
+            QVERIFY(plans.undo(number).ok);
+        if (planSteps.contains(QStringLiteral("reject")))
+            QVERIFY(plans.reject(number, QStringLiteral("不买了")).ok);
+        const common::WriteOutcome passed = materials::BulkReceiptStore(t.db(), reviewer).pass(receipt.number, {});
+        QCOMPARE(passed.ok ? QString() : passed.refusal.message,
+                 refused ? materials::kPlanNotEffectiveRefusal.arg(number) : QString());
+        QCOMPARE(receipts.load(receipt.number)->state.effective, !refused);
     }
 
     // A line that a receipt cites stays in the plan; another may go.

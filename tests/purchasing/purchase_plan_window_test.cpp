@@ -10,6 +10,7 @@
 #include "review/review_kinds.h"
 #include "review/review_service.h"
 #include "ui/line_grid.h"
+#include "ui/walk_progress.h"
 #include "ui/window_registry.h"
 
 #include "../materials/finder_answers.h"
@@ -30,6 +31,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 using purchasing::PlanQueryWindow;
@@ -368,6 +370,51 @@ private Q_SLOTS:
         prompter.expectInform(common::kImportSheetMissing.arg("计划表"));
         QVERIFY(!window.importWorkbook(otherSheet));
         QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    }
+
+    // A read that takes a while shows its progress with 取消 over the
+    // window; 取消 ends the import without a word and without a line.
+    void excelReadCanBeCancelled()
+    {
+        TestDb t;
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plan.xlsx");
+        std::vector<QVariantList> rows = {{"序号", "二级类别", "品名", "规格", "单位", "数量", "单价", "金额", "备注"}};
+        // Notes of 8,000 characters each: megabytes to read.
+        for (int i = 1; i <= 300; ++i)
+            rows.push_back({i, "钢材", QStringLiteral("钢筋%1").arg(i), "Φ12", "吨", 1, 4, 4,
+                            QString::number(i) + QString(8000, u'x')});
+        QVERIFY(platform::xlsx::writeWorkbook(path, "计划表", rows));
+        purchasing::PurchasePlanLinks links;
+        links.chooseWorkbook = [&](QWidget&) { return path; };
+        PurchasePlanWindow window(t.db(), prompter, session, links);
+        startBulkPlan(window);
+        bool shown = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* strip = window.findChild<QWidget*>(common::WalkProgress::kName);
+            if (!strip || !strip->isVisible())
+                return;
+            watch.stop();
+            shown = true;
+            QTest::mouseClick(strip->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        watch.start();
+        window.findChild<QPushButton*>("CmdInport")->click();
+        watch.stop();
+        QVERIFY(shown);
+        QVERIFY2(prompter.done() && prompter.transcript().isEmpty(), qPrintable(prompter.transcript().join('\n')));
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        QCOMPARE(cell(lines, 0, W::kColName), QString());
+        QVERIFY(!window.findChild<QWidget*>(common::WalkProgress::kName));
+
+        prompter.expectInform(W::kImported);
+        window.findChild<QPushButton*>("CmdInport")->click();
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QCOMPARE(cell(lines, 0, W::kColName), QString("钢筋1"));
     }
 
     // No editor opens before the category, nor on a line without name or

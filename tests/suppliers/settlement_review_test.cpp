@@ -1,4 +1,5 @@
 #include "suppliers/supplier_settlement_store.h"
+#include "suppliers/supplier_payment_store.h"
 
 #include "common/store_rights.h"
 #include "admin/operation_password.h"
@@ -273,6 +274,62 @@ private Q_SLOTS:
              {review::ReviewDecision::Pass, review::ReviewDecision::Reject, review::ReviewDecision::Undo})
             QCOMPARE(store.decide(number, step, d).refusal.message, common::rightRefusalText(t.db(), function));
         QCOMPARE(reviewState(t.db(), number), before);
+    }
+
+    // What pays a settlement stands on it: while a settlement payment names
+    // it, it is neither undone nor rejected, and its goods stay paid; once
+    // the payment is gone it may go back.
+    void paymentsStandOnTheSettlement_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("decision");      // undo1, reject2
+        QTest::addColumn<int>("paymentLevel");      // 1: the payment waits for its review
+        QTest::newRow("undone under an effective payment") << 1 << "undo1" << 0;
+        QTest::newRow("rejected at the second level under one") << 2 << "reject2" << 0;
+        QTest::newRow("undone under a waiting payment") << 1 << "undo1" << 1;
+    }
+    void paymentsStandOnTheSettlement()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, decision);
+        QFETCH(int, paymentLevel);
+        TestDb t;
+        setUp(t.db(), level);
+        t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商付款', ?)"),
+                {fx::kSite, paymentLevel});
+        const common::Session maker = fx::user();
+        SupplierSettlementStore made(t.db(), maker);
+        const QString number = made.settle(shown(made)).number;
+        const common::Session first = reviewer(QStringLiteral("王审"));
+        QVERIFY(SupplierSettlementStore(t.db(), first).decide(number, 1, review::ReviewDecision::Pass).ok);
+
+        suppliers::SupplierPayment p;
+        p.date = QDate(2024, 4, 6);
+        p.kind = QStringLiteral("大材");
+        p.supplier = kWho;
+        p.way = QStringLiteral("现金");
+        p.amount = QStringLiteral("700");
+        p.paymentClass = suppliers::kSettlementPayment;
+        p.site = fx::kSite;
+        p.settlement = number;
+        suppliers::SupplierPaymentStore payments(t.db(), maker);
+        const common::SaveOutcome paid = payments.save(p);
+        QVERIFY2(paid.saved(), qPrintable(paid.refusal.message));
+
+        const QString state = reviewState(t.db(), number);
+        const int step = decision.right(1).toInt();
+        const common::Session decider = reviewer(step == 1 ? QStringLiteral("王审") : QStringLiteral("赵审"));
+        SupplierSettlementStore store(t.db(), decider);
+        const auto decide = [&] {
+            return decision.startsWith(QStringLiteral("undo")) ? store.decide(number, step, review::ReviewDecision::Undo)
+                                                               : store.decide(number, step, review::ReviewDecision::Reject);
+        };
+        QCOMPARE(decide().refusal.message, SupplierSettlementStore::kPaidAgainstUndo);
+        QCOMPARE(reviewState(t.db(), number), state);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 付款标志 FROM 材料入库表")).toString(), QStringLiteral("已付"));
+
+        QVERIFY(payments.removePayment(paid.number, payments.version(paid.number)).ok);
+        QCOMPARE(decide().refusal.message, QString());
     }
 
     void twoReviewersAtOnceOneWins()

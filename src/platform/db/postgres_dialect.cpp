@@ -90,6 +90,22 @@ QProcessEnvironment clientToolEnvironment(const DbTarget& target, QProcessEnviro
     return inherited;
 }
 
+QString clientToolConnectionString(const DbTarget& target)
+{
+    QStringList parts;
+    const auto add = [&](const QString& keyword, const QString& value) {
+        if (!value.isEmpty())
+            parts << keyword + u'=' + libpqQuoted(value);
+    };
+    add(QStringLiteral("host"), target.host);
+    add(QStringLiteral("port"), QString::number(target.port));
+    add(QStringLiteral("user"), target.user);
+    add(QStringLiteral("dbname"), target.databaseName);
+    for (const ConnectionDemand& demand : connectionDemands(target))
+        add(demand.keyword, demand.value);
+    return parts.join(u' ');
+}
+
 // Sent with the collation's check below: one round trip for both.
 QStringList PostgresDialect::sessionSetup() const
 {

@@ -63,4 +63,12 @@ std::vector<ConnectionDemand> connectionDemands(const DbTarget& target);
 // the password.
 QProcessEnvironment clientToolEnvironment(const DbTarget& target, QProcessEnvironment inherited);
 
+// The whole connection of a client tool as one connection string (its
+// --dbname): host, port, login, database and the demands, each value
+// quoted. The tools read a database name that holds "=" as a connection
+// string of its own; quoted inside this one it is a name and nothing else,
+// and no part of it can loosen a demand. The password stays out: it goes
+// through the environment, never on a command line.
+QString clientToolConnectionString(const DbTarget& target);
+
 } // namespace platform

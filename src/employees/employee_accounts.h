@@ -1,0 +1,57 @@
+#pragma once
+
+// The two accounts of an employee (common/accounts.h).
+//
+// His pay at a site: what his wage slips and wage sheet lines (rows of
+// 工资表, not rejected) paid in each settled period against the 已付金额 the
+// settlement of that period counted. A settlement's period runs from his
+// previous settlement there that was not rejected (by 结算日期, then
+// number) to its own 结算日期; the wage rows in it are what it paid
+// already. A row added, changed, rejected or deleted in a settled period,
+// or a settlement moved or dropped so that another's period changes, makes
+// a waiting or effective settlement pay for what it no longer counts: the
+// write is refused naming the settlement. Key: employee number, site and a
+// day the write touched (a row's 日期, a settlement's 结算日期, old and
+// new); the rule looks at the period holding that day and the next one,
+// under one lock per employee and site, so a settlement stored wrongly
+// long ago holds up only what falls in its own period.
+//
+// His debt (员工表.欠款金额, the one stored figure) against what effective
+// settlements withheld: every write that lowers the debt marks it (one
+// that raises it only helps), and so does a settlement taking effect. While a
+// settlement of his stands effective having withheld a debt, his debt may
+// not fall below nothing (a loan or fine undone, a repayment beyond it, a
+// second settlement of a debt already withheld), and no effective
+// settlement withholds less than nothing (a credit paid out as pay). Key:
+// the employee number.
+
+#include "common/accounts.h"
+#include "platform/db/db.h"
+
+#include <QString>
+
+namespace employees {
+
+const common::Account& payAccount();
+const common::Account& debtAccount();
+
+// %1: the settlements, %2: what they counted as paid, %3: what the wage
+// rows of their periods pay now.
+inline const QString kPaidNoLongerCounted =
+    QStringLiteral("工资结算单%1按已付工资%2元结算，其结算期间的工资单现为%3元，无法保存！请检查该期间的工资单和结算单。");
+// %1: the settlements, %2: what they withheld, %3: the debt they may withhold.
+inline const QString kWithheldOverDebt =
+    QStringLiteral("工资结算单%1已扣欠款%2元，大于该员工的欠款%3元，无法保存！");
+// %1: the settlements, %2: what they withhold.
+inline const QString kNegativeWithheld =
+    QStringLiteral("工资结算单%1扣除的欠款%2元小于0，请重新保存该工资结算单！");
+
+// Marks the pay accounts the stored 工资表 rows of a wage number name (a
+// slip or a whole sheet), as the write finds them.
+void markWagePay(platform::Db& db, const QString& wageNumber);
+// Marks the pay account the stored settlement names; one taking effect
+// marks his debt account too, whatever way its withholding moves the debt.
+enum class SettlementMark { Pay, TakingEffect };
+void markSettlementPay(platform::Db& db, const QString& settlementNumber, SettlementMark mark = SettlementMark::Pay);
+
+} // namespace employees

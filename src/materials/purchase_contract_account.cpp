@@ -1,0 +1,144 @@
+#include "materials/purchase_contract_account.h"
+
+#include "common/names.h"
+#include "common/outcome.h"
+#include "common/rounding.h"
+#include "materials/owed_amounts.h"
+#include "platform/db/db.h"
+#include "review/review_kinds.h"
+
+#include <map>
+
+namespace materials {
+
+using platform::Db;
+
+namespace {
+
+const QString kAccountName = QStringLiteral("供销合同可付款");
+
+qint64 cents(double amount)
+{
+    return qRound64(amount * 100);
+}
+
+QString unpaidDeliveries(const char* table, const QString& kind)
+{
+    return QStringLiteral("(SELECT SUM(d.金额) FROM %1 d WHERE d.合同编号 = c.编号 AND d.付款标志 = '未付' AND d.金额 <> 0 "
+                          "AND %2)")
+        .arg(QString::fromUtf8(table), review::effectiveCondition(kind, QStringLiteral("d")));
+}
+
+// Open effective payments on the contract, a settlement's own left out;
+// `classes` narrows them further.
+QString openPayments(const QString& classes)
+{
+    return QStringLiteral("(SELECT SUM(p.支取金额) FROM 供应商帐目明细 p WHERE p.合同编号 = c.编号 "
+                          "AND COALESCE(p.结算标志, 0) = 0 AND COALESCE(p.付款类别, '') <> '结算付款' %1"
+                          "AND p.工资编号 <> ? AND %2)")
+        .arg(classes, review::effectiveCondition(names::review_kind::kPurchaseContractPayment, QStringLiteral("p")));
+}
+
+const QString kPayableClass = QStringLiteral("AND COALESCE(p.付款类别, '') <> '预付' ");
+
+struct Figures {
+    ContractAccountFigures shown;
+    double paidPayable = 0;   // the "应付" ones among the paid: what the deliveries limit
+};
+
+// Every contract of `contracts` in one statement.
+std::map<QString, Figures> readFigures(Db& db, const QStringList& contracts, const QString& exceptPayment)
+{
+    namespace K = names::review_kind;
+    const QString sql =
+        QStringLiteral("SELECT c.编号, c.付款限额, (SELECT MIN(s.类别) FROM 原材料供应商 s WHERE s.供应商名称 = c.乙方), "
+                       "%1, %2, %3, %4, %5, %6 FROM 供销合同表 c WHERE c.编号 IN (%7) ORDER BY c.编号")
+            .arg(unpaidDeliveries("材料入库表", K::kBulkReceipt), unpaidDeliveries("大材直进直出表", K::kBulkDirectDelivery),
+                 unpaidDeliveries("零星材料入库表", K::kSundryReceipt),
+                 unpaidDeliveries("零星材料直进直出表", K::kSundryDirectDelivery), openPayments(QString()),
+                 openPayments(kPayableClass), platform::placeholders(contracts.size()));
+    // An empty text, never NULL: no payment is left out.
+    const QString except = exceptPayment.trimmed().isEmpty() ? QStringLiteral("") : exceptPayment.trimmed();
+    QVariantList params{except, except};
+    for (const QString& contract : contracts)
+        params << contract.trimmed();
+    const platform::Rows rows = db.query(sql, params);
+    std::map<QString, Figures> result;
+    for (int i = 0; i < rows.size(); ++i) {
+        Figures f;
+        ContractAccountFigures& shown = f.shown;
+        shown.found = true;
+        const QString kinds = platform::textOf(rows.at(i, 2));
+        double delivered = 0;
+        if (hasKind(kinds, SupplierKind::Bulk))
+            delivered += rows.at(i, 3).toDouble() + rows.at(i, 4).toDouble();
+        if (hasKind(kinds, SupplierKind::Sundry))
+            delivered += rows.at(i, 5).toDouble() + rows.at(i, 6).toDouble();
+        shown.delivered = common::roundDecimals(delivered, 3);
+        shown.limitSet = !rows.at(i, 1).isNull();
+        shown.allowed = shown.limitSet ? common::roundSignificant15(shown.delivered * rows.at(i, 1).toDouble() / 100)
+                                       : shown.delivered;
+        shown.paid = rows.at(i, 7).toDouble();
+        f.paidPayable = rows.at(i, 8).toDouble();
+        result.emplace(platform::textOf(rows.at(i, 0)).trimmed(), f);
+    }
+    return result;
+}
+
+QStringList payablePayments(Db& db, const QString& contract)
+{
+    return db
+        .query(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细 WHERE 合同编号 = ? AND COALESCE(结算标志, 0) = 0 "
+                              "AND COALESCE(付款类别, '') NOT IN ('预付', '结算付款') AND ")
+                   + review::effectiveCondition(names::review_kind::kPurchaseContractPayment)
+                   + QStringLiteral(" ORDER BY 工资编号"),
+               {contract})
+        .texts(0);
+}
+
+// Prepayments stand whatever was delivered; the "应付" payments only
+// within it.
+void refuseOverDelivered(Db& db, const QStringList& contracts)
+{
+    for (const auto& [contract, f] : readFigures(db, contracts, QString()))
+        if (cents(f.paidPayable) > 0 && cents(f.paidPayable) > cents(f.shown.allowed))
+            throw common::Refused(
+                kContractPaymentsOverDelivered.arg(contract, payablePayments(db, contract).join(QStringLiteral("、"))));
+}
+
+} // namespace
+
+const common::Account& purchaseContractAccount()
+{
+    static const common::Account account{kAccountName, refuseOverDelivered};
+    return account;
+}
+
+void markPurchaseContracts(Db& db, const QStringList& contracts)
+{
+    common::markAccounts(db, purchaseContractAccount(), contracts);
+}
+
+void markPurchaseContractsOf(Db& db, const platform::Rows& rows)
+{
+    QStringList contracts;
+    for (int i = 0; i < rows.size(); ++i)
+        contracts << platform::textOf(rows.value(i, QStringLiteral("合同编号"))).trimmed();
+    markPurchaseContracts(db, contracts);
+}
+
+void markPurchaseContractsOfDelivery(Db& db, const QString& table, const QString& number)
+{
+    markPurchaseContracts(db, db.query(QStringLiteral("SELECT DISTINCT 合同编号 FROM %1 WHERE 编号 = ?")
+                                           .arg(Db::checkedIdentifier(table)),
+                                       {number.trimmed()})
+                                  .texts(0));
+}
+
+ContractAccountFigures purchaseContractFigures(Db& db, const QString& contract, const QString& exceptPayment)
+{
+    const std::map<QString, Figures> read = readFigures(db, {contract.trimmed()}, exceptPayment);
+    return read.empty() ? ContractAccountFigures{} : read.begin()->second.shown;
+}
+
+} // namespace materials

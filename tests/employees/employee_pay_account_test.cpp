@@ -1,0 +1,371 @@
+#include "employees/employee_accounts.h"
+#include "employees/wage_settlement_store.h"
+#include "employees/wage_sheet_store.h"
+#include "employees/wage_rules.h"
+#include "employees/wage_store.h"
+
+#include "common/write_scope.h"
+#include "employee_fixtures.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "workstations.h"
+
+#include <QTest>
+
+using employees::WageSettlement;
+using employees::WageSettlementStore;
+using employees::WageSheetStore;
+using employees::WageSlip;
+using employees::WageSlipStore;
+using platform::Db;
+using review::ReviewDecision;
+namespace fx = employee_fixtures;
+
+namespace pay_account_test {
+
+const QString kPerson = QStringLiteral("张三");
+
+void setLevel(Db& db, const QString& function, int level)
+{
+    db.exec(QStringLiteral("DELETE FROM 功能审核级别表 WHERE 功能名称 = ?"), {function});
+    db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, ?, ?)"),
+            {fx::kSite, function, level});
+}
+
+// 张三 the carpenter at a daily wage of 100, at work the first `days` days
+// of March.
+void setUp(Db& db, int days)
+{
+    fx::addSites(db);
+    fx::addEmployee(db, "YG001", kPerson, fx::kSite);
+    db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = 'YG001'"));
+    for (int day = 1; day <= days; ++day)
+        db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) "
+                               "VALUES (?, 2024, 3, ?, ?, ?, ?, 1, 0)"),
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, kPerson});
+}
+
+WageSlip slip(const QString& date, const QString& amount)
+{
+    WageSlip s;
+    s.date = date;
+    s.amount = amount;
+    s.person = kPerson;
+    s.way = QStringLiteral("现金");
+    s.department = fx::kTrade;
+    s.site = fx::kSite;
+    s.year = QString::number(QDate::fromString(date, Qt::ISODate).year());
+    s.month = QString::number(QDate::fromString(date, Qt::ISODate).month());
+    s.baseWage = amount;
+    s.days = QStringLiteral("1");
+    return s;
+}
+
+common::SaveOutcome saveSlip(WageSlipStore& store, WageSlip& s)
+{
+    common::Answers yes;
+    yes.answered = true;
+    yes.yes.insert(WageSlipStore::kPaidBeforeQuestion);
+    return store.save(s, yes);
+}
+
+WageSlip savedSlip(WageSlipStore& store, WageSlip s)
+{
+    const common::SaveOutcome outcome = saveSlip(store, s);
+    if (!outcome.saved())
+        qFatal("slip refused: %s", qPrintable(outcome.refusal.message));
+    const std::optional<employees::ShownWageSlip> shown = store.shown(s.rowId);
+    if (!shown)
+        qFatal("slip not stored");
+    return shown->slip;
+}
+
+WageSettlement settlement(const QString& date = QStringLiteral("2024-03-31"))
+{
+    WageSettlement s;
+    s.site = fx::kSite;
+    s.department = fx::kTrade;
+    s.person = kPerson;
+    s.date = date;
+    s.way = QStringLiteral("现金");
+    return s;
+}
+
+QString savedSettlement(WageSettlementStore& store, const WageSettlement& s = settlement())
+{
+    const common::SaveOutcome outcome = store.save(s);
+    if (!outcome.saved())
+        qFatal("settlement refused: %s", qPrintable(outcome.refusal.message));
+    return outcome.number;
+}
+
+QString refusalOf(const QString& settlement, const char* counted, const char* now)
+{
+    return employees::kPaidNoLongerCounted.arg(settlement, QString::fromUtf8(counted), QString::fromUtf8(now));
+}
+
+double paidOn(Db& db, const QString& settlement)
+{
+    return db.scalar(QStringLiteral("SELECT 已付金额 FROM 员工工资结算表 WHERE 编号 = ?"), {settlement}).toDouble();
+}
+
+int wageRows(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表")).toInt();
+}
+
+employees::WageSheet sheet(const QString& date, const QString& amount)
+{
+    employees::WageSheetLine line;
+    line.department = fx::kTrade;
+    line.person = kPerson;
+    line.wageType = employees::kDailyWage;
+    line.baseWage = amount;
+    line.days = QStringLiteral("1");
+    line.amount = amount;
+    employees::WageSheet s;
+    s.site = fx::kSite;
+    s.year = QStringLiteral("2024");
+    s.month = QStringLiteral("3");
+    s.way = QStringLiteral("现金");
+    s.date = date;
+    s.lines = {line};
+    return s;
+}
+
+class EmployeePayAccountTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wageInsideASettledPeriodIsRefused_data();
+    void wageInsideASettledPeriodIsRefused();
+    void wageCountedBySettlementStays_data();
+    void wageCountedBySettlementStays();
+    void settlementMovedUnderAnotherIsRefused();
+    void settlementStoredWronglyHoldsUpOnlyItsPeriod();
+    void rejectionWidensTheNextPeriod();
+    void slipAndSettlementAtOnce();
+};
+
+// Ten days at 100 settled to the month's end, paying 1000: a slip or a
+// sheet line of 500 dated inside the month, saved while the settlement
+// waits or after its pass, would pay 1500 for 1000 of work. It is refused
+// naming the settlement; the same pay dated after the period goes through.
+void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused_data()
+{
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<bool>("asSheet");
+    QTest::newRow("slip, settlement waiting") << false << false;
+    QTest::newRow("slip, settlement passed") << true << false;
+    QTest::newRow("sheet line, settlement waiting") << false << true;
+    QTest::newRow("sheet line, settlement passed") << true << true;
+}
+
+void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused()
+{
+    QFETCH(bool, passed);
+    QFETCH(bool, asSheet);
+    TestDb t;
+    setUp(t.db(), 10);
+    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 1000.0);
+    if (passed)
+        QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
+
+    const auto save = [&](const QString& date) {
+        if (asSheet) {
+            employees::WageSheet s = sheet(date, QStringLiteral("500"));
+            common::Answers yes;
+            yes.answered = true;
+            yes.yes.insert(WageSheetStore::kPaidBeforeQuestion);
+            return WageSheetStore(t.db(), session).save(s, yes);
+        }
+        WageSlipStore slips(t.db(), session);
+        WageSlip s = slip(date, QStringLiteral("500"));
+        return saveSlip(slips, s);
+    };
+    const common::SaveOutcome inside = save(QStringLiteral("2024-03-20"));
+    QCOMPARE(inside.status, common::SaveOutcome::Status::Refused);
+    QCOMPARE(inside.refusal.message, refusalOf(number, "0", "500"));
+    QCOMPARE(wageRows(t.db()), 0);
+    QCOMPARE(paidOn(t.db(), number), 0.0);
+
+    QVERIFY(save(QStringLiteral("2024-04-02")).saved());
+    if (!passed)
+        QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
+}
+
+// A slip of 1000 in March, counted as paid by the settlement of March (20
+// days at 100: 1000 left to pay): deleting it, cutting it, moving it out of
+// the period or rejecting it would leave the settlement paying only 1000
+// for 2000 of work while the slips of the period pay nothing. Refused
+// naming the settlement; once the settlement is gone it may.
+void EmployeePayAccountTest::wageCountedBySettlementStays_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("deleted") << "delete";
+    QTest::newRow("cut") << "cut";
+    QTest::newRow("moved to April") << "move";
+    QTest::newRow("rejected") << "reject";
+}
+
+void EmployeePayAccountTest::wageCountedBySettlementStays()
+{
+    QFETCH(QString, change);
+    TestDb t;
+    setUp(t.db(), 20);
+    setLevel(t.db(), QStringLiteral("员工工资"), change == "reject" ? 1 : 0);
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    const WageSlip paid = savedSlip(slips, slip(QStringLiteral("2024-03-15"), QStringLiteral("1000")));
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements);
+    QCOMPARE(paidOn(t.db(), number), 1000.0);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 1000.0);
+
+    const auto apply = [&]() -> common::Refusal {
+        if (change == "delete")
+            return slips.remove(paid.rowId, paid.version).refusal;
+        if (change == "reject")
+            return WageSheetStore(t.db(), fx::superuser()).review(paid.number, 1, ReviewDecision::Reject, {}).refusal;
+        WageSlip s = paid;
+        if (change == "cut")
+            s.amount = s.baseWage = QStringLiteral("600");
+        else
+            s.date = QStringLiteral("2024-04-01");
+        return saveSlip(slips, s).refusal;
+    };
+    const common::Refusal refused = apply();
+    QCOMPARE(refused.message, refusalOf(number, "1000", change == "cut" ? "600" : "0"));
+    QCOMPARE(t->scalar("SELECT 支取金额 FROM 工资表").toDouble(), 1000.0);
+    QCOMPARE(t->scalar("SELECT COALESCE(审核状态, '') FROM 工资表").toString(),
+             change == "reject" ? review::kNotReviewed : QString());
+
+    const auto shown = settlements.shown(number);
+    QVERIFY(settlements.remove(number, shown->settlement.version).ok);
+    QCOMPARE(apply().message, QString());
+}
+
+// March and April settled one after the other, a slip of 300 in April
+// counted by April's: dropping or moving March's settlement widens April's
+// period, which would then count March's pay too — told for April's when
+// that changes what it counted.
+void EmployeePayAccountTest::settlementMovedUnderAnotherIsRefused()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    savedSlip(slips, slip(QStringLiteral("2024-03-10"), QStringLiteral("200")));
+    WageSettlementStore settlements(t.db(), session);
+    const QString march = savedSettlement(settlements);
+    savedSlip(slips, slip(QStringLiteral("2024-04-10"), QStringLiteral("300")));
+    WageSettlement ofApril = settlement(QStringLiteral("2024-04-30"));
+    ofApril.days = QStringLiteral("5");
+    const QString april = savedSettlement(settlements, ofApril);
+    QCOMPARE(paidOn(t.db(), march), 200.0);
+    QCOMPARE(paidOn(t.db(), april), 300.0);
+
+    WageSettlement moved = settlements.shown(march)->settlement;
+    moved.date = QStringLiteral("2024-03-05");
+    const common::SaveOutcome refused = settlements.save(moved);
+    QCOMPARE(refused.refusal.message, refusalOf(april, "300", "500"));
+    QCOMPARE(settlements.remove(march, moved.version).refusal.message, refusalOf(april, "300", "500"));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 2);
+
+    // Shown again, the earlier settlement still counts its own period.
+    QVERIFY(settlements.save(settlements.shown(march)->settlement).saved());
+    QCOMPARE(paidOn(t.db(), march), 200.0);
+}
+
+// A settlement an older program passed counting nothing paid while a
+// slip of 200 lay in its period: pay after its period goes through, pay
+// inside it is refused, and the settlement can be taken back and saved
+// again, counting the slip.
+void EmployeePayAccountTest::settlementStoredWronglyHoldsUpOnlyItsPeriod()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 欠款金额, 出勤天数, 应付金额, 已付金额, "
+            "结算金额, 付款方式, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES ('GzJ240331001', ?, ?, ?, 'YG001', "
+            "'2024-03-31', 0, 10, 1000, 0, 1000, '现金', '张三', '通过', '未审核', 1, 1)",
+            {fx::kSite, fx::kTrade, kPerson});
+    t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 员工编号, 支取金额, 借款归还, 状态, 级别) "
+            "VALUES ('GZ240310001', '2024-03-10', ?, ?, ?, 'YG001', 200, 0, 1, 0)",
+            {kPerson, fx::kTrade, fx::kSite});
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    savedSlip(slips, slip(QStringLiteral("2024-04-05"), QStringLiteral("300")));
+    WageSlip inside = slip(QStringLiteral("2024-03-25"), QStringLiteral("100"));
+    QCOMPARE(saveSlip(slips, inside).refusal.message, refusalOf(QStringLiteral("GzJ240331001"), "0", "300"));
+
+    WageSettlementStore settlements(t.db(), session);
+    QVERIFY(settlements.review(QStringLiteral("GzJ240331001"), 1, ReviewDecision::Undo, {}).ok);
+    QVERIFY(settlements.save(settlements.shown(QStringLiteral("GzJ240331001"))->settlement).saved());
+    QCOMPARE(paidOn(t.db(), QStringLiteral("GzJ240331001")), 200.0);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 800.0);
+}
+
+// March and April waiting, each counting its month's slip. Rejecting
+// March would give April's period March's pay too: refused naming April.
+// April itself may be rejected; a slip in April is then in no settled
+// period, and taking April's rejection back would have April pay for it
+// again: refused.
+void EmployeePayAccountTest::rejectionWidensTheNextPeriod()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    WageSettlementStore settlements(t.db(), session);
+    savedSlip(slips, slip(QStringLiteral("2024-03-10"), QStringLiteral("200")));
+    const QString march = savedSettlement(settlements);
+    savedSlip(slips, slip(QStringLiteral("2024-04-10"), QStringLiteral("300")));
+    WageSettlement ofApril = settlement(QStringLiteral("2024-04-30"));
+    ofApril.days = QStringLiteral("5");
+    const QString april = savedSettlement(settlements, ofApril);
+
+    QCOMPARE(settlements.review(march, 1, ReviewDecision::Reject, {}).refusal.message, refusalOf(april, "300", "500"));
+    QVERIFY(settlements.review(april, 1, ReviewDecision::Reject, {}).ok);
+    savedSlip(slips, slip(QStringLiteral("2024-04-15"), QStringLiteral("100")));
+    QCOMPARE(settlements.review(april, 1, ReviewDecision::Undo, {}).refusal.message, refusalOf(april, "300", "400"));
+    QCOMPARE(t->scalar("SELECT 审核状态 FROM 员工工资结算表 WHERE 编号 = ?", {april}).toString(), review::kRejected);
+}
+
+// A slip in March saved on one workstation while March's settlement is
+// saved on another: each alone fits, together the slip would be paid
+// twice. The pay account lets one through.
+void EmployeePayAccountTest::slipAndSettlementAtOnce()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("several workstations share a PostgreSQL server");
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    std::vector<bool> saved(2);
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        if (index == 0) {
+            WageSlipStore slips(db, session);
+            WageSlip s = slip(QStringLiteral("2024-03-20"), QStringLiteral("500"));
+            saved[0] = saveSlip(slips, s).saved();
+        } else {
+            saved[1] = WageSettlementStore(db, session).save(settlement()).saved();
+        }
+    });
+    QCOMPARE(failures, QStringList(2));
+    QVERIFY(saved[0] || saved[1]);
+    const double settledPaid = t->scalar("SELECT COALESCE(SUM(已付金额), 0) FROM 员工工资结算表").toDouble();
+    const double slipsPaid = t->scalar("SELECT COALESCE(SUM(支取金额), 0) FROM 工资表").toDouble();
+    if (saved[0] && saved[1])
+        QCOMPARE(settledPaid, slipsPaid);
+}
+
+QUARROW_TEST(EmployeePayAccountTest)
+
+} // namespace pay_account_test
+
+#include "employee_pay_account_test.moc"

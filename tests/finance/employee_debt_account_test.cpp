@@ -1,0 +1,243 @@
+#include "employees/employee_accounts.h"
+#include "employees/fine_store.h"
+#include "employees/wage_settlement_store.h"
+
+#include "loan_fixtures.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "workstations.h"
+
+#include <QTest>
+
+using employees::WageSettlement;
+using employees::WageSettlementStore;
+using finance::MoneyDocumentStore;
+using platform::Db;
+using review::ReviewDecision;
+namespace lx = loan_fixtures;
+
+namespace debt_account_test {
+
+const QString kPerson = QStringLiteral("王五");
+
+void setLevel(Db& db, const QString& function, int level)
+{
+    db.exec(QStringLiteral("DELETE FROM 功能审核级别表 WHERE 功能名称 = ?"), {function});
+    db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, ?, ?)"),
+            {lx::kSite, function, level});
+}
+
+// 王五 at a daily wage of 100, ten days at work in March and in April.
+void setUp(Db& db)
+{
+    lx::addSitesAndPeople(db);
+    db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = 'E1'"));
+    for (int month : {3, 4})
+        for (int day = 1; day <= 10; ++day)
+            db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) "
+                                   "VALUES (?, 2024, ?, ?, ?, ?, ?, 1, 0)"),
+                    {QDate(2024, month, day), month, day, lx::kSite, lx::kTrade, kPerson});
+}
+
+WageSettlement settlement(const QString& date)
+{
+    WageSettlement s;
+    s.site = lx::kSite;
+    s.department = lx::kTrade;
+    s.person = kPerson;
+    s.date = date;
+    s.way = QStringLiteral("现金");
+    return s;
+}
+
+QString savedSettlement(Db& db, const QString& date)
+{
+    const common::SaveOutcome outcome = WageSettlementStore(db, lx::maker()).save(settlement(date));
+    if (!outcome.saved())
+        qFatal("settlement refused: %s", qPrintable(outcome.refusal.message));
+    return outcome.number;
+}
+
+common::WriteOutcome decideSettlement(Db& db, const QString& number, ReviewDecision decision)
+{
+    return WageSettlementStore(db, lx::superuser()).review(number, 1, decision, {});
+}
+
+double settled(Db& db, const QString& number, const char* column)
+{
+    return db.scalar(QStringLiteral("SELECT %1 FROM 员工工资结算表 WHERE 编号 = ?").arg(QString::fromUtf8(column)), {number})
+        .toDouble();
+}
+
+int ledgerRows(Db& db, const QString& number)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表 WHERE 单据编号 = ?"), {number}).toInt();
+}
+
+// A fine of his deducted from his pay, at the fines' level.
+QString savedFine(Db& db, const QString& amount)
+{
+    employees::Fine f;
+    f.site = lx::kSite;
+    f.department = lx::kTrade;
+    f.person = kPerson;
+    f.reason = QStringLiteral("未戴安全帽");
+    f.amount = amount;
+    f.capitals = QStringLiteral("元整");
+    f.way = employees::kFromPay;
+    f.date = QStringLiteral("2024-03-01");
+    const common::SaveOutcome outcome = employees::FineStore(db, lx::maker()).save(f);
+    if (!outcome.saved())
+        qFatal("fine refused: %s", qPrintable(outcome.refusal.message));
+    return outcome.number;
+}
+
+// What he borrowed (a loan) or was fined, passed at level 1; the way to
+// take that pass back.
+struct Charge {
+    QString number;
+    std::function<common::WriteOutcome(Db&)> undo;
+};
+
+Charge passedCharge(Db& db, bool loan)
+{
+    if (loan) {
+        lx::setLevel(db, finance::loanKind(), 1);
+        const QString number = lx::saveNew(db, lx::maker(), finance::loanKind(), lx::document(finance::loanKind(), "300"));
+        MoneyDocumentStore(db, lx::superuser(), finance::loanKind()).review(number, 1, ReviewDecision::Pass, {});
+        return {number, [number](Db& on) {
+                    return MoneyDocumentStore(on, lx::superuser(), finance::loanKind()).review(number, 1, ReviewDecision::Undo, {});
+                }};
+    }
+    setLevel(db, QStringLiteral("罚款"), 1);
+    const QString number = savedFine(db, QStringLiteral("300"));
+    employees::FineStore(db, lx::superuser()).review(number, 1, ReviewDecision::Pass, {});
+    return {number, [number](Db& on) {
+                return employees::FineStore(on, lx::superuser()).review(number, 1, ReviewDecision::Undo, {});
+            }};
+}
+
+class EmployeeDebtAccountTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void creditIsNotPaidOutTwice();
+    void chargeUndoneUnderWithheldDebt_data();
+    void chargeUndoneUnderWithheldDebt();
+    void chargeUndoneWhileSettlementPassed();
+    void debtLeftBelowWithheldTakesOnlyWhatRaisesIt();
+};
+
+// A repayment of 300 with nothing lent leaves him 300 in credit. Two
+// waiting settlements, March's and April's, each read that credit: neither
+// withholds it (a credit is not paid out as pay), so both passed pay out
+// his wage alone and the credit stays his. A settlement an older program
+// stored withholding −300 is refused at its pass.
+void EmployeeDebtAccountTest::creditIsNotPaidOutTwice()
+{
+    TestDb t;
+    setUp(t.db());
+    QVERIFY(!lx::saveNew(t.db(), lx::maker(), finance::repaymentKind(), lx::document(finance::repaymentKind(), "300")).isEmpty());
+    QCOMPARE(lx::debtOf(t.db()), -300.0);
+    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
+    const QStringList numbers = {savedSettlement(t.db(), QStringLiteral("2024-03-31")),
+                                 savedSettlement(t.db(), QStringLiteral("2024-04-30"))};
+    for (const QString& number : numbers) {
+        QCOMPARE(settled(t.db(), number, "欠款金额"), 0.0);
+        QVERIFY(decideSettlement(t.db(), number, ReviewDecision::Pass).ok);
+        QCOMPARE(t->scalar("SELECT 贷方金额 FROM 资金流水表 WHERE 单据编号 = ?", {number}).toDouble(), 1000.0);
+    }
+    QCOMPARE(lx::debtOf(t.db()), -300.0);
+
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 欠款金额, 已付金额, 结算金额, "
+            "付款方式, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES ('GzJ240601001', ?, ?, ?, 'E1', '2024-05-31', -300, 0, 300, "
+            "'现金', '张三', '未审核', '未审核', 0, 1)",
+            {lx::kSite, lx::kTrade, kPerson});
+    const common::WriteOutcome pass = decideSettlement(t.db(), QStringLiteral("GzJ240601001"), ReviewDecision::Pass);
+    QCOMPARE(pass.refusal.message, employees::kNegativeWithheld.arg(QStringLiteral("GzJ240601001"), QStringLiteral("-300")));
+    QCOMPARE(lx::debtOf(t.db()), -300.0);
+    QCOMPARE(ledgerRows(t.db(), QStringLiteral("GzJ240601001")), 0);
+}
+
+void EmployeeDebtAccountTest::chargeUndoneUnderWithheldDebt_data()
+{
+    QTest::addColumn<bool>("loan");
+    QTest::newRow("loan") << true;
+    QTest::newRow("fine") << false;
+}
+
+// He owes 300 (a loan, or a fine taken from his pay), and March's
+// settlement withholds it. Taking the loan's or the fine's pass back would
+// leave him −300 while the settlement still withholds 300: refused naming
+// the settlement. With the settlement gone, the undo has nothing on it.
+void EmployeeDebtAccountTest::chargeUndoneUnderWithheldDebt()
+{
+    QFETCH(bool, loan);
+    TestDb t;
+    setUp(t.db());
+    const Charge charge = passedCharge(t.db(), loan);
+    QCOMPARE(lx::debtOf(t.db()), 300.0);
+    const QString number = savedSettlement(t.db(), QStringLiteral("2024-03-31"));
+    QCOMPARE(settled(t.db(), number, "欠款金额"), 300.0);
+    QCOMPARE(settled(t.db(), number, "结算金额"), 700.0);
+    QCOMPARE(lx::debtOf(t.db()), 0.0);
+
+    const common::WriteOutcome undo = charge.undo(t.db());
+    QCOMPARE(undo.refusal.message, employees::kWithheldOverDebt.arg(number, QStringLiteral("300"), QStringLiteral("0")));
+    QCOMPARE(lx::debtOf(t.db()), 0.0);
+
+    const common::Session maker = lx::maker();
+    WageSettlementStore store(t.db(), maker);
+    QVERIFY(store.remove(number, store.shown(number)->settlement.version).ok);
+    QCOMPARE(lx::debtOf(t.db()), 300.0);
+    QVERIFY(charge.undo(t.db()).ok);
+    QCOMPARE(lx::debtOf(t.db()), 0.0);
+}
+
+// The settlement withholding the loan is passed on one workstation while
+// the loan is taken back on another: each alone fits, together he would be
+// −300 with 300 withheld. Only one gets through.
+void EmployeeDebtAccountTest::chargeUndoneWhileSettlementPassed()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("several workstations share a PostgreSQL server");
+    TestDb t;
+    setUp(t.db());
+    const Charge charge = passedCharge(t.db(), true);
+    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
+    const QString number = savedSettlement(t.db(), QStringLiteral("2024-03-31"));
+    QCOMPARE(settled(t.db(), number, "欠款金额"), 300.0);
+    std::vector<bool> done(2);
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        done[index] = index == 0 ? decideSettlement(db, number, ReviewDecision::Pass).ok : charge.undo(db).ok;
+    });
+    QCOMPARE(failures, QStringList(2));
+    QCOMPARE(int(done[0]) + int(done[1]), 1);
+    QCOMPARE(lx::debtOf(t.db()), 0.0);
+    QCOMPARE(ledgerRows(t.db(), number), done[0] ? 1 : 0);
+}
+
+// An older program left him at −300 under a settlement that withheld 300:
+// lending to him raises what he owes and goes through; a repayment would
+// lower it further and is refused naming the settlement.
+void EmployeeDebtAccountTest::debtLeftBelowWithheldTakesOnlyWhatRaisesIt()
+{
+    TestDb t;
+    setUp(t.db());
+    t->exec("UPDATE 员工表 SET 欠款金额 = -300 WHERE 编号 = 'E1'");
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 欠款金额, 已付金额, 结算金额, "
+            "付款方式, 经办人, 状态, 级别) VALUES ('GzJ240331001', ?, ?, ?, 'E1', '2024-03-31', 300, 0, 700, '现金', '张三', 1, 0)",
+            {lx::kSite, lx::kTrade, kPerson});
+    QVERIFY(!lx::saveNew(t.db(), lx::maker(), finance::loanKind(), lx::document(finance::loanKind(), "100")).isEmpty());
+    QCOMPARE(lx::debtOf(t.db()), -200.0);
+    const common::SaveOutcome repaid =
+        MoneyDocumentStore(t.db(), lx::maker(), finance::repaymentKind()).save(lx::document(finance::repaymentKind(), "50"));
+    QCOMPARE(repaid.refusal.message,
+             employees::kWithheldOverDebt.arg(QStringLiteral("GzJ240331001"), QStringLiteral("300"), QStringLiteral("50")));
+    QCOMPARE(lx::debtOf(t.db()), -200.0);
+}
+
+QUARROW_TEST(EmployeeDebtAccountTest)
+
+} // namespace debt_account_test
+
+#include "employee_debt_account_test.moc"
