@@ -266,7 +266,7 @@ void PurchaseContractPaymentWindow::pickSettlement()
         pickSettlement_(*this, {cmbFk_[0]->currentText(), cmbFk_[1]->currentText()});
     if (picked) {
         txtFk_[1]->setText(picked->number);
-        txtFk_[2]->setText(picked->rest);
+        common::proposeFigure(*txtFk_[2], picked->rest);
     }
     if (common::typedFigure(txtFk_[2]->text()) <= 0) {
         txtFk_[1]->clear();
@@ -294,7 +294,7 @@ void PurchaseContractPaymentWindow::proposePrepayment()
     const SupplierPayment p = paymentOnPanel();
     if (!common::tryDb([&] { prepayable = store_.contractPrepayable(p.supplier, p.contract, p.number); }))
         return;
-    amountBox_->setText(common::formatNumber(prepayable, QStringLiteral("##0.00")));
+    common::proposeFigure(*amountBox_, common::formatNumber(prepayable, QStringLiteral("##0.00")));
 }
 
 void PurchaseContractPaymentWindow::declareFields()

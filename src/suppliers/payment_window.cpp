@@ -353,7 +353,7 @@ bool PaymentWindowBase::checkAmount()
         return amountAccepted_ = true;
     prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(*allowed)));
     if (p.paymentClass.trimmed() != kSettlementPayment)
-        amountBox_->setText(common::plainNumber(*allowed - countedAmount_));
+        common::proposeFigure(*amountBox_, common::plainNumber(*allowed - countedAmount_));
     // Coming back to the field computes the limit again.
     QTimer::singleShot(0, this, [this] { amountBox_->setFocus(Qt::OtherFocusReason); });
     return amountAccepted_ = false;

@@ -344,7 +344,7 @@ QString SupplierPaymentWindow::takeSettlement(const QString& settlement)
     if (!choice.refusal.isEmpty())
         return choice.refusal;
     txtFk_[7]->setText(settlement.trimmed());
-    txtFk_[1]->setText(common::plainNumber(choice.left));
+    common::proposeFigure(*txtFk_[1], common::plainNumber(choice.left));
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "common/names.h"
+#include "entry_dialogs.h"
 #include "every_window.h"
 #include "modal_prompter.h"
 #include "scripted_prompter.h"
@@ -406,25 +407,7 @@ QWidget* startEntry(QPointer<QWidget>& window, const QList<Input>& inputs = {Inp
     return nullptr;
 }
 
-// The dialogs a window's 添加 opens before its entry starts, answered as a
-// user answers them (a site log's day: its site ticked, today's date).
-int answerEntryDialog(QDialog& dialog)
-{
-    if (dialog.objectName() == names::window::kCheckList) {
-        driving::showDialog(dialog);
-        clickTick(driving::child<QAbstractItemView>(dialog, "List"), 0);
-        driving::click(dialog, "Cmd0");
-        return int(QDialog::Accepted);
-    }
-    if (dialog.objectName() == names::window::kSiteLogDialog) {
-        driving::showDialog(dialog);
-        driving::click(dialog, "cmdgd");
-        driving::typeText(dialog, "TxtRq", QDate::currentDate().toString(Qt::ISODate));
-        driving::click(dialog, "Cmd0");
-        return dialog.result();
-    }
-    return int(QDialog::Rejected);
-}
+using entry_dialogs::answerEntryDialog;
 
 // A header that names a sum of money.
 bool namesMoney(const QString& header)
