@@ -703,6 +703,8 @@ void SitesWindow::saveSite()
         runCommand(0);
         return;
     }
+    // 否 to going on: the entry has ended.
+    setMode(EditMode::None);
     enable({0, 1}, true);
     enable({9}, false);
     clearSiteFields();

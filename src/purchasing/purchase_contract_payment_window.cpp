@@ -171,7 +171,7 @@ bool PurchaseContractPaymentWindow::eventFilter(QObject* watched, QEvent* event)
 
 void PurchaseContractPaymentWindow::resetCommand()
 {
-    mode_ = Idle;
+    setMode(Idle);
     PaymentWindowBase::resetCommand();
 }
 
@@ -182,7 +182,7 @@ void PurchaseContractPaymentWindow::find()
 
 void PurchaseContractPaymentWindow::add()
 {
-    mode_ = Adding;
+    setMode(Adding);
     for (QLineEdit* field : txtFk_)
         field->clear();
     for (QComboBox* combo : cmbFk_)
@@ -317,7 +317,7 @@ void PurchaseContractPaymentWindow::save()
     const std::optional<common::SaveOutcome> outcome = savePanel();
     if (!outcome)
         return;
-    mode_ = Idle;
+    setMode(Idle);
     if (outcome->level == 0) {
         voucherNumber_ = outcome->number;
         if (prompter_.confirm(kPrintOffer))
@@ -339,7 +339,7 @@ void PurchaseContractPaymentWindow::removeShown()
         return;
     if (!removeShownPayment())
         return;
-    mode_ = Deleting;
+    setMode(Deleting);
     voucherNumber_.clear();
     resetEntry();
 }

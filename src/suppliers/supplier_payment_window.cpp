@@ -187,10 +187,9 @@ void SupplierPaymentWindow::find()
 
 void SupplierPaymentWindow::add()
 {
-    mode_ = Adding;
+    setMode(Adding);
     previous_->hide();
     next_->hide();
-    picture1_->setEnabled(true);
     for (QLineEdit* field : txtFk_)
         field->clear();
     cmbFk_[1]->setEditText(QString());
@@ -239,7 +238,7 @@ void SupplierPaymentWindow::save()
         prompter_.tell(kPrintAfterReview);
     }
     // Nothing is being added any more: the emptied panel asks nothing.
-    mode_ = Idle;
+    setMode(Idle);
     resetEntry();
 }
 
@@ -247,7 +246,7 @@ void SupplierPaymentWindow::removeShown()
 {
     if (!prompter_.confirm(common::kConfirmDeleteRecord))
         return;
-    mode_ = Deleting;
+    setMode(Deleting);
     if (removeShownPayment())
         resetEntry();
 }

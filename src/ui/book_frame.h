@@ -178,6 +178,7 @@ private:
     BookEntry shown_;
     QToolBar* toolbar_ = nullptr;
     QTableWidget* list_ = nullptr;
+    QWidget* fields_ = nullptr;   // what the window laid out, open while an entry is
     bool filling_ = false;
 };
 
