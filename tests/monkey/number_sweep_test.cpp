@@ -229,6 +229,9 @@ bool focusedIn(const QLineEdit& box)
 // field left, with its message): the box takes no typing now.
 std::optional<QString> enter(QLineEdit& box, const QString& text, bool pasted)
 {
+    // (A pick list closed just now took the activation with it.)
+    if (!box.window()->isActiveWindow())
+        driving::activate(*box.window());
     box.setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     if (!focusedIn(box))
@@ -384,6 +387,18 @@ void fillEntry(OpenWindow& w)
             fillFirstLineKey(*lines);
 }
 
+// Whether a grid of the entry has a first line without its key (its
+// material, its person): what it takes comes from a picker.
+bool lineWithoutKey(QWidget& window)
+{
+    for (common::LineGrid* lines : window.findChildren<common::LineGrid*>())
+        if (typableNow(*lines->table(), window) && lines->lineCount() > 0)
+            for (int c = 0; c < lines->columnCount(); ++c)
+                if (lines->columnSpec(c).key && lines->text(0, c).trimmed().isEmpty())
+                    return true;
+    return false;
+}
+
 // The buttons an entry picks its partners by: a site, a supplier, the
 // materials of its lines, the employees of its day.
 bool picksPartner(const QPushButton& button)
@@ -419,7 +434,7 @@ QStringList sweepPage(OpenWindow& w, int& entered)
         return faults;
     fillEntry(w);
     QList<Figure> figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
-    if (figures.isEmpty() && w.window) {
+    if (w.window && (figures.isEmpty() || lineWithoutKey(*w.window))) {
         // Its figures open once its partners are picked.
         pickPartners(w);
         fillEntry(w);
