@@ -246,9 +246,10 @@ void SupplierPaymentWindow::removeShown()
 {
     if (!prompter_.confirm(common::kConfirmDeleteRecord))
         return;
+    if (!removeShownPayment())
+        return;   // refused: the payment stays shown, open for a change
     setMode(Deleting);
-    if (removeShownPayment())
-        resetEntry();
+    resetEntry();
 }
 
 // The voucher comes from the stored row, and only while it is effective.
