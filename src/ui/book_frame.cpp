@@ -169,7 +169,10 @@ void BookPage::build(BookPageHooks hooks, QLayout* fields)
     layout->addWidget(toolbar_);
     if (!declaration_.title.isEmpty())
         layout->addWidget(new QLabel(declaration_.title));
-    layout->addLayout(fields);
+    fields_ = new QWidget;
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields_->setLayout(fields);
+    layout->addWidget(fields_);
     if (!declaration_.listCaption.isEmpty())
         layout->addWidget(new QLabel(declaration_.listCaption));
     layout->addWidget(list_, 1);
@@ -198,6 +201,10 @@ const QStringList& BookPage::toolsOn(Mode mode) const
 void BookPage::setMode(Mode mode, bool deletable)
 {
     mode_ = mode;
+    // The fields take input only while an entry is open, new or shown: with
+    // none, what was typed would be dropped by the next 添加 without a word.
+    if (fields_)
+        fields_->setEnabled(mode == Mode::New || mode == Mode::Shown);
     const QStringList& on = toolsOn(mode);
     for (QAction* action : toolbar_->actions())
         action->setEnabled(on.contains(action->text()) && (deletable || action->text() != QStringLiteral("删除")));

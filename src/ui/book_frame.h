@@ -181,6 +181,7 @@ private:
     BookEntry shown_;
     QToolBar* toolbar_ = nullptr;
     QTableWidget* list_ = nullptr;
+    QWidget* fields_ = nullptr;   // what the window laid out, open while an entry is
     bool filling_ = false;
     UnsettledWrite* unsettled_ = nullptr;   // a save whose outcome is not known yet
 };

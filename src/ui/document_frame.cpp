@@ -234,6 +234,12 @@ void DocumentWindow::applyState(DocumentState state, const DocumentRights& right
 {
     state_ = state;
     rights_ = rights;
+    // The entry panel takes input only while a document is open, new or
+    // shown: after a save, a delete or 重置 what was typed would be dropped
+    // by the next 添加 without a word. (While the finder runs it stays as it
+    // was: a search that fails leaves the lines found before.)
+    if (entry_ && state != DocumentState::Listing)
+        entry_->setEnabled(state == DocumentState::New || state == DocumentState::Shown);
     const ToolbarStates& s = declaration_.states;
     const QList<DocumentCommand>& on = state == DocumentState::Opened    ? s.opened
                                        : state == DocumentState::Listing ? s.listing
