@@ -358,7 +358,9 @@ void ContractWindowTest::textMenuAndItsTransferStrip()
     typeText(window, "Txt18", "80");
     typeIntoCell(grid(window), 0, 1, "瓦工");
     window.lineGrid().closeEditor();
-    prompter.expectOpenUrl("Contract/" + number + ".docx");
+    prompter.expectInform(ContractRegister::kSaved)
+        .expectAsk(ContractRegister::kAskOpenText, true)
+        .expectOpenUrl("Contract/" + number + ".docx");
     pressTool(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     prompter.expectDialog(contracts::ContractQueryDialog::kName, [](QDialog& dialog) {
