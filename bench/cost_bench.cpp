@@ -154,7 +154,8 @@ void addYear(platform::Db& db, int site, int lines)
 
 // Every aggregate the site's figures need, as a hand writes them: one pass
 // over each table the figures read (the contract tables too, empty here),
-// its figures as conditional sums.
+// its figures as conditional sums, the passes of one row in one statement
+// (one round trip to a server); then the rental lines and the open stays.
 std::vector<QString> bareSelects()
 {
     const QString effective = QStringLiteral("COALESCE(状态, 0) <> 0");
@@ -180,7 +181,7 @@ std::vector<QString> bareSelects()
     const QStringList purchase{when(effective + QStringLiteral(" AND ") + counted, "金额"), when(effective + QStringLiteral(" AND ") + unpaid, "金额")};
     const QStringList direct{when(effective, "金额"), when(effective + QStringLiteral(" AND ") + counted, "金额"),
                              when(effective + QStringLiteral(" AND ") + unpaid, "金额")};
-    return {QStringLiteral("SELECT 预算金额 FROM 工地名称 WHERE 工地名称 = ?"),
+    const QStringList passes{QStringLiteral("SELECT 预算金额 FROM 工地名称 WHERE 工地名称 = ?"),
             pass(purchase, "材料入库表"),
             pass(direct, "大材直进直出表"),
             pass({QStringLiteral("SUM(金额)")}, "材料出库表"),
@@ -205,7 +206,11 @@ std::vector<QString> bareSelects()
             contractPass(both(QStringLiteral(" AND t.变更性质 = '增加'")) + both(QStringLiteral(" AND t.变更性质 = '减少'")),
                          "合同变更表"),
             contractPass(both({}), "合同奖励表"),
-            contractPass(both({}), "合同索赔表"),
+            contractPass(both({}), "合同索赔表")};
+    QStringList joined;
+    for (int i = 0; i < passes.size(); ++i)
+        joined << QStringLiteral("(%1) p%2").arg(passes.at(i)).arg(i);
+    return {QStringLiteral("SELECT * FROM ") + joined.join(QStringLiteral(" CROSS JOIN ")),
             QStringLiteral("SELECT 日期, 业务类型, SUM(总量), 日租金 FROM 租赁明细表 WHERE 工地名称 = ? "
                            "GROUP BY 日期, 业务类型, 日租金"),
             QStringLiteral("SELECT 进场日期, 日折旧额, SUM(数量) FROM 固定资产折旧表 WHERE 出场日期 IS NULL AND 工地名称 = ? "
@@ -216,7 +221,7 @@ void readAll(platform::Db& db, const std::vector<QString>& selects, const QStrin
 {
     for (const QString& sql : selects) {
         QSqlQuery q = prepared(db, sql);
-        run(q, {site});
+        run(q, QVariantList(sql.count(u'?'), site));
         while (q.next()) {
         }
     }

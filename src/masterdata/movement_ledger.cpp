@@ -309,13 +309,6 @@ QString figuresBranch(size_t index, const LedgerSection& section)
         .arg(QString::number(index), dayField(kind), kind.summed, section.table, section.placeColumn);
 }
 
-// A union takes each column's type from its branches two at a time, so a
-// column NULL in the first two would be text before it meets a date: this
-// first branch, which reads no row, types and names every column.
-const QString kFiguresTyping = QStringLiteral(
-    "SELECT -1 AS 段, CAST(NULL AS DATE) AS 日, CAST(NULL AS VARCHAR(200)) AS 号, CAST(NULL AS BIGINT) AS 键, "
-    "CAST(NULL AS DOUBLE PRECISION) AS 量 WHERE 1 = 0");
-
 // The section's number and the line's key lead each row a page reads.
 constexpr int kLeadingColumns = 2;
 
@@ -367,7 +360,10 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
                                   const QString& name, const QString& spec, const QString& place,
                                   LedgerListing& listing)
 {
-    QStringList branches{kFiguresTyping};
+    // Every branch types its columns itself (a missing day is a typed NULL),
+    // so the union needs no typing branch of its own: one ahead of the
+    // tables keeps PostgreSQL from planning the union in parallel.
+    QStringList branches;
     QVariantList params;
     for (const size_t i : which) {
         const LedgerSection& section = sections[i];
@@ -385,8 +381,8 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
         branches << branch;
     }
     // One section alone is read in its index's order (品名, 规格, place,
-    // 日期, 编号), with nothing to sort: the typing branch is not needed.
-    const QString sql = which.size() == 1 ? branches.at(1) + QStringLiteral(" ORDER BY 2, 3, 4")
+    // 日期, 编号), with nothing to sort.
+    const QString sql = which.size() == 1 ? branches.at(0) + QStringLiteral(" ORDER BY 2, 3, 4")
                                           : branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4");
     // What this statement lists comes after what earlier ones listed; it
     // is added only once it was read whole.
