@@ -8,11 +8,13 @@ namespace employees {
 
 namespace {
 
-common::SqlFragment groupedSelect(const QString& site, const AttendancePeriod& period, const QString& department,
-                                  const QString& person)
+// `keys`: the grouping columns, which lead the select list.
+common::SqlFragment groupedSelect(const QString& keys, const QString& site, const AttendancePeriod& period,
+                                  const QString& department, const QString& person)
 {
-    common::SqlFragment select{QStringLiteral("SELECT 工地名称, 部门, 姓名, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) "
-                                              "AS 天数 FROM 员工考勤表 WHERE 工地名称 = ?"),
+    common::SqlFragment select{QStringLiteral("SELECT %1, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) "
+                                              "AS 天数 FROM 员工考勤表 WHERE 工地名称 = ?")
+                                   .arg(keys),
                                {site.trimmed()}};
     const auto equal = [&](const char* column, const QString& value) {
         if (value.trimmed().isEmpty())
@@ -30,14 +32,15 @@ common::SqlFragment groupedSelect(const QString& site, const AttendancePeriod& p
         select.sql += QStringLiteral(" AND 日期 <= ?");
         select.params << period.to;
     }
-    select.sql += QStringLiteral(" GROUP BY 工地名称, 部门, 姓名");
+    select.sql += QStringLiteral(" GROUP BY ") + keys;
     return select;
 }
 
 std::map<AttendanceKey, double> groupedDays(platform::Db& db, const QString& site, const AttendancePeriod& period,
                                             const QString& department, const QString& person)
 {
-    const common::SqlFragment select = groupedSelect(site, period, department, person);
+    const common::SqlFragment select =
+        groupedSelect(QStringLiteral("工地名称, 部门, 姓名"), site, period, department, person);
     const platform::Rows rows = db.query(select.sql, select.params);
     std::map<AttendanceKey, double> days;
     for (int r = 0; r < rows.size(); ++r) {
@@ -52,7 +55,7 @@ std::map<AttendanceKey, double> groupedDays(platform::Db& db, const QString& sit
 
 common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePeriod& period)
 {
-    return groupedSelect(site, period, {}, {});
+    return groupedSelect(QStringLiteral("部门, 姓名"), site, period, {}, {});
 }
 
 double daysOf(const QVariant& sum)

@@ -55,9 +55,9 @@ std::map<AttendanceKey, double> siteAttendanceDays(platform::Db& db, const QStri
                                                    const AttendancePeriod& period,
                                                    const QString& department = {});
 
-// The grouped select siteAttendanceDays reads (工地名称, 部门, 姓名, 天数 a
-// person), for a reader that joins it to its own rows in one statement, and
-// the days of one of its 天数 (0 for none).
+// The days of the site's people as siteAttendanceDays groups them (部门, 姓名,
+// 天数 a person), as a select for a reader that joins it to its own rows in
+// one statement, and the days of one of its 天数 (0 for none).
 common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePeriod& period);
 double daysOf(const QVariant& sum);
 

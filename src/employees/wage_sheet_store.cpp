@@ -363,13 +363,13 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
     const QString place = site.trimmed();
     try {
         // The employees not yet paid with their month's days, in one
-        // statement, his names matched trimmed (attendance is written with
-        // both, never without). Paid under his number, or by his names on a row that
+        // statement (the register and the attendance are written with both
+        // names, trimmed). Paid under his number, or by his names on a row that
         // kept none: two conditions, so that each finds its rows by an index.
         const common::SqlFragment days = siteAttendanceSelect(place, AttendancePeriod::month(year, month));
         const platform::Rows employees = db_.query(
             QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, a.天数 FROM 员工表 e "
-                           "LEFT JOIN (%2) a ON a.部门 = TRIM(e.工种) AND a.姓名 = TRIM(e.姓名) "
+                           "LEFT JOIN (%2) a ON a.部门 = e.工种 AND a.姓名 = e.姓名 "
                            "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
                            "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
