@@ -9,6 +9,7 @@
 
 #include "bench_db.h"
 #include "bench_rounds.h"
+#include "common/names.h"
 #include "common/session.h"
 #include "employees/wage_sheet_store.h"
 #include "platform/db/db.h"
@@ -107,20 +108,25 @@ void readToEnd(platform::Db& db, const QString& sql, const QVariantList& values)
 }
 
 // What the fill needs, as a hand writes it: the site's employees not yet
-// paid joined with their month's grouped attendance, read to the last row.
+// paid (under their number, or by their names on a row that kept none)
+// joined with their month's grouped attendance, read to the last row.
 void bareSelects(platform::Db& db)
 {
+    const QString notRejected = review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w"));
     readToEnd(db,
               QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, a.天数 FROM 员工表 e "
                              "LEFT JOIN (SELECT 部门, 姓名, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) AS 天数 "
                              "FROM 员工考勤表 WHERE 工地名称 = ? AND 日期 >= ? AND 日期 <= ? GROUP BY 部门, 姓名) a "
                              "ON a.部门 = e.工种 AND a.姓名 = e.姓名 "
                              "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
-                             "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.工地名称 = ? AND w.应付年份 = ? "
-                             "AND w.应付月份 = ? AND w.姓名 = e.姓名 AND COALESCE(w.审核状态, '') <> ? "
-                             "AND COALESCE(w.审核状态2, '') <> ?) ORDER BY e.编号"),
-              {kSite, QDate(kYear, kMonth, 1), QDate(kYear, kMonth, 31), kSite, kSite, kYear, kMonth, review::kRejected,
-               review::kRejected});
+                             "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
+                             "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
+                             "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 IS NULL AND w.姓名 = e.姓名 "
+                             "AND w.类别 = e.工种 AND w.工地名称 = ? AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
+                             "ORDER BY e.编号")
+                  .arg(notRejected),
+              {kSite, QDate(kYear, kMonth, 1), QDate(kYear, kMonth, 31), kSite, kSite, kYear, kMonth, kSite, kYear,
+               kMonth});
 }
 
 void WageSheetFill(benchmark::State& state)

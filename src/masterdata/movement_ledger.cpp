@@ -13,6 +13,67 @@
 
 namespace masterdata {
 
+void LineKeys::push_back(qint64 key)
+{
+    if (size_ % kStride == 0) {
+        marks_.push_back({key, bytes_.size()});
+    } else {
+        const quint64 delta = quint64(key) - quint64(last_);
+        // Zig-zag: a small step back is a small number too.
+        quint64 packed = (delta << 1) ^ quint64(qint64(delta) >> 63);
+        while (packed >= 0x80) {
+            bytes_.push_back((unsigned char)(packed | 0x80));
+            packed >>= 7;
+        }
+        bytes_.push_back((unsigned char)packed);
+    }
+    last_ = key;
+    ++size_;
+}
+
+// The key after `key` whose difference starts at `at`, which moves past it.
+qint64 LineKeys::next(qint64 key, size_t& at) const
+{
+    quint64 packed = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char byte = bytes_[at++];
+        packed |= quint64(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    return qint64(quint64(key) + ((packed >> 1) ^ (~(packed & 1) + 1)));
+}
+
+qint64 LineKeys::operator[](size_t line) const
+{
+    const Mark& mark = marks_[line / kStride];
+    qint64 key = mark.key;
+    size_t at = mark.offset;
+    for (size_t step = line % kStride; step > 0; --step)
+        key = next(key, at);
+    return key;
+}
+
+void LineKeys::clear()
+{
+    *this = LineKeys();
+}
+
+void LineKeys::append(const LineKeys& other)
+{
+    qint64 key = 0;
+    size_t at = 0;
+    for (size_t line = 0; line < other.size(); ++line) {
+        if (line % kStride == 0) {
+            key = other.marks_[line / kStride].key;
+            at = other.marks_[line / kStride].offset;
+        } else {
+            key = other.next(key, at);
+        }
+        push_back(key);
+    }
+}
+
 namespace {
 
 QStringList split(const char* text)
@@ -387,7 +448,7 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
     // What this statement lists comes after what earlier ones listed; it
     // is added only once it was read whole.
     std::vector<ListedSection> listed;
-    std::vector<qint64> keys;
+    LineKeys keys;
     int row = listing.rowCount();
     db_.scan(sql, params, [&](const QSqlQuery& q) {
         const size_t index = size_t(q.value(0).toInt());
@@ -407,7 +468,10 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
         s.sum += q.value(4).toDouble();
     });
     listing.listed.insert(listing.listed.end(), listed.begin(), listed.end());
-    listing.lineKeys.insert(listing.lineKeys.end(), keys.begin(), keys.end());
+    if (listing.lineKeys.empty())
+        listing.lineKeys = std::move(keys);
+    else
+        listing.lineKeys.append(keys);
 }
 
 std::vector<QVariantList> MovementLedger::readLines(const LedgerListing& listing, int first, int count)
