@@ -59,6 +59,12 @@ void LineKeys::clear()
     *this = LineKeys();
 }
 
+void LineKeys::compact()
+{
+    bytes_.shrink_to_fit();
+    marks_.shrink_to_fit();
+}
+
 void LineKeys::append(const LineKeys& other)
 {
     qint64 key = 0;
@@ -472,6 +478,7 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
         listing.lineKeys = std::move(keys);
     else
         listing.lineKeys.append(keys);
+    listing.lineKeys.compact();
 }
 
 std::vector<QVariantList> MovementLedger::readLines(const LedgerListing& listing, int first, int count)

@@ -86,6 +86,8 @@ public:
     void clear();
     // Adds `other`'s keys after these.
     void append(const LineKeys& other);
+    // Gives back what the growing left spare.
+    void compact();
     // What the keys take, in bytes.
     size_t bytes() const { return bytes_.capacity() + marks_.capacity() * sizeof(Mark); }
 
