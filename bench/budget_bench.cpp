@@ -88,13 +88,16 @@ void Execution(benchmark::State& state)
                 read.push_back(row);
             }
         };
+        // In the order the grid lists them, as the program reads them.
         readAll(QStringLiteral("SELECT 类别, 品名, 规格, 单位, SUM(预算数量), SUM(预算金额) FROM 材料预算表 WHERE 工地名称 = ? "
-                               "GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0"));
+                               "GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0 "
+                               "ORDER BY 类别, 类别2, 品名, 规格, 单位"));
         // Each usage table grouped once, as a hand reads it (the usage views
         // group by day first).
         for (const UsageTable& u : kTables)
             readAll(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(%1), SUM(金额) FROM %2 WHERE 工地名称 = ? "
-                                   "GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(%1) <> 0")
+                                   "GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(%1) <> 0 "
+                                   "ORDER BY 品名, 规格, 单位, 类别2")
                         .arg(QString::fromUtf8(u.quantity), QString::fromUtf8(u.table)));
     };
     bench.settle(toFilledGrid);
