@@ -2,7 +2,8 @@
 // with 100,000 usage lines (issues, direct deliveries and returns of both
 // classes) of 2,000 materials and a budget of 1,000 of them, after the older
 // rows of fifty sites and three years in the same tables, queried to the
-// filled result grid against the same grouped selects read into memory.
+// filled result grid against the same groups read from the six tables into
+// memory.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -29,15 +30,10 @@ const QString kSite = years::site(0);
 struct UsageTable {
     const char* table;
     const char* quantity;
-    const char* view;
 };
 const UsageTable kTables[] = {
-    {"材料出库表", "总量", "大材出库视图"},
-    {"大材直进直出表", "总量", "大材直进直出视图"},
-    {"材料退库表", "总量", "大材退库视图"},
-    {"零星材料出库表", "数量", "零星材料出库视图"},
-    {"零星材料直进直出表", "数量", "零星材料直进直出视图"},
-    {"零星材料退库表", "数量", "零星材料退库视图"},
+    {"材料出库表", "总量"},     {"大材直进直出表", "总量"},     {"材料退库表", "总量"},
+    {"零星材料出库表", "数量"}, {"零星材料直进直出表", "数量"}, {"零星材料退库表", "数量"},
 };
 
 void addUsageAndBudget(platform::Db& db)
@@ -92,12 +88,17 @@ void Execution(benchmark::State& state)
                 read.push_back(row);
             }
         };
+        // In the order the grid lists them, as the program reads them.
         readAll(QStringLiteral("SELECT 类别, 品名, 规格, 单位, SUM(预算数量), SUM(预算金额) FROM 材料预算表 WHERE 工地名称 = ? "
-                               "GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0"));
+                               "GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0 "
+                               "ORDER BY 类别, 类别2, 品名, 规格, 单位"));
+        // Each usage table grouped once, as a hand reads it (the usage views
+        // group by day first).
         for (const UsageTable& u : kTables)
-            readAll(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(zl), SUM(je) FROM %1 WHERE 工地名称 = ? "
-                                   "GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(zl) <> 0")
-                        .arg(QString::fromUtf8(u.view)));
+            readAll(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(%1), SUM(金额) FROM %2 WHERE 工地名称 = ? "
+                                   "GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(%1) <> 0 "
+                                   "ORDER BY 品名, 规格, 单位, 类别2")
+                        .arg(QString::fromUtf8(u.quantity), QString::fromUtf8(u.table)));
     };
     bench.settle(toFilledGrid);
     for (auto _ : state) {

@@ -115,10 +115,13 @@ public:
         QVariantList lines;
         double total = 0;
         for (const materials::BulkReceiptLine& line : r_.lines) {
+            // The stock row's sub-class is matched as the store matches it:
+            // no sub-class is the empty one (a NULL would match no row).
+            const QString subclass = line.subclass.isNull() ? QStringLiteral("") : line.subclass;
             if (server_)
-                stock << line.quantity << line.amount << line.subclass << line.name << line.spec << line.storeName;
+                stock << line.quantity << line.amount << subclass << line.name << line.spec << line.storeName;
             else
-                stock << line.quantity << line.amount << line.amount << line.quantity << line.subclass << line.name
+                stock << line.quantity << line.amount << line.amount << line.quantity << subclass << line.name
                       << line.spec << line.storeName;
             lines << number << date << r_.supplier << line.name << line.spec << line.loads << line.loadWeight
                   << line.quantity << r_.remark << line.plate << r_.paidFlag << line.price << line.amount << line.unit
@@ -128,6 +131,7 @@ public:
             total += line.amount;
             if (!server_) {
                 run(stock_, stock);
+                posted_ += stock_.numRowsAffected();
                 run(insert_, lines);
                 stock.clear();
                 lines.clear();
@@ -135,12 +139,17 @@ public:
         }
         if (server_) {
             run(stock_, stock);
+            posted_ += stock_.numRowsAffected();
             run(insert_, lines);
         }
         run(ledgerDelete_, {number});
         run(ledger_, {date, QStringLiteral("从宏达建材采购材料(现金)"), total, r_.paymentWay, number, r_.bankAccount, r_.site});
         t.commit();
+        ++saves_;
     }
+
+    // Whether every save posted the stock of every line, as the store does.
+    bool postedEveryLine() const { return posted_ == saves_ * qsizetype(r_.lines.size()); }
 
 private:
     static constexpr int kColumns = 28;
@@ -177,6 +186,8 @@ private:
     const materials::BulkReceipt r_;
     const bool server_;
     QSqlQuery highest_, counter_, level_, stock_, insert_, ledgerDelete_, ledger_;
+    qsizetype posted_ = 0;
+    qsizetype saves_ = 0;
 };
 
 // A keeper of both stores, with every right: a save writes only to the
@@ -230,8 +241,8 @@ void SaveReceipt(benchmark::State& state)
             for (int i = 0; i < kSavesPerRound; ++i)
                 bare.save();
         });
-        if (!failure.isEmpty()) {
-            reportFailure(state, "save", failure);
+        if (!failure.isEmpty() || !bare.postedEveryLine()) {
+            reportFailure(state, "save", failure.isEmpty() ? QStringLiteral("the bare save posted no stock") : failure);
             return;
         }
         report(state, "save", "Saving a 100-line receipt over 1,000,000 older lines, store / bare SQL", c,

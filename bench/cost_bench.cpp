@@ -152,41 +152,65 @@ void addYear(platform::Db& db, int site, int lines)
     t.commit();
 }
 
-// Every aggregate the site's figures need, as bare selects.
+// Every aggregate the site's figures need, as a hand writes them: one pass
+// over each table the figures read (the contract tables too, empty here),
+// its figures as conditional sums, the passes of one row in one statement
+// (one round trip to a server); then the rental lines and the open stays.
 std::vector<QString> bareSelects()
 {
-    const QString effective = QStringLiteral(" AND COALESCE(状态, 0) <> 0");
-    const QString counted = QStringLiteral(" AND 姓名 IN (SELECT 供应商名称 FROM 原材料供应商 WHERE COALESCE(核算标志, 0) <> 0)");
-    const auto sum = [](const char* expr, const char* table, const QString& extra = {}) {
-        return QStringLiteral("SELECT SUM(%1) FROM %2 WHERE 工地名称 = ?").arg(QString::fromUtf8(expr), QString::fromUtf8(table))
-            + extra;
+    const QString effective = QStringLiteral("COALESCE(状态, 0) <> 0");
+    const QString counted = QStringLiteral("姓名 IN (SELECT 供应商名称 FROM 原材料供应商 WHERE COALESCE(核算标志, 0) <> 0)");
+    const QString unpaid = QStringLiteral("付款标志 = '未付'");
+    const auto when = [](const QString& condition, const char* column) {
+        return QStringLiteral("SUM(CASE WHEN %1 THEN %2 END)").arg(condition, QString::fromUtf8(column));
     };
-    return {sum("金额", "材料入库表", effective + counted),
-            sum("金额", "大材直进直出表", effective),
-            sum("金额", "大材直进直出表", effective + counted),
-            sum("金额", "材料出库表"),
-            sum("金额", "材料退库表"),
-            sum("金额", "零星材料入库表", effective + counted),
-            sum("金额", "零星材料直进直出表", effective),
-            sum("金额", "零星材料直进直出表", effective + counted),
-            sum("金额", "零星材料出库表"),
-            sum("金额", "零星材料退库表"),
-            sum("金额", "设备租赁表"),
-            sum("支取金额", "工资表", effective),
-            sum("结算金额", "员工工资结算表", effective),
-            sum("折旧额", "固定资产折旧表", QStringLiteral(" AND 出场日期 IS NOT NULL")),
-            sum("金额", "运力明细表"),
-            sum("费用", "其它支出表", effective),
-            sum("金额", "入帐表", effective + QStringLiteral(" AND 项目 = '工程付款'")),
-            sum("金额", "材料入库表", effective + QStringLiteral(" AND 付款标志 = '未付'")),
-            sum("金额", "大材直进直出表", effective + QStringLiteral(" AND 付款标志 = '未付'")),
-            sum("金额", "零星材料入库表", effective + QStringLiteral(" AND 付款标志 = '未付'")),
-            sum("金额", "零星材料直进直出表", effective + QStringLiteral(" AND 付款标志 = '未付'")),
-            sum("金额", "设备租赁表", QStringLiteral(" AND 付款标志 = '未付'")),
-            sum("金额", "运力明细表", QStringLiteral(" AND COALESCE(付款标志, 0) = 0")),
-            sum("支取金额", "供应商帐目明细", effective + QStringLiteral(" AND COALESCE(合同编号, '') = ''")),
-            sum("支取金额", "供应商帐目明细", effective + QStringLiteral(" AND COALESCE(合同编号, '') <> ''")),
-            sum("支取金额", "供应商帐目明细", effective + counted),
+    const auto pass = [](const QStringList& sums, const char* table, const QString& where = {}) {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE 工地名称 = ?%3")
+            .arg(sums.join(QStringLiteral(", ")), QString::fromUtf8(table), where);
+    };
+    const auto contractPass = [](const QStringList& sums, const char* table) {
+        return QStringLiteral("SELECT %1 FROM %2 t JOIN 合同表 c ON c.编号 = t.合同编号 "
+                              "WHERE c.工程名称 = ? AND COALESCE(t.状态, 0) <> 0")
+            .arg(sums.join(QStringLiteral(", ")), QString::fromUtf8(table));
+    };
+    const QString sub = QStringLiteral("c.合同名称 = '分包合同'");
+    const QString main = QStringLiteral("COALESCE(c.合同名称, '') <> '分包合同'");
+    const auto both = [&](const QString& extra) {
+        return QStringList{when(sub + extra, "t.金额"), when(main + extra, "t.金额")};
+    };
+    const QStringList purchase{when(effective + QStringLiteral(" AND ") + counted, "金额"), when(effective + QStringLiteral(" AND ") + unpaid, "金额")};
+    const QStringList direct{when(effective, "金额"), when(effective + QStringLiteral(" AND ") + counted, "金额"),
+                             when(effective + QStringLiteral(" AND ") + unpaid, "金额")};
+    const QStringList passes{QStringLiteral("SELECT 预算金额 FROM 工地名称 WHERE 工地名称 = ?"),
+            pass(purchase, "材料入库表"),
+            pass(direct, "大材直进直出表"),
+            pass({QStringLiteral("SUM(金额)")}, "材料出库表"),
+            pass({QStringLiteral("SUM(金额)")}, "材料退库表"),
+            pass(purchase, "零星材料入库表"),
+            pass(direct, "零星材料直进直出表"),
+            pass({QStringLiteral("SUM(金额)")}, "零星材料出库表"),
+            pass({QStringLiteral("SUM(金额)")}, "零星材料退库表"),
+            pass({QStringLiteral("SUM(金额)"), when(unpaid, "金额")}, "设备租赁表"),
+            pass({QStringLiteral("SUM(金额)"), when(QStringLiteral("COALESCE(付款标志, 0) = 0"), "金额")}, "运力明细表"),
+            pass({QStringLiteral("SUM(支取金额)")}, "工资表", QStringLiteral(" AND ") + effective),
+            pass({QStringLiteral("SUM(结算金额)")}, "员工工资结算表", QStringLiteral(" AND ") + effective),
+            pass({QStringLiteral("SUM(折旧额)")}, "固定资产折旧表", QStringLiteral(" AND 出场日期 IS NOT NULL")),
+            pass({QStringLiteral("SUM(费用)")}, "其它支出表", QStringLiteral(" AND ") + effective),
+            pass({QStringLiteral("SUM(金额)")}, "入帐表", QStringLiteral(" AND %1 AND 项目 = '工程付款'").arg(effective)),
+            pass({when(QStringLiteral("COALESCE(合同编号, '') = ''"), "支取金额"),
+                  when(QStringLiteral("COALESCE(合同编号, '') <> ''"), "支取金额"), when(counted, "支取金额")},
+                 "供应商帐目明细", QStringLiteral(" AND ") + effective),
+            QStringLiteral("SELECT %1, %2 FROM 合同表 c WHERE c.工程名称 = ? AND COALESCE(c.状态, 0) <> 0")
+                .arg(when(sub, "c.合同金额"), when(main, "c.合同金额")),
+            contractPass(both({}), "合同付款表"),
+            contractPass(both(QStringLiteral(" AND t.变更性质 = '增加'")) + both(QStringLiteral(" AND t.变更性质 = '减少'")),
+                         "合同变更表"),
+            contractPass(both({}), "合同奖励表"),
+            contractPass(both({}), "合同索赔表")};
+    QStringList joined;
+    for (int i = 0; i < passes.size(); ++i)
+        joined << QStringLiteral("(%1) p%2").arg(passes.at(i)).arg(i);
+    return {QStringLiteral("SELECT * FROM ") + joined.join(QStringLiteral(" CROSS JOIN ")),
             QStringLiteral("SELECT 日期, 业务类型, SUM(总量), 日租金 FROM 租赁明细表 WHERE 工地名称 = ? "
                            "GROUP BY 日期, 业务类型, 日租金"),
             QStringLiteral("SELECT 进场日期, 日折旧额, SUM(数量) FROM 固定资产折旧表 WHERE 出场日期 IS NULL AND 工地名称 = ? "
@@ -197,7 +221,7 @@ void readAll(platform::Db& db, const std::vector<QString>& selects, const QStrin
 {
     for (const QString& sql : selects) {
         QSqlQuery q = prepared(db, sql);
-        run(q, {site});
+        run(q, QVariantList(sql.count(u'?'), site));
         while (q.next()) {
         }
     }

@@ -3,7 +3,7 @@
 // the report's table built and read, the preview laid out to its pages and its
 // first page painted (the time the user waits), against one SELECT of the
 // same lines read into memory; and the peak memory of the whole process on
-// the way, at most 200 MB.
+// the way, at most 200 MB, of which the report may add 30 MB.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -25,6 +25,9 @@ using namespace bench;
 constexpr int kReportLines = 100000;
 constexpr int kRounds = 5;
 constexpr double kPeakLimitMb = 200;
+// What the report may add to the process at its peak, read without a heap
+// trim: bounded by a page, not by the lines.
+constexpr double kAddedLimitMb = 30;
 const QString kSite = QStringLiteral("一号工地");
 
 void addLines(platform::Db& db)
@@ -50,6 +53,8 @@ void DetailReport(benchmark::State& state)
     int pages = 0;
     int rows = 0;
     bool built = true;
+    double heapBefore = 0;
+    double held = 0;
     // As the report frame and the printing do it.
     const auto reportToFirstPage = [&] {
         materials::BulkReceiptReportStore store(db, b.session);
@@ -64,6 +69,7 @@ void DetailReport(benchmark::State& state)
         const platform::report::ReportPreview preview(report, prompter);
         pages = preview.pageCount();
         rows = report.rows().size();
+        held = heapInUseMegabytes() - heapBefore;
     };
     QSqlQuery select = prepared(db, QStringLiteral(
         "SELECT 姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人 FROM 材料入库表 "
@@ -81,7 +87,9 @@ void DetailReport(benchmark::State& state)
     };
     // Before the rounds: what the baseline's reads leave behind would count
     // against the report.
-    const double peak = peakMegabytes(reportToFirstPage);
+    heapBefore = heapInUseMegabytes();
+    const MemoryUse use = memoryUse(reportToFirstPage);
+    const double heldByReport = held;
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, reportToFirstPage, bareSelect);
         if (!built) {
@@ -91,8 +99,14 @@ void DetailReport(benchmark::State& state)
         state.counters["pages"] = pages;
         state.counters["rows"] = rows;
         report(state, "report", "Detail report over 100,000 lines to its first page / bare SELECT", c, 1, 1.5);
-        state.counters["peak_mb"] = peak;
-        reportPeakMemory("detail report over 100,000 lines", peak, kPeakLimitMb);
+        state.counters["peak_mb"] = use.peakMb;
+        state.counters["added_mb"] = use.addedMb;
+        reportPeakMemory("detail report over 100,000 lines", use.peakMb, kPeakLimitMb);
+        reportFigure("detail report added memory at its peak", use.addedMb, use.addedMb <= kAddedLimitMb, " MB", 1);
+        // What the report's objects hold with its first page shown, whatever
+        // slack the heap had for them.
+        reportFigure("detail report heap held at its first page", heldByReport, heldByReport <= kAddedLimitMb, " MB",
+                     1);
     }
 }
 

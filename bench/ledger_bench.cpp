@@ -8,8 +8,9 @@
 //   each section's keys and sum in the listing's order, one select a
 //   section, then the first page's lines by their keys;
 // - one material with 1,000,000 movements: the peak memory of the whole
-//   process while it is listed, at most 200 MB, and what it still holds
-//   once the window is closed;
+//   process while it is listed, at most 200 MB, and what the ledger adds to
+//   it at its peak and what the open window's objects hold in the heap, at
+//   most 30 MB each, read without a heap trim;
 // - one material of the older lines among 500: the time, under half a
 //   second.
 
@@ -27,6 +28,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -39,9 +41,10 @@ constexpr int kLongHistory = 1000000;
 constexpr int kRounds = 5;
 constexpr double kPeakLimitMb = 200;
 constexpr double kAmongYearsLimitMs = 500;
-// What a closed ledger window may leave behind: SQLite's page cache and
-// the allocator's slack, not the history.
-constexpr double kAddedLimitMb = 16;
+// What the ledger may add to the process, at its peak and while the window
+// is open, read as the process holds it (no heap trim): a page's worth of
+// lines, SQLite's page cache and the allocator's slack, not the history.
+constexpr double kAddedLimitMb = 30;
 const QString kSite = QStringLiteral("一号工地");
 const QString kStore = QStringLiteral("一号库");
 
@@ -103,13 +106,17 @@ void addMovements(platform::Db& db, int movements)
 }
 
 // The window as the user gets it: the listing, then the grid's first
-// screen drawn (the lines it shows are read then). Returns the grid's rows.
-int listToFilledGrid(platform::Db& db, const common::Session& session, const QString& material)
+// screen drawn (the lines it shows are read then); `whileOpen` runs before
+// it closes. Returns the grid's rows.
+int listToFilledGrid(platform::Db& db, const common::Session& session, const QString& material,
+                     const std::function<void()>& whileOpen = {})
 {
     platform::WidgetPrompter prompter;
     masterdata::MovementLedgerWindow window(db, prompter, session);
     window.ViewJg(MovementLedger::kBulk, material, QStringLiteral("Φ12"), kStore);
     window.grab();
+    if (whileOpen)
+        whileOpen();
     return window.findChild<QTableView*>(QStringLiteral("MSF"))->model()->rowCount();
 }
 
@@ -247,14 +254,28 @@ void LedgerPeakMemory(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         const double before = residentMegabytes();
-        const double peak = peakMegabytes([&] { rows = listToFilledGrid(db, bench.session, QStringLiteral("钢筋")); });
-        const double added = residentMegabytes() - before;
+        const double heapBefore = heapInUseMegabytes();
+        double open = 0;
+        double heldOpen = 0;
+        const MemoryUse use = memoryUse([&] {
+            rows = listToFilledGrid(db, bench.session, QStringLiteral("钢筋"), [&] {
+                open = residentMegabytes() - before;
+                heldOpen = heapInUseMegabytes() - heapBefore;
+            });
+        });
+        const double closed = residentMegabytes() - before;
         state.counters["rows"] = rows;
         state.counters["ms"] = double(timer.elapsed());
-        state.counters["peak_mb"] = peak;
-        state.counters["added_mb"] = added;
-        reportPeakMemory("ledger over 1,000,000 movements", peak, kPeakLimitMb);
-        reportFigure("ledger added memory", added, added <= kAddedLimitMb, " MB", 1);
+        state.counters["peak_mb"] = use.peakMb;
+        state.counters["added_at_peak_mb"] = use.addedMb;
+        state.counters["added_open_mb"] = open;
+        state.counters["added_closed_mb"] = closed;
+        reportPeakMemory("ledger over 1,000,000 movements", use.peakMb, kPeakLimitMb);
+        reportFigure("ledger added memory at its peak", use.addedMb, use.addedMb <= kAddedLimitMb, " MB", 1);
+        // The resident set reuses what earlier work freed (and the heap hands
+        // back its top at will), so it can even shrink while the window is
+        // open: the heap in use tells what the open window's objects hold.
+        reportFigure("ledger heap held with the window open", heldOpen, heldOpen <= kAddedLimitMb, " MB", 1);
     }
 }
 

@@ -22,7 +22,7 @@ const QStringList kTables = {QStringLiteral("材料入库表"),     QStringLiter
 // Per supplier and site: what the effective unpaid receipts and deliveries
 // and the settlements owe, and what the payments against settlements and the
 // unsettled payments paid (a payment that is both counts twice, as the
-// ledger has it), in one pass of each table. Each part is grouped first, as
+// ledger has it), in one pass of each table (the payments' two parts too). Each part is grouped first, as
 // the program does and as an engineer would: the union then carries one row
 // per supplier and site a part, not every line.
 QString handWrittenPayables(int sites)
@@ -33,18 +33,17 @@ QString handWrittenPayables(int sites)
                               "GROUP BY 姓名, 工地名称")
             .arg(QString::fromUtf8(amount), QString::fromUtf8(table), QString::fromUtf8(condition), scope);
     };
-    const auto paid = [&](const char* condition) {
-        return QStringLiteral("SELECT 姓名, 工地名称, 0, SUM(支取金额) FROM 供应商帐目明细 WHERE 状态 <> 0 AND %1%2 "
-                              "GROUP BY 姓名, 工地名称")
-            .arg(QString::fromUtf8(condition), scope);
-    };
+    // Both kinds of payment in one pass of the payments.
+    const QString paid = QStringLiteral(
+        "SELECT 姓名, 工地名称, 0, COALESCE(SUM(CASE WHEN 付款类别 = '结算付款' THEN 支取金额 END), 0) "
+        "+ COALESCE(SUM(CASE WHEN COALESCE(结算标志, 0) = 0 THEN 支取金额 END), 0) FROM 供应商帐目明细 "
+        "WHERE 状态 <> 0 AND (付款类别 = '结算付款' OR COALESCE(结算标志, 0) = 0)%1 GROUP BY 姓名, 工地名称")
+                             .arg(scope);
     const QStringList parts = {owed("材料入库表", "金额", " AND 付款标志 = '未付'"),
                                owed("大材直进直出表", "金额", " AND 付款标志 = '未付'"),
                                owed("零星材料入库表", "金额", " AND 付款标志 = '未付'"),
                                owed("零星材料直进直出表", "金额", " AND 付款标志 = '未付'"),
-                               owed("供应商结算表", "结算金额", ""),
-                               paid("付款类别 = '结算付款'"),
-                               paid("COALESCE(结算标志, 0) = 0")};
+                               owed("供应商结算表", "结算金额", ""), paid};
     return QStringLiteral("SELECT 姓名, 工地名称, SUM(应付), SUM(已付), SUM(应付) - SUM(已付) FROM (%1) s "
                           "GROUP BY 姓名, 工地名称 ORDER BY 姓名, 工地名称")
         .arg(parts.join(QStringLiteral(" UNION ALL ")));
@@ -62,7 +61,7 @@ void SupplierPayables(benchmark::State& state)
     const auto payables = [&] { rows = store.supplierPayables({}, {}).grid.rows.size(); };
     bench.settle(payables);
     QVariantList values;
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 6; ++i)
         for (const QString& site : sites)
             values << site;
     QSqlQuery select = prepared(db, handWrittenPayables(int(sites.size())));

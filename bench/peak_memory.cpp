@@ -27,7 +27,6 @@ double statusKb(const char* field)
 // Writing 5 to clear_refs sets the high-water mark to the present size.
 void resetHighWater()
 {
-    malloc_trim(0);
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
         qFatal("cannot reset the peak resident set through /proc/self/clear_refs");
@@ -35,16 +34,25 @@ void resetHighWater()
 
 } // namespace
 
-double peakMegabytes(const std::function<void()>& work)
+MemoryUse memoryUse(const std::function<void()>& work)
 {
     resetHighWater();
+    const double before = statusKb("VmRSS") / 1024.0;
     work();
-    return statusKb("VmHWM") / 1024.0;
+    MemoryUse use;
+    use.peakMb = statusKb("VmHWM") / 1024.0;
+    use.addedMb = use.peakMb - before;
+    return use;
+}
+
+double heapInUseMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 double residentMegabytes()
 {
-    malloc_trim(0);
     return statusKb("RssAnon") / 1024.0;
 }
 

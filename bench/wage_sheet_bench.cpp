@@ -3,9 +3,9 @@
 // attendance rows), loans, repayments, fines, settlements and the wage rows
 // of the months already paid, after the older rows of fifty sites and three
 // years in the same tables, read by the store into the sheet's lines
-// against the bare selects
-// the fill needs, every value read into memory: the site's employees not yet
-// paid, the month's grouped attendance and the grouped open balance.
+// against the one select a hand writes for the same lines, every value read
+// into memory: the site's employees not yet paid joined with the month's
+// grouped attendance.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -107,29 +107,26 @@ void readToEnd(platform::Db& db, const QString& sql, const QVariantList& values)
     }
 }
 
-// The selects the fill needs, read to their last row.
+// What the fill needs, as a hand writes it: the site's employees not yet
+// paid (under their number, or by their names on a row that kept none)
+// joined with their month's grouped attendance, read to the last row.
 void bareSelects(platform::Db& db)
 {
+    const QString notRejected = review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w"));
     readToEnd(db,
-              QStringLiteral("SELECT 工种, 姓名, 基本工资, 工资类型 FROM 员工表 e WHERE 工地名称 = ? AND 姓名 IS NOT NULL "
-                             "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.工地名称 = ? AND w.应付年份 = ? "
-                             "AND w.应付月份 = ? AND w.姓名 = e.姓名 AND COALESCE(w.审核状态, '') <> ? "
-                             "AND COALESCE(w.审核状态2, '') <> ?) ORDER BY 编号"),
-              {kSite, kSite, kYear, kMonth, review::kRejected, review::kRejected});
-    readToEnd(db,
-              QStringLiteral("SELECT 工地名称, 部门, 姓名, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) FROM 员工考勤表 "
-                             "WHERE 工地名称 = ? AND 日期 >= ? AND 日期 <= ? GROUP BY 工地名称, 部门, 姓名"),
-              {kSite, QDate(kYear, kMonth, 1), QDate(kYear, kMonth, 31)});
-    namespace K = names::review_kind;
-    const std::pair<QString, const char*> balances[] = {
-        {K::kLoan, "SELECT 借款人, SUM(借款金额) FROM 借款表 WHERE 工地名称 = ? AND 借款类别 = '借出' AND %1 GROUP BY 借款人 ORDER BY 借款人"},
-        {K::kRepayment, "SELECT 还款人, SUM(还款金额) FROM 还款表 WHERE 工地名称 = ? AND 还款类别 = '收入' AND %1 GROUP BY 还款人 ORDER BY 还款人"},
-        {K::kFine, "SELECT 姓名, SUM(金额) FROM 罚款表 WHERE 工地名称 = ? AND 付款方式 = '工资或结算扣款' AND %1 GROUP BY 姓名 ORDER BY 姓名"},
-        {K::kWageSheet, "SELECT 姓名, SUM(借款归还) FROM 工资表 WHERE 工地名称 = ? AND %1 GROUP BY 姓名 ORDER BY 姓名"},
-        {K::kWageSettlement, "SELECT 姓名, SUM(欠款金额) FROM 员工工资结算表 WHERE 工地名称 = ? AND %1 GROUP BY 姓名 ORDER BY 姓名"},
-    };
-    for (const auto& [kind, sql] : balances)
-        readToEnd(db, QString::fromUtf8(sql).arg(review::effectiveCondition(kind)), {kSite});
+              QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, a.天数 FROM 员工表 e "
+                             "LEFT JOIN (SELECT 部门, 姓名, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) AS 天数 "
+                             "FROM 员工考勤表 WHERE 工地名称 = ? AND 日期 >= ? AND 日期 <= ? GROUP BY 部门, 姓名) a "
+                             "ON a.部门 = e.工种 AND a.姓名 = e.姓名 "
+                             "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
+                             "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
+                             "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
+                             "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 IS NULL AND w.姓名 = e.姓名 "
+                             "AND w.类别 = e.工种 AND w.工地名称 = ? AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
+                             "ORDER BY e.编号")
+                  .arg(notRejected),
+              {kSite, QDate(kYear, kMonth, 1), QDate(kYear, kMonth, 31), kSite, kSite, kYear, kMonth, kSite, kYear,
+               kMonth});
 }
 
 void WageSheetFill(benchmark::State& state)

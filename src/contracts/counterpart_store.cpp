@@ -282,23 +282,18 @@ LedgerOutcome CounterpartStore::subcontractorLedger(const QString& contract)
 
 PayablesSelect payablesSelect(const common::Session& session, const QString& supplier, const QString& site)
 {
-    struct Source {
+    struct Owed {
         const char* table;
         const char* amount;
         QString condition;
-        bool paid;
     };
     const QString unpaid = QStringLiteral("付款标志 = '未付' AND ");
-    const Source sources[] = {
-        {"材料入库表", "金额", unpaid + review::effectiveCondition(K::kBulkReceipt), false},
-        {"大材直进直出表", "金额", unpaid + review::effectiveCondition(K::kBulkDirectDelivery), false},
-        {"零星材料入库表", "金额", unpaid + review::effectiveCondition(K::kSundryReceipt), false},
-        {"零星材料直进直出表", "金额", unpaid + review::effectiveCondition(K::kSundryDirectDelivery), false},
-        {"供应商结算表", "结算金额", review::effectiveCondition(K::kSupplierSettlement), false},
-        {"供应商帐目明细", "支取金额",
-         QStringLiteral("付款类别 = '结算付款' AND ") + review::effectiveCondition(K::kSupplierPayment), true},
-        {"供应商帐目明细", "支取金额",
-         QStringLiteral("COALESCE(结算标志, 0) = 0 AND ") + review::effectiveCondition(K::kSupplierPayment), true},
+    const Owed owedParts[] = {
+        {"材料入库表", "金额", unpaid + review::effectiveCondition(K::kBulkReceipt)},
+        {"大材直进直出表", "金额", unpaid + review::effectiveCondition(K::kBulkDirectDelivery)},
+        {"零星材料入库表", "金额", unpaid + review::effectiveCondition(K::kSundryReceipt)},
+        {"零星材料直进直出表", "金额", unpaid + review::effectiveCondition(K::kSundryDirectDelivery)},
+        {"供应商结算表", "结算金额", review::effectiveCondition(K::kSupplierSettlement)},
     };
     const common::SqlFragment scope = session.siteScope();
     QString filter = QStringLiteral(" AND") + scope.sql;
@@ -314,16 +309,28 @@ PayablesSelect payablesSelect(const common::Session& session, const QString& sup
     PayablesSelect select;
     QStringList parts;
     int order = 0;
-    for (const Source& source : sources) {
-        const QString sum = QStringLiteral("COALESCE(SUM(%1), 0)").arg(QString::fromUtf8(source.amount));
-        const QString zero = QStringLiteral("CAST(0 AS DOUBLE PRECISION)");
-        parts << QStringLiteral("SELECT %1 AS 来源, 姓名, 工地名称, %2 AS 应付, %3 AS 已付 FROM %4 WHERE %5%6 "
-                                "GROUP BY 工地名称, 姓名")
+    const QString zero = QStringLiteral("CAST(0 AS DOUBLE PRECISION)");
+    for (const Owed& part : owedParts) {
+        parts << QStringLiteral("SELECT %1 AS 来源, 姓名, 工地名称, COALESCE(SUM(%2), 0) AS 应付, %3 AS 已付 FROM %4 "
+                                "WHERE %5%6 GROUP BY 工地名称, 姓名")
                      .arg(++order)
-                     .arg(source.paid ? zero : sum, source.paid ? sum : zero, QString::fromUtf8(source.table),
-                          source.condition, filter);
+                     .arg(QString::fromUtf8(part.amount), zero, QString::fromUtf8(part.table), part.condition, filter);
         select.params += filterParams;
     }
+    // The payments in one pass: those against a settlement and the
+    // unsettled ones, a payment that is both counted twice, as the ledger
+    // has it. A pair with a payment against a settlement comes first among
+    // the pairs of payments alone.
+    const QString settled = QStringLiteral("付款类别 = '结算付款'");
+    const QString open = QStringLiteral("COALESCE(结算标志, 0) = 0");
+    parts << QStringLiteral("SELECT MIN(CASE WHEN %1 THEN %2 ELSE %3 END) AS 来源, 姓名, 工地名称, %4 AS 应付, "
+                            "COALESCE(SUM(CASE WHEN %1 THEN 支取金额 END), 0) + COALESCE(SUM(CASE WHEN %5 THEN 支取金额 END), 0) "
+                            "AS 已付 FROM 供应商帐目明细 WHERE (%1 OR %5) AND %6%7 GROUP BY 工地名称, 姓名")
+                 .arg(settled)
+                 .arg(order + 1)
+                 .arg(order + 2)
+                 .arg(zero, open, review::effectiveCondition(K::kSupplierPayment), filter);
+    select.params += filterParams;
     // Pairs in the order they first occur: receipts, direct deliveries,
     // settlements, then payments.
     select.sql = QStringLiteral("SELECT 姓名, 工地名称, SUM(应付), SUM(已付), SUM(应付) - SUM(已付) FROM (")

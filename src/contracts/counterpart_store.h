@@ -94,7 +94,7 @@ private:
     const common::Session& session_;
 };
 
-// The payables' statement over the seven grouped sums, for the work table
+// The payables' statement over the six grouped sums (the payments in one), for the work table
 // and for a caller that measures it: its text and bound values.
 struct PayablesSelect {
     QString sql;

@@ -1,46 +1,67 @@
 #include "employees/attendance_reader.h"
 
 #include "common/rounding.h"
+#include "common/session.h"
 #include "platform/db/db.h"
 
 namespace employees {
 
 namespace {
 
-std::map<AttendanceKey, double> groupedDays(platform::Db& db, const QString& site, const AttendancePeriod& period,
-                                            const QString& department, const QString& person)
+// `keys`: the grouping columns, which lead the select list.
+common::SqlFragment groupedSelect(const QString& keys, const QString& site, const AttendancePeriod& period,
+                                  const QString& department, const QString& person)
 {
-    QString sql = QStringLiteral("SELECT 工地名称, 部门, 姓名, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) "
-                                 "FROM 员工考勤表 WHERE 工地名称 = ?");
-    QVariantList params{site.trimmed()};
+    common::SqlFragment select{QStringLiteral("SELECT %1, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) "
+                                              "AS 天数 FROM 员工考勤表 WHERE 工地名称 = ?")
+                                   .arg(keys),
+                               {site.trimmed()}};
     const auto equal = [&](const char* column, const QString& value) {
         if (value.trimmed().isEmpty())
             return;
-        sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-        params << value.trimmed();
+        select.sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
+        select.params << value.trimmed();
     };
     equal("部门", department);
     equal("姓名", person);
     if (period.from.isValid()) {
-        sql += QStringLiteral(" AND 日期 >= ?");
-        params << period.from;
+        select.sql += QStringLiteral(" AND 日期 >= ?");
+        select.params << period.from;
     }
     if (period.to.isValid()) {
-        sql += QStringLiteral(" AND 日期 <= ?");
-        params << period.to;
+        select.sql += QStringLiteral(" AND 日期 <= ?");
+        select.params << period.to;
     }
-    sql += QStringLiteral(" GROUP BY 工地名称, 部门, 姓名");
-    const platform::Rows rows = db.query(sql, params);
+    select.sql += QStringLiteral(" GROUP BY ") + keys;
+    return select;
+}
+
+std::map<AttendanceKey, double> groupedDays(platform::Db& db, const QString& site, const AttendancePeriod& period,
+                                            const QString& department, const QString& person)
+{
+    const common::SqlFragment select =
+        groupedSelect(QStringLiteral("工地名称, 部门, 姓名"), site, period, department, person);
+    const platform::Rows rows = db.query(select.sql, select.params);
     std::map<AttendanceKey, double> days;
     for (int r = 0; r < rows.size(); ++r) {
         const AttendanceKey key{platform::textOf(rows.at(r, 0)), platform::textOf(rows.at(r, 1)),
                                 platform::textOf(rows.at(r, 2))};
-        days[key] = common::roundSignificant15(rows.at(r, 3).toDouble());
+        days[key] = daysOf(rows.at(r, 3));
     }
     return days;
 }
 
 } // namespace
+
+common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePeriod& period)
+{
+    return groupedSelect(QStringLiteral("部门, 姓名"), site, period, {}, {});
+}
+
+double daysOf(const QVariant& sum)
+{
+    return sum.isNull() ? 0.0 : common::roundSignificant15(sum.toDouble());
+}
 
 AttendancePeriod AttendancePeriod::month(int year, int month)
 {

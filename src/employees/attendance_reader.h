@@ -6,10 +6,14 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <map>
 #include <optional>
 #include <tuple>
 
+namespace common {
+struct SqlFragment;
+}
 namespace platform {
 class Db;
 }
@@ -50,5 +54,11 @@ double attendanceDays(platform::Db& db, const AttendanceKey& key, const Attendan
 std::map<AttendanceKey, double> siteAttendanceDays(platform::Db& db, const QString& site,
                                                    const AttendancePeriod& period,
                                                    const QString& department = {});
+
+// The days of the site's people as siteAttendanceDays groups them (部门, 姓名,
+// 天数 a person), as a select for a reader that joins it to its own rows in
+// one statement, and the days of one of its 天数 (0 for none).
+common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePeriod& period);
+double daysOf(const QVariant& sum);
 
 } // namespace employees

@@ -362,29 +362,27 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
     }
     const QString place = site.trimmed();
     try {
+        // The employees not yet paid with their month's days, in one
+        // statement (the register and the attendance are written with both
+        // names, trimmed). Paid under his number, or by his names on a row that
+        // kept none: two conditions, so that each finds its rows by an index.
+        const common::SqlFragment days = siteAttendanceSelect(place, AttendancePeriod::month(year, month));
         const platform::Rows employees = db_.query(
-            // Paid under his number, or by his names on a row that kept none:
-            // two conditions, so that each finds its rows by an index.
-            QStringLiteral("SELECT 工种, 姓名, 基本工资, 工资类型, 欠款金额 FROM 员工表 e WHERE 工地名称 = ? AND 姓名 IS NOT NULL "
+            QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, a.天数 FROM 员工表 e "
+                           "LEFT JOIN (%2) a ON a.部门 = e.工种 AND a.姓名 = e.姓名 "
+                           "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
                            "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 IS NULL AND w.姓名 = e.姓名 "
                            "AND w.类别 = e.工种 AND w.工地名称 = ? AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
-                           "ORDER BY 编号")
-                .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w"))),
-            {place, place, year, month, place, year, month});
-        if (employees.isEmpty())
-            return result;
-        const std::map<AttendanceKey, double> days =
-            siteAttendanceDays(db_, place, AttendancePeriod::month(year, month));
-        for (int r = 0; r < employees.size(); ++r) {
-            const QString department = textOf(employees.at(r, 0)).trimmed();
-            const QString person = textOf(employees.at(r, 1)).trimmed();
-            const auto worked = days.find(AttendanceKey{place, department, person});
-            result.lines.push_back(lineOfEmployee(department, person, employees.at(r, 2),
+                           "ORDER BY e.编号")
+                .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w")), days.sql),
+            days.params + QVariantList{place, place, year, month, place, year, month});
+        for (int r = 0; r < employees.size(); ++r)
+            result.lines.push_back(lineOfEmployee(textOf(employees.at(r, 0)).trimmed(),
+                                                  textOf(employees.at(r, 1)).trimmed(), employees.at(r, 2),
                                                   textOf(employees.at(r, 3)).trimmed(), employees.at(r, 4).toDouble(),
-                                                  worked == days.end() ? 0.0 : worked->second));
-        }
+                                                  daysOf(employees.at(r, 5))));
     } catch (const platform::DbError& error) {
         common::logDbFailure(error);
         result.lines.clear();

@@ -13,6 +13,73 @@
 
 namespace masterdata {
 
+void LineKeys::push_back(qint64 key)
+{
+    if (size_ % kStride == 0) {
+        marks_.push_back({key, bytes_.size()});
+    } else {
+        const quint64 delta = quint64(key) - quint64(last_);
+        // Zig-zag: a small step back is a small number too.
+        quint64 packed = (delta << 1) ^ quint64(qint64(delta) >> 63);
+        while (packed >= 0x80) {
+            bytes_.push_back((unsigned char)(packed | 0x80));
+            packed >>= 7;
+        }
+        bytes_.push_back((unsigned char)packed);
+    }
+    last_ = key;
+    ++size_;
+}
+
+// The key after `key` whose difference starts at `at`, which moves past it.
+qint64 LineKeys::next(qint64 key, size_t& at) const
+{
+    quint64 packed = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char byte = bytes_[at++];
+        packed |= quint64(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    return qint64(quint64(key) + ((packed >> 1) ^ (~(packed & 1) + 1)));
+}
+
+qint64 LineKeys::operator[](size_t line) const
+{
+    const Mark& mark = marks_[line / kStride];
+    qint64 key = mark.key;
+    size_t at = mark.offset;
+    for (size_t step = line % kStride; step > 0; --step)
+        key = next(key, at);
+    return key;
+}
+
+void LineKeys::clear()
+{
+    *this = LineKeys();
+}
+
+void LineKeys::compact()
+{
+    bytes_.shrink_to_fit();
+    marks_.shrink_to_fit();
+}
+
+void LineKeys::append(const LineKeys& other)
+{
+    qint64 key = 0;
+    size_t at = 0;
+    for (size_t line = 0; line < other.size(); ++line) {
+        if (line % kStride == 0) {
+            key = other.marks_[line / kStride].key;
+            at = other.marks_[line / kStride].offset;
+        } else {
+            key = other.next(key, at);
+        }
+        push_back(key);
+    }
+}
+
 namespace {
 
 QStringList split(const char* text)
@@ -309,13 +376,6 @@ QString figuresBranch(size_t index, const LedgerSection& section)
         .arg(QString::number(index), dayField(kind), kind.summed, section.table, section.placeColumn);
 }
 
-// A union takes each column's type from its branches two at a time, so a
-// column NULL in the first two would be text before it meets a date: this
-// first branch, which reads no row, types and names every column.
-const QString kFiguresTyping = QStringLiteral(
-    "SELECT -1 AS 段, CAST(NULL AS DATE) AS 日, CAST(NULL AS VARCHAR(200)) AS 号, CAST(NULL AS BIGINT) AS 键, "
-    "CAST(NULL AS DOUBLE PRECISION) AS 量 WHERE 1 = 0");
-
 // The section's number and the line's key lead each row a page reads.
 constexpr int kLeadingColumns = 2;
 
@@ -367,7 +427,10 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
                                   const QString& name, const QString& spec, const QString& place,
                                   LedgerListing& listing)
 {
-    QStringList branches{kFiguresTyping};
+    // Every branch types its columns itself (a missing day is a typed NULL),
+    // so the union needs no typing branch of its own: one ahead of the
+    // tables keeps PostgreSQL from planning the union in parallel.
+    QStringList branches;
     QVariantList params;
     for (const size_t i : which) {
         const LedgerSection& section = sections[i];
@@ -385,13 +448,13 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
         branches << branch;
     }
     // One section alone is read in its index's order (品名, 规格, place,
-    // 日期, 编号), with nothing to sort: the typing branch is not needed.
-    const QString sql = which.size() == 1 ? branches.at(1) + QStringLiteral(" ORDER BY 2, 3, 4")
+    // 日期, 编号), with nothing to sort.
+    const QString sql = which.size() == 1 ? branches.at(0) + QStringLiteral(" ORDER BY 2, 3, 4")
                                           : branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4");
     // What this statement lists comes after what earlier ones listed; it
     // is added only once it was read whole.
     std::vector<ListedSection> listed;
-    std::vector<qint64> keys;
+    LineKeys keys;
     int row = listing.rowCount();
     db_.scan(sql, params, [&](const QSqlQuery& q) {
         const size_t index = size_t(q.value(0).toInt());
@@ -411,7 +474,11 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
         s.sum += q.value(4).toDouble();
     });
     listing.listed.insert(listing.listed.end(), listed.begin(), listed.end());
-    listing.lineKeys.insert(listing.lineKeys.end(), keys.begin(), keys.end());
+    if (listing.lineKeys.empty())
+        listing.lineKeys = std::move(keys);
+    else
+        listing.lineKeys.append(keys);
+    listing.lineKeys.compact();
 }
 
 std::vector<QVariantList> MovementLedger::readLines(const LedgerListing& listing, int first, int count)

@@ -71,8 +71,41 @@ struct LedgerRowRef {
     int line = -1;
 };
 
+// The keys of a listing's lines in listing order, packed: each key as its
+// difference from the one before (a varint, a byte or two for keys near
+// each other), with every kStride-th key kept whole so that a page's keys
+// are decoded from the nearest one before them.
+class LineKeys {
+public:
+    static constexpr size_t kStride = 64;
+
+    void push_back(qint64 key);
+    qint64 operator[](size_t line) const;
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear();
+    // Adds `other`'s keys after these.
+    void append(const LineKeys& other);
+    // Gives back what the growing left spare.
+    void compact();
+    // What the keys take, in bytes.
+    size_t bytes() const { return bytes_.capacity() + marks_.capacity() * sizeof(Mark); }
+
+private:
+    qint64 next(qint64 key, size_t& at) const;
+
+    struct Mark {
+        qint64 key;     // of line n * kStride
+        size_t offset;  // where the difference of the line after it starts
+    };
+    std::vector<unsigned char> bytes_;
+    std::vector<Mark> marks_;
+    size_t size_ = 0;
+    qint64 last_ = 0;
+};
+
 // A listing holds the figures only: the sections with their sums and every
-// line's key (8 bytes a line), never a line's texts. The lines a grid shows
+// line's key (packed, a few bytes a line), never a line's texts. The lines a grid shows
 // are read when it shows them (LedgerPages): a history of a million
 // movements takes a few megabytes, not a gigabyte.
 struct LedgerListing {
@@ -81,7 +114,7 @@ struct LedgerListing {
     QString name;                                         // the material, before every title
     const std::vector<LedgerSection>* sections = nullptr; // the category's, in their fixed order
     std::vector<ListedSection> listed;
-    std::vector<qint64> lineKeys;                         // each line's 行ID, in listing order
+    LineKeys lineKeys;                                    // each line's 行ID, in listing order
     bool failed = false;                                  // a query failed; what came before is listed
 
     // Rows after the fixed header row.

@@ -34,7 +34,7 @@ struct Conditions {
     QString where() const { return QStringLiteral(" WHERE ") + sql.join(QStringLiteral(" AND ")); }
 };
 
-// Site, sub-class, material name and the period: what the usage views and
+// Site, sub-class, material name and the period: what the usage tables and
 // the budget lines are both narrowed by.
 Conditions usageConditions(const ExecutionConditions& c)
 {
@@ -146,16 +146,19 @@ QHash<MaterialKey, size_t> firstRowOfMaterial(const std::vector<ExecutionRow>& r
     return index;
 }
 
-struct UsageView {
-    const char* view;
+// A usage table and its quantity column, read directly: the usage views
+// over them group by day first, which the result does not need.
+struct UsageTable {
+    const char* table;
+    const char* quantity;
     UsageKind kind;
 };
-const UsageView kBulkViews[] = {{"大材出库视图", UsageKind::Issue},
-                                {"大材直进直出视图", UsageKind::DirectDelivery},
-                                {"大材退库视图", UsageKind::Return}};
-const UsageView kSundryViews[] = {{"零星材料出库视图", UsageKind::Issue},
-                                  {"零星材料直进直出视图", UsageKind::DirectDelivery},
-                                  {"零星材料退库视图", UsageKind::Return}};
+const UsageTable kBulkTables[] = {{"材料出库表", "总量", UsageKind::Issue},
+                                  {"大材直进直出表", "总量", UsageKind::DirectDelivery},
+                                  {"材料退库表", "总量", UsageKind::Return}};
+const UsageTable kSundryTables[] = {{"零星材料出库表", "数量", UsageKind::Issue},
+                                    {"零星材料直进直出表", "数量", UsageKind::DirectDelivery},
+                                    {"零星材料退库表", "数量", UsageKind::Return}};
 
 const QList<common::WorkColumn>& workColumns()
 {
@@ -292,16 +295,19 @@ std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions&
     return rows;
 }
 
-std::vector<UsageRow> BudgetExecution::usage(const QString& view, const ExecutionConditions& c)
+std::vector<UsageRow> BudgetExecution::usage(const QString& table, const QString& quantity,
+                                             const ExecutionConditions& c)
 {
     const Conditions w = usageConditions(c);
     // Grouped in the order of the rows: one sort serves both. One statement
-    // per view: a union of the six is planned in parallel on PostgreSQL, and
+    // per table: a union of the six is planned in parallel on PostgreSQL, and
     // starting the workers costs more than the round trips it saves.
-    const Rows read = db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(zl), SUM(je) FROM %1").arg(Db::checkedIdentifier(view))
+    const Rows read = db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(%1), SUM(金额) FROM %2")
+                                        .arg(Db::checkedIdentifier(quantity), Db::checkedIdentifier(table))
                                     + w.where()
-                                    + QStringLiteral(" GROUP BY 品名, 规格, 单位, 类别2, 工地名称 HAVING SUM(zl) <> 0 "
-                                                     "ORDER BY 品名, 规格, 单位, 类别2"),
+                                    + QStringLiteral(" GROUP BY 品名, 规格, 单位, 类别2, 工地名称 HAVING SUM(%1) <> 0 "
+                                                     "ORDER BY 品名, 规格, 单位, 类别2")
+                                          .arg(Db::checkedIdentifier(quantity)),
                                 w.params);
     std::vector<UsageRow> rows;
     rows.reserve(size_t(read.size()));
@@ -317,21 +323,21 @@ std::vector<ExecutionRow> BudgetExecution::compute(const ExecutionConditions& c)
     const QString category = c.category.trimmed();
     const bool nameChosen = !c.name.trimmed().isEmpty();
     const QString site = c.site.trimmed();
-    const auto mergeClass = [&](const UsageView (&views)[3], const QString& fill, bool sundry) {
-        for (const UsageView& v : views) {
+    const auto mergeClass = [&](const UsageTable (&tables)[3], const QString& fill, bool sundry) {
+        for (const UsageTable& v : tables) {
             // A sundry issue adds no row of its own once a material name is chosen.
             const bool insert = !(sundry && nameChosen && v.kind == UsageKind::Issue);
-            mergeUsage(rows, site, usage(QString::fromUtf8(v.view), c), v.kind, insert);
+            mergeUsage(rows, site, usage(QString::fromUtf8(v.table), QString::fromUtf8(v.quantity), c), v.kind, insert);
         }
         fillCategory(rows, fill);
     };
     if (category == kBulk) {
-        mergeClass(kBulkViews, kBulk, false);
+        mergeClass(kBulkTables, kBulk, false);
     } else if (category == kSundry) {
-        mergeClass(kSundryViews, kSundry, true);
+        mergeClass(kSundryTables, kSundry, true);
     } else {
-        mergeClass(kBulkViews, kBulk, false);
-        mergeClass(kSundryViews, kSundry, true);
+        mergeClass(kBulkTables, kBulk, false);
+        mergeClass(kSundryTables, kSundry, true);
     }
     return rows;
 }

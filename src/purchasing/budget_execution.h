@@ -1,8 +1,8 @@
 #pragma once
 
 // The budget execution of a site: its budget lines beside what it used
-// (direct deliveries + issues − returns, read from the six usage views),
-// per material. The budget lines and each view are read once, grouped; the
+// (direct deliveries + issues − returns, read from the six usage tables),
+// per material. The budget lines and each usage table are read once, grouped; the
 // merge runs in memory; the result goes back to the window as rows, and into
 // the user's work table in one batched insert when the window prints it.
 
@@ -23,7 +23,7 @@ inline const QString kTotalsCaption = QStringLiteral("合计：");
 struct ExecutionConditions {
     QString site;
     QString budgetNumber;   // empty: every budget of the site, summed per material
-    QString category;       // 大材 / 零星材料 chooses three views; anything else all six
+    QString category;       // 大材 / 零星材料 chooses three tables; anything else all six
     QString subclass;
     QString name;
     std::optional<QDate> start;
@@ -50,7 +50,7 @@ struct ExecutionRow {
 
 enum class UsageKind { Issue, DirectDelivery, Return };
 
-// One grouped usage row of a view: quantity and amount over the period.
+// One grouped usage row of a usage table: quantity and amount over the period.
 struct UsageRow {
     QString name;
     QString spec;
@@ -60,7 +60,7 @@ struct UsageRow {
     double amount = 0;
 };
 
-// What the merge of one view does, given the condition's material name.
+// What the merge of one usage table does, given the condition's material name.
 void mergeUsage(std::vector<ExecutionRow>& rows, const QString& site, const std::vector<UsageRow>& usage,
                 UsageKind kind, bool insertUnmatched);
 // Gives every row without a class that class.
@@ -94,7 +94,7 @@ public:
 
 private:
     std::vector<ExecutionRow> budgetRows(const ExecutionConditions& c);
-    std::vector<UsageRow> usage(const QString& view, const ExecutionConditions& c);
+    std::vector<UsageRow> usage(const QString& table, const QString& quantity, const ExecutionConditions& c);
 
     platform::Db& db_;
     const common::Session& session_;

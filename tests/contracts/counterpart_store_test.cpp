@@ -39,6 +39,7 @@ private Q_SLOTS:
     void payables_data();
     void payables();
     void payablesTotalAddsRowsRoundedToCents();
+    void aPaymentAgainstASettlementNotYetSettledCountsTwice();
     void employeeLedgerSectionsInOrder();
     void partyContractsAndNames();
     void withoutTheRightNothingIsRead();
@@ -194,6 +195,23 @@ void CounterpartStoreTest::payablesTotalAddsRowsRoundedToCents()
     const contracts::LedgerOutcome none = CounterpartStore(t.db(), session).supplierPayables("无此供应商", {});
     QCOMPARE(none.grid.rows.size(), size_t(1));
     QCOMPARE(none.grid.rows.back().cells.mid(3), QStringList({"0", "0", "0"}));
+}
+
+// A payment against a settlement that is itself not yet settled is paid
+// twice over, as the ledger has it; among the pairs of payments alone, one
+// with a payment against a settlement comes first, whatever the names.
+void CounterpartStoreTest::aPaymentAgainstASettlementNotYetSettledCountsTwice()
+{
+    TestDb t;
+    cf::addSupplierPayment(t.db(), QStringLiteral("A供应商"), kAccountSite, 10, "应付");
+    cf::addSupplierPayment(t.db(), QStringLiteral("B供应商"), kAccountSite, 20, "结算付款");
+    cf::addSupplierPayment(t.db(), QStringLiteral("B供应商"), kAccountSite, 5, "结算付款", 1);
+    const common::Session session = accountantOf();
+    const contracts::LedgerOutcome out = CounterpartStore(t.db(), session).supplierPayables({}, {});
+    QStringList shown;
+    for (size_t i = 0; i + 1 < out.grid.rows.size(); ++i)
+        shown << out.grid.rows.at(i).cells.mid(1).join(u'|');
+    QCOMPARE(shown, (QStringList{"B供应商|一号工地|0|45|-45", "A供应商|一号工地|0|10|-10"}));
 }
 
 void CounterpartStoreTest::employeeLedgerSectionsInOrder()

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void namesWithCommasAndQuotesStayWhole();
     void rentAndDepreciationAccrueToToday();
     void viewRowAgreesWithTheSheet();
+    void viewCountsEachRowOnceInEachFigure();
     void anUndatedRentalLineNamesItsSite();
     void listedSitesByDates_data();
     void listedSitesByDates();
@@ -165,6 +166,68 @@ void CostStoreTest::viewRowAgreesWithTheSheet()
     }
     const QStringList row = siteRow(1, store.siteFigures({fx::kSiteA}).at(0), MaterialMethod::ByIssue);
     QCOMPARE(row.mid(10), (QStringList{"5000", "5500", "10000", "5000", "4430", "14600"}));
+}
+
+// A table several figures are summed from: every row counts in each figure
+// its conditions pick and in no other, once. The amounts are powers of two,
+// so a sum tells which rows it took.
+void CostStoreTest::viewCountsEachRowOnceInEachFigure()
+{
+    TestDb t;
+    platform::Db& db = t.db();
+    const QString site = QStringLiteral("核对工地");
+    const QString other = QStringLiteral("别的工地");
+    db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称, 预算金额) VALUES (1, ?, 123), (2, '空工地', NULL)"), {site});
+    db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 供应商名称, 核算标志) VALUES (1, '计入', 1), (2, '不计', 0)"));
+    // Counted and unpaid, not counted and unpaid, counted and paid, counted
+    // and not effective, and one of another site.
+    for (const char* table : {"材料入库表", "大材直进直出表", "零星材料入库表", "零星材料直进直出表"})
+        db.exec(QStringLiteral("INSERT INTO %1(编号, 工地名称, 姓名, 付款标志, 金额, 状态) VALUES "
+                               "('A1', ?, '计入', '未付', 1, 1), ('A2', ?, '不计', '未付', 2, 1), "
+                               "('A3', ?, '计入', '已付', 4, 1), ('A4', ?, '计入', '未付', 8, 0), "
+                               "('A5', ?, '计入', '未付', 16, 1)")
+                    .arg(QString::fromUtf8(table)),
+                {site, site, site, site, other});
+    db.exec(QStringLiteral("INSERT INTO 设备租赁表(编号, 工地名称, 付款标志, 金额) VALUES ('S1', ?, '未付', 1), ('S2', ?, '已付', 2)"),
+            {site, site});
+    db.exec(QStringLiteral("INSERT INTO 运力明细表(编号, 工地名称, 付款标志, 金额) VALUES ('Y1', ?, 0, 16), ('Y2', ?, 1, 32)"),
+            {site, site});
+    db.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 工地名称, 姓名, 合同编号, 支取金额, 状态) VALUES "
+                           "('P1', ?, '计入', NULL, 1, 1), ('P2', ?, '不计', 'HT1', 2, 1), ('P3', ?, '不计', '', 4, 1), "
+                           "('P4', ?, '计入', 'HT1', 8, 0)"),
+            {site, site, site, site});
+    // A sub-contract, two main ones (one without a name) and a
+    // sub-contract not yet effective, each with its documents.
+    db.exec(QStringLiteral("INSERT INTO 合同表(编号, 合同名称, 工程名称, 合同金额, 状态) VALUES "
+                           "('C1', '分包合同', ?, 100, 1), ('C2', '施工合同', ?, 200, 1), ('C3', NULL, ?, 400, 1), "
+                           "('C4', '分包合同', ?, 800, 0)"),
+            {site, site, site, site});
+    db.exec(QStringLiteral("INSERT INTO 合同付款表(合同编号, 机器编号, 金额, 状态) VALUES "
+                           "('C1', 1, 1, 1), ('C2', 1, 2, 1), ('C3', 1, 4, 1), ('C1', 2, 8, 0)"));
+    db.exec(QStringLiteral("INSERT INTO 合同变更表(合同编号, 机器编号, 变更性质, 金额, 状态) VALUES "
+                           "('C1', 1, '增加', 1, 1), ('C1', 2, '减少', 2, 1), ('C2', 1, '增加', 4, 1), "
+                           "('C3', 1, '减少', 8, 1), ('C2', 2, '增加', 16, 0)"));
+    db.exec(QStringLiteral("INSERT INTO 合同奖励表(合同编号, 机器编号, 金额, 状态) VALUES ('C1', 1, 1, 1), ('C2', 1, 2, 1)"));
+    db.exec(QStringLiteral("INSERT INTO 合同索赔表(合同编号, 机器编号, 金额, 状态) VALUES ('C1', 1, 4, 1), ('C3', 1, 8, 1)"));
+
+    const platform::Rows rows = db.query(QStringLiteral("SELECT * FROM 工地成本汇总视图 WHERE 工地名称 = ?"), {site});
+    QCOMPARE(rows.size(), 1);
+    QHash<QString, double> figures;
+    for (int c = 1; c < rows.columnCount(); ++c)
+        figures.insert(rows.columns().at(c).toLower(), rows.at(0, c).toDouble());
+    const QHash<QString, double> expected{
+        {"dcrkje", 5},   {"dcwfje", 3},   {"dczjje", 7},   {"dczjhsje", 5},  {"dczjwfje", 3},  {"lxrkje", 5},
+        {"lxwfje", 3},   {"lxzjje", 7},   {"lxzjhsje", 5}, {"lxzjwfje", 3},  {"zlsbje", 3},    {"ylje", 48},
+        {"gys应付je", 17}, {"gys已付je1", 5}, {"gys已付je2", 2}, {"gyshsfkje", 1}, {"fbhtje", 100},  {"zbhtje", 600},
+        {"fbhtfkje", 1}, {"zbhtfkje", 6}, {"fbhtzxje", 1}, {"fbhtjxje", 2},   {"zbhtzxje", 4},  {"zbhtjxje", 8},
+        {"fbhtjlje", 1}, {"zbhtjlje", 2}, {"fbhtspje", 4}, {"zbhtspje", 8},   {"预算金额", 123}, {"dcckje", 0},
+        {"gdzczjje2", 0}};
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QVERIFY2(figures.value(it.key(), -1) == it.value(), qPrintable(it.key()));
+    // A site of the register without rows has its row; a name outside the
+    // register has none, whatever rows name it.
+    QCOMPARE(db.query(QStringLiteral("SELECT * FROM 工地成本汇总视图 WHERE 工地名称 = '空工地'")).size(), 1);
+    QCOMPARE(db.query(QStringLiteral("SELECT * FROM 工地成本汇总视图 WHERE 工地名称 = ?"), {other}).size(), 0);
 }
 
 void CostStoreTest::anUndatedRentalLineNamesItsSite()

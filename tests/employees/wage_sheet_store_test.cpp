@@ -220,6 +220,7 @@ class WageSheetStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fillTakesDaysBalancesAndPay();
+    void fillTakesEachEmployeesOwnDays();
     void namesakesOweApart();
     void fillLeavesOutOnlyThosePaid();
     void fillOfOneEmployee();
@@ -285,6 +286,31 @@ void WageSheetStoreTest::fillTakesDaysBalancesAndPay()
 
 // Namesakes of two trades at the site are two people: the loan of the
 // carpenter is withheld from his line alone.
+// Namesakes of two trades each take the days of their own trade; days at
+// another site or of a name nobody of the site has count for no one.
+void WageSheetStoreTest::fillTakesEachEmployeesOwnDays()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", employees::kDailyWage, 100);
+    addPaidEmployee(t.db(), "YG002", "张三", employees::kDailyWage, 100, kMason);
+    addAttendance(t.db(), "张三", "2024-03-01", 2, 0);
+    addAttendance(t.db(), "张三", "2024-03-02", 1, 0.5, kMason);
+    addAttendance(t.db(), "张三", "2024-03-03", 3, 0, kMason);
+    addAttendance(t.db(), "李四", "2024-03-01", 7, 0);
+    t->exec(QStringLiteral("INSERT INTO 员工考勤表(工地名称, 部门, 姓名, 日期, 年, 月, 日, 出勤, 加班) "
+                           "VALUES (?, ?, '张三', '2024-03-04', 2024, 3, 4, 9, 0)"),
+            {fx::kOtherSite, fx::kTrade});
+    const common::Session session = fx::user();
+    const employees::SheetFill fill = WageSheetStore(t.db(), session).fill(fx::kSite, 2024, 3);
+    QVERIFY(!fill.refusal);
+    QCOMPARE(fill.lines.size(), size_t(2));
+    QCOMPARE(fill.lines[0].department, fx::kTrade);
+    QCOMPARE(fill.lines[0].days, QStringLiteral("2"));
+    QCOMPARE(fill.lines[1].department, kMason);
+    QCOMPARE(fill.lines[1].days, QStringLiteral("4.5"));
+}
+
 void WageSheetStoreTest::namesakesOweApart()
 {
     TestDb t;

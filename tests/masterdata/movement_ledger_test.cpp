@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 #include <QToolBar>
 
 using masterdata::LedgerListing;
@@ -116,6 +118,7 @@ private Q_SLOTS:
     void ledger_data();
     void ledger();
     void longHistoryIsHeldAsFigures();
+    void packedKeysComeBackAsTheyWent();
     void failedQueryKeepsWhatWasListed();
     void exportWritesTheGrid();
     void stockQueryOpensTheLedgerOfItsRow();
@@ -310,6 +313,36 @@ void MovementLedgerTest::longHistoryIsHeldAsFigures()
 
 // A query that fails ends the listing with one message; what came before it
 // stays in the grid.
+// Keys far apart, backwards, at the ends of the range and across the
+// stride of the whole ones, in one list and appended to another.
+void MovementLedgerTest::packedKeysComeBackAsTheyWent()
+{
+    std::vector<qint64> keys{1, 2, 3, 1000000, 7, std::numeric_limits<qint64>::max(), 0,
+                             std::numeric_limits<qint64>::min(), -5, 42};
+    quint64 next = 12345;
+    for (int i = 0; i < 300; ++i) {
+        next = next * 6364136223846793005ULL + 1442695040888963407ULL;
+        keys.push_back(i % 3 ? qint64(next >> 40) : qint64(keys.back() + i));
+    }
+    masterdata::LineKeys packed;
+    for (const qint64 key : keys)
+        packed.push_back(key);
+    QCOMPARE(packed.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        QCOMPARE(packed[i], keys[i]);
+    masterdata::LineKeys joined;
+    joined.push_back(9);
+    joined.append(packed);
+    QCOMPARE(joined.size(), keys.size() + 1);
+    for (size_t i = 0; i < keys.size(); ++i)
+        QCOMPARE(joined[i + 1], keys[i]);
+    // Keys near each other take a byte or two, not eight.
+    masterdata::LineKeys near;
+    for (qint64 key = 0; key < 100000; ++key)
+        near.push_back(key * 365 % 100003);
+    QVERIFY(near.bytes() < size_t(100000) * 3);
+}
+
 void MovementLedgerTest::failedQueryKeepsWhatWasListed()
 {
     TestDb t;

@@ -76,6 +76,7 @@ class BudgetExecutionTest : public QObject {
 private Q_SLOTS:
     void budgetsOfSiteSumPerMaterial();
     void oneBudgetKeepsItsLines();
+    void usageSumsEveryLineOfThePeriod();
     void mergeCases_data();
     void mergeCases();
     void cellsFollowMasks_data();
@@ -113,6 +114,34 @@ void BudgetExecutionTest::oneBudgetKeepsItsLines()
     const QStringList cells = purchasing::executionCells(1, rows[0]);
     QCOMPARE(cells[11], QStringLiteral("4.000"));
     QCOMPARE(cells[12], QString());
+}
+
+// Several lines a day and several days: each line of the period counts
+// once; a material whose lines of the period cancel out is no row.
+void BudgetExecutionTest::usageSumsEveryLineOfThePeriod()
+{
+    TestDb database;
+    const auto issue = [&](const char* day, const QString& name, double quantity) {
+        database->exec(QStringLiteral("INSERT INTO 材料出库表(编号, 日期, 工地名称, 品名, 规格, 单位, 类别2, 总量, 单价, 金额) "
+                                      "VALUES ('X1', ?, ?, ?, 'A', '吨', '', ?, 2, ?)"),
+                       {QString::fromUtf8(day), kSite, name, quantity, quantity * 2});
+    };
+    issue("2026-03-01", QStringLiteral("钢筋"), 3);
+    issue("2026-03-01", QStringLiteral("钢筋"), 4);
+    issue("2026-03-02", QStringLiteral("钢筋"), 5);
+    issue("2026-04-01", QStringLiteral("钢筋"), 100);   // after the period
+    issue("2026-03-01", QStringLiteral("砂"), 5);
+    issue("2026-03-03", QStringLiteral("砂"), -5);
+    ExecutionConditions c;
+    c.site = kSite;
+    c.category = QStringLiteral("大材");
+    c.start = QDate(2026, 3, 1);
+    c.end = QDate(2026, 3, 31);
+    const auto rows = BudgetExecution(database.db(), clerk()).compute(c);
+    QCOMPARE(int(rows.size()), 1);
+    QCOMPARE(rows[0].name, QStringLiteral("钢筋"));
+    QCOMPARE(*rows[0].actualQuantity, 12.0);
+    QCOMPARE(*rows[0].actualAmount, 24.0);
 }
 
 void BudgetExecutionTest::mergeCases_data()
