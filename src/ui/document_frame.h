@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QList>
 #include <QSize>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -193,6 +194,10 @@ protected:
     // The number a new document shows, read by `read` (a failure is told):
     // a preview, and the save says so when it stores another one.
     QString previewNumber(const std::function<QString()>& read);
+    // A new document of several lines, each with its own number, shows the
+    // numbers of all of them: the window names them (as the save joins
+    // them) before they are stored.
+    void setPreviewedNumbers(const QStringList& numbers) { previewedNumber_ = numbers.join(u','); }
 
     // ---- what the window answers
     // Empties every field and line of the document.
