@@ -364,7 +364,7 @@ void WageSlipWindow::startDocument()
 {
     txt_[1]->setText(db_.serverToday().toString(Qt::ISODate));
     txt_[12]->setText(session_.personName);
-    txt_[0]->setText(previewNumber([this] { return store_.previewNumber(); }));
+    txt_[0]->setText(common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
     pickSite();
 }
 
