@@ -214,6 +214,10 @@ protected:
     // The entry check before any database work; the default none.
     virtual std::optional<Refusal> checkEntry() { return std::nullopt; }
     virtual SaveOutcome saveDocument(const Answers& answers) = 0;
+    // The number the user knows the document just saved by, told when it is
+    // not the one 添加 showed; the default the saved number. A window that
+    // keys its documents otherwise (a row id) answers its number.
+    virtual QString storedNumber(const SaveOutcome& saved) const { return saved.number; }
     // The default refuses: a window without 删除 never gets here.
     virtual WriteOutcome deleteDocument(const QString& number, const QVariant& version);
     // 打印 (the number shown or saved last, maybe empty) and the print offer.
