@@ -3,6 +3,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/store_transaction.h"
+#include "platform/db/connection_failure.h"
 #include "platform/db/postgres_dialect.h"
 #include "platform/db/schema.h"
 #include "platform/private_files.h"
@@ -34,6 +35,17 @@ const QString kMigrationsTable = QStringLiteral("SchemaMigrations");
 WriteOutcome failed(const QString& reason)
 {
     return WriteOutcome::refused(reason);
+}
+
+// A server tool or connection that failed: why, where the user can act on
+// it (the server could not prove itself, the login was refused); empty
+// otherwise. Its own words go to the log.
+WriteOutcome failedToReach(const platform::DbTarget& target, const QString& driverText)
+{
+    qWarning("backup or restore failed: %s", qPrintable(driverText));
+    if (platform::connectionFailure(target, driverText) == platform::ConnectionFailure::Other)
+        return failed({});
+    return failed(platform::connectionFailureText(target, driverText));
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -204,7 +216,7 @@ WriteOutcome restorePostgres(const platform::DbTarget& target, const PreparedRes
          << prepared.file;
     const ToolRun run = runTool(toolFor(QStringLiteral("pg_restore"), target), args, target);
     if (!run.ok)
-        return failed(run.error);
+        return failedToReach(target, run.error);
     // From here on the data is the backup's whatever else happens.
     if (!common::tryDb([&] { dropTablesNotInDump(target, prepared.tables); }))
         return WriteOutcome::done({kRestoreCleanupFailed});
@@ -346,9 +358,11 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
             args << QStringLiteral("--format=custom") << QStringLiteral("--file") << part.openName();
             const ToolRun run = runTool(toolFor(QStringLiteral("pg_dump"), target), args, target, part.descriptor());
             if (!run.ok)
-                return failed(run.error);
+                return failedToReach(target, run.error);
         }
     } catch (const platform::DbError& e) {
+        if (target.backend == platform::Backend::PostgreSQL)
+            return failedToReach(target, e.logText());
         return failed(common::failureMessage(e));
     }
     if (!part.putInPlace())

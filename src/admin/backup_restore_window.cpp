@@ -171,19 +171,13 @@ void BackupRestoreWindow::showBar(const QString& caption)
     bar_->show();
 }
 
-void BackupRestoreWindow::pause()
-{
-    if (pauseMs_ <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(pauseMs_, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void BackupRestoreWindow::finish(const QString& caption, bool closeAfter)
+// The result stays until its user has read it, with the reason when one
+// is known.
+void BackupRestoreWindow::finish(const QString& caption, bool closeAfter, const QString& reason)
 {
     bar_->setText(caption);
-    pause();
+    prompter_.tell(reason.isEmpty() ? caption : caption + u'\n' + reason,
+                   closeAfter ? platform::MessageIcon::Information : platform::MessageIcon::Warning);
     if (closeAfter)
         accept();
     else
@@ -218,7 +212,7 @@ void BackupRestoreWindow::backUp()
     const QString file = txt_[4]->text().trimmed();
     common::WriteOutcome outcome;
     runOffThread([&] { outcome = backupDatabase(target, file); });
-    finish(outcome.ok ? kBackupDone : kBackupFailed, outcome.ok);
+    finish(outcome.ok ? kBackupDone : kBackupFailed, outcome.ok, outcome.refusal.message);
 }
 
 void BackupRestoreWindow::restore()
@@ -231,8 +225,7 @@ void BackupRestoreWindow::restore()
     PreparedRestore prepared;
     runOffThread([&] { prepared = prepareRestore(target, file); });
     if (!prepared.ok) {
-        prompter_.tell(prepared.reason, platform::MessageIcon::Warning);
-        finish(kRestoreFailed, false);
+        finish(kRestoreFailed, false, prepared.reason);
         return;
     }
     if (!prompter_.confirm(kRestoreQuestion)) {
@@ -247,7 +240,7 @@ void BackupRestoreWindow::restore()
     discardPreparedRestore(prepared);
     for (const QString& warning : outcome.notices)
         prompter_.tell(warning, platform::MessageIcon::Warning);
-    finish(outcome.ok ? kRestoreDone : kRestoreFailed, outcome.ok);
+    finish(outcome.ok ? kRestoreDone : kRestoreFailed, outcome.ok, outcome.refusal.message);
     if (outcome.ok && afterRestore_)
         afterRestore_();
 }

@@ -28,9 +28,6 @@ public:
     BackupRestoreWindow(platform::Db& db, platform::Prompter& prompter, int mode, std::function<void()> afterRestore,
                         QWidget* parent = nullptr);
 
-    // How long the outcome stays on the bar before the window goes on (ms).
-    void setResultPause(int milliseconds) { pauseMs_ = milliseconds; }
-
     void reject() override;
 
 protected:
@@ -43,15 +40,13 @@ private:
     void backUp();
     void restore();
     void showBar(const QString& caption);
-    void finish(const QString& caption, bool closeAfter);
+    void finish(const QString& caption, bool closeAfter, const QString& reason = {});
     void runOffThread(const std::function<void()>& work);
-    void pause();
 
     platform::Db& db_;
     platform::Prompter& prompter_;
     int mode_;
     std::function<void()> afterRestore_;
-    int pauseMs_ = 1000;
     bool busy_ = false;
     QLineEdit* txt_[5] = {};
     QPushButton* cmdDir_;

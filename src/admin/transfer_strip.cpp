@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,16 +17,29 @@ namespace admin {
 
 namespace {
 
+// A strip standing on a toolbar shows and hides by its action there: the
+// toolbar's layout shows its widgets again whatever they were told.
+void showStrip(QWidget* strip, bool shown)
+{
+    if (auto* bar = qobject_cast<QToolBar*>(strip->parentWidget()))
+        for (QAction* action : bar->actions())
+            if (bar->widgetForAction(action) == strip) {
+                action->setVisible(shown);
+                return;
+            }
+    strip->setVisible(shown);
+}
+
 template <class Strip>
 TransferStatus statusOf(Strip* strip)
 {
     return [strip](platform::FtpStage stage) {
         if (stage == platform::FtpStage::Completed) {
-            strip->hide();
+            showStrip(strip, false);
             return;
         }
         strip->setText(transferStageCaption(stage));
-        strip->show();
+        showStrip(strip, true);
     };
 }
 
@@ -45,7 +59,7 @@ void runTextCommand(ContractTextFiles& text, QPushButton* strip, const ContractT
     else if (entry == kDownloadText)
         done = text.download(number);
     strip->setText(done ? kUploaded : QString());
-    strip->hide();
+    showStrip(strip, false);
 }
 
 } // namespace

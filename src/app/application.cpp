@@ -164,37 +164,42 @@ StartedDatabase startUntilLogin(platform::Prompter& prompter, const LeaveSession
 
 int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQuit)
 {
-    // The login window goes on the screen first and opens the database in
-    // its first turn of the event loop, before it handles any key or click:
-    // the user sees the program at once, and the questions a start-up may
-    // ask (connection settings, the first administrator) come in front of it.
+    // The login window goes on the screen first and the database opens
+    // before it takes any key or click: the user sees the program at once,
+    // and the questions a start-up may ask (connection settings, the first
+    // administrator) come in front of it. Outside its modal loop it can be
+    // hidden while the first administrator is made (a hidden dialog would
+    // end its own loop).
     LoginWindow login(prompter, kEditionText);
     // 退出 in the window of a lost server leaves the login, and once the
     // main window is up, leaves it the way its own 退出 does. The
     // connection's reopen handler shares it.
-    const auto leave = std::make_shared<std::function<void()>>([&login] { login.reject(); });
+    bool left = false;
+    const auto leave = std::make_shared<std::function<void()>>([&login, &left] {
+        left = true;
+        login.reject();
+    });
     std::unique_ptr<platform::Db> db;
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {
         return CheckClientVersion(*db, prompter, UpdateSettings::load(), kBuildDate);
     };
     login.setVersionCheck(versionCheck);
     WindowRegistry registry;
-    // The cover goes up behind the login window once that one is on the
-    // screen: a first full-screen window would keep the login waiting.
+    login.show();
+    StartedDatabase started = startUntilLogin(prompter, [leave] { (*leave)(); }, &login);
+    db = std::move(started.db);
+    if (!db || left) {
+        *leave = [] {};
+        return started.failed ? 1 : 0;
+    }
+    registerAllWindows(registry, prompter);
+    login.attach(*db);
+    // Shown again by its modal loop, so that it is modal to the cover; the
+    // cover goes up behind it once it is: a first full-screen window would
+    // keep the login waiting.
+    login.hide();
     CoverWindow cover;
-    bool startFailed = false;
-    QTimer::singleShot(0, &login, [&] {
-        StartedDatabase started = startUntilLogin(prompter, [leave] { (*leave)(); }, &login);
-        db = std::move(started.db);
-        if (!db) {
-            startFailed = started.failed;
-            login.reject();
-            return;
-        }
-        registerAllWindows(registry, prompter);
-        login.attach(*db);
-        showBehind(cover, login);
-    });
+    QTimer::singleShot(0, &login, [&] { showBehind(cover, login); });
     common::Session nobody;
     QObject::connect(&login, &LoginWindow::passwordChangeRequested, &login, [&] {
         if (!db)
@@ -202,9 +207,9 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
         WindowContext context{nobody, *db, prompter, &login};
         registry.open(names::window::kPasswordChange, context);
     });
-    if (prompter.runDialog(login) != QDialog::Accepted || !db) {
+    if (prompter.runDialog(login) != QDialog::Accepted) {
         *leave = [] {};
-        return startFailed ? 1 : 0;
+        return 0;
     }
 
     // Built once a user has logged in: the login window needs nothing of it,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/connection_failure.h"
+
 #include "app/server_settings.h"
 
 #include <functional>
@@ -54,8 +56,6 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Why a connection to `target` failed, in words the user can act on; the
-// driver's own text goes to the log only.
-QString connectionFailureText(const platform::DbTarget& target, const QString& driverText);
+using platform::connectionFailureText;
 
 } // namespace app

@@ -192,7 +192,10 @@ bool ConnectionSettingsDialog::eventFilter(QObject* watched, QEvent* event)
         const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return
             || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Delete
             || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || text.isEmpty()
-            || (text.size() == 1 && (text.at(0).isDigit() || text.at(0) == u'.'));
+            || (text.size() == 1 && (text.at(0).isDigit() || text.at(0) == u'.'))
+            // A shortcut (Ctrl+A, Ctrl+V, Ctrl+Z) types no character of its own.
+            || key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::MetaModifier)
+            || (text.size() == 1 && text.at(0).category() == QChar::Other_Control);
         if (!passes) {
             prompter_.tell(QStringLiteral("必须为数字!"));
             return true;

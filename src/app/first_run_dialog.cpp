@@ -95,14 +95,15 @@ FirstUser ensureFirstUser(platform::Db& db, platform::Prompter& prompter, const 
 {
     if (admin::hasUsers(db))
         return FirstUser::Ready;
-    // Minimised, not hidden: a dialog hidden ends its own modal loop.
-    const bool aside = waiting && waiting->isVisible() && !waiting->isMinimized();
+    // Hidden, not minimised: a window manager may keep a minimised window on
+    // the screen. The caller holds it outside its modal loop meanwhile.
+    const bool aside = waiting && waiting->isVisible();
     if (aside)
-        waiting->showMinimized();
+        waiting->hide();
     FirstRunDialog dialog(db, prompter, changeConnection);
     const int result = prompter.runDialog(dialog);
     if (aside)
-        waiting->showNormal();
+        waiting->show();
     switch (result) {
     case QDialog::Accepted:
         return FirstUser::Ready;

@@ -46,8 +46,8 @@ enum class FirstUser { Ready, Cancelled, ConnectionChanged };
 // Shows the dialog when the database has no user: Ready once someone can
 // log in, Cancelled when nobody can, ConnectionChanged when the user saved
 // other connection settings (given `changeConnection`, the dialog offers it).
-// `waiting` (the login window, with nobody to list yet) is minimised while
-// the dialog is up.
+// `waiting` (the login window, with nobody to list yet, outside its modal
+// loop) is hidden while the dialog is up and shown again after it.
 FirstUser ensureFirstUser(platform::Db& db, platform::Prompter& prompter, const ChangeConnection& changeConnection,
                           QWidget* waiting = nullptr);
 // The same without the settings window: false when the user cancelled.

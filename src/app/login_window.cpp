@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -115,6 +116,7 @@ void LoginWindow::placeBottomRight()
         return;
     const QRect area = screen->availableGeometry();
     QSize outer = frameGeometry().size();
+    placedFrame_ = outer - size();
     if (outer == size()) {
         const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
         const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
@@ -221,6 +223,16 @@ void LoginWindow::showEvent(QShowEvent* event)
         scheduleVersionCheck();
 }
 
+// A window manager frames the window after it is shown, and says so by
+// moving it: placed again with the frame it really has, its lower edge
+// stays on the screen. A move by the user keeps the frame and the place.
+void LoginWindow::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (isVisible() && frameGeometry().size() - size() != placedFrame_)
+        QTimer::singleShot(0, this, &LoginWindow::placeBottomRight);
+}
+
 void LoginWindow::scheduleVersionCheck()
 {
     if (!versionCheck_ || versionChecked_)
@@ -243,10 +255,26 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == department_->lineEdit() && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !department_->view()->isVisible()) {
         department_->setFocus(Qt::MouseFocusReason);
-        department_->showPopup();
+        pressDepartmentArrow(*static_cast<QMouseEvent*>(event));
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// The press goes to the arrow as the combo box's own: it drops the list so
+// that the release ending this click leaves it open, as a click on the
+// arrow does (the list opened by hand would close on that release).
+void LoginWindow::pressDepartmentArrow(const QMouseEvent& click)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(department_);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QPoint arrow =
+        department_->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, department_).center();
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, department_->mapToGlobal(arrow), Qt::LeftButton, click.buttons(),
+                      click.modifiers());
+    QCoreApplication::sendEvent(department_, &press);
 }
 
 void LoginWindow::logIn()

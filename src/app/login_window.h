@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMouseEvent;
 class QRadioButton;
 
 namespace platform {
@@ -55,9 +56,11 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void placeBottomRight();
+    void pressDepartmentArrow(const QMouseEvent& click);
     void loadLists();
     void departmentChosen(const QString& name);
     void userChanged(const QString& entry);
@@ -80,6 +83,8 @@ private:
     common::Session session_;
     VersionCheck versionCheck_;
     bool versionChecked_ = false;
+    // The frame (width, height) the last placement counted with.
+    QSize placedFrame_;
 };
 
 } // namespace app

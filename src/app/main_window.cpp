@@ -766,20 +766,30 @@ void MainWindow::unloadAllWindows()
     if (unloading_)
         return;
     unloading_ = true;
+    // False when the window kept itself: its user said No to dropping
+    // what it holds. Closing asks as its close button does, once; a
+    // dialog's close is its reject(), and a modal one leaves its loop.
     const auto closeOne = [this](QWidget* window) {
-        if (!window || window == this || !window->isVisible())
-            return;
-        if (auto* dialog = qobject_cast<QDialog*>(window))
-            dialog->reject();   // a modal one leaves its loop
-        window->close();
+        const QPointer<QWidget> target(window);
+        if (!target || target == this || !target->isVisible())
+            return true;
+        target->close();
+        return !target || !target->isVisible();
     };
-    for (qsizetype i = openedWindows_.size() - 1; i >= 0; --i)
-        closeOne(openedWindows_.at(i));
-    openedWindows_.clear();
+    // The program ends only when every window went: one refused keeps the
+    // program, the main window and that window's entry.
+    bool allClosed = true;
+    for (qsizetype i = openedWindows_.size() - 1; i >= 0 && allClosed; --i)
+        allClosed = closeOne(openedWindows_.at(i));
     // Windows that business windows opened themselves, and modal ones.
     const QList<QWidget*> rest = QApplication::topLevelWidgets();
-    for (auto it = rest.crbegin(); it != rest.crend(); ++it)
-        closeOne(*it);
+    for (auto it = rest.crbegin(); it != rest.crend() && allClosed; ++it)
+        allClosed = closeOne(*it);
+    if (!allClosed) {
+        unloading_ = false;
+        return;
+    }
+    openedWindows_.clear();
     noticeTimer_->stop();
     blinkTimer_->stop();
     hide();
@@ -790,7 +800,11 @@ void MainWindow::unloadAllWindows()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     unloadAllWindows();
-    event->accept();
+    // A window that kept its entry keeps the program.
+    if (unloading_)
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace app

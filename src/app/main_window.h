@@ -89,7 +89,9 @@ public:
     void openHelp();
 
     // Closes every window the program opened, the last opened first, then
-    // ends the program.
+    // ends the program. A window whose user keeps its unsaved entry (No to
+    // the question) stops it there: the program, the main window and the
+    // windows not yet closed stay.
     void unloadAllWindows();
 
     // Where the local copy of stock and stores lives; the sound output.

@@ -400,7 +400,6 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
     if (auto refusal = checkPurchase(p))
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
-        materials::OwedShareGuard owed(db_, materials::OwedSource::FixedAsset, {p.number});
         common::FlatDocuments documents(db_, session_, purchaseTable());
         common::WriteScope scope{p.site.trimmed(), AF::kSite, true};
         // Updated in place: a settlement's marks point at the row's 行ID.
@@ -436,7 +435,9 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
         // What a settlement paid stays in the books under the settlement.
         if (!settled)
             writeLedger(db_, stored.number, p);
-        owed.refuseOverPaid();
+        materials::markSupplierPayables(db_, stored.rows, QStringLiteral("供应商名称"));
+        if (p.paidFlag.trimmed() != kPaid)
+            materials::markSupplierPayables(db_, p.supplier, p.site);
         return SaveOutcome::done(stored.number);
     });
 }
@@ -446,9 +447,8 @@ WriteOutcome FixedAssetStore::removePurchase(const QString& number, const QStrin
     if (auto refusal = missingRight(common::rights::kAssetPurchase))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> QStringList {
-        materials::OwedShareGuard owed(db_, materials::OwedSource::FixedAsset, {number});
         common::FlatDocuments documents(db_, session_, purchaseTable());
-        documents.open(
+        const common::StoredDocument stored = documents.open(
             number, version, {},
             [](Db& db, const QString& n) {
                 // A stay being saved holds the row: wait for it, then look.
@@ -460,7 +460,7 @@ WriteOutcome FixedAssetStore::removePurchase(const QString& number, const QStrin
                 common::removeLedgerRows(db, n);
             },
             common::FlatDocuments::Purpose::Delete);
-        owed.refuseOverPaid();
+        materials::markSupplierPayables(db_, stored.rows, QStringLiteral("供应商名称"));
         return {};
     });
 }

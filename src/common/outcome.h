@@ -28,10 +28,13 @@
 // Fields are named by the document member they hold ("supplier", "date",
 // "lines", ...): the window's field table maps that name to its control.
 
+#include "platform/db/commit_fate.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -76,6 +79,19 @@ private:
     Refusal refusal_;
 };
 
+// A write whose COMMIT answer was lost while the server could not say what
+// became of it: the server's id of its transaction, asked after again.
+// `ask` asks the server now (before the entry's next write); `recorded`
+// sends nothing and answers what the connection learnt when it was last
+// made.
+struct UnsettledCommit {
+    QString number;   // the document it wrote (a save's number, a decision's document); may be empty
+    std::function<platform::CommitFate()> ask;
+    std::function<platform::CommitFate()> recorded;
+
+    bool isSet() const { return bool(ask); }
+};
+
 // A Yes/No the store needs answered before it can save.
 struct Question {
     int id = 0;                 // what the answer refers to (e.g. the line)
@@ -98,6 +114,7 @@ struct SaveOutcome {
     QString number;                  // Saved, Unknown: the stored number, or the id the save drew
     int level = 0;                   // Saved: review level read at the save
     QStringList notices;             // Saved: shown after the commit
+    UnsettledCommit unsettled;       // Unknown: how to learn later what became of it
 
     bool saved() const { return status == Status::Saved; }
     static SaveOutcome done(QString number = {}, int level = 0, QStringList notices = {})
@@ -147,11 +164,15 @@ struct WriteOutcome {
     QStringList notices;             // ok: shown after the commit
     bool failed = false;             // not ok because the database failed; the message is plain
     bool unknown = false;            // not ok because its outcome is not known yet (it may have been done)
+    UnsettledCommit unsettled;       // unknown: how to learn later what became of it
 
-    static WriteOutcome done(QStringList notices = {}) { return {true, {}, std::move(notices), false}; }
-    static WriteOutcome refused(Refusal r) { return {false, std::move(r), {}, false}; }
-    static WriteOutcome failure(const QString& message) { return {false, Refusal(message), {}, true}; }
-    static WriteOutcome outcomeUnknown(const QString& message) { return {false, Refusal(message), {}, false, true}; }
+    static WriteOutcome done(QStringList notices = {}) { return {true, {}, std::move(notices), false, false, {}}; }
+    static WriteOutcome refused(Refusal r) { return {false, std::move(r), {}, false, false, {}}; }
+    static WriteOutcome failure(const QString& message) { return {false, Refusal(message), {}, true, false, {}}; }
+    static WriteOutcome outcomeUnknown(const QString& message, UnsettledCommit unsettled = {})
+    {
+        return {false, Refusal(message), {}, false, true, std::move(unsettled)};
+    }
 };
 
 // A saved document was changed or deleted by someone else since it was shown.
@@ -168,6 +189,12 @@ inline const QString kSaveOutcomeUnknown =
 inline const QString kUnnumberedSaveOutcomeUnknown =
     QStringLiteral("与数据库服务器的连接在保存时中断，暂时无法确认这次保存是否已经存入。请在连接恢复后重新打开列表查看："
                    "已有这条记录，就已经保存；没有，再保存一次。");
+// Told before the next write of an entry whose earlier save or decision was
+// found committed after all: it is not written again.
+inline const QString kEarlierSaveStored = QStringLiteral("上次保存已经存入数据库，单据已保存为 %1，没有再保存一次。");
+inline const QString kEarlierUnnumberedSaveStored = QStringLiteral("上次保存已经存入数据库，没有再保存一次。");
+inline const QString kEarlierWriteDone = QStringLiteral("对单据 %1 的上次操作已经生效，没有再提交一次。");
+inline const QString kEarlierUnnumberedWriteDone = QStringLiteral("上次操作已经生效，没有再提交一次。");
 inline const QString kWriteOutcomeUnknown =
     QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认这次操作是否已经生效。请在连接恢复后重新打开列表查看。");
 

@@ -2,6 +2,7 @@
 
 #include "common/read_or.h"
 #include "common/store_transaction.h"
+#include "common/unsettled_write.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
@@ -54,7 +55,10 @@ void tellRefusal(platform::Prompter& prompter, const Refusal& refusal)
         prompter.tell(refusal.followUp, icon);
 }
 
-SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
+namespace {
+
+// Steps 1 to 4 of a save.
+SaveOutcome saveWithAnswers(platform::Prompter& prompter, const SaveSteps& steps)
 {
     if (steps.check) {
         std::optional<Refusal> refusal;
@@ -89,11 +93,25 @@ SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
     return outcome;
 }
 
+} // namespace
+
+SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
+{
+    if (steps.unsettled && !steps.unsettled->mayWrite())
+        return SaveOutcome::refused({});
+    const SaveOutcome outcome = saveWithAnswers(prompter, steps);
+    if (steps.unsettled)
+        steps.unsettled->follow(outcome);
+    return outcome;
+}
+
 void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const AfterSave& after)
 {
     // The number shown was a preview: the user is to know the one stored.
     if (!after.previewedNumber.isEmpty() && !saved.number.isEmpty() && saved.number != after.previewedNumber)
         prompter.tell(kSavedUnderAnotherNumber.arg(saved.number, after.previewedNumber));
+    else if (after.previewFailed && !saved.number.isEmpty())
+        prompter.tell(kSavedAsNumber.arg(saved.number));
     // An empty notice is no message: a box with nothing in it only puzzles.
     for (const QString& notice : saved.notices)
         if (!notice.isEmpty())

@@ -26,6 +26,8 @@ class Prompter;
 
 namespace common {
 
+class UnsettledWrite;
+
 // A print asked for a document that is not yet effective.
 inline const QString kPrintAfterReview = QStringLiteral("审核通过后方可打印！");
 // Told after a save that waits for review, where no print was asked for:
@@ -39,22 +41,31 @@ struct SaveSteps {
     std::function<std::optional<Refusal>()> check;             // may be empty
     std::function<SaveOutcome(const Answers& answers)> save;
     QString failedNotice;   // told after a refused or failed save (not the check's refusals)
+    // The entry's save whose outcome was not known: asked after before this
+    // one (nothing is written while it is not known, or once it turns out
+    // stored), and this one's outcome kept there. Empty: none kept.
+    UnsettledWrite* unsettled = nullptr;
 };
 
 // Steps 1 to 4. A Refused or Failed outcome has been told to the user; a
-// refusal after a declined question carries no message (its notice was told).
+// refusal after a declined question carries no message (its notice was told),
+// as does one where an earlier save of the entry is asked after first.
 SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps);
 
 // Told first after a new document was stored under another number than the
 // one 添加 showed (another workstation drew that one meanwhile): %1 the
 // stored number, %2 the one shown.
 inline const QString kSavedUnderAnotherNumber = QStringLiteral("单据已保存，编号为%1（添加时显示的编号%2已被其他单据使用）。");
+// Told first after a new document was stored while 添加 could show no
+// number (its read failed): %1 the stored number.
+inline const QString kSavedAsNumber = QStringLiteral("单据已保存，编号为%1。");
 
 struct AfterSave {
     QString printOffer;                                   // e.g. "是否打印入库单"
     std::function<void(const QString& number)> print;     // runs on "Yes"
     QString waitingNotice = kSavedAwaitingReview;         // told when the document waits for review
     QString previewedNumber = {};                         // what 添加 showed a new document; empty: none
+    bool previewFailed = false;                           // 添加 read no number to show
 };
 
 // Step 5, for a Saved outcome.

@@ -24,6 +24,16 @@ Outcome failedWith(const QString& message)
         return WriteOutcome::failure(message);
 }
 
+// How the entry learns later what became of a commit whose answer was lost.
+UnsettledCommit unsettledCommit(platform::Db& db, const QString& transactionId)
+{
+    if (transactionId.isEmpty())
+        return {};
+    return {{},
+            [&db, transactionId] { return db.commitFate(transactionId); },
+            [&db, transactionId] { return db.recordedCommitFate(transactionId); }};
+}
+
 // What every write answers alike, whatever it wrote. A server that cannot
 // be reached is told as such before anything is sent; `unknown` answers a
 // commit whose answer was lost while the server cannot say what became of it.
@@ -37,7 +47,7 @@ Outcome throughSeam(platform::Db& db, const Write& write, const Unknown& unknown
         return write();
     } catch (const platform::CommitOutcomeUnknown& e) {
         failureMessage(e);
-        return unknown();
+        return unknown(unsettledCommit(db, e.transactionId()));
     } catch (const Refused& e) {
         return Outcome::refused(e.refusal());
     } catch (const platform::UnstorableText& e) {
@@ -48,9 +58,9 @@ Outcome throughSeam(platform::Db& db, const Write& write, const Unknown& unknown
     }
 }
 
-WriteOutcome writeUnknown()
+WriteOutcome writeUnknown(UnsettledCommit unsettled)
 {
-    return WriteOutcome::outcomeUnknown(kWriteOutcomeUnknown);
+    return WriteOutcome::outcomeUnknown(kWriteOutcomeUnknown, std::move(unsettled));
 }
 
 } // namespace
@@ -82,10 +92,13 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
         }
         return outcome;
     };
-    return throughSeam<SaveOutcome>(db, save, [&] {
+    return throughSeam<SaveOutcome>(db, save, [&](UnsettledCommit unsettled) {
         const QString& number = outcome.number;
-        return SaveOutcome::unknown(number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(number),
-                                    number);
+        SaveOutcome unknown = SaveOutcome::unknown(
+            number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(number), number);
+        unknown.unsettled = std::move(unsettled);
+        unknown.unsettled.number = number;
+        return unknown;
     });
 }
 

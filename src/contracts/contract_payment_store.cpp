@@ -176,7 +176,7 @@ void checkPassedPayment(Db& db, const review::DocumentKey& key)
 {
     const std::optional<ContractRow> contract = readContract(db, key.value(0).toString());
     if (!contract || !contract->effective)
-        throw Refused(ContractPaymentStore::kContractMissing, F::kContract);
+        throw Refused(ContractPaymentStore::kContractMissingAtPass.arg(key.value(0).toString().trimmed()), F::kContract);
     const QVariant kindRead = db.scalar(QStringLiteral("SELECT 付款类别 FROM 合同付款表 WHERE ") + kPaymentKey,
                                         {contract->number, key.value(1).toInt()});
     if (!kindRead.isValid())

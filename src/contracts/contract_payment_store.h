@@ -131,6 +131,9 @@ public:
     static inline const QString kUnknownKind = QStringLiteral("付款类别只能是“预付”、“结算付款”或“退质保金”！");
     static inline const QString kAmountNotPositive = QStringLiteral("支取金额必须大于0！");
     static inline const QString kContractMissing = QStringLiteral("该合同不存在或尚未生效，请重新选择合同！");
+    // The same found by a review's pass, where no contract is chosen: %1 the
+    // payment's contract.
+    static inline const QString kContractMissingAtPass = QStringLiteral("合同%1不存在或尚未生效，该付款不能审核通过！");
     static inline const QString kPartyMissing =
         QStringLiteral("合同主体不存在(可能被删除，如果是删除请在合同主体中补录进去。)，请核实！");
     static inline const QString kAdvanceOnSettled =

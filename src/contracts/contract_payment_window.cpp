@@ -154,6 +154,14 @@ QWidget* ContractReceiptPaymentWindow::buildEntryPanel()
 
     QLabel* label = stateLabel();
     label->setStyleSheet(QStringLiteral("color: red"));
+    // Its line is kept, shown or not: "未结算" coming up after a contract is
+    // chosen must not move the fields under the mouse.
+    QSizePolicy keepsItsLine = label->sizePolicy();
+    keepsItsLine.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(keepsItsLine);
+    label->setText(QStringLiteral("未结算"));
+    label->setFixedHeight(label->sizeHint().height());
+    label->clear();
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(label);
     layout->addLayout(grid);

@@ -1,6 +1,7 @@
 #include "contracts/contract_review_window.h"
 
 #include "common/names.h"
+#include "common/number_format.h"
 #include "contracts/contract_review_store.h"
 #include "contracts/contract_seam.h"
 
@@ -117,9 +118,13 @@ review::ReviewWindowConfig contractReviewConfig(int step, platform::Db& db, cons
         {"备注", 2000, "bz1"},
     };
     c.linesCaption = QStringLiteral("合同明细：");
-    // The first level shows the clicked contract's settled flag as listed.
+    // The first level shows whether the clicked contract is settled, in the
+    // register's words (its flag is non-zero while it is open).
     if (step == 1)
-        c.listedValue = {QStringLiteral("LabJSBz"), QStringLiteral("结算标志")};
+        c.listedValue = {QStringLiteral("LabJSBz"), QStringLiteral("结算标志"), [](const QString& flag) {
+                             return common::typedNumber(flag).value_or(0) != 0 ? QStringLiteral("未结算")
+                                                                               : QStringLiteral("已结算");
+                         }};
     c.chooseDocument = ContractReviewStore::kChooseContract;
     c.askUndo = ContractReviewStore::kAskUndo;
     c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;

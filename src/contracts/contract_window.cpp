@@ -258,13 +258,14 @@ bool ContractRegister::generateText()
 {
     QString error;
     if (text_.generate(textFields(), &error))
-        return text_.open(header_.text(QStringLiteral("number")));
+        return true;
     qWarning("contract text: %s", qPrintable(error));
     return false;
 }
 
 // A sub-contract's text follows what was saved, the user agreeing to lose
-// an earlier text; a main contract's text is his own to fill.
+// an earlier text, and opens when he asks, as a main contract's does; a
+// main contract's text is his own to fill.
 void ContractRegister::textAfterSave(const QString& number)
 {
     if (header_.text(QStringLiteral("kind")) == kSubcontract) {
@@ -272,6 +273,8 @@ void ContractRegister::textAfterSave(const QString& number)
             return;
         if (!generateText())
             prompter().tell(kTextFailed);
+        else if (prompter().confirm(kAskOpenText))
+            text_.open(number);
         return;
     }
     if (prompter().confirm(kAskScan) && text_.makeEmpty(number))
@@ -287,7 +290,9 @@ void ContractRegister::openText(const QString& number)
         return;
     }
     if (header_.text(QStringLiteral("kind")) == kSubcontract) {
-        if ((text_.exists(number) ? text_.open(number) : generateText()) == false && !text_.exists(number))
+        if (text_.exists(number) || generateText())
+            text_.open(number);
+        else
             prompter().tell(kTextFailed);
     } else if (text_.makeEmpty(number)) {
         text_.open(number);
@@ -393,6 +398,9 @@ common::SaveOutcome ContractRegister::saveDocument(const common::Answers&)
     common::SaveOutcome outcome = store_.save(contractOnScreen());
     if (outcome.saved()) {
         header_.setText(QStringLiteral("number"), outcome.number);
+        // Said before the text is offered: the contract is stored, and
+        // whether it counts now or once its review passes it.
+        prompter().tell(outcome.level > 0 ? kSavedForReview : kSaved);
         textAfterSave(outcome.number);
     }
     // The register prints nothing: no note on printing after review.

@@ -611,9 +611,12 @@ void AttendanceWindow::beginCorrection()
     removed_.clear();
 }
 
+// The sheet's heading goes with its lines: the next day's sheet shows its
+// own once 确定 lists it.
 void AttendanceWindow::endEntry()
 {
     grid_->clear();
+    labHead_->clear();
     removed_.clear();
     version_.clear();
     setEntryState(AttendanceMode::Idle);

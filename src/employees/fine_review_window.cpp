@@ -45,10 +45,7 @@ review::ReviewWindowConfig fineReview(platform::Db& db, const common::Session& s
     auto store = std::make_shared<FineStore>(db, session);
     const auto decision = [store, step](review::ReviewDecision d) {
         return [store, step, d](const QString& number, const QString& opinion) {
-            common::WriteOutcome outcome = store->review(number, step, d, opinion);
-            if (outcome.ok)
-                outcome.notices << (d == review::ReviewDecision::Undo ? kFineReviewUndone : kFineReviewed);
-            return outcome;
+            return store->review(number, step, d, opinion);
         };
     };
     c.pass = decision(review::ReviewDecision::Pass);

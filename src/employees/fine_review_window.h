@@ -10,9 +10,6 @@ namespace employees {
 inline const QString kChooseFineToReview = QStringLiteral("罚款编号不能为空，请选择您要审核的罚款单！");
 // 反审核 takes the decision back; the fine itself stays.
 inline const QString kAskUndoFineReview = QStringLiteral("您确认要撤销该罚款单的审核吗？");
-// Said once a decision or its undo is written.
-inline const QString kFineReviewed = QStringLiteral("审核成功！");
-inline const QString kFineReviewUndone = QStringLiteral("反审核成功！");
 
 // FrmFkSh1 (step 1, "罚款一级审核") and FrmFkSh2 (step 2, "罚款二级审核"):
 // the review levels of fines, two configurations of the one review window.

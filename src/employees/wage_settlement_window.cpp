@@ -314,16 +314,16 @@ void WageSettlementWindow::showFigure(QLineEdit* field)
         return;
     if (field == txt_[3]) {
         if (f->attendanceFound)
-            field->setText(common::plainNumber(f->days));
+            common::proposeFigure(*field, common::plainNumber(f->days));
         else
             prompter().tell(WageSettlementStore::kNoAttendance);
     } else if (field == txt_[4]) {
         if (f->payableByRule)
-            field->setText(common::plainNumber(f->payable));
+            common::proposeFigure(*field, common::plainNumber(f->payable));
     } else if (field == txt_[5]) {
-        field->setText(common::plainNumber(f->paid));
+        common::proposeFigure(*field, common::plainNumber(f->paid));
     } else if (field == txt_[8]) {
-        field->setText(common::plainNumber(f->amount));
+        common::proposeFigure(*field, common::plainNumber(f->amount));
     } else if (field == txt_[9]) {
         field->setText(f->capitals);
     }

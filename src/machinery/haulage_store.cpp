@@ -172,12 +172,13 @@ common::SaveOutcome HaulageStore::save(std::vector<HaulageLine>& entered)
         lines.push_back(normalisedLine(l));
     std::vector<QString> numbers;
     const common::SaveOutcome outcome = common::saveInTransaction(db_, [&] {
-        materials::OwedShareGuard owed(db_, materials::OwedSource::Haulage, storedNumbersOf(lines));
         numbers.assign(lines.size(), QString());
         std::vector<size_t> changed = storedLinesToWrite(lines, numbers);
         const std::vector<size_t> added = openNewLines(lines, numbers);
         writeLines(lines, numbers, changed, added);
-        owed.refuseOverPaid();
+        for (const HaulageLine& line : lines)
+            if (!line.paid)
+                materials::markSupplierPayables(db_, line.haulier, line.site);
         return common::SaveOutcome::done(numbers.empty() ? QString() : numbers.front());
     });
     if (outcome.saved()) {
@@ -214,12 +215,15 @@ std::vector<size_t> HaulageStore::storedLinesToWrite(const std::vector<HaulageLi
         shown.push_back({line.number, line.version, lineScope(line), int(i) + 1});
     }
     const std::vector<common::StoredRow> opened = documents_.openStored(shown);
-    for (size_t k = 0; k < opened.size(); ++k)
+    for (size_t k = 0; k < opened.size(); ++k) {
         if (opened[k].row.value(0, QStringLiteral("结算标志")).toInt() != 0) {
             Refusal refusal(kSettled);
             refusal.line = shown[k].line;
             throw Refused(refusal);
         }
+        // What the line counted toward as stored, under its lock.
+        materials::markSupplierPayables(db_, opened[k].row, QStringLiteral("姓名"));
+    }
     return changed;
 }
 
@@ -292,12 +296,11 @@ common::WriteOutcome HaulageStore::remove(const QString& number, const QString& 
     if (number.trimmed().isEmpty())
         return common::WriteOutcome::refused(Refusal{kNothingToDelete});
     return common::writeInTransaction(db_, [&] {
-        materials::OwedShareGuard owed(db_, materials::OwedSource::Haulage, {number});
         const common::StoredRow stored = documents_.open(number, version, common::WriteScope{}, refuseSettledLine,
                                                          common::SingleRowDocuments::Purpose::Delete);
+        materials::markSupplierPayables(db_, stored.row, QStringLiteral("姓名"));
         common::removeLedgerRows(db_, stored.number);
         db_.exec(QStringLiteral("DELETE FROM 运力明细表 WHERE 编号 = ?"), {stored.number});
-        owed.refuseOverPaid();
         return QStringList{};
     });
 }

@@ -225,11 +225,12 @@ common::SaveOutcome MachineryRentalStore::save(const MachineryRental& entered)
         return common::SaveOutcome::refused(*problem);
     const MachineryRental r = normalisedRental(entered);
     return common::saveInTransaction(db_, [&] {
-        materials::OwedShareGuard owed(db_, materials::OwedSource::MachineryRental, {r.number});
         const common::StoredDocument stored = documents_.open(r.number, r.version, rentalScope(r), refuseSettledRental);
+        materials::markSupplierPayables(db_, stored.rows, QStringLiteral("供应商名称"));
+        if (!r.paid())
+            materials::markSupplierPayables(db_, r.lessor, r.site);
         insertLines(stored.number, stored.maker, r);
         bookLedgerRow(stored.number, r);
-        owed.refuseOverPaid();
         return common::SaveOutcome::done(stored.number);
     });
 }
@@ -237,10 +238,9 @@ common::SaveOutcome MachineryRentalStore::save(const MachineryRental& entered)
 common::WriteOutcome MachineryRentalStore::remove(const QString& number, const QString& version)
 {
     return common::writeInTransaction(db_, [&] {
-        materials::OwedShareGuard owed(db_, materials::OwedSource::MachineryRental, {number});
-        documents_.open(number, version, common::WriteScope{}, refuseSettledRental,
-                        common::FlatDocuments::Purpose::Delete);
-        owed.refuseOverPaid();
+        const common::StoredDocument stored = documents_.open(number, version, common::WriteScope{}, refuseSettledRental,
+                                                              common::FlatDocuments::Purpose::Delete);
+        materials::markSupplierPayables(db_, stored.rows, QStringLiteral("供应商名称"));
         return QStringList{};
     });
 }

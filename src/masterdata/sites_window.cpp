@@ -397,9 +397,12 @@ bool SitesWindow::eventFilter(QObject* watched, QEvent* event)
         && watched->property("focusShade").toBool())
         common::shadeForFocus(static_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::KeyPress && watched->property("numberFilter").isValid()) {
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
         const auto filter = NumberFilter(watched->property("numberFilter").toInt());
-        const bool control = typed.isEmpty() || typed.at(0).unicode() < 0x20 || typed.at(0).unicode() == 0x7f;
+        // A shortcut (Ctrl+V, Ctrl+A) is no key typed: a pasted text is read at the save.
+        const bool control = typed.isEmpty() || typed.at(0).unicode() < 0x20 || typed.at(0).unicode() == 0x7f
+                             || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         const bool accepted = control || typed.at(0).isDigit()
             || (filter == NumberFilter::Decimal && typed == QStringLiteral(".")
                 && !common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event)));
@@ -700,6 +703,8 @@ void SitesWindow::saveSite()
         runCommand(0);
         return;
     }
+    // 否 to going on: the entry has ended.
+    setMode(EditMode::None);
     enable({0, 1}, true);
     enable({9}, false);
     clearSiteFields();

@@ -27,40 +27,7 @@ QString supplierKinds(Db& db, const QString& supplier)
 namespace {
 
 const QString kPayablesLock = QStringLiteral("供应商帐目明细");
-
-QString payablesKey(const QString& supplier, const QString& site)
-{
-    return supplier.trimmed() + QLatin1Char('|') + site.trimmed();
-}
-
-} // namespace
-
-void lockSupplierPayables(Db& db, const QString& supplier, const QString& site)
-{
-    db.lockDocument(kPayablesLock, payablesKey(supplier, site));
-}
-
-namespace {
-
-void refuseNaming(const QStringList& payments)
-{
-    if (!payments.isEmpty())
-        throw common::Refused(kPaymentsOverOwed.arg(payments.join(QStringLiteral("、"))));
-}
-
-} // namespace
-
-void refusePaymentsOverOwed(Db& db, const QString& supplier, const QString& site)
-{
-    refuseNaming(OwedCalculator(db, db.serverToday()).paymentsOverOwed(supplier, site));
-}
-
-double OwedAmounts::total() const
-{
-    return common::roundDecimals(bulk + sundry + fixedAssets + rent + haulage, 3);
-}
-
-namespace {
+const QLatin1Char kKeySeparator('|');
 
 const QString kNoContract = QStringLiteral(" AND (合同编号 IS NULL OR 合同编号 = '')");
 
@@ -73,7 +40,94 @@ QString periodCondition(const std::optional<Period>& period, QVariantList& param
     return QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
 }
 
+void refuseNaming(const QStringList& payments)
+{
+    if (!payments.isEmpty())
+        throw common::Refused(kPaymentsOverOwed.arg(payments.join(QStringLiteral("、"))));
+}
+
 } // namespace
+
+QString supplierPayablesKey(const QString& supplier, const QString& site)
+{
+    const QString who = supplier.trimmed();
+    const QString where = site.trimmed();
+    if (who.isEmpty() || where.isEmpty())
+        return {};
+    return who + kKeySeparator + where;
+}
+
+void lockSupplierPayables(Db& db, const QString& supplier, const QString& site)
+{
+    db.lockDocument(kPayablesLock, supplierPayablesKey(supplier, site));
+}
+
+// The lock is the one lockSupplierPayables takes: a write that took it
+// early already holds it at COMMIT.
+const common::Account& supplierPayables()
+{
+    static const common::Account account{kPayablesLock, [](Db& db, const QStringList& keys) {
+                                             QStringList over;
+                                             for (const auto& [key, payments] :
+                                                  OwedCalculator(db, db.serverToday()).paymentsOverOwed(keys))
+                                                 over << payments;
+                                             refuseNaming(over);
+                                         }};
+    return account;
+}
+
+void markSupplierPayables(Db& db, const QString& supplier, const QString& site)
+{
+    common::markAccounts(db, supplierPayables(), {supplierPayablesKey(supplier, site)});
+}
+
+bool limitedByWhatIsOwed(const QString& paymentClass)
+{
+    const QString kind = paymentClass.trimmed();
+    return kind != QStringLiteral("预付") && kind != QStringLiteral("结算付款");
+}
+
+void markSupplierPayables(Db& db, const platform::Rows& rows, const QString& supplierColumn)
+{
+    const int supplier = rows.columnIndex(supplierColumn);
+    const int site = rows.columnIndex(QStringLiteral("工地名称"));
+    if (supplier < 0 || site < 0)
+        return;
+    const auto text = [&rows](int row, const char* column) {
+        const int index = rows.columnIndex(QString::fromUtf8(column));
+        return index < 0 ? QString() : platform::textOf(rows.at(row, index)).trimmed();
+    };
+    QStringList keys;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString paid = text(i, "付款标志");
+        if (paid == QStringLiteral("已付") || paid == QStringLiteral("1") || !text(i, "合同编号").isEmpty()
+            || !limitedByWhatIsOwed(text(i, "付款类别")))
+            continue;
+        keys << supplierPayablesKey(platform::textOf(rows.at(i, supplier)), platform::textOf(rows.at(i, site)));
+    }
+    common::markAccounts(db, supplierPayables(), keys);
+}
+
+void markSupplierPayablesEverywhere(Db& db, const QString& supplier)
+{
+    static const QList<std::pair<const char*, const char*>> tables{
+        {"供应商帐目明细", "姓名"},       {"材料入库表", "姓名"},       {"大材直进直出表", "姓名"},
+        {"零星材料入库表", "姓名"},       {"零星材料直进直出表", "姓名"}, {"固定资产管理表", "供应商名称"},
+        {"设备租赁表", "供应商名称"},     {"租赁明细表", "姓名"},       {"运力明细表", "姓名"}};
+    QStringList selects;
+    QVariantList params;
+    for (const auto& [table, column] : tables) {
+        selects << QStringLiteral("SELECT %1 AS 姓名, 工地名称 FROM %2 WHERE %1 = ?")
+                       .arg(QString::fromUtf8(column), QString::fromUtf8(table));
+        params << supplier.trimmed();
+    }
+    markSupplierPayables(db, db.query(selects.join(QStringLiteral(" UNION ")), params), QStringLiteral("姓名"));
+}
+
+double OwedAmounts::total() const
+{
+    return common::roundDecimals(bulk + sundry + fixedAssets + rent + haulage, 3);
+}
 
 double OwedCalculator::sum(const QString& sql, const QVariantList& params)
 {
@@ -86,70 +140,132 @@ QString OwedCalculator::kindsOf(const QString& supplier)
     return supplierKinds(db_, supplier);
 }
 
-OwedAmounts OwedCalculator::unpaid(const QString& supplier, const QString& site, const QString& kinds,
-                                   const std::optional<Period>& period)
+std::vector<OwedCalculator::SupplierSite> OwedCalculator::pairsOf(const QStringList& keys)
 {
-    const QString who = supplier.trimmed();
-    const QString where = site.trimmed();
-    // Only effective deliveries are owed: a pending or rejected one may
-    // still change or go.
-    const auto goods = [&](const char* table, const QString& kind) {
-        QVariantList params{who, where};
-        const QString condition = periodCondition(period, params);
-        return sum(QStringLiteral("SELECT SUM(金额) FROM %1 WHERE 姓名 = ? AND 工地名称 = ? AND 付款标志 = '未付' "
-                                  "AND 金额 <> 0 AND ")
-                           .arg(QString::fromUtf8(table))
-                       + review::effectiveCondition(kind) + kNoContract + condition,
-                   params);
-    };
+    std::vector<SupplierSite> pairs;
+    for (const QString& key : keys) {
+        const qsizetype separator = key.indexOf(kKeySeparator);
+        if (separator > 0)
+            pairs.push_back({key.left(separator), key.mid(separator + 1)});
+    }
+    return pairs;
+}
+
+namespace {
+
+// "(S = ? AND 工地名称 = ?) OR ..." over the pairs, with their values appended.
+template<typename Pairs>
+QString pairCondition(const Pairs& pairs, const QString& supplierColumn, QVariantList& params)
+{
+    QStringList terms;
+    for (const auto& pair : pairs) {
+        terms << QStringLiteral("(%1 = ? AND 工地名称 = ?)").arg(supplierColumn);
+        params << pair.supplier << pair.site;
+    }
+    return QStringLiteral("(") + terms.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+}
+
+QString keyOf(const QVariant& supplier, const QVariant& site)
+{
+    return supplierPayablesKey(platform::textOf(supplier), platform::textOf(site));
+}
+
+} // namespace
+
+// Only effective deliveries are owed: a pending or rejected one may still
+// change or go. A quantity taken on day a and given back on day b adds
+// 总量 × 日租金 × (b − a): its "租" line runs to today, its "还" line takes
+// back the days after b. The stored 天数 and 总额 are left alone.
+std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const std::vector<SupplierSite>& pairs,
+                                                                 const std::optional<Period>& period)
+{
+    std::map<QString, OwedAmounts> owed;
+    if (pairs.empty())
+        return owed;
     namespace K = names::review_kind;
     using enum SupplierKind;
-    OwedAmounts owed;
-    if (hasKind(kinds, Bulk))
-        owed.bulk = goods("材料入库表", K::kBulkReceipt) + goods("大材直进直出表", K::kBulkDirectDelivery);
-    if (hasKind(kinds, Sundry))
-        owed.sundry = goods("零星材料入库表", K::kSundryReceipt) + goods("零星材料直进直出表", K::kSundryDirectDelivery);
-    if (hasKind(kinds, Machinery)) {
-        QVariantList params{who, where};
-        const QString condition = periodCondition(period, params);
-        owed.fixedAssets = sum(QStringLiteral("SELECT SUM(金额) FROM 固定资产管理表 WHERE 供应商名称 = ? AND 工地名称 = ? "
-                                              "AND 付款标志 = '未付'")
-                                   + condition,
-                               params);
+    struct Source {
+        const char* table;
+        const char* supplierColumn;
+        SupplierKind kind;
+        QString condition;
+    };
+    const QString goods = QStringLiteral("付款标志 = '未付' AND 金额 <> 0 AND ");
+    const std::vector<Source> sources{
+        {"材料入库表", "姓名", Bulk, goods + review::effectiveCondition(K::kBulkReceipt) + kNoContract},
+        {"大材直进直出表", "姓名", Bulk, goods + review::effectiveCondition(K::kBulkDirectDelivery) + kNoContract},
+        {"零星材料入库表", "姓名", Sundry, goods + review::effectiveCondition(K::kSundryReceipt) + kNoContract},
+        {"零星材料直进直出表", "姓名", Sundry, goods + review::effectiveCondition(K::kSundryDirectDelivery) + kNoContract},
+        {"固定资产管理表", "供应商名称", Machinery, QStringLiteral("付款标志 = '未付'")},
+        {"设备租赁表", "供应商名称", Rental, QStringLiteral("付款标志 = '未付'")},
+        {"运力明细表", "姓名", Haulage, QStringLiteral("付款标志 = 0")},
+    };
+    QStringList selects;
+    QVariantList params;
+    for (const Source& source : sources) {
+        const QString column = QString::fromUtf8(source.supplierColumn);
+        const QString pairsSql = pairCondition(pairs, column, params);
+        const QString periodSql = periodCondition(period, params);
+        selects << QStringLiteral("SELECT %1, 工地名称, %2, SUM(金额) FROM %3 WHERE %4 AND %5%6 GROUP BY %1, 工地名称")
+                       .arg(column, QString::number(int(source.kind)), QString::fromUtf8(source.table), pairsSql,
+                            source.condition, periodSql);
     }
-    if (hasKind(kinds, Rental))
-        owed.rent = rent(who, where, period);
-    if (hasKind(kinds, Haulage)) {
-        QVariantList params{who, where};
-        const QString condition = periodCondition(period, params);
-        owed.haulage = sum(
-            QStringLiteral("SELECT SUM(金额) FROM 运力明细表 WHERE 姓名 = ? AND 工地名称 = ? AND 付款标志 = 0") + condition,
-            params);
+    const platform::Rows sums = db_.query(selects.join(QStringLiteral(" UNION ALL ")), params);
+    // Summed in the order of the sources, as the amounts of one kind add up.
+    std::map<QString, std::vector<double>> byKind;
+    for (int i = 0; i < sums.size(); ++i) {
+        auto& kinds = byKind.try_emplace(keyOf(sums.at(i, 0), sums.at(i, 1)), std::vector<double>(5, 0)).first->second;
+        kinds[size_t(sums.at(i, 2).toInt())] += sums.at(i, 3).isNull() ? 0 : sums.at(i, 3).toDouble();
+    }
+    QVariantList lineParams;
+    const QString linePairs = pairCondition(pairs, QStringLiteral("姓名"), lineParams);
+    const QString linePeriod = periodCondition(period, lineParams);
+    const platform::Rows lines =
+        db_.query(QStringLiteral("SELECT 姓名, 工地名称, 日期, 业务类型, 总量, 日租金 FROM 租赁明细表 WHERE ") + linePairs
+                      + linePeriod + QStringLiteral(" ORDER BY 行ID"),
+                  lineParams);
+    std::map<QString, double> rentOfLines;
+    for (int i = 0; i < lines.size(); ++i)
+        rentOfLines[keyOf(lines.at(i, 0), lines.at(i, 1))] += rentOfLine(lines.row(i).mid(2), today_);
+    for (const SupplierSite& pair : pairs) {
+        const QString key = supplierPayablesKey(pair.supplier, pair.site);
+        const auto found = byKind.find(key);
+        const std::vector<double> kinds = found == byKind.end() ? std::vector<double>(5, 0) : found->second;
+        const auto rentLines = rentOfLines.find(key);
+        OwedAmounts& amounts = owed[key];
+        amounts.bulk = kinds[size_t(Bulk)];
+        amounts.sundry = kinds[size_t(Sundry)];
+        amounts.fixedAssets = kinds[size_t(Machinery)];
+        amounts.rent = common::roundSignificant15(kinds[size_t(Rental)]
+                                                  + (rentLines == rentOfLines.end() ? 0 : rentLines->second));
+        amounts.haulage = kinds[size_t(Haulage)];
     }
     return owed;
 }
 
-// A quantity taken on day a and given back on day b adds 总量 × 日租金 ×
-// (b − a): its "租" line runs to today, its "还" line takes back the days
-// after b. The stored 天数 and 总额 are left alone.
+OwedAmounts OwedCalculator::unpaid(const QString& supplier, const QString& site, const QString& kinds,
+                                   const std::optional<Period>& period)
+{
+    const OwedAmounts all =
+        unpaidOfEveryKind({{supplier.trimmed(), site.trimmed()}}, period)[supplierPayablesKey(supplier, site)];
+    using enum SupplierKind;
+    OwedAmounts owed;
+    if (hasKind(kinds, Bulk))
+        owed.bulk = all.bulk;
+    if (hasKind(kinds, Sundry))
+        owed.sundry = all.sundry;
+    if (hasKind(kinds, Machinery))
+        owed.fixedAssets = all.fixedAssets;
+    if (hasKind(kinds, Rental))
+        owed.rent = all.rent;
+    if (hasKind(kinds, Haulage))
+        owed.haulage = all.haulage;
+    return owed;
+}
+
 double OwedCalculator::rent(const QString& supplier, const QString& site, const std::optional<Period>& period)
 {
-    QVariantList machineryParams{supplier.trimmed(), site.trimmed()};
-    const QString machineryPeriod = periodCondition(period, machineryParams);
-    const double machinery = sum(QStringLiteral("SELECT SUM(金额) FROM 设备租赁表 WHERE 供应商名称 = ? AND 工地名称 = ? "
-                                                "AND 付款标志 = '未付'")
-                                     + machineryPeriod,
-                                 machineryParams);
-    QVariantList params{supplier.trimmed(), site.trimmed()};
-    const QString linePeriod = periodCondition(period, params);
-    const platform::Rows lines = db_.query(
-        QStringLiteral("SELECT 日期, 业务类型, 总量, 日租金 FROM 租赁明细表 WHERE 姓名 = ? AND 工地名称 = ?") + linePeriod
-            + QStringLiteral(" ORDER BY 行ID"),
-        params);
-    double rent = 0;
-    for (int i = 0; i < lines.size(); ++i)
-        rent += rentOfLine(lines.row(i), today_);
-    return common::roundSignificant15(machinery + rent);
+    return unpaidOfEveryKind({{supplier.trimmed(), site.trimmed()}}, period)[supplierPayablesKey(supplier, site)].rent;
 }
 
 double OwedCalculator::rentOfLine(const QVariantList& line, QDate today)
@@ -168,144 +284,82 @@ double OwedCalculator::openPayments(const QString& supplier, const QString& site
                {supplier.trimmed(), site.trimmed()});
 }
 
-double OwedCalculator::owedWithinLimit(const QString& supplier, const QString& site)
+std::map<QString, double> OwedCalculator::owedWithinLimit(const std::vector<SupplierSite>& pairs)
 {
-    const QString kinds = kindsOf(supplier);
-    const double owed = unpaid(supplier, site, kinds).total();
-    const QVariant limit =
-        db_.scalar(QStringLiteral("SELECT 付款限额 FROM 原材料供应商 WHERE 供应商名称 = ?"), {supplier.trimmed()});
-    return limit.isValid() && !limit.isNull() ? owed * limit.toDouble() / 100 : owed;
+    std::map<QString, double> within;
+    if (pairs.empty())
+        return within;
+    QVariantList names;
+    for (const SupplierSite& pair : pairs)
+        if (!names.contains(pair.supplier))
+            names << pair.supplier;
+    const platform::Rows suppliers = db_.query(QStringLiteral("SELECT 供应商名称, 类别, 付款限额 FROM 原材料供应商 "
+                                                              "WHERE 供应商名称 IN (%1) ORDER BY 编号")
+                                                   .arg(platform::placeholders(names.size())),
+                                               names);
+    struct Terms {
+        QString kinds;
+        QVariant limit;
+    };
+    std::map<QString, Terms> terms;
+    for (int i = 0; i < suppliers.size(); ++i)
+        terms.try_emplace(platform::textOf(suppliers.at(i, 0)).trimmed(),
+                          Terms{platform::textOf(suppliers.at(i, 1)), suppliers.at(i, 2)});
+    const std::map<QString, OwedAmounts> all = unpaidOfEveryKind(pairs, std::nullopt);
+    for (const SupplierSite& pair : pairs) {
+        const auto found = terms.find(pair.supplier);
+        const Terms t = found == terms.end() ? Terms{} : found->second;
+        const OwedAmounts& every = all.at(supplierPayablesKey(pair.supplier, pair.site));
+        using enum SupplierKind;
+        OwedAmounts owed;
+        owed.bulk = hasKind(t.kinds, Bulk) ? every.bulk : 0;
+        owed.sundry = hasKind(t.kinds, Sundry) ? every.sundry : 0;
+        owed.fixedAssets = hasKind(t.kinds, Machinery) ? every.fixedAssets : 0;
+        owed.rent = hasKind(t.kinds, Rental) ? every.rent : 0;
+        owed.haulage = hasKind(t.kinds, Haulage) ? every.haulage : 0;
+        const double total = owed.total();
+        within[supplierPayablesKey(pair.supplier, pair.site)] =
+            t.limit.isValid() && !t.limit.isNull() ? total * t.limit.toDouble() / 100 : total;
+    }
+    return within;
 }
 
 double OwedCalculator::payable(const QString& supplier, const QString& site)
 {
-    return common::roundSignificant15(owedWithinLimit(supplier, site) - openPayments(supplier, site));
+    const QString key = supplierPayablesKey(supplier, site);
+    return common::roundSignificant15(owedWithinLimit(pairsOf({key}))[key] - openPayments(supplier, site));
 }
 
-QStringList OwedCalculator::paymentsOverOwed(const QString& supplier, const QString& site)
+std::map<QString, QStringList> OwedCalculator::paymentsOverOwed(const QStringList& keys)
 {
+    std::map<QString, QStringList> over;
+    const std::vector<SupplierSite> pairs = pairsOf(keys);
+    if (pairs.empty())
+        return over;
+    QVariantList params;
+    const QString pairsSql = pairCondition(pairs, QStringLiteral("姓名"), params);
     const platform::Rows payments = db_.query(
-        QStringLiteral("SELECT 工资编号, 支取金额 FROM 供应商帐目明细 WHERE 姓名 = ? AND 工地名称 = ? "
-                       "AND COALESCE(结算标志, 0) = 0 AND COALESCE(付款类别, '') <> '预付' AND ")
+        QStringLiteral("SELECT 姓名, 工地名称, 工资编号, 支取金额 FROM 供应商帐目明细 WHERE ") + pairsSql
+            + QStringLiteral(" AND COALESCE(结算标志, 0) = 0 AND COALESCE(付款类别, '') <> '预付' AND ")
             + review::effectiveCondition(names::review_kind::kSupplierPayment) + kNoContract
             + QStringLiteral(" ORDER BY 工资编号"),
-        {supplier.trimmed(), site.trimmed()});
-    if (payments.isEmpty())
-        return {};
-    double paid = 0;
-    for (int i = 0; i < payments.size(); ++i)
-        paid += payments.at(i, 1).toDouble();
-    if (qRound64(paid * 100) <= qRound64(owedWithinLimit(supplier, site) * 100))
-        return {};
-    return payments.texts(0);
-}
-
-// ------------------------------------------------------------ shares
-
-namespace {
-
-// Where a source keeps what it counts, as unpaid() reads it.
-struct SourceTable {
-    QString table;
-    QString supplierColumn;
-    QString unpaidCondition;   // empty: rent lines, counted by rentOfLine
-    SupplierKind kind;
-};
-
-SourceTable sourceTable(OwedSource source)
-{
-    switch (source) {
-    case OwedSource::FixedAsset:
-        return {QStringLiteral("固定资产管理表"), QStringLiteral("供应商名称"), QStringLiteral("付款标志 = '未付'"),
-                SupplierKind::Machinery};
-    case OwedSource::MachineryRental:
-        return {QStringLiteral("设备租赁表"), QStringLiteral("供应商名称"), QStringLiteral("付款标志 = '未付'"),
-                SupplierKind::Rental};
-    case OwedSource::RentalNote:
-        return {QStringLiteral("租赁明细表"), QStringLiteral("姓名"), QString(), SupplierKind::Rental};
-    case OwedSource::Haulage:
-        break;
+        params);
+    std::map<QString, std::pair<QStringList, double>> paid;
+    for (int i = 0; i < payments.size(); ++i) {
+        auto& [numbers, amount] = paid[keyOf(payments.at(i, 0), payments.at(i, 1))];
+        numbers << platform::textOf(payments.at(i, 2));
+        amount += payments.at(i, 3).toDouble();
     }
-    return {QStringLiteral("运力明细表"), QStringLiteral("姓名"), QStringLiteral("付款标志 = 0"), SupplierKind::Haulage};
-}
-
-qint64 cents(double amount)
-{
-    return qRound64(amount * 100);
-}
-
-} // namespace
-
-OwedShareGuard::OwedShareGuard(Db& db, OwedSource source, const QStringList& numbers) : db_(db), source_(source)
-{
-    for (const QString& number : numbers)
-        if (!number.trimmed().isEmpty() && !numbers_.contains(number.trimmed()))
-            numbers_ << number.trimmed();
-    if (numbers_.isEmpty())
-        return;
-    before_ = read();
-    QStringList keys;
-    for (const Share& share : before_)
-        keys << payablesKey(share.supplier, share.site);
-    db_.lockDocuments(kPayablesLock, keys);
-}
-
-void OwedShareGuard::refuseOverPaid()
-{
-    if (before_.empty())
-        return;
-    std::map<QString, double> after;
-    for (const Share& share : read())
-        after[payablesKey(share.supplier, share.site)] = share.amount;
-    const SupplierKind kind = sourceTable(source_).kind;
-    for (const Share& share : before_) {
-        const auto now = after.find(payablesKey(share.supplier, share.site));
-        if (cents(now == after.end() ? 0 : now->second) >= cents(share.amount))
-            continue;
-        const QStringList over = OwedCalculator(db_, db_.serverToday()).paymentsOverOwed(share.supplier, share.site);
-        // What the supplier is not registered for was never owed to him:
-        // his payments passed what he is owed before this change too.
-        if (!over.isEmpty() && hasKind(supplierKinds(db_, share.supplier), kind))
-            refuseNaming(over);
-    }
-}
-
-std::vector<OwedShareGuard::Share> OwedShareGuard::read()
-{
-    const SourceTable source = sourceTable(source_);
-    const QVariantList params(numbers_.begin(), numbers_.end());
-    const QString where = QStringLiteral(" FROM %1 WHERE 编号 IN (%2)").arg(source.table, platform::placeholders(params.size()));
-    // Supplier and site as the owed sums compare them (trimmed), each pair
-    // once, in key order: the order their locks are taken in.
-    std::map<QString, Share> shares;
-    const auto add = [&](const QVariant& supplier, const QVariant& site, double amount) {
-        const QString who = platform::textOf(supplier).trimmed();
-        const QString place = platform::textOf(site).trimmed();
-        if (who.isEmpty() || place.isEmpty())
-            return;
-        Share& share = shares.try_emplace(payablesKey(who, place), Share{who, place, 0}).first->second;
-        share.amount += amount;
-    };
-    if (source.unpaidCondition.isEmpty()) {
-        const QDate today = db_.serverToday();
-        const platform::Rows lines = db_.query(
-            QStringLiteral("SELECT 姓名, 工地名称, 日期, 业务类型, 总量, 日租金") + where + QStringLiteral(" ORDER BY 行ID"),
-            params);
-        for (int i = 0; i < lines.size(); ++i)
-            add(lines.at(i, 0), lines.at(i, 1), OwedCalculator::rentOfLine(lines.row(i).mid(2), today));
-    } else {
-        const platform::Rows sums =
-            db_.query(QStringLiteral("SELECT %1, 工地名称, SUM(CASE WHEN %2 THEN 金额 ELSE 0 END)")
-                              .arg(source.supplierColumn, source.unpaidCondition)
-                          + where + QStringLiteral(" GROUP BY %1, 工地名称 ORDER BY 1, 2").arg(source.supplierColumn),
-                      params);
-        for (int i = 0; i < sums.size(); ++i)
-            add(sums.at(i, 0), sums.at(i, 1), sums.at(i, 2).toDouble());
-    }
-    std::vector<Share> result;
-    for (const auto& [key, share] : shares)
-        result.push_back(share);
-    return result;
+    if (paid.empty())
+        return over;
+    QStringList paidKeys;
+    for (const auto& [key, payment] : paid)
+        paidKeys << key;
+    const std::map<QString, double> owed = owedWithinLimit(pairsOf(paidKeys));
+    for (const auto& [key, payment] : paid)
+        if (qRound64(payment.second * 100) > qRound64(owed.at(key) * 100))
+            over[key] = payment.first;
+    return over;
 }
 
 } // namespace materials

@@ -3,19 +3,20 @@
 // What a supplier is owed at one site: the unpaid goods and services of
 // every kind the supplier is registered for, and what may still be paid to
 // it before settlement. The supplier window's payment and settlement pages,
-// the supplier payment window and the settlement window all ask here; so
-// do a delivery that stops counting (undone, cut or deleted) and a fixed
-// asset, machinery rental, rental note or haulage line deleted, cut or
-// paid, whose supplier's payments must still fit what is owed without it.
+// the supplier payment window and the settlement window all ask here, and
+// so does the rule of his payables account, which every write that changes
+// what he is owed or was paid marks.
 //
 // Rent runs to `today` (the server's date, given by the caller), so a
 // result is the same on every workstation.
 
+#include "common/accounts.h"
 #include "platform/db/db.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -30,19 +31,41 @@ bool hasKind(const QString& kinds, SupplierKind kind);
 QString supplierKinds(platform::Db& db, const QString& supplier);
 
 // What the supplier's payments outside contracts at the site are counted
-// against, locked: every payment, settlement and delivery that changes them
-// takes it before its own document, so two of them never both count the
-// room that only one may use.
+// against, locked: the lock of his payables account (below), taken early
+// by a write that must not run beside a payment of his there at all (a
+// settlement marking his open rows).
 void lockSupplierPayables(platform::Db& db, const QString& supplier, const QString& site);
 
 // %1: the payments, "、" between them.
 inline const QString kPaymentsOverOwed =
     QStringLiteral("该供应商在本工地的付款单（%1）将超过可付款金额，请先反审核或删除这些付款单！");
-// Inside a write that took something out of what the supplier is owed at
-// the site, under his payables' lock: refuses (common::Refused,
-// kPaymentsOverOwed) while his "应付" payments there pass what may now be
-// paid (OwedCalculator::paymentsOverOwed).
-void refusePaymentsOverOwed(platform::Db& db, const QString& supplier, const QString& site);
+
+// The supplier's payables at a site as one account: what he is owed there
+// (the unpaid goods and services of his kinds, within his 付款限额) against
+// his effective open "应付" payments outside contracts. Its rule refuses
+// (common::Refused, kPaymentsOverOwed) while those payments pass what is
+// owed, naming them; prepayments are never limited. Its key is
+// supplierPayablesKey(supplier, site).
+const common::Account& supplierPayables();
+// Empty when the supplier or the site is.
+QString supplierPayablesKey(const QString& supplier, const QString& site);
+
+// Inside a write that changes a figure of the account (a delivery, fixed
+// asset, rental, haulage line, payment, the supplier's limit or kinds):
+// marks it for the rule before COMMIT. A change marks what its rows counted
+// toward before it (read under the document's lock) and what they count
+// toward after it.
+void markSupplierPayables(platform::Db& db, const QString& supplier, const QString& site);
+// Each row's supplier (in `supplierColumn`) at its 工地名称, where the row
+// is of the account, by the columns it has: not paid (付款标志 "已付" or
+// 1), not on a purchase contract (合同编号: the contract's account), not a
+// prepayment or a settlement's payment (付款类别: never limited here).
+void markSupplierPayables(platform::Db& db, const platform::Rows& rows, const QString& supplierColumn);
+// Whether a payment of the class is limited by what the supplier is owed.
+bool limitedByWhatIsOwed(const QString& paymentClass);
+// Every site where the supplier holds a payment or anything owed: what a
+// change of his 付款限额 or 类别 reaches. One read.
+void markSupplierPayablesEverywhere(platform::Db& db, const QString& supplier);
 
 // Both days included.
 struct Period {
@@ -81,61 +104,33 @@ public:
     // What may still be paid: the owed total × 付款限额 / 100 less the open
     // payments (the whole total when the supplier is unknown).
     double payable(const QString& supplier, const QString& site);
-    // The supplier's effective open "应付" payments at the site outside
-    // contracts, when together they pass the owed total × 付款限额 / 100
-    // (in cents): they were paid on deliveries that no longer count. Empty
-    // while they fit. Prepayments are left out: they are never limited.
-    QStringList paymentsOverOwed(const QString& supplier, const QString& site);
+    // For each account (supplierPayablesKey) whose effective open "应付"
+    // payments outside contracts together pass the owed total × 付款限额 /
+    // 100 (in cents), those payments: they were paid on what is no longer
+    // owed. Accounts that fit are left out; prepayments are never limited.
+    // A fixed number of reads whatever the number of keys: the account's
+    // rule (supplierPayables()).
+    std::map<QString, QStringList> paymentsOverOwed(const QStringList& keys);
 
     // What one rental line adds by `today`: 日期, 业务类型, 总量, 日租金.
     static double rentOfLine(const QVariantList& line, QDate today);
 
 private:
+    struct SupplierSite {
+        QString supplier;
+        QString site;
+    };
+    static std::vector<SupplierSite> pairsOf(const QStringList& keys);
     double sum(const QString& sql, const QVariantList& params);
-    // The owed total × 付款限额 / 100 (the whole total when the supplier is unknown).
-    double owedWithinLimit(const QString& supplier, const QString& site);
+    // Every kind's unpaid amounts at each pair, by key, in two reads.
+    std::map<QString, OwedAmounts> unpaidOfEveryKind(const std::vector<SupplierSite>& pairs,
+                                                     const std::optional<Period>& period);
+    // The owed total of the supplier's kinds × 付款限额 / 100 at each pair
+    // (the whole total when the supplier is unknown), by key.
+    std::map<QString, double> owedWithinLimit(const std::vector<SupplierSite>& pairs);
 
     platform::Db& db_;
     QDate today_;
-};
-
-// What counts toward a supplier's payables besides deliveries, by where it
-// is kept.
-enum class OwedSource {
-    FixedAsset,       // 固定资产管理表: unpaid purchases of a machinery supplier
-    MachineryRental,  // 设备租赁表: unpaid rentals of a rental supplier
-    RentalNote,       // 租赁明细表: rent to today of a rental supplier
-    Haulage,          // 运力明细表: unpaid lines of a haulier
-};
-
-// A change to stored documents of one source that may take something out
-// of what their suppliers are owed: a delete, or a re-save that cuts an
-// amount, moves a document to another supplier or site or marks it paid.
-// Made inside the change's transaction before the documents' own locks, it
-// reads what the documents count toward each supplier and site and locks
-// those payables, in the order every payment and delivery takes them. Once
-// the change is written, refuseOverPaid() refuses while a supplier whose
-// share fell has "应付" payments at the site beyond what is now owed,
-// naming them, as a delivery that stops counting is refused. New documents
-// (empty numbers) only add to what is owed: nothing is read or locked.
-class OwedShareGuard {
-public:
-    OwedShareGuard(platform::Db& db, OwedSource source, const QStringList& numbers);
-    void refuseOverPaid();
-
-private:
-    struct Share {
-        QString supplier;
-        QString site;
-        double amount = 0;
-    };
-    // What the documents count now, by supplier and site.
-    std::vector<Share> read();
-
-    platform::Db& db_;
-    OwedSource source_;
-    QStringList numbers_;
-    std::vector<Share> before_;
 };
 
 } // namespace materials

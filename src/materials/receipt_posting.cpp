@@ -152,39 +152,16 @@ void applyLedgerRow(Db& db, const QString& table, const QString& number)
 
 namespace {
 
-// What a receipt counted in its supplier's payables when a step began: read
-// as the step takes their lock, before it changes anything (after a delete
-// its rows are gone). A step takes the lock once, whoever asks again.
-struct CountedBefore {
-    bool read = false;
-    QString supplier;
-    QString site;
-    bool counted = false;
-};
-
-void lockPayablesOf(Db& db, const review::ReviewKind& kind, const QString& table, const QString& number,
-                    CountedBefore& before)
+// The receipt's supplier at its site, read from its rows as stored now
+// (under the receipt's lock): a delivery outside contracts counts toward
+// his payables, whatever the step does to it (a return or a cut lowers it).
+void markPayablesOf(Db& db, const QString& table, const QString& number)
 {
-    if (before.read)
-        return;
-    before.read = true;
-    const Rows rows = db.query(
-        QStringLiteral("SELECT 姓名, 工地名称, SUM(CASE WHEN 付款标志 = '未付' AND COALESCE(合同编号, '') = '' AND ")
-            + review::effectiveCondition(kind)
-            + QStringLiteral(" THEN 金额 ELSE 0 END) FROM %1 WHERE 编号 = ? GROUP BY 姓名, 工地名称 ORDER BY 姓名").arg(table),
-        {number.trimmed()});
-    if (rows.isEmpty())
-        return;
-    before.supplier = textOf(rows.at(0, 0)).trimmed();
-    before.site = textOf(rows.at(0, 1)).trimmed();
-    before.counted = qRound64(rows.at(0, 2).toDouble() * 100) != 0;
-    lockSupplierPayables(db, before.supplier, before.site);
-}
-
-void refuseWhenItCounted(Db& db, const CountedBefore& before)
-{
-    if (before.counted)
-        refusePaymentsOverOwed(db, before.supplier, before.site);
+    markSupplierPayables(db,
+                         db.query(QStringLiteral("SELECT DISTINCT 姓名, 工地名称, 付款标志, 合同编号 FROM %1 WHERE 编号 = ?")
+                                      .arg(Db::checkedIdentifier(table)),
+                                  {number}),
+                         QStringLiteral("姓名"));
 }
 
 } // namespace
@@ -239,16 +216,11 @@ void addContractAndPlanChecks(review::ReviewEffects& effects, const QString& tab
 
 } // namespace
 
-review::ReviewEffects receiptEffects(const review::ReviewKind& kind, const QString& table)
+review::ReviewEffects receiptEffects([[maybe_unused]] const review::ReviewKind& kind, const QString& table)
 {
     review::ReviewEffects effects;
     effects.apply = [table](Db& db, const review::DocumentKey& key) { applyLedgerRow(db, table, key.value(0).toString()); };
     effects.reverse = [](Db& db, const review::DocumentKey& key) { common::removeLedgerRows(db, key.value(0).toString()); };
-    const auto before = std::make_shared<CountedBefore>();
-    effects.lockCountedAgainst = [&kind, table, before](Db& db, const review::DocumentKey& key) {
-        lockPayablesOf(db, kind, table, key.value(0).toString(), *before);
-    };
-    effects.checkDependents = [before](Db& db, const review::DocumentKey&) { refuseWhenItCounted(db, *before); };
     return effects;
 }
 
@@ -300,6 +272,8 @@ common::SaveOutcome postReceipt(Db& db, const common::Session& session, common::
         }
         p.writeRows(stored.number, stored.maker, columns);
         reviews.afterSave(kind, {stored.number}, level, effects);
+        markSupplierPayables(db, stored.rows, QStringLiteral("姓名"));
+        markPayablesOf(db, p.table, stored.number);
         return common::SaveOutcome::done(stored.number, columns.level, posting.notices);
     });
 }
@@ -322,6 +296,7 @@ common::WriteOutcome removeReceipt(
         const common::StockPostingResult posting = common::reverseStockLines(db, storedStock(stored.rows));
         common::removeLedgerRows(db, stored.number);
         reviews.afterDelete(kind, {stored.number}, effects);
+        markSupplierPayables(db, stored.rows, QStringLiteral("姓名"));
         return posting.notices;
     });
 }
@@ -335,6 +310,7 @@ common::WriteOutcome reviewReceipt(Db& db, const common::Session& session, const
         rules.effects = receiptEffects(kind, table);
         addContractAndPlanChecks(rules.effects, table);
         review::ReviewService(db, session).decide(kind, {number.trimmed()}, 1, decision, opinion, rules);
+        markPayablesOf(db, table, number.trimmed());
         return QStringList();
     });
 }

@@ -118,11 +118,10 @@ ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const
 
 // The ledger row of a paid receipt, written from its stored rows when it
 // becomes effective and removed when it stops being so. An unpaid receipt
-// outside contracts is owed to its supplier at its site, and his payments
-// there are made on what is owed: a step that takes it out of what is owed
-// (an undo, a cut, a delete) is refused while his "应付" payments would pass
-// what may be paid without it (materials/owed_amounts.h), naming them. Every
-// step takes the lock of those payables before the receipt's own. One on a
+// outside contracts is owed to its supplier at its site: every save,
+// delete and decision marks his payables account (materials/owed_amounts.h)
+// as the receipt stood before and after it, and the account refuses the
+// step while his "应付" payments there would pass what is owed. One on a
 // purchase contract marks the contract's account at every step that makes
 // it count or stop counting (materials/purchase_contract_account.h): a save
 // and a delete from the rows they write and take away, a decision

@@ -150,15 +150,17 @@ std::optional<Refusal> headerTextProblem(const SundryReceipt& r)
 
 std::optional<Refusal> lineTextProblem(const SundryReceiptLine& line, int row)
 {
-    // Every line receives goods: a negative quantity would take stock out
-    // through a receipt (a wrong receipt is corrected by editing it).
-    if (auto problem = common::numberProblem(line.quantity, QStringLiteral("数量"), QStringLiteral("lines"), row))
+    // Goods sent back are a line of negative quantity at their price: they
+    // leave the stock with their value, and their negative amount lowers
+    // what the supplier is owed. A negative price would add the quantity
+    // to stock while taking value out of it.
+    const common::NumberRule mayBeNegative{.negativeAllowed = true};
+    if (auto problem = common::numberProblem(line.quantity, QStringLiteral("数量"), QStringLiteral("lines"), row, mayBeNegative))
         return problem;
-    const std::pair<double, const char*> money[] = {{line.price, "单价"}, {line.amount, "金额"}};
-    for (const auto& [value, caption] : money)
-        if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row,
-                                                 common::NumberRule{.negativeAllowed = true}))
-            return problem;
+    if (auto problem = common::numberProblem(line.price, QStringLiteral("单价"), QStringLiteral("lines"), row))
+        return problem;
+    if (auto problem = common::numberProblem(line.amount, QStringLiteral("金额"), QStringLiteral("lines"), row, mayBeNegative))
+        return problem;
     if (auto problem = common::amountProblem(line.quantity, line.price, line.amount, QStringLiteral("lines"), row))
         return problem;
     return common::firstTextProblem({{line.name, "品名", 80},

@@ -239,10 +239,13 @@ void TransferWindow::specChosen()
     cmb_[2]->setEditText(units.value(0));
 }
 
+// Both figures typed: their product, or nothing while either is no number
+// (an amount left from the figures before would not be theirs).
 void TransferWindow::recomputeAmount()
 {
-    if (const std::optional<QString> product = common::productText(txt_[4]->text(), txt_[10]->text()))
-        txt_[11]->setText(*product);
+    if (txt_[4]->text().trimmed().isEmpty() || txt_[10]->text().trimmed().isEmpty())
+        return;
+    txt_[11]->setText(common::productText(txt_[4]->text(), txt_[10]->text()).value_or(QString()));
 }
 
 // The quantity may not pass what the source store holds; a saved line being
@@ -271,33 +274,36 @@ void TransferWindow::checkSourceStock()
 
 // ------------------------------------------------------------ line buttons
 
-// Every field a line needs, in the fields' order; the first empty one takes
-// the focus.
-bool TransferWindow::fieldsFilled()
+// Every field a line needs, in the fields' order: the caption of the first
+// empty one, which takes the focus ("" for an overlong remark, told here).
+std::optional<QString> TransferWindow::emptyField()
 {
-    for (QWidget* field : std::initializer_list<QWidget*>{txt_[0], txt_[1], txt_[2], txt_[3], txt_[4], txt_[5], txt_[6],
-                                                         cmb_[0], cmb_[1], cmb_[2], cmb_[3], cmb_[4]}) {
+    const std::pair<QWidget*, const char*> required[] = {
+        {txt_[0], "调拨单编号"}, {txt_[1], "调拨日期"},   {txt_[2], "调出库房名称"}, {txt_[3], "调出工地名称"},
+        {txt_[4], "调拨数量"},   {txt_[5], "材料类别"},   {txt_[6], "调入库房名称"}, {cmb_[0], "品名"},
+        {cmb_[1], "规格"},       {cmb_[2], "单位"},       {cmb_[3], "调拨人"},       {cmb_[4], "提货人"}};
+    for (const auto& [field, caption] : required) {
         auto* box = qobject_cast<QLineEdit*>(field);
         const QString text = box ? box->text() : static_cast<QComboBox*>(field)->currentText();
         if (text.isEmpty()) {
             field->setFocus(Qt::OtherFocusReason);
-            return false;
+            return QString::fromUtf8(caption);
         }
     }
     if (common::characterCount(txt_[9]->text()) > 100) {
         prompter().tell(TransferStore::kRemarkTooLong);
         txt_[9]->setFocus(Qt::OtherFocusReason);
-        return false;
+        return QString();
     }
-    return true;
+    return std::nullopt;
 }
 
 void TransferWindow::confirmLine()
 {
     if (!common::figuresRead(prompter(), *entryPanel()))
         return;
-    if (!fieldsFilled()) {
-        prompter().tell(kFieldsRequired);
+    if (const std::optional<QString> empty = emptyField()) {
+        prompter().tell(empty->isEmpty() ? kFieldsRequired : kFieldRequired.arg(*empty));
         return;
     }
     if (txt_[9]->text().isEmpty())

@@ -3,6 +3,10 @@
 #include "platform/paths.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -10,6 +14,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSpacerItem>
+
+#include <vector>
 
 namespace platform {
 
@@ -51,6 +57,68 @@ void fitTitle(QMessageBox& box)
                   grid->columnCount());
 }
 
+// A message that comes up while the user types (a refused key) takes the
+// keys he had already typed before he could have read it: they belong to
+// the field he typed in and go there once the box is closed, so "1,000"
+// leaves 1000 where the box alone would leave 1.
+class TypedAhead : public QObject {
+public:
+    explicit TypedAhead(QMessageBox& box)
+        : box_(box)
+        , typingIn_(QApplication::focusWidget())
+    {
+        since_.start();
+        if (typingIn_)
+            qApp->installEventFilter(this);
+    }
+    ~TypedAhead() override
+    {
+        qApp->removeEventFilter(this);
+    }
+    // After the box has closed.
+    void giveBack()
+    {
+        qApp->removeEventFilter(this);
+        for (const Key& key : keys_) {
+            if (!typingIn_)
+                return;
+            QKeyEvent press(QEvent::KeyPress, key.code, key.modifiers, key.text);
+            QCoreApplication::sendEvent(typingIn_, &press);
+            QKeyEvent release(QEvent::KeyRelease, key.code, key.modifiers, key.text);
+            QCoreApplication::sendEvent(typingIn_, &release);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || since_.elapsed() > kReadingTimeMs)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || (widget != &box_ && !box_.isAncestorOf(widget)))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) || key->text().isEmpty()
+            || !key->text().at(0).isPrint() || key->text().at(0).isSpace())
+            return false;
+        keys_.push_back({key->key(), key->modifiers(), key->text()});
+        return true;
+    }
+
+private:
+    // Keys sooner than this after the box came up were typed before it.
+    static constexpr int kReadingTimeMs = 700;
+    struct Key {
+        int code;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    QMessageBox& box_;
+    QPointer<QWidget> typingIn_;
+    QElapsedTimer since_;
+    std::vector<Key> keys_;
+};
+
 int showBox(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
             QMessageBox::StandardButtons buttons)
 {
@@ -62,7 +130,12 @@ int showBox(QWidget* parent, const QString& title, const QString& text, MessageI
     for (const auto& [which, caption] : captions)
         if (QAbstractButton* button = box.button(which))
             button->setText(QString::fromUtf8(caption));
-    return box.exec();
+    if (buttons != QMessageBox::Ok)
+        return box.exec();
+    TypedAhead typedAhead(box);
+    const int answer = box.exec();
+    typedAhead.giveBack();
+    return answer;
 }
 
 } // namespace

@@ -171,7 +171,7 @@ bool PurchaseContractPaymentWindow::eventFilter(QObject* watched, QEvent* event)
 
 void PurchaseContractPaymentWindow::resetCommand()
 {
-    mode_ = Idle;
+    setMode(Idle);
     PaymentWindowBase::resetCommand();
 }
 
@@ -182,7 +182,7 @@ void PurchaseContractPaymentWindow::find()
 
 void PurchaseContractPaymentWindow::add()
 {
-    mode_ = Adding;
+    setMode(Adding);
     for (QLineEdit* field : txtFk_)
         field->clear();
     for (QComboBox* combo : cmbFk_)
@@ -266,7 +266,7 @@ void PurchaseContractPaymentWindow::pickSettlement()
         pickSettlement_(*this, {cmbFk_[0]->currentText(), cmbFk_[1]->currentText()});
     if (picked) {
         txtFk_[1]->setText(picked->number);
-        txtFk_[2]->setText(picked->rest);
+        common::proposeFigure(*txtFk_[2], picked->rest);
     }
     if (common::typedFigure(txtFk_[2]->text()) <= 0) {
         txtFk_[1]->clear();
@@ -294,7 +294,7 @@ void PurchaseContractPaymentWindow::proposePrepayment()
     const SupplierPayment p = paymentOnPanel();
     if (!common::tryDb([&] { prepayable = store_.contractPrepayable(p.supplier, p.contract, p.number); }))
         return;
-    amountBox_->setText(common::formatNumber(prepayable, QStringLiteral("##0.00")));
+    common::proposeFigure(*amountBox_, common::formatNumber(prepayable, QStringLiteral("##0.00")));
 }
 
 void PurchaseContractPaymentWindow::declareFields()
@@ -317,7 +317,7 @@ void PurchaseContractPaymentWindow::save()
     const std::optional<common::SaveOutcome> outcome = savePanel();
     if (!outcome)
         return;
-    mode_ = Idle;
+    setMode(Idle);
     if (outcome->level == 0) {
         voucherNumber_ = outcome->number;
         if (prompter_.confirm(kPrintOffer))
@@ -339,7 +339,7 @@ void PurchaseContractPaymentWindow::removeShown()
         return;
     if (!removeShownPayment())
         return;
-    mode_ = Deleting;
+    setMode(Deleting);
     voucherNumber_.clear();
     resetEntry();
 }

@@ -385,12 +385,28 @@ void PurchaseContractSettlementWindow::settle()
     steps.pending = [&] {
         return common::readOr([&] { return store.pendingDocumentRefusal(s.contract); }, std::optional<QString>());
     };
-    steps.confirm = kConfirmSettle;
+    steps.confirm = settleQuestion();
     steps.settle = [&] { return store.settle(s); };
     steps.numbered = [this](const QString& number) { txtFk_[0]->setText(number); };
     steps.awaitReview = kAwaitReview;
     steps.askPrint = kAskPrint;
     settleBy(steps);
+}
+
+// More paid than delivered books the difference against the supplier: the
+// question says why the amount is below zero before it is booked.
+QString PurchaseContractSettlementWindow::settleQuestion() const
+{
+    const double amount = common::typedNumber(txtFk_[4]->text()).value_or(0);
+    if (amount >= 0)
+        return kConfirmSettle;
+    const double actual = common::typedNumber(txtFk_[2]->text()).value_or(0);
+    const QString contract = cmbFk_[1]->currentText().trimmed();
+    const QString paid = txtFk_[3]->text().trimmed();
+    const QString why = actual == 0
+                            ? kNothingDelivered.arg(amountText(amount), contract, paid)
+                            : kPaidBeyondDelivered.arg(amountText(amount), contract, paid, amountText(actual));
+    return why + QLatin1Char('\n') + kConfirmSettle;
 }
 
 void PurchaseContractSettlementWindow::deleteSettlement()

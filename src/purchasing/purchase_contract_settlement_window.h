@@ -55,6 +55,12 @@ public:
     static inline const QString kAskPrint = QStringLiteral("是否打印付款单");
     static inline const QString kNoSupplierForContract = QStringLiteral("供应商名称不能为空,请检查");
     static inline const QString kEnterAmount = QStringLiteral("请输入结算金额！");
+    // Said before 您确认结算吗？ when the settlement would book a negative amount.
+    static inline const QString kNothingDelivered =
+        QStringLiteral("结算金额%1为负数：没有未付款的入库单或直进直出单指明合同%2，实际到货总金额为0，"
+                       "已付款金额(包括预付)为%3。");
+    static inline const QString kPaidBeyondDelivered =
+        QStringLiteral("结算金额%1为负数：合同%2的已付款金额(包括预付)%3大于实际到货总金额%4。");
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +80,7 @@ private:
     PurchaseContractSettlement shownSettlement() const;
     void startSettlement();
     void settle();
+    QString settleQuestion() const;
     void deleteSettlement();
     void print(const QString& workTable, const QString& reportFile, const platform::report::Formulas& formulas);
     void printDetail(int which);

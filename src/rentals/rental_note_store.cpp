@@ -281,9 +281,12 @@ common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const commo
     // nobody is asked while rows are locked.
     const common::StockAnswers stockAnswers = answers.answered ? common::StockAnswers(answers.yes) : std::nullopt;
     return common::saveInTransaction(db_, [&] {
-        materials::OwedShareGuard owed(db_, materials::OwedSource::RentalNote, {n.isNew() ? QString() : n.number});
         const common::StoredDocument stored = documents_.open(n.isNew() ? QString() : n.number, n.version, scope,
                                                               refuseSettled);
+        // Rent runs to today: a note given back on an earlier day takes
+        // rent off as surely as a cut does.
+        materials::markSupplierPayables(db_, stored.rows, QStringLiteral("姓名"));
+        materials::markSupplierPayables(db_, n.lessor, n.site);
         const std::vector<common::StockLine> before = storedStock(stored.rows);
         refuseLostStockRows(db_, before);
         giveBackAtTheRentTakenIn(db_, n, date);
@@ -299,7 +302,6 @@ common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const commo
                             line.spec, line.unit, line.count, line.total, line.dailyRent, stored.maker, n.remark,
                             n.handler, line.storeName});
         common::insertRows(db_, QStringLiteral("租赁明细表"), kNoteColumns.split(QStringLiteral(", ")), rows);
-        owed.refuseOverPaid();
         return common::SaveOutcome::done(stored.number, 0, posting.notices);
     });
 }
@@ -307,14 +309,13 @@ common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const commo
 common::WriteOutcome RentalNoteStore::remove(const QString& number, const QString& version)
 {
     return common::writeInTransaction(db_, [&] {
-        materials::OwedShareGuard owed(db_, materials::OwedSource::RentalNote, {number});
         // A delete writes nowhere new: the stored rows' own site and stores decide.
         const common::StoredDocument stored = documents_.open(number.trimmed(), version, common::WriteScope{},
                                                               refuseSettled, common::FlatDocuments::Purpose::Delete);
+        materials::markSupplierPayables(db_, stored.rows, QStringLiteral("姓名"));
         const std::vector<common::StockLine> before = storedStock(stored.rows);
         refuseLostStockRows(db_, before);
         const QStringList notices = common::reverseStockLines(db_, before).notices;
-        owed.refuseOverPaid();
         return notices;
     });
 }

@@ -103,7 +103,9 @@ void ReviewCentreWindow::dispatchRow(int row)
     if (open_)
         open_(queue->window);
     QCoreApplication::processEvents();
-    removeRow(row, false);
+    // Read again: what the window decided has left its queue, and a pass
+    // may have put it into the next level's, which is the user's too.
+    loadQueues();
 }
 
 void ReviewCentreWindow::reopen(int row, const QString& label)

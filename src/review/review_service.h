@@ -90,6 +90,9 @@ inline constexpr int kOpinionWidth = 200;
 // What a reviewer does at one level of a document.
 enum class ReviewDecision { Pass, Reject, Undo };
 inline const QString kUnknownDecision = QStringLiteral("审核状态只能是“通过”或“未通过”！");
+// Told once a decision or its undo is written.
+inline const QString kReviewed = QStringLiteral("审核成功！");
+inline const QString kReviewUndone = QStringLiteral("反审核成功！");
 // The decision typed into a review window: "通过" or "未通过" (trimmed);
 // any other text is none.
 std::optional<ReviewDecision> decisionOf(const QString& text);

@@ -12,6 +12,7 @@
 #include "common/read_or.h"
 #include "ui/header_fields.h"
 #include "ui/search_box.h"
+#include "common/unsettled_write.h"
 #include "ui/window_registry.h"
 
 #include <QAction>
@@ -122,6 +123,10 @@ ReviewWindow::ReviewWindow(ReviewWindowConfig config, platform::Db& db, platform
     setObjectName(config_.name);
     setWindowTitle(config_.caption);
     build();
+    unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) {
+        clearDocumentView();
+        fillReviewLists();
+    });
     resize(1280, 760);
     clearDocumentView();
     fillReviewLists();
@@ -483,8 +488,12 @@ void ReviewWindow::showListed(int list, int row)
         return item ? item->text() : QString();
     };
     if (listedValue_)
-        if (const int extra = int(config_.listExtraColumns.indexOf(config_.listedValue.column)); extra >= 0)
-            listedValue_->setText(common::plainNumber(common::typedNumber(cell(extraGridColumn(extra))).value_or(0)));
+        if (const int extra = int(config_.listExtraColumns.indexOf(config_.listedValue.column)); extra >= 0) {
+            const QString listed = cell(extraGridColumn(extra));
+            listedValue_->setText(config_.listedValue.text
+                                      ? config_.listedValue.text(listed)
+                                      : common::plainNumber(common::typedNumber(listed).value_or(0)));
+        }
     // What the list holds shows even when the document is gone since.
     for (const ReviewBox& box : config_.boxes) {
         if (box.column == config_.kind.keyColumns.value(0))
@@ -586,14 +595,17 @@ bool ReviewWindow::checkReviewEntry()
     return true;
 }
 
-// Shows the refusal, or the notices after the commit; true when written.
-bool ReviewWindow::reportOutcome(const common::WriteOutcome& outcome)
+// Shows the refusal, or what was done and the notices after the commit;
+// true when written.
+bool ReviewWindow::reportOutcome(const common::WriteOutcome& outcome, const QString& done)
 {
     if (!outcome.ok) {
         if (!outcome.refusal.message.isEmpty())
             prompter_.tell(outcome.refusal.message);
         return false;
     }
+    if (!done.isEmpty())
+        prompter_.tell(done);
     for (const QString& notice : outcome.notices)
         prompter_.tell(notice);
     return true;
@@ -613,9 +625,13 @@ void ReviewWindow::decide()
         decision_->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (!mayDecideAgain())
+        return;
     const QString opinion = opinion_->toPlainText().trimmed();
     const ReviewAction& action = *decision == ReviewDecision::Pass ? config_.pass : config_.reject;
-    if (!reportOutcome(action(shownKey_, opinion)))
+    const common::WriteOutcome outcome = action(shownKey_, opinion);
+    followDecision(outcome);
+    if (!reportOutcome(outcome, kReviewed))
         return;   // the document stays shown
     clearDocumentView();
     fillReviewLists();
@@ -631,16 +647,38 @@ void ReviewWindow::undoReview()
     }
     if (!prompter_.ask(kUndoTitle, config_.askUndo.isEmpty() ? kAskUndo : config_.askUndo))
         return;
-    if (!shownKey_.isEmpty() && !reportUndoOutcome(config_.undo(shownKey_, QString())) && !config_.undoAlwaysReloads)
-        return;
+    if (!shownKey_.isEmpty()) {
+        if (!mayDecideAgain())
+            return;
+        const common::WriteOutcome outcome = config_.undo(shownKey_, QString());
+        followDecision(outcome);
+        if (!reportUndoOutcome(outcome) && !config_.undoAlwaysReloads)
+            return;
+    }
     clearDocumentView();
     fillReviewLists();
+}
+
+// A decision on the document shown whose outcome was not known is asked
+// after before the next one; one on another document is no longer this
+// entry's.
+bool ReviewWindow::mayDecideAgain()
+{
+    if (unsettledKey_ != shownKey_)
+        unsettled_->forget();
+    return unsettled_->mayWrite();
+}
+
+void ReviewWindow::followDecision(const common::WriteOutcome& outcome)
+{
+    unsettledKey_ = shownKey_;
+    unsettled_->follow(outcome, shownKey_.value(0).toString());
 }
 
 bool ReviewWindow::reportUndoOutcome(const common::WriteOutcome& outcome)
 {
     if (outcome.ok)
-        return reportOutcome(outcome);
+        return reportOutcome(outcome, kReviewUndone);
     // A failed database is said in the window's own words when it has them.
     if (!outcome.failed || config_.undoFailedNotice.isEmpty())
         reportOutcome(outcome);

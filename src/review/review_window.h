@@ -60,6 +60,7 @@ class QWidget;
 namespace common {
 class SearchBox;
 class Session;
+class UnsettledWrite;
 }
 namespace platform {
 class Db;
@@ -157,6 +158,8 @@ struct ReviewWindowConfig {
     struct ListedValue {
         QString objectName;
         QString column;   // one of listExtraColumns
+        // The words shown for the listed cell; empty: its number.
+        std::function<QString(const QString& cell)> text = {};
     };
     ListedValue listedValue = {};
     // Lines kept in a table of their own, under the document's number in
@@ -272,7 +275,9 @@ private:
     ReviewSheet fillSheet();
     std::vector<SheetRow> shownSheetRows() const;
     void printDetail(const ReviewWindowConfig::DetailPrint& print);
-    bool reportOutcome(const common::WriteOutcome& outcome);
+    bool reportOutcome(const common::WriteOutcome& outcome, const QString& done = {});
+    bool mayDecideAgain();
+    void followDecision(const common::WriteOutcome& outcome);
     bool reportUndoOutcome(const common::WriteOutcome& outcome);
 
     ReviewWindowConfig config_;
@@ -299,6 +304,9 @@ private:
     QPlainTextEdit* opinion_ = nullptr;
     QLabel* listedValue_ = nullptr;
     DocumentKey shownKey_;   // empty: no document shown
+    // A decision whose outcome was not known, and the document it was about.
+    common::UnsettledWrite* unsettled_ = nullptr;
+    DocumentKey unsettledKey_;
     QString shownNumber() const { return shownKey_.value(0).toString(); }
 };
 

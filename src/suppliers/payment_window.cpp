@@ -81,6 +81,7 @@ void PaymentWindowBase::buildFrame(const QString& name, const QString& caption, 
     picture2_->hide();
     common::enableActions(tobarFk_, {1, 2, 5, 6, 7}, {3, 4});
     dtpFk_->setDate(db_.serverToday());
+    setMode(Idle);
     resize(1100, 640);
     // Esc, 退出 and close ask about a payment typed into the entry panel
     // and not saved; the window marks each start, load and save.
@@ -205,8 +206,15 @@ void PaymentWindowBase::resetEntry()
     labSh_->clear();
     labSh_->hide();
     picture2_->hide();
-    picture1_->setEnabled(true);
+    // The payment typed, shown or deleted here has ended.
+    setMode(Idle);
     common::markEntryUnchanged(*this);
+}
+
+void PaymentWindowBase::setMode(int mode)
+{
+    mode_ = mode;
+    picture1_->setEnabled(mode == Adding || mode == Shown);
 }
 
 void PaymentWindowBase::listPayments(PaymentQuery q, bool centred)
@@ -268,7 +276,7 @@ void PaymentWindowBase::loadListed(int row)
     shownVersion_ = shown->payment.version;
     showReview(*shown);
     picture2_->hide();
-    mode_ = Shown;
+    setMode(Shown);
     listRow_ = row;
     previous_->setVisible(msf_->rowCount() >= 2);
     next_->setVisible(msf_->rowCount() >= 2);
@@ -353,7 +361,7 @@ bool PaymentWindowBase::checkAmount()
         return amountAccepted_ = true;
     prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(*allowed)));
     if (p.paymentClass.trimmed() != kSettlementPayment)
-        amountBox_->setText(common::plainNumber(*allowed - countedAmount_));
+        common::proposeFigure(*amountBox_, common::plainNumber(*allowed - countedAmount_));
     // Coming back to the field computes the limit again.
     QTimer::singleShot(0, this, [this] { amountBox_->setFocus(Qt::OtherFocusReason); });
     return amountAccepted_ = false;

@@ -109,6 +109,9 @@ protected:
     std::optional<common::SaveOutcome> savePanel();
     // Deletes the payment shown; false (the refusal told) when refused.
     bool removeShownPayment();
+    // The entry panel takes input only while a payment is added or shown:
+    // with none open, what was typed would be dropped by the next 添加.
+    void setMode(int mode);
     // The payment on the panel, from the fields the window declared; a
     // payment being added has neither number nor version yet.
     SupplierPayment paymentOnPanel() const;

@@ -666,7 +666,7 @@ void SupplierWindow::enterAmount()
     if (payable <= 0)
         prompter_.tell(materials::OwedCalculator::kNothingToPay);
     if (editMode_ == 1)
-        txtFk_[1]->setText(common::formatNumber(payable, QStringLiteral("##0.00")));
+        common::proposeFigure(*txtFk_[1], common::formatNumber(payable, QStringLiteral("##0.00")));
 }
 
 // Leaving it refuses more than may be paid; the store checks again at save.
@@ -690,7 +690,7 @@ bool SupplierWindow::leaveAmount()
     refocusing_ = true;
     prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(*allowed)));
     if (paymentClass != kSettlementPayment)
-        txtFk_[1]->setText(common::plainNumber(*allowed));
+        common::proposeFigure(*txtFk_[1], common::plainNumber(*allowed));
     txtFk_[1]->setFocus();
     refocusing_ = false;
     return false;

@@ -763,6 +763,11 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
         else
             updateWindowPayment(p, level);
         reviews.afterSave(kind, {p.number}, level, effects);
+        // A payment moved to another supplier or site leaves the one it was
+        // counted in and joins the other: both are checked at COMMIT.
+        materials::markSupplierPayables(db_, stored.rows, QStringLiteral("姓名"));
+        if (book_ != PaymentBook::OnContract && materials::limitedByWhatIsOwed(p.paymentClass))
+            materials::markSupplierPayables(db_, p.supplier, p.site);
         if (isSettlementPayment(p))
             refreshSettlementPaidState(p.settlement);
         return SaveOutcome::done(p.number, review::ReviewService::columnsAtSave(kind, level).level);
@@ -795,15 +800,15 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
 // What a payment counts against, locked before the payment itself: on a
 // contract the contract (as the settlement and the contract's reviews take
 // it: an undo of a payment cannot take back a ledger row a settlement is
-// counting), outside contracts the supplier's payables at the site; then
-// the settlement it pays. Two payments passed at once so take turns, and
-// the second finds what the first paid.
+// counting); then the settlement it pays. Two payments passed at once so
+// take turns, and the second finds what the first paid. Outside contracts
+// the supplier's payables are an account: the payment marks it from its
+// stored row and the account's lock comes at COMMIT, in the one order of
+// every account, whichever supplier the payment names by then.
 void SupplierPaymentStore::lockCountedAgainst(const SupplierPayment& p)
 {
     if (book_ == PaymentBook::OnContract)
         materials::lockPurchaseContract(db_, p.contract);
-    else
-        materials::lockSupplierPayables(db_, p.supplier, p.site);
     if (isSettlementPayment(p) && !p.settlement.trimmed().isEmpty())
         db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), p.settlement.trimmed());
 }
@@ -834,7 +839,9 @@ review::ReviewEffects SupplierPaymentStore::effects()
 
 // A pass finds the payment as the save would: on a contract still payable
 // and within every limit, the payment itself counted as effective; on a
-// contract, what its deliveries allow is the contract's account's.
+// contract, what its deliveries allow is the contract's account's, outside
+// contracts what an "应付" payment may reach is the supplier's payables
+// account's, marked from the row the pass holds.
 void SupplierPaymentStore::checkStoredLimits(const QString& number)
 {
     std::optional<ShownPayment> stored = shown(number);
@@ -848,7 +855,9 @@ void SupplierPaymentStore::checkStoredLimits(const QString& number)
         markContractAccount(p);
         return;
     }
-    checkLimits(p, false);
+    refuseUnpayableSettlement(p, false);
+    if (materials::limitedByWhatIsOwed(p.paymentClass))
+        materials::markSupplierPayables(db_, p.supplier, p.site);
 }
 
 // The payment's own rules before the review service undoes a level: not

@@ -187,10 +187,9 @@ void SupplierPaymentWindow::find()
 
 void SupplierPaymentWindow::add()
 {
-    mode_ = Adding;
+    setMode(Adding);
     previous_->hide();
     next_->hide();
-    picture1_->setEnabled(true);
     for (QLineEdit* field : txtFk_)
         field->clear();
     cmbFk_[1]->setEditText(QString());
@@ -239,7 +238,7 @@ void SupplierPaymentWindow::save()
         prompter_.tell(kPrintAfterReview);
     }
     // Nothing is being added any more: the emptied panel asks nothing.
-    mode_ = Idle;
+    setMode(Idle);
     resetEntry();
 }
 
@@ -247,9 +246,10 @@ void SupplierPaymentWindow::removeShown()
 {
     if (!prompter_.confirm(common::kConfirmDeleteRecord))
         return;
-    mode_ = Deleting;
-    if (removeShownPayment())
-        resetEntry();
+    if (!removeShownPayment())
+        return;   // refused: the payment stays shown, open for a change
+    setMode(Deleting);
+    resetEntry();
 }
 
 // The voucher comes from the stored row, and only while it is effective.
@@ -344,7 +344,7 @@ QString SupplierPaymentWindow::takeSettlement(const QString& settlement)
     if (!choice.refusal.isEmpty())
         return choice.refusal;
     txtFk_[7]->setText(settlement.trimmed());
-    txtFk_[1]->setText(common::plainNumber(choice.left));
+    common::proposeFigure(*txtFk_[1], common::plainNumber(choice.left));
     return {};
 }
 

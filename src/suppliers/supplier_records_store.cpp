@@ -243,19 +243,26 @@ SaveOutcome SupplierStore::change(SupplierRecord record)
     return common::saveInTransaction(db_, [&] {
         common::ensureRight(db_, writer(session_), common::rights::kSuppliers, common::StoreAction::Register);
         db_.lockRow(QStringLiteral("原材料供应商"), QStringLiteral("编号"), record.number);
-        const QVariant stored =
-            db_.scalar(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 编号 = ?"), {record.number});
-        if (!stored.isValid())
+        const Rows stored =
+            db_.query(QStringLiteral("SELECT 供应商名称, 类别, 付款限额 FROM 原材料供应商 WHERE 编号 = ?"), {record.number});
+        if (stored.isEmpty())
             return SaveOutcome::refused(Refusal(kGone, supplier_field::kName));
         common::refuseStaleRecord(db_, kSuppliers, kSupplierKey, {record.number}, record.version);
         // The name is how documents find the supplier: it never changes here.
-        record.name = platform::textOf(stored);
+        record.name = platform::textOf(stored.at(0, 0));
         QVariantList values = supplierValues(record);
+        // A lower limit or a kind no longer ticked lowers what he is owed
+        // wherever he was paid.
+        const QVariant storedLimit = stored.at(0, 2);
+        const bool owedChanges = values.at(0).toString() != platform::textOf(stored.at(0, 1)).trimmed()
+                                 || storedLimit.isNull() || values.at(7).toDouble() != storedLimit.toDouble();
         values.removeAt(1);
         values += record.number;
         db_.exec(QStringLiteral("UPDATE 原材料供应商 SET 类别 = ?, 姓名 = ?, 法人职务 = ?, 邮政编号 = ?, 电话 = ?, "
                                 "地址 = ?, 付款限额 = ?, 银行 = ?, 银行帐号 = ?, 核算标志 = ? WHERE 编号 = ?"),
                  values);
+        if (owedChanges)
+            materials::markSupplierPayablesEverywhere(db_, record.name);
         return SaveOutcome::done(QString::number(record.number));
     });
 }
@@ -468,8 +475,14 @@ void PriceStore::carryRent(const PriceRecord& record, const common::Answers& ans
 {
     if (record.category.trimmed() != kRentedCategory || !answers.yes.contains(kCarryRentQuestion))
         return;
-    db_.exec(QStringLiteral("UPDATE 租赁明细表 SET 日租金 = ? WHERE 姓名 = ? AND 品名 = ? AND COALESCE(结算标志, 0) = 0"),
-             {common::typedFigure(record.price), record.supplier.trimmed(), record.name.trimmed()});
+    const QString openLines = QStringLiteral(" WHERE 姓名 = ? AND 品名 = ? AND COALESCE(结算标志, 0) = 0");
+    const QVariantList lessorAndName{record.supplier.trimmed(), record.name.trimmed()};
+    db_.exec(QStringLiteral("UPDATE 租赁明细表 SET 日租金 = ?") + openLines,
+             QVariantList{common::typedFigure(record.price)} + lessorAndName);
+    // A lower rent lowers what the lessor is owed at every site it reaches.
+    // Read after the update, the lines it changed are all there.
+    materials::markSupplierPayables(db_, db_.query(QStringLiteral("SELECT DISTINCT 姓名, 工地名称 FROM 租赁明细表") + openLines, lessorAndName),
+                                    QStringLiteral("姓名"));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
+#include "common/unsettled_write.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -168,10 +169,16 @@ void BookPage::build(BookPageHooks hooks, QLayout* fields)
     layout->addWidget(toolbar_);
     if (!declaration_.title.isEmpty())
         layout->addWidget(new QLabel(declaration_.title));
-    layout->addLayout(fields);
+    fields_ = new QWidget;
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields_->setLayout(fields);
+    layout->addWidget(fields_);
     if (!declaration_.listCaption.isEmpty())
         layout->addWidget(new QLabel(declaration_.listCaption));
     layout->addWidget(list_, 1);
+    unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) {
+        afterSaved(SaveOutcome::done(number));
+    });
     setMode(Mode::Idle);
 }
 
@@ -194,6 +201,10 @@ const QStringList& BookPage::toolsOn(Mode mode) const
 void BookPage::setMode(Mode mode, bool deletable)
 {
     mode_ = mode;
+    // The fields take input only while an entry is open, new or shown: with
+    // none, what was typed would be dropped by the next 添加 without a word.
+    if (fields_)
+        fields_->setEnabled(mode == Mode::New || mode == Mode::Shown);
     const QStringList& on = toolsOn(mode);
     for (QAction* action : toolbar_->actions())
         action->setEnabled(on.contains(action->text()) && (deletable || action->text() != QStringLiteral("删除")));
@@ -220,6 +231,7 @@ void BookPage::refresh()
 
 void BookPage::startEntry()
 {
+    unsettled_->forget();
     hooks_.clear();
     shown_ = {};
     setMode(Mode::New);
@@ -254,6 +266,7 @@ void BookPage::showRow(int row)
     const std::optional<BookShown> shown = hooks_.show(key);
     if (!shown)
         return;
+    unsettled_->forget();
     shown_ = {key, shown->version};
     setMode(Mode::Shown, shown->deletable);
     markEntryUnchanged(*this);
@@ -277,12 +290,18 @@ void BookPage::save()
     steps.save = [this](const Answers&) {
         return mode_ == Mode::Refreshed ? SaveOutcome::refused({}) : hooks_.save(shown_);
     };
+    steps.unsettled = unsettled_;
     const SaveOutcome outcome = runSave(prompter_, steps);
     if (!outcome.saved()) {
         if (!focusFigure(*this, outcome.refusal))
             hooks_.focus(outcome.refusal);
         return;
     }
+    afterSaved(outcome);
+}
+
+void BookPage::afterSaved(const SaveOutcome& outcome)
+{
     if (hooks_.afterSave) {
         shown_ = {};
         setMode(Mode::Idle);

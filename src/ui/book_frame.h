@@ -134,6 +134,8 @@ struct BookPageHooks {
     std::function<void()> afterRemove;                      // empty: the page is reloaded
 };
 
+class UnsettledWrite;
+
 // An entry page of a book frame: its toolbar (添加 修改 删除 保存 查询 打印
 // 刷新, or the tools it declares), the fields the window lays out, and the
 // list of every entry under them. The page owns the toolbar states (idle,
@@ -165,6 +167,7 @@ private:
     void command(const QString& caption);
     void showRow(int row);
     void save();
+    void afterSaved(const SaveOutcome& outcome);
     void remove();
     void refresh();
     const QStringList& toolsOn(Mode mode) const;
@@ -178,7 +181,9 @@ private:
     BookEntry shown_;
     QToolBar* toolbar_ = nullptr;
     QTableWidget* list_ = nullptr;
+    QWidget* fields_ = nullptr;   // what the window laid out, open while an entry is
     bool filling_ = false;
+    UnsettledWrite* unsettled_ = nullptr;   // a save whose outcome is not known yet
 };
 
 } // namespace common

@@ -6,6 +6,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
+#include "common/unsettled_write.h"
 #include "common/store_transaction.h"
 #include "ui/widgets.h"
 #include "platform/db/db.h"
@@ -145,6 +146,7 @@ void DocumentWindow::install(QWidget* entryPanel)
         return state_ == DocumentState::New || (state_ == DocumentState::Shown && rights_.canChange);
     });
     guard_->marksItself();
+    unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
     reset();
     installEnterWalk(entry_);
 }
@@ -199,7 +201,11 @@ void DocumentWindow::onCommand(DocumentCommand command)
     case DocumentCommand::Delete: remove(); break;
     case DocumentCommand::Save: save(); break;
     case DocumentCommand::Print: printDocument(printNumber_); break;
-    case DocumentCommand::Reset: reset(); break;
+    case DocumentCommand::Reset:
+        // It drops the entry as Esc does, and asks as Esc does.
+        if (guard_->mayLeave())
+            reset();
+        break;
     case DocumentCommand::Calculator:
         if (!openCalculator())
             prompter_.tell(kNoCalculator);
@@ -228,6 +234,12 @@ void DocumentWindow::applyState(DocumentState state, const DocumentRights& right
 {
     state_ = state;
     rights_ = rights;
+    // The entry panel takes input only while a document is open, new or
+    // shown: after a save, a delete or 重置 what was typed would be dropped
+    // by the next 添加 without a word. (While the finder runs it stays as it
+    // was: a search that fails leaves the lines found before.)
+    if (entry_ && state != DocumentState::Listing)
+        entry_->setEnabled(state == DocumentState::New || state == DocumentState::Shown);
     const ToolbarStates& s = declaration_.states;
     const QList<DocumentCommand>& on = state == DocumentState::Opened    ? s.opened
                                        : state == DocumentState::Listing ? s.listing
@@ -246,6 +258,7 @@ void DocumentWindow::applyState(DocumentState state, const DocumentRights& right
 
 void DocumentWindow::reset()
 {
+    unsettled_->forget();
     clearDocument();
     resetDocument();
     list_->setRowCount(0);
@@ -254,6 +267,7 @@ void DocumentWindow::reset()
     shownVersion_.clear();
     printNumber_.clear();
     previewedNumber_.clear();
+    previewFailed_ = false;
     listRow_ = -1;
     applyState(DocumentState::Opened);
     entry_->setEnabled(false);
@@ -273,11 +287,13 @@ void DocumentWindow::start()
         if (w)
             w->hide();
     entry_->setEnabled(true);
+    unsettled_->forget();
     clearDocument();
     shownNumber_.clear();
     shownSecondKey_.clear();
     shownVersion_.clear();
     previewedNumber_.clear();
+    previewFailed_ = false;
     applyState(DocumentState::New);
     startDocument();
     markUnchanged();
@@ -301,13 +317,14 @@ void DocumentWindow::save()
     // checks: whatever else they say, it would be read wrongly.
     const SaveOutcome outcome = runSave(prompter_, {figuresFirst(*entry_, [this] { return checkEntry(); }),
                                                     [this](const Answers& answers) { return saveDocument(answers); },
-                                                    declaration_.saveFailedNotice});
+                                                    declaration_.saveFailedNotice, unsettled_});
     if (!outcome.saved()) {
         if (!focusFigure(*entry_, outcome.refusal))
             focusProblem(outcome.refusal);
         return;
     }
     const QString previewed = shownNumber_.isEmpty() ? std::exchange(previewedNumber_, {}) : QString();
+    const bool previewFailed = shownNumber_.isEmpty() && std::exchange(previewFailed_, false);
     shownNumber_.clear();
     shownSecondKey_.clear();
     shownVersion_.clear();
@@ -316,7 +333,7 @@ void DocumentWindow::save()
     told.number = storedNumber(outcome);
     finishSave(prompter_, told,
                {declaration_.printOffer, [this](const QString&) { printDocument(printNumber_); },
-                declaration_.waitingNotice, previewed});
+                declaration_.waitingNotice, previewed, previewFailed});
     applyState(DocumentState::Saved);
     // A document waiting for its review prints only once it is effective:
     // 打印 stays off until it is shown again.
@@ -325,6 +342,35 @@ void DocumentWindow::save()
         enable(DocumentCommand::Print, false);
     }
     clearDocument();
+    markUnchanged();
+}
+
+// An earlier save of the entry on screen was committed after all: the
+// entry is that stored document now, shown as a listed one is (its rights,
+// its review). Where it cannot be read back it goes as after any save.
+void DocumentWindow::showStored(const QString& number)
+{
+    if (!isVisible() || state_ != DocumentState::New)
+        return;
+    finishEditing();
+    clearDocument();
+    previewedNumber_.clear();
+    previewFailed_ = false;
+    openingRow_ = -1;
+    std::optional<ShownDocument> shown;
+    if (!number.isEmpty() && !tryDb([&] { shown = loadDocument(number); }))
+        prompter_.tell(kReadFailed);
+    if (!shown) {
+        clearDocument();
+        forgetShownDocument();
+        printNumber_.clear();
+        applyState(DocumentState::Saved);
+        enable(DocumentCommand::Print, false);
+        markUnchanged();
+        return;
+    }
+    showDocument(number, *shown);
+    showReview(shown->review, shown->rights);
     markUnchanged();
 }
 
@@ -404,6 +450,7 @@ void DocumentWindow::openListed(int row)
     if (number.isEmpty())
         return;
     finishEditing();
+    unsettled_->forget();
     clearDocument();
     std::optional<ShownDocument> shown;
     openingRow_ = row;
@@ -503,6 +550,7 @@ void DocumentWindow::showDocument(const QString& number, const ShownDocument& sh
 QString DocumentWindow::previewNumber(const std::function<QString()>& read)
 {
     previewedNumber_ = previewNumberOrTell(prompter_, read);
+    previewFailed_ = previewedNumber_.isEmpty();
     return previewedNumber_;
 }
 
@@ -531,6 +579,7 @@ void DocumentWindow::reject()
     finishEditing();
     if (guard_ && !guard_->mayLeave())
         return;
+    unsettled_->forget();
     QDialog::reject();
 }
 

@@ -14,7 +14,9 @@
 //     shown document;
 //   - the save protocol (common/save_protocol.h), the delete question and
 //     the print command;
-//   - Esc, 退出 or closing the window with unsaved changes asks first.
+//   - Esc, 退出, 重置 or closing the window with unsaved changes asks first;
+//   - a save whose outcome was not known is asked after before the next
+//     one (common/unsettled_write.h): the entry is never stored twice.
 //
 // A window derives from DocumentWindow, passes its declaration, builds its
 // entry panel in its own constructor and ends it with install(panel).
@@ -47,6 +49,7 @@ class Rows;
 namespace common {
 
 class EntryGuard;
+class UnsettledWrite;
 
 enum class DocumentCommand { Find, Add, Delete, Save, Print, Reset, Calculator, Exit };
 
@@ -246,6 +249,7 @@ private:
     void start();
     void find();
     void save();
+    void showStored(const QString& number);
     void remove();
     void walk(int step);
     void showReview(const ReviewView& review, const DocumentRights& rights);
@@ -261,7 +265,9 @@ private:
     QVariant shownVersion_;
     QString printNumber_;          // what 打印 prints: shown or just saved
     QString previewedNumber_;      // what the new document on screen shows as its number
+    bool previewFailed_ = false;   // 添加 could read no number for it
     EntryGuard* guard_ = nullptr;  // whether the entry is unsaved, and the question before it goes
+    UnsettledWrite* unsettled_ = nullptr;   // the entry's save whose outcome is not known yet
     int listRow_ = -1;
     int openingRow_ = -1;
 

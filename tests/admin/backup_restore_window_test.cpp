@@ -79,6 +79,7 @@ private Q_SLOTS:
     void backupAndRestoreThroughTheWindow();
     void refusedFileLeavesTheDatabaseAndTheWindow();
     void emptyNameFieldsStopTheJob();
+    void refusedBackupSaysWhy();
     void restoreNeedsItsFunction();
     void chooserSearchesAFolderAndCountsWhatItFound();
     void chooserReturnsOnlyAConfirmedEntry();
@@ -93,7 +94,6 @@ void BackupRestoreWindowTest::backupAndRestoreThroughTheWindow()
     ScriptedPrompter prompter;
     {
         BackupRestoreWindow backup(t.db(), prompter, BackupRestoreWindow::Backup, {});
-        backup.setResultPause(0);
         QVERIFY(child<QPushButton>(backup, "CmdResume")->isHidden());
         QCOMPARE(child<QLineEdit>(backup, "Txt3")->text(), QString());
         prompter.expectFolder(dir.path());
@@ -101,7 +101,10 @@ void BackupRestoreWindowTest::backupAndRestoreThroughTheWindow()
         const QString expected =
             dir.filePath("Quarrow管理系统" + t->serverToday().toString("yyyyMMdd"));
         QCOMPARE(child<QLineEdit>(backup, "Txt4")->text(), expected);
+        // The result stays until read.
+        prompter.expectInform(QStringLiteral("备份完成！"));
         click(backup, "CmdBackUp");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
         QCOMPARE(child<QPushButton>(backup, "Cmd")->text(), QStringLiteral("备份完成！"));
         QCOMPARE(backup.result(), int(QDialog::Accepted));
         QVERIFY(QFile::exists(expected));
@@ -110,7 +113,6 @@ void BackupRestoreWindowTest::backupAndRestoreThroughTheWindow()
 
     bool restarted = false;
     BackupRestoreWindow restore(t.db(), prompter, BackupRestoreWindow::Restore, [&] { restarted = true; });
-    restore.setResultPause(0);
     QVERIFY(child<QPushButton>(restore, "CmdBackUp")->isHidden());
     prompter.expectDialog("数据库恢复", [&](QDialog& dialog) {
         static_cast<FileChooserDialog&>(dialog).searchFolder(dir.path());
@@ -119,6 +121,7 @@ void BackupRestoreWindowTest::backupAndRestoreThroughTheWindow()
     click(restore, "CmdDir");
     QVERIFY(child<QLineEdit>(restore, "Txt4")->text().startsWith(dir.path()));
     prompter.expectAsk("您确定要恢复吗？", true);
+    prompter.expectInform(QStringLiteral("数据库恢复完成,系统将重启，请稍后！"));
     click(restore, "CmdResume");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(child<QPushButton>(restore, "Cmd")->text(), QStringLiteral("数据库恢复完成,系统将重启，请稍后！"));
@@ -135,10 +138,11 @@ void BackupRestoreWindowTest::refusedFileLeavesTheDatabaseAndTheWindow()
     ScriptedPrompter prompter;
     bool restarted = false;
     BackupRestoreWindow restore(t.db(), prompter, BackupRestoreWindow::Restore, [&] { restarted = true; });
-    restore.setResultPause(0);
     child<QLineEdit>(restore, "Txt4")->setText(dir.filePath("damaged.bak"));
-    prompter.expectInform("所选文件不是本系统的数据库备份文件");
+    // One box: the result, and why.
+    prompter.expectInform(QStringLiteral("数据库恢复失败，请稍后重试！\n所选文件不是本系统的数据库备份文件"));
     click(restore, "CmdResume");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(child<QPushButton>(restore, "Cmd")->text(), QStringLiteral("数据库恢复失败，请稍后重试！"));
     QVERIFY(child<QPushButton>(restore, "Cmd")->isHidden());
 
@@ -146,8 +150,8 @@ void BackupRestoreWindowTest::refusedFileLeavesTheDatabaseAndTheWindow()
     child<QLineEdit>(restore, "Txt4")->setText(dir.filePath("good"));
     {
         BackupRestoreWindow backup(t.db(), prompter, BackupRestoreWindow::Backup, {});
-        backup.setResultPause(0);
         child<QLineEdit>(backup, "Txt4")->setText(dir.filePath("good"));
+        prompter.expectInform(QStringLiteral("备份完成！"));
         click(backup, "CmdBackUp");
     }
     t->exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (2, '备份之后')");
@@ -164,7 +168,6 @@ void BackupRestoreWindowTest::emptyNameFieldsStopTheJob()
     TestDb t;
     ScriptedPrompter prompter;
     BackupRestoreWindow window(t.db(), prompter, BackupRestoreWindow::Backup, {});
-    window.setResultPause(0);
     QTemporaryDir dir;
     child<QLineEdit>(window, "Txt4")->setText(dir.filePath("backup"));
     child<QLineEdit>(window, "Txt0")->setText("  ");
@@ -179,8 +182,31 @@ void BackupRestoreWindowTest::emptyNameFieldsStopTheJob()
     // A server name that differs from the settings changes nothing: the
     // program's own database is backed up.
     child<QLineEdit>(window, "Txt1")->setText("其它数据库");
+    prompter.expectInform(QStringLiteral("备份完成！"));
     click(window, "CmdBackUp");
     QVERIFY(QFile::exists(dir.filePath("backup")));
+}
+
+// The server cannot be proven (no certificate on this workstation for a
+// TCP address): the backup is refused before any password goes out, and
+// its box says so, not just that it failed.
+void BackupRestoreWindowTest::refusedBackupSaysWhy()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server to prove (BackupRestoreWindowTest_pg)");
+    TestDb t;
+    QTemporaryDir dir;
+    platform::DbTarget target = t.target();
+    target.host = QStringLiteral("127.0.0.1");
+    target.serverCertificate = dir.filePath(QStringLiteral("server.crt"));
+    platform::Db unproven(target);
+    ScriptedPrompter prompter;
+    BackupRestoreWindow window(unproven, prompter, BackupRestoreWindow::Backup, {});
+    child<QLineEdit>(window, "Txt4")->setText(dir.filePath("backup"));
+    prompter.expectInform(QStringLiteral("备份失败，请稍后重试！\n本工作站没有数据库服务器的证书"));
+    click(window, "CmdBackUp");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!QFile::exists(dir.filePath("backup")));
 }
 
 void BackupRestoreWindowTest::restoreNeedsItsFunction()

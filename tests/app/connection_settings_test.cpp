@@ -196,6 +196,12 @@ void ConnectionSettingsTest::portFieldRefusesLetters()
     QTest::keyClicks(port, "5a4.");
     QCOMPARE(port->text(), QString("54."));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    // Shortcuts are no letters: select all, copy, and paste over it.
+    QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(port, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(port, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(port->text(), QString("54."));
 }
 
 // The password box starts empty whatever is stored; left empty it keeps

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 using app::LoginWindow;
 
@@ -281,8 +282,14 @@ void LoginWindowTest::departmentListOpensOnAClickInItsText()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     auto* departments = child<QComboBox>(window, "Cmbz");
-    QTest::mouseClick(departments->lineEdit(), Qt::LeftButton, {}, departments->lineEdit()->rect().center());
+    // Press and release go through the window as the desktop sends them:
+    // once the list is up, the release is the list's.
+    const QPoint inText = departments->lineEdit()->mapTo(&window, departments->lineEdit()->rect().center());
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, inText);
     QVERIFY(departments->view()->isVisible());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, inText, 50);
+    QVERIFY(departments->view()->isVisible());
+    QVERIFY(QApplication::activePopupWidget());
     QTest::keyClick(departments->view(), Qt::Key_Down);
     QTest::keyClick(departments->view(), Qt::Key_Return);
     QCOMPARE(departments->currentText(), QString("材料部"));
@@ -290,8 +297,10 @@ void LoginWindowTest::departmentListOpensOnAClickInItsText()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
-// The login window, with nobody to list yet, stands aside while the first
-// superuser is made, and is back once he is.
+// The login window, with nobody to list yet, is off the screen while the
+// first superuser is made, and back once he is, as the desktop sees its
+// window: shown, in no minimised or other state, whole within the screen's
+// free area.
 void LoginWindowTest::firstRunDialogStandsAlone()
 {
     TestDb t(TestDb::Content::Seeded);
@@ -299,9 +308,9 @@ void LoginWindowTest::firstRunDialogStandsAlone()
     LoginWindow login(prompter, {});
     login.show();
     QVERIFY(QTest::qWaitForWindowExposed(&login));
-    bool loginAside = false;
+    bool loginOnScreen = true;
     prompter.expectDialog("首次运行", [&](QDialog& dialog) {
-        loginAside = login.isMinimized();
+        loginOnScreen = login.windowHandle()->isVisible() || login.isVisible();
         child<QLineEdit>(dialog, "TxtPassword")->setText("secret");
         child<QLineEdit>(dialog, "TxtRepeat")->setText("secret");
         child<QPushButton>(dialog, "CmdOk")->click();
@@ -310,9 +319,16 @@ void LoginWindowTest::firstRunDialogStandsAlone()
     prompter.expectInform("010001");
     QCOMPARE(app::ensureFirstUser(t.db(), prompter, {}, &login), app::FirstUser::Ready);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
-    QVERIFY(loginAside);
-    QVERIFY(login.isVisible());
-    QVERIFY(!login.isMinimized());
+    QVERIFY(!loginOnScreen);
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    QCoreApplication::processEvents();
+    QWindow* shown = login.windowHandle();
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->windowStates(), Qt::WindowNoState);
+    const QRect area = shown->screen()->availableGeometry();
+    QVERIFY2(area.contains(shown->frameGeometry()),
+             qPrintable(QString("%1,%2 %3x%4").arg(shown->frameGeometry().x()).arg(shown->frameGeometry().y())
+                            .arg(shown->frameGeometry().width()).arg(shown->frameGeometry().height())));
 }
 
 QUARROW_TEST(LoginWindowTest)

@@ -2,12 +2,18 @@
 #include "finance/money_document_store.h"
 #include "materials/bulk_receipt_store.h"
 #include "pg_proxy.h"
+#include "platform/db/postgres_script.h"
 #include "review/review_kinds.h"
+#include "scripted_prompter.h"
 #include "store_documents.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "common/unsettled_write.h"
 
 #include <QtTest>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <functional>
 #include <memory>
 
@@ -56,15 +62,24 @@ struct Workstation {
     }
 };
 
+// What a first write answered: the number it is about, whether it was
+// reported done, and, when its outcome was not known, how its window
+// follows it.
+struct Attempt {
+    QString number;
+    bool done = false;
+    std::function<void(common::UnsettledWrite&)> follow;
+};
+
 // One kind of write, as its window sends it: what it writes, where its
 // rows are, and what the user's second try does once the first was
 // reported saved (a save of the shown document again, a second decision).
 struct Write {
     QString table;
     std::function<void(Db&)> prepare;
-    // The write; the number it is about, and whether it was reported done.
-    std::function<std::pair<QString, bool>(Db&)> first;
+    std::function<Attempt(Db&)> first;
     std::function<bool(Db&, const QString& number)> again;
+    bool decision = false;
 };
 
 materials::BulkReceiptStore receipts(Db& db)
@@ -79,9 +94,14 @@ finance::MoneyDocumentStore receiptsOfMoney(Db& db)
     return finance::MoneyDocumentStore(db, s, finance::receiptKind());
 }
 
-std::pair<QString, bool> saved(const SaveOutcome& outcome)
+Attempt saved(const SaveOutcome& outcome)
 {
-    return {outcome.number, outcome.saved()};
+    return {outcome.number, outcome.saved(), [outcome](common::UnsettledWrite& entry) { entry.follow(outcome); }};
+}
+
+Attempt decided(const QString& number, const WriteOutcome& outcome)
+{
+    return {number, outcome.ok, [=](common::UnsettledWrite& entry) { entry.follow(outcome, number); }};
 }
 
 Write receiptSave()
@@ -115,8 +135,8 @@ Write reviewPass()
                         {docs::kSite});
                 number = receipts(db).save(docs::bulkReceipt(), docs::allYes()).number;
             },
-            [](Db& db) { return std::pair{number, receipts(db).pass(number, {}).ok}; },
-            [](Db& db, const QString& n) { return receipts(db).pass(n, {}).ok; }};
+            [](Db& db) { return decided(number, receipts(db).pass(number, {})); },
+            [](Db& db, const QString& n) { return receipts(db).pass(n, {}).ok; }, true};
 }
 
 // What the receipt's rows say of it: effective and its review state.
@@ -139,6 +159,10 @@ private Q_SLOTS:
     void committedWriteIsReportedDoneOnce();
     void commitTheServerNeverSawIsNotSaved();
     void unreachableServerLeavesTheOutcomeOpen();
+    void entryAsksBeforeItsNextWrite_data();
+    void entryAsksBeforeItsNextWrite();
+    void abortedWriteIsWrittenAnew();
+    void silentConnectionIsGivenUp();
 };
 
 void LostCommitTest::committedWriteIsReportedDoneOnce_data()
@@ -164,7 +188,7 @@ void LostCommitTest::committedWriteIsReportedDoneOnce()
         write.prepare(*w.db);
     if (w.proxy)
         w.proxy->cutNextCommitAnswer();
-    const auto [number, done] = write.first(*w.db);
+    const auto [number, done, follow] = write.first(*w.db);
     if (w.proxy)
         QCOMPARE(w.proxy->cuts(), 1);
     QVERIFY(done);
@@ -214,6 +238,104 @@ void LostCommitTest::unreachableServerLeavesTheOutcomeOpen()
     w.proxy->comeUp();
     QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 1);
     QVERIFY(receipts(*w.db).load(outcome.number).has_value());
+}
+
+void LostCommitTest::entryAsksBeforeItsNextWrite_data()
+{
+    committedWriteIsReportedDoneOnce_data();
+}
+
+// The answer is lost and the server stays away, as the entry's user tries
+// again: while nobody can say, he is told so again and nothing is written.
+// Once the server is back his next try asks it first: the first write went
+// through, so he is told the document's number, the entry is that document,
+// and nothing is there twice.
+void LostCommitTest::entryAsksBeforeItsNextWrite()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
+    QFETCH(Write, write);
+    Workstation w;
+    if (write.prepare)
+        write.prepare(*w.db);
+    const int rowsBefore = w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(write.table)).toInt();
+    ScriptedPrompter prompter;
+    QObject window;
+    QStringList storedAs;
+    common::UnsettledWrite entry(window, prompter, [&](const QString& number) { storedAs << number; });
+    w.proxy->cutNextCommitAnswerAndGoDown();
+    const Attempt first = write.first(*w.db);
+    QVERIFY(!first.done);
+    first.follow(entry);
+    QVERIFY(entry.isPending());
+
+    prompter.expectInform(write.decision ? common::kWriteOutcomeUnknown : common::kSaveOutcomeUnknown.arg(first.number));
+    QVERIFY(!entry.mayWrite());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    w.proxy->comeUp();
+    prompter.expectInform(write.decision ? common::kEarlierWriteDone.arg(first.number)
+                                         : common::kEarlierSaveStored.arg(first.number));
+    QVERIFY(!entry.mayWrite());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(storedAs, QStringList{first.number});
+    QVERIFY(!entry.isPending());
+    QCOMPARE(w.stored(write.table, first.number), 1);
+    QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(write.table)).toInt(),
+             rowsBefore + (write.decision ? 0 : 1));
+    if (write.decision)
+        QCOMPARE(receiptState(w.t.db(), first.number), QStringLiteral("1/") + review::kPassed);
+}
+
+// The COMMIT never reached the server, which then went away: nobody can
+// say at first. Once the server is back it says the transaction rolled
+// back, and the entry's next save stores it, once.
+void LostCommitTest::abortedWriteIsWrittenAnew()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
+    Workstation w;
+    ScriptedPrompter prompter;
+    QObject window;
+    common::UnsettledWrite entry(window, prompter, [](const QString&) { QFAIL("told stored"); });
+    w.proxy->dropNextCommitAndGoDown();
+    const SaveOutcome outcome = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
+    QCOMPARE(int(outcome.status), int(SaveOutcome::Status::Unknown));
+    entry.follow(outcome);
+    w.proxy->comeUp();
+    // The server's side of the dropped connection ends when it notices.
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.unsettled.ask() != platform::CommitFate::NotKnown, 10000);
+    QCOMPARE(int(outcome.unsettled.recorded()), int(platform::CommitFate::Aborted));
+    QVERIFY(entry.mayWrite());
+    QVERIFY(!entry.isPending());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 0);
+    const SaveOutcome again = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
+    QVERIFY(again.saved());
+    QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表")).toInt(), 2);
+}
+
+// A link that stays open and answers nothing (a relay that stalls, a host
+// that froze) is given up within half a minute, as a lost server is, not
+// after the system's own minutes: the connection's socket probes when idle
+// and drops data unacknowledged too long.
+void LostCommitTest::silentConnectionIsGivenUp()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a TCP connection to a server (LostCommitTest_pg)");
+    Workstation w;
+    const int fd = platform::postgresSocket(w.db->connection());
+    QVERIFY(fd >= 0);
+    const auto option = [fd](int level, int name) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        return getsockopt(fd, level, name, &value, &size) == 0 ? value : -1;
+    };
+    QCOMPARE(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), 10);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 5);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+    QCOMPARE(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 20000);
 }
 
 QUARROW_TEST(LostCommitTest)

@@ -107,7 +107,11 @@ private Q_SLOTS:
     void init();
     void entryWaitsForTheServerAndIsStoredOnce();
     void lostServerWindowOffersNoSettings();
+    void leavingAsksAboutTheUnsavedEntry_data();
     void leavingAsksAboutTheUnsavedEntry();
+    void readsGoOnAfterAFailedQuietReopen();
+    void saveAgainAfterALostCommitAnswerStoresNothingTwice();
+    void nextConnectionTellsTheEntryItWasStored();
 };
 
 void LostServerTest::init()
@@ -179,26 +183,106 @@ void LostServerTest::lostServerWindowOffersNoSettings()
     QCOMPARE(file.readAll(), settingsBefore);
 }
 
+void LostServerTest::leavingAsksAboutTheUnsavedEntry_data()
+{
+    QTest::addColumn<bool>("leave");
+    QTest::newRow("是") << true;
+    QTest::newRow("否") << false;
+}
+
 // 退出 in the window of a lost server leaves the way the main window's 退出
-// does: each unsaved entry is asked about before it goes.
+// does: each unsaved entry is asked about before it goes. 否 keeps the
+// program, the main window and the entry, asked once.
 void LostServerTest::leavingAsksAboutTheUnsavedEntry()
 {
+    QFETCH(bool, leave);
     Workstation s;
     bool ended = false;
     app::WindowRegistry none;
     app::MainWindow main(*s.db, s.prompter, none, [&ended] { ended = true; });
+    main.show();
     s.leave = [&main] { main.unloadAllWindows(); };
     s.proxy.goDown();
     s.prompter.expectInform(common::kServerAway);
     clickTool(*s.window, "保存");
     s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer("CmdLeave"));
-    s.prompter.expectAsk(common::kAskDiscardEntry, true);
+    s.prompter.expectAsk(common::kAskDiscardEntry, leave);
     s.prompter.expectInform(common::kServerAway);
     clickTool(*s.window, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
-    QVERIFY(ended);
-    QVERIFY(!s.window->isVisible());
+    QCOMPARE(ended, leave);
+    QCOMPARE(main.isVisible(), !leave);
+    QCOMPARE(s.entryOnScreen(), !leave);
     QCOMPARE(s.stored(), 0);
+    if (leave)
+        return;
+    s.proxy.comeUp();
+    s.prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(s.stored(), 1);
+}
+
+// A background check found the server away and could not reopen: once the
+// server is back the next read makes the connection again and goes through.
+void LostServerTest::readsGoOnAfterAFailedQuietReopen()
+{
+    Workstation s;
+    s.proxy.goDown();
+    QVERIFY(!s.db->ensureConnection(platform::Db::Reopen::Quietly));
+    QVERIFY(!s.db->isOpen());
+    s.proxy.comeUp();
+    int stored = -1;
+    try {
+        stored = s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM 入帐表")).toInt();
+    } catch (const platform::DbError& e) {
+        QFAIL(qPrintable(e.logText()));
+    }
+    QCOMPARE(stored, 0);
+    QVERIFY(s.db->isOpen());
+}
+
+// The server stops while the COMMIT of the typed receipt is on its way: the
+// user is told that nobody can say yet, with its number, and the entry
+// stays. Once the server is back, 保存 asks it first: the receipt was
+// stored, so it is not stored again; the user reads its number and the
+// entry is that stored receipt.
+void LostServerTest::saveAgainAfterALostCommitAnswerStoresNothingTwice()
+{
+    Workstation s;
+    s.proxy.cutNextCommitAnswerAndGoDown();
+    s.prompter.expectInform(common::kSaveOutcomeUnknown.arg(s.number));
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QVERIFY(s.entryOnScreen());
+
+    s.proxy.comeUp();
+    s.prompter.expectInform(common::kEarlierSaveStored.arg(s.number));
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(s.stored(), 1);
+    QVERIFY(s.entryOnScreen());
+    // Shown as the stored receipt: a save now is its edit, not a new one.
+    s.prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(s.stored(), 1);
+}
+
+// The connection is made again by something else (a read of another
+// window, the notice check): the entry learns there that it was stored.
+void LostServerTest::nextConnectionTellsTheEntryItWasStored()
+{
+    Workstation s;
+    s.proxy.cutNextCommitAnswerAndGoDown();
+    s.prompter.expectInform(common::kSaveOutcomeUnknown.arg(s.number));
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    s.proxy.comeUp();
+    s.prompter.expectInform(common::kEarlierSaveStored.arg(s.number));
+    QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM 入帐表")).toInt(), 1);
+    QTRY_VERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(s.stored(), 1);
 }
 
 QUARROW_TEST(LostServerTest)

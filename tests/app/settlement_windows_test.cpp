@@ -347,6 +347,7 @@ private Q_SLOTS:
             QTest::keyClick(decision, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(decision, Qt::Key_Delete);
             typeCommitted(decision, step == 1 ? QStringLiteral("通过") : QStringLiteral("未通过"));
+            o.prompter.expectInform(review::kReviewed);
             press(o.window.get(), "Toolbar1", "审核");
             QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
             QCOMPARE(pending->rowCount(), 0);

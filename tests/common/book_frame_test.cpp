@@ -293,8 +293,13 @@ private Q_SLOTS:
         prompter.expectInform(kNameMissing);
         press(book, "保存");
         QVERIFY(prompter.done());
+        // With no entry open the fields take no typing, and 保存 there still
+        // only checks: nothing typed is dropped, nothing is stored.
         typeText(book, "TxtB1", QStringLiteral("C"));
+        QCOMPARE(text(book, "TxtB1"), QString());
+        prompter.expectInform(kNameMissing);
         press(book, "保存");
+        QVERIFY(prompter.done());
         QCOMPARE(count(t.db()), 2);
         QCOMPARE(states(book), QStringLiteral("100111"));
 

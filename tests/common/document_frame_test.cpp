@@ -337,6 +337,8 @@ private Q_SLOTS:
     void deleteAndSaveCarryTheShownVersion();
     void leavingAsksOnlyWithUnsavedChanges_data();
     void leavingAsksOnlyWithUnsavedChanges();
+    void resetAsksOnlyWithUnsavedChanges_data();
+    void resetAsksOnlyWithUnsavedChanges();
     void headerFieldsFillReadAndFocus();
     void paymentRules_data();
     void paymentRules();
@@ -587,6 +589,40 @@ void DocumentFrameTest::leavingAsksOnlyWithUnsavedChanges()
         QVERIFY(!window.isVisible());
         QVERIFY(prompter.done());
     }
+}
+
+void DocumentFrameTest::resetAsksOnlyWithUnsavedChanges_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");   // -1: no question
+    QTest::newRow("nothing typed: no question") << QString() << -1;
+    QTest::newRow("typed, 否: kept") << QString("abc") << 0;
+    QTest::newRow("typed, 是: dropped") << QString("abc") << 1;
+}
+
+// 重置 drops the entry as Esc does, and asks as Esc does: only when
+// something was typed.
+void DocumentFrameTest::resetAsksOnlyWithUnsavedChanges()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    TestDb t;
+    TrialStore::createTables(t.db());
+    ScriptedPrompter prompter;
+    TrialWindow window(t.db(), prompter);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    click(window, "添加");
+    auto* name = child<QLineEdit>(window, "Txt1");
+    name->setFocus();
+    QTest::keyClicks(name, typed);
+    if (answer >= 0)
+        prompter.expectAsk(common::DocumentWindow::kAskDiscard, answer == 1);
+    click(window, "重置");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + "\n" + prompter.transcript().join('\n')));
+    const bool kept = answer == 0;
+    QCOMPARE(name->text(), kept ? typed : QString());
+    QCOMPARE(window.state(), kept ? common::DocumentState::New : common::DocumentState::Opened);
 }
 
 void DocumentFrameTest::headerFieldsFillReadAndFocus()

@@ -217,7 +217,9 @@ void PrintingTest::noPrinterStillPreviewsAndWritesPdf()
         preview.show();
         prompter.expectAsk(platform::report::kNoPrinterSavePdf, false);
         clickTool(preview, "打印");
-        prompter.expectAsk(platform::report::kNoPrinterSavePdf, true).expectSaveFile(share.path("printed.pdf"));
+        prompter.expectAsk(platform::report::kNoPrinterSavePdf, true)
+            .expectSaveFile(share.path("printed.pdf"))
+            .expectInform(platform::report::kPdfSaved.arg(share.path("printed.pdf")));
         clickTool(preview, "打印");
         return int(QDialog::Rejected);
     });
@@ -247,7 +249,8 @@ void PrintingTest::previewSavesThePdfUnderTheDocumentNumber()
     ProposalPrompter prompter;
     prompter.expectDialog(platform::report::kPreviewName, [&](QDialog& preview) {
         preview.show();
-        prompter.expectSaveFile(share.path("出库单"));
+        // The PDF written says where it is.
+        prompter.expectSaveFile(share.path("出库单")).expectInform(platform::report::kPdfSaved.arg(share.path("出库单.pdf")));
         clickTool(preview, platform::report::kSavePdf);
         prompter.expectSaveFile(QString());   // the user cancels: nothing written
         clickTool(preview, platform::report::kSavePdf);

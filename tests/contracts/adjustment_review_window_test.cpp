@@ -95,6 +95,7 @@ void AdjustmentReviewWindowTest::passAndUndoTheClickedSerial()
     QCOMPARE(driving::cell(pending, 1, 2), QStringLiteral("2"));
     driving::clickCell(pending, 1, 1);
     QCOMPARE(window->findChild<QLineEdit*>("TxtSp2")->text(), QStringLiteral("2"));
+    prompter.expectInform(review::kReviewed);
     decideShownAdjustment(*window, review::kPassed);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
     QCOMPARE(adjustmentStateOf(t.db(), config.table, 2), QStringLiteral("通过/1"));
@@ -114,7 +115,7 @@ void AdjustmentReviewWindowTest::passAndUndoTheClickedSerial()
     driving::clickTool(*window, "反审核");
     QCOMPARE(adjustmentStateOf(t.db(), config.table, 2), QStringLiteral("通过/1"));
     t.db().exec("UPDATE 合同表 SET 结算标志 = -1");
-    prompter.expectAsk(ask, true);
+    prompter.expectAsk(ask, true).expectInform(review::kReviewUndone);
     driving::clickTool(*window, "反审核");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
     QCOMPARE(adjustmentStateOf(t.db(), config.table, 2), QStringLiteral("未审核/0"));

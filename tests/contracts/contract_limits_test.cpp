@@ -187,9 +187,10 @@ void ContractLimitsTest::paymentPassedOnAContractThatNoLongerCounts()
     } else {
         t->exec(QStringLiteral("UPDATE 合同表 SET 合同金额 = 100 WHERE 编号 = ?"), {number});
     }
+    // The pass names the contract: the review window shows no contract to choose.
     QCOMPARE(limitRefusal(contracts::ContractPaymentReviewStore(t.db(), reviewer, 1)
                            .decide(number, 1, ReviewDecision::Pass, {})),
-             refusal);
+             contractRejected ? ContractPaymentStore::kContractMissingAtPass.arg(number) : refusal);
     QCOMPARE(pay::paymentColumn(t.db(), "状态", 1, number).toInt(), 0);
     QCOMPARE(pay::paymentColumn(t.db(), "审核状态", 1, number).toString(), review::kNotReviewed);
     QVERIFY(pay::ledgerOf(t.db(), 1, number).empty());

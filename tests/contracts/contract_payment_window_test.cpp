@@ -167,6 +167,7 @@ QString passInPaymentReview(PaymentDesk& p, const QString& name)
     decision->selectAll();
     typeCommitted(decision, QStringLiteral("通过"));
     auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    p.prompter.expectInform(review::kReviewed);
     QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
     return QStringLiteral("%1/%2").arg(before).arg(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount());
 }
@@ -228,6 +229,28 @@ private Q_SLOTS:
 
     // More than may be paid is refused on 保存, and nothing is stored; a
     // payment waiting for review says so instead of printing.
+    // "未结算" comes up once the contract is chosen, on a line kept for it:
+    // no field moves under the mouse.
+    void theSettlementStateMovesNoField()
+    {
+        PaymentDesk p(0);
+        p.open();
+        p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstListedRow);
+        p.press("添加");
+        QApplication::setActiveWindow(p.window.get());
+        typeCommitted(p.child<QComboBox>(QStringLiteral("CmbFK0"))->lineEdit(), contracts::kAdvance);
+        auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK2"));
+        const QPoint before = amount->mapTo(p.window.get(), QPoint());
+        QLineEdit* contract = p.child<QComboBox>(QStringLiteral("CmbFK1"))->lineEdit();
+        typeCommitted(contract, kPaid);
+        QTest::keyClick(contract, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(p.child<QLabel>(QStringLiteral("LabSh"))->isVisible());
+        QCOMPARE(p.child<QLabel>(QStringLiteral("LabSh"))->text(), QStringLiteral("未结算"));
+        QCOMPARE(amount->mapTo(p.window.get(), QPoint()), before);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
     void aboveTheLimitRefusedAndAWaitingPaymentNotPrinted()
     {
         PaymentDesk p(1);

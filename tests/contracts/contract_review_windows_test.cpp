@@ -190,8 +190,9 @@ void ContractReviewWindowsTest::settlementUndoSaysItFailedAndEmptiesTheView()
     QCOMPARE(d.list(1)->rowCount(), 1);
 }
 
-// The first level shows the clicked contract's 结算标志 in LabJSBz and keeps
-// it while the view is emptied; the second level has no such label.
+// The first level shows whether the clicked contract is settled in LabJSBz,
+// in words and not as its raw flag, and keeps it while the view is emptied;
+// the second level has no such label.
 void ContractReviewWindowsTest::contractReviewShowsTheSettledFlagAndItsCaptions()
 {
     Desk d;
@@ -207,10 +208,10 @@ void ContractReviewWindowsTest::contractReviewShowsTheSettledFlagAndItsCaptions(
     QCOMPARE(d.list(0)->rowCount(), 1);
     driving::clickCell(d.list(0), 0, 1);
     QCOMPARE(driving::text(*d.window, "Txt0"), QStringLiteral("FBHT1"));
-    QCOMPARE(flag->text(), QStringLiteral("-1"));
+    QCOMPARE(flag->text(), QStringLiteral("未结算"));
     driving::clickTool(*d.window, "重置");
     QCOMPARE(driving::text(*d.window, "Txt0"), QString());
-    QCOMPARE(flag->text(), QStringLiteral("-1"));
+    QCOMPARE(flag->text(), QStringLiteral("未结算"));
 
     d.window.reset();
     d.open(contracts::contractReviewConfig(2, d.t.db(), d.session, {}));

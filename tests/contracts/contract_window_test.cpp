@@ -8,6 +8,7 @@
 #include "ui/window_registry.h"
 
 #include "contract_fixtures.h"
+#include "local_ftp_server.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -18,6 +19,9 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QTimer>
 #include <QToolButton>
 
 using contracts::ContractRegister;
@@ -62,6 +66,30 @@ void pressTool(QWidget& window, const char* caption)
     clickTool(window, caption);
 }
 
+// 扫描件's entry chosen as a user chooses it: a click on the button's
+// arrow drops its menu down, a click on the entry.
+void chooseText(QWidget& window, const QString& entry)
+{
+    auto* button = child<QToolButton>(window, "扫描件");
+    QTimer::singleShot(0, [entry] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            qWarning("扫描件 shows no menu");
+            return;
+        }
+        for (QAction* action : menu->actions())
+            if (action->text() == entry)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    option.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
+    const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, arrow.center());
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class ContractWindowTest : public QObject {
@@ -72,6 +100,7 @@ private Q_SLOTS:
     void addedContractIsSavedFoundAndShown();
     void partiesAreAddedAndPrinted();
     void partyFoundByTheQueryIsChanged();
+    void textMenuAndItsTransferStrip();
 };
 
 void ContractWindowTest::menuRowsOpenTheWindows()
@@ -171,7 +200,10 @@ void ContractWindowTest::addedContractIsSavedFoundAndShown()
     typeIntoCell(lines, 0, 3, "25");
     window.lineGrid().closeEditor();
 
-    prompter.expectOpenUrl("Contract/" + number + ".docx");
+    // Saved, waiting for its review; its text opens when the user asks.
+    prompter.expectInform(ContractRegister::kSavedForReview)
+        .expectAsk(ContractRegister::kAskOpenText, true)
+        .expectOpenUrl("Contract/" + number + ".docx");
     pressTool(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(column(t.db(), number, "合同金额").toDouble(), 250.0);
@@ -284,6 +316,82 @@ void ContractWindowTest::partyFoundByTheQueryIsChanged()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(t->scalar("SELECT 电话 FROM 分包商 WHERE 编号 = 'FBS002'").toString(), QStringLiteral("0574-66"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 分包商").toInt(), 2);
+}
+
+// 扫描件 on an empty window asks for a contract (an upload for its maker)
+// first, the strip Cd unseen; a saved sub-contract found again goes up to the FTP host by its
+// 上传合同文本 and comes back by 下载合同文本, the strip put away after each
+// with its last stage; a text the host does not hold is said so.
+void ContractWindowTest::textMenuAndItsTransferStrip()
+{
+    TestDb t;
+    addParties(t.db());
+    setLevel(t.db(), 0);
+    LocalFtpServer server(false);
+    t->exec("DELETE FROM Ftp");
+    t->exec("INSERT INTO Ftp(FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort, FtpAllowPlain) "
+            "VALUES ('127.0.0.1', '', 'contract', 'pass 1', ?, 1)",
+            {QString::number(server.port())});
+    QTemporaryDir root;
+    ScriptedPrompter prompter;
+    const common::Session session = user();
+    ContractRegister window(t.db(), prompter, session, pickers(), nullptr, root.path(), sourceShare());
+    showDialog(window);
+    auto* strip = child<QPushButton>(window, "Cd");
+    // (An upload asks for the contract's maker first: the empty window has none.)
+    const std::pair<QString, QString> refusals[] = {{admin::kOpenText, admin::ContractTextFiles::kNoContract},
+                                                    {admin::kDownloadText, admin::ContractTextFiles::kNoContract},
+                                                    {admin::kUploadText, admin::ContractTextFiles::kNotMaker}};
+    for (const auto& [entry, refusal] : refusals) {
+        prompter.expectInform(refusal);
+        chooseText(window, entry);
+        QVERIFY2(prompter.done(), qPrintable(entry + prompter.pending()));
+        QVERIFY(!strip->isVisible());
+    }
+
+    pressTool(window, "添加");
+    const QString number = text(window, "Txt0");
+    chooseInList(window, "Cmb0", contracts::kSubcontract);
+    click(window, "cmdgd");
+    clickArrow(child<QComboBox>(window, "Cmb2"));
+    clickArrow(child<QComboBox>(window, "Cmb3"));
+    typeText(window, "Txt18", "80");
+    typeIntoCell(grid(window), 0, 1, "瓦工");
+    window.lineGrid().closeEditor();
+    prompter.expectInform(ContractRegister::kSaved)
+        .expectAsk(ContractRegister::kAskOpenText, true)
+        .expectOpenUrl("Contract/" + number + ".docx");
+    pressTool(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    prompter.expectDialog(contracts::ContractQueryDialog::kName, [](QDialog& dialog) {
+        click(dialog, "Button1");
+        return dialog.result();
+    });
+    pressTool(window, "查询");
+    QTableWidget* list = child<QTableWidget>(window, "MSF");
+    const QPoint at = list->visualRect(list->model()->index(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    QCOMPARE(text(window, "Txt0"), number);
+
+    chooseText(window, admin::kUploadText);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(QFileInfo::exists(server.home() + "/Contract/" + number + ".docx"));
+    QVERIFY(!strip->isVisible());
+    QCOMPARE(strip->text(), admin::kUploaded);
+
+    prompter.expectOpenUrl("ContractDown/" + number + ".docx");
+    chooseText(window, admin::kDownloadText);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(QFileInfo::exists(root.path() + "/ContractDown/" + number + ".docx"));
+    QVERIFY(!strip->isVisible());
+
+    QFile::remove(server.home() + "/Contract/" + number + ".docx");
+    prompter.expectInform(admin::ContractTextFiles::kRemoteMissing);
+    chooseText(window, admin::kDownloadText);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    window.reject();
 }
 
 QUARROW_TEST(ContractWindowTest)

@@ -261,6 +261,7 @@ void WorksSettlementWindowTest::reviewWindowSearchesShowsAndPasses()
     QCOMPARE(driving::text(*review, "Txt4"), QStringLiteral("900"));
     QCOMPARE(driving::cell(driving::child<QTableWidget>(*review, "MSH"), 0, 1), QStringLiteral("瓦工"));
     driving::type(*review, "CmbSh", review::kPassed);
+    d.prompter.expectInform(review::kReviewed);
     driving::clickTool(*review, "审核");
     QCOMPARE(settlementColumn(d.t.db(), "状态").toInt(), 1);
     QCOMPARE(pending->rowCount(), 0);

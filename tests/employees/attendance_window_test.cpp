@@ -197,6 +197,8 @@ void AttendanceWindowTest::newDayByKeysThenItsCorrection()
                                       "2016-02-01|2016|2|1|瓦工|李四|1|0|0|0"}));
     QVERIFY(!a.enabled("保存") && a.enabled("添加"));
     QVERIFY(!child<QWidget>(w, "Frm1")->isEnabled());
+    // The saved day's heading went with its lines.
+    QCOMPARE(child<QLabel>(w, "LabHead")->text(), QString());
 
     // The same day again as a new day: refused by name, nothing written.
     a.press("添加");

@@ -127,6 +127,7 @@ void WageReviewWindowTest::searchPassAndUndo()
     QLineEdit* decision = child<QComboBox>(*window, "CmbSh")->lineEdit();
     decision->selectAll();
     typeCommitted(decision, QStringLiteral("通过"));
+    prompter.expectInform(review::kReviewed);
     clickTool(*window, "审核");
     QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n') + prompter.pending()));
     QCOMPARE(fx::ledgerRowCount(t.db(), first), 2);
@@ -135,7 +136,7 @@ void WageReviewWindowTest::searchPassAndUndo()
     auto* passed = child<QTableWidget>(*window, "MSF1");
     QCOMPARE(listedNumbers(passed), QStringList{first});
     clickCell(passed, 0, 1);
-    prompter.expectAsk(employees::kAskUndoWageReview, true);
+    prompter.expectAsk(employees::kAskUndoWageReview, true).expectInform(review::kReviewUndone);
     clickTool(*window, "反审核");
     QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n') + prompter.pending()));
     QCOMPARE(fx::ledgerRowCount(t.db(), first), 0);

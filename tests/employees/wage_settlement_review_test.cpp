@@ -66,6 +66,7 @@ struct ReviewWindow {
             QLineEdit* box = child<QComboBox>(*window, "CmbSh")->lineEdit();
             box->selectAll();
             typeCommitted(box, decision);
+            prompter.expectInform(review::kReviewed);
             clickTool(*window, "审核");
         }
     }
@@ -118,7 +119,7 @@ void WageSettlementReviewTest::twoLevelsPassUndoAndReject()
 
     second.decide(1, {});
     QCOMPARE(text(*second.window, "TxtFK0"), number);
-    second.prompter.expectAsk(employees::kAskUndoSettlementReview, true);
+    second.prompter.expectAsk(employees::kAskUndoSettlementReview, true).expectInform(review::kReviewUndone);
     clickTool(*second.window, "反审核");
     QVERIFY2(second.prompter.done(), qPrintable(second.prompter.pending()));
     QCOMPARE(fx::ledgerRowCount(t.db(), number), 0);

@@ -308,6 +308,7 @@ private Q_SLOTS:
         QLineEdit* decision = child<QComboBox>(*window, "CmbSh")->lineEdit();
         decision->selectAll();
         typeCommitted(decision, QStringLiteral("通过"));
+        p.prompter.expectInform(review::kReviewed);
         clickTool(*window, "审核");
         QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
         QCOMPARE(lx::debtOf(p.t.db()), 1000.0);
@@ -315,7 +316,7 @@ private Q_SLOTS:
         auto* passed = child<QTableWidget>(*window, "MSF1");
         QCOMPARE(passed->rowCount(), 1);
         clickCell(passed, 0, 1);
-        p.prompter.expectAsk(QStringLiteral("您确认要删除该条借款审核吗！"), true);
+        p.prompter.expectAsk(QStringLiteral("您确认要删除该条借款审核吗！"), true).expectInform(review::kReviewUndone);
         clickTool(*window, "反审核");
         QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
         QCOMPARE(lx::debtOf(p.t.db()), 0.0);

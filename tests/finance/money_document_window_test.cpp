@@ -246,6 +246,7 @@ private Q_SLOTS:
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 其它支出表")).toString(), QStringLiteral("未审核"));
         decision->selectAll();
         typeCommitted(decision, QStringLiteral("通过"));
+        p.prompter.expectInform(review::kReviewed);
         clickTool(*window, "审核");
         QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
         QCOMPARE(pending->rowCount(), 0);

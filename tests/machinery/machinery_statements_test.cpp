@@ -89,8 +89,8 @@ void MachineryStatementsTest::documentSendsAFixedNumber_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Expected>("expected");
     // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
-    QTest::newRow("机械租赁") << "机械租赁" << Expected{7, 6, 1, 13, 14, -1, -1, -1, -1, 8, 10};
-    QTest::newRow("运输") << "运输" << Expected{7, 7, 1, 11, 13, -1, -1, -1, -1, 8, 10};
+    QTest::newRow("机械租赁") << "机械租赁" << Expected{7, 6, 1, 11, 11, -1, -1, -1, -1, 6, 7};
+    QTest::newRow("运输") << "运输" << Expected{7, 7, 1, 9, 10, -1, -1, -1, -1, 6, 7};
 }
 
 void MachineryStatementsTest::documentSendsAFixedNumber()

@@ -153,6 +153,7 @@ private Q_SLOTS:
     void datePickersShowTheSitesDates();
     void leavingAsksOnlyAboutWhatIsUnsaved();
     void fieldsTakeInputOnlyWhileAnEntryIsOpen();
+    void siteSavedWithNoNextClosesItsFields();
 };
 
 void SitesWindowTest::quotedSiteIsCreatedListedPickedCompletedAndDeleted()
@@ -583,6 +584,36 @@ void SitesWindowTest::fieldsTakeInputOnlyWhileAnEntryIsOpen()
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QVERIFY(window.isVisible());
+}
+
+// A new site saved and 否 to "continue with the next one": the entry has
+// ended, so its fields take no typing (添加 would empty them unasked).
+void SitesWindowTest::siteSavedWithNoNextClosesItsFields()
+{
+    TestDb t;
+    addClerk(t.db());
+    t->exec("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('XM01', ?, 1)", {kProject});
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    click(window, "Command10");
+    child<QLineEdit>(window, "Text11")->setText(kSite);
+    child<QLineEdit>(window, "TxtRq1")->setText("2025-12-31");
+    child<QComboBox>(window, "CmbRkLc")->setCurrentIndex(0);
+    child<QComboBox>(window, "CmbSsXm")->setEditText(kProject);
+    prompter.expectAsk("是否让当前用户管理该工地？", false).expectAsk("保存成功，是否继续添加下一条记录?", false);
+    click(window, "Command11");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工地名称").toInt(), 1);
+    auto* name = child<QLineEdit>(window, "Text11");
+    QTest::mouseClick(name, Qt::LeftButton);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClicks(focus ? focus : &window, "cd");
+    QCOMPARE(name->text(), QString());
+    QVERIFY(!name->isEnabled());
 }
 
 QUARROW_TEST(SitesWindowTest)

@@ -235,6 +235,8 @@ void BulkReceiptReviewTest::decisions()
     typeDecision(window, decision);
     if (decision == "未审核")
         prompter.expectInform(review::kUnknownDecision);   // any other decision is refused
+    else
+        prompter.expectInform(review::kReviewed);
     press(window, "审核");
 
     const platform::Rows rows = t->query("SELECT DISTINCT 审核状态, 审核人, 状态 FROM 材料入库表 WHERE 编号 = ?", {number});
@@ -273,6 +275,7 @@ void BulkReceiptReviewTest::undoReturnsToPending()
     press(window, "反审核");
     clickListed(window, 0, 0);
     typeDecision(window, "通过");
+    prompter.expectInform(review::kReviewed);
     press(window, "审核");
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 1);
 
@@ -283,7 +286,7 @@ void BulkReceiptReviewTest::undoReturnsToPending()
     press(window, "反审核");
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 1);
 
-    prompter.expectAsk(BulkReceiptReview::kAskUndo, true);
+    prompter.expectAsk(BulkReceiptReview::kAskUndo, true).expectInform(review::kReviewUndone);
     press(window, "反审核");
     QCOMPARE(t->scalar("SELECT DISTINCT 审核状态 FROM 材料入库表 WHERE 编号 = ?", {number}).toString(), QString("未审核"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 0);
@@ -293,6 +296,7 @@ void BulkReceiptReviewTest::undoReturnsToPending()
     // Settled since: the undo is refused and nothing changes.
     clickListed(window, 0, 0);
     typeDecision(window, "通过");
+    prompter.expectInform(review::kReviewed);
     press(window, "审核");
     t->exec("UPDATE 材料入库表 SET 结算标志 = 1 WHERE 编号 = ?", {number});
     clickListed(window, 1, 0);
@@ -336,6 +340,7 @@ void BulkReceiptReviewTest::rejectedReceiptReopensInTheRegister()
         ReviewWindowOnScreen review(t.db(), prompter, reviewer);
         clickListed(review, 0, 0);
         typeDecision(review, "未通过");
+        prompter.expectInform(review::kReviewed);
         press(review, "审核");
     }
 
@@ -429,8 +434,7 @@ void BulkReceiptReviewTest::opinionLength()
     clickListed(window, 0, 0);
     typeDecision(window, "通过");
     pasteOpinion(window, opinion);
-    if (!passes)
-        prompter.expectInform(BulkReceiptReview::opinionTooLong());
+    prompter.expectInform(passes ? review::kReviewed : BulkReceiptReview::opinionTooLong());
     press(window, "审核");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     const platform::Rows rows = t->query("SELECT DISTINCT 审核状态, 审核意见 FROM 材料入库表 WHERE 编号 = ?", {number});
@@ -467,6 +471,7 @@ void BulkReceiptReviewTest::printsTheReviewSheet()
     savePaidReceipt(t.db(), maker);
     ScriptedPrompter prompter;
     ReviewWindowOnScreen window(t.db(), prompter, reviewer);
+    prompter.expectInform(review::kReviewed);
     passFirstPending(window);
     QTemporaryDir folder;
     const QString pdf = folder.filePath("sheet.pdf");
@@ -499,6 +504,7 @@ void BulkReceiptReviewTest::listsAreNotClipped()
     savePaidReceipt(t.db(), maker);
     ScriptedPrompter prompter;
     ReviewWindowOnScreen window(t.db(), prompter, reviewer);
+    prompter.expectInform(review::kReviewed);
     passFirstPending(window);
     QVERIFY(window.width() <= 1440 && window.height() <= 900);
     for (int i = 0; i < 2; ++i) {

@@ -122,6 +122,7 @@ private Q_SLOTS:
         QLineEdit* decision = window.findChild<QComboBox*>("CmbSh")->lineEdit();
         decision->selectAll();
         typeCommitted(decision, "通过");
+        prompter.expectInform(review::kReviewed);
         press(window, "审核");
         QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
         QCOMPARE(common::ledgerRows(t.db(), number).at(0).moneyOut, 350.5);

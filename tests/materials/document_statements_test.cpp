@@ -509,15 +509,15 @@ void DocumentStatementsTest::saveAndLoadSendAFixedNumber_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Expected>("expected");
     // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
-    QTest::newRow("大材入库") << "大材入库" << Expected{12, 11, 1, -1, -1, -1, -1, -1, -1, 12, 14};
-    QTest::newRow("大材入库新建库存") << "大材入库新建库存" << Expected{20, 19, 1, -1, -1, -1, -1, -1, -1, -1, -1};
-    QTest::newRow("零星材料入库") << "零星材料入库" << Expected{12, 11, 1, -1, -1, -1, -1, -1, -1, 12, 14};
-    QTest::newRow("大材入库审核") << "大材入库审核" << Expected{9, 9, 1, -1, -1, 14, 15, 12, 15, 12, 14};
-    QTest::newRow("零星材料入库审核") << "零星材料入库审核" << Expected{9, 9, 1, -1, -1, 14, 15, 12, 15, 12, 14};
-    QTest::newRow("大材直进直出") << "大材直进直出" << Expected{14, 13, 1, -1, -1, -1, -1, -1, -1, 9, 11};
-    QTest::newRow("零星材料直进直出") << "零星材料直进直出" << Expected{14, 13, 1, -1, -1, -1, -1, -1, -1, 9, 11};
-    QTest::newRow("大材直进直出审核") << "大材直进直出审核" << Expected{11, 11, 1, -1, -1, 14, 15, 12, 15, 9, 11};
-    QTest::newRow("零星材料直进直出审核") << "零星材料直进直出审核" << Expected{11, 11, 1, -1, -1, 14, 15, 12, 15, 9, 11};
+    QTest::newRow("大材入库") << "大材入库" << Expected{13, 12, 1, -1, -1, -1, -1, -1, -1, 11, 12};
+    QTest::newRow("大材入库新建库存") << "大材入库新建库存" << Expected{21, 20, 1, -1, -1, -1, -1, -1, -1, -1, -1};
+    QTest::newRow("零星材料入库") << "零星材料入库" << Expected{13, 12, 1, -1, -1, -1, -1, -1, -1, 11, 12};
+    QTest::newRow("大材入库审核") << "大材入库审核" << Expected{10, 10, 1, -1, -1, 14, 14, 12, 14, 11, 12};
+    QTest::newRow("零星材料入库审核") << "零星材料入库审核" << Expected{10, 10, 1, -1, -1, 14, 14, 12, 14, 11, 12};
+    QTest::newRow("大材直进直出") << "大材直进直出" << Expected{15, 14, 1, -1, -1, -1, -1, -1, -1, 8, 9};
+    QTest::newRow("零星材料直进直出") << "零星材料直进直出" << Expected{15, 14, 1, -1, -1, -1, -1, -1, -1, 8, 9};
+    QTest::newRow("大材直进直出审核") << "大材直进直出审核" << Expected{12, 12, 1, -1, -1, 14, 14, 12, 14, 8, 9};
+    QTest::newRow("零星材料直进直出审核") << "零星材料直进直出审核" << Expected{12, 12, 1, -1, -1, 14, 14, 12, 14, 8, 9};
     QTest::newRow("大材出库") << "大材出库" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, 8, 9};
     QTest::newRow("零星材料出库") << "零星材料出库" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, 8, 9};
     QTest::newRow("大材退库") << "大材退库" << Expected{8, 8, 1, 11, 12, -1, -1, -1, -1, -1, -1};

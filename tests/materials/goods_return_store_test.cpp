@@ -4,8 +4,10 @@
 #include "materials/sundry_receipt_store.h"
 #include "materials/sundry_receipt_window.h"
 #include "material_store_fixture.h"
+#include "materials/owed_amounts.h"
 #include "review/review_kinds.h"
 #include "scripted_prompter.h"
+#include "supplier_payments.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "window_driving.h"
@@ -402,7 +404,7 @@ private Q_SLOTS:
     }
 
     // The save refuses, with nothing written: a line after a gap, a quantity
-    // not above 0, one material twice by its (品名, 规格) pair.
+    // of 0, a price below 0, one material twice by its (品名, 规格) pair.
     void refusedLinesWriteNothing_data()
     {
         QTest::addColumn<QString>("change");
@@ -410,7 +412,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("line");
         QTest::newRow("gap") << "gap" << "入库明细必须顺序填写不能空行或隔行填写！" << 2;
         QTest::newRow("quantity 0") << "zero" << "第2行存在数量为空或0的情况，请检查！" << 2;
-        QTest::newRow("quantity -1") << "negative" << "第2行数量不能为负数，请检查！" << 2;
+        QTest::newRow("price -30") << "negative" << "第2行单价不能为负数，请检查！" << 2;
         QTest::newRow("same pair in another store") << "twice" << "材料‘元钉2寸’重复,请检查!" << 2;
     }
 
@@ -431,7 +433,7 @@ private Q_SLOTS:
         if (change == "zero")
             second.quantity = 0;
         if (change == "negative") {
-            second.quantity = -1;
+            second.price = -30;
             second.amount = -30;
         }
         if (change == "twice") {
@@ -527,6 +529,55 @@ private Q_SLOTS:
             shown << cells.join(u'/');
         }
         QCOMPARE(shown, lines);
+    }
+
+    // Goods sent back, typed into 退货管理 as a line of negative quantity at
+    // their price: 元钉 holds 20 for 250 under 五金 after an unpaid receipt
+    // of 10 at 15 owed to the supplier, who was paid `paid` on it. A return
+    // that leaves the payment covered takes its quantity and value out of
+    // stock; one that would not is told naming the payment, and nothing
+    // moves.
+    void aReturnTypedAsANegativeQuantity_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("stock");
+        QTest::newRow("the payment stays covered") << "-2" << 120.0 << true << "18/220/12.222";
+        QTest::newRow("the payment left uncovered") << "-10" << 150.0 << false << "20/250/12.5";
+    }
+    void aReturnTypedAsANegativeQuantity()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(double, paid);
+        QFETCH(bool, saved);
+        QFETCH(QString, stock);
+        TestDb t;
+        addFixture(t.db());
+        t->exec("UPDATE 原材料供应商 SET 类别 = '01000', 付款限额 = 100 WHERE 编号 = 5");
+        const common::Session session = user(kMaker);
+        SundryReceipt bought = receipt();
+        bought.paidFlag = materials::kUnpaid;
+        bought.paymentWay.clear();
+        QCOMPARE(int(SundryReceiptStore(t.db(), session).save(bought).status), int(Status::Saved));
+        supplier_payments::addEffective(t.db(), QStringLiteral("FK240316001"), kSupplier, kFreeSite, paid);
+
+        Returns returns(t.db(), session);
+        returns.start();
+        returns.chooseInCell(0, W::kColName, QStringLiteral("元钉"));
+        returns.chooseInCell(0, W::kColSpec, QStringLiteral("2寸"));
+        returns.chooseInCell(0, W::kColSubclass, QStringLiteral("五金"));
+        returns.chooseInCell(0, W::kColStore, QStringLiteral("一号库"));
+        driving::typeIntoCell(returns.lines, 0, W::kColQuantity, quantity);
+        driving::typeIntoCell(returns.lines, 0, W::kColPrice, QStringLiteral("15"));
+        if (saved)
+            returns.prompter.expectAsk(W::kAskPrint, false);
+        else
+            returns.prompter.expectInform(materials::kPaymentsOverOwed.arg(QStringLiteral("FK240316001")));
+        driving::clickTool(returns.window, "保存");
+        QVERIFY2(returns.prompter.done(), qPrintable(returns.prompter.pending() + returns.prompter.transcript().join('\n')));
+        QCOMPARE(stockOf(t.db(), 1), stock);
+        QCOMPARE(t->scalar("SELECT COUNT(DISTINCT 编号) FROM 零星材料入库表 WHERE 姓名 = ?", {kSupplier}).toInt(), saved ? 2 : 1);
     }
 
     // A contract of more lines than the grid has rows: the grid grows, every

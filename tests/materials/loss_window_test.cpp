@@ -264,11 +264,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("pasted");
         QTest::addColumn<QString>("refusal");   // empty: saved
-        QTest::newRow("the price typed again replaces the proposal") << "3.456" << false << "";
-        QTest::newRow("a second point pasted") << "3.4563.456" << true << "报损金额不是有效的数字，请检查！";
-        QTest::newRow("a unit after it, pasted") << "3.456元" << true << "报损金额不是有效的数字，请检查！";
-        QTest::newRow("emptied") << "" << false << "填写项目不能为空：报损金额！";
-        QTest::newRow("a tenth of a cent off the product") << "3.4563" << false << "报损金额与数量×单价（3.456）不符，请检查！";
+        QTest::addColumn<QString>("shown");     // what the box holds after the typing
+        QTest::newRow("the price typed again replaces the proposal") << "3.456" << false << "" << "3.456";
+        QTest::newRow("a second point pasted") << "3.4563.456" << true << "报损金额不是有效的数字，请检查！"
+                                               << "3.4563.456";
+        QTest::newRow("a unit after it, pasted") << "3.456元" << true << "报损金额不是有效的数字，请检查！" << "3.456元";
+        QTest::newRow("emptied") << "" << false << "填写项目不能为空：报损金额！" << "";
+        QTest::newRow("a tenth of a cent off the product") << "3.4563" << false << "报损金额与数量×单价（3.456）不符，请检查！"
+                                                           << "3.4563";
+        // The comma is refused and told; the focus coming back from the
+        // message proposes nothing over the figure typed.
+        QTest::newRow("a comma typed") << "3,456" << false << "报损金额与数量×单价（3.456）不符，请检查！" << "3456";
     }
 
     // 1 kg of 5 written off at 3.456: a click into 报损金额 proposes 3.456
@@ -281,6 +287,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, pasted);
         QFETCH(QString, refusal);
+        QFETCH(QString, shown);
         Program p;
         p.t->exec("UPDATE 材料规格表 SET 数量 = 5, 金额 = 17.28, 单位平均价格 = 3.456 WHERE 编号 = 1");
         W& window = *p.window;
@@ -305,9 +312,21 @@ private Q_SLOTS:
             QApplication::clipboard()->setText(typed);
             QTest::keyClick(amount, Qt::Key_V, Qt::ControlModifier);
         } else {
+            if (typed != shown)
+                p.prompter.expectInform(W::kDigitsOnly);
             QTest::keyClicks(amount, typed);
         }
-        QCOMPARE(amount->text(), typed);
+        if (typed != shown) {
+            // As a message box takes the focus and gives it back.
+            QWidget message;
+            message.show();
+            QApplication::setActiveWindow(&message);
+            message.hide();
+            QApplication::setActiveWindow(&window);
+            QCoreApplication::processEvents();
+        }
+        QApplication::setActiveWindow(&window);
+        QCOMPARE(amount->text(), shown);
         if (refusal.isEmpty())
             p.prompter.expectAsk(W::kAskPrint, false);
         else

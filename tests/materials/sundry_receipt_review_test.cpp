@@ -155,6 +155,7 @@ private Q_SLOTS:
         clickListed(window, 0, 0);
         QCOMPARE(window.findChild<QLineEdit*>("Txt12")->text(), QString("350"));
         typeDecision(window, decision);
+        prompter.expectInform(review::kReviewed);
         press(window, "审核");
 
         const platform::Rows rows = t->query("SELECT DISTINCT 审核状态, 审核人, 状态 FROM 零星材料入库表 WHERE 编号 = ?", {number});

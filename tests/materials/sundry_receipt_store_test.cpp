@@ -4,7 +4,9 @@
 #include "materials/sundry_receipt_store.h"
 #include "review/review_service.h"
 
+#include "materials/owed_amounts.h"
 #include "register_grants.h"
+#include "supplier_payments.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -263,7 +265,9 @@ private Q_SLOTS:
         QTest::newRow("same key") << "duplicate" << "材料‘元钉2寸’重复,请检查!" << "lines" << 2;
         // 元钉2/寸 and 元钉/2寸 run together alike, yet are two materials.
         QTest::newRow("split key is another material") << "split key" << "" << "" << 0;
-        QTest::newRow("quantity -2") << "quantity -2" << "第2行数量不能为负数，请检查！" << "lines" << 2;
+        // Goods sent back: a negative quantity at the price.
+        QTest::newRow("quantity -2 passes") << "quantity -2" << "" << "" << 0;
+        QTest::newRow("price -15") << "price -15" << "第2行单价不能为负数，请检查！" << "lines" << 2;
         QTest::newRow("remark 100 and 0.5 pass") << "fine" << "" << "" << 0;
     }
 
@@ -289,6 +293,7 @@ private Q_SLOTS:
         if (change == "split key") { r.lines[0].name = QStringLiteral("元钉2"); r.lines[0].spec = QStringLiteral("寸");
                                      second.name = QStringLiteral("元钉"); second.spec = QStringLiteral("2寸"); }
         if (change == "quantity -2") { second.quantity = -2; second.amount = -2 * second.price; }
+        if (change == "price -15") { second.price = -15; second.amount = second.quantity * -15; }
         if (change == "fine") { r.remark = QString(100, u' '); second.quantity = 0.5; second.amount = 0.5 * second.price; }
         const std::optional<common::Refusal> problem = SundryReceiptStore::checkEntry(r);
         QCOMPARE(problem.has_value(), !message.isEmpty());
@@ -297,6 +302,56 @@ private Q_SLOTS:
         QCOMPARE(problem->message, message);
         QCOMPARE(problem->field, field);
         QCOMPARE(problem->line, line);
+    }
+
+    // Goods sent back are a line of negative quantity at their price. 元钉
+    // holds 20 for 250 after an unpaid receipt of 10 at 15, owed to the
+    // supplier, who was paid `paid` on it ("应付" or "预付"). The return
+    // takes quantity and value out of stock and what is owed down: refused
+    // while it leaves his "应付" payment uncovered, naming it ("account"),
+    // as a cut is. A credit at a negative price would add quantity to stock
+    // at a negative value: refused naming the price.
+    void aReturnIsCheckedAgainstThePayments_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("paymentClass");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("stock");
+        QTest::newRow("a return leaving the payment covered") << -2.0 << 15.0 << "应付" << 120.0 << "" << "18/220/12.222";
+        QTest::newRow("a return of what was paid for") << -10.0 << 15.0 << "应付" << 150.0 << "account" << "20/250/12.5";
+        QTest::newRow("a prepayment is never limited") << -10.0 << 15.0 << "预付" << 150.0 << "" << "10/100/10";
+        QTest::newRow("a credit at a negative price") << 10.0 << -15.0 << "应付" << 0.0 << "第1行单价不能为负数，请检查！"
+                                                      << "20/250/12.5";
+    }
+    void aReturnIsCheckedAgainstThePayments()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(QString, paymentClass);
+        QFETCH(double, paid);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stock);
+        TestDb t;
+        addStock(t.db());
+        t->exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (1, '01000', ?, 100)"), {kSupplier});
+        const common::Session session = user(kMaker);
+        SundryReceiptStore store(t.db(), session);
+        SundryReceipt bought = receipt(materials::kUnpaid);
+        bought.lines = {line(QStringLiteral("元钉"), QStringLiteral("2寸"), 10, 15, QStringLiteral("一号库"), QStringLiteral("五金"))};
+        QVERIFY(!saved(store, bought).isEmpty());
+        if (paid > 0)
+            supplier_payments::addEffective(t.db(), QStringLiteral("FK240316001"), kSupplier, kSite, paid, paymentClass);
+        SundryReceipt back = bought;
+        back.lines = {line(QStringLiteral("元钉"), QStringLiteral("2寸"), quantity, price, QStringLiteral("一号库"),
+                           QStringLiteral("五金"))};
+        const common::SaveOutcome outcome = store.save(back);
+        QCOMPARE(outcome.refusal.message,
+                 refusal == QStringLiteral("account") ? materials::kPaymentsOverOwed.arg(QStringLiteral("FK240316001")) : refusal);
+        QCOMPARE(outcome.saved(), refusal.isEmpty());
+        QCOMPARE(stockOf(t.db(), 1), stock);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 零星材料入库表")).toInt(), refusal.isEmpty() ? 2 : 1);
     }
 
     // Bank fields are the bank's: not kept for cash or an unpaid receipt.

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -154,6 +155,41 @@ private Q_SLOTS:
         QCOMPARE(sheet->rows[0].value(17).toString(), QStringLiteral("金额"));
         QCOMPARE(sheet->rows[1].value(1).toString(), QStringLiteral("DB240315001"));
         QCOMPARE(sheet->rows[1].value(3).toString(), QStringLiteral("钢筋"));
+    }
+
+    // A line brought back: 金额 follows 调拨数量 × 单价, and is empty while
+    // 调拨数量 holds no number (never the product of the figures before);
+    // 确认 with a person left empty names him.
+    void amountFollowsTheFiguresAndAnEmptyFieldIsNamed()
+    {
+        Program p;
+        W& window = *p.window;
+        p.prompter.expectDialog(Q::kName, findByNumber);
+        clickTool(window, "查找");
+        QApplication::setActiveWindow(&window);
+        clickCell(child<QTableWidget>(window, "MSH"), 0, W::kColNumber);
+        auto* quantity = child<QLineEdit>(window, "Txt4");
+        auto* price = child<QLineEdit>(window, "Txt10");
+        QTest::mouseClick(price, Qt::LeftButton);
+        price->selectAll();
+        QTest::keyClicks(price, "10");
+        QCOMPARE(text(window, "Txt11"), QStringLiteral("40"));
+        QTest::mouseClick(quantity, Qt::LeftButton);
+        quantity->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("4,5"));
+        QTest::keyClick(quantity, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(quantity->text(), QStringLiteral("4,5"));
+        QCOMPARE(text(window, "Txt11"), QString());
+        quantity->selectAll();
+        QTest::keyClicks(quantity, "5");
+        QCOMPARE(text(window, "Txt11"), QStringLiteral("50"));
+
+        child<QComboBox>(window, "Cmb3")->setEditText(QStringLiteral("李四"));
+        p.prompter.expectInform(W::kFieldRequired.arg(QStringLiteral("提货人")));
+        click(window, "Cmd3");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        auto* collector = child<QComboBox>(window, "Cmb4");
+        QVERIFY(QApplication::focusWidget() == collector || QApplication::focusWidget() == collector->lineEdit());
     }
 
     // The date picker shows the date of the line on screen, and Up on its

@@ -53,6 +53,21 @@ inline void addOpenLoan(platform::Db& db)
             {db.serverToday()});
 }
 
+// What an entry picks its partners from: an effective purchase contract
+// of the supplier at the site (90,100, paid up to 60 % in advance), a
+// worker of the site, a sundry material in stock and a supplier of sundry
+// materials.
+inline void addEntryPartners(platform::Db& db)
+{
+    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (2, '01000', '宏达五金', 100000)");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(9003, '零星材料', '', '扣件', '直角', '个', 1, 100, 1.5, 150)");
+    db.exec("INSERT INTO 供销合同表(编号, 日期, 工地名称, 甲方, 乙方, 付款限额, 合同金额, 制单人, 审核状态, 结算标志, 状态, 级别) "
+            "VALUES ('GXHT240301001', ?, '一号工地', '本公司', '宏达建材', 60, 90100, '张三', '通过', 0, 1, 0)",
+            {db.serverToday()});
+    db.exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG001', '赵六', '木工', '一号工地', 0)");
+}
+
 // The value a sweep's document gives a column, by its name; null for a
 // column it leaves empty. Document 1 waits at level 1, document 2 passed
 // level 1 and waits at level 2; amounts of the first need seven digits.

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "common/names.h"
 #include "common/number_format.h"
+#include "entry_dialogs.h"
 #include "every_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -15,8 +16,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -24,6 +27,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 // Every stored figure of every registered window, typed and pasted as a
@@ -72,26 +76,6 @@ bool typableNow(const QWidget& widget, const QWidget& window)
     return widget.isVisibleTo(&window) && widget.isEnabled() && (!box || !box->isReadOnly());
 }
 
-// The dialogs a window's 添加 opens before its entry starts, answered as a
-// user answers them.
-int answerEntryDialog(QDialog& dialog)
-{
-    if (dialog.objectName() == names::window::kCheckList) {
-        driving::showDialog(dialog);
-        clickTick(driving::child<QAbstractItemView>(dialog, "List"), 0);
-        driving::click(dialog, "Cmd0");
-        return int(QDialog::Accepted);
-    }
-    if (dialog.objectName() == names::window::kSiteLogDialog) {
-        driving::showDialog(dialog);
-        driving::click(dialog, "cmdgd");
-        driving::typeText(dialog, "TxtRq", QDate::currentDate().toString(Qt::ISODate));
-        driving::click(dialog, "Cmd0");
-        return dialog.result();
-    }
-    return int(QDialog::Rejected);
-}
-
 // Every row of every table, as one text.
 QString databasePrint(platform::Db& db)
 {
@@ -112,7 +96,9 @@ QString databasePrint(platform::Db& db)
 }
 
 // One registered window for the superuser on a seeded database with an
-// open loan, every page granted, every question answered No.
+// open loan and the partners an entry picks, every page granted, every
+// question answered No, every pick list and material picker answered by
+// its first entry.
 struct OpenWindow {
     explicit OpenWindow(const QString& name)
     {
@@ -121,8 +107,9 @@ struct OpenWindow {
         for (int page = 1; page <= app::kGrantedPageCount; ++page)
             session.grantedPages << page;
         every_window::addOpenLoan(t.db());
+        every_window::addEntryPartners(t.db());
         QDir::setCurrent(scratch.path());
-        prompter.answerEveryQuestion(false, answerEntryDialog);
+        prompter.answerEveryQuestion(false, entry_dialogs::answerPickingFirst);
         app::registerAllWindows(registry, prompter);
         window = registry.create(name, context);
         if (window) {
@@ -208,6 +195,13 @@ void fillEmptyFields(QWidget& window)
             if (combo->count() > 0 && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly())) {
                 combo->setFocus(Qt::TabFocusReason);
                 QTest::keyClick(combo, Qt::Key_Down);
+                // Down goes nowhere from the last item a refill left
+                // current: its list is opened and the item taken.
+                if (alive && combo->currentText().isEmpty()) {
+                    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+                    if (alive && combo->view()->isVisible())
+                        QTest::keyClick(combo->view(), Qt::Key_Return);
+                }
             }
         } else if (auto* box = qobject_cast<QLineEdit*>(widget); box && box->text().isEmpty()
                    && box->echoMode() == QLineEdit::Normal && !qobject_cast<QComboBox*>(box->parentWidget())
@@ -235,6 +229,9 @@ bool focusedIn(const QLineEdit& box)
 // field left, with its message): the box takes no typing now.
 std::optional<QString> enter(QLineEdit& box, const QString& text, bool pasted)
 {
+    // (A pick list closed just now took the activation with it.)
+    if (!box.window()->isActiveWindow())
+        driving::activate(*box.window());
     box.setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     if (!focusedIn(box))
@@ -248,6 +245,22 @@ std::optional<QString> enter(QLineEdit& box, const QString& text, bool pasted)
         QTest::keyClicks(&box, text);
     }
     return box.text();
+}
+
+// The box's own context menu, its 粘贴 (Paste) chosen.
+void pasteByContextMenu(QLineEdit& box)
+{
+    QTimer::singleShot(0, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste")))
+                paste->trigger();
+            menu->close();
+        }
+    });
+    const QPoint centre = box.rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, centre, box.mapToGlobal(centre));
+    QApplication::sendEvent(&box, &menu);
+    QCoreApplication::processEvents();
 }
 
 // The first line's key (its material, its person) as a hurried user gives
@@ -301,9 +314,22 @@ QWidget* takingCommand(QWidget& window)
 QString takeWrongFigure(OpenWindow& w, const Figure& figure, const QString& wrong, bool pasted, int& entered)
 {
     const QString how = QStringLiteral("%1 %2 \"%3\"").arg(figure.where, pasted ? "pasted" : "typed", wrong);
-    const std::optional<QString> typedIn = enter(*figure.box, wrong, pasted);
+    const qsizetype saidBefore = w.prompter.transcript().size();
+    std::optional<QString> typedIn = enter(*figure.box, wrong, pasted);
     if (!typedIn)
         return {};
+    // A box whose key filter refuses Ctrl+V takes the paste of its own
+    // context menu.
+    if (pasted && w.prompter.transcript().size() > saidBefore && figure.box) {
+        driving::activate(*w.window);
+        figure.box->setFocus(Qt::TabFocusReason);
+        figure.box->selectAll();
+        pasteByContextMenu(*figure.box);
+        if (!figure.box || !w.window)
+            return {};
+        driving::activate(*w.window);
+        typedIn = figure.box->text();
+    }
     ++entered;
     if (readsWhole(*typedIn))
         return {};
@@ -351,6 +377,53 @@ QString enterWrongFigures(OpenWindow& w, const Figure& figure, int& entered)
     return {};
 }
 
+// The rest of the entry as a hurried user leaves it (fillEmptyFields), and
+// the key of each grid's first line.
+void fillEntry(OpenWindow& w)
+{
+    fillEmptyFields(*w.window);
+    for (common::LineGrid* lines : w.window ? w.window->findChildren<common::LineGrid*>() : QList<common::LineGrid*>())
+        if (w.window && typableNow(*lines->table(), *w.window) && lines->lineCount() > 0)
+            fillFirstLineKey(*lines);
+}
+
+// Whether a grid of the entry has a first line without its key (its
+// material, its person): what it takes comes from a picker.
+bool lineWithoutKey(QWidget& window)
+{
+    for (common::LineGrid* lines : window.findChildren<common::LineGrid*>())
+        if (typableNow(*lines->table(), window) && lines->lineCount() > 0)
+            for (int c = 0; c < lines->columnCount(); ++c)
+                if (lines->columnSpec(c).key && lines->text(0, c).trimmed().isEmpty())
+                    return true;
+    return false;
+}
+
+// The buttons an entry picks its partners by: a site, a supplier, the
+// materials of its lines, the employees of its day.
+bool picksPartner(const QPushButton& button)
+{
+    static const QStringList captions = {QStringLiteral("…"), QStringLiteral("..."), QStringLiteral("批量选取"),
+                                         QStringLiteral("增加")};
+    return captions.contains(bare(button.text()));
+}
+
+// Each of those clicked in the window's order, each list answered by its
+// first entry (entry_dialogs::answerPickingFirst).
+void pickPartners(OpenWindow& w)
+{
+    const QList<QPushButton*> buttons = w.window->findChildren<QPushButton*>();
+    for (const QPointer<QPushButton> button : buttons) {
+        if (!w.window)
+            return;
+        if (!button || !typableNow(*button, *w.window) || !picksPartner(*button))
+            continue;
+        driving::activate(*w.window);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+}
+
 // The figures of the page shown, after an entry was started there; each
 // wrong figure entered counts in `entered`.
 QStringList sweepPage(OpenWindow& w, int& entered)
@@ -359,11 +432,14 @@ QStringList sweepPage(OpenWindow& w, int& entered)
     startEntry(*w.window);
     if (!w.window || offered(*w.window, kSaving).isEmpty())
         return faults;
-    fillEmptyFields(*w.window);
-    for (common::LineGrid* lines : w.window ? w.window->findChildren<common::LineGrid*>() : QList<common::LineGrid*>())
-        if (w.window && typableNow(*lines->table(), *w.window) && lines->lineCount() > 0)
-            fillFirstLineKey(*lines);
-    const QList<Figure> figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
+    fillEntry(w);
+    QList<Figure> figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
+    if (w.window && (figures.isEmpty() || lineWithoutKey(*w.window))) {
+        // Its figures open once its partners are picked.
+        pickPartners(w);
+        fillEntry(w);
+        figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
+    }
     for (const Figure& figure : figures) {
         if (!w.window)
             break;
@@ -377,6 +453,100 @@ QStringList sweepPage(OpenWindow& w, int& entered)
     return faults;
 }
 
+// ------------------------------------------------------------ proposals
+
+// The declared figure boxes the user may type in now, in the order Tab
+// walks them.
+QList<QLineEdit*> figureBoxesInTabOrder(QWidget& window)
+{
+    QList<QLineEdit*> boxes;
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+        if (auto* box = qobject_cast<QLineEdit*>(w);
+            box && common::declaredFigure(*box) && typableNow(*box, window) && !boxes.contains(box))
+            boxes << box;
+    return boxes;
+}
+
+// Clicks into each figure box in Tab order as a user does. A box that then
+// shows a figure it did not show before proposes it, and a figure typed
+// ("7") replaces it; an empty box that proposes nothing gets "12", so that
+// what later boxes propose from it (quantity × price) is made. What went
+// wrong; each proposal met counts in `proposed`.
+QString typeOverEveryProposal(OpenWindow& w, const QString& after, int& proposed)
+{
+    for (QLineEdit* raw : figureBoxesInTabOrder(*w.window)) {
+        const QPointer<QLineEdit> box(raw);
+        if (!w.window)
+            return {};
+        if (!box || !typableNow(*box, *w.window))
+            continue;
+        driving::activate(*w.window);
+        const QString before = box->text();
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QCoreApplication::processEvents();
+        if (!w.window || !box)
+            return {};
+        if (!focusedIn(*box))
+            continue;   // the window asked for something else first
+        const QString shown = box->text();
+        if (!shown.isEmpty() && shown != before) {
+            ++proposed;
+            QTest::keyClicks(box, QStringLiteral("7"));
+            if (box && box->text() != QStringLiteral("7"))
+                return QStringLiteral("%1 %2%3: clicked into, it proposes \"%4\"; 7 typed over it gives \"%5\"")
+                    .arg(box->objectName(), common::declaredFigure(*box)->caption, after, shown, box->text());
+        } else if (shown.isEmpty()) {
+            QTest::keyClicks(box, QStringLiteral("12"));
+        }
+    }
+    return {};
+}
+
+// The drop-downs of the entry that choose among a few fixed kinds (a
+// payment's class, its way): what a box proposes may depend on them.
+QList<QComboBox*> kindChoices(QWidget& window)
+{
+    QList<QComboBox*> found;
+    for (QComboBox* combo : common::entryPanelOf(window).findChildren<QComboBox*>())
+        if (typableNow(*combo, window) && combo->count() >= 2 && combo->count() <= 6
+            && !qobject_cast<QAbstractItemView*>(combo->parentWidget()->parentWidget()))
+            found << combo;
+    return found;
+}
+
+// On the page shown, an entry started and filled: every proposal typed
+// over, then again with each kind of each kind drop-down chosen, from the
+// first.
+QString typeOverProposalsOnPage(OpenWindow& w, int& proposed)
+{
+    startEntry(*w.window);
+    if (!w.window || offered(*w.window, kSaving).isEmpty())
+        return {};
+    pickPartners(w);
+    fillEntry(w);
+    if (!w.window)
+        return {};
+    if (QString fault = typeOverEveryProposal(w, {}, proposed); !fault.isEmpty())
+        return fault;
+    for (QComboBox* raw : w.window ? kindChoices(*w.window) : QList<QComboBox*>()) {
+        const QPointer<QComboBox> choice(raw);
+        for (int step = 0; w.window && choice && step < choice->count(); ++step) {
+            if (!typableNow(*choice, *w.window) || (step > 0 && choice->currentIndex() + 1 >= choice->count()))
+                break;
+            driving::activate(*w.window);
+            choice->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(choice, step == 0 ? Qt::Key_Home : Qt::Key_Down);
+            QCoreApplication::processEvents();
+            if (!w.window || !choice)
+                break;
+            const QString after = QStringLiteral(" (%1 %2)").arg(choice->objectName(), choice->currentText());
+            if (QString fault = typeOverEveryProposal(w, after, proposed); !fault.isEmpty())
+                return fault;
+        }
+    }
+    return {};
+}
+
 } // namespace number_sweep
 
 class NumberSweepTest : public QObject {
@@ -384,6 +554,8 @@ class NumberSweepTest : public QObject {
 private Q_SLOTS:
     void everyStoredFigureIsReadWhole_data();
     void everyStoredFigureIsReadWhole();
+    void everyProposalIsTypedOver_data() { everyStoredFigureIsReadWhole_data(); }
+    void everyProposalIsTypedOver();
 };
 
 // One row per registered window; QUARROW_MONKEY_SHARD=k/n takes the k-th
@@ -425,6 +597,31 @@ void NumberSweepTest::everyStoredFigureIsReadWhole()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     if (entered == 0)
         QSKIP("no stored figure takes typing on any page");
+}
+
+// Wherever clicking into a figure box proposes a figure (a payable
+// amount, quantity × price, days from the attendance), the proposal is
+// selected: what the user types replaces it, on every page where an entry
+// starts, whatever kind of entry is chosen.
+void NumberSweepTest::everyProposalIsTypedOver()
+{
+    using namespace number_sweep;
+    QFETCH(QString, name);
+    OpenWindow w(name);
+    if (!w.window || !w.window->isVisible())
+        QSKIP("the window does not open for the superuser");
+    int proposed = 0;
+    QString fault = typeOverProposalsOnPage(w, proposed);
+    for (QTabWidget* tabs : w.window ? w.window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+        for (int page = 0, first = tabs->currentIndex(); w.window && fault.isEmpty() && page < tabs->count(); ++page)
+            if (tabs->isVisible() && tabs->isTabEnabled(page) && page != first) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+                if (w.window)
+                    fault = typeOverProposalsOnPage(w, proposed);
+            }
+    QVERIFY2(fault.isEmpty(), qPrintable(name + u' ' + fault));
+    if (proposed == 0)
+        QSKIP("no figure box proposes a figure");
 }
 
 QUARROW_TEST(NumberSweepTest)

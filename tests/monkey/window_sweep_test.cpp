@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "common/names.h"
+#include "entry_dialogs.h"
 #include "every_window.h"
 #include "modal_prompter.h"
 #include "scripted_prompter.h"
@@ -406,25 +407,7 @@ QWidget* startEntry(QPointer<QWidget>& window, const QList<Input>& inputs = {Inp
     return nullptr;
 }
 
-// The dialogs a window's 添加 opens before its entry starts, answered as a
-// user answers them (a site log's day: its site ticked, today's date).
-int answerEntryDialog(QDialog& dialog)
-{
-    if (dialog.objectName() == names::window::kCheckList) {
-        driving::showDialog(dialog);
-        clickTick(driving::child<QAbstractItemView>(dialog, "List"), 0);
-        driving::click(dialog, "Cmd0");
-        return int(QDialog::Accepted);
-    }
-    if (dialog.objectName() == names::window::kSiteLogDialog) {
-        driving::showDialog(dialog);
-        driving::click(dialog, "cmdgd");
-        driving::typeText(dialog, "TxtRq", QDate::currentDate().toString(Qt::ISODate));
-        driving::click(dialog, "Cmd0");
-        return dialog.result();
-    }
-    return int(QDialog::Rejected);
-}
+using entry_dialogs::answerEntryDialog;
 
 // A header that names a sum of money.
 bool namesMoney(const QString& header)
@@ -671,6 +654,63 @@ bool startAt(QPointer<QWidget>& window, const EntryStart& start)
         QTest::mouseClick(change.first(), Qt::LeftButton);
     // The user looks at the entry before he changes it.
     QCoreApplication::processEvents();
+    return window && !savingCommands(*window).isEmpty();
+}
+
+// Types "12" into every field of the entry that takes typed text now: the
+// fields it went into, each with what it then shows.
+QList<std::pair<QPointer<QWidget>, QString>> typeIntoEveryField(QPointer<QWidget>& window)
+{
+    QList<std::pair<QPointer<QWidget>, QString>> typed;
+    driving::activate(*window);
+    const QList<QWidget*> fields = common::entryPanelOf(*window).findChildren<QWidget*>();
+    for (const QPointer<QWidget> field : fields) {
+        if (!window)
+            break;
+        if (!field || !typable(field, *window))
+            continue;
+        const QString before = fieldText(field);
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, QStringLiteral("12"));
+        if (field && fieldText(field) != before)
+            typed << std::pair{field, fieldText(field)};
+    }
+    return typed;
+}
+
+// With no entry open (`after` says how the last one ended, or that none
+// was started yet), what is typed into its fields is not dropped by 添加
+// without a question: the fields take none, or 添加 asks first.
+QString typingDroppedByAdd(SweptWindow& w, const QString& name, const QString& after)
+{
+    QPointer<QWidget>& window = w.window;
+    if (!window || !window->isVisible())
+        return {};
+    const QList<std::pair<QPointer<QWidget>, QString>> typed = typeIntoEveryField(window);
+    const QList<QWidget*> add = window ? commands(*window, QStringLiteral("添加")) : QList<QWidget*>();
+    if (typed.isEmpty() || add.isEmpty())
+        return {};
+    const qsizetype from = w.prompter.transcript().size();
+    clickAsAUser(add.first(), w.prompter);
+    if (asksAboutTheEntry(saidSince(w.prompter, from)))
+        return {};
+    QStringList dropped;
+    for (const auto& [field, text] : typed)
+        if (field && fieldText(field) != text)
+            dropped << QStringLiteral("%1 (\"%2\", now \"%3\")").arg(field->objectName(), text, fieldText(field));
+    if (dropped.isEmpty())
+        return {};
+    return QStringLiteral("%1 %2: its fields took typing with no entry open, and 添加 dropped it without a question: %3")
+        .arg(name, after, dropped.join(QStringLiteral(", ")));
+}
+
+// An entry started and filled as a hurried user leaves it; false when the
+// window offers no entry to start.
+bool startFilledEntry(QPointer<QWidget>& window)
+{
+    if (!window || !startEntry(window, {Input::Text, Input::List, Input::Date, Input::Number, Input::Tick}))
+        return false;
+    fillEmptyFields(*window);
     return window && !savingCommands(*window).isEmpty();
 }
 
@@ -1000,4 +1040,90 @@ void WindowSweepTest::moneyInListsShowsTwoDecimals()
 }
 
 QUARROW_TEST(WindowSweepTest)
+
+// The entry states of every register, walked in shares as the window sweep
+// is (QUARROW_MONKEY_SHARD).
+class EntrySweepTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fieldsTakeNoTypingWithoutAnOpenEntry_data();
+    void fieldsTakeNoTypingWithoutAnOpenEntry();
+};
+
+void EntrySweepTest::fieldsTakeNoTypingWithoutAnOpenEntry_data()
+{
+    QTest::addColumn<QString>("name");
+    ScriptedPrompter unused;
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, unused);
+    const QList<QByteArray> shard = qgetenv("QUARROW_MONKEY_SHARD").split('/');
+    const int share = shard.size() == 2 ? shard[0].toInt() : 0;
+    const int shares = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
+    const QStringList names = registry.names();
+    for (int i = 0; i < names.size(); ++i)
+        if (i % shares == share)
+            QTest::newRow(names[i].toUtf8().constData()) << names[i];
+}
+
+// A register's fields take input only while an entry is open (added, or a
+// stored one shown): as it opens, after a save (and 否 to going on with the
+// next), after 重置 and after a delete, what is typed into any of its
+// fields is never dropped by 添加 without a question.
+void EntrySweepTest::fieldsTakeNoTypingWithoutAnOpenEntry()
+{
+    QFETCH(QString, name);
+    SweptWindow w(name, everyPageAndAnOpenLoan, answerEntryDialog);
+    if (const Unfit unfit = unfitForEntries(w, name); !unfit.skip.isEmpty())
+        QSKIP(qPrintable(unfit.skip));
+    QPointer<QWidget>& window = w.window;
+    QString fault = typingDroppedByAdd(w, name, QStringLiteral("as opened"));
+    // Registers on no shared frame that still open their fields before an
+    // entry is started.
+    static const QStringList stillOpen = {
+        QStringLiteral("FrmAQ"), QStringLiteral("FrmBzkq"), QStringLiteral("FrmZL"), QStringLiteral("FrmAZHY"),
+        QStringLiteral("FrmNews"), QStringLiteral("工程合同索赔项目登记"), QStringLiteral("支出项目登记"),
+        QStringLiteral("职务设置"), QStringLiteral("供销合同结算管理"), QStringLiteral("原材料参数设置"),
+        QStringLiteral("供应商管理"), QStringLiteral("员工登记"), QStringLiteral("材料报损管理"), QStringLiteral("用户管理")};
+    if (stillOpen.contains(name))
+        QEXPECT_FAIL("", "its fields are open before an entry is started", Abort);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // Saved, every question answered 否 (going on with the next one among them).
+    w.reopen(name);
+    QVERIFY(w.show());
+    if (startFilledEntry(window)) {
+        const QString before = databasePrint(w.t.db());
+        clickAsAUser(savingCommands(*window).first(), w.prompter);
+        if (databasePrint(w.t.db()) != before) {
+            fault = typingDroppedByAdd(w, name, QStringLiteral("after a save"));
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            // The saved entry shown again and deleted.
+            w.reopen(name);
+            QVERIFY(w.show());
+            showFirstOfEveryList(window);
+            const QList<QWidget*> remove = window ? commands(*window, QStringLiteral("删除")) : QList<QWidget*>();
+            if (!remove.isEmpty()) {
+                const QString stored = databasePrint(w.t.db());
+                w.prompter.answerEveryQuestion(true, answerEntryDialog);
+                clickAsAUser(remove.first(), w.prompter);
+                w.prompter.answerEveryQuestion(false, answerEntryDialog);
+                if (databasePrint(w.t.db()) != stored) {
+                    fault = typingDroppedByAdd(w, name, QStringLiteral("after a delete"));
+                    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+                }
+            }
+        }
+    }
+
+    w.reopen(name);
+    QVERIFY(w.show());
+    if (startFilledEntry(window))
+        if (const QList<QWidget*> reset = commands(*window, QStringLiteral("重置")); !reset.isEmpty()) {
+            clickAsAUser(reset.first(), w.prompter);
+            fault = typingDroppedByAdd(w, name, QStringLiteral("after 重置"));
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+}
+
+QUARROW_TEST(EntrySweepTest)
 #include "window_sweep_test.moc"

@@ -3,9 +3,40 @@
 #include "test_registry.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+// A number box as the windows have it: a key that is no digit is dropped
+// and told.
+class DigitsOnly : public QObject {
+public:
+    explicit DigitsOnly(platform::Prompter& prompter)
+        : prompter_(prompter)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.isEmpty() || text.at(0).isDigit())
+            return false;
+        prompter_.tell(QStringLiteral("必须为数字"));
+        return true;
+    }
+
+private:
+    platform::Prompter& prompter_;
+};
+
+} // namespace
 
 // The program's own message boxes, as the user gets them.
 class WidgetPrompterTest : public QObject {
@@ -29,6 +60,44 @@ private Q_SLOTS:
         prompter.tell(QStringLiteral("好！"));
         QVERIFY(titleWidth > 0);
         QVERIFY2(width >= titleWidth + 150, qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(titleWidth)));
+    }
+
+    // "1,000" typed into a number box: the box told of the comma takes the
+    // keys typed before it could be read and gives them to the number box
+    // once closed; keys typed to it after reading it stay its own.
+    void keysTypedAheadOfAMessageGoWhereTheyWereTyped_data()
+    {
+        QTest::addColumn<int>("readingMs");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("typed on") << 0 << "1000";
+        QTest::newRow("typed after reading") << 900 << "1";
+    }
+    void keysTypedAheadOfAMessageGoWhereTheyWereTyped()
+    {
+        QFETCH(int, readingMs);
+        QFETCH(QString, left);
+        platform::WidgetPrompter prompter;
+        QLineEdit box;
+        DigitsOnly filter(prompter);
+        box.installEventFilter(&filter);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QTest::keyClick(&box, Qt::Key_1);
+        bool told = false;
+        QTimer::singleShot(readingMs, [&] {
+            auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!message)
+                return;
+            told = message->text() == QStringLiteral("必须为数字");
+            QWidget* keys = message->focusWidget() ? message->focusWidget() : message;
+            QTest::keyClicks(keys, QStringLiteral("000"));
+            QTest::keyClick(keys, Qt::Key_Return);
+        });
+        QTest::keyClick(&box, Qt::Key_Comma);
+        QVERIFY(told);
+        QCOMPARE(box.text(), left);
     }
 };
 

@@ -208,6 +208,7 @@ void PlanReviewWindowTest::menuRowsOpenTheReviewWindows()
             QCOMPARE(second, QStringList({"2", "水泥", "无", "0", "0", ""}));
 
             typeDecision(dialog, "通过");
+            prompter.expectInform(review::kReviewed);
             press(dialog, "审核");
             QCOMPARE(storedStates(t.db(), number), passed);
             QCOMPARE(pending->rowCount(), 0);
@@ -256,7 +257,7 @@ void PlanReviewWindowTest::undoAtTheFirstLevelRefusedOnceTheSecondPassed()
     press(second, "反审核");
     QCOMPARE(storedStates(t.db(), number), QString("通过/通过/1"));
     clickListed(second, 1, 0);
-    prompter.expectAsk(purchasing::kAskUndoPlanReview, true);
+    prompter.expectAsk(purchasing::kAskUndoPlanReview, true).expectInform(review::kReviewUndone);
     press(second, "反审核");
     QCOMPARE(storedStates(t.db(), number), QString("未审核/未审核/0"));
     QCOMPARE(second.findChild<QTableWidget*>("MSF0")->rowCount(), 0);
@@ -343,7 +344,8 @@ void PlanReviewWindowTest::reviewCentreOpensTheWindows()
         return int(QDialog::Rejected);
     });
     clickRow(1);
-    QCOMPARE(queue->rowCount(), 1);
+    // Closed without a decision: the plan still waits in its queue.
+    QCOMPARE(queue->rowCount(), 2);
     prompter.expectDialog("采购计划管理", [](QDialog& window) {
         [&] {
             auto* list = window.findChild<QTableWidget*>("MSF");
@@ -353,7 +355,7 @@ void PlanReviewWindowTest::reviewCentreOpensTheWindows()
         return int(QDialog::Rejected);
     });
     clickRow(0);
-    QCOMPARE(queue->rowCount(), 0);
+    QCOMPARE(queue->rowCount(), 1);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

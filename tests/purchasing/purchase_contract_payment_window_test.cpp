@@ -171,6 +171,7 @@ QString passInReviewWindow(Register& p, const QString& name, const QString& numb
     decision->selectAll();
     typeCommitted(decision, QStringLiteral("通过"));
     auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    p.prompter.expectInform(review::kReviewed);
     QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
     return QStringLiteral("%1/%2").arg(before).arg(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount());
 }
@@ -415,6 +416,7 @@ private Q_SLOTS:
         decision->selectAll();
         typeCommitted(decision, QStringLiteral("通过"));
         auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+        p.prompter.expectInform(review::kReviewed);
         QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 供应商帐目明细")).toString(), review::kPassed);

@@ -145,6 +145,7 @@ void PurchaseContractReviewWindowTest::toolbarEntriesReviewAContract()
 
             typeContractText(dialog.findChild<QComboBox*>("CmbSh")->lineEdit(), decision);
             typeContractText(dialog.findChild<QPlainTextEdit*>("TxtSh3"), "价格合理");
+            prompter.expectInform(review::kReviewed);
             pressContractReview(dialog, "审核");
             const cf::ReviewColumns after = cf::storedReview(t.db(), row.number);
             QCOMPARE(QStringList({after.state1, after.state2, QString::number(after.effective)}).join(u'/'), stored);
@@ -196,7 +197,7 @@ void PurchaseContractReviewWindowTest::undoGuardsSpeakTheWindowsWords()
     QCOMPARE(cf::storedReview(t.db(), row.number).effective, 1);
 
     t->exec("UPDATE 供销合同表 SET 结算标志 = 0");
-    prompter.expectAsk(purchasing::kAskUndoContractReview, true);
+    prompter.expectAsk(purchasing::kAskUndoContractReview, true).expectInform(review::kReviewUndone);
     pressContractReview(second, "反审核");
     const cf::ReviewColumns after = cf::storedReview(t.db(), row.number);
     QCOMPARE(QStringList({after.state1, after.state2, QString::number(after.effective)}),
@@ -258,7 +259,8 @@ void PurchaseContractReviewWindowTest::reviewCentreOpensTheQueues()
         return int(QDialog::Rejected);
     });
     clickQueue("供销(采购)合同审核未通过");
-    QCOMPARE(queue->rowCount(), 0);
+    // The two queues were closed without a decision: they still wait.
+    QCOMPARE(queue->rowCount(), 2);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -354,6 +354,7 @@ private Q_SLOTS:
             decision->selectAll();
             typeCommitted(decision, QStringLiteral("通过"));
             auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+            o.prompter.expectInform(review::kReviewed);
             QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
             QCOMPARE(pending->rowCount(), 0);
             QCOMPARE(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount(), 1);
@@ -416,6 +417,41 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 49);
         QCOMPARE(o.text("TxtFK1"), QStringLiteral("0"));
         QCOMPARE(o.text("TxtFK2"), QStringLiteral("0"));
+    }
+
+    // A settlement below zero says why before it is booked: nothing
+    // delivered against the contract, or more paid than delivered.
+    void negativeSettlementSaysWhy_data()
+    {
+        QTest::addColumn<QString>("deliveries");
+        QTest::addColumn<double>("paidMore");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("nothing delivered") << "已付" << 0.0 << "-40"
+                                           << "结算金额-40为负数：没有未付款的入库单或直进直出单指明合同GXHT240301001";
+        QTest::newRow("paid beyond") << "未付" << 200.0 << "-80"
+                                     << "已付款金额(包括预付)240大于实际到货总金额160";
+    }
+    void negativeSettlementSaysWhy()
+    {
+        QFETCH(QString, deliveries);
+        QFETCH(double, paidMore);
+        QFETCH(QString, amount);
+        QFETCH(QString, why);
+        Opened o;
+        for (const char* table : {"材料入库表", "大材直进直出表"})
+            o.t->exec(QStringLiteral("UPDATE %1 SET 付款标志 = ?").arg(QString::fromUtf8(table)), {deliveries});
+        if (paidMore != 0)
+            fx::addPayment(o.t.db(), QStringLiteral("FK240305002"), kWho, paidMore, fx::kSite, 0, kContract);
+        o.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
+        o.press("添加");
+        QApplication::setActiveWindow(o.window.get());
+        driving::chooseInList(*o.window, "CmbFK1", kContract);
+        QCOMPARE(o.text("TxtFK4"), amount);
+        o.prompter.expectAsk(why, false);
+        o.press("结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(o.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
     }
 
     // Whatever the amount reads: 0 (or no number) opens the payment

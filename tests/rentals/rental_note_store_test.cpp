@@ -171,10 +171,14 @@ void RentalNoteStoreTest::deleteTakesTheStockBack()
 // The lessor is owed the rent of 10 tubes at 1 a day since the note's day,
 // 10 × D by today, and was paid 6 × D on it. A change that takes rent out
 // of what is owed is refused while the payment would pass what is left,
-// naming it; a give-back taken away only adds rent.
+// naming it, and so is a give-back entered later and dated back, which
+// takes the days since its date off; a give-back taken away only adds
+// rent, one dated today takes nothing off.
 void RentalNoteStoreTest::paymentsOnTheRentStay_data()
 {
-    QTest::addColumn<QString>("step");   // delete, back, site, today, or cut:<the new 总量>
+    // delete, back, site, today, cut:<the new 总量>, or new back:<总量> (a
+    // new give-back note of 2024-03-01) / new back today:<总量>
+    QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("refused");
     QTest::newRow("delete") << "delete" << true;
     QTest::newRow("cut below the payment") << "cut:5" << true;
@@ -182,6 +186,9 @@ void RentalNoteStoreTest::paymentsOnTheRentStay_data()
     QTest::newRow("dated today") << "today" << true;
     QTest::newRow("moved to another site") << "site" << true;
     QTest::newRow("a give-back deleted") << "back" << false;
+    QTest::newRow("a give-back entered later") << "new back:5" << true;
+    QTest::newRow("a give-back entered later, the payment covered") << "new back:4" << false;
+    QTest::newRow("a give-back of everything dated today") << "new back today:10" << false;
 }
 
 void RentalNoteStoreTest::paymentsOnTheRentStay()
@@ -201,7 +208,14 @@ void RentalNoteStoreTest::paymentsOnTheRentStay()
     const double stockBefore = fx::stock(t.db(), fx::kTube, "6");
 
     common::Refusal refusal;
-    if (step == QStringLiteral("delete") || step == QStringLiteral("back")) {
+    if (step.startsWith(QStringLiteral("new back"))) {
+        RentalNote back = fx::note(kBack, {fx::line(fx::kTube, "6", step.section(u':', 1).toDouble(), fx::kStore, 1)});
+        if (step.contains(QStringLiteral("today")))
+            back.dateText = t->serverToday().toString(Qt::ISODate);
+        refusal = store.save(back).refusal;
+        if (refused)
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 租赁明细表 WHERE 业务类型 = ?"), {kBack}).toInt(), 0);
+    } else if (step == QStringLiteral("delete") || step == QStringLiteral("back")) {
         refusal = store.remove(number, changed.version).refusal;
     } else {
         if (step == QStringLiteral("site"))

@@ -77,7 +77,7 @@ QDialog* registrationWindow(const QString& name, int = 0)
 class ReviewCentreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void listsTheQueuesAndRemovesTheHandledRow();
+    void queuesAreReadAgainOnceAReviewWindowCloses();
     void everyRightOpensWithoutAFailedStatement();
     void unknownLabelDoesNothing();
     void rejectedDocumentReturnsInItsRegistrationWindow();
@@ -85,28 +85,43 @@ private Q_SLOTS:
     void rejectedContractReopensTheRegister();
 };
 
-void ReviewCentreTest::listsTheQueuesAndRemovesTheHandledRow()
+// A click on a queue opens its review window; once it is closed the
+// queues are read again: a level-1 pass shows the document in the level-2
+// queue at once, a window closed without a decision leaves its row.
+void ReviewCentreTest::queuesAreReadAgainOnceAReviewWindowCloses()
 {
     TestDb t;
-    addLoan(t.db(), "JK1", "李四", 1, "未审核");
-    addLoan(t.db(), "JK2", "李四", 2, "通过", "未审核");
+    addLoan(t.db(), "JK1", "李四", 2, "未审核", "未审核");
     addLoan(t.db(), "JK3", "张三", 1, "未通过");
     common::Session session = maker({66, 153, 154});
     ScriptedPrompter prompter;
     app::WindowContext context{session, t.db(), prompter, nullptr};
     QStringList opened;
-    ReviewCentreWindow centre(context, [&](const QString& name) { opened << name; }, {});
+    bool passes = true;
+    ReviewCentreWindow centre(
+        context,
+        [&](const QString& name) {
+            opened << name;
+            if (passes)
+                t->exec("UPDATE 借款表 SET 审核状态 = '通过' WHERE 编号 = 'JK1'");
+        },
+        {});
     QCOMPARE(centre.windowTitle(), QStringLiteral("我的工作单"));
-    QCOMPARE(rowsOf(centre.grid()),
-             (QStringList{"1|JK3|借款审核未通过|张三", "2|JK1|借款一级审核|", "3|JK2|借款二级审核|"}));
+    centre.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&centre));
+    QCOMPARE(rowsOf(centre.grid()), (QStringList{"1|JK3|借款审核未通过|张三", "2|JK1|借款一级审核|"}));
+    const auto clickRow = [&](int row) {
+        QTableWidget* grid = centre.grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 1)).center());
+    };
 
-    centre.dispatchRow(1);
+    clickRow(1);
     QCOMPARE(opened, QStringList{"FrmJkSh1"});
-    // The others keep their numbers; the next one opens its own window.
-    QCOMPARE(rowsOf(centre.grid()), (QStringList{"1|JK3|借款审核未通过|张三", "3|JK2|借款二级审核|"}));
-    centre.dispatchRow(1);
+    QCOMPARE(rowsOf(centre.grid()), (QStringList{"1|JK3|借款审核未通过|张三", "2|JK1|借款二级审核|"}));
+    passes = false;
+    clickRow(1);
     QCOMPARE(opened, (QStringList{"FrmJkSh1", "FrmJkSh2"}));
-    QCOMPARE(centre.grid()->rowCount(), 1);
+    QCOMPARE(rowsOf(centre.grid()), (QStringList{"1|JK3|借款审核未通过|张三", "2|JK1|借款二级审核|"}));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

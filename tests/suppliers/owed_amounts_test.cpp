@@ -100,6 +100,39 @@ private Q_SLOTS:
         QCOMPARE(owed.payable(kWho, fx::kSite), 500.0);
         QCOMPARE(owed.payable(QStringLiteral("无此供应商"), fx::kSite), 0.0);
     }
+
+    // The account's rule over many suppliers and sites at once: only those
+    // whose "应付" payments pass what they are owed are named, with every
+    // such payment of theirs; prepayments and other accounts' payments are
+    // not. Two accounts or six, it sends the same statements.
+    void overPaidAccountsAreReadTogether()
+    {
+        TestDb t;
+        const QString other = QStringLiteral("永兴");
+        fx::addSupplier(t.db(), 1, kWho, QStringLiteral("10000"), 50);
+        fx::addSupplier(t.db(), 2, other, QStringLiteral("00001"));
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), kWho, 1000, kToday);
+        fx::addHaulage(t.db(), QStringLiteral("YL001"), other, 300, kToday);
+        fx::addPayment(t.db(), QStringLiteral("FK240601001"), kWho, 400);
+        fx::addPayment(t.db(), QStringLiteral("FK240601002"), kWho, 200);
+        fx::addPayment(t.db(), QStringLiteral("FK240601003"), kWho, 900, fx::kOtherSite);
+        fx::addPayment(t.db(), QStringLiteral("FK240601004"), other, 300);
+        t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款类别 = '预付' WHERE 工资编号 = 'FK240601003'"));
+        OwedCalculator owed(t.db(), kToday);
+        const auto key = materials::supplierPayablesKey;
+        const QStringList two{key(kWho, fx::kSite), key(other, fx::kSite)};
+        qint64 before = t->statementCount();
+        const std::map<QString, QStringList> over = owed.paymentsOverOwed(two);
+        const qint64 forTwo = t->statementCount() - before;
+        QCOMPARE(over.size(), size_t(1));
+        QCOMPARE(over.at(key(kWho, fx::kSite)), (QStringList{QStringLiteral("FK240601001"), QStringLiteral("FK240601002")}));
+        QStringList six = two;
+        six << key(kWho, fx::kOtherSite) << key(other, fx::kOtherSite) << key(QStringLiteral("无此供应商"), fx::kSite)
+            << key(QStringLiteral("甲"), QStringLiteral("乙"));
+        before = t->statementCount();
+        QCOMPARE(owed.paymentsOverOwed(six).size(), size_t(1));
+        QCOMPARE(t->statementCount() - before, forTwo);
+    }
 };
 
 QUARROW_TEST(OwedAmountsTest)

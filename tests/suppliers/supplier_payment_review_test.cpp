@@ -1,5 +1,8 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "materials/owed_amounts.h"
+#include "platform/db/db.h"
+
 #include "common/store_rights.h"
 #include "common/fund_ledger.h"
 #include "review/review_service.h"
@@ -11,6 +14,7 @@
 
 #include <QMutex>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 
 using platform::Db;
@@ -429,9 +433,11 @@ private Q_SLOTS:
     }
 
     // A waiting payment counts in no limit, so two of them are each saved
-    // within it; the pass that makes one effective checks the save's limit
-    // again, the payment itself counted, and refuses the one that would
-    // pass it with the save's message.
+    // within it; the pass that makes one effective checks the limit again,
+    // the payment itself counted, and refuses the one that would pass it:
+    // an "应付" payment by the supplier's payables account, naming his
+    // payments there ("account"), a settlement's payment with the save's
+    // message.
     void aPassChecksTheSavesLimit_data()
     {
         QTest::addColumn<int>("level");
@@ -440,11 +446,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("secondState");
         QTest::addColumn<QString>("settlement");   // its 付款标志 afterwards
-        const QString over100 = SupplierPaymentStore::kOverLimit.arg(100);
         const QString over0 = SupplierPaymentStore::kOverLimit.arg(0);
         // 500 may still be paid: 400, then 400 of the 100 left.
-        QTest::newRow("payable") << 1 << "应付" << "400" << over100 << "未审核/未审核/0/0" << "未付";
-        QTest::newRow("payable, second level") << 2 << "应付" << "400" << over100 << "通过/未审核/0/0" << "未付";
+        QTest::newRow("payable") << 1 << "应付" << "400" << "account" << "未审核/未审核/0/0" << "未付";
+        QTest::newRow("payable, second level") << 2 << "应付" << "400" << "account" << "通过/未审核/0/0" << "未付";
         // 600 of the settlement are left: 600, then 600 of nothing.
         QTest::newRow("settlement payment") << 1 << "结算付款" << "600" << over0 << "未审核/未审核/0/0" << "已付";
         QTest::newRow("settlement payment, second level") << 2 << "结算付款" << "600" << over0 << "通过/未审核/0/0"
@@ -473,8 +478,11 @@ private Q_SLOTS:
         };
         QVERIFY(passAll(first).ok);
         const common::WriteOutcome refused = passAll(second);
-        QCOMPARE(refused.refusal.message, refusal);
-        QCOMPARE(refused.refusal.field, suppliers::payment_field::kAmount);
+        const bool byAccount = refusal == QStringLiteral("account");
+        QCOMPARE(refused.refusal.message,
+                 byAccount ? materials::kPaymentsOverOwed.arg(QStringList{QStringLiteral("FK240301001"), first, second}.join(u'、'))
+                           : refusal);
+        QCOMPARE(refused.refusal.field, byAccount ? QString() : suppliers::payment_field::kAmount);
         QCOMPARE(stateOf(t.db(), first), level == 1 ? QStringLiteral("通过/未审核/1/1") : QStringLiteral("通过/通过/1/1"));
         QCOMPARE(stateOf(t.db(), second), secondState);
         QCOMPARE(settlementFlag(t.db()), settlement);
@@ -482,8 +490,8 @@ private Q_SLOTS:
     }
 
     // Two reviewers pass two waiting payments of 400 at once where 500 may
-    // still be paid: the second waits for the first's lock of the
-    // supplier's payables at the site and finds the 100 left.
+    // still be paid: the second waits at COMMIT for the first's lock of the
+    // supplier's payables account at the site and finds the 100 left.
     void twoReviewersPassingTwoPaymentsAtOnce()
     {
         TestDb t;
@@ -501,7 +509,9 @@ private Q_SLOTS:
             outcomes << (outcome.ok ? QStringLiteral("passed") : outcome.refusal.message);
         });
         QCOMPARE(failures, QStringList({QString(), QString()}));
-        QStringList expected{SupplierPaymentStore::kOverLimit.arg(100), QStringLiteral("passed")};
+        QStringList expected{materials::kPaymentsOverOwed.arg(
+                                 QStringList{QStringLiteral("FK240301001"), numbers[0], numbers[1]}.join(u'、')),
+                             QStringLiteral("passed")};
         expected.sort();
         outcomes.sort();
         QCOMPARE(outcomes, expected);
@@ -509,6 +519,63 @@ private Q_SLOTS:
                      .toDouble(),
                  700.0);
         QCOMPARE(store.payable(kWho, fx::kSite), 100.0);
+    }
+
+    // 宏达 and 永兴 are each owed 500 and each hold a waiting "应付"
+    // payment (300 and 500). While the maker moves 宏达's payment to 永兴
+    // (his save still open), both payments are passed: whichever of them
+    // commits second reads the other under the lock of 永兴's payables,
+    // taken at COMMIT from the rows as the pass leaves them, and is refused
+    // naming both; 永兴 is never paid beyond what he is owed.
+    void aPaymentMovedWhileItAndTheOthersArePassed()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("several workstations share a PostgreSQL server");
+        TestDb t;
+        const QString other = QStringLiteral("永兴");
+        fx::addSupplier(t.db(), 1, kWho, QStringLiteral("10000"));
+        fx::addSupplier(t.db(), 2, other, QStringLiteral("10000"));
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), kWho, 500, QDate(2024, 3, 1));
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), other, 500, QDate(2024, 3, 1));
+        t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商付款', 1)"), {fx::kSite});
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        const QString moved = store.save(payment(suppliers::kPayable, "300")).number;
+        SupplierPayment others = payment(suppliers::kPayable, "500");
+        others.supplier = other;
+        const QString own = store.save(others).number;
+        QVERIFY(!moved.isEmpty() && !own.isEmpty());
+        SupplierPayment change = store.shown(moved)->payment;
+        change.supplier = other;
+
+        QMutex mutex;
+        QStringList passes;
+        common::SaveOutcome::Status move{};
+        const QStringList failures = runWorkstations(t, 3, [&](Db& db, int index) {
+            SupplierPaymentStore workstation(db, session);
+            if (index == 0) {
+                // The maker's save holds the payment until the reviewers wait.
+                platform::runInTransaction(db, [&] {
+                    move = workstation.save(change).status;
+                    QThread::msleep(800);
+                });
+                return;
+            }
+            QThread::msleep(300);
+            const common::WriteOutcome outcome =
+                workstation.reviewPayment(index == 1 ? moved : own, 1, ReviewDecision::Pass, {});
+            QMutexLocker lock(&mutex);
+            passes << (outcome.ok ? QStringLiteral("passed") : outcome.refusal.message);
+        });
+        QCOMPARE(failures, QStringList(3));
+        QCOMPARE(move, common::SaveOutcome::Status::Saved);
+        QStringList expected{materials::kPaymentsOverOwed.arg(moved + u'、' + own), QStringLiteral("passed")};
+        expected.sort();
+        passes.sort();
+        QCOMPARE(passes, expected);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 状态 = 1 AND 姓名 = ?"), {other})
+                     .toDouble() <= 500.0,
+                 true);
     }
 
     void aDoublePassAtOnceWritesOneLedgerRow()

@@ -164,6 +164,7 @@ void passInReviewWindow(ProgramWith<Answers>& p, const QString& name)
     decision->selectAll();
     typeCommitted(decision, QStringLiteral("通过"));
     auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    p.prompter.expectInform(review::kReviewed);
     QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
     QCOMPARE(pending->rowCount(), 0);
     QCOMPARE(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount(), 1);

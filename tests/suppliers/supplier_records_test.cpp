@@ -1,6 +1,8 @@
 #include "suppliers/supplier_records_store.h"
 
 #include "supplier_fixtures.h"
+#include "supplier_payments.h"
+#include "materials/owed_amounts.h"
 #include "common/session.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -164,6 +166,81 @@ private Q_SLOTS:
         t->exec(QStringLiteral("DELETE FROM 运输工具表"));
         QVERIFY(store.remove(2, store.version(2)).ok);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 原材料供应商")), 1);
+    }
+
+    // 宏达建材 (bulk and sundry, paid up to 100 %) delivered 500 of bulk and
+    // 100 of sundry goods at the site, unpaid, and was paid `paid` there. A
+    // change of his record that lowers what he is owed below his "应付"
+    // payments (a lower limit, a kind no longer ticked) is refused naming
+    // them, and the record stays; a prepayment is never limited.
+    void aChangeNeverLeavesHisPaymentsUncovered_data()
+    {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("paymentClass");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("limit lowered below the payment") << "11000" << "50" << "应付" << 500.0 << true;
+        QTest::newRow("limit lowered to the payment") << "11000" << "50" << "应付" << 300.0 << false;
+        QTest::newRow("bulk unticked") << "01000" << "100" << "应付" << 500.0 << true;
+        QTest::newRow("bulk unticked, the payment covered") << "01000" << "100" << "应付" << 100.0 << false;
+        QTest::newRow("a prepayment") << "01000" << "50" << "预付" << 600.0 << false;
+    }
+    void aChangeNeverLeavesHisPaymentsUncovered()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(QString, limit);
+        QFETCH(QString, paymentClass);
+        QFETCH(double, paid);
+        QFETCH(bool, refused);
+        TestDb t;
+        const QString who = QStringLiteral("宏达建材");
+        fx::addSupplier(t.db(), 1, who, QStringLiteral("11000"));
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), who, 500, QDate(2024, 3, 1));
+        fx::addGoods(t.db(), QStringLiteral("零星材料入库表"), who, 100, QDate(2024, 3, 1));
+        supplier_payments::addEffective(t.db(), QStringLiteral("FK240316001"), who, fx::kSite, paid, paymentClass);
+        SupplierStore store(t.db(), clerk());
+        SupplierRecord changed = supplier(who, kinds, limit);
+        changed.number = 1;
+        changed.version = store.version(1);
+        const common::SaveOutcome outcome = store.change(changed);
+        QCOMPARE(outcome.refusal.message, refused ? materials::kPaymentsOverOwed.arg(QStringLiteral("FK240316001")) : QString());
+        const platform::Rows row = t->query(QStringLiteral("SELECT 类别, 付款限额 FROM 原材料供应商 WHERE 编号 = 1"));
+        QCOMPARE(row.at(0, 0).toString(), refused ? QStringLiteral("11000") : kinds);
+        QCOMPARE(row.at(0, 1).toDouble(), refused ? 100.0 : limit.toDouble());
+    }
+
+    // 租赁站 took 10 钢管 at 2 a day on 2024-03-01 and was paid `paid` × D
+    // of the 20 × D owed by today (D days). A rent carried into the open
+    // line that leaves the payment uncovered is refused naming it, and the
+    // line keeps its rent; a rent that still covers it goes in.
+    void aCarriedRentNeverLeavesThePaymentsUncovered_data()
+    {
+        QTest::addColumn<QString>("rent");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("rent halved") << "1" << 15.0 << true;
+        QTest::newRow("rent lowered to the payment") << "1.5" << 15.0 << false;
+        QTest::newRow("rent raised") << "3" << 20.0 << false;
+    }
+    void aCarriedRentNeverLeavesThePaymentsUncovered()
+    {
+        QFETCH(QString, rent);
+        QFETCH(double, paid);
+        QFETCH(bool, refused);
+        TestDb t;
+        const QString lessor = QStringLiteral("租赁站");
+        fx::addSupplier(t.db(), 1, lessor, QStringLiteral("00010"));
+        fx::addRentalLine(t.db(), lessor, QStringLiteral("租"), 10, 2, QDate(2024, 3, 1));
+        const double days = QDate(2024, 3, 1).daysTo(t->serverToday());
+        supplier_payments::addEffective(t.db(), QStringLiteral("FK240316001"), lessor, fx::kSite, paid * days);
+        common::Answers yes;
+        yes.answered = true;
+        yes.yes.insert(PriceStore::kCarryRentQuestion);
+        const common::SaveOutcome outcome = PriceStore(t.db(), clerk()).add(price(lessor, QStringLiteral("钢管"), rent), yes);
+        QCOMPARE(outcome.refusal.message, refused ? materials::kPaymentsOverOwed.arg(QStringLiteral("FK240316001")) : QString());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 日租金 FROM 租赁明细表")).toDouble(), refused ? 2.0 : rent.toDouble());
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料价格表")), refused ? 0 : 1);
     }
 
     // A record changed by another screen since it was shown is neither

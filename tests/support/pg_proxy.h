@@ -66,6 +66,8 @@ public:
     void cutNextCommitAnswerAndGoDown() { command("cut-commit-answer-and-go-down"); }
     // The next COMMIT never reaches the server.
     void dropNextCommit() { command("drop-commit"); }
+    // The same, and the proxy goes down with it (goDown()).
+    void dropNextCommitAndGoDown() { command("drop-commit-and-go-down"); }
     // Every connection dropped, none taken: the server stopped.
     void goDown() { command("down"); }
     void comeUp() { command("up"); }

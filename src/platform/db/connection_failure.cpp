@@ -110,4 +110,34 @@ ConnectionFailure connectionFailure(const DbTarget& target, const QString& drive
                : ConnectionFailure::HostNotReached;
 }
 
+QString connectionFailureText(const platform::DbTarget& target, const QString& driverText)
+{
+    switch (connectionFailure(target, driverText)) {
+    case ConnectionFailure::HostNotReached:
+        return QStringLiteral("连接不到数据库服务器 %1（端口 %2）：请检查服务器的IP地址或域名和端口号是否准确，"
+                              "服务器是否开启，网络是否连通。")
+            .arg(target.host)
+            .arg(target.port);
+    case ConnectionFailure::LoginRefused:
+        return QStringLiteral("数据库服务器拒绝了用户 %1 的登录：请检查服务器数据库用户名称和登陆密码。").arg(target.user);
+    case ConnectionFailure::DatabaseMissing:
+        return QStringLiteral("数据库服务器上没有名为 %1 的数据库：请检查服务器数据库名称。").arg(target.databaseName);
+    case ConnectionFailure::DatabaseNotOpen:
+        return QStringLiteral("数据库服务器不让本工作站以用户 %1 连接数据库 %2：可能服务器上没有这个数据库"
+                              "（请检查服务器数据库名称），也可能它没有对本工作站或这个用户开放（请服务器管理员检查）。")
+            .arg(target.user, target.databaseName);
+    case ConnectionFailure::CertificateMissing:
+        return QStringLiteral("本工作站没有数据库服务器的证书 %1：请向服务器管理员索取证书，放在此处后再连接。")
+            .arg(target.serverCertificate);
+    case ConnectionFailure::ServerNotProven:
+        return QStringLiteral("数据库服务器未能证明自己的身份（证书不符、未开启加密连接或不支持安全的登录方式），"
+                              "连接已停止，密码没有发出。");
+    case ConnectionFailure::FileNotOpened:
+        return QStringLiteral("无法打开数据库文件 %1。").arg(target.sqlitePath);
+    case ConnectionFailure::Other:
+        break;
+    }
+    return QStringLiteral("无法连接数据库服务器 %1：请检查各项设置。").arg(target.host);
+}
+
 } // namespace platform

@@ -24,4 +24,8 @@ enum class ConnectionFailure {
 // plain TCP connection tells whether the host is reached at all.
 ConnectionFailure connectionFailure(const DbTarget& target, const QString& driverText);
 
+// Why a connection to `target` failed, in words the user can act on; the
+// driver's own text goes to the log only.
+QString connectionFailureText(const DbTarget& target, const QString& driverText);
+
 } // namespace platform

@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -179,6 +180,11 @@ struct Db::Impl {
     // close() was called: the program ended the connection itself, and only
     // its own open() or reopen() makes it again.
     bool closedByCaller = false;
+    // Transactions whose COMMIT answer was lost, and what the server said
+    // of each once it could be asked.
+    QHash<QString, CommitFate> unsettledCommits;
+    std::optional<QString> askTransactionStatus(const QString& id);
+    void askAfterUnsettledCommits();
 };
 
 void Db::Impl::configure()
@@ -278,6 +284,9 @@ void Db::setReopenHandler(std::function<bool(Db&)> handler)
 
 bool Db::open()
 {
+    // Whoever opens wants the connection: a failed attempt leaves it lost,
+    // not ended, and the next failing statement tries again.
+    d_->closedByCaller = false;
     if (!d_->connection.open()) {
         d_->lastError = d_->connection.lastError().text();
         return false;
@@ -294,7 +303,78 @@ bool Db::open()
         d_->connection.close();
         return false;
     }
+    d_->askAfterUnsettledCommits();
     return true;
+}
+
+// Sent as it is, as the probe is: a failure here must not reconnect.
+std::optional<QString> Db::Impl::askTransactionStatus(const QString& id)
+{
+    ++statements;
+    QSqlQuery q(connection);
+    q.setForwardOnly(true);
+    if (!q.prepare(dialect().transactionStatusQuery())) {
+        qWarning("transaction status not asked: %s", qPrintable(q.lastError().text()));
+        return std::nullopt;
+    }
+    q.addBindValue(id);
+    if (!q.exec() || !q.next()) {
+        qWarning("transaction status not read: %s", qPrintable(q.lastError().text()));
+        return std::nullopt;
+    }
+    const QString status = textOf(q.value(0));
+    q.finish();
+    return status;
+}
+
+namespace {
+
+CommitFate fateOf(const std::optional<QString>& status)
+{
+    if (status == QLatin1String("committed"))
+        return CommitFate::Committed;
+    if (status == QLatin1String("aborted"))
+        return CommitFate::Aborted;
+    return CommitFate::NotKnown;
+}
+
+} // namespace
+
+// At each connection made: the server may say now what it could not then.
+void Db::Impl::askAfterUnsettledCommits()
+{
+    for (auto it = unsettledCommits.begin(); it != unsettledCommits.end(); ++it) {
+        if (it.value() != CommitFate::NotKnown)
+            continue;
+        it.value() = fateOf(askTransactionStatus(it.key()));
+        if (it.value() != CommitFate::NotKnown)
+            qWarning("transaction %s was %s", qPrintable(it.key()),
+                     it.value() == CommitFate::Committed ? "committed" : "aborted");
+    }
+}
+
+CommitFate Db::recordedCommitFate(const QString& transactionId) const
+{
+    return d_->unsettledCommits.value(transactionId, CommitFate::NotKnown);
+}
+
+CommitFate Db::commitFate(const QString& transactionId)
+{
+    if (transactionId.isEmpty() || inTransaction())
+        return CommitFate::NotKnown;
+    if (recordedCommitFate(transactionId) == CommitFate::NotKnown) {
+        // A connection made here asks after it as it opens.
+        ensureConnection();
+        d_->unsettledCommits.insert(transactionId, recordedCommitFate(transactionId));
+    }
+    if (recordedCommitFate(transactionId) == CommitFate::NotKnown && isOpen()) {
+        const std::optional<QString> status = d_->askTransactionStatus(transactionId);
+        if (status)
+            d_->unsettledCommits.insert(transactionId, fateOf(status));
+        else if (!d_->probe())
+            d_->reopenQuietly(*this);   // the connection went with the question: made again, it asks
+    }
+    return recordedCommitFate(transactionId);
 }
 
 // Outside the statement machinery: a failure here must neither reopen the
@@ -324,9 +404,12 @@ void Db::close()
     d_->transactionId.clear();
 }
 
+// A connection the client library found gone (a statement failed on a
+// dropped or timed-out link) is no open one, whatever Qt thinks.
 bool Db::isOpen() const
 {
-    return d_->connection.isOpen();
+    return d_->connection.isOpen()
+        && !(d_->target.backend == Backend::PostgreSQL && postgresConnectionLost(d_->connection));
 }
 
 // The cache hands out shared handles of one prepared statement; Qt 6 frowns
@@ -366,8 +449,9 @@ void Db::Impl::finishPrepared()
 
 UnstorableText::UnstorableText() : DbError(kUnstorableText) {}
 
-CommitOutcomeUnknown::CommitOutcomeUnknown(const DbError& lost)
+CommitOutcomeUnknown::CommitOutcomeUnknown(const DbError& lost, QString transactionId)
     : DbError(QStringLiteral("提交的结果未知"), lost.sqlState(), lost.detail())
+    , transactionId_(std::move(transactionId))
 {
 }
 
@@ -579,7 +663,8 @@ void Db::Impl::settleUnansweredCommit(Db& db, const DbError& lost)
         QThread::msleep(kCommitSettlePauseMs);
     }
     qWarning("what became of transaction %s is not known", qPrintable(id));
-    throw CommitOutcomeUnknown(lost);
+    unsettledCommits.insert(id, CommitFate::NotKnown);
+    throw CommitOutcomeUnknown(lost, id);
 }
 
 // A result that broke off while its rows were read.
@@ -661,12 +746,10 @@ bool Db::ensureConnection(Reopen how)
     d_->suspect = true;
     if (inTransaction())
         return false;
-    if (how == Reopen::Interactive) {
+    if (how == Reopen::Interactive)
         reopen();
-    } else {
-        close();
-        open();
-    }
+    else
+        d_->reopenQuietly(*this);
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/commit_fate.h"
 #include "platform/db/db_target.h"
 
 #include <QDateTime>
@@ -59,8 +60,14 @@ public:
 // not known yet and how to see it.
 class CommitOutcomeUnknown : public DbError {
 public:
-    explicit CommitOutcomeUnknown(const DbError& lost);
+    CommitOutcomeUnknown(const DbError& lost, QString transactionId);
+    // The server's id of the transaction: what to ask it after (Db::commitFate).
+    const QString& transactionId() const { return transactionId_; }
+
+private:
+    QString transactionId_;
 };
+
 
 inline const QString kUnstorableText = QStringLiteral("输入的内容含有不能保存的字符（控制字符或残缺的文字），请检查！");
 // True for such a text.
@@ -156,6 +163,14 @@ public:
     // asks for new settings; the default reopens with the same target.
     void setReopenHandler(std::function<bool(Db&)> handler);
     bool reopen();
+
+    // What became of a transaction whose COMMIT answer was lost
+    // (CommitOutcomeUnknown). Every such transaction is asked after again
+    // each time the connection is made, and what the server said is kept:
+    // `recorded` sends nothing and answers what is known; otherwise a fate
+    // not known yet is asked on the connection now (one round trip).
+    CommitFate commitFate(const QString& transactionId);
+    CommitFate recordedCommitFate(const QString& transactionId) const;
 
     // The database server's clock, kept as an offset to the local clock.
     void syncServerClock();

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -47,6 +49,15 @@ std::vector<ConnectionDemand> connectionDemands(const DbTarget& target)
 {
     std::vector<ConnectionDemand> demands{{QStringLiteral("connect_timeout"), QStringLiteral("PGCONNECT_TIMEOUT"),
                                            QStringLiteral("10")}};
+    // A connection that stays open and answers nothing (a relay that
+    // stalls, a server whose host froze) ends within half a minute instead
+    // of holding the workstation as long as the system's own TCP would:
+    // probes after ten idle seconds, and unacknowledged data given up after
+    // twenty. The client tools have no variable for these.
+    for (const auto& [keyword, value] : {std::pair{"keepalives", "1"}, std::pair{"keepalives_idle", "10"},
+                                         std::pair{"keepalives_interval", "5"}, std::pair{"keepalives_count", "3"},
+                                         std::pair{"tcp_user_timeout", "20000"}})
+        demands.push_back({QString::fromLatin1(keyword), QString(), QString::fromLatin1(value)});
     if (target.serverCertificate.isEmpty())
         return demands;
     demands.push_back({QStringLiteral("sslmode"), QStringLiteral("PGSSLMODE"), QStringLiteral("verify-full")});
@@ -84,7 +95,8 @@ QProcessEnvironment clientToolEnvironment(const DbTarget& target, QProcessEnviro
         if (saysHowToConnect(variable))
             inherited.remove(variable);
     for (const ConnectionDemand& demand : connectionDemands(target))
-        inherited.insert(demand.variable, demand.value);
+        if (!demand.variable.isEmpty())
+            inherited.insert(demand.variable, demand.value);
     if (!target.password.isEmpty())
         inherited.insert(QStringLiteral("PGPASSWORD"), target.password);
     return inherited;

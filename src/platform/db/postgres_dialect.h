@@ -47,7 +47,7 @@ public:
 
 // One demand of the client library on a connection to the target: its
 // connection keyword, the environment variable that says the same to a
-// client tool, and the value.
+// client tool (empty where there is none), and the value.
 struct ConnectionDemand {
     QString keyword;
     QString variable;

@@ -83,4 +83,18 @@ ScriptAnswer runPostgresScript(QSqlDatabase& connection, const QString& script)
     return answer;
 }
 
+bool postgresConnectionLost(QSqlDatabase& connection)
+{
+    static const auto status = libpq<decltype(&PQstatus)>("PQstatus");
+    PGconn* conn = handleOf(connection);
+    return conn && status && status(conn) == CONNECTION_BAD;
+}
+
+int postgresSocket(QSqlDatabase& connection)
+{
+    static const auto socket = libpq<decltype(&PQsocket)>("PQsocket");
+    PGconn* conn = handleOf(connection);
+    return conn && socket ? socket(conn) : -1;
+}
+
 } // namespace platform

@@ -22,4 +22,10 @@ struct ScriptAnswer {
 // driver loaded; without it the script fails.
 ScriptAnswer runPostgresScript(QSqlDatabase& connection, const QString& script);
 
+// True when the client library found the QPSQL connection gone (a
+// statement failed on a dropped or timed-out link): Qt still calls it open.
+bool postgresConnectionLost(QSqlDatabase& connection);
+// The connection's socket; -1 when there is none.
+int postgresSocket(QSqlDatabase& connection);
+
 } // namespace platform

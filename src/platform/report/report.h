@@ -141,6 +141,8 @@ inline const QString kPreviewName = QStringLiteral("打印预览");
 // A page whose rows could not be read again from the work table.
 inline const QString kReportRowsUnread = QStringLiteral("报表数据读取失败，请稍后再试！");
 inline const QString kSavePdf = QStringLiteral("保存为PDF");
+// Told once the PDF file is written, with its path.
+inline const QString kPdfSaved = QStringLiteral("报表已保存为PDF文件：%1");
 inline const QString kNoPrinterSavePdf = QStringLiteral("您没有安装打印机，不能打印。是否将报表保存为PDF文件？");
 
 } // namespace platform::report

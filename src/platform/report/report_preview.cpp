@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 
+#include <QDir>
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -162,8 +163,11 @@ void ReportPreview::saveAsPdf()
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     QString error;
-    if (!writePdf(report_, path, &error))
+    if (!writePdf(report_, path, &error)) {
         prompter_.tell(error, MessageIcon::Warning);
+        return;
+    }
+    prompter_.tell(kPdfSaved.arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace platform::report

@@ -1,0 +1,95 @@
+#include "common/unsettled_write.h"
+
+#include "platform/prompter.h"
+
+#include <utility>
+
+namespace common {
+
+using platform::CommitFate;
+
+UnsettledWrite::UnsettledWrite(QObject& window, platform::Prompter& prompter,
+                               std::function<void(const QString& number)> stored)
+    : QObject(&window), prompter_(prompter), stored_(std::move(stored))
+{
+    look_.setInterval(kLookMs);
+    connect(&look_, &QTimer::timeout, this, [this] { lookAtRecord(); });
+}
+
+void UnsettledWrite::follow(const SaveOutcome& outcome)
+{
+    if (outcome.status == SaveOutcome::Status::Unknown)
+        keep(outcome.unsettled, true);
+    else if (outcome.saved())
+        forget();
+}
+
+void UnsettledWrite::follow(const WriteOutcome& outcome, const QString& number)
+{
+    if (outcome.unknown) {
+        UnsettledCommit unsettled = outcome.unsettled;
+        unsettled.number = number;
+        keep(std::move(unsettled), false);
+    } else if (outcome.ok) {
+        forget();
+    }
+}
+
+void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
+{
+    pending_ = std::move(unsettled);
+    save_ = save;
+    if (pending_.isSet())
+        look_.start();
+    else
+        look_.stop();
+}
+
+void UnsettledWrite::forget()
+{
+    pending_ = {};
+    look_.stop();
+}
+
+bool UnsettledWrite::mayWrite()
+{
+    if (!pending_.isSet())
+        return true;
+    // Asking may reconnect and the user may leave there (the window of a
+    // lost server): the entry is forgotten under the question.
+    const UnsettledCommit asked = pending_;
+    const CommitFate fate = asked.ask();
+    if (!pending_.isSet())
+        return false;
+    if (fate == CommitFate::NotKnown) {
+        const QString& number = asked.number;
+        prompter_.tell(save_ ? (number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(number))
+                             : kWriteOutcomeUnknown);
+        return false;
+    }
+    settle(fate);
+    return fate == CommitFate::Aborted;
+}
+
+// The connection was made again meanwhile and the server said.
+void UnsettledWrite::lookAtRecord()
+{
+    if (pending_.isSet() && pending_.recorded() != CommitFate::NotKnown)
+        settle(pending_.recorded());
+}
+
+void UnsettledWrite::settle(CommitFate fate)
+{
+    const QString number = pending_.number;
+    forget();
+    if (fate != CommitFate::Committed)
+        return;
+    if (save_)
+        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(number));
+    else
+        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedWriteDone : kEarlierWriteDone.arg(number));
+    if (stored_)
+        stored_(number);
+}
+
+} // namespace common
