@@ -206,6 +206,7 @@ void ClaimItemWindow::save()
 {
     if (mode_ == Idle || !common::figuresRead(prompter_, *this))
         return;
+    const QString previewed = mode_ == Adding ? fields_[0]->text().trimmed() : QString();
     const common::SaveOutcome outcome = store_.save(itemOnScreen());
     if (!outcome.saved()) {
         prompter_.tell(outcome.refusal.message);
@@ -217,6 +218,7 @@ void ClaimItemWindow::save()
             prompter_.tell(kSaveFailed);
         return;
     }
+    common::finishSave(prompter_, outcome, {.waitingNotice = {}, .previewedNumber = previewed});
     loadList();
     clearForm();
     if (prompter_.confirm(kAskNext)) {

@@ -225,6 +225,7 @@ void PartyWindow::save()
         prompter_.tell(kNothingChosen);
         return;
     }
+    const QString previewed = mode_ == Adding ? fields_[0]->text().trimmed() : QString();
     const common::SaveOutcome outcome = store_.save(partyOnScreen());
     if (!outcome.saved()) {
         prompter_.tell(outcome.refusal.message);
@@ -234,6 +235,7 @@ void PartyWindow::save()
             fields_[field]->setFocus(Qt::OtherFocusReason);
         return;
     }
+    common::finishSave(prompter_, outcome, {.waitingNotice = {}, .previewedNumber = previewed});
     // The list shows the party as saved, also when the next one is entered.
     loadList();
     clearForm();

@@ -269,6 +269,7 @@ void EmployeeWindow::save()
         focusField(outcome.refusal.field);
         return;
     }
+    common::finishSave(prompter_, outcome, {.waitingNotice = {}, .previewedNumber = editMode_ == 1 ? e.number.trimmed() : QString()});
     editMode_ = 0;
     clearForm();
     if (prompter_.confirm(kAskNext))

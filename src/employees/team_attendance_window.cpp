@@ -398,6 +398,11 @@ void TeamAttendanceWindow::save()
     for (int r = 0; r < list_->rowCount(); ++r)
         rows.push_back(listedRecord(r));
     QStringList numbers;
+    // A new batch shows a number a row, the first read and the next ones following it.
+    QStringList previewed;
+    if (newBatch_)
+        for (int r = 0; r < list_->rowCount(); ++r)
+            previewed << common::cellText(list_, r, ColNumber).trimmed();
     common::SaveSteps steps;
     steps.save = [&](const common::Answers&) {
         return newBatch_ ? store_.saveNew(rows, &numbers) : store_.saveListed(rows);
@@ -416,6 +421,11 @@ void TeamAttendanceWindow::save()
             list_->item(r, ColNumber)->setText(numbers.at(r));
         refreshVersions();
     }
+    // Told as the rows were shown: every number drawn, not the first only.
+    common::SaveOutcome stored = outcome;
+    if (newBatch_)
+        stored.number = numbers.join(u',');
+    common::finishSave(prompter_, stored, {.waitingNotice = {}, .previewedNumber = previewed.join(u',')});
     newBatch_ = false;
     entrySettled();
     mode_ = EntryMode::Idle;

@@ -364,7 +364,7 @@ void WageSlipWindow::startDocument()
 {
     txt_[1]->setText(db_.serverToday().toString(Qt::ISODate));
     txt_[12]->setText(session_.personName);
-    txt_[0]->setText(common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
+    txt_[0]->setText(previewNumber([this] { return store_.previewNumber(); }));
     pickSite();
 }
 
@@ -445,9 +445,16 @@ common::SaveOutcome WageSlipWindow::saveDocument(const common::Answers& answers)
 {
     WageSlip slip = slipOnPanel();
     common::SaveOutcome outcome = store_.save(slip, answers);
-    if (outcome.saved())
+    if (outcome.saved()) {
+        savedNumber_ = outcome.number;
         outcome.number = QString::number(slip.rowId);
+    }
     return outcome;
+}
+
+QString WageSlipWindow::storedNumber(const common::SaveOutcome&) const
+{
+    return savedNumber_;
 }
 
 common::WriteOutcome WageSlipWindow::deleteDocument(const QString& rowId, const QVariant& version)

@@ -61,6 +61,7 @@ protected:
     std::optional<common::ShownDocument> loadDocument(const QString& rowId) override;
     std::optional<common::Refusal> checkEntry() override;
     common::SaveOutcome saveDocument(const common::Answers& answers) override;
+    QString storedNumber(const common::SaveOutcome& saved) const override;
     common::WriteOutcome deleteDocument(const QString& rowId, const QVariant& version) override;
     void printDocument(const QString& rowId) override;
     void focusProblem(const common::Refusal& refusal) override;
@@ -91,6 +92,7 @@ private:
     // The wage type of the employee chosen last in the name field: a shown
     // slip keeps it, so only a choice changes how its days count.
     QString selectedWageType_;
+    QString savedNumber_;   // the wage number the last save stored (the frame keys slips by row id)
 
     std::array<QLineEdit*, 13> txt_{};
     std::array<QComboBox*, 6> cmb_{};

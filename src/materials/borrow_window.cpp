@@ -378,7 +378,7 @@ void BorrowRegister::nextLine()
         setText(c, QString());
     setText(kColFlag, kLoanOpen);   // what the save stores
     const int rows = grid_->rowCount();
-    setText(kColNumber, rows == 0 ? common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); })
+    setText(kColNumber, rows == 0 ? previewNumber([&] { return store_.previewNumber(); })
                                   : common::NextSequenceNumber(grid_->item(rows - 1, kColNumber)->text()));
     setText(kColMaker, session_.personName);
     setText(kColDate, common::DateDialog::shortDateText(db_.serverToday()));
@@ -484,7 +484,7 @@ void BorrowRegister::startDocument()
     cancel_->setEnabled(true);
     clear_->show();
     setText(kColDate, common::DateDialog::shortDateText(db_.serverToday()));
-    setText(kColNumber, common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); }));
+    setText(kColNumber, previewNumber([&] { return store_.previewNumber(); }));
     setText(kColMaker, session_.personName);
     storeButton_->setFocus(Qt::OtherFocusReason);
 }
@@ -516,7 +516,15 @@ std::optional<common::Refusal> BorrowRegister::checkEntry()
 
 common::SaveOutcome BorrowRegister::saveDocument(const common::Answers&)
 {
-    common::SaveOutcome outcome = store_.save(gridLines(), newLoans_);
+    const std::vector<BorrowLine> lines = gridLines();
+    // New loans show a number each, the first read and the next ones following it.
+    if (newLoans_) {
+        QStringList shown;
+        for (const BorrowLine& l : lines)
+            shown << l.number.trimmed();
+        setPreviewedNumbers(shown);
+    }
+    common::SaveOutcome outcome = store_.save(lines, newLoans_);
     if (outcome.saved())
         lastSaved_ = outcome.number.split(u',');
     return outcome;

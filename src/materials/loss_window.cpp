@@ -483,6 +483,7 @@ void LossWindow::save()
     steps.save = [this](const common::Answers&) {
         return mode_ == Mode::Idle ? common::SaveOutcome::done() : store_.save(lossOnScreen());
     };
+    const QString previewed = mode_ == Mode::Adding ? txt_[0]->text().trimmed() : QString();
     const common::SaveOutcome outcome = common::runSave(prompter_, steps);
     if (!outcome.saved()) {
         focusProblem(outcome.refusal);
@@ -493,10 +494,8 @@ void LossWindow::save()
         return;
     }
     txt_[0]->setText(outcome.number);
-    for (const QString& notice : outcome.notices)
-        prompter_.tell(notice);
-    if (prompter_.confirm(kAskPrint))
-        printVoucher(outcome.number);
+    common::finishSave(prompter_, outcome,
+                       {kAskPrint, [this](const QString& number) { printVoucher(number); }, {}, previewed});
     refresh();
 }
 

@@ -329,8 +329,10 @@ void DocumentWindow::save()
     shownSecondKey_.clear();
     shownVersion_.clear();
     printNumber_ = outcome.number;
-    finishSave(prompter_, outcome,
-               {declaration_.printOffer, [this](const QString& number) { printDocument(number); },
+    SaveOutcome told = outcome;
+    told.number = storedNumber(outcome);
+    finishSave(prompter_, told,
+               {declaration_.printOffer, [this](const QString&) { printDocument(printNumber_); },
                 declaration_.waitingNotice, previewed, previewFailed});
     applyState(DocumentState::Saved);
     // A document waiting for its review prints only once it is effective:

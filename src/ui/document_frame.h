@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QList>
 #include <QSize>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -196,6 +197,10 @@ protected:
     // The number a new document shows, read by `read` (a failure is told):
     // a preview, and the save says so when it stores another one.
     QString previewNumber(const std::function<QString()>& read);
+    // A new document of several lines, each with its own number, shows the
+    // numbers of all of them: the window names them (as the save joins
+    // them) before they are stored.
+    void setPreviewedNumbers(const QStringList& numbers) { previewedNumber_ = numbers.join(u','); }
 
     // ---- what the window answers
     // Empties every field and line of the document.
@@ -212,6 +217,10 @@ protected:
     // The entry check before any database work; the default none.
     virtual std::optional<Refusal> checkEntry() { return std::nullopt; }
     virtual SaveOutcome saveDocument(const Answers& answers) = 0;
+    // The number the user knows the document just saved by, told when it is
+    // not the one 添加 showed; the default the saved number. A window that
+    // keys its documents otherwise (a row id) answers its number.
+    virtual QString storedNumber(const SaveOutcome& saved) const { return saved.number; }
     // The default refuses: a window without 删除 never gets here.
     virtual WriteOutcome deleteDocument(const QString& number, const QVariant& version);
     // 打印 (the number shown or saved last, maybe empty) and the print offer.

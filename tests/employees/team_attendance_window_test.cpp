@@ -1,3 +1,4 @@
+#include "common/save_protocol.h"
 #include "employees/team_attendance_window.h"
 
 #include "common/names.h"
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void addSaveFindChangeDelete();
     void failedSaveKeepsTheRows();
     void resetAsksBeforeDroppingUnsavedRows();
+    void numbersTakenMeanwhileAreToldOnSave();
 };
 
 void TeamAttendanceWindowTest::addSaveFindChangeDelete()
@@ -157,6 +159,27 @@ void TeamAttendanceWindowTest::addSaveFindChangeDelete()
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     QCOMPARE(p.stored().size(), 2);
     QCOMPARE(p.rowOf(p.prefix + "009"), -1);
+}
+
+// The numbers a new batch shows are a preview: another workstation's
+// record saved under the first one before 保存 moves the batch on, and the
+// user is told the numbers stored, once.
+void TeamAttendanceWindowTest::numbersTakenMeanwhileAreToldOnSave()
+{
+    Teams p;
+    QWidget& w = *p.window;
+    clickTool(w, "添加");
+    p.enter(QStringLiteral("甲分包"), QStringLiteral("3"), true, true);
+    p.enter(QStringLiteral("乙分包"), QStringLiteral("4"), true, false);
+    p.t.db().exec(QStringLiteral("INSERT INTO 班组考勤表(编号, 姓名, 工种, 日期, 大工人数, 小工人数, 工地名称, 制单人) "
+                                 "VALUES (?, '丙分包', '瓦工组', ?, 1, 1, ?, '李四')"),
+                  {p.prefix + "001", p.today, fx::kSite});
+    p.prompter.expectInform(common::kSavedUnderAnotherNumber.arg(p.prefix + "002," + p.prefix + "003",
+                                                                 p.prefix + "001," + p.prefix + "002"));
+    clickTool(w, "保存");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    QCOMPARE(p.stored().size(), 3);
+    QCOMPARE(cell(p.list(), 0, 1), p.prefix + "002");
 }
 
 void TeamAttendanceWindowTest::failedSaveKeepsTheRows()

@@ -129,6 +129,7 @@ private Q_SLOTS:
     void daysNeedTheirConditionsAndKeepTypedDays();
     void daysFollowTheChosenEmployee();
     void savedForReviewSaysSoFirst();
+    void numberTakenMeanwhileIsToldOnSave();
 };
 
 // At a site whose wages pass a review, 保存 says the slip was saved before
@@ -162,6 +163,37 @@ void WageSlipWindowTest::savedForReviewSaysSoFirst()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
     QCOMPARE(o.t->scalar("SELECT 级别 FROM 工资表").toInt(), 1);
     QVERIFY(o.text("Txt0").isEmpty());
+}
+
+// The number 添加 shows is a preview: another workstation's slip saved
+// under it before 保存 moves this one on, and the user is told, once.
+void WageSlipWindowTest::numberTakenMeanwhileIsToldOnSave()
+{
+    OpenedRegister o;
+    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
+    o.press("添加");
+    const QString day = o.t->serverToday().toString("yyMMdd");
+    const QString shown = "GZ" + day + "001";
+    QCOMPARE(o.text("Txt0"), shown);
+    o.chooseFirst("Cmb0");
+    o.type("Cmb4", QStringLiteral("2024"));
+    o.type("Cmb5", QStringLiteral("3"));
+    o.enter("TxtDay");
+    o.enter("Txt2");
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    o.t->exec("INSERT INTO 工资表(工资编号, 姓名, 工地名称, 状态, 级别) VALUES (?, '李四', ?, 1, 0)", {shown, fx::kSite});
+    o.prompter.expectInform(common::kSavedUnderAnotherNumber.arg("GZ" + day + "002", shown));
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ?", {"GZ" + day + "002"}).toInt(), 1);
 }
 
 // 添加 (the site picker), the name's presets, 天数 from the attendance,

@@ -1,3 +1,4 @@
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "dialogs/check_list_dialog.h"
 #include "dialogs/material_picker_dialog.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void queryNumberBoxCompletes();
     void queryExportsTheGrid();
     void queryListsAreReadOncePerWindow();
+    void numbersTakenMeanwhileAreToldOnSave();
 };
 
 // Two loans through the panel (确认, "是否继续添加?"), the second held to
@@ -186,6 +188,35 @@ void BorrowWindowTest::registerLendsFindsAndChanges()
     QCOMPARE(p.t.db().query("SELECT 数量 FROM 借用表 WHERE 品名 = '扣件'").texts(), QStringList({"5"}));
     QCOMPARE(p.t.db().scalar("SELECT 已还数量 FROM 借用表 WHERE 编号 = ?", {day + "002"}).toDouble(), 1.0);
     QCOMPARE(stockOf(p.t.db(), 2), QStringLiteral("0/0/10"));
+}
+
+// The numbers new loans show are a preview: another workstation's loan
+// saved under the first one before 保存 moves them on, and the user is told
+// the numbers stored, once.
+void BorrowWindowTest::numbersTakenMeanwhileAreToldOnSave()
+{
+    Program<BorrowRegister> p(addSiteAndStock);
+    BorrowRegister& window = *p.window;
+    const QString day = "JY" + p.t.db().serverToday().toString("yyMMdd");
+    clickTool(window, "添加");
+    chooseLoan(p.prompter, window, "扣件");
+    typeText(window, "Txt2", "2");
+    p.prompter.expectAsk(BorrowRegister::kAskContinue, true);
+    click(window, "Cmd3");
+    chooseLoan(p.prompter, window, "钢管");
+    typeText(window, "Txt2", "1");
+    p.prompter.expectAsk(BorrowRegister::kAskContinue, false);
+    click(window, "Cmd3");
+    p.check();
+    p.t.db().exec("INSERT INTO 借用表(编号, 日期, 品名, 规格, 数量, 已还数量, 归还标志, 工地名称, 库房名称) "
+                  "VALUES (?, ?, '扣件', '直角', 1, 0, '未还', '一号工地', '一号库')",
+                  {day + "001", p.t.db().serverToday()});
+    p.prompter.expectInform(common::kSavedUnderAnotherNumber.arg(day + "002," + day + "003", day + "001," + day + "002"));
+    p.prompter.expectAsk(BorrowRegister::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(p.t.db().query("SELECT 编号 FROM 借用表 ORDER BY 编号").texts(),
+             QStringList({day + "001", day + "002", day + "003"}));
 }
 
 // An open loan selected proposes what is out and "已还"; 3 of 10 keeps it

@@ -1,3 +1,4 @@
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "dialogs/check_list_dialog.h"
 #include "dialogs/material_picker_dialog.h"
@@ -202,6 +203,33 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QCOMPARE(stock(p.t.db()), QStringLiteral("18/195"));
         QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 1);
+    }
+
+    // The number 添加 shows is a preview: another workstation's write-off
+    // saved meanwhile takes it, this one is stored under the next and the
+    // user is told, once.
+    void numberTakenMeanwhileIsToldOnSave()
+    {
+        Program p;
+        W& window = *p.window;
+        const QString day = "BS" + p.t.db().serverToday().toString("yyMMdd");
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        clickEntryTool(window, "添加");
+        QCOMPARE(text(window, "TxtBs0"), day + "001");
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        click(window, "Cmdkf");
+        typeInList(window, "CmbBS1", "大材");
+        p.prompter.expectDialog(dialogs::MaterialPickerDialog::kPlainName, pickSteel);
+        click(window, "CmdLoad0");
+        typeText(window, "TxtBs2", "3");
+        QTest::mouseClick(child<QLineEdit>(window, "TxtBs4"), Qt::LeftButton);
+        typeInList(window, "CmbBS4", "王五");
+        QVERIFY(saveSteelLoss(p, 1));
+        p.prompter.expectInform(common::kSavedUnderAnotherNumber.arg(day + "002", day + "001"));
+        p.prompter.expectAsk(W::kAskPrint, false);
+        clickEntryTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表 WHERE 编号 = ?", {day + "002"}).toInt(), 1);
     }
 
     // The list sorted by a header: a click opens the write-off on that row,
