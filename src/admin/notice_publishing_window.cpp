@@ -4,6 +4,7 @@
 #include "admin/notice_store.h"
 #include "common/read_or.h"
 #include "ui/enter_walk.h"
+#include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
 #include "common/session.h"
 #include "ui/widgets.h"
@@ -135,7 +136,8 @@ void NoticePublishingWindow::buildLayout()
 
     auto* body = new QHBoxLayout;
     body->addWidget(tabs_, 1);
-    body->addLayout(form, 1);
+    fields_ = common::makeEntryFields(form);
+    body->addWidget(fields_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addLayout(body, 1);
@@ -219,6 +221,7 @@ void NoticePublishingWindow::rowClicked(int index)
 {
     editMode_ = 2;
     clearFields();
+    common::openEntryFields(*fields_, false);   // open again once a notice is shown
     QTableWidget* grid = grids_[index];
     const int row = grid->currentRow();
     if (row < 0 || !grid->item(row, 1))
@@ -241,12 +244,14 @@ void NoticePublishingWindow::rowClicked(int index)
         }
     }
     setButtons(false, true, true);
+    common::openEntryFields(*fields_, true);
 }
 
 void NoticePublishingWindow::add()
 {
     editMode_ = 1;
     setButtons(true, true, false);
+    common::openEntryFields(*fields_, true);
     clearFields();
     publisher_->setText(session_.personName);
     number_->setText(NoticeStore(db_, session_).previewNumber());
@@ -280,6 +285,7 @@ void NoticePublishingWindow::save()
     loadNoticeLists();
     clearFields();
     setButtons(true, false, false);
+    common::openEntryFields(*fields_, false);
 }
 
 void NoticePublishingWindow::remove()
@@ -297,6 +303,7 @@ void NoticePublishingWindow::remove()
     loadNoticeLists();
     clearFields();
     setButtons(true, false, false);
+    common::openEntryFields(*fields_, false);
 }
 
 void NoticePublishingWindow::refresh()
@@ -304,6 +311,7 @@ void NoticePublishingWindow::refresh()
     clearFields();
     editMode_ = 0;
     setButtons(true, false, false);
+    common::openEntryFields(*fields_, false);
 }
 
 } // namespace admin

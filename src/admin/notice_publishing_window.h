@@ -65,6 +65,7 @@ private:
     QLineEdit* publisher_ = nullptr;
     QLineEdit* date_ = nullptr;
     QDateEdit* picker_ = nullptr;
+    QWidget* fields_ = nullptr;   // the boxes above, open while a notice is added or shown for a change
     QAction* buttons_[5] = {};
 };
 

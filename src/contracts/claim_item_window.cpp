@@ -6,6 +6,7 @@
 #include "contracts/contract_numbers.h"
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
+#include "ui/entry_layout.h"
 #include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
@@ -74,7 +75,8 @@ void ClaimItemWindow::build()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolbar_);
     layout->addWidget(title);
-    layout->addLayout(form);
+    form_ = common::makeEntryFields(form);
+    layout->addWidget(form_);
     layout->addWidget(new QLabel(QStringLiteral("索赔项目列表")));
     layout->addWidget(list_, 1);
     layout->addWidget(note);
@@ -157,7 +159,7 @@ void ClaimItemWindow::showRow(int row)
     fields_[2]->setText(text(3));
     version_ = list_->item(row, 0)->data(Qt::UserRole).toString();
     common::enableActions(toolbar_, {kItemAdd, kItemDelete, kItemSave, kItemQuery, kItemRefresh, kItemExit}, {});
-    mode_ = Editing;
+    setMode(Editing);
     common::markEntryUnchanged(*this);
 }
 
@@ -165,9 +167,9 @@ void ClaimItemWindow::add()
 {
     clearForm();
     fields_[0]->setText(common::previewNumberOrTell(prompter_, [this] { return store_.previewNumber(); }));
+    setMode(Adding);
     fields_[1]->setFocus(Qt::OtherFocusReason);
     common::enableActions(toolbar_, {kItemQuery}, {kItemAdd});
-    mode_ = Adding;
     common::markEntryUnchanged(*this);
 }
 
@@ -199,7 +201,7 @@ void ClaimItemWindow::remove()
     }
     loadList();
     clearForm();
-    mode_ = Idle;
+    setMode(Idle);
 }
 
 void ClaimItemWindow::save()
@@ -225,7 +227,7 @@ void ClaimItemWindow::save()
         add();
         return;
     }
-    mode_ = Idle;
+    setMode(Idle);
 }
 
 void ClaimItemWindow::query()
@@ -240,8 +242,14 @@ void ClaimItemWindow::query()
         return;
     version_ = common::readOr([&] { return store_.versionOf(number); }, QString());
     common::enableActions(toolbar_, {kItemAdd, kItemDelete, kItemSave, kItemQuery, kItemRefresh}, {});
-    mode_ = Editing;
+    setMode(Editing);
     common::markEntryUnchanged(*this);
+}
+
+void ClaimItemWindow::setMode(Mode mode)
+{
+    mode_ = mode;
+    common::openEntryFields(*form_, mode != Idle);
 }
 
 } // namespace contracts

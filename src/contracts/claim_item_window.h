@@ -56,6 +56,7 @@ private:
     void save();
     void query();
     ClaimItem itemOnScreen() const;
+    void setMode(Mode mode);
 
     platform::Db& db_;
     platform::Prompter& prompter_;
@@ -65,6 +66,7 @@ private:
 
     QLineEdit* fields_[3] = {};   // 编号, 项目名称, 成本单价
     QComboBox* unit_ = nullptr;
+    QWidget* form_ = nullptr;     // the fields above, open while an item is added or edited
     QTableWidget* list_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     Mode mode_ = Idle;

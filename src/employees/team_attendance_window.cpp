@@ -129,7 +129,8 @@ TeamAttendanceWindow::TeamAttendanceWindow(platform::Db& db, platform::Prompter&
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolbar_);
     layout->addWidget(title);
-    layout->addLayout(fields);
+    fields_ = common::makeEntryFields(fields);
+    layout->addWidget(fields_);
     layout->addLayout(buttons);
     layout->addWidget(list_, 1);
     common::installEnterWalk(this);
@@ -198,6 +199,7 @@ void TeamAttendanceWindow::load()
     for (QLineEdit* box : txt_)
         box->clear();
     team_->setEditText(QString());
+    common::openEntryFields(*fields_, false);
     setEntryButtons(false, false, false);
     cmd_[CmdClear]->setVisible(true);
     entrySettled();
@@ -238,6 +240,7 @@ void TeamAttendanceWindow::add()
 {
     mode_ = EntryMode::Adding;
     newBatch_ = true;
+    common::openEntryFields(*fields_, true);
     for (QLineEdit* box : txt_)
         box->clear();
     team_->setEditText(QString());
@@ -347,6 +350,7 @@ void TeamAttendanceWindow::confirm()
         txt_[size_t(box)]->clear();
     team_->setEditText(QString());
     setEntryButtons(true, false, false);
+    common::openEntryFields(*fields_, false);
     if (was == EntryMode::Adding && prompter_.confirm(kAskContinue)) {
         continueAdding();
         return;
@@ -357,6 +361,7 @@ void TeamAttendanceWindow::confirm()
 void TeamAttendanceWindow::continueAdding()
 {
     mode_ = EntryMode::Adding;
+    common::openEntryFields(*fields_, true);
     for (int box : {TxtContractor, TxtDate, TxtSkilled, TxtHelpers, TxtRemark})
         txt_[size_t(box)]->clear();
     const int last = list_->rowCount() - 1;
@@ -385,6 +390,7 @@ void TeamAttendanceWindow::cancel()
     txt_[TxtDate]->clear();
     txt_[TxtSkilled]->clear();
     setEntryButtons(false, false, false);
+    common::openEntryFields(*fields_, false);
     guard_->markShown(rowFields());
 }
 
@@ -431,6 +437,7 @@ void TeamAttendanceWindow::save()
     mode_ = EntryMode::Idle;
     common::enableActions(toolbar_, {ToolFind, ToolAdd, ToolPrint}, {ToolDelete, ToolSave});
     setEntryButtons(false, false, false);
+    common::openEntryFields(*fields_, false);
 }
 
 void TeamAttendanceWindow::removeChosen()
@@ -458,6 +465,7 @@ void TeamAttendanceWindow::removeChosen()
     }
     common::StripeGridRows(list_);
     common::enableActions(toolbar_, {ToolFind, ToolAdd}, {});
+    common::openEntryFields(*fields_, false);
     entrySettled();
 }
 
@@ -493,6 +501,7 @@ void TeamAttendanceWindow::choose(int row)
         common::enableActions(toolbar_, {ToolDelete}, {});
     cmd_[CmdConfirm]->setEnabled(may);
     cmd_[CmdClear]->setVisible(may);
+    common::openEntryFields(*fields_, may);
 }
 
 } // namespace employees

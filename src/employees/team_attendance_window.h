@@ -93,6 +93,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     std::array<QLineEdit*, 8> txt_{};
     QComboBox* team_ = nullptr;
+    QWidget* fields_ = nullptr;   // the row's fields, open while a row is added or chosen for a change
     std::array<QPushButton*, 5> cmd_{};
     QTableWidget* list_ = nullptr;
 

@@ -4,6 +4,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "platform/prompter.h"
+#include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
 #include "ui/widgets.h"
@@ -60,7 +61,8 @@ SubjectWindow::SubjectWindow(platform::Db& db, platform::Prompter& prompter, con
     connect(buttons_[4], &QPushButton::clicked, this, [this] { reject(); });
     connect(buttons_[5], &QPushButton::clicked, this, [this] { load(); });
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
+    fields_ = common::makeEntryFields(fields);
+    layout->addWidget(fields_);
     layout->addWidget(grid_);
     layout->addLayout(row);
     resize(520, 460);
@@ -78,6 +80,9 @@ void SubjectWindow::load()
         grid_->setItem(r, 1, new QTableWidgetItem(subjects[size_t(r)].category));
         grid_->setItem(r, 2, new QTableWidgetItem(subjects[size_t(r)].name));
     }
+    // No subject is chosen until the user chooses one: the grid taking the
+    // focus (the fields are closed) must not choose its first row for him.
+    grid_->setCurrentCell(-1, -1);
     const QString typed = category_->currentText();
     category_->clear();
     category_->addItems(common::readOr([&] { return store_.categories(); }, QStringList()));
@@ -85,7 +90,7 @@ void SubjectWindow::load()
     for (QPushButton* button : buttons_)
         button->setEnabled(true);
     number_->setReadOnly(false);
-    mode_ = Mode::Browsing;
+    setMode(Mode::Browsing);
     common::markEntryUnchanged(*this);
 }
 
@@ -97,7 +102,7 @@ void SubjectWindow::choose(int row)
     number_->setText(cell(2));
     name_->setText(cell(2));
     category_->setCurrentText(cell(1));
-    mode_ = Mode::Changing;
+    setMode(Mode::Changing);
     common::markEntryUnchanged(*this);
 }
 
@@ -107,8 +112,8 @@ void SubjectWindow::add()
     name_->clear();
     category_->setCurrentText(QString());
     number_->setText(QString::number(common::readOr([&] { return store_.nextNumber(); }, 1)));
+    setMode(Mode::Adding);
     name_->setFocus();
-    mode_ = Mode::Adding;
     buttons_[1]->setEnabled(false);
     buttons_[2]->setEnabled(false);
     common::markEntryUnchanged(*this);
@@ -117,10 +122,16 @@ void SubjectWindow::add()
 void SubjectWindow::change()
 {
     number_->setReadOnly(true);
+    setMode(Mode::Changing);
     name_->setFocus();
     buttons_[0]->setEnabled(false);
     buttons_[1]->setEnabled(false);
-    mode_ = Mode::Changing;
+}
+
+void SubjectWindow::setMode(Mode mode)
+{
+    mode_ = mode;
+    common::openEntryFields(*fields_, mode != Mode::Browsing);
 }
 
 bool SubjectWindow::tellOutcome(const common::WriteOutcome& outcome)

@@ -38,6 +38,7 @@ private:
     void removeChosen();
     void save();
     bool tellOutcome(const common::WriteOutcome& outcome);
+    void setMode(Mode mode);
 
     platform::Prompter& prompter_;
     SubjectStore store_;
@@ -45,6 +46,7 @@ private:
     QLineEdit* number_ = nullptr;     // Txt0: the proposed number, or the chosen subject's name
     QLineEdit* name_ = nullptr;       // Txt1
     QComboBox* category_ = nullptr;   // CmbLb
+    QWidget* fields_ = nullptr;       // the three above, open while a subject is added or changed
     QTableWidget* grid_ = nullptr;    // MSF
     QPushButton* buttons_[6] = {};    // Cmd0..5
 };

@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
+#include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
 
@@ -102,13 +103,15 @@ SiteRecordWindow::SiteRecordWindow(platform::Db& db, platform::Prompter& prompte
 
     auto* body = new QHBoxLayout;
     body->addWidget(tabs_);
-    body->addWidget(buildSheet(), 1);
+    sheet_ = buildSheet();
+    body->addWidget(sheet_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(toolbar_);
     layout->addLayout(body);
     resize(1100, 720);
     common::keepCentredOnScreen(*this);
     clearSheet();
+    openEntry(false);
     loadLists();
 }
 
@@ -330,6 +333,7 @@ void SiteRecordWindow::setShownState(const QString& state, const QString& archiv
     stateBoxes_[1]->setText(archivist);
     statePanel_->show();
     const bool archived = state == kArchived;
+    openEntry(!archived);
     if (declaration_.window == RecordWindow::Register) {
         tools({QStringLiteral("添加"), QStringLiteral("打印")}, {});
         if (archived)
@@ -360,6 +364,7 @@ void SiteRecordWindow::add()
     pending_ = Pending::New;
     tools({QStringLiteral("添加"), QStringLiteral("保存"), QStringLiteral("打印")}, {QStringLiteral("删除")});
     clearSheet();
+    openEntry(true);
     setFieldText(declaration_.fillerField, session_.personName);
     setFieldText(declaration_.numberColumn, common::readOr([&] { return store_.previewNumber(); }, QString()));
     setFieldText(declaration_.dayField, db_.serverToday().toString(QStringLiteral("yyyy-MM-dd")));
@@ -433,6 +438,7 @@ void SiteRecordWindow::print()
 void SiteRecordWindow::refresh()
 {
     pending_ = Pending::Nothing;
+    openEntry(false);
     if (declaration_.window == RecordWindow::Register)
         tools({QStringLiteral("添加"), QStringLiteral("保存"), QStringLiteral("打印")}, {QStringLiteral("删除")});
     else
@@ -466,10 +472,20 @@ void SiteRecordWindow::archive(bool undo)
 void SiteRecordWindow::afterStored(const QStringList& on, const QStringList& off)
 {
     pending_ = Pending::Nothing;
+    openEntry(false);
     tools(on, off);
     clearSheet();
     loadLists();
     common::markEntryUnchanged(*this);
+}
+
+// A register's sheet takes typing only while a record is added or an
+// unarchived one is shown; an archive's sheet keeps the fields its
+// declaration opens.
+void SiteRecordWindow::openEntry(bool open)
+{
+    if (declaration_.window == RecordWindow::Register)
+        common::openEntryFields(*sheet_, open);
 }
 
 } // namespace siterecords

@@ -111,6 +111,7 @@ private:
     void refuse(const common::Refusal& refusal);
     void tools(const QStringList& on, const QStringList& off);
     void afterStored(const QStringList& on, const QStringList& off);
+    void openEntry(bool open);
 
     void add();
     void save();
@@ -132,6 +133,7 @@ private:
     QString shownVersion_;
     QToolBar* toolbar_ = nullptr;
     QTabWidget* tabs_ = nullptr;
+    QWidget* sheet_ = nullptr;
     QTableWidget* lists_[2] = {};
     QGroupBox* statePanel_ = nullptr;
     QLineEdit* stateBoxes_[2] = {};

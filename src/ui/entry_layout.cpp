@@ -35,6 +35,20 @@ QHBoxLayout* besideButton(QWidget* field, QWidget* button)
     return row;
 }
 
+QWidget* makeEntryFields(QLayout* fields)
+{
+    auto* panel = new QWidget;
+    fields->setContentsMargins(0, 0, 0, 0);
+    panel->setLayout(fields);
+    openEntryFields(*panel, false);
+    return panel;
+}
+
+void openEntryFields(QWidget& panel, bool open)
+{
+    panel.setEnabled(open);
+}
+
 void putField(QGridLayout* grid, int row, int column, const char* caption, QWidget* field)
 {
     grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, column * 2);

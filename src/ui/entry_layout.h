@@ -35,6 +35,15 @@ QComboBox* makeEditableCombo(const QString& objectName, const QStringList& items
 // A field with its button on the right, the field taking the width.
 QHBoxLayout* besideButton(QWidget* field, QWidget* button);
 
+// A register's fields take typing only while an entry is open (added, or a
+// stored one shown for a change): what is typed with none open the next
+// 添加 would drop unasked. The fields laid out by `fields` go on a panel of
+// their own, closed: a register opens with no entry.
+QWidget* makeEntryFields(QLayout* fields);
+// Opens the panel as an entry starts, closes it once the entry ended. A
+// field the window keeps closed itself (a number it gives) stays closed.
+void openEntryFields(QWidget& panel, bool open);
+
 // An entry grid of caption/field pairs: slot `column` takes grid columns
 // 2*column (caption) and 2*column + 1 (the field, or a field with its button).
 void putField(QGridLayout* grid, int row, int column, const char* caption, QWidget* field);

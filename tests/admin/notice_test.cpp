@@ -284,15 +284,22 @@ void NoticeTest::publishingWindowRoundTrip()
     auto press = [&](int i) { child<QAction>(window, QString("Toolbar1_%1").arg(i))->trigger(); };
     auto* recipients = child<QListWidget>(window, "List");
     auto* grid = child<QTableWidget>(window, "MSF_0");
+    // The fields take typing only while a notice is added or shown.
+    auto* title = child<QLineEdit>(window, "TxtNews_1");
+    auto fieldsOpen = [&] { return title->isEnabled() && recipients->isEnabled(); };
 
     QCOMPARE(recipients->count(), 4);
     QVERIFY(child<QLineEdit>(window, "TxtNews_4")->text().isEmpty());
+    QVERIFY(!fieldsOpen());
+    QTest::keyClicks(title, "12");
+    QVERIFY(title->text().isEmpty());
     prompter.expectInform("请在左边的信息列表中选择要操作的信息！");
     press(3);
     QCOMPARE(window.editMode(), 3);
 
     press(1);
     QCOMPARE(window.editMode(), 1);
+    QVERIFY(fieldsOpen());
     QCOMPARE(child<QLineEdit>(window, "TxtNews_3")->text(), QString("Velkan"));
     QCOMPARE(child<QLineEdit>(window, "TxtNews_4")->text(), today(t.db()));
     QVERIFY(child<QLineEdit>(window, "TxtNews_0")->text().startsWith("NEWS"));
@@ -307,6 +314,7 @@ void NoticeTest::publishingWindowRoundTrip()
     recipients->item(3)->setCheckState(Qt::Checked);  // 张三丰
     press(2);
     QVERIFY(child<QLineEdit>(window, "TxtNews_1")->text().isEmpty());
+    QVERIFY(!fieldsOpen());
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->item(0, 2)->text(), QString("开会"));
     QCOMPARE(flagged(t.db()), (QStringList{"张三", "张三丰"}));
@@ -314,6 +322,7 @@ void NoticeTest::publishingWindowRoundTrip()
     grid->setCurrentCell(0, 1);
     Q_EMIT grid->cellClicked(0, 1);
     QCOMPARE(window.editMode(), 2);
+    QVERIFY(fieldsOpen());
     QCOMPARE(child<QPlainTextEdit>(window, "TxtNews_2")->toPlainText(), QString("下午三点开会"));
     QCOMPARE(recipients->item(1)->checkState(), Qt::Checked);
     QCOMPARE(recipients->item(2)->checkState(), Qt::Unchecked);
@@ -326,6 +335,16 @@ void NoticeTest::publishingWindowRoundTrip()
     QCOMPARE(grid->rowCount(), 0);
     QCOMPARE(child<QTableWidget>(window, "MSF_1")->rowCount(), 1);
     QVERIFY(flagged(t.db()).isEmpty());
+    QVERIFY(!fieldsOpen());
+
+    // Shown again and deleted: no notice is open.
+    auto* pending = child<QTableWidget>(window, "MSF_1");
+    pending->setCurrentCell(0, 1);
+    Q_EMIT pending->cellClicked(0, 1);
+    QVERIFY(fieldsOpen());
+    press(3);
+    QCOMPARE(pending->rowCount(), 0);
+    QVERIFY(!fieldsOpen());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -115,7 +115,14 @@ void TeamAttendanceWindowTest::addSaveFindChangeDelete()
     p.t.db().exec(QStringLiteral("INSERT INTO 班组考勤表(编号, 姓名, 工种, 日期, 大工人数, 小工人数, 工地名称, 制单人) "
                                  "VALUES (?, '丙分包', '瓦工组', ?, 1, 1, ?, '李四')"),
                   {p.prefix + "007", p.today, fx::kSite});
+    // The row's fields take typing only while a row is added or one of his
+    // is chosen for a change.
+    const auto fieldsOpen = [&] { return child<QWidget>(w, "Txt3")->isEnabled() && child<QWidget>(w, "CmbBz")->isEnabled(); };
+    QVERIFY(!fieldsOpen());
+    typeText(w, "Txt3", QStringLiteral("12"));
+    QCOMPARE(text(w, "Txt3"), QString());
     clickTool(w, "添加");
+    QVERIFY(fieldsOpen());
     QVERIFY(!toolEnabled(w, "查找") && toolEnabled(w, "保存"));
     QCOMPARE(text(w, "Txt0"), p.prefix + "008");
     QCOMPARE(text(w, "Txt6"), QStringLiteral("张三"));
@@ -125,13 +132,16 @@ void TeamAttendanceWindowTest::addSaveFindChangeDelete()
 
     p.enter(QStringLiteral("甲分包"), QStringLiteral("3"), true, true);
     QCOMPARE(text(w, "Txt0"), p.prefix + "009");   // provisional, from the list's last row
+    QVERIFY(fieldsOpen());
     p.enter(QStringLiteral("乙分包"), QStringLiteral("4"), true, false);
     QCOMPARE(p.list()->rowCount(), 2);
+    QVERIFY(!fieldsOpen());
     clickTool(w, "保存");
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     QCOMPARE(p.stored(), (QStringList{p.prefix + "007|丙分包|1|一号工地|李四", p.prefix + "008|甲分包|3|一号工地|张三",
                                       p.prefix + "009|乙分包|4|一号工地|张三"}));
     QVERIFY(toolEnabled(w, "添加") && !toolEnabled(w, "保存"));
+    QVERIFY(!fieldsOpen());
 
     p.prompter.expectDialog(names::window::kQueryConditions, queryTeamsToday);
     clickTool(w, "查找");
@@ -143,10 +153,12 @@ void TeamAttendanceWindowTest::addSaveFindChangeDelete()
     QVERIFY(!toolEnabled(w, "删除") && !toolEnabled(w, "保存"));
     QVERIFY(!child<QWidget>(w, "Cmd3")->isEnabled());
     QVERIFY(!child<QWidget>(w, "Cmd2")->isVisible());
+    QVERIFY(!fieldsOpen());
 
     clickCell(p.list(), p.rowOf(p.prefix + "008"), 2);
     QVERIFY(toolEnabled(w, "删除") && toolEnabled(w, "保存"));
     QCOMPARE(text(w, "Txt1"), QStringLiteral("甲分包"));
+    QVERIFY(fieldsOpen());
     typeText(w, "Txt3", QStringLiteral("5"));
     click(w, "Cmd3");
     clickTool(w, "保存");
@@ -159,6 +171,7 @@ void TeamAttendanceWindowTest::addSaveFindChangeDelete()
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     QCOMPARE(p.stored().size(), 2);
     QCOMPARE(p.rowOf(p.prefix + "009"), -1);
+    QVERIFY(!fieldsOpen());
 }
 
 // The numbers a new batch shows are a preview: another workstation's

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void archiveMovesTheRecordAndUndoBringsItBack();
     void storedMinutePrintsWithItsArchiveFields();
     void quitAsksBeforeDroppingAnEntry();
+    void sheetTakesTypingOnlyWhileARecordIsOpen_data();
+    void sheetTakesTypingOnlyWhileARecordIsOpen();
 };
 
 void SiteRecordWindowTest::safetyInspectionAddedPickedSavedAndShown()
@@ -181,14 +183,13 @@ void SiteRecordWindowTest::saveWithNothingPendingIsRefused()
     clickTool(*r.window, "保存");
     QVERIFY(r.prompter.done());
 
-    // After 刷新 too; what the user typed stays on the sheet.
+    // After 刷新 too: the sheet is closed and stored nothing.
     clickCell(r.list(0), 0, 1);
     clickTool(*r.window, "刷新");
-    r.typeLine("TxtAq2", QStringLiteral("钢筋班"));
     r.prompter.expectInform(SiteRecordWindow::kNothingPending);
     clickTool(*r.window, "保存");
     QVERIFY(r.prompter.done());
-    QCOMPARE(text(*r.window, "TxtAq2"), QStringLiteral("钢筋班"));
+    QVERIFY(!child<QWidget>(*r.window, "TxtAq2")->isEnabled());
     QCOMPARE(r.column(QStringLiteral("质量检查记录表"), QStringLiteral("被检查单位"), number),
              QStringLiteral("原有被检查单位"));
 }
@@ -303,6 +304,66 @@ void SiteRecordWindowTest::quitAsksBeforeDroppingAnEntry()
     clickTool(*r.window, "退出");
     QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
     QVERIFY(!r.window->isVisible());
+}
+
+void SiteRecordWindowTest::sheetTakesTypingOnlyWhileARecordIsOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("which");   // of the declarations below
+    QTest::newRow("safety") << names::window::kSafetyInspections << 0;
+    QTest::newRow("quality") << names::window::kQualityInspections << 1;
+    QTest::newRow("minutes") << names::window::kMeetingMinutes << 2;
+}
+
+// Typed with no record added or shown, a text would be dropped by the next
+// 添加: the sheet takes none as the register opens, after 刷新, a save and a
+// delete, nor while an archived record is shown.
+void SiteRecordWindowTest::sheetTakesTypingOnlyWhileARecordIsOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(int, which);
+    const siterecords::RecordWindowDeclaration* registers[] = {
+        &siterecords::safetyRegister(), &siterecords::qualityRegister(), &siterecords::minutesRegister()};
+    const siterecords::RecordProfile& profile = *registers[which]->profile;
+    const QString table = profile.table;
+    Records r(name);
+    const QString kept = r.stored(profile);
+    const QString removed = r.stored(profile);
+    r.t->exec(QStringLiteral("UPDATE %1 SET 归档状态 = ? WHERE 编号 = ?").arg(table), {siterecords::kArchived, kept});
+    r.open(name);
+    auto* box = child<QLineEdit>(*r.window, "TxtAq2");
+    const auto takesTyping = [&] {
+        const QString before = box->text();
+        typeText(*r.window, "TxtAq2", QStringLiteral("12"));
+        const bool took = box->text() != before;
+        if (took)
+            box->setText(before);
+        return took;
+    };
+    QVERIFY(!takesTyping());
+    clickTool(*r.window, "添加");
+    QVERIFY(takesTyping());
+    clickTool(*r.window, "刷新");
+    QVERIFY(!takesTyping());
+
+    // The unarchived record shown, saved unchanged, shown again and deleted.
+    clickCell(r.list(0), 0, 1);
+    QVERIFY(takesTyping());
+    clickTool(*r.window, "保存");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    QVERIFY(!takesTyping());
+    clickCell(r.list(0), 0, 1);
+    r.prompter.expectAsk(common::kConfirmDeleteRecord, true);
+    clickTool(*r.window, "删除");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    QCOMPARE(r.t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 编号 = ?").arg(table), {removed}).toInt(), 0);
+    QVERIFY(!takesTyping());
+
+    // An archived record is shown, not open for a change.
+    r.showArchivedTab();
+    clickCell(r.list(1), 0, 1);
+    QCOMPARE(text(*r.window, "TxtAq0"), kept);
+    QVERIFY(!takesTyping());
 }
 
 QUARROW_TEST(SiteRecordWindowTest)
