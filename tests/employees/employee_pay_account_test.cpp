@@ -6,11 +6,13 @@
 #include "employees/wage_store.h"
 
 #include "common/write_scope.h"
+#include "platform/xlsx.h"
 #include "employee_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using employees::WageSettlement;
@@ -380,6 +382,7 @@ void EmployeePayAccountTest::attendanceInsideASettledPeriodIsRefused_data()
     for (const bool passed : {false, true}) {
         const char* state = passed ? "passed" : "waiting";
         QTest::addRow("day added, %s", state) << passed << "add" << "11";
+        QTest::addRow("day imported, %s", state) << passed << "import" << "11";
         QTest::addRow("day corrected, %s", state) << passed << "correct" << "9.5";
         QTest::addRow("month deleted, %s", state) << passed << "delete" << "0";
     }
@@ -408,9 +411,25 @@ void EmployeePayAccountTest::attendanceInsideASettledPeriodIsRefused()
         sheet.lines = {{fx::kTrade, kPerson, present}};
         return attendance.saveDay(sheet).refusal;
     };
+    QTemporaryDir dir;
+    const auto importDay = [&](const QDate& day) {
+        const QString path = dir.filePath(QStringLiteral("考勤.xlsx"));
+        const std::vector<QVariantList> rows = {
+            {"日期", "年", "月", "日", "工地名称", "部门", "姓名", "出勤", "事假", "病假", "加班"},
+            {day, double(day.year()), double(day.month()), double(day.day()), fx::kSite, fx::kTrade, kPerson, 1.0, 0.0, 0.0,
+             0.0}};
+        if (!platform::xlsx::writeWorkbook(path, employees::AttendanceStore::kSheetName, rows))
+            qFatal("workbook not written");
+        common::Answers yes;
+        yes.answered = true;
+        yes.yes.insert(employees::AttendanceStore::kImportConfirmation);
+        return attendance.importWorkbook(path, yes).refusal;
+    };
     const auto write = [&](const QDate& day) -> common::Refusal {
         if (change == "add")
             return addDay(day, QStringLiteral("1"));
+        if (change == "import")
+            return importDay(day);
         if (change == "delete") {
             employees::AttendanceFilter month;
             month.site = fx::kSite;
@@ -429,12 +448,12 @@ void EmployeePayAccountTest::attendanceInsideASettledPeriodIsRefused()
     const auto marchDays = [&] {
         return t->scalar("SELECT SUM(出勤 + 加班) FROM 员工考勤表 WHERE 日期 <= '2024-03-31'").toDouble();
     };
-    QCOMPARE(write(QDate(2024, 3, change == "add" ? 20 : 5)).message,
+    QCOMPARE(write(QDate(2024, 3, change == "add" || change == "import" ? 20 : 5)).message,
              employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), now));
     QCOMPARE(marchDays(), 10.0);
 
     const QDate april(2024, 4, 2);
-    if (change != "add")
+    if (change == "correct" || change == "delete")
         QCOMPARE(addDay(april, QStringLiteral("1")).message, QString());
     QCOMPARE(write(april).message, QString());
     QCOMPARE(marchDays(), 10.0);
