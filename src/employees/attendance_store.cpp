@@ -1,5 +1,6 @@
 #include "employees/attendance_store.h"
 
+#include "common/document_lines.h"
 #include "common/flat_document.h"
 #include "common/import_store.h"
 #include "common/messages.h"
@@ -8,6 +9,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/write_scope.h"
+#include "employees/employee_accounts.h"
 #include "platform/db/collation.h"
 #include "platform/xlsx.h"
 
@@ -212,19 +214,24 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
     return common::saveInTransaction(db_, [&] {
         common::ensureWriteScope(db_, session_, common::WriteScope{site, AF::kSite});
         db_.lockDocument(kAttendanceTable, site + QLatin1Char('/') + date.toString(Qt::ISODate));
+        std::vector<AttendanceLine> touched = lines;
         if (sheet.mode == AttendanceMode::NewDay)
             refuseStoredPersonDays(site, date, lines);
         else {
             if (dayVersion(site, date) != sheet.version)
                 throw Refused(common::kStaleDocument);
-            std::vector<AttendanceLine> replaced = sheet.removed;
-            replaced.insert(replaced.end(), lines.begin(), lines.end());
-            deletePersonDays(site, date, replaced);
+            touched.insert(touched.end(), sheet.removed.begin(), sheet.removed.end());
+            deletePersonDays(site, date, touched);
         }
         std::vector<QVariantList> rows;
+        std::vector<AttendanceDay> days;
+        for (const AttendanceLine& line : touched)
+            days.push_back({site, line.department, line.person, date});
         for (const AttendanceLine& line : lines)
             rows.push_back(attendanceRow(site, date, line));
         insertAttendanceRows(rows);
+        // A settled period's days are its settlement's.
+        markAttendance(db_, days);
         return SaveOutcome::done();
     });
 }
@@ -348,7 +355,14 @@ WriteOutcome AttendanceStore::deleteMonth(const AttendanceFilter& filter)
         common::ensureWriteScope(db_, session_, common::WriteScope{filter.site.trimmed(), AF::kSite});
         QVariantList params;
         const QString condition = deletionCondition(filter, params);
+        const platform::Rows deleted =
+            db_.query(QStringLiteral("SELECT 工地名称, 部门, 姓名, 日期 FROM 员工考勤表") + condition, params);
+        std::vector<AttendanceDay> days;
+        for (int r = 0; r < deleted.size(); ++r)
+            days.push_back({textOf(deleted.at(r, 0)), textOf(deleted.at(r, 1)), textOf(deleted.at(r, 2)),
+                            common::readDate(deleted.at(r, 3))});
         db_.exec(QStringLiteral("DELETE FROM 员工考勤表") + condition, params);
+        markAttendance(db_, days);
         return {QStringLiteral("删除成功")};
     });
 }
@@ -459,12 +473,15 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
         // Checked again under the locks: another workstation may have
         // stored one of these person-days since the sheet was read.
         std::vector<QVariantList> values;
+        std::vector<AttendanceDay> personDays;
         for (const ImportedRow& row : rows) {
             if (auto rowProblem = importRowProblem(row))
                 throw Refused(kImportRow.arg(row.sheetRow).arg(*rowProblem));
             values.push_back(attendanceRow(row.site, row.date, row.line));
+            personDays.push_back({row.site, row.line.department, row.line.person, row.date});
         }
         insertAttendanceRows(values);
+        markAttendance(db_, personDays);
         return SaveOutcome::done(QString::number(rows.size()));
     });
 }

@@ -43,9 +43,10 @@ QString payKey(const QString& site, const QString& employee, const QDate& day)
 // A row of a table that names its employee by 员工编号, or where it kept
 // none (stored before the number existed) by department and name at its
 // site, as the debt service finds him.
+const QString kNamedByName = QStringLiteral(
+    "(%1.%2 = e.工种 AND %1.姓名 = e.姓名 AND (e.工地名称 = %1.工地名称 OR e.工地名称 IS NULL OR e.工地名称 = ''))");
 const QString kNamesEmployee =
-    QStringLiteral("(%1.员工编号 = e.编号 OR (%1.员工编号 IS NULL AND %1.%2 = e.工种 AND %1.姓名 = e.姓名 "
-                   "AND (e.工地名称 = %1.工地名称 OR e.工地名称 IS NULL OR e.工地名称 = '')))");
+    QStringLiteral("(%1.员工编号 = e.编号 OR (%1.员工编号 IS NULL AND ") + kNamedByName + QStringLiteral("))");
 
 using ByKey = std::pair<QString, QString>;   // (employee, site)
 
@@ -75,20 +76,25 @@ PayKeys payKeysOf(const QStringList& keys)
     return p;
 }
 
-struct SettlementPaid {
+struct Settled {
     QString number;
     QDate date;
-    double paid = 0;
+    double paid = 0;   // 已付金额
+    double days = 0;   // 出勤天数
 };
+using Settlements = std::map<ByKey, std::vector<Settled>>;
 
-struct WagePaid {
+// A figure a settlement counted from the rows of its period: a wage row's
+// pay, an attendance row's days.
+struct Dated {
     QDate date;
-    double paid = 0;
+    double amount = 0;
 };
+using DatedRows = std::map<ByKey, std::vector<Dated>>;
 
 // The settlements a touched day concerns: the one whose period holds it,
 // and the next, whose period starts where that one ends.
-std::set<size_t> concerned(const std::vector<SettlementPaid>& list, const std::set<QDate>& days)
+std::set<size_t> concerned(const std::vector<Settled>& list, const std::set<QDate>& days)
 {
     std::set<size_t> found;
     for (const QDate& day : days)
@@ -102,71 +108,125 @@ std::set<size_t> concerned(const std::vector<SettlementPaid>& list, const std::s
     return found;
 }
 
-// The wage rows of the settled periods the write touched against what
-// their settlements counted. The marks lock the days; the periods around
-// them are the employee's at the site, locked here as one.
-void refuseUncountedPay(Db& db, const QStringList& keys)
+const QString kOfTheKeys = QStringLiteral("e.编号 IN (%1) AND %2.工地名称 IN (%3)");
+
+QString ofTheKeys(const PayKeys& p, const QString& table)
 {
-    const PayKeys p = payKeysOf(keys);
+    return kOfTheKeys.arg(platform::placeholders(p.employees.size()), table, platform::placeholders(p.sites.size()));
+}
+
+// The marks lock the days; the periods around them are the employee's at
+// the site, locked here as one, then his settlements there that were not
+// rejected, in the order their periods follow each other.
+Settlements settledPeriods(Db& db, const PayKeys& p)
+{
     db.lockDocuments(QStringLiteral("员工工资期间"), p.people);
-    const QString in = QStringLiteral("e.编号 IN (%1) AND %2.工地名称 IN (%3)");
-    const QString employees = platform::placeholders(p.employees.size());
-    const QString sites = platform::placeholders(p.sites.size());
     const platform::Rows settled =
-        db.query(QStringLiteral("SELECT e.编号, s.工地名称, s.编号, s.结算日期, s.已付金额 FROM 员工工资结算表 s "
+        db.query(QStringLiteral("SELECT e.编号, s.工地名称, s.编号, s.结算日期, s.已付金额, s.出勤天数 FROM 员工工资结算表 s "
                                 "JOIN 员工表 e ON ")
                      + kNamesEmployee.arg(QStringLiteral("s"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
-                     + in.arg(employees, QStringLiteral("s"), sites) + QStringLiteral(" AND ")
+                     + ofTheKeys(p, QStringLiteral("s")) + QStringLiteral(" AND ")
                      + review::notRejectedCondition(names::review_kind::kWageSettlement, QStringLiteral("s"))
                      + QStringLiteral(" ORDER BY e.编号, s.工地名称, s.结算日期, s.编号"),
                  p.employees + p.sites);
-    std::map<ByKey, std::vector<SettlementPaid>> settlements;
+    Settlements settlements;
     for (int r = 0; r < settled.size(); ++r) {
         const ByKey key{textOf(settled.at(r, 0)).trimmed(), textOf(settled.at(r, 1)).trimmed()};
         if (p.days.count(key))
-            settlements[key].push_back(
-                {textOf(settled.at(r, 2)).trimmed(), common::readDate(settled.at(r, 3)), storedFigure(settled.at(r, 4))});
+            settlements[key].push_back({textOf(settled.at(r, 2)).trimmed(), common::readDate(settled.at(r, 3)),
+                                        storedFigure(settled.at(r, 4)), storedFigure(settled.at(r, 5))});
     }
+    return settlements;
+}
+
+// Rows read as (employee number, site, day, amount); a NULL amount adds
+// nothing.
+DatedRows datedRows(const platform::Rows& rows)
+{
+    DatedRows byKey;
+    for (int r = 0; r < rows.size(); ++r)
+        if (!rows.at(r, 3).isNull())
+            byKey[{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()}].push_back(
+                {common::readDate(rows.at(r, 2)), rows.at(r, 3).toDouble()});
+    return byKey;
+}
+
+struct Uncounted {
+    QStringList numbers;
+    double counted = 0;
+    double now = 0;
+};
+
+// The concerned settlements whose `figure` no longer is what the rows of
+// their period (after the previous settlement's day, up to their own) add
+// up to.
+Uncounted uncounted(const PayKeys& p, const Settlements& settlements, DatedRows& rows, double Settled::*figure)
+{
+    Uncounted u;
+    for (const auto& [key, list] : settlements) {
+        const std::set<size_t> checked = concerned(list, p.days.at(key));
+        QDate from = kFirstPeriodStart;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Settled& s = list[i];
+            double now = 0;
+            for (const Dated& row : rows[key])
+                if (row.date > from && row.date <= s.date)
+                    now += row.amount;
+            if (checked.count(i) && inCents(now) != inCents(s.*figure)) {
+                u.numbers << s.number;
+                u.counted += s.*figure;
+                u.now += now;
+            }
+            from = std::max(from, s.date);
+        }
+    }
+    return u;
+}
+
+void refuseNaming(const QString& message, const Uncounted& u)
+{
+    if (!u.numbers.isEmpty())
+        throw common::Refused(message.arg(u.numbers.join(u'、'), common::plainNumber(common::roundSignificant15(u.counted)),
+                                          common::plainNumber(common::roundSignificant15(u.now))));
+}
+
+// The wage rows of the settled periods the write touched against what
+// their settlements counted as paid.
+void refuseUncountedPay(Db& db, const QStringList& keys)
+{
+    const PayKeys p = payKeysOf(keys);
+    const Settlements settlements = settledPeriods(db, p);
     if (settlements.empty())
         return;
     // What a row paid towards 应付金额: drawn and withheld, less the bonus
     // and plus the deduction it carried; a row missing either amount adds
     // nothing.
-    const platform::Rows wages = db.query(
+    DatedRows paid = datedRows(db.query(
         QStringLiteral("SELECT e.编号, w.工地名称, w.日期, w.支取金额 + w.借款归还 - COALESCE(w.奖金, 0) + COALESCE(w.扣款, 0) "
                        "FROM 工资表 w JOIN 员工表 e ON ")
             + kNamesEmployee.arg(QStringLiteral("w"), QStringLiteral("类别")) + QStringLiteral(" WHERE ")
-            + in.arg(employees, QStringLiteral("w"), sites) + QStringLiteral(" AND ")
+            + ofTheKeys(p, QStringLiteral("w")) + QStringLiteral(" AND ")
             + review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w")),
-        p.employees + p.sites);
-    std::map<ByKey, std::vector<WagePaid>> paidRows;
-    for (int r = 0; r < wages.size(); ++r)
-        if (!wages.at(r, 3).isNull())
-            paidRows[{textOf(wages.at(r, 0)).trimmed(), textOf(wages.at(r, 1)).trimmed()}].push_back(
-                {common::readDate(wages.at(r, 2)), wages.at(r, 3).toDouble()});
-    QStringList numbers;
-    double counted = 0, paidNow = 0;
-    for (const auto& [key, list] : settlements) {
-        const std::set<size_t> checked = concerned(list, p.days.at(key));
-        QDate from = kFirstPeriodStart;
-        for (size_t i = 0; i < list.size(); ++i) {
-            const SettlementPaid& s = list[i];
-            double paid = 0;
-            for (const WagePaid& w : paidRows[key])
-                if (w.date > from && w.date <= s.date)
-                    paid += w.paid;
-            if (checked.count(i) && inCents(paid) != inCents(s.paid)) {
-                numbers << s.number;
-                counted += s.paid;
-                paidNow += paid;
-            }
-            from = std::max(from, s.date);
-        }
-    }
-    if (!numbers.isEmpty())
-        throw common::Refused(kPaidNoLongerCounted.arg(numbers.join(u'、'),
-                                                       common::plainNumber(common::roundSignificant15(counted)),
-                                                       common::plainNumber(common::roundSignificant15(paidNow))));
+        p.employees + p.sites));
+    refuseNaming(kPaidNoLongerCounted, uncounted(p, settlements, paid, &Settled::paid));
+}
+
+// The attendance of the settled periods the write touched against the
+// days their settlements counted (出勤 and 加班 of each day; the days
+// decide 应付金额).
+void refuseUncountedDays(Db& db, const QStringList& keys)
+{
+    const PayKeys p = payKeysOf(keys);
+    const Settlements settlements = settledPeriods(db, p);
+    if (settlements.empty())
+        return;
+    DatedRows days = datedRows(db.query(
+        QStringLiteral("SELECT e.编号, a.工地名称, a.日期, COALESCE(a.出勤, 0) + COALESCE(a.加班, 0) "
+                       "FROM 员工考勤表 a JOIN 员工表 e ON ")
+            + kNamedByName.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
+            + ofTheKeys(p, QStringLiteral("a")),
+        p.employees + p.sites));
+    refuseNaming(kDaysNoLongerCounted, uncounted(p, settlements, days, &Settled::days));
 }
 
 // His debt against what his effective settlements withheld from it.
@@ -204,11 +264,11 @@ void refuseWithheldOverDebt(Db& db, const QStringList& keys)
     }
 }
 
-// The pay keys of the rows given as (site, employee number, department,
-// name, day): the number where the row kept it, else the one employee the
-// names give (none: the row's employee is no one to settle). The
-// employee numbers marked.
-QStringList markPayOfRows(Db& db, const platform::Rows& rows)
+// The keys (payKey) of the rows given as (site, employee number,
+// department, name, day) in the account: the number where the row kept
+// it, else the one employee the names give (none: the row's employee is
+// no one to settle). The employee numbers marked.
+QStringList markRowsOf(Db& db, const common::Account& account, const platform::Rows& rows)
 {
     QStringList keys, employees;
     std::vector<DebtHolder> unnumbered;
@@ -233,15 +293,24 @@ QStringList markPayOfRows(Db& db, const platform::Rows& rows)
             keys << payKey(unnumbered[i].site, numbers.value(qsizetype(i)), unnumberedDays[i]);
             employees << numbers.value(qsizetype(i));
         }
-    common::markAccounts(db, payAccount(), keys);
+    common::markAccounts(db, account, keys);
     return employees;
 }
+
+const QStringList kAttendanceColumns{QStringLiteral("工地名称"), QStringLiteral("员工编号"), QStringLiteral("部门"),
+                                     QStringLiteral("姓名"), QStringLiteral("日期")};
 
 } // namespace
 
 const common::Account& payAccount()
 {
     static const common::Account account{QStringLiteral("员工工资账户"), refuseUncountedPay};
+    return account;
+}
+
+const common::Account& attendanceAccount()
+{
+    static const common::Account account{QStringLiteral("员工考勤账户"), refuseUncountedDays};
     return account;
 }
 
@@ -253,14 +322,23 @@ const common::Account& debtAccount()
 
 void markWagePay(Db& db, const QString& wageNumber)
 {
-    markPayOfRows(db, db.query(QStringLiteral("SELECT 工地名称, 员工编号, 类别, 姓名, 日期 FROM 工资表 WHERE 工资编号 = ?"),
+    markRowsOf(db, payAccount(), db.query(QStringLiteral("SELECT 工地名称, 员工编号, 类别, 姓名, 日期 FROM 工资表 WHERE 工资编号 = ?"),
                                {wageNumber.trimmed()}));
+}
+
+void markAttendance(Db& db, const std::vector<AttendanceDay>& days)
+{
+    std::vector<QVariantList> rows;
+    rows.reserve(days.size());
+    for (const AttendanceDay& d : days)
+        rows.push_back({d.site.trimmed(), QVariant(), d.department.trimmed(), d.person.trimmed(), d.day});
+    markRowsOf(db, attendanceAccount(), platform::Rows(kAttendanceColumns, std::move(rows)));
 }
 
 void markSettlementPay(Db& db, const QString& settlementNumber, SettlementMark mark)
 {
-    const QStringList employees = markPayOfRows(
-        db, db.query(QStringLiteral("SELECT 工地名称, 员工编号, 部门, 姓名, 结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
+    const QStringList employees = markRowsOf(
+        db, payAccount(), db.query(QStringLiteral("SELECT 工地名称, 员工编号, 部门, 姓名, 结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
                      {settlementNumber.trimmed()}));
     if (mark == SettlementMark::TakingEffect)
         common::markAccounts(db, debtAccount(), employees);

@@ -16,6 +16,14 @@
 // under one lock per employee and site, so a settlement stored wrongly
 // long ago holds up only what falls in its own period.
 //
+// His attendance at a site: the 出勤 and 加班 of his 员工考勤表 rows in
+// each settled period (as the pay account's periods run) against the
+// 出勤天数 its settlement counted, from which it computed 应付金额. An
+// attendance row added, changed or deleted in the period of a waiting or
+// effective settlement so that the days no longer add up is refused naming
+// the settlement; attendance after his last settlement goes through. The
+// keys are the pay account's, the rows naming him by department and name.
+//
 // His debt (员工表.欠款金额, the one stored figure) against what effective
 // settlements withheld: every write that lowers the debt marks it (one
 // that raises it only helps), and so does a settlement taking effect. While a
@@ -28,11 +36,14 @@
 #include "common/accounts.h"
 #include "platform/db/db.h"
 
+#include <QDate>
 #include <QString>
+#include <vector>
 
 namespace employees {
 
 const common::Account& payAccount();
+const common::Account& attendanceAccount();
 const common::Account& debtAccount();
 
 // %1: the settlements, %2: what they counted as paid, %3: what the wage
@@ -49,6 +60,22 @@ inline const QString kNegativeWithheld =
 // Marks the pay accounts the stored 工资表 rows of a wage number name (a
 // slip or a whole sheet), as the write finds them.
 void markWagePay(platform::Db& db, const QString& wageNumber);
+// %1: the settlements, %2: the days they counted, %3: the days the
+// attendance of their periods holds now.
+inline const QString kDaysNoLongerCounted =
+    QStringLiteral("工资结算单%1按出勤天数%2天结算，其结算期间的考勤现为%3天，无法保存！请检查该期间的考勤和结算单。");
+
+// One person-day of attendance a write adds, changes or deletes.
+struct AttendanceDay {
+    QString site;
+    QString department;
+    QString person;
+    QDate day;
+};
+// Marks the attendance accounts of the person-days, in one read whatever
+// their number (a person is found by department and name at the site).
+void markAttendance(platform::Db& db, const std::vector<AttendanceDay>& days);
+
 // Marks the pay account the stored settlement names; one taking effect
 // marks his debt account too, whatever way its withholding moves the debt.
 enum class SettlementMark { Pay, TakingEffect };

@@ -57,13 +57,6 @@ QString supplierPayablesKey(const QString& supplier, const QString& site)
     return who + kKeySeparator + where;
 }
 
-void lockSupplierPayables(Db& db, const QString& supplier, const QString& site)
-{
-    db.lockDocument(kPayablesLock, supplierPayablesKey(supplier, site));
-}
-
-// The lock is the one lockSupplierPayables takes: a write that took it
-// early already holds it at COMMIT.
 const common::Account& supplierPayables()
 {
     static const common::Account account{kPayablesLock, [](Db& db, const QStringList& keys) {

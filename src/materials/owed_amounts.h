@@ -30,12 +30,6 @@ bool hasKind(const QString& kinds, SupplierKind kind);
 // The supplier's 类别; empty when no supplier has the name.
 QString supplierKinds(platform::Db& db, const QString& supplier);
 
-// What the supplier's payments outside contracts at the site are counted
-// against, locked: the lock of his payables account (below), taken early
-// by a write that must not run beside a payment of his there at all (a
-// settlement marking his open rows).
-void lockSupplierPayables(platform::Db& db, const QString& supplier, const QString& site);
-
 // %1: the payments, "、" between them.
 inline const QString kPaymentsOverOwed =
     QStringLiteral("该供应商在本工地的付款单（%1）将超过可付款金额，请先反审核或删除这些付款单！");
@@ -51,10 +45,10 @@ const common::Account& supplierPayables();
 QString supplierPayablesKey(const QString& supplier, const QString& site);
 
 // Inside a write that changes a figure of the account (a delivery, fixed
-// asset, rental, haulage line, payment, the supplier's limit or kinds):
-// marks it for the rule before COMMIT. A change marks what its rows counted
-// toward before it (read under the document's lock) and what they count
-// toward after it.
+// asset, rental, haulage line, payment, settlement, the supplier's limit or
+// kinds): marks it for the rule before COMMIT. A change marks what its rows
+// counted toward before it (read under the document's lock) and what they
+// count toward after it.
 void markSupplierPayables(platform::Db& db, const QString& supplier, const QString& site);
 // Each row's supplier (in `supplierColumn`) at its 工地名称, where the row
 // is of the account, by the columns it has: not paid (付款标志 "已付" or

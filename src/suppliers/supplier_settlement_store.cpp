@@ -473,12 +473,16 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
     if (auto problem = common::paidFlagProblem(s.paidFlag, settlement_field::kPaidFlag))
         return SaveOutcome::refused(*problem);
     return common::saveInTransaction(db_, [&] {
-        // The payments' lock of the supplier at the site first: no payment
-        // of his there is saved while he is settled. Then one settle at a
-        // time; the second finds the rows the first marked gone from what
-        // it showed.
-        materials::lockSupplierPayables(db_, s.supplier, s.site);
+        // One settle of the supplier at the site at a time: the second
+        // finds the rows the first marked gone from what it showed. A
+        // payment or delivery of his re-saved meanwhile holds its row until
+        // it commits, and the settle reads it as committed. His payables
+        // account, which the settle changes, is locked only at COMMIT, as
+        // every other writer of it locks it: the two never wait on each
+        // other crosswise, and whichever commits second is checked against
+        // the other's rows.
         db_.lockDocument(kTable, s.supplier.trimmed() + QLatin1Char('|') + s.site.trimmed());
+        materials::markSupplierPayables(db_, s.supplier, s.site);
         common::ensureWriteScope(db_, session_, common::WriteScope{s.site.trimmed(), settlement_field::kSite});
         if (const std::optional<QString> pending = pendingDocumentRefusal(s.supplier, s.site))
             throw common::Refused(*pending, settlement_field::kSite);

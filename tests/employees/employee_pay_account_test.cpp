@@ -1,15 +1,18 @@
 #include "employees/employee_accounts.h"
+#include "employees/attendance_store.h"
 #include "employees/wage_settlement_store.h"
 #include "employees/wage_sheet_store.h"
 #include "employees/wage_rules.h"
 #include "employees/wage_store.h"
 
 #include "common/write_scope.h"
+#include "platform/xlsx.h"
 #include "employee_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using employees::WageSettlement;
@@ -144,6 +147,8 @@ private Q_SLOTS:
     void settlementStoredWronglyHoldsUpOnlyItsPeriod();
     void rejectionWidensTheNextPeriod();
     void slipAndSettlementAtOnce();
+    void attendanceInsideASettledPeriodIsRefused_data();
+    void attendanceInsideASettledPeriodIsRefused();
 };
 
 // Ten days at 100 settled to the month's end, paying 1000: a slip or a
@@ -362,6 +367,98 @@ void EmployeePayAccountTest::slipAndSettlementAtOnce()
     const double slipsPaid = t->scalar("SELECT COALESCE(SUM(支取金额), 0) FROM 工资表").toDouble();
     if (saved[0] && saved[1])
         QCOMPARE(settledPaid, slipsPaid);
+}
+
+// Ten days of attendance settled to the month's end (10 days, 1000 to
+// pay): a day's sheet adding or correcting his attendance inside March, or
+// March's attendance deleted, would leave the settlement paying for days
+// its period no longer holds, waiting or passed. Refused naming it, the
+// attendance as it was; the same change after the period goes through.
+void EmployeePayAccountTest::attendanceInsideASettledPeriodIsRefused_data()
+{
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("now");   // the days the period would hold
+    for (const bool passed : {false, true}) {
+        const char* state = passed ? "passed" : "waiting";
+        QTest::addRow("day added, %s", state) << passed << "add" << "11";
+        QTest::addRow("day imported, %s", state) << passed << "import" << "11";
+        QTest::addRow("day corrected, %s", state) << passed << "correct" << "9.5";
+        QTest::addRow("month deleted, %s", state) << passed << "delete" << "0";
+    }
+}
+
+void EmployeePayAccountTest::attendanceInsideASettledPeriodIsRefused()
+{
+    QFETCH(bool, passed);
+    QFETCH(QString, change);
+    QFETCH(QString, now);
+    TestDb t;
+    setUp(t.db(), 10);
+    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements);
+    QCOMPARE(t->scalar("SELECT 出勤天数 FROM 员工工资结算表").toDouble(), 10.0);
+    if (passed)
+        QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
+
+    employees::AttendanceStore attendance(t.db(), session);
+    const auto addDay = [&](const QDate& day, const QString& present) {
+        employees::AttendanceSheet sheet;
+        sheet.site = fx::kSite;
+        sheet.date = day.toString(Qt::ISODate);
+        sheet.lines = {{fx::kTrade, kPerson, present}};
+        return attendance.saveDay(sheet).refusal;
+    };
+    QTemporaryDir dir;
+    const auto importDay = [&](const QDate& day) {
+        const QString path = dir.filePath(QStringLiteral("考勤.xlsx"));
+        const std::vector<QVariantList> rows = {
+            {"日期", "年", "月", "日", "工地名称", "部门", "姓名", "出勤", "事假", "病假", "加班"},
+            {day, double(day.year()), double(day.month()), double(day.day()), fx::kSite, fx::kTrade, kPerson, 1.0, 0.0, 0.0,
+             0.0}};
+        if (!platform::xlsx::writeWorkbook(path, employees::AttendanceStore::kSheetName, rows))
+            qFatal("workbook not written");
+        common::Answers yes;
+        yes.answered = true;
+        yes.yes.insert(employees::AttendanceStore::kImportConfirmation);
+        return attendance.importWorkbook(path, yes).refusal;
+    };
+    const auto write = [&](const QDate& day) -> common::Refusal {
+        if (change == "add")
+            return addDay(day, QStringLiteral("1"));
+        if (change == "import")
+            return importDay(day);
+        if (change == "delete") {
+            employees::AttendanceFilter month;
+            month.site = fx::kSite;
+            month.year = day.year();
+            month.month = day.month();
+            return attendance.deleteMonth(month).refusal;
+        }
+        employees::AttendanceSheet sheet;
+        sheet.mode = employees::AttendanceMode::Correction;
+        sheet.site = fx::kSite;
+        sheet.date = day.toString(Qt::ISODate);
+        sheet.version = attendance.savedDay(fx::kSite, day, {}, {}).version;
+        sheet.lines = {{fx::kTrade, kPerson, QStringLiteral("0.5")}};
+        return attendance.saveDay(sheet).refusal;
+    };
+    const auto marchDays = [&] {
+        return t->scalar("SELECT SUM(出勤 + 加班) FROM 员工考勤表 WHERE 日期 <= '2024-03-31'").toDouble();
+    };
+    QCOMPARE(write(QDate(2024, 3, change == "add" || change == "import" ? 20 : 5)).message,
+             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), now));
+    QCOMPARE(marchDays(), 10.0);
+
+    const QDate april(2024, 4, 2);
+    if (change == "correct" || change == "delete")
+        QCOMPARE(addDay(april, QStringLiteral("1")).message, QString());
+    QCOMPARE(write(april).message, QString());
+    QCOMPARE(marchDays(), 10.0);
+    if (!passed)
+        QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
 }
 
 QUARROW_TEST(EmployeePayAccountTest)

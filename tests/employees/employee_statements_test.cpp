@@ -199,7 +199,11 @@ void EmployeeStatementsTest::documentSendsAFixedNumber_data()
     // locks (on PostgreSQL the days marked and the people) once at the
     // commit.
     QTest::newRow("员工工资") << "员工工资" << Expected{10, 12, 3, 16, 20, 13, 15, 15, 19, 7, 11};
-    QTest::newRow("员工考勤") << "员工考勤" << Expected{4, 5, 2, 7, 8, -1, -1, -1, -1, 3, 3};
+    // A day's attendance marks its people's attendance accounts the same
+    // way (one read for the people named by department and name, the rule's
+    // reads and locks at the commit); a month's delete reads the rows it
+    // takes first.
+    QTest::newRow("员工考勤") << "员工考勤" << Expected{6, 9, 2, 9, 12, -1, -1, -1, -1, 6, 8};
     QTest::newRow("班组考勤") << "班组考勤" << Expected{4, 4, 2, 7, 8, -1, -1, -1, -1, 5, 6};
 }
 

@@ -101,26 +101,6 @@ const QStringList& knownRefusals()
     return known;
 }
 
-// Counts the transactions that had to run again (a deadlock or a
-// serialization failure); the stores must not deadlock in the first place.
-class RetryCounter {
-public:
-    RetryCounter() { previous_ = qInstallMessageHandler(&RetryCounter::handle); }
-    ~RetryCounter() { qInstallMessageHandler(previous_); }
-    int count() const { return retries_; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (message.startsWith(QLatin1String("transaction retried")))
-            ++retries_;
-        if (previous_)
-            previous_(type, context, message);
-    }
-    static inline std::atomic<int> retries_{0};
-    static inline QtMessageHandler previous_ = nullptr;
-};
-
 // Each stock row holds its opening plus the stored lines; each effective
 // paid receipt has exactly one ledger row of its total, no other receipt
 // has one; each number belongs to one save (one 原始单号).

@@ -3,6 +3,7 @@
 
 #include "common/store_rights.h"
 #include "admin/operation_password.h"
+#include "platform/db/db.h"
 #include "common/fund_ledger.h"
 #include "common/number_format.h"
 #include "common/outcome.h"
@@ -14,6 +15,7 @@
 
 #include <QMutex>
 #include <QTest>
+#include <QThread>
 
 using platform::Db;
 using suppliers::DeleteGuard;
@@ -149,6 +151,51 @@ private Q_SLOTS:
         QCOMPARE(refusals, (QStringList{QString(), common::kStaleDocument}));
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 1);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算标记表")).toInt(), 2);
+    }
+
+    // While the supplier's payment at the site is re-saved (its row held
+    // until the save commits), he is settled there from the figures shown
+    // before: the settle waits for the row and finds them changed, the
+    // payment keeps its new amount. Neither waits on the other crosswise
+    // (the payables account is locked by both only at COMMIT), so neither
+    // runs twice.
+    void aSettleBesideAPaymentsReSaveWaitsForItsRow()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("several workstations share a PostgreSQL server");
+        TestDb t;
+        setUp(t.db(), 0);
+        const common::Session session = fx::user();
+        SupplierSettlementStore settlements(t.db(), session);
+        const SupplierSettlement settlement = shown(settlements);
+        const std::optional<suppliers::ShownPayment> stored =
+            suppliers::SupplierPaymentStore(t.db(), session).shown(QStringLiteral("FK240305001"));
+        QVERIFY(stored);
+        suppliers::SupplierPayment changed = stored->payment;
+        changed.amount = QStringLiteral("400");
+        RetryCounter retries;
+        common::SaveOutcome resave, settle;
+        const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+            if (index == 0) {
+                platform::runInTransaction(db, [&] {
+                    resave = suppliers::SupplierPaymentStore(db, session).save(changed);
+                    QThread::msleep(800);
+                });
+                return;
+            }
+            QThread::msleep(300);
+            settle = SupplierSettlementStore(db, session).settle(settlement);
+        });
+        QCOMPARE(failures, QStringList(2));
+        QCOMPARE(retries.count(), 0);
+        QVERIFY2(resave.saved(), qPrintable(resave.refusal.message));
+        QCOMPARE(settle.refusal.message, common::kStaleDocument);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 支取金额 FROM 供应商帐目明细 WHERE 工资编号 = 'FK240305001'")).toDouble(), 400.0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+        // Settled from what it shows now, it counts the payment as re-saved.
+        const common::SaveOutcome again = settlements.settle(shown(settlements));
+        QVERIFY2(again.saved(), qPrintable(again.refusal.message));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 已付款金额 FROM 供应商结算表")).toDouble(), 400.0);
     }
 
     // The delete of the settlement window: the maker's own, unpassed, not

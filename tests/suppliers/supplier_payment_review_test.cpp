@@ -578,6 +578,66 @@ private Q_SLOTS:
                  true);
     }
 
+    // 宏达 and 永兴 are each owed 1000 and each hold an effective "应付"
+    // payment; round after round, two workstations move them crosswise at
+    // once (宏达's to 永兴 while 永兴's goes to 宏达), each save held open
+    // until both are ready to commit. Each save marks both payables
+    // accounts, locked at COMMIT in one order: every move goes through at
+    // once, none waits for a deadlock to be found and runs again, and
+    // neither supplier is paid beyond what he is owed.
+    void paymentsMovedCrosswiseAtOnce()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("several workstations share a PostgreSQL server");
+        TestDb t;
+        const QString other = QStringLiteral("永兴");
+        fx::addSupplier(t.db(), 1, kWho, QStringLiteral("10000"));
+        fx::addSupplier(t.db(), 2, other, QStringLiteral("10000"));
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), kWho, 1000, QDate(2024, 3, 1));
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), other, 1000, QDate(2024, 3, 1));
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        SupplierPayment second = payment(suppliers::kPayable, "200");
+        second.supplier = other;
+        const QStringList numbers{store.save(payment(suppliers::kPayable, "300")).number, store.save(second).number};
+        QVERIFY(!numbers[0].isEmpty() && !numbers[1].isEmpty());
+
+        RetryCounter retries;
+        for (int round = 0; round < 4; ++round) {
+            std::vector<SupplierPayment> moves;
+            for (const QString& number : numbers) {
+                SupplierPayment p = store.shown(number)->payment;
+                p.supplier = p.supplier == kWho ? other : kWho;
+                moves.push_back(p);
+            }
+            std::atomic<int> ready{0};
+            QMutex mutex;
+            QStringList outcomes;
+            const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+                platform::runInTransaction(db, [&] {
+                    const common::SaveOutcome outcome = SupplierPaymentStore(db, session).save(moves[size_t(index)]);
+                    QMutexLocker lock(&mutex);
+                    outcomes << (outcome.saved() ? QStringLiteral("saved") : outcome.refusal.message);
+                    lock.unlock();
+                    ++ready;
+                    for (int waited = 0; ready.load() < 2 && waited < 200; ++waited)
+                        QThread::msleep(10);
+                });
+            });
+            QCOMPARE(failures, QStringList(2));
+            QCOMPARE(outcomes, QStringList({QStringLiteral("saved"), QStringLiteral("saved")}));
+            QCOMPARE(t->scalar(QStringLiteral("SELECT 姓名 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {numbers[0]}).toString(),
+                     round % 2 == 0 ? other : kWho);
+        }
+        QCOMPARE(retries.count(), 0);
+        QCOMPARE(store.payable(kWho, fx::kSite), 700.0);
+        QCOMPARE(store.payable(other, fx::kSite), 800.0);
+        QVERIFY(materials::OwedCalculator(t.db(), t->serverToday())
+                    .paymentsOverOwed({materials::supplierPayablesKey(kWho, fx::kSite),
+                                       materials::supplierPayablesKey(other, fx::kSite)})
+                    .empty());
+    }
+
     void aDoublePassAtOnceWritesOneLedgerRow()
     {
         TestDb t;
