@@ -193,7 +193,8 @@ QWidget* CatalogueWindow::buildStoresPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(storesBar_);
     layout->addWidget(label(QStringLiteral("库房设置")));
-    layout->addLayout(form);
+    storesFields_ = common::fieldPanel(form);
+    layout->addWidget(storesFields_);
     layout->addWidget(label(
         QStringLiteral("说明：库房一旦设置，请不要轻易改动，特别是已经有该库房进出物资的情况下一定不能更改或删除库房")));
     layout->addWidget(storesGrid_);
@@ -232,7 +233,8 @@ QWidget* CatalogueWindow::buildNamesPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(namesBar_);
     layout->addWidget(label(QStringLiteral("原材料品名登记")));
-    layout->addLayout(form);
+    namesFields_ = common::fieldPanel(form);
+    layout->addWidget(namesFields_);
     layout->addWidget(label(QStringLiteral("二级类别说明：如果该材料没有二级类别，可以不用输入")));
     layout->addWidget(label(QStringLiteral("这里也可不用登记，直接在才库信息维护里登记")));
     layout->addWidget(namesGrid_);
@@ -314,7 +316,8 @@ QWidget* CatalogueWindow::buildStockPage()
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(stockBar_);
-    layout->addLayout(form);
+    stockFields_ = common::fieldPanel(form);
+    layout->addWidget(stockFields_);
     layout->addWidget(label(QStringLiteral(
         "注：您还可以在材料入库时直接在入库单中填写，系统会自动保存到物资库中,但最好在此功能中设置")));
     layout->addWidget(label(QStringLiteral("库房物资信息列表：")));
@@ -431,6 +434,8 @@ void CatalogueWindow::InitCatalogueWindow()
     for (QComboBox* combo : {cmbPM_[0], cmbPM_[1]})
         combo->setEditText(QString());
     clearStockFields();
+    for (QWidget* fields : {storesFields_, namesFields_, stockFields_})
+        fields->setEnabled(false);
     if (tree_->topLevelItemCount() > 0)
         tree_->topLevelItem(0)->setExpanded(true);
     loading_ = false;
@@ -562,6 +567,7 @@ void CatalogueWindow::loadStockRow()
     txtSL_[3]->setText(cell(stockGrid_, row, 9));
     common::enableActions(stockBar_, {1, 2, 3, 4, 5, 6}, {});
     txtSL_[0]->setReadOnly(true);
+    stockFields_->setEnabled(true);
     stockMode_ = CatalogueEditMode::Change;
     settle(*tabs_, kStockPage);
 }
@@ -576,6 +582,7 @@ void CatalogueWindow::addStockItem()
     if (!common::tryDb([&] { txtSL_[0]->setText(QString::number(store_.proposedStockNumber())); }))
         txtSL_[0]->clear();
     common::enableActions(stockBar_, {4, 5, 6}, {1, 2, 3});
+    stockFields_->setEnabled(true);
     txtSL_[0]->setFocus(Qt::OtherFocusReason);
     settle(*tabs_, kStockPage);
 }
@@ -600,6 +607,7 @@ void CatalogueWindow::saveStockItem()
     cmbSL_[4]->setEditText(QString());
     cmbSL_[2]->setEditText(QString());
     common::enableActions(stockBar_, {1, 4, 5, 6}, {2, 3});
+    stockFields_->setEnabled(false);
     settle(*tabs_, kStockPage);
 }
 
@@ -622,6 +630,7 @@ void CatalogueWindow::deleteStockItem()
     } else {
         clearStockFields();
         stockMode_ = CatalogueEditMode::None;
+        stockFields_->setEnabled(false);
         common::enableActions(stockBar_, {1, 2, 5, 6}, {3, 4});
         settle(*tabs_, kStockPage);
     }
@@ -721,6 +730,7 @@ void CatalogueWindow::loadNameRow()
     cmbPM_[1]->setEditText(cell(namesGrid_, row, 2));
     txtPm_[1]->setText(cell(namesGrid_, row, 3));
     txtPm_[0]->setReadOnly(true);
+    namesFields_->setEnabled(true);
     common::enableActions(namesBar_, {1, 2, 3, 4}, {});
     namesMode_ = CatalogueEditMode::Change;
     settle(*tabs_, kNamesPage);
@@ -734,6 +744,7 @@ void CatalogueWindow::addName()
     if (!common::tryDb([&] { txtPm_[0]->setText(QString::number(store_.proposedNameNumber())); }))
         txtPm_[0]->clear();
     common::enableActions(namesBar_, {3, 4}, {1, 2});
+    namesFields_->setEnabled(true);
     txtPm_[1]->setFocus(Qt::OtherFocusReason);
     settle(*tabs_, kNamesPage);
 }
@@ -755,6 +766,7 @@ void CatalogueWindow::refreshNamesPage()
         namesGrid_->setRowCount(0);
     loading_ = false;
     common::enableActions(namesBar_, {1, 4}, {2, 3});
+    namesFields_->setEnabled(false);
     namesMode_ = CatalogueEditMode::None;
     settle(*tabs_, kNamesPage);
 }
@@ -786,6 +798,7 @@ void CatalogueWindow::loadStoreRow()
     txtKF_[0]->setText(cell(storesGrid_, row, 0));
     txtKF_[1]->setText(cell(storesGrid_, row, 1));
     txtKF_[0]->setReadOnly(true);
+    storesFields_->setEnabled(true);
     common::enableActions(storesBar_, {1, 2, 3, 4}, {});
     storesMode_ = CatalogueEditMode::Change;
     settle(*tabs_, kStoresPage);
@@ -799,6 +812,7 @@ void CatalogueWindow::addStore()
     if (!common::tryDb([&] { txtKF_[0]->setText(QString::number(store_.proposedStoreNumber())); }))
         txtKF_[0]->clear();
     common::enableActions(storesBar_, {3, 4}, {1, 2});
+    storesFields_->setEnabled(true);
     txtKF_[1]->setFocus(Qt::OtherFocusReason);
     settle(*tabs_, kStoresPage);
 }

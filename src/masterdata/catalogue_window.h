@@ -138,6 +138,10 @@ private:
     common::Session& session_;
     CatalogueLinks links_;
     CatalogueStore store_;
+    // Each page's fields, open only while an entry is added or shown there.
+    QWidget* storesFields_ = nullptr;
+    QWidget* namesFields_ = nullptr;
+    QWidget* stockFields_ = nullptr;
     CatalogueEditMode stockMode_ = CatalogueEditMode::None;
     CatalogueEditMode namesMode_ = CatalogueEditMode::None;
     CatalogueEditMode storesMode_ = CatalogueEditMode::None;

@@ -109,7 +109,7 @@ QWidget* SupplierWindow::buildToolPage()
     connect(toolGrid_, &QTableWidget::cellClicked, this, [this](int row, int) { showToolRow(row); });
     connect(toolGrid_, &QTableWidget::currentCellChanged, this, [this](int row, int) { showToolRow(row); });
     toolSupplier_->installEventFilter(this);
-    toolFields_ = fieldPanel(form);
+    toolFields_ = common::fieldPanel(form);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(toolBar_);
     layout->addWidget(new QLabel(QStringLiteral("供应商运输工具设置")));
@@ -304,7 +304,7 @@ QWidget* SupplierWindow::buildPricePage()
                                       {1000, 1200, 1600, 1600, 1500, 2000, 2000, 1000});
     connect(priceGrid_, &QTableWidget::cellClicked, this, [this](int row, int) { showPriceRow(row); });
     connect(priceGrid_, &QTableWidget::currentCellChanged, this, [this](int row, int) { showPriceRow(row); });
-    priceFields_ = fieldPanel(form);
+    priceFields_ = common::fieldPanel(form);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(priceBar_);
     layout->addWidget(new QLabel(QStringLiteral("原材料价格设置")));

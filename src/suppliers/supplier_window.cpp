@@ -211,14 +211,6 @@ void SupplierWindow::focusField(QWidget* field)
         field->setFocus();
 }
 
-QWidget* SupplierWindow::fieldPanel(QLayout* fields)
-{
-    auto* panel = new QWidget;
-    fields->setContentsMargins(0, 0, 0, 0);
-    panel->setLayout(fields);
-    return panel;
-}
-
 void SupplierWindow::tellNotAvailable()
 {
     prompter_.tell(app::WindowRegistry::kNotAvailable);
@@ -316,7 +308,7 @@ QWidget* SupplierWindow::buildSupplierPage()
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("供应名称模糊查询")));
     searchRow->addWidget(search_);
-    supplierFields_ = fieldPanel(form);
+    supplierFields_ = common::fieldPanel(form);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(supplierBar_);
     layout->addWidget(new QLabel(QStringLiteral("供应商信息登记")));

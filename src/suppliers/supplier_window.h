@@ -169,8 +169,6 @@ private:
 
     void focusField(QWidget* field);
     void tellNotAvailable();
-    // The page's fields in one panel, closed while no entry is open on it.
-    static QWidget* fieldPanel(QLayout* fields);
 
     platform::Db& db_;
     platform::Prompter& prompter_;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 
 #include <QAbstractItemView>
@@ -97,6 +98,14 @@ void enableActions(QToolBar* bar, const QList<int>& on, const QList<int>& off)
         actions.at(index - 1)->setEnabled(true);
     for (int index : off)
         actions.at(index - 1)->setEnabled(false);
+}
+
+QWidget* fieldPanel(QLayout* fields)
+{
+    auto* panel = new QWidget;
+    fields->setContentsMargins(0, 0, 0, 0);
+    panel->setLayout(fields);
+    return panel;
 }
 
 QTableWidget* makeGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths)

@@ -18,6 +18,7 @@ class QTableWidget;
 class QEvent;
 class QToolBar;
 class QWidget;
+class QLayout;
 class QDialog;
 
 namespace platform { class Prompter; }
@@ -45,6 +46,10 @@ QToolBar* makeToolbar(const QString& objectName, const QStringList& captions,
 
 // Enables and disables toolbar buttons by their 1-based position.
 void enableActions(QToolBar* bar, const QList<int>& on, const QList<int>& off);
+
+// A register page's fields laid out in one panel without margins of its
+// own, which the page closes (disables) while no entry is open on it.
+QWidget* fieldPanel(QLayout* fields);
 
 // A grid with its headers and column widths given in twips (15 to a pixel),
 // no row numbers.
