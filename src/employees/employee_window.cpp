@@ -109,7 +109,8 @@ EmployeeWindow::EmployeeWindow(platform::Db& db, platform::Prompter& prompter, c
     layout->addWidget(toolbar_);
     auto* title = new QLabel(QStringLiteral("员工信息登记"));
     layout->addWidget(title);
-    layout->addLayout(grid);
+    fields_ = common::fieldPanel(grid);
+    layout->addWidget(fields_);
     layout->addWidget(new QLabel(QStringLiteral("员工列表：")));
     layout->addWidget(msf_, 1);
     setTabOrder(txt_[1], txt_[2]);
@@ -178,6 +179,7 @@ void EmployeeWindow::clearForm()
     for (QComboBox* combo : cmb_)
         combo->setEditText(QString());
     txt_[0]->setEnabled(false);
+    fields_->setEnabled(false);
     chosenVersion_.clear();
     common::enableActions(toolbar_, {1, 2, 5, 6, 7, 8}, {3, 4});
     loadList();
@@ -213,6 +215,7 @@ void EmployeeWindow::choose(int row)
     cmb_[1]->setEditText(employeeCell(msf_, row, 7));
     chosenVersion_ = msf_->item(row, 0)->data(Qt::UserRole).toString();
     txt_[0]->setEnabled(false);
+    fields_->setEnabled(true);
     common::enableActions(toolbar_, {1, 2, 3, 4, 6}, {});
     editMode_ = 2;
 }
@@ -225,6 +228,7 @@ void EmployeeWindow::add()
     txt_[0]->setText(common::previewNumberOrTell(prompter_, [this] { return store_.previewNumber(); }));
     common::enableActions(toolbar_, {4, 6}, {1, 2, 3});
     txt_[0]->setEnabled(true);
+    fields_->setEnabled(true);
     txt_[1]->setFocus(Qt::OtherFocusReason);
 }
 
