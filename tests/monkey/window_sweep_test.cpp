@@ -1081,9 +1081,7 @@ void EntrySweepTest::fieldsTakeNoTypingWithoutAnOpenEntry()
     // entry is started.
     static const QStringList stillOpen = {
         QStringLiteral("FrmAQ"), QStringLiteral("FrmBzkq"), QStringLiteral("FrmZL"), QStringLiteral("FrmAZHY"),
-        QStringLiteral("FrmNews"), QStringLiteral("工程合同索赔项目登记"), QStringLiteral("支出项目登记"),
-        QStringLiteral("职务设置"), QStringLiteral("供销合同结算管理"), QStringLiteral("原材料参数设置"),
-        QStringLiteral("供应商管理"), QStringLiteral("员工登记"), QStringLiteral("材料报损管理"), QStringLiteral("用户管理")};
+        QStringLiteral("FrmNews"), QStringLiteral("工程合同索赔项目登记"), QStringLiteral("支出项目登记")};
     if (stillOpen.contains(name))
         QEXPECT_FAIL("", "its fields are open before an entry is started", Abort);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
