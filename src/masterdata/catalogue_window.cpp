@@ -269,10 +269,10 @@ QWidget* CatalogueWindow::buildStockPage()
     auto* nameButton = new QPushButton(QStringLiteral("…"));
     nameButton->setObjectName(QStringLiteral("CmdLoad"));
     connect(nameButton, &QPushButton::clicked, this, &CatalogueWindow::pickName);
-    auto* symbolButton = new QPushButton(QStringLiteral("符号"));
-    symbolButton->setObjectName(QStringLiteral("Command1"));
-    connect(symbolButton, &QPushButton::clicked, this, &CatalogueWindow::pickSymbol);
-    for (QPushButton* b : {storeButton, nameButton, symbolButton})
+    symbolButton_ = new QPushButton(QStringLiteral("符号"));
+    symbolButton_->setObjectName(QStringLiteral("Command1"));
+    connect(symbolButton_, &QPushButton::clicked, this, &CatalogueWindow::pickSymbol);
+    for (QPushButton* b : {storeButton, nameButton, symbolButton_})
         b->setAutoDefault(false);
 
     auto withButton = [](QWidget* field, QWidget* button) {
@@ -291,7 +291,7 @@ QWidget* CatalogueWindow::buildStockPage()
     form->addWidget(label(QStringLiteral("品名：")), 1, 0);
     form->addLayout(withButton(cmbSL_[1], nameButton), 1, 1);
     form->addWidget(label(QStringLiteral("规格")), 1, 2);
-    form->addLayout(withButton(txtSL_[1], symbolButton), 1, 3);
+    form->addLayout(withButton(txtSL_[1], symbolButton_), 1, 3);
     form->addWidget(label(QStringLiteral("初始数量")), 1, 4);
     form->addWidget(txtSL_[2], 1, 5);
     form->addWidget(label(QStringLiteral("单位")), 2, 0);
@@ -316,8 +316,7 @@ QWidget* CatalogueWindow::buildStockPage()
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(stockBar_);
-    stockFields_ = common::fieldPanel(form);
-    layout->addWidget(stockFields_);
+    layout->addLayout(form);
     layout->addWidget(label(QStringLiteral(
         "注：您还可以在材料入库时直接在入库单中填写，系统会自动保存到物资库中,但最好在此功能中设置")));
     layout->addWidget(label(QStringLiteral("库房物资信息列表：")));
@@ -434,8 +433,9 @@ void CatalogueWindow::InitCatalogueWindow()
     for (QComboBox* combo : {cmbPM_[0], cmbPM_[1]})
         combo->setEditText(QString());
     clearStockFields();
-    for (QWidget* fields : {storesFields_, namesFields_, stockFields_})
+    for (QWidget* fields : {storesFields_, namesFields_})
         fields->setEnabled(false);
+    openStockFields(false);
     if (tree_->topLevelItemCount() > 0)
         tree_->topLevelItem(0)->setExpanded(true);
     loading_ = false;
@@ -535,6 +535,17 @@ void CatalogueWindow::stockPageCommand(const QString& caption)
         openStoreCopy(true);
 }
 
+// The stock row's fields take typing only while a row is added or shown.
+// The store and name pickers stay usable: what they fill, 添加 keeps.
+void CatalogueWindow::openStockFields(bool open)
+{
+    for (QLineEdit* edit : txtSL_)
+        edit->setEnabled(open);
+    for (QComboBox* combo : cmbSL_)
+        combo->setEnabled(open);
+    symbolButton_->setEnabled(open);
+}
+
 void CatalogueWindow::updateAmount()
 {
     // An empty factor counts 0; one that is no number leaves no product.
@@ -567,7 +578,7 @@ void CatalogueWindow::loadStockRow()
     txtSL_[3]->setText(cell(stockGrid_, row, 9));
     common::enableActions(stockBar_, {1, 2, 3, 4, 5, 6}, {});
     txtSL_[0]->setReadOnly(true);
-    stockFields_->setEnabled(true);
+    openStockFields(true);
     stockMode_ = CatalogueEditMode::Change;
     settle(*tabs_, kStockPage);
 }
@@ -582,7 +593,7 @@ void CatalogueWindow::addStockItem()
     if (!common::tryDb([&] { txtSL_[0]->setText(QString::number(store_.proposedStockNumber())); }))
         txtSL_[0]->clear();
     common::enableActions(stockBar_, {4, 5, 6}, {1, 2, 3});
-    stockFields_->setEnabled(true);
+    openStockFields(true);
     txtSL_[0]->setFocus(Qt::OtherFocusReason);
     settle(*tabs_, kStockPage);
 }
@@ -607,7 +618,7 @@ void CatalogueWindow::saveStockItem()
     cmbSL_[4]->setEditText(QString());
     cmbSL_[2]->setEditText(QString());
     common::enableActions(stockBar_, {1, 4, 5, 6}, {2, 3});
-    stockFields_->setEnabled(false);
+    openStockFields(false);
     settle(*tabs_, kStockPage);
 }
 
@@ -630,7 +641,7 @@ void CatalogueWindow::deleteStockItem()
     } else {
         clearStockFields();
         stockMode_ = CatalogueEditMode::None;
-        stockFields_->setEnabled(false);
+        openStockFields(false);
         common::enableActions(stockBar_, {1, 2, 5, 6}, {3, 4});
         settle(*tabs_, kStockPage);
     }
