@@ -121,7 +121,16 @@ void StaffTradesWindow::reload()
     loading_ = false;
     for (Button button : {Add, Delete, Modify, Save})
         buttons_[button]->setEnabled(true);
+    openFields(false);
     common::markEntryUnchanged(*this);
+}
+
+// The fields take typing only while a trade is being added or changed:
+// with none open, what is typed would be dropped by the next "添加".
+void StaffTradesWindow::openFields(bool open)
+{
+    number_->setEnabled(open);
+    name_->setEnabled(open);
 }
 
 void StaffTradesWindow::rowChosen(int row)
@@ -140,6 +149,7 @@ void StaffTradesWindow::add()
         return;
     number_->setText(QString::number(proposed));
     name_->clear();
+    openFields(true);
     name_->setFocus();
     editMode_ = 1;
     buttons_[Delete]->setEnabled(false);
@@ -160,6 +170,7 @@ void StaffTradesWindow::remove()
 void StaffTradesWindow::modify()
 {
     number_->setReadOnly(true);
+    openFields(true);
     name_->setFocus();
     buttons_[Add]->setEnabled(false);
     buttons_[Delete]->setEnabled(false);

@@ -36,6 +36,7 @@ private:
     void buildLayout();
     void centre();
     void reload();
+    void openFields(bool open);
     void rowChosen(int row);
     void add();
     void remove();

@@ -229,7 +229,17 @@ void UserManagementWindow::resetToolbars()
         buttons[Delete]->setEnabled(false);
         buttons[Save]->setEnabled(false);
     }
-    editMode_ = 0;
+    setEditMode(0);
+}
+
+// The group and user fields take typing only while an entry is open (added,
+// or a node shown for a change): otherwise the next "添加" would drop it.
+void UserManagementWindow::setEditMode(int mode)
+{
+    editMode_ = mode;
+    const bool open = mode == 1 || mode == 2;
+    for (QLineEdit* field : {groupName_, personName_, password_})
+        field->setEnabled(open);
 }
 
 void UserManagementWindow::refreshTree()
@@ -354,11 +364,12 @@ void UserManagementWindow::nodeClicked(QTreeWidgetItem* item)
     for (QLineEdit* field : {groupId_, groupName_, personId_, personName_, password_})
         field->clear();
     selectedKey_ = keyOf(item).mid(2);
+    QLineEdit* focus = nullptr;   // focused once the entry is open for a change
     if (selectedKey_.size() == 2) {
         setListsEnabled(false);
         groupId_->setText(selectedKey_);
         groupName_->setText(item->text(0));
-        groupName_->setFocus();
+        focus = groupName_;
         if (item->childCount() > 0) {
             personId_->setText(keyOf(item->child(0)).mid(2));
             personName_->setText(item->child(0)->text(0));
@@ -372,7 +383,7 @@ void UserManagementWindow::nodeClicked(QTreeWidgetItem* item)
             groupId_->setText(keyOf(parent).mid(2));
             groupName_->setText(parent->text(0));
         }
-        personName_->setFocus();
+        focus = personName_;
         tabs_->setCurrentIndex(1);
     } else {
         tabs_->setCurrentIndex(0);
@@ -393,14 +404,16 @@ void UserManagementWindow::nodeClicked(QTreeWidgetItem* item)
         for (int i = 0; i < 4; ++i)
             buttons[i]->setEnabled(true);
     }
-    editMode_ = 2;
+    setEditMode(2);
+    if (focus)
+        focus->setFocus();
 }
 
 // ------------------------------------------------------------------- users
 
 void UserManagementWindow::addUser()
 {
-    editMode_ = 1;
+    setEditMode(1);
     setListsEnabled(true);
     password_->clear();
     personName_->setFocus();
@@ -428,7 +441,7 @@ void UserManagementWindow::deleteUser()
         tell(outcome.refusal);
         return;
     }
-    editMode_ = 3;
+    setEditMode(3);
     resetToolbars();
     for (QLineEdit* field : {personId_, personName_, password_})
         field->clear();
@@ -456,6 +469,7 @@ void UserManagementWindow::saveUser()
 
 void UserManagementWindow::addGroup()
 {
+    setEditMode(1);
     setListsEnabled(false);
     groupButtons_[Add]->setEnabled(false);
     groupButtons_[Delete]->setEnabled(false);
@@ -465,7 +479,6 @@ void UserManagementWindow::addGroup()
     groupName_->clear();
     groupName_->setFocus();
     refillLists();
-    editMode_ = 1;
 }
 
 void UserManagementWindow::deleteGroup()
@@ -482,7 +495,7 @@ void UserManagementWindow::deleteGroup()
         tell(*refusal);
         if (refusal->message == UserManagementStore::kOwnGroup) {
             refreshTree();
-            editMode_ = 3;
+            setEditMode(3);
             groupButtons_[Save]->setEnabled(false);
         }
         return;
@@ -495,7 +508,7 @@ void UserManagementWindow::deleteGroup()
     else if (!outcome.ok)
         tell(outcome.refusal);
     refreshTree();
-    editMode_ = 3;
+    setEditMode(3);
     // A deleted group has nothing left to save.
     groupButtons_[Save]->setEnabled(false);
 }

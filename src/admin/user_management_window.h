@@ -50,6 +50,7 @@ private:
 
     void load();
     void resetToolbars();
+    void setEditMode(int mode);
     void refreshTree();
     void refillLists();
     void setListsEnabled(bool enabled);

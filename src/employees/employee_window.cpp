@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/entry_layout.h"
 #include "ui/enter_walk.h"
 #include "ui/figure_boxes.h"
 #include "ui/walk_progress.h"
@@ -109,7 +110,8 @@ EmployeeWindow::EmployeeWindow(platform::Db& db, platform::Prompter& prompter, c
     layout->addWidget(toolbar_);
     auto* title = new QLabel(QStringLiteral("员工信息登记"));
     layout->addWidget(title);
-    layout->addLayout(grid);
+    fields_ = common::makeEntryFields(grid);
+    layout->addWidget(fields_);
     layout->addWidget(new QLabel(QStringLiteral("员工列表：")));
     layout->addWidget(msf_, 1);
     setTabOrder(txt_[1], txt_[2]);
@@ -178,6 +180,7 @@ void EmployeeWindow::clearForm()
     for (QComboBox* combo : cmb_)
         combo->setEditText(QString());
     txt_[0]->setEnabled(false);
+    common::openEntryFields(*fields_, false);
     chosenVersion_.clear();
     common::enableActions(toolbar_, {1, 2, 5, 6, 7, 8}, {3, 4});
     loadList();
@@ -213,6 +216,7 @@ void EmployeeWindow::choose(int row)
     cmb_[1]->setEditText(employeeCell(msf_, row, 7));
     chosenVersion_ = msf_->item(row, 0)->data(Qt::UserRole).toString();
     txt_[0]->setEnabled(false);
+    common::openEntryFields(*fields_, true);
     common::enableActions(toolbar_, {1, 2, 3, 4, 6}, {});
     editMode_ = 2;
 }
@@ -225,6 +229,7 @@ void EmployeeWindow::add()
     txt_[0]->setText(common::previewNumberOrTell(prompter_, [this] { return store_.previewNumber(); }));
     common::enableActions(toolbar_, {4, 6}, {1, 2, 3});
     txt_[0]->setEnabled(true);
+    common::openEntryFields(*fields_, true);
     txt_[1]->setFocus(Qt::OtherFocusReason);
 }
 

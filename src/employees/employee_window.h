@@ -66,6 +66,7 @@ private:
     EmployeeStore store_;
 
     QToolBar* toolbar_ = nullptr;
+    QWidget* fields_ = nullptr;   // open only while an employee is added or chosen
     std::array<QLineEdit*, 10> txt_{};
     std::array<QComboBox*, 2> cmb_{};
     QDateEdit* picker_ = nullptr;

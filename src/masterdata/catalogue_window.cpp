@@ -1,6 +1,7 @@
 #include "masterdata/catalogue_window.h"
 
 #include "admin/operation_password_dialog.h"
+#include "ui/entry_layout.h"
 #include "ui/figure_boxes.h"
 #include "ui/window_registry.h"
 #include "ui/enter_walk.h"
@@ -193,7 +194,8 @@ QWidget* CatalogueWindow::buildStoresPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(storesBar_);
     layout->addWidget(label(QStringLiteral("库房设置")));
-    layout->addLayout(form);
+    storesFields_ = common::makeEntryFields(form);
+    layout->addWidget(storesFields_);
     layout->addWidget(label(
         QStringLiteral("说明：库房一旦设置，请不要轻易改动，特别是已经有该库房进出物资的情况下一定不能更改或删除库房")));
     layout->addWidget(storesGrid_);
@@ -232,7 +234,8 @@ QWidget* CatalogueWindow::buildNamesPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(namesBar_);
     layout->addWidget(label(QStringLiteral("原材料品名登记")));
-    layout->addLayout(form);
+    namesFields_ = common::makeEntryFields(form);
+    layout->addWidget(namesFields_);
     layout->addWidget(label(QStringLiteral("二级类别说明：如果该材料没有二级类别，可以不用输入")));
     layout->addWidget(label(QStringLiteral("这里也可不用登记，直接在才库信息维护里登记")));
     layout->addWidget(namesGrid_);
@@ -267,10 +270,10 @@ QWidget* CatalogueWindow::buildStockPage()
     auto* nameButton = new QPushButton(QStringLiteral("…"));
     nameButton->setObjectName(QStringLiteral("CmdLoad"));
     connect(nameButton, &QPushButton::clicked, this, &CatalogueWindow::pickName);
-    auto* symbolButton = new QPushButton(QStringLiteral("符号"));
-    symbolButton->setObjectName(QStringLiteral("Command1"));
-    connect(symbolButton, &QPushButton::clicked, this, &CatalogueWindow::pickSymbol);
-    for (QPushButton* b : {storeButton, nameButton, symbolButton})
+    symbolButton_ = new QPushButton(QStringLiteral("符号"));
+    symbolButton_->setObjectName(QStringLiteral("Command1"));
+    connect(symbolButton_, &QPushButton::clicked, this, &CatalogueWindow::pickSymbol);
+    for (QPushButton* b : {storeButton, nameButton, symbolButton_})
         b->setAutoDefault(false);
 
     auto withButton = [](QWidget* field, QWidget* button) {
@@ -289,7 +292,7 @@ QWidget* CatalogueWindow::buildStockPage()
     form->addWidget(label(QStringLiteral("品名：")), 1, 0);
     form->addLayout(withButton(cmbSL_[1], nameButton), 1, 1);
     form->addWidget(label(QStringLiteral("规格")), 1, 2);
-    form->addLayout(withButton(txtSL_[1], symbolButton), 1, 3);
+    form->addLayout(withButton(txtSL_[1], symbolButton_), 1, 3);
     form->addWidget(label(QStringLiteral("初始数量")), 1, 4);
     form->addWidget(txtSL_[2], 1, 5);
     form->addWidget(label(QStringLiteral("单位")), 2, 0);
@@ -431,6 +434,9 @@ void CatalogueWindow::InitCatalogueWindow()
     for (QComboBox* combo : {cmbPM_[0], cmbPM_[1]})
         combo->setEditText(QString());
     clearStockFields();
+    for (QWidget* fields : {storesFields_, namesFields_})
+        fields->setEnabled(false);
+    openStockFields(false);
     if (tree_->topLevelItemCount() > 0)
         tree_->topLevelItem(0)->setExpanded(true);
     loading_ = false;
@@ -530,6 +536,17 @@ void CatalogueWindow::stockPageCommand(const QString& caption)
         openStoreCopy(true);
 }
 
+// The stock row's fields take typing only while a row is added or shown.
+// The store and name pickers stay usable: what they fill, 添加 keeps.
+void CatalogueWindow::openStockFields(bool open)
+{
+    for (QLineEdit* edit : txtSL_)
+        edit->setEnabled(open);
+    for (QComboBox* combo : cmbSL_)
+        combo->setEnabled(open);
+    symbolButton_->setEnabled(open);
+}
+
 void CatalogueWindow::updateAmount()
 {
     // An empty factor counts 0; one that is no number leaves no product.
@@ -562,6 +579,7 @@ void CatalogueWindow::loadStockRow()
     txtSL_[3]->setText(cell(stockGrid_, row, 9));
     common::enableActions(stockBar_, {1, 2, 3, 4, 5, 6}, {});
     txtSL_[0]->setReadOnly(true);
+    openStockFields(true);
     stockMode_ = CatalogueEditMode::Change;
     settle(*tabs_, kStockPage);
 }
@@ -576,6 +594,7 @@ void CatalogueWindow::addStockItem()
     if (!common::tryDb([&] { txtSL_[0]->setText(QString::number(store_.proposedStockNumber())); }))
         txtSL_[0]->clear();
     common::enableActions(stockBar_, {4, 5, 6}, {1, 2, 3});
+    openStockFields(true);
     txtSL_[0]->setFocus(Qt::OtherFocusReason);
     settle(*tabs_, kStockPage);
 }
@@ -600,6 +619,7 @@ void CatalogueWindow::saveStockItem()
     cmbSL_[4]->setEditText(QString());
     cmbSL_[2]->setEditText(QString());
     common::enableActions(stockBar_, {1, 4, 5, 6}, {2, 3});
+    openStockFields(false);
     settle(*tabs_, kStockPage);
 }
 
@@ -622,6 +642,7 @@ void CatalogueWindow::deleteStockItem()
     } else {
         clearStockFields();
         stockMode_ = CatalogueEditMode::None;
+        openStockFields(false);
         common::enableActions(stockBar_, {1, 2, 5, 6}, {3, 4});
         settle(*tabs_, kStockPage);
     }
@@ -721,6 +742,7 @@ void CatalogueWindow::loadNameRow()
     cmbPM_[1]->setEditText(cell(namesGrid_, row, 2));
     txtPm_[1]->setText(cell(namesGrid_, row, 3));
     txtPm_[0]->setReadOnly(true);
+    common::openEntryFields(*namesFields_, true);
     common::enableActions(namesBar_, {1, 2, 3, 4}, {});
     namesMode_ = CatalogueEditMode::Change;
     settle(*tabs_, kNamesPage);
@@ -734,6 +756,7 @@ void CatalogueWindow::addName()
     if (!common::tryDb([&] { txtPm_[0]->setText(QString::number(store_.proposedNameNumber())); }))
         txtPm_[0]->clear();
     common::enableActions(namesBar_, {3, 4}, {1, 2});
+    common::openEntryFields(*namesFields_, true);
     txtPm_[1]->setFocus(Qt::OtherFocusReason);
     settle(*tabs_, kNamesPage);
 }
@@ -755,6 +778,7 @@ void CatalogueWindow::refreshNamesPage()
         namesGrid_->setRowCount(0);
     loading_ = false;
     common::enableActions(namesBar_, {1, 4}, {2, 3});
+    common::openEntryFields(*namesFields_, false);
     namesMode_ = CatalogueEditMode::None;
     settle(*tabs_, kNamesPage);
 }
@@ -786,6 +810,7 @@ void CatalogueWindow::loadStoreRow()
     txtKF_[0]->setText(cell(storesGrid_, row, 0));
     txtKF_[1]->setText(cell(storesGrid_, row, 1));
     txtKF_[0]->setReadOnly(true);
+    common::openEntryFields(*storesFields_, true);
     common::enableActions(storesBar_, {1, 2, 3, 4}, {});
     storesMode_ = CatalogueEditMode::Change;
     settle(*tabs_, kStoresPage);
@@ -799,6 +824,7 @@ void CatalogueWindow::addStore()
     if (!common::tryDb([&] { txtKF_[0]->setText(QString::number(store_.proposedStoreNumber())); }))
         txtKF_[0]->clear();
     common::enableActions(storesBar_, {3, 4}, {1, 2});
+    common::openEntryFields(*storesFields_, true);
     txtKF_[1]->setFocus(Qt::OtherFocusReason);
     settle(*tabs_, kStoresPage);
 }

@@ -11,6 +11,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QToolBar;
@@ -115,6 +116,7 @@ private:
     void pickName();
     void pickSymbol();
     void updateAmount();
+    void openStockFields(bool open);
     StockItemFields stockFields() const;
 
     // Names page.
@@ -138,6 +140,10 @@ private:
     common::Session& session_;
     CatalogueLinks links_;
     CatalogueStore store_;
+    // Each page's fields, open only while an entry is added or shown there.
+    QWidget* storesFields_ = nullptr;
+    QWidget* namesFields_ = nullptr;
+    QPushButton* symbolButton_ = nullptr;
     CatalogueEditMode stockMode_ = CatalogueEditMode::None;
     CatalogueEditMode namesMode_ = CatalogueEditMode::None;
     CatalogueEditMode storesMode_ = CatalogueEditMode::None;

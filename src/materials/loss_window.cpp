@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/entry_layout.h"
 #include "ui/document_frame.h"
 #include "ui/enter_walk.h"
 #include "ui/figure_boxes.h"
@@ -262,7 +263,8 @@ QWidget* LossWindow::buildEntryPage()
     note->setWordWrap(true);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(title);
-    layout->addLayout(fields);
+    fields_ = common::makeEntryFields(fields);
+    layout->addWidget(fields_);
     layout->addWidget(label("材料报损列表:"));
     layout->addWidget(list_, 1);
     layout->addWidget(note);
@@ -416,6 +418,7 @@ void LossWindow::add()
     txt_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
     common::enableActions(entryBar_, {kSave, kQuery, kRefresh}, {kAdd, kChange, kDelete});
     storeButton_->setEnabled(true);
+    common::openEntryFields(*fields_, true);
     if (links_.pickSite)
         links_.pickSite(*this);
     guard_->markUnchanged();
@@ -426,6 +429,7 @@ void LossWindow::refresh()
     mode_ = Mode::Idle;
     shownVersion_.clear();
     resetEntry();
+    common::openEntryFields(*fields_, false);
 }
 
 // Empties the fields (the store stays, for the next write-off from it); idle,
@@ -569,6 +573,7 @@ bool LossWindow::openLoss(const QString& number)
     shownVersion_ = loss->version;
     common::enableActions(entryBar_, {kAdd, kChange, kDelete, kSave, kQuery, kRefresh}, {});
     storeButton_->setEnabled(false);
+    common::openEntryFields(*fields_, true);
     mode_ = Mode::Editing;
     guard_->markUnchanged();
     return true;

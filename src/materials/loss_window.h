@@ -132,6 +132,8 @@ private:
     std::vector<Loss> found_;      // MSFMX rows
 
     QWidget* entryPage_ = nullptr;
+    // The write-off's fields: open only while one is added or loaded.
+    QWidget* fields_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QToolBar* entryBar_ = nullptr;

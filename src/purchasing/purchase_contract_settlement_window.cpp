@@ -64,12 +64,12 @@ PurchaseContractSettlementWindow::PurchaseContractSettlementWindow(platform::Db&
                       QStringLiteral("TobarFK"),
                       {QStringLiteral("查找"), QStringLiteral("添加"), QStringLiteral("删除"), QStringLiteral("结算"),
                        QStringLiteral("打印"), QStringLiteral("重置"), QStringLiteral("退出")},
-                      QStringLiteral("供销合同结算单")},
+                      QStringLiteral("供销合同结算单"), true},
                      db, prompter, session, parent)
     , links_(std::move(links))
 {
     layOut(buildFields(), 1);
-    clearWindow();
+    endEntry();
     {
         const QSignalBlocker blocker(dtpFk_);
         dtpFk_->setDate(db_.serverToday());
@@ -195,7 +195,7 @@ void PurchaseContractSettlementWindow::command(const QString& caption)
     else if (caption == QStringLiteral("打印"))
         printVoucher();
     else if (caption == QStringLiteral("重置"))
-        clearWindow();
+        endEntry();
     else if (caption == QStringLiteral("退出"))
         reject();
 }
@@ -330,6 +330,7 @@ void PurchaseContractSettlementWindow::startSettlement()
     common::enableActions(toolbar_, {Settle, Reset, Exit}, {Find, Add, Delete, Print});
     cmbFk_[3]->setEditText(kUnpaid);
     setPaymentFieldsOpen(false);
+    openEntry();
     voucherNumber_.clear();
     // The started form is where the entry begins: a supplier picked next is
     // the user's.
@@ -434,6 +435,7 @@ void PurchaseContractSettlementWindow::load(const ListedSettlement& row)
     cmbFk_[1]->setEditText(row.cell(C::Contract));
     txtFk_[9]->setText(row.cell(C::Maker));
     showStored(row, {Delete, Settle}, {}, Print);
+    openEntry();
     PurchaseContractSettlementFigures lines;
     if (common::tryDb([&] { lines = PurchaseContractSettlementStore(db_, session_).settledLines(row.cell(C::Contract)); })) {
         if (lines.lines.empty()) {

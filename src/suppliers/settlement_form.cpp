@@ -16,7 +16,12 @@ namespace suppliers {
 
 SettlementForm::SettlementForm(const SettlementFormShape& shape, platform::Db& db, platform::Prompter& prompter,
                                const common::Session& session, QWidget* parent)
-    : QDialog(parent), db_(db), prompter_(prompter), session_(session), heading_(shape.heading)
+    : QDialog(parent)
+    , db_(db)
+    , prompter_(prompter)
+    , session_(session)
+    , heading_(shape.heading)
+    , entryStartsByAdd_(shape.entryStartsByAdd)
 {
     setObjectName(shape.name);
     setWindowTitle(shape.caption);
@@ -33,6 +38,7 @@ void SettlementForm::layOut(QWidget* fields, int fieldsStretch, const QString& n
     auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(heading_));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
+    fields_ = fields;
     layout->addWidget(fields, fieldsStretch);
     layout->addWidget(buildReviewFrame());
     if (!note.isEmpty())
@@ -54,6 +60,17 @@ QGroupBox* SettlementForm::buildReviewFrame()
     }
     reviewFrame_->hide();
     return reviewFrame_;
+}
+
+void SettlementForm::endEntry()
+{
+    clearWindow();
+    fields_->setEnabled(!entryStartsByAdd_);
+}
+
+void SettlementForm::openEntry()
+{
+    fields_->setEnabled(true);
 }
 
 void SettlementForm::resizeEvent(QResizeEvent* event)
@@ -136,7 +153,7 @@ void SettlementForm::settleBy(const SettleSteps& steps)
         voucherNumber_ = outcome.number;
         printVoucher();
     }
-    clearWindow();
+    endEntry();
     common::markEntryUnchanged(*this);
 }
 
@@ -150,7 +167,7 @@ void SettlementForm::removeBy(const QStringList& confirmations, const std::funct
         common::tellRefusal(prompter_, outcome.refusal);
         return;
     }
-    clearWindow();
+    endEntry();
     common::markEntryUnchanged(*this);
 }
 

@@ -36,6 +36,9 @@ struct SettlementFormShape {
     QString toolbarName;
     QStringList tools;     // toolbar captions; their ids count from 1
     QString heading;
+    // Its entry starts by 添加 (or a stored one shown): the fields take no
+    // typing between the end of one entry and the start of the next.
+    bool entryStartsByAdd = false;
 };
 
 // What a save runs, in order; an empty step is skipped.
@@ -73,6 +76,11 @@ protected:
     virtual void focusField(const QString& field) = 0;
     // After a save, a delete or a reset: nothing shown.
     virtual void clearWindow() = 0;
+    // An entry ends (saved, deleted, reset): nothing shown, and the fields
+    // closed where entries start by 添加.
+    void endEntry();
+    // An entry started or a stored one shown: the fields take typing.
+    void openEntry();
 
     // The review state of a stored settlement: the buttons review locks go
     // off while it is locked, those a shown settlement has no use for are
@@ -107,6 +115,8 @@ private:
     void tellAndFocus(const common::Refusal& refusal);
 
     QString heading_;
+    bool entryStartsByAdd_ = false;
+    QWidget* fields_ = nullptr;
     QGroupBox* reviewFrame_ = nullptr;
     std::array<QLineEdit*, 4> txtSh_{};
 };

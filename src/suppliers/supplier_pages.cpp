@@ -14,6 +14,7 @@
 #include "suppliers/settlement_fields.h"
 #include "suppliers/supplier_payment_window.h"
 #include "suppliers/supplier_reports.h"
+#include "ui/entry_layout.h"
 #include "ui/figure_boxes.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
@@ -109,10 +110,11 @@ QWidget* SupplierWindow::buildToolPage()
     connect(toolGrid_, &QTableWidget::cellClicked, this, [this](int row, int) { showToolRow(row); });
     connect(toolGrid_, &QTableWidget::currentCellChanged, this, [this](int row, int) { showToolRow(row); });
     toolSupplier_->installEventFilter(this);
+    toolFields_ = common::makeEntryFields(form);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(toolBar_);
     layout->addWidget(new QLabel(QStringLiteral("供应商运输工具设置")));
-    layout->addLayout(form);
+    layout->addWidget(toolFields_);
     layout->addWidget(new QLabel(QStringLiteral("注意：如果供应商所提供的材料或运输服务不按车数计算则该功能可不用。")));
     layout->addWidget(new QLabel(QStringLiteral("供应商运输工具列表")));
     layout->addWidget(toolGrid_, 1);
@@ -145,6 +147,7 @@ void SupplierWindow::resetToolPage()
     toolSupplier_->setEditText(QString());
     fillToolList(common::readOr([&] { return ToolStore(db_).list(); }, platform::Rows{}));
     common::enableActions(toolBar_, {1, 5, 6}, {2, 3, 4});
+    common::openEntryFields(*toolFields_, false);
     shownTool_ = {};
     editMode_ = 0;
 }
@@ -156,6 +159,7 @@ void SupplierWindow::addTool()
         txtGj_[size_t(i)]->clear();
     toolSupplier_->setEditText(QString());
     common::enableActions(toolBar_, {4, 5, 6}, {1, 2, 3});
+    common::openEntryFields(*toolFields_, true);
     toolSupplier_->setFocus();
 }
 
@@ -196,6 +200,7 @@ void SupplierWindow::showToolRow(int row)
     shownTool_ = {gridCell(toolGrid_, row, 0).trimmed().toInt(), supplier.value_or(0)};
     shownTool_.version = common::readOr([&] { return ToolStore(db_).version(shownTool_); }, QString());
     common::enableActions(toolBar_, {1, 2, 3, 4, 5, 6}, {});
+    common::openEntryFields(*toolFields_, true);
     editMode_ = 2;
 }
 
@@ -300,10 +305,11 @@ QWidget* SupplierWindow::buildPricePage()
                                       {1000, 1200, 1600, 1600, 1500, 2000, 2000, 1000});
     connect(priceGrid_, &QTableWidget::cellClicked, this, [this](int row, int) { showPriceRow(row); });
     connect(priceGrid_, &QTableWidget::currentCellChanged, this, [this](int row, int) { showPriceRow(row); });
+    priceFields_ = common::makeEntryFields(form);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(priceBar_);
     layout->addWidget(new QLabel(QStringLiteral("原材料价格设置")));
-    layout->addLayout(form);
+    layout->addWidget(priceFields_);
     layout->addWidget(new QLabel(QStringLiteral(
         "注：1、对于固定的长期合作的供应商，可以在设置他们各种所供材料的价格,在材料入库时将自动调用它们到入库单")));
     layout->addWidget(new QLabel(QStringLiteral("3、此功能选用，不用不影响系统操作。")));
@@ -342,6 +348,7 @@ void SupplierWindow::resetPricePage()
     unit_->setEditText(QString());
     fillPriceList(common::readOr([&] { return PriceStore(db_).list(); }, platform::Rows{}));
     common::enableActions(priceBar_, {1, 5, 6}, {2, 3, 4});
+    common::openEntryFields(*priceFields_, false);
     shownPrice_ = {};
     editMode_ = 0;
 }
@@ -355,6 +362,7 @@ void SupplierWindow::addPrice()
         combo->setEditText(QString());
     unit_->setEditText(QString());
     common::enableActions(priceBar_, {4, 5, 6}, {1, 2, 3});
+    common::openEntryFields(*priceFields_, true);
     cmbJg_[0]->setFocus();
 }
 
@@ -418,6 +426,7 @@ void SupplierWindow::showPriceRow(int row)
     shownPrice_ = {gridCell(priceGrid_, row, 0).trimmed().toInt(), supplier.value_or(0)};
     shownPrice_.version = common::readOr([&] { return PriceStore(db_).version(shownPrice_); }, QString());
     common::enableActions(priceBar_, {1, 2, 3, 4, 5, 6}, {});
+    common::openEntryFields(*priceFields_, true);
     editMode_ = 2;
 }
 

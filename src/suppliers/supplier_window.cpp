@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "suppliers/supplier_reports.h"
+#include "ui/entry_layout.h"
 #include "ui/enter_walk.h"
 #include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
@@ -308,10 +309,11 @@ QWidget* SupplierWindow::buildSupplierPage()
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("供应名称模糊查询")));
     searchRow->addWidget(search_);
+    supplierFields_ = common::makeEntryFields(form);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(supplierBar_);
     layout->addWidget(new QLabel(QStringLiteral("供应商信息登记")));
-    layout->addLayout(form);
+    layout->addWidget(supplierFields_);
     layout->addLayout(searchRow);
     layout->addWidget(new QLabel(QStringLiteral("供应商信息列表（在列表中选择供应商）")));
     layout->addWidget(supplierGrid_, 1);
@@ -361,6 +363,7 @@ void SupplierWindow::resetSupplierPage()
     costed_->setChecked(false);
     fillSupplierList(common::readOr([&] { return SupplierStore(db_).records(); }, platform::Rows{}));
     common::enableActions(supplierBar_, {1, 5, 6}, {2, 3, 4});
+    common::openEntryFields(*supplierFields_, false);
     editMode_ = 0;
 }
 
@@ -373,6 +376,7 @@ void SupplierWindow::addSupplier()
     txt_[0]->setText(QString::number(common::readOr([&] { return SupplierStore(db_).previewNumber(); }, 1)));
     common::enableActions(supplierBar_, {4, 5, 6}, {1, 2, 3});
     costed_->setChecked(true);
+    common::openEntryFields(*supplierFields_, true);
     txt_[1]->setFocus();
 }
 
@@ -394,6 +398,7 @@ void SupplierWindow::showSupplierRow(int row)
     supplierVersion_ = common::readOr(
         [&] { return SupplierStore(db_).version(txt_[0]->text().trimmed().toInt()); }, QString());
     common::enableActions(supplierBar_, {1, 2, 3, 4, 5, 6}, {});
+    common::openEntryFields(*supplierFields_, true);
     editMode_ = 2;
 }
 

@@ -186,6 +186,7 @@ private:
     QTabWidget* tabs_ = nullptr;
 
     QToolBar* supplierBar_ = nullptr;
+    QWidget* supplierFields_ = nullptr;
     QTableWidget* supplierGrid_ = nullptr;
     std::array<QLineEdit*, 10> txt_{};
     QListWidget* kinds_ = nullptr;
@@ -193,6 +194,7 @@ private:
     common::SearchBox* search_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
+    QWidget* toolFields_ = nullptr;
     QTableWidget* toolGrid_ = nullptr;
     QComboBox* toolSupplier_ = nullptr;
     std::array<QLineEdit*, 6> txtGj_{};
@@ -200,6 +202,7 @@ private:
     RowKey shownTool_;
 
     QToolBar* priceBar_ = nullptr;
+    QWidget* priceFields_ = nullptr;
     QTableWidget* priceGrid_ = nullptr;
     std::array<QComboBox*, 4> cmbJg_{};
     QComboBox* unit_ = nullptr;

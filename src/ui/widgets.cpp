@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 
 #include <QAbstractItemView>

@@ -18,6 +18,7 @@ class QTableWidget;
 class QEvent;
 class QToolBar;
 class QWidget;
+class QLayout;
 class QDialog;
 
 namespace platform { class Prompter; }

@@ -1077,13 +1077,6 @@ void EntrySweepTest::fieldsTakeNoTypingWithoutAnOpenEntry()
         QSKIP(qPrintable(unfit.skip));
     QPointer<QWidget>& window = w.window;
     QString fault = typingDroppedByAdd(w, name, QStringLiteral("as opened"));
-    // Registers on no shared frame that still open their fields before an
-    // entry is started.
-    static const QStringList stillOpen = {
-        QStringLiteral("职务设置"), QStringLiteral("供销合同结算管理"), QStringLiteral("原材料参数设置"),
-        QStringLiteral("供应商管理"), QStringLiteral("员工登记"), QStringLiteral("材料报损管理"), QStringLiteral("用户管理")};
-    if (stillOpen.contains(name))
-        QEXPECT_FAIL("", "its fields are open before an entry is started", Abort);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     // Saved, every question answered 否 (going on with the next one among them).

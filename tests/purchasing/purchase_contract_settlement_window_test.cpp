@@ -454,6 +454,21 @@ private Q_SLOTS:
         QCOMPARE(o.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
     }
 
+    // The fields take typing only from 添加 until the entry ends: as the
+    // window opens and after 重置 nothing typed could be settled.
+    void fieldsOpenOnlyWhileAnEntryIs()
+    {
+        Opened o;
+        auto* fields = o.window->findChild<QWidget*>(QStringLiteral("Picture1"));
+        QVERIFY(!fields->isEnabled());
+        o.prompter.expectDialog(dialogs::PickListDialog::kName, [](QDialog&) { return int(QDialog::Rejected); });
+        o.press("添加");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(fields->isEnabled());
+        o.press("重置");
+        QVERIFY(!fields->isEnabled());
+    }
+
     // Whatever the amount reads: 0 (or no number) opens the payment
     // fields as "已付", any other amount locks them empty as "未付".
     void amountRule_data()
@@ -474,6 +489,9 @@ private Q_SLOTS:
         QFETCH(QString, state);
         QFETCH(bool, open);
         Opened o;
+        o.prompter.expectDialog(dialogs::PickListDialog::kName, [](QDialog&) { return int(QDialog::Rejected); });
+        o.press("添加");
+        QApplication::setActiveWindow(o.window.get());
         o.typeAmount(QStringLiteral("0"));
         driving::chooseInList(*o.window, "CmbFK4", QStringLiteral("支票"));
         o.typeAmount(amount);
