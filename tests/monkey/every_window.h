@@ -4,14 +4,35 @@
 // they open on and the superuser who opens them.
 
 #include "admin/user_records.h"
+#include "app/application.h"
 #include "common/permissions.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
+#include "scripted_prompter.h"
+#include "ui/window_registry.h"
 
 #include <QDate>
+#include <QTest>
 
 namespace every_window {
+
+// One data row ("name") per registered window; QUARROW_MONKEY_SHARD=k/n
+// takes the k-th of n shares, so that each share is a CTest entry of its own.
+inline void addEveryWindowRows()
+{
+    QTest::addColumn<QString>("name");
+    ScriptedPrompter unused;
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, unused);
+    const QList<QByteArray> shard = qgetenv("QUARROW_MONKEY_SHARD").split('/');
+    const int share = shard.size() == 2 ? shard[0].toInt() : 0;
+    const int shares = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
+    const QStringList names = registry.names();
+    for (int i = 0; i < names.size(); ++i)
+        if (i % shares == share)
+            QTest::newRow(names[i].toUtf8().constData()) << names[i];
+}
 
 // One site that receives without plans, a project, a store with two bulk
 // materials in stock and a supplier; the superuser looks after the store.

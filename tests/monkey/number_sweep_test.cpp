@@ -562,17 +562,7 @@ private Q_SLOTS:
 // of n shares, as the other sweeps do.
 void NumberSweepTest::everyStoredFigureIsReadWhole_data()
 {
-    QTest::addColumn<QString>("name");
-    ScriptedPrompter unused;
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, unused);
-    const QList<QByteArray> shard = qgetenv("QUARROW_MONKEY_SHARD").split('/');
-    const int share = shard.size() == 2 ? shard[0].toInt() : 0;
-    const int shares = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
-    const QStringList names = registry.names();
-    for (int i = 0; i < names.size(); ++i)
-        if (i % shares == share)
-            QTest::newRow(names[i].toUtf8().constData()) << names[i];
+    every_window::addEveryWindowRows();
 }
 
 // On every page of the window where an entry starts, each stored figure

@@ -741,19 +741,7 @@ private:
 // One row per registered window.
 void WindowSweepTest::everyWindow()
 {
-    QTest::addColumn<QString>("name");
-    ScriptedPrompter unused;
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, unused);
-    // QUARROW_MONKEY_SHARD=k/n takes the k-th of n shares, as the random
-    // input test does.
-    const QList<QByteArray> shard = qgetenv("QUARROW_MONKEY_SHARD").split('/');
-    const int share = shard.size() == 2 ? shard[0].toInt() : 0;
-    const int shares = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
-    const QStringList names = registry.names();
-    for (int i = 0; i < names.size(); ++i)
-        if (i % shares == share)
-            QTest::newRow(names[i].toUtf8().constData()) << names[i];
+    every_window::addEveryWindowRows();
 }
 
 // A window that can save what is entered into it asks before Esc or its
@@ -1052,17 +1040,7 @@ private Q_SLOTS:
 
 void EntrySweepTest::fieldsTakeNoTypingWithoutAnOpenEntry_data()
 {
-    QTest::addColumn<QString>("name");
-    ScriptedPrompter unused;
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, unused);
-    const QList<QByteArray> shard = qgetenv("QUARROW_MONKEY_SHARD").split('/');
-    const int share = shard.size() == 2 ? shard[0].toInt() : 0;
-    const int shares = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
-    const QStringList names = registry.names();
-    for (int i = 0; i < names.size(); ++i)
-        if (i % shares == share)
-            QTest::newRow(names[i].toUtf8().constData()) << names[i];
+    every_window::addEveryWindowRows();
 }
 
 // A register's fields take input only while an entry is open (added, or a
