@@ -51,6 +51,13 @@ void UnsettledWrite::forget()
     look_.stop();
 }
 
+void UnsettledWrite::about(const QString& key)
+{
+    if (key != key_)
+        forget();
+    key_ = key;
+}
+
 bool UnsettledWrite::mayWrite()
 {
     if (!pending_.isSet())

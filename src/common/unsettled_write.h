@@ -39,6 +39,10 @@ public:
     void follow(const WriteOutcome& outcome, const QString& number);
     // The entry went (reset, another document shown): nothing to ask after.
     void forget();
+    // Before a write about `key` (the loan returned, the sheet saved), where
+    // a window's entry is chosen afresh from its list: what was kept about
+    // another one is forgotten, about the same one it stays.
+    void about(const QString& key);
     bool isPending() const { return pending_.isSet(); }
 
     // Before the next write: true when it may go on.
@@ -55,6 +59,7 @@ private:
     platform::Prompter& prompter_;
     std::function<void(const QString&)> stored_;
     UnsettledCommit pending_;
+    QString key_;
     bool save_ = true;   // a save (its number told as stored), else a decision
     QTimer look_;
 };

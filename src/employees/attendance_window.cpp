@@ -4,6 +4,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "common/unsettled_write.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -240,6 +241,10 @@ AttendanceWindow::AttendanceWindow(platform::Db& db, platform::Prompter& prompte
 {
     setObjectName(kName);
     setWindowTitle(QStringLiteral("员工考勤管理"));
+    // Found stored after all: the sheet goes on as after a save; an import
+    // has nothing more to show than that.
+    unsettledSheet_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showSheetSaved(); });
+    unsettledImport_ = new common::UnsettledWrite(*this, prompter_, {});
     build();
     common::installEnterWalk(this);
     setEntryState(AttendanceMode::Idle);
@@ -592,6 +597,7 @@ void AttendanceWindow::setEntryState(AttendanceMode mode)
 
 void AttendanceWindow::beginNewDay()
 {
+    unsettledSheet_->forget();
     setEntryState(AttendanceMode::NewDay);
     source_ = LoadSource::Employees;
     cmbKq_[0]->setEditText(QString());
@@ -606,6 +612,7 @@ void AttendanceWindow::beginNewDay()
 
 void AttendanceWindow::beginCorrection()
 {
+    unsettledSheet_->forget();
     setEntryState(AttendanceMode::Correction);
     source_ = LoadSource::SavedDay;
     removed_.clear();
@@ -615,6 +622,7 @@ void AttendanceWindow::beginCorrection()
 // own once 确定 lists it.
 void AttendanceWindow::endEntry()
 {
+    unsettledSheet_->forget();
     grid_->clear();
     labHead_->clear();
     removed_.clear();
@@ -766,11 +774,21 @@ void AttendanceWindow::saveSheet()
     common::SaveSteps steps;
     steps.check = [&] { return AttendanceStore::check(sheet); };
     steps.save = [&](const common::Answers&) { return store_.saveDay(sheet); };
+    // The same day's sheet is asked after first; the lines listed again by
+    // 确定 are still that sheet.
+    unsettledSheet_->about(sheet.site.trimmed() + u'|' + sheet.date.trimmed());
+    steps.unsettled = unsettledSheet_;
     const common::SaveOutcome outcome = common::runSave(prompter_, steps);
     if (!outcome.saved()) {
         focusSheetField(outcome.refusal);
         return;
     }
+    showSheetSaved();
+}
+
+// The sheet is put away, and the next day's may be begun at once.
+void AttendanceWindow::showSheetSaved()
+{
     endEntry();
     for (QComboBox* box : {cmbKq_[0], cmbKq_[1]})
         box->setEditText(QString());
@@ -795,6 +813,8 @@ void AttendanceWindow::importWorkbook()
         });
         return outcome;
     };
+    unsettledImport_->about(path);
+    steps.unsettled = unsettledImport_;
     if (common::runSave(prompter_, steps).saved())
         prompter_.inform(QString(), kImported);
 }

@@ -32,6 +32,7 @@ struct WindowProfile;
 }
 namespace common {
 class LineGrid;
+class UnsettledWrite;
 }
 
 namespace employees {
@@ -114,6 +115,7 @@ private:
     void addEmployees();
     void deleteLine();
     void saveSheet();
+    void showSheetSaved();
     void importWorkbook();
     void focusSheetField(const common::Refusal& refusal);
 
@@ -151,6 +153,9 @@ private:
     AttendanceMode mode_ = AttendanceMode::Idle;
     LoadSource source_ = LoadSource::None;
     QString version_;                        // of the day loaded for correction
+    // Saves whose outcome is not known yet (a day's sheet, an import); owned by the window.
+    common::UnsettledWrite* unsettledSheet_ = nullptr;
+    common::UnsettledWrite* unsettledImport_ = nullptr;
     std::vector<AttendanceLine> removed_{};  // stored lines taken off the grid, until the save
 };
 

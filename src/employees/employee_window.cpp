@@ -4,6 +4,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "common/unsettled_write.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
@@ -53,6 +54,8 @@ EmployeeWindow::EmployeeWindow(platform::Db& db, platform::Prompter& prompter, c
 {
     setObjectName(kName);
     setWindowTitle(QStringLiteral(" 员工登记"));
+    // Found stored after all: the form goes on as after a save.
+    unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showSaved(); });
     toolbar_ = common::makeToolbar(QStringLiteral("TobarYG"), kEmployeeCaptions, [this](const QString& c) { command(c); });
     toolbar_->actions().at(4)->setVisible(false);   // 查询 has no action
     for (int i = 0; i < 10; ++i) {
@@ -175,6 +178,7 @@ void EmployeeWindow::command(const QString& caption)
 
 void EmployeeWindow::clearForm()
 {
+    unsettled_->forget();
     for (QLineEdit* field : txt_)
         field->clear();
     for (QComboBox* combo : cmb_)
@@ -207,6 +211,7 @@ void EmployeeWindow::choose(int row)
 {
     if (row < 0 || row >= msf_->rowCount())
         return;
+    unsettled_->forget();
     const int fields[] = {0, 1, 2, -1, 3, 4, 5, -2, 6, -3, 8, 9};
     for (int c = 0; c < 12; ++c) {
         if (fields[c] >= 0)
@@ -269,12 +274,19 @@ void EmployeeWindow::save()
     const Employee e = employeeOnForm();
     const common::SaveOutcome outcome =
         common::runSave(prompter_, {common::figuresFirst(*this, [&] { return EmployeeStore::check(e); }),
-                                    [&](const common::Answers& answers) { return store_.save(e, answers); }, {}});
+                                    [&](const common::Answers& answers) { return store_.save(e, answers); }, {},
+                                    unsettled_});
     if (!outcome.saved()) {
         focusField(outcome.refusal.field);
         return;
     }
     common::finishSave(prompter_, outcome, {.waitingNotice = {}, .previewedNumber = editMode_ == 1 ? e.number.trimmed() : QString()});
+    showSaved();
+}
+
+// The form is emptied, and another employee may be added at once.
+void EmployeeWindow::showSaved()
+{
     editMode_ = 0;
     clearForm();
     if (prompter_.confirm(kAskNext))

@@ -17,6 +17,9 @@ class QLineEdit;
 class QTableWidget;
 class QToolBar;
 
+namespace common {
+class UnsettledWrite;
+}
 namespace platform {
 class Db;
 class Prompter;
@@ -53,6 +56,7 @@ private:
     void choose(int row);
     void add();
     void save();
+    void showSaved();
     void removeChosen();
     void refresh();
     void import();
@@ -64,6 +68,7 @@ private:
     const common::Session& session_;
     EmployeeWindowLinks links_;
     EmployeeStore store_;
+    common::UnsettledWrite* unsettled_ = nullptr;   // a save whose outcome is not known yet; owned by the window
 
     QToolBar* toolbar_ = nullptr;
     QWidget* fields_ = nullptr;   // open only while an employee is added or chosen

@@ -177,7 +177,7 @@ SaveOutcome TeamAttendanceStore::saveNew(const std::vector<TeamAttendanceRecord>
                            written);
         return SaveOutcome::done(drawn.value(0));
     });
-    if (outcome.saved() && numbers)
+    if ((outcome.saved() || outcome.status == SaveOutcome::Status::Unknown) && numbers)
         *numbers = drawn;
     return outcome;
 }

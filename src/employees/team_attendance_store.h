@@ -72,8 +72,8 @@ public:
     QStringList versions(const QStringList& numbers);
 
     // A new batch: one number per row, consecutive, drawn in the save's
-    // transaction; the maker is the logged-in user. Saved: the numbers in
-    // `numbers`.
+    // transaction; the maker is the logged-in user. Saved, or sent with
+    // its outcome not known: the numbers in `numbers`.
     common::SaveOutcome saveNew(const std::vector<TeamAttendanceRecord>& rows, QStringList* numbers = nullptr);
     // Listed records: a row equal to its stored record is left alone; a
     // changed one is written when it is unchanged since listed and its

@@ -3,6 +3,7 @@
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
+#include "common/unsettled_write.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -136,6 +137,8 @@ TeamAttendanceWindow::TeamAttendanceWindow(platform::Db& db, platform::Prompter&
     common::installEnterWalk(this);
     guard_ = new common::EntryGuard(*this, prompter_, kAskDiscard);
     guard_->marksItself();
+    // Found stored after all: the rows show their numbers as after a save.
+    unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showSaved(unsettledNumbers_); });
     load();
     resize(1100, 680);
     common::keepCentredOnScreen(*this);
@@ -178,6 +181,7 @@ void TeamAttendanceWindow::reject()
 {
     if (!guard_->mayLeave())
         return;
+    unsettled_->forget();
     QDialog::reject();
 }
 
@@ -196,6 +200,7 @@ void TeamAttendanceWindow::setEntryButtons(bool clearOn, bool confirmOn, bool ca
 
 void TeamAttendanceWindow::load()
 {
+    unsettled_->forget();
     for (QLineEdit* box : txt_)
         box->clear();
     team_->setEditText(QString());
@@ -214,6 +219,7 @@ void TeamAttendanceWindow::find()
     common::enableActions(toolbar_, {ToolDelete, ToolSave, ToolPrint}, {ToolAdd});
     if (!links_.query || !links_.query(*this))
         return;
+    unsettled_->forget();
     const QSignalBlocker quiet(list_);
     refreshVersions();
     newBatch_ = false;
@@ -238,6 +244,7 @@ void TeamAttendanceWindow::refreshVersions()
 
 void TeamAttendanceWindow::add()
 {
+    unsettled_->forget();
     mode_ = EntryMode::Adding;
     newBatch_ = true;
     common::openEntryFields(*fields_, true);
@@ -414,24 +421,34 @@ void TeamAttendanceWindow::save()
         return newBatch_ ? store_.saveNew(rows, &numbers) : store_.saveListed(rows);
     };
     steps.failedNotice = TeamAttendanceStore::kSaveFailed;
+    steps.unsettled = unsettled_;
     const common::SaveOutcome outcome = common::runSave(prompter_, steps);
+    if (outcome.status == common::SaveOutcome::Status::Unknown)
+        unsettledNumbers_ = numbers;
     if (!outcome.saved()) {
         // The rows stay listed, still to be saved.
         if (outcome.refusal.line > 0)
             list_->selectRow(outcome.refusal.line - 1);
         return;
     }
+    // Told as the rows were shown: every number drawn, not the first only.
+    common::SaveOutcome stored = outcome;
+    if (newBatch_)
+        stored.number = numbers.join(u',');
+    showSaved(numbers);
+    common::finishSave(prompter_, stored, {.waitingNotice = {}, .previewedNumber = previewed.join(u',')});
+}
+
+// The rows listed as stored, under the numbers drawn for a new batch; the
+// fields closed.
+void TeamAttendanceWindow::showSaved(const QStringList& numbers)
+{
     {
         const QSignalBlocker quiet(list_);
         for (int r = 0; r < numbers.size() && r < list_->rowCount(); ++r)
             list_->item(r, ColNumber)->setText(numbers.at(r));
         refreshVersions();
     }
-    // Told as the rows were shown: every number drawn, not the first only.
-    common::SaveOutcome stored = outcome;
-    if (newBatch_)
-        stored.number = numbers.join(u',');
-    common::finishSave(prompter_, stored, {.waitingNotice = {}, .previewedNumber = previewed.join(u',')});
     newBatch_ = false;
     entrySettled();
     mode_ = EntryMode::Idle;

@@ -22,7 +22,10 @@ namespace platform {
 class Prompter;
 }
 
-namespace common { class EntryGuard; }
+namespace common {
+class EntryGuard;
+class UnsettledWrite;
+}
 
 namespace employees {
 
@@ -74,6 +77,7 @@ private:
     void clearRow();
     void cancel();
     void save();
+    void showSaved(const QStringList& numbers);
     void removeChosen();
     void choose(int row);
     void setEntryButtons(bool clearOn, bool confirmOn, bool cancelOn);
@@ -100,6 +104,8 @@ private:
     EntryMode mode_ = EntryMode::Idle;
     bool newBatch_ = false;
     common::EntryGuard* guard_ = nullptr;   // owned by the window
+    common::UnsettledWrite* unsettled_ = nullptr;   // a save whose outcome is not known yet; owned by the window
+    QStringList unsettledNumbers_;                  // the numbers that save drew for a new batch
 };
 
 } // namespace employees

@@ -5,6 +5,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "common/unsettled_write.h"
 #include "materials/borrow_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -161,6 +162,8 @@ BorrowReturnWindow::BorrowReturnWindow(platform::Db& db, platform::Prompter& pro
     layout->addWidget(grid_, 1);
     common::keepCentredOnScreen(*this);
     common::installEnterWalk(this);
+    // Found booked after all: the loan goes from the list as after a return.
+    unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showReturned(number); });
     reload();
 }
 
@@ -234,6 +237,7 @@ void BorrowReturnWindow::enableCommands(bool returnable)
 // The open loans of the user's sites, afresh.
 void BorrowReturnWindow::reload()
 {
+    unsettled_->forget();
     clearFields();
     std::vector<QStringList> loans;
     common::tryDb([&] { loans = store_.openLoans(); });
@@ -298,9 +302,13 @@ void BorrowReturnWindow::returnLoan()
 {
     const BorrowReturn e = entry();
     BorrowReturnVoucher voucher;
+    // The same loan chosen again after a return whose outcome was not known
+    // is asked after first; another loan is a return of its own.
+    unsettled_->about(e.number.trimmed());
     const common::SaveOutcome outcome = common::runSave(
         prompter_, {common::figuresFirst(*this, [&] { return BorrowReturnStore::check(e); }),
-                    [&](const common::Answers& answers) { return store_.save(e, answers, &voucher); }, QString()});
+                    [&](const common::Answers& answers) { return store_.save(e, answers, &voucher); }, QString(),
+                    unsettled_});
     if (!outcome.saved()) {
         for (const auto& [name, column] : kReturnRefusalFields)
             if (outcome.refusal.field == QString::fromLatin1(name))
@@ -308,19 +316,24 @@ void BorrowReturnWindow::returnLoan()
         return;
     }
     lastReturn_ = voucher;
-    // The loan leaves the list, even when some of it is still out: it comes
-    // back with what is left at the next 重置.
+    showReturned(e.number);
+    common::finishSave(prompter_, outcome, {kAskPrint, [this](const QString&) { print(); }});
+}
+
+// The loan leaves the list, even when some of it is still out: it comes
+// back with what is left at the next 重置.
+void BorrowReturnWindow::showReturned(const QString& loanNumber)
+{
     {
         // By its number: a sort since the selection moved the rows.
         const QSignalBlocker quiet(grid_);
         for (int r = grid_->rowCount() - 1; r >= 0; --r)
-            if (grid_->item(r, kColNumber) && grid_->item(r, kColNumber)->text().trimmed() == e.number.trimmed())
+            if (grid_->item(r, kColNumber) && grid_->item(r, kColNumber)->text().trimmed() == loanNumber.trimmed())
                 grid_->removeRow(r);
         grid_->setCurrentCell(-1, -1);
     }
     clearFields();
     enableCommands(false);
-    common::finishSave(prompter_, outcome, {kAskPrint, [this](const QString&) { print(); }});
 }
 
 // The voucher of the last return booked here, as it was committed.

@@ -14,7 +14,10 @@ class QLineEdit;
 class QTableWidget;
 class QToolBar;
 
-namespace common { class Session; }
+namespace common {
+class Session;
+class UnsettledWrite;
+}
 namespace platform {
 class Db;
 class Prompter;
@@ -71,6 +74,7 @@ private:
     void selectRow(int row);
     void proposeFlag();
     void returnLoan();
+    void showReturned(const QString& loanNumber);
     void print();
     void clearFields();
     void enableCommands(bool returnable);
@@ -81,6 +85,7 @@ private:
     const common::Session& session_;
     BorrowReturnStore store_;
     BorrowReturnLinks links_;
+    common::UnsettledWrite* unsettled_ = nullptr;   // a return whose outcome is not known yet; owned by the window
     common::PrinterProbe printerProbe_;
     common::ReportOutput printOutput_;
     common::PaperChoice paper_ = common::PaperChoice::StandardA4;

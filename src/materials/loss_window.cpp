@@ -4,6 +4,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "common/unsettled_write.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
@@ -156,6 +157,8 @@ LossWindow::LossWindow(platform::Db& db, platform::Prompter& prompter, const com
     // about when it differs from how it was started or loaded.
     common::declareEntryPanel(*this, *entryPage_);
     guard_ = new common::EntryGuard(*this, prompter_, common::DocumentWindow::kAskDiscard);
+    // Found stored after all: as after a save, the list shows it.
+    unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { refresh(); });
     guard_->setHoldsEntry([this] {
         return mode_ == Mode::Adding || (mode_ == Mode::Editing && !shownVersion_.isEmpty());
     });
@@ -436,6 +439,7 @@ void LossWindow::refresh()
 // it lists the write-offs again.
 void LossWindow::resetEntry()
 {
+    unsettled_->forget();
     for (QLineEdit* box : txt_)
         box->clear();
     remark_->clear();
@@ -487,6 +491,7 @@ void LossWindow::save()
     steps.save = [this](const common::Answers&) {
         return mode_ == Mode::Idle ? common::SaveOutcome::done() : store_.save(lossOnScreen());
     };
+    steps.unsettled = unsettled_;
     const QString previewed = mode_ == Mode::Adding ? txt_[0]->text().trimmed() : QString();
     const common::SaveOutcome outcome = common::runSave(prompter_, steps);
     if (!outcome.saved()) {
@@ -539,6 +544,7 @@ Loss LossWindow::lossOnScreen() const
 
 void LossWindow::showLoss(const Loss& loss)
 {
+    unsettled_->forget();
     const QStringList cells = cellsOf(loss);
     txt_[0]->setText(loss.number);
     date_->setDate(loss.date);
@@ -583,6 +589,7 @@ void LossWindow::reject()
 {
     if (!guard_->mayLeave())
         return;
+    unsettled_->forget();
     QDialog::reject();
 }
 

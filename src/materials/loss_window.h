@@ -24,6 +24,7 @@ class QTreeWidgetItem;
 namespace common {
 class EntryGuard;
 class Session;
+class UnsettledWrite;
 }
 namespace platform {
 class Db;
@@ -129,6 +130,7 @@ private:
     std::optional<int> storeId_;   // the store resolved by the material button or a load
     QString shownVersion_;         // of the write-off loaded for editing
     common::EntryGuard* guard_ = nullptr;   // owned by the window
+    common::UnsettledWrite* unsettled_ = nullptr;   // a save whose outcome is not known yet; owned by the window
     std::vector<Loss> found_;      // MSFMX rows
 
     QWidget* entryPage_ = nullptr;

@@ -664,14 +664,15 @@ void ReviewWindow::undoReview()
 // entry's.
 bool ReviewWindow::mayDecideAgain()
 {
-    if (unsettledKey_ != shownKey_)
-        unsettled_->forget();
+    QStringList key;
+    for (const QVariant& part : shownKey_)
+        key << part.toString();
+    unsettled_->about(key.join(u'\x1f'));
     return unsettled_->mayWrite();
 }
 
 void ReviewWindow::followDecision(const common::WriteOutcome& outcome)
 {
-    unsettledKey_ = shownKey_;
     unsettled_->follow(outcome, shownKey_.value(0).toString());
 }
 

@@ -306,7 +306,6 @@ private:
     DocumentKey shownKey_;   // empty: no document shown
     // A decision whose outcome was not known, and the document it was about.
     common::UnsettledWrite* unsettled_ = nullptr;
-    DocumentKey unsettledKey_;
     QString shownNumber() const { return shownKey_.value(0).toString(); }
 };
 

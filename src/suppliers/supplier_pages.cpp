@@ -8,6 +8,7 @@
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
+#include "common/unsettled_write.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "materials/owed_amounts.h"
@@ -341,6 +342,7 @@ void SupplierWindow::priceToolbar(const QString& caption)
 
 void SupplierWindow::resetPricePage()
 {
+    unsettledPrice_->forget();
     for (QLineEdit* field : txtJg_)
         field->clear();
     for (QComboBox* combo : cmbJg_)
@@ -355,6 +357,7 @@ void SupplierWindow::resetPricePage()
 
 void SupplierWindow::addPrice()
 {
+    unsettledPrice_->forget();
     editMode_ = 1;
     for (QLineEdit* field : txtJg_)
         field->clear();
@@ -413,6 +416,7 @@ void SupplierWindow::showPriceRow(int row)
 {
     if (loading_ || row < 0 || !priceGrid_->item(row, 0))
         return;
+    unsettledPrice_->forget();
     cmbJg_[0]->setEditText(gridCell(priceGrid_, row, 2));
     cmbJg_[1]->setEditText(gridCell(priceGrid_, row, 1));
     txtJg_[0]->setText(gridCell(priceGrid_, row, 0));
@@ -442,7 +446,7 @@ void SupplierWindow::savePrice()
     const common::SaveOutcome outcome = common::runSave(prompter_, {{}, [&](const common::Answers& answers) {
         PriceStore store(db_, session_);
         return mode == 1 ? store.add(record, answers) : store.change(shownPrice_, record, answers);
-    }, {}});
+    }, {}, unsettledPrice_});
     if (!outcome.saved()) {
         const QString& field = outcome.refusal.field;
         focusField(field == price_field::kCategory ? cmbJg_[0]
@@ -453,6 +457,12 @@ void SupplierWindow::savePrice()
                                                      : nullptr);
         return;
     }
+    showPriceSaved();
+}
+
+// The page listed afresh, and another price may be added at once.
+void SupplierWindow::showPriceSaved()
+{
     resetPricePage();
     askSaveAnother([this] { addPrice(); });
 }

@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "common/unsettled_write.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "suppliers/supplier_reports.h"
@@ -88,6 +89,8 @@ SupplierWindow::SupplierWindow(platform::Db& db, platform::Prompter& prompter, c
 {
     setObjectName(names::window::kSuppliers);
     setWindowTitle(QStringLiteral("供应商管理"));
+    // A price found stored after all: the page goes on as after its save.
+    unsettledPrice_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showPriceSaved(); });
     buildFrame();
     common::installEnterWalk(this);
     loadSupplierList();

@@ -33,7 +33,10 @@ namespace platform {
 class Db;
 class Prompter;
 }
-namespace common { class SearchBox; }
+namespace common {
+class SearchBox;
+class UnsettledWrite;
+}
 namespace app { struct WindowProfile; }
 
 namespace suppliers {
@@ -134,6 +137,7 @@ private:
     void priceSupplierChosen();
     void fillPriceCombo(int index);
     void savePrice();
+    void showPriceSaved();
     void deletePrice();
     void resetPricePage();
 
@@ -209,6 +213,7 @@ private:
     std::array<QLineEdit*, 3> txtJg_{};
     QLabel* priceLabel_ = nullptr;
     RowKey shownPrice_;
+    common::UnsettledWrite* unsettledPrice_ = nullptr;   // a price save whose outcome is not known yet; owned by the window
 
     QToolBar* paymentBar_ = nullptr;
     QTableWidget* paymentGrid_ = nullptr;

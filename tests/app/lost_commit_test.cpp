@@ -1,5 +1,7 @@
 #include "common/outcome.h"
 #include "finance/money_document_store.h"
+#include "employees/employee_store.h"
+#include "employees/team_attendance_store.h"
 #include "materials/bulk_receipt_store.h"
 #include "pg_proxy.h"
 #include "platform/db/postgres_script.h"
@@ -124,6 +126,37 @@ Write moneySave()
             }};
 }
 
+// 员工登记's save of a new employee.
+Write employeeSave()
+{
+    static const common::Session s = keeper();
+    return {QStringLiteral("员工表"), {}, [](Db& db) {
+                employees::Employee e;
+                e.number = QStringLiteral("YG900");
+                e.name = QStringLiteral("赵六");
+                e.department = docs::kTrade;
+                e.site = docs::kSite;
+                e.baseWage = QStringLiteral("1500");
+                return saved(employees::EmployeeStore(db, s).save(e));
+            }, {}};
+}
+
+// FrmBzkq's save of a new batch of one day's team.
+Write teamAttendanceSave()
+{
+    static const common::Session s = keeper();
+    return {QStringLiteral("班组考勤表"), {}, [](Db& db) {
+                employees::TeamAttendanceRecord r;
+                r.contractor = docs::kBuilder;
+                r.team = QStringLiteral("木工组");
+                r.date = QStringLiteral("2024-03-01");
+                r.skilled = QStringLiteral("3");
+                r.helpers = QStringLiteral("2");
+                r.site = docs::kSite;
+                return saved(employees::TeamAttendanceStore(db, s).saveNew({r}));
+            }, {}};
+}
+
 // A first-level pass of a receipt saved for review: the decision that
 // makes it effective and posts its stock.
 Write reviewPass()
@@ -243,6 +276,9 @@ void LostCommitTest::unreachableServerLeavesTheOutcomeOpen()
 void LostCommitTest::entryAsksBeforeItsNextWrite_data()
 {
     committedWriteIsReportedDoneOnce_data();
+    // Windows that keep their own entry rather than a document frame's.
+    QTest::newRow("employee save") << employeeSave() << true;
+    QTest::newRow("team attendance save") << teamAttendanceSave() << true;
 }
 
 // The answer is lost and the server stays away, as the entry's user tries

@@ -6,6 +6,7 @@
 #include "ui/document_frame.h"
 #include "materials/loss_window.h"
 #include "materials/material_windows.h"
+#include "pg_proxy.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -55,8 +56,21 @@ common::Session storekeeper()
     return session;
 }
 
+// A connection to the test database through the proxy (PostgreSQL only).
+std::unique_ptr<platform::Db> connectThrough(const PgProxy& proxy, const TestDb& t)
+{
+    auto db = std::make_unique<platform::Db>(proxy.target(t.target()));
+    if (!db->open())
+        qFatal("no connection through the proxy: %s", qPrintable(db->lastError()));
+    return db;
+}
+
 struct Program {
-    explicit Program(QList<int> pages = {0, 1}, int selected = 0)
+    // `throughProxy`: the window's connection meets the proxy's faults.
+    explicit Program(QList<int> pages = {0, 1}, int selected = 0, bool throughProxy = false)
+        : proxy(throughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr),
+          proxied(proxy ? connectThrough(*proxy, t) : nullptr),
+          context{session, proxied ? *proxied : t.db(), prompter, nullptr}
     {
         addSiteAndStock(t.db());
         materials::registerMaterialWindows(registry);
@@ -74,7 +88,9 @@ struct Program {
     common::Session session = storekeeper();
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<platform::Db> proxied;
+    app::WindowContext context;
     std::unique_ptr<W> window;
 };
 
@@ -230,6 +246,49 @@ private Q_SLOTS:
         clickEntryTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表 WHERE 编号 = ?", {day + "002"}).toInt(), 1);
+    }
+
+    // The server stops while the COMMIT of a new write-off is on its way:
+    // the user is told nobody can say yet, and a second 保存 while it is
+    // away writes nothing. Once it is back 保存 asks it first: the write-off
+    // was stored, so it is not stored again; the user reads its number and
+    // the list shows it, as after a save.
+    void saveAgainAfterALostCommitAnswerStoresNothingTwice()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (LossWindowTest_pg)");
+        Program p({0, 1}, 0, true);
+        W& window = *p.window;
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        clickEntryTool(window, "添加");
+        const QString number = text(window, "TxtBs0");
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        click(window, "Cmdkf");
+        typeInList(window, "CmbBS1", "大材");
+        p.prompter.expectDialog(dialogs::MaterialPickerDialog::kPlainName, pickSteel);
+        click(window, "CmdLoad0");
+        typeText(window, "TxtBs2", "3");
+        QTest::mouseClick(child<QLineEdit>(window, "TxtBs4"), Qt::LeftButton);
+        typeInList(window, "CmbBS4", "王五");
+
+        p.proxy->cutNextCommitAnswerAndGoDown();
+        p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+        clickEntryTool(window, "保存");
+        p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+        clickEntryTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(window.mode(), W::Mode::Adding);
+        QCOMPARE(text(window, "TxtBs2"), QStringLiteral("3"));
+
+        p.proxy->comeUp();
+        p.prompter.expectInform(common::kEarlierSaveStored.arg(number));
+        clickEntryTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 1);
+        QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表 WHERE 编号 = ?", {number}).toInt(), 1);
+        QCOMPARE(stock(p.t.db()), QStringLiteral("17/170"));
+        QCOMPARE(window.mode(), W::Mode::Idle);
+        QCOMPARE(child<QTableWidget>(window, "MSFBS")->rowCount(), 1);
     }
 
     // The list sorted by a header: a click opens the write-off on that row,
