@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +154,7 @@ class CostWindowsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void sheetWalkByKeys();
+    void sheetShowsSumsFixedAndItsOwnFiguresPlain();
     void sheetRefusalsChangeNothing_data();
     void sheetRefusalsChangeNothing();
     void chartLabelsTheShares();
@@ -219,6 +221,27 @@ void CostWindowsTest::sheetWalkByKeys()
     QCOMPARE(field(*sheet, 11), QString());
     QCOMPARE(field(*sheet, 12), QStringLiteral("5500"));
     QCOMPARE(child<QComboBox>(*sheet, "CmbFs")->currentIndex(), -1);
+}
+
+// The cost sums show two decimals without separators; depreciation, income
+// and what the sheet works out itself (total, budget, profit) show the plain
+// number, so 5000 is never "5000.00".
+void CostWindowsTest::sheetShowsSumsFixedAndItsOwnFiguresPlain()
+{
+    ProgramShare share;
+    Scene scene;
+    auto sheet = scene.open<CostSheetWindow>(CostSheetWindow::kName);
+    showDialog(*sheet);
+    chooseScope(*sheet, fx::kProject, fx::kSiteA, kByIssue);
+    QVERIFY2(scene.prompter.done(), qPrintable(scene.prompter.pending()));
+    const QRegularExpression fixed(QStringLiteral("^-?[0-9]+\\.[0-9]{2}$"));
+    const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]*[1-9])?$"));
+    for (int i : {1, 2, 3, 4, 5, 6, 7, 14})
+        QVERIFY2(fixed.match(field(*sheet, i)).hasMatch(),
+                 qPrintable(QStringLiteral("field %1: %2").arg(i).arg(field(*sheet, i))));
+    for (int i : {8, 9, 10, 12, 13})
+        QVERIFY2(plain.match(field(*sheet, i)).hasMatch(),
+                 qPrintable(QStringLiteral("field %1: %2").arg(i).arg(field(*sheet, i))));
 }
 
 void CostWindowsTest::sheetRefusalsChangeNothing_data()

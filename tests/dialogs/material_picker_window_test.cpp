@@ -219,6 +219,7 @@ void MaterialPickerWindowTest::stockQueryTakesTheFirstTickedMaterial()
             clickTick(list, 1);
             clickTick(list, 2);
             click(picker, "Cmd0");
+            QVERIFY(picker.isVisible());   // 确定 hands back and stays open
             QCOMPARE(ticks(list), QList<bool>({false, false, true, false}));
             click(picker, "Cmd1");
         }();
@@ -349,6 +350,9 @@ void MaterialPickerWindowTest::reportTakesNameAndSize()
             if (takesSubclass)
                 picked << column(list, 1).value(row);
             click(picker, "Cmd0");
+            // 确定 has written the pick while the picker stays open for more.
+            QVERIFY(picker.isVisible());
+            QCOMPARE(child<QComboBox>(*window, "Combo10")->currentText(), picked.value(0));
             click(picker, "Cmd1");
         }();
         return int(QDialog::Rejected);

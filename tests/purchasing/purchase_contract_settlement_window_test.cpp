@@ -470,24 +470,28 @@ private Q_SLOTS:
     }
 
     // Whatever the amount reads: 0 (or no number) opens the payment
-    // fields as "已付", any other amount locks them empty as "未付".
+    // fields as "已付", any other amount locks them empty as "未付". An
+    // amount that cannot be read (none typed, no number) leaves "元整"
+    // alone in 大写, without a message; 0 reads 零.
     void amountRule_data()
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("open");
-        QTest::newRow("0") << "0" << "已付" << true;
-        QTest::newRow("0.00") << "0.00" << "已付" << true;
-        QTest::newRow("empty") << "" << "已付" << true;
-        QTest::newRow("abc") << "abc" << "已付" << true;
-        QTest::newRow("-50") << "-50" << "未付" << false;
-        QTest::newRow("120") << "120" << "未付" << false;
+        QTest::addColumn<QString>("capitals");
+        QTest::newRow("0") << "0" << "已付" << true << "零元整";
+        QTest::newRow("0.00") << "0.00" << "已付" << true << "零元整";
+        QTest::newRow("empty") << "" << "已付" << true << "元整";
+        QTest::newRow("abc") << "abc" << "已付" << true << "元整";
+        QTest::newRow("-50") << "-50" << "未付" << false << "负伍拾元整";
+        QTest::newRow("120") << "120" << "未付" << false << "壹佰贰拾元整";
     }
     void amountRule()
     {
         QFETCH(QString, amount);
         QFETCH(QString, state);
         QFETCH(bool, open);
+        QFETCH(QString, capitals);
         Opened o;
         o.prompter.expectDialog(dialogs::PickListDialog::kName, [](QDialog&) { return int(QDialog::Rejected); });
         o.press("添加");
@@ -499,7 +503,7 @@ private Q_SLOTS:
         QCOMPARE(o.window->findChild<QComboBox*>(QStringLiteral("CmbFK4"))->isEnabled(), open);
         QCOMPARE(o.window->findChild<QPushButton*>(QStringLiteral("Cmdjsbh"))->isEnabled(), open);
         QCOMPARE(o.text("CmbFK4"), open ? QStringLiteral("支票") : QString());
-        QVERIFY(o.text("TxtFK5").endsWith(QStringLiteral("元整")));
+        QCOMPARE(o.text("TxtFK5"), capitals);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     }
 };

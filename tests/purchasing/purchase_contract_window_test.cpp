@@ -169,6 +169,7 @@ private Q_SLOTS:
     void rejectedContractReopensInTheRegister();
     void partyPickersFillTheirBlocks();
     void saveNamesTheNumberDrawnInsteadOfThePreview();
+    void enterInTheQuantityHandsTheFocusBackToTheGrid();
 };
 
 // 供销(采购)合同管理 opens the register through the registry in its start
@@ -405,4 +406,52 @@ void PurchaseContractWindowTest::saveNamesTheNumberDrawnInsteadOfThePreview()
 }
 
 QUARROW_TEST(PurchaseContractWindowTest)
+// Enter in a line's 合同数量 commits the editor and the grid takes the focus
+// back on the same cell; the keyboard opens no editor, the 单价 is edited by
+// clicking it.
+void PurchaseContractWindowTest::enterInTheQuantityHandsTheFocusBackToTheGrid()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    ScriptedPrompter prompter;
+    R window(t.db(), prompter, clerk(), links(t.db()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    press(window, "添加");
+    common::LineGrid& grid = window.lineGrid();
+    QTableWidget* table = grid.table();
+    const auto clickCell = [&](int column) {
+        const QPoint at = table->visualRect(table->model()->index(0, column)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    };
+
+    clickCell(R::kColQuantity);
+    auto* quantity = qobject_cast<QLineEdit*>(grid.editor());
+    QVERIFY(quantity && quantity->isVisible());
+    QTRY_VERIFY(quantity->hasFocus());
+    QTest::keyClicks(quantity, QStringLiteral("4"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(grid.text(0, R::kColQuantity), QStringLiteral("4"));
+    QVERIFY(!quantity->isVisible());
+    QTRY_VERIFY(table->hasFocus());
+    QCOMPARE(table->currentColumn(), int(R::kColQuantity));
+
+    QTest::keyClick(table, Qt::Key_Right);
+    QVERIFY(!grid.editor() || !grid.editor()->isVisible());
+
+    clickCell(R::kColPrice);
+    auto* price = qobject_cast<QLineEdit*>(grid.editor());
+    QVERIFY(price && price->isVisible());
+    QTRY_VERIFY(price->hasFocus());
+    QTest::keyClicks(price, QStringLiteral("2"));
+    QTest::keyClick(price, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(grid.text(0, R::kColPrice), QStringLiteral("2"));
+    QCOMPARE(grid.text(0, R::kColAmount), QStringLiteral("8"));
+    QTRY_VERIFY(table->hasFocus());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
 #include "purchase_contract_window_test.moc"
