@@ -89,9 +89,9 @@ public:
     // here does anyway.
     virtual bool readsForwardOnly() const = 0;
 
-    // Whether an ORDER BY over a union is sorted in this process's memory:
-    // SQLite's temporary store is memory here (the work tables), so such a
-    // sort of a long history holds all of it at once. A server (PostgreSQL)
+    // Whether an ORDER BY over a union is sorted in this process: SQLite
+    // sorts in its own page cache and temporary file, the file's pages
+    // going through this process on every pass. A server (PostgreSQL)
     // merges parts its indexes order, or spills a large sort to its own
     // disk. A reader bounded by a page then reads part by part in an
     // index's order where this holds: each part a call, not a round trip.

@@ -1467,6 +1467,18 @@ public:
         build(table);
     }
 
+    // The copy goes with the report: a million lines take room on disk.
+    ~DatabaseOrderedRows() override
+    {
+        try {
+            db_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(copy_));
+        } catch (const DbError& e) {
+            qWarning("report rows: %s", qPrintable(e.logText()));
+        }
+    }
+    DatabaseOrderedRows(const DatabaseOrderedRows&) = delete;
+    DatabaseOrderedRows& operator=(const DatabaseOrderedRows&) = delete;
+
     int size() const override { return size_; }
     const QStringList& columns() const override { return columns_; }
 
