@@ -20,6 +20,8 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
 
 using namespace bench;
@@ -142,6 +144,9 @@ void DetailReportPeakMemory(benchmark::State& state)
     b.settle();
     ReportRun run{db, b.session};
     for (auto _ : state) {
+        // Writing the lines leaves free heap behind that the report would
+        // reuse unseen: handed back first, so that the report's own growth shows.
+        malloc_trim(0);
         double ms = 0;
         const MemoryUse use = memoryUse([&] { ms = seconds([&] { run(); }) * 1000; });
         if (!run.built) {

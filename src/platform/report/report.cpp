@@ -1157,9 +1157,9 @@ namespace {
 
 const QString kLocatorColumn = QStringLiteral("报表行位");
 const QString kSequenceColumn = QStringLiteral("报表序");
-// A pass over a long table reads this many rows at a time: what it holds
-// at once, and one statement each.
-constexpr int kRowsPerRead = 4000;
+// A pass over a long table reads this many rows at a time, one statement
+// each: no more than a report holds whole.
+constexpr int kRowsPerRead = kHeldReportRows;
 
 // The table's own names of the fields the template reads.
 QStringList tableNames(const QStringList& columns, const QStringList& fields)
