@@ -3,7 +3,9 @@
 // the report's table built and read, the preview laid out to its pages and its
 // first page painted (the time the user waits), against one SELECT of the
 // same lines read into memory; and the peak memory of the whole process on
-// the way, at most 200 MB, of which the report may add 30 MB.
+// the way, at most 200 MB, of which the report may add 30 MB. The same
+// report over 1,000,000 lines may add no more (memory only: its time is
+// shown, not compared).
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -18,11 +20,14 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
 
 using namespace bench;
 
 constexpr int kReportLines = 100000;
+constexpr int kLongReportLines = 1000000;
 constexpr int kRounds = 5;
 constexpr double kPeakLimitMb = 200;
 // What the report may add to the process at its peak, read without a heap
@@ -30,34 +35,40 @@ constexpr double kPeakLimitMb = 200;
 constexpr double kAddedLimitMb = 30;
 const QString kSite = QStringLiteral("一号工地");
 
-void addLines(platform::Db& db)
+// `count` lines of 2024 in one INSERT … SELECT over the series n = 0 …
+// count - 1: a hundred lines a document, twenty suppliers, a hundred
+// materials, three hundred days.
+void addLines(platform::Db& db, int count)
 {
+    const QString day = db.backend() == platform::Backend::SQLite
+                            ? QStringLiteral("date('2024-01-01', '+' || (n % 300) || ' days')")
+                            : QStringLiteral("CAST('2024-01-01' AS DATE) + CAST(n % 300 AS INTEGER)");
     platform::Transaction t(db);
-    QSqlQuery insert = prepared(db, QStringLiteral(
-        "INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 数量, 总量, 付款标志, 单价, 金额, 单位, 工地名称, 采购人, 制单人, 状态, 级别) "
-        "VALUES (?, ?, ?, ?, 'Φ12', 1, ?, '已付', 10, ?, '吨', ?, '李四', '张三', 1, 0)"));
-    for (int i = 0; i < kReportLines; ++i)
-        run(insert, {QStringLiteral("DR240315%1").arg(i / 100 % 1000, 3, 10, QChar(u'0')),
-                     QDate(2024, 1, 1).addDays(i % 300).toString(Qt::ISODate), QStringLiteral("供应商%1").arg(i % 20),
-                     QStringLiteral("材料%1").arg(i % 100), double(i % 9 + 1), double(i % 9 + 1) * 10, kSite});
+    db.exec(QStringLiteral(
+                "INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 数量, 总量, 付款标志, 单价, 金额, 单位, 工地名称, 采购人, "
+                "制单人, 状态, 级别) WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n + 1 < %1) "
+                "SELECT 'DR240315' || SUBSTR(CAST(1000 + n / 100 % 1000 AS VARCHAR(4)), 2, 3), %2, '供应商' || (n % 20), "
+                "'材料' || (n % 100), 'Φ12', 1, CAST(n % 9 + 1 AS DOUBLE PRECISION), '已付', 10, "
+                "CAST((n % 9 + 1) * 10 AS DOUBLE PRECISION), '吨', ?, '李四', '张三', 1, 0 FROM s")
+                .arg(count)
+                .arg(day),
+            {kSite});
     t.commit();
 }
 
-void DetailReport(benchmark::State& state)
-{
-    BenchDb b({kSite}, {QStringLiteral("材料入库表")});
-    platform::Db& db = b.db();
-    addLines(db);
-    b.settle();
+// As the report frame and the printing do it: the table built, the report
+// laid over it, the preview shown at its first page.
+struct ReportRun {
+    platform::Db& db;
+    const common::Session& session;
     platform::WidgetPrompter prompter;
     int pages = 0;
     int rows = 0;
     bool built = true;
-    double heapBefore = 0;
-    double held = 0;
-    // As the report frame and the printing do it.
-    const auto reportToFirstPage = [&] {
-        materials::BulkReceiptReportStore store(db, b.session);
+
+    void operator()()
+    {
+        materials::BulkReceiptReportStore store(db, session);
         const auto table = store.buildDetailTable({});
         if (table.outcome != materials::BulkReceiptReportStore::Outcome::Built) {
             built = false;
@@ -69,13 +80,27 @@ void DetailReport(benchmark::State& state)
         const platform::report::ReportPreview preview(report, prompter);
         pages = preview.pageCount();
         rows = report.rows().size();
+    }
+};
+
+void DetailReport(benchmark::State& state)
+{
+    BenchDb b({kSite}, {QStringLiteral("材料入库表")});
+    platform::Db& db = b.db();
+    addLines(db, kReportLines);
+    b.settle();
+    ReportRun run{db, b.session};
+    double heapBefore = 0;
+    double held = 0;
+    const auto reportToFirstPage = [&] {
+        run();
         held = heapInUseMegabytes() - heapBefore;
     };
     QSqlQuery select = prepared(db, QStringLiteral(
         "SELECT 姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人 FROM 材料入库表 "
         "WHERE 工地名称 = ? ORDER BY 日期, 行ID"));
     const auto bareSelect = [&] {
-        run(select, {kSite});
+        bench::run(select, {kSite});
         QList<QVariantList> lines;
         while (select.next()) {
             QVariantList line;
@@ -92,12 +117,12 @@ void DetailReport(benchmark::State& state)
     const double heldByReport = held;
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, reportToFirstPage, bareSelect);
-        if (!built) {
+        if (!run.built) {
             reportFailure(state, "report", QStringLiteral("the detail table was not built"));
             return;
         }
-        state.counters["pages"] = pages;
-        state.counters["rows"] = rows;
+        state.counters["pages"] = run.pages;
+        state.counters["rows"] = run.rows;
         report(state, "report", "Detail report over 100,000 lines to its first page / bare SELECT", c, 1, 1.5);
         state.counters["peak_mb"] = use.peakMb;
         state.counters["added_mb"] = use.addedMb;
@@ -110,6 +135,37 @@ void DetailReport(benchmark::State& state)
     }
 }
 
+// Ten times the lines: the report's memory stays what a page needs.
+void DetailReportPeakMemory(benchmark::State& state)
+{
+    BenchDb b({kSite}, {QStringLiteral("材料入库表")});
+    platform::Db& db = b.db();
+    addLines(db, kLongReportLines);
+    b.settle();
+    ReportRun run{db, b.session};
+    for (auto _ : state) {
+        // Writing the lines leaves free heap behind that the report would
+        // reuse unseen: handed back first, so that the report's own growth shows.
+        malloc_trim(0);
+        double ms = 0;
+        const MemoryUse use = memoryUse([&] { ms = seconds([&] { run(); }) * 1000; });
+        if (!run.built) {
+            reportFailure(state, "long report", QStringLiteral("the detail table was not built"));
+            return;
+        }
+        state.counters["pages"] = run.pages;
+        state.counters["rows"] = run.rows;
+        state.counters["ms"] = ms;
+        state.counters["peak_mb"] = use.peakMb;
+        state.counters["added_mb"] = use.addedMb;
+        reportPeakMemory("detail report over 1,000,000 lines", use.peakMb, kPeakLimitMb);
+        reportFigure("detail report over 1,000,000 lines added memory at its peak", use.addedMb,
+                     use.addedMb <= kAddedLimitMb, " MB", 1);
+        reportFigure("detail report over 1,000,000 lines to its first page", ms, true, " ms", 0);
+    }
+}
+
 } // namespace
 
 BENCHMARK(DetailReport)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DetailReportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -194,6 +194,9 @@ private Q_SLOTS:
     void paymentVoucherPrintsItsAmountReadably();
     void signaturesStayWithTheLastLines();
     void rowsSortAsTheGridsDo();
+    void longTablesSortAsHeldRows_data();
+    void longTablesSortAsHeldRows();
+    void aLongTableStaysInTheTable_data();
     void aLongTableStaysInTheTable();
     void pdfFileNames_data();
     void pdfFileNames();
@@ -598,33 +601,99 @@ void ReportTest::rowsSortAsTheGridsDo()
     QCOMPARE(order(R"(["日期"])"), QList<int>({4, 5, 2, 3, 1}));
 }
 
-// A work table longer than a report holds: the same pages, groups, totals
-// and order as the rows read whole, and a page shown reads its own rows
-// only, in one statement.
+void ReportTest::longTablesSortAsHeldRows_data()
+{
+    QTest::addColumn<QStringList>("values");   // the sort column's values, "<null>" for NULL
+    QTest::addColumn<bool>("descending");
+
+    const QStringList mixed{"张三", "李四", "10", "9", "-2.5", "+3", ".5", "", "<null>", "Φ8", "abc", "ABC", "Abc",
+                            "2016-02-01", "2016-01-31 08:30:00", "2016-01-31", "  李四", "王五 ", "a b", "HRB400E"};
+    QTest::newRow("texts, numbers, dates and empties") << mixed << false;
+    QTest::newRow("the same, descending") << mixed << true;
+    // Read by the grids as numbers and dates too, where the database's
+    // plain patterns do not: the long order must still be theirs.
+    const QStringList odd{"1,234", "12%", "2016-2-1", "2016/01/05", "1e3", "2016-02-30", "二", "10", "9", "\t空"};
+    QTest::newRow("odd numbers and dates") << odd << false;
+    QTest::newRow("odd, descending") << odd << true;
+}
+
+// A long table sorted here or by the database: the same order as the
+// rows held whole, whatever the values, ties kept in the table's order.
+void ReportTest::longTablesSortAsHeldRows()
+{
+    QFETCH(QStringList, values);
+    QFETCH(bool, descending);
+    TestDb t;
+    t.db().execScript("CREATE TEMP TABLE find010001 (编号 INTEGER, 规格 VARCHAR(50), 数量 DOUBLE PRECISION)");
+    {
+        platform::Transaction tx(t.db());
+        for (int i = 0; i < platform::report::kHeldReportRows + 100; ++i) {
+            const QString& value = values.at(i * 7 % values.size());
+            t.db().exec("INSERT INTO find010001 (编号, 规格, 数量) VALUES (?, ?, ?)",
+                        {i, value == "<null>" ? QVariant() : QVariant(value), i % 3 == 0 ? QVariant() : QVariant(i % 5)});
+        }
+        tx.commit();
+    }
+    const QByteArray sort = descending ? R"([{"field": "规格", "descending": true}, "数量"])" : R"(["规格", "数量"])";
+    const Template layout =
+        Template::parse(R"({"columns": [{"field": "编号"}, {"field": "规格"}], "sort": )" + sort + "}", "order");
+    const auto idsOf = [](const platform::report::ReportRows& rows) {
+        // A pass first, as a report lays itself out before it paints.
+        rows.visit([](int, const QVariantList&) {}, [] {});
+        QList<int> ids;
+        for (const QVariantList& row : rows.read(0, rows.size()))
+            ids << row.at(rows.columnIndex("编号")).toInt();
+        return ids;
+    };
+    const platform::report::HeldRows held(readWorkTable(t.db(), kWorkTable, layout));
+    const QList<int> expected = idsOf(held);
+    QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout)), expected);
+    QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout, 0)), expected);
+}
+
+void ReportTest::aLongTableStaysInTheTable_data()
+{
+    QTest::addColumn<int>("sortedHereUpTo");
+    QTest::newRow("sorted here") << platform::report::kSortedHereRows;
+    QTest::newRow("sorted by the database") << 0;
+}
+
+// A work table longer than a report holds, sorted here or by the database:
+// the same pages, groups spanning pages, subtotals, wrapped texts and
+// totals as the rows read whole, and a page shown reads its own rows only,
+// in one statement.
 void ReportTest::aLongTableStaysInTheTable()
 {
+    QFETCH(int, sortedHereUpTo);
     TestDb t;
     createWorkTable(t.db());
     const QStringList sites{"二号工地", "一号工地", "三号工地"};
-    const QStringList names{"水泥", "钢筋", "河沙", "碎石", "砖"};
+    const QStringList names{"水泥", "钢筋", "河沙", "碎石", "砖", "特种混凝土外加剂（高效减水型，含早强组分）"};
     {
         platform::Transaction tx(t.db());
         for (int i = 1; i <= platform::report::kHeldReportRows + 150; ++i)
-            addRow(t.db(), i, sites.at(i % 3), names.at(i % 5) + QString::number(i % 11), i % 7 + 0.5, i % 13 * 10.25);
+            addRow(t.db(), i, sites.at(i % 3), names.at(i % 6) + QString::number(i % 11), i % 7 + 0.5, i % 13 * 10.25);
         tx.commit();
     }
     const Template layout = Template::parse(kGroupedTemplate, "test");
     const Formulas formulas{{"TJRQ", "统计日期：2016-02-01至2016-02-29"}, {"User", "张三"}};
     const Report held(layout, readWorkTable(t.db(), kWorkTable, layout), formulas);
-    const Report left(layout, platform::report::openWorkTable(t.db(), kWorkTable, layout), formulas);
+    const Report left(layout, platform::report::openWorkTable(t.db(), kWorkTable, layout, sortedHereUpTo), formulas);
     QCOMPARE(left.rows().size(), held.rows().size());
-    const QString whole = pdfText(pdfOf(held, dir_.filePath("held.pdf")));
-    QVERIFY(whole.contains("合计"));
-    QCOMPARE(pdfText(pdfOf(left, dir_.filePath("left.pdf"))), whole);
+    const QString heldPdf = pdfOf(held, dir_.filePath("held.pdf"));
+    const QString leftPdf = pdfOf(left, dir_.filePath("left.pdf"));
+    const int pages = pdfPages(heldPdf);
+    QCOMPARE(pdfPages(leftPdf), pages);
+    const QString whole = pdfText(heldPdf);
+    QVERIFY(whole.contains("合计") && whole.contains("外加剂"));
+    QCOMPARE(pdfText(leftPdf), whole);
+    // Each site's rows run over many pages: a page that opens with a
+    // site's rows carries no heading of its own.
+    QVERIFY(!pdfText(heldPdf, 2).contains("工地："));
 
     ScriptedPrompter prompter;
     platform::report::ReportPreview preview(left, prompter);
-    QVERIFY(preview.pageCount() > 10);
+    QCOMPARE(preview.pageCount(), pages);
     const qint64 before = t->statementCount();
     preview.findChild<QAction*>("末页")->trigger();
     QCOMPARE(preview.currentPage(), preview.pageCount() - 1);

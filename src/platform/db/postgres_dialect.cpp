@@ -268,6 +268,60 @@ constexpr qint64 kItemsPerBlock = 65536;
 } // namespace
 
 // A ctid reads "(block,item)", which is also how a point is written.
+// A text is read for a plain decimal or a date as the program writes them,
+// as SortKey reads it (a decimal of more than 300 characters stays a text,
+// which would not fit a double).
+SqlDialect::SortKeyTerms PostgresDialect::sortKeyTerms(const QString& value) const
+{
+    const QString t = QStringLiteral("btrim(%1)").arg(value);
+    const QString numberText =
+        QStringLiteral("(%1 ~ '^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$' AND length(%1) <= 300)").arg(t);
+    const QString dateText =
+        QStringLiteral("(%1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}( [0-9]{2}:[0-9]{2}(:[0-9]{2})?)?$')").arg(t);
+    SortKeyTerms terms;
+    terms.kind = QStringLiteral("(CASE WHEN %1 IS NULL OR %1 = '' THEN 0 WHEN %2 THEN 1 WHEN %3 THEN 2 ELSE 3 END)")
+                     .arg(t, numberText, dateText);
+    terms.number = QStringLiteral("(CASE WHEN %1 THEN CAST(%2 AS DOUBLE PRECISION) END)").arg(numberText, t);
+    terms.date = QStringLiteral("(CASE WHEN %1 THEN %2 END)%3").arg(dateText, t, codePointCollation());
+    terms.text = QStringLiteral("(CASE WHEN %1 <> '' AND NOT %2 AND NOT %3 THEN %1 END)").arg(t, numberText, dateText);
+    return terms;
+}
+
+// By the column's type: numbers and dates are what they are; texts (and
+// whatever else) are read in the key table.
+SqlDialect::SortKeyPlan PostgresDialect::sortKeyPlan(const QString& column, int valueType) const
+{
+    const QString c = column;
+    SortKeyPlan plan;
+    switch (valueType) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        plan.kind = QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 ELSE 1 END)").arg(c);
+        plan.number = QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(c);
+        return plan;
+    case QMetaType::Bool:
+        plan.kind = QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 ELSE 1 END)").arg(c);
+        plan.number = QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(c);
+        return plan;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        plan.kind = QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 ELSE 2 END)").arg(c);
+        plan.rank = c;
+        return plan;
+    default:
+        break;
+    }
+    plan.value = QStringLiteral("CAST(%1 AS TEXT)").arg(c);
+    plan.kind = QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 ELSE %2.类 END)").arg(c, QStringLiteral("%1"));
+    plan.number = QStringLiteral("%1.数");
+    plan.rank = QStringLiteral("%1.名次");
+    return plan;
+}
+
 QString PostgresDialect::rowLocator() const
 {
     return QStringLiteral("(CAST((CAST(CAST(ctid AS TEXT) AS POINT))[0] AS BIGINT) * %1 "

@@ -43,6 +43,8 @@ public:
     QString rowLocator() const override;
     QString rowLocatorCondition() const override;
     QVariant rowLocatorList(const std::vector<qint64>& locators) const override;
+    SortKeyTerms sortKeyTerms(const QString& value) const override;
+    SortKeyPlan sortKeyPlan(const QString& column, int valueType) const override;
 };
 
 // One demand of the client library on a connection to the target: its

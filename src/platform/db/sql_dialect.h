@@ -89,9 +89,9 @@ public:
     // here does anyway.
     virtual bool readsForwardOnly() const = 0;
 
-    // Whether an ORDER BY over a union is sorted in this process's memory:
-    // SQLite's temporary store is memory here (the work tables), so such a
-    // sort of a long history holds all of it at once. A server (PostgreSQL)
+    // Whether an ORDER BY over a union is sorted in this process: SQLite
+    // sorts in its own page cache and temporary file, the file's pages
+    // going through this process on every pass. A server (PostgreSQL)
     // merges parts its indexes order, or spills a large sort to its own
     // disk. A reader bounded by a page then reads part by part in an
     // index's order where this holds: each part a call, not a round trip.
@@ -123,6 +123,29 @@ public:
     // lists, and that value.
     virtual QString rowLocatorCondition() const = 0;
     virtual QVariant rowLocatorList(const std::vector<qint64>& locators) const = 0;
+
+    // Expressions that place a value in the order the grids sort in
+    // (platform::SortKey): its kind (0 empty, 1 number, 2 date, 3 text), its
+    // number, its date as a text that sorts in time order, its text
+    // trimmed; NULL where the value is of another kind. `value` is a text
+    // (or, on SQLite, of any type). The common values land where SortKey
+    // puts them; an odd one (a grouped number, an impossible date) may not,
+    // so a reader that must agree checks.
+    struct SortKeyTerms {
+        QString kind, number, date, text;
+    };
+    virtual SortKeyTerms sortKeyTerms(const QString& value) const = 0;
+    // How a long sort by `column` (a checked name, its values read as
+    // `valueType`, a QMetaType id) reads each row. Values that must be read
+    // for their kind (texts) are read once each, in a table of keys that
+    // holds sortKeyTerms of each distinct `value` beside it (类, 数, and
+    // 名次: the rank of a date or text): `value` is what a row looks up
+    // there, empty where no row needs it. `kind`, `number` and `rank` are
+    // the row's terms to sort by, `%1` in them the key table's name.
+    struct SortKeyPlan {
+        QString value, kind, number, rank;
+    };
+    virtual SortKeyPlan sortKeyPlan(const QString& column, int valueType) const = 0;
 };
 
 // The one bound text that SqlDialect::jsonRowsSelect() reads back as rows:

@@ -23,12 +23,13 @@ void SqliteDialect::configure(QSqlDatabase& connection, const DbTarget& target) 
     connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
 }
 
-// Work tables are TEMP tables: held in memory, a report of many lines is
-// written and read back without spilling to a temporary file.
+// Work tables are TEMP tables in a temporary file: past SQLite's page cache
+// they spill to the system's file cache, not the program's heap, so a report
+// of a million lines holds no more memory than one of a thousand.
 QStringList SqliteDialect::sessionSetup() const
 {
     return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA foreign_keys=ON"),
-            QStringLiteral("PRAGMA temp_store=MEMORY")};
+            QStringLiteral("PRAGMA temp_store=FILE")};
 }
 
 // SQLite gathers no statistics by itself: as its documentation recommends,
@@ -179,6 +180,48 @@ QVariant SqliteDialect::rowLocatorList(const std::vector<qint64>& locators) cons
     for (const qint64 locator : locators)
         numbers << QString::number(locator);
     return QStringLiteral("[%1]").arg(numbers.join(u','));
+}
+
+// GLOB stands in for the patterns SortKey reads: plain decimals, and dates
+// written as the program writes them.
+SqlDialect::SortKeyTerms SqliteDialect::sortKeyTerms(const QString& value) const
+{
+    const QString c = value;
+    const QString t = QStringLiteral("trim(%1)").arg(c);
+    const QString isNumber = QStringLiteral("typeof(%1) IN ('integer', 'real')").arg(c);
+    const QString isText = QStringLiteral("typeof(%1) = 'text'").arg(c);
+    const QString numberText = QStringLiteral("(%1 NOT GLOB '*[^0-9.+-]*' AND %1 GLOB '*[0-9]*' AND %1 NOT GLOB '?*[+-]*' "
+                                              "AND %1 NOT GLOB '*.*.*')")
+                                   .arg(t);
+    const QString day = QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]");
+    const QString dateText = QStringLiteral("(%1 GLOB '%2' OR %1 GLOB '%2 [0-9][0-9]:[0-9][0-9]' "
+                                            "OR %1 GLOB '%2 [0-9][0-9]:[0-9][0-9]:[0-9][0-9]')")
+                                 .arg(t, day);
+    SortKeyTerms terms;
+    terms.kind = QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 WHEN %2 THEN 1 WHEN %3 = '' THEN 0 WHEN %4 THEN 1 "
+                                "WHEN %5 THEN 2 ELSE 3 END)")
+                     .arg(c, isNumber, t, numberText, dateText);
+    terms.number = QStringLiteral("(CASE WHEN %1 THEN %2 WHEN %3 AND %4 THEN CAST(%5 AS REAL) END)")
+                       .arg(isNumber, c, isText, numberText, t);
+    terms.date = QStringLiteral("(CASE WHEN %1 AND %2 THEN %3 END)").arg(isText, dateText, t);
+    terms.text = QStringLiteral("(CASE WHEN %1 AND %2 <> '' AND NOT %3 AND NOT %4 THEN %2 END)")
+                     .arg(isText, t, numberText, dateText);
+    return terms;
+}
+
+// By each value's own type, whatever the column declares: SQLite keeps a
+// text in a number column as it came. Texts go to the key table, without
+// the column's affinity (which would turn '12' into 12 there).
+SqlDialect::SortKeyPlan SqliteDialect::sortKeyPlan(const QString& column, int) const
+{
+    const QString isNumber = QStringLiteral("typeof(%1) IN ('integer', 'real')").arg(column);
+    SortKeyPlan plan;
+    plan.value = QStringLiteral("(CASE WHEN typeof(%1) = 'text' THEN %1 || '' END)").arg(column);
+    plan.kind = QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 WHEN %2 THEN 1 ELSE %3.类 END)")
+                    .arg(column, isNumber, QStringLiteral("%1"));
+    plan.number = QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3.数 END)").arg(isNumber, column, QStringLiteral("%1"));
+    plan.rank = QStringLiteral("%1.名次");
+    return plan;
 }
 
 // A commit on SQLite is a local call: its answer is never lost on the way.

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -149,20 +151,11 @@ bool readWhole(const QVariant& value, const Column& column)
 
 // One column's sort keys for every row, texts replaced by their rank in
 // pinyin order: rows then compare by numbers only, and the collator runs
-// once per distinct text rather than once per comparison.
-struct RankedKey {
-    platform::SortKind kind = platform::SortKind::Empty;
-    double value = 0;
-
-    bool operator==(const RankedKey&) const = default;
-    bool operator<(const RankedKey& other) const
-    {
-        return kind != other.kind ? kind < other.kind : value < other.value;
-    }
-};
-
+// once per distinct text rather than once per comparison. Kinds and values
+// side by side, nine bytes a row.
 struct SortColumn {
-    std::vector<RankedKey> keys;
+    std::vector<quint8> kinds;   // platform::SortKind
+    std::vector<double> values;  // the number, the seconds, or the text's rank
     bool descending = false;
 };
 
@@ -213,47 +206,53 @@ public:
         const QString* text = textIn(value);
         const platform::SortKey key = text ? platform::SortKey{} : platform::sortKeyOf(value);
         if (!text && key.kind != platform::SortKind::Text) {
-            keys_.push_back({key.kind, key.value});
-            textIndex_.push_back(-1);
+            column_.kinds.push_back(quint8(key.kind));
+            column_.values.push_back(key.value);
             return;
         }
-        keys_.push_back({});
         const QString& shown = text ? *text : key.text;
         // Neighbours often hold the same text (the table was filled in some
         // order): compared before it is looked up.
-        if (!textIndex_.empty() && textIndex_.back() >= 0 && shown == lastShown_) {
-            textIndex_.push_back(textIndex_.back());
-            return;
+        int index = lastIndex_;
+        if (index < 0 || shown != lastShown_) {
+            auto known = indexOf_.constFind(shown);
+            if (known == indexOf_.cend()) {
+                known = indexOf_.insert(shown, int(distinct_.size()));
+                distinct_.push_back(platform::sortKeyOf(shown));
+            }
+            index = *known;
+            lastIndex_ = index;
+            lastShown_ = shown;
         }
-        auto known = indexOf_.constFind(shown);
-        if (known == indexOf_.cend()) {
-            known = indexOf_.insert(shown, int(distinct_.size()));
-            distinct_.push_back(platform::sortKeyOf(shown));
-        }
-        textIndex_.push_back(*known);
-        lastShown_ = shown;
+        column_.kinds.push_back(kTextPending);
+        column_.values.push_back(index);
     }
 
     // Texts replaced by their rank in pinyin order.
     SortColumn finish(bool descending)
     {
         const std::vector<double> ranks = pinyinRanks(distinct_);
-        for (size_t r = 0; r < keys_.size(); ++r) {
-            const int i = textIndex_[r];
-            if (i < 0)
+        for (size_t r = 0; r < column_.kinds.size(); ++r) {
+            if (column_.kinds[r] != kTextPending)
                 continue;
-            const platform::SortKey& key = distinct_[size_t(i)];
-            keys_[r] = {key.kind, key.kind == platform::SortKind::Text ? ranks[size_t(i)] : key.value};
+            const size_t i = size_t(column_.values[r]);
+            const platform::SortKey& key = distinct_[i];
+            column_.kinds[r] = quint8(key.kind);
+            column_.values[r] = key.kind == platform::SortKind::Text ? ranks[i] : key.value;
         }
-        return {std::move(keys_), descending};
+        column_.descending = descending;
+        return std::move(column_);
     }
 
 private:
-    std::vector<RankedKey> keys_;
-    std::vector<int> textIndex_;   // into distinct_; -1: keyed already
+    // A text keyed later: its value is its place among distinct_.
+    static constexpr quint8 kTextPending = 0xff;
+
+    SortColumn column_;
     std::vector<platform::SortKey> distinct_;
     QHash<QString, int> indexOf_;
     QString lastShown_;
+    int lastIndex_ = -1;
 };
 
 // The keys of the template's order among `names`, each with whether it
@@ -284,27 +283,23 @@ std::vector<std::pair<int, bool>> orderKeys(const QStringList& names, const Temp
 // platform::SortKey), in memory: the same order on both backends, whatever
 // collation the server has. Rows equal on every key keep the order they
 // came in.
-std::vector<int> rowOrder(std::vector<SortColumn> columns)
+std::vector<int> rowOrder(const std::vector<SortColumn>& columns)
 {
-    // Each row's keys side by side: a comparison reads one place.
-    const size_t width = columns.size();
-    const size_t count = columns.empty() ? 0 : columns.front().keys.size();
-    std::vector<RankedKey> ranked(count * width);
-    std::vector<bool> descending;
-    for (size_t c = 0; c < width; ++c) {
-        for (size_t r = 0; r < count; ++r)
-            ranked[r * width + c] = columns[c].keys[r];
-        descending.push_back(columns[c].descending);
-        columns[c].keys = {};
-    }
+    const size_t count = columns.empty() ? 0 : columns.front().kinds.size();
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const RankedKey* x = &ranked[size_t(a) * width];
-        const RankedKey* y = &ranked[size_t(b) * width];
-        for (size_t c = 0; c < width; ++c)
-            if (!(x[c] == y[c]))
-                return descending[c] ? y[c] < x[c] : x[c] < y[c];
+        for (const SortColumn& column : columns) {
+            const quint8 x = column.kinds[size_t(a)];
+            const quint8 y = column.kinds[size_t(b)];
+            const double u = column.values[size_t(a)];
+            const double v = column.values[size_t(b)];
+            if (x == y && u == v)
+                continue;
+            const bool less = x != y ? x < y : u < v;
+            const bool greater = x != y ? y < x : v < u;
+            return column.descending ? greater : less;
+        }
         return false;
     });
     return order;
@@ -320,7 +315,7 @@ std::vector<int> rowOrder(const Rows& rows, const std::vector<std::pair<int, boo
             builder.add(rows.at(r, column));
         columns.push_back(builder.finish(descending));
     }
-    return rowOrder(std::move(columns));
+    return rowOrder(columns);
 }
 
 // The rows in the template's order.
@@ -357,17 +352,61 @@ struct Line {
     bool isWhole(int cell) const { return cell < whole.size() && whole.at(cell); }
 };
 
-// A line of the body as a page break sees it: where it comes from and how
-// tall it is. Its texts are made when its page is painted.
-struct LineSlot {
+// Where the walk through the report's lines stands: before the lines of
+// row `row` (past the last row, before the closing lines), `step` of them
+// done. A page keeps the one it starts at, and is walked again from there
+// when it is painted.
+struct Cursor {
+    int row = 0;
+    int step = 0;
+    bool inGroup = false;
+    QString group;                   // the open group's text
+    std::vector<double> groupSums;   // its summed columns so far
+};
+
+// A line as the walk gives it: what it is, the row of a data line, the text
+// of a group heading, the sums of a subtotal.
+struct WalkedLine {
     Line::Kind kind = Line::Kind::Data;
-    int source = 0;   // data: the row; group header: its text; subtotal: the group
+    const QVariantList* values = nullptr;
+    QString text;
+    std::vector<double> sums;
+    double height = 0;   // of a data line
+};
+
+// What the walk reads of a data row: its height, its group's text (when
+// grouped), its summed values.
+struct RowFacts {
     double height = 0;
+    const QString* group = nullptr;
+    const double* amounts = nullptr;
 };
 
 struct Page {
-    int firstLine = 0;
+    Cursor start;
     int lineCount = 0;
+};
+
+struct RowScratch {
+    QString group;
+    std::vector<double> amounts;
+};
+
+// What laying out keeps of each row while rows that come out of order are
+// put in order: its height, its group and the values of the summed columns.
+struct RowFigures {
+    std::vector<double> heights;
+    std::vector<double> amounts;   // row by row, the summed columns side by side
+    std::vector<int> groups;       // into texts
+    QStringList texts;
+    QHash<QString, int> textIds;
+};
+
+// A line of the page being filled, as a page break sees it.
+struct OpenLine {
+    Line::Kind kind = Line::Kind::Data;
+    double height = 0;
+    Cursor before;
 };
 
 // A text fitted to its box: wrapped at the box's width, shrunk by `scale`
@@ -416,7 +455,6 @@ public:
         bodyLine_ = lineHeight(body_);
         placeColumns();
         measureLines();
-        paginate();
     }
 
     int pageCount() const { return int(pages_.size()); }
@@ -431,19 +469,34 @@ public:
     }
 
     // Lines are thin, 0.2 mm, on whatever device the painter draws.
+    // The page's rows are read in one go: its data lines come from
+    // consecutive rows, no more of them than it has lines.
     void paintPage(QPainter& painter, int index) const
     {
         const Page& page = pages_.at(size_t(index));
-        const PageRows rows = pageRows(page);
+        const int size = report_.rows().size();
+        const std::vector<QVariantList> rows =
+            page.start.row < size ? report_.rows().read(page.start.row, page.lineCount) : std::vector<QVariantList>();
+        static const QVariantList missing;
         painter.save();
         QPen pen(Qt::black);
         pen.setWidthF(0.2 * mm_);
         painter.setPen(pen);
         double y = paintPageHeader(painter);
-        for (int l = page.firstLine; l < page.firstLine + page.lineCount; ++l) {
-            const LineSlot& slot = slots_.at(size_t(l));
-            paintLine(painter, lineOf(slot, rows), y, slot.height);
-            y += slot.height;
+        Cursor at = page.start;
+        WalkedLine line;
+        RowScratch scratch;
+        for (int l = 0; l < page.lineCount; ++l) {
+            if (at.row < size) {
+                const size_t r = size_t(at.row - page.start.row);
+                const QVariantList& values = r < rows.size() ? rows[r] : missing;
+                walkRow(at, factsOf(values, scratch), &values, line);
+            } else if (!walkClosing(at, line)) {
+                break;
+            }
+            const double height = heightOf(line);
+            paintLine(painter, lineOf(line), y, height);
+            y += height;
         }
         paintFooter(painter, index + 1);
         painter.restore();
@@ -542,7 +595,7 @@ private:
 
     // The tallest wrapped text of the row; numbers, dates and empty cells
     // take one line. Heights are remembered per column and text.
-    double dataHeight(const QVariantList& values)
+    double dataHeight(const QVariantList& values) const
     {
         double h = bodyLine_;
         for (int c = 0; c < t_.columns.size(); ++c) {
@@ -579,139 +632,205 @@ private:
         return h;
     }
 
-    void addSlot(Line::Kind kind, int source, double height) { slots_.push_back(LineSlot{kind, source, height}); }
+    // ---- the walk through the lines, shared by laying out and painting
 
-    void addSubtotal(const QList<double>& sums)
+    QString groupText(const QVariantList& values) const
     {
-        subtotals_.push_back(sums);
-        const int group = int(subtotals_.size()) - 1;
-        addSlot(Line::Kind::Subtotal, group, cellsHeight(bold_, totalsLine(t_.subtotalCaption, sums)));
-    }
-
-    // What laying out keeps of each row: its height, the values of the
-    // summed columns and its group. Its texts are read again for its page.
-    struct RowFigures {
-        std::vector<double> heights;
-        std::vector<double> amounts;   // row by row, the summed columns side by side
-        std::vector<int> groups;       // into groupTexts_
-    };
-
-    // One pass over the rows in whatever order they come, then each row's
-    // figures put in its place in the report's order.
-    RowFigures rowFigures(const QList<int>& summed)
-    {
-        const ReportRows& rows = report_.rows();
-        const size_t width = size_t(summed.size());
-        const bool grouped = groupIndex_ >= 0;
-        RowFigures visited;
-        QHash<QString, int> groupOf;
-        QVariant lastValue;
-        int lastGroup = -1;
-        rows.visit([&](int, const QVariantList& values) {
-            visited.heights.push_back(dataHeight(values));
-            for (size_t i = 0; i < width; ++i)
-                visited.amounts.push_back(cellValue(values, summed.at(qsizetype(i))).toDouble());
-            if (!grouped)
-                return;
-            const QVariant& value = groupIndex_ < values.size() ? values.at(groupIndex_) : QVariant();
-            // Equal values print equal texts: only a new value is formatted.
-            if (lastGroup < 0 || value != lastValue) {
-                const QString text = Report::cellText(value, Column{});
-                auto known = groupOf.constFind(text);
-                if (known == groupOf.cend()) {
-                    known = groupOf.insert(text, int(groupTexts_.size()));
-                    groupTexts_ << text;
-                }
-                lastGroup = *known;
-                lastValue = value;
-            }
-            visited.groups.push_back(lastGroup);
-        });
-        const size_t n = size_t(rows.size());
-        RowFigures figures{std::vector<double>(n), std::vector<double>(n * width),
-                           std::vector<int>(grouped ? n : 0)};
-        for (size_t k = 0; k < visited.heights.size(); ++k) {
-            const int at = rows.positionOfVisited(int(k));
-            if (at < 0 || size_t(at) >= n)
-                continue;
-            const size_t row = size_t(at);
-            figures.heights[row] = visited.heights[k];
-            std::copy_n(visited.amounts.begin() + qsizetype(k * width), width,
-                        figures.amounts.begin() + qsizetype(row * width));
-            if (grouped)
-                figures.groups[row] = visited.groups[k];
+        const QVariant& value = groupIndex_ < values.size() ? values.at(groupIndex_) : QVariant();
+        // Equal values print equal texts: only a new value is formatted.
+        if (value != lastGroupValue_ || value.typeId() != lastGroupValue_.typeId()) {
+            lastGroupValue_ = value;
+            lastGroupText_ = Report::cellText(value, Column{});
         }
-        return figures;
+        return lastGroupText_;
     }
+
+    // The next line of a row: the subtotal of the group it closes, the
+    // heading of the group it opens, then the row itself.
+    void walkRow(Cursor& at, const RowFacts& row, const QVariantList* values, WalkedLine& line) const
+    {
+        QString text;
+        bool opens = false;
+        if (groupIndex_ >= 0 && at.step < 2) {
+            text = *row.group;
+            opens = !at.inGroup || text != at.group;
+        }
+        if (at.step == 0) {
+            at.step = 1;
+            if (opens && at.inGroup && t_.hasTotals()) {
+                line = WalkedLine{Line::Kind::Subtotal, nullptr, {}, at.groupSums};
+                return;
+            }
+        }
+        if (at.step == 1) {
+            at.step = 2;
+            if (opens) {
+                at.inGroup = true;
+                at.group = text;
+                std::fill(at.groupSums.begin(), at.groupSums.end(), 0.0);
+                line = WalkedLine{Line::Kind::GroupHeader, nullptr, text, {}};
+                return;
+            }
+        }
+        for (size_t i = 0; i < summed_.size(); ++i)
+            at.groupSums[i] += row.amounts[i];
+        line = WalkedLine{Line::Kind::Data, values, {}, {}, row.height};
+        ++at.row;
+        at.step = 0;
+    }
+
+    // The closing lines: the last group's subtotal, the grand total, the
+    // signatures. False once they are all given.
+    bool walkClosing(Cursor& at, WalkedLine& line) const
+    {
+        while (at.step < 3) {
+            const int step = at.step++;
+            if (step == 0 && at.inGroup && t_.hasTotals()) {
+                line = WalkedLine{Line::Kind::Subtotal, nullptr, {}, at.groupSums};
+                return true;
+            }
+            if (step == 1 && !t_.grandTotalCaption.isEmpty()) {
+                line = WalkedLine{Line::Kind::GrandTotal, nullptr, {}, {}};
+                return true;
+            }
+            if (step == 2 && !t_.signatures.isEmpty()) {
+                line = WalkedLine{Line::Kind::Signatures, nullptr, {}, {}};
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A row's facts from its values; they hold on to `scratch` until the
+    // next call.
+    RowFacts factsOf(const QVariantList& values, RowScratch& scratch) const
+    {
+        scratch.amounts.resize(summed_.size());
+        for (size_t i = 0; i < summed_.size(); ++i)
+            scratch.amounts[i] = cellValue(values, summed_[i]).toDouble();
+        if (groupIndex_ >= 0)
+            scratch.group = groupText(values);
+        return RowFacts{dataHeight(values), &scratch.group, scratch.amounts.data()};
+    }
+
+    // Sums of the summed columns, placed by column.
+    QList<double> byColumn(const std::vector<double>& sums) const
+    {
+        QList<double> all(t_.columns.size(), 0.0);
+        for (size_t i = 0; i < summed_.size() && i < sums.size(); ++i)
+            all[summed_[i]] = sums[i];
+        return all;
+    }
+
+    double heightOf(const WalkedLine& line) const
+    {
+        switch (line.kind) {
+        case Line::Kind::Data:
+            return line.height;
+        case Line::Kind::GroupHeader:
+            return fit(bold_, t_.groupLabel + line.text, width_).height;
+        case Line::Kind::Subtotal:
+            return cellsHeight(bold_, totalsLine(t_.subtotalCaption, byColumn(line.sums)));
+        case Line::Kind::GrandTotal:
+            return cellsHeight(bold_, totalsLine(t_.grandTotalCaption, byColumn(grandSums_)));
+        case Line::Kind::Signatures:
+            break;
+        }
+        double h = 0;
+        for (const QString& signature : t_.signatures)
+            h = qMax(h, fit(body_, expandFormulas(signature, formulas_), width_ / t_.signatures.size()).height);
+        return h + 3 * kGapMm * mm_;
+    }
+
+    // ---- laying out: one pass over the rows in the report's order, each
+    // line measured and placed, each page kept as where it starts
 
     void measureLines()
     {
         const ReportRows& rows = report_.rows();
         const int columns = int(t_.columns.size());
-        QList<int> summed;
         for (int c = 0; c < columns; ++c) {
             fields_ << rows.columnIndex(t_.columns.at(c).field);
             if (t_.columns.at(c).total)
-                summed << c;
+                summed_.push_back(c);
         }
         groupIndex_ = t_.groupField.isEmpty() ? -1 : rows.columnIndex(t_.groupField);
         cellHeights_.resize(size_t(columns));
-        const RowFigures figures = rowFigures(summed);
-        const size_t n = figures.heights.size();
-        slots_.reserve(n + 2);
-        QList<double> groupSums(columns, 0.0);
-        grandSums_ = QList<double>(columns, 0.0);
-        int currentGroup = -1;
-        for (size_t r = 0; r < n; ++r) {
-            if (groupIndex_ >= 0 && figures.groups[r] != currentGroup) {
-                if (currentGroup >= 0 && t_.hasTotals())
-                    addSubtotal(groupSums);
-                groupSums.fill(0.0);
-                currentGroup = figures.groups[r];
-                addSlot(Line::Kind::GroupHeader, currentGroup,
-                        fit(bold_, t_.groupLabel + groupTexts_.at(currentGroup), width_).height);
-            }
-            for (qsizetype i = 0; i < summed.size(); ++i) {
-                const double v = figures.amounts[r * size_t(summed.size()) + size_t(i)];
-                groupSums[summed.at(i)] += v;
-                grandSums_[summed.at(i)] += v;
-            }
-            addSlot(Line::Kind::Data, int(r), figures.heights[r]);
+        startLayout();
+        RowScratch scratch;
+        RowFigures figures;
+        rows.visit(
+            [&](int, const QVariantList& values) {
+                if (rows.visitsInOrder())
+                    placeRow(factsOf(values, scratch));
+                else
+                    keepFigures(figures, factsOf(values, scratch));
+            },
+            [&] {
+                startLayout();
+                figures = RowFigures();
+            });
+        if (!rows.visitsInOrder())
+            placeInOrder(figures);
+        WalkedLine line;
+        Cursor before = walk_;
+        while (walkClosing(walk_, line)) {
+            place(line.kind, heightOf(line), std::move(before));
+            before = walk_;
         }
-        if (currentGroup >= 0 && t_.hasTotals())
-            addSubtotal(groupSums);
-        if (!t_.grandTotalCaption.isEmpty())
-            addSlot(Line::Kind::GrandTotal, 0, cellsHeight(bold_, totalsLine(t_.grandTotalCaption, grandSums_)));
-        if (!t_.signatures.isEmpty()) {
-            double h = 0;
-            for (const QString& signature : t_.signatures)
-                h = qMax(h, fit(body_, expandFormulas(signature, formulas_), width_ / t_.signatures.size()).height);
-            addSlot(Line::Kind::Signatures, 0, h + 3 * kGapMm * mm_);
-        }
+        pages_.push_back(Page{open_.empty() ? walk_ : open_.front().before, int(open_.size())});
+        open_.clear();
     }
 
-    // The data rows of a page, read in one go: its data lines come from
-    // consecutive rows.
-    struct PageRows {
-        int first = 0;
-        std::vector<QVariantList> values;
-    };
-
-    PageRows pageRows(const Page& page) const
+    void startLayout()
     {
-        int first = -1;
-        int last = -1;
-        for (int l = page.firstLine; l < page.firstLine + page.lineCount; ++l) {
-            const LineSlot& slot = slots_.at(size_t(l));
-            if (slot.kind != Line::Kind::Data)
-                continue;
-            if (first < 0)
-                first = slot.source;
-            last = slot.source;
+        room_ = qMax(1.0, height_ - pageHeaderHeight() - footerHeight());
+        walk_ = Cursor{};
+        walk_.groupSums.assign(summed_.size(), 0.0);
+        grandSums_.assign(summed_.size(), 0.0);
+        pages_.clear();
+        open_.clear();
+        used_ = 0;
+    }
+
+    void placeRow(const RowFacts& row)
+    {
+        WalkedLine line;
+        do {
+            Cursor before = walk_;
+            walkRow(walk_, row, nullptr, line);
+            place(line.kind, heightOf(line), std::move(before));
+        } while (line.kind != Line::Kind::Data);
+        for (size_t i = 0; i < summed_.size(); ++i)
+            grandSums_[i] += row.amounts[i];
+    }
+
+    void keepFigures(RowFigures& figures, const RowFacts& row) const
+    {
+        figures.heights.push_back(row.height);
+        figures.amounts.insert(figures.amounts.end(), row.amounts, row.amounts + summed_.size());
+        if (groupIndex_ < 0)
+            return;
+        auto known = figures.textIds.constFind(*row.group);
+        if (known == figures.textIds.cend()) {
+            known = figures.textIds.insert(*row.group, int(figures.texts.size()));
+            figures.texts << *row.group;
         }
-        if (first < 0)
-            return {};
-        return {first, report_.rows().read(first, last - first + 1)};
+        figures.groups.push_back(*known);
+    }
+
+    // The rows kept as they came, placed in the report's order.
+    void placeInOrder(const RowFigures& figures)
+    {
+        const ReportRows& rows = report_.rows();
+        static const QString none;
+        for (int position = 0; position < int(figures.heights.size()); ++position) {
+            const size_t k = size_t(rows.visitedAt(position));
+            if (k >= figures.heights.size())
+                continue;
+            placeRow(RowFacts{figures.heights[k], groupIndex_ >= 0 ? &figures.texts.at(figures.groups[k]) : &none,
+                              figures.amounts.data() + k * summed_.size()});
+        }
     }
 
     // ---- a line's texts, made for the page that shows it
@@ -736,36 +855,32 @@ private:
         return line;
     }
 
-    Line lineOf(const LineSlot& slot, const PageRows& rows) const
+    Line lineOf(const WalkedLine& walked) const
     {
         Line line;
-        switch (slot.kind) {
-        case Line::Kind::Data: {
-            static const QVariantList missing;
-            const size_t at = size_t(slot.source - rows.first);
-            const QVariantList& values = at < rows.values.size() ? rows.values[at] : missing;
+        switch (walked.kind) {
+        case Line::Kind::Data:
             for (int c = 0; c < t_.columns.size(); ++c) {
-                const QVariant& value = cellValue(values, c);
+                const QVariant& value = cellValue(*walked.values, c);
                 line.cells << Report::cellText(value, t_.columns.at(c));
                 line.whole << readWhole(value, t_.columns.at(c));
             }
             break;
-        }
         case Line::Kind::GroupHeader:
-            line.cells << t_.groupLabel + groupTexts_.at(slot.source);
+            line.cells << t_.groupLabel + walked.text;
             break;
         case Line::Kind::Subtotal:
-            line = totalsLine(t_.subtotalCaption, subtotals_.at(size_t(slot.source)));
+            line = totalsLine(t_.subtotalCaption, byColumn(walked.sums));
             break;
         case Line::Kind::GrandTotal:
-            line = totalsLine(t_.grandTotalCaption, grandSums_);
+            line = totalsLine(t_.grandTotalCaption, byColumn(grandSums_));
             break;
         case Line::Kind::Signatures:
             for (const QString& signature : t_.signatures)
                 line.cells << expandFormulas(signature, formulas_);
             break;
         }
-        line.kind = slot.kind;
+        line.kind = walked.kind;
         return line;
     }
 
@@ -803,55 +918,48 @@ private:
     }
 
     // Totals and signatures go with the line above them, and a group's
-    // first line with its heading: a page never starts with them.
-    bool bindsToPrevious(int line) const
+    // first line with its heading: a page never starts with them. `line`
+    // counts in the page being filled; `next` is the line after it.
+    bool bindsToPrevious(int line, Line::Kind next) const
     {
-        switch (slots_.at(size_t(line)).kind) {
+        const auto kindAt = [&](int l) { return l < int(open_.size()) ? open_[size_t(l)].kind : next; };
+        switch (kindAt(line)) {
         case Line::Kind::Subtotal:
         case Line::Kind::GrandTotal:
         case Line::Kind::Signatures:
             return true;
         default:
-            return line > 0 && slots_.at(size_t(line - 1)).kind == Line::Kind::GroupHeader;
+            return line > 0 && kindAt(line - 1) == Line::Kind::GroupHeader;
         }
     }
 
-    // Where the page that line `next` overflows ends: before the block of
-    // lines bound to `next`, unless that block would not fit on a page of
-    // its own, or fills the page.
-    int breakBefore(const Page& page, int next, double room) const
+    // Where the page that the next line overflows ends: before the block of
+    // lines bound to it, unless that block would not fit on a page of its
+    // own, or fills the page.
+    int breakBefore(Line::Kind kind, double height) const
     {
+        const int next = int(open_.size());
         int start = next;
-        double block = slots_.at(size_t(next)).height;
-        while (start > page.firstLine && bindsToPrevious(start)) {
+        double block = height;
+        while (start > 0 && bindsToPrevious(start, kind)) {
             --start;
-            block += slots_.at(size_t(start)).height;
+            block += open_[size_t(start)].height;
         }
-        return start == page.firstLine || block > room ? next : start;
+        return start == 0 || block > room_ ? next : start;
     }
 
-    void paginate()
+    void place(Line::Kind kind, double height, Cursor before)
     {
-        const double room = qMax(1.0, height_ - pageHeaderHeight() - footerHeight());
-        Page page;
-        double used = 0;
-        for (int i = 0; i < int(slots_.size()); ++i) {
-            const double h = slots_.at(size_t(i)).height;
-            if (page.lineCount > 0 && used + h > room) {
-                const int start = breakBefore(page, i, room);
-                page.lineCount = start - page.firstLine;
-                pages_.push_back(page);
-                page = Page{start, 0};
-                used = 0;
-                for (int j = start; j < i; ++j) {
-                    ++page.lineCount;
-                    used += slots_.at(size_t(j)).height;
-                }
-            }
-            ++page.lineCount;
-            used += h;
+        if (!open_.empty() && used_ + height > room_) {
+            const int start = breakBefore(kind, height);
+            pages_.push_back(Page{open_.front().before, start});
+            open_.erase(open_.begin(), open_.begin() + start);
+            used_ = 0;
+            for (const OpenLine& line : open_)
+                used_ += line.height;
         }
-        pages_.push_back(page);
+        open_.push_back(OpenLine{kind, height, std::move(before)});
+        used_ += height;
     }
 
     // ---- painting
@@ -971,12 +1079,17 @@ private:
     QFont body_, bold_, titleFont_;
     QList<double> columnX_, columnW_;
     QList<int> fields_;   // where each column's field sits in the rows
+    std::vector<int> summed_;   // the columns summed in totals
     int groupIndex_ = -1;
-    QStringList groupTexts_;   // each group's text, as first met
-    std::vector<LineSlot> slots_;
-    std::vector<QList<double>> subtotals_;
-    QList<double> grandSums_;
+    mutable QVariant lastGroupValue_;
+    mutable QString lastGroupText_;
+    double room_ = 1;   // the height a page has for lines
+    std::vector<double> grandSums_;
     std::vector<Page> pages_;
+    // While laying out: where the walk stands, and the page being filled.
+    Cursor walk_;
+    std::vector<OpenLine> open_;
+    double used_ = 0;
     // Per column: the heights of its texts, and the last one asked, which
     // the next row often repeats.
     struct KnownHeights {
@@ -984,7 +1097,7 @@ private:
         QString lastText;
         double lastHeight = 0;
     };
-    std::vector<KnownHeights> cellHeights_;
+    mutable std::vector<KnownHeights> cellHeights_;
     mutable QHash<HeightKey, Fit> fits_;
 };
 
@@ -1021,15 +1134,10 @@ int ReportRows::columnIndex(const QString& name) const
     return -1;
 }
 
-void HeldRows::visit(const Visit& each) const
+void HeldRows::visit(const Visit& each, const std::function<void()>&) const
 {
     for (int r = 0; r < rows_.size(); ++r)
         each(r, rows_.row(r));
-}
-
-int HeldRows::positionOfVisited(int visited) const
-{
-    return visited >= 0 && visited < rows_.size() ? visited : -1;
 }
 
 std::vector<QVariantList> HeldRows::read(int first, int count) const
@@ -1040,9 +1148,18 @@ std::vector<QVariantList> HeldRows::read(int first, int count) const
     return lines;
 }
 
+QVariantList HeldRows::first() const
+{
+    return rows_.isEmpty() ? QVariantList() : rows_.row(0);
+}
+
 namespace {
 
 const QString kLocatorColumn = QStringLiteral("报表行位");
+const QString kSequenceColumn = QStringLiteral("报表序");
+// A pass over a long table reads this many rows at a time, one statement
+// each: no more than a report holds whole.
+constexpr int kRowsPerRead = kHeldReportRows;
 
 // The table's own names of the fields the template reads.
 QStringList tableNames(const QStringList& columns, const QStringList& fields)
@@ -1072,133 +1189,401 @@ QStringList orderColumns(const QStringList& columns, const Template& layout)
     return names.isEmpty() ? columns : names;
 }
 
-// The rows of a long work table, none of them held: each row's locator in
-// the report's order, the rows read again by their locators. The order
-// comes from the first pass over the rows (what the order reads is kept
-// until it is sorted, as readWorkTable sorts, ties in the order the table
-// gives them), or from a read of its own when rows are asked for first.
-class WorkTableRows : public ReportRows {
+// What a long report reads of each row: the template's fields, then what
+// its order reads besides.
+QStringList readColumns(const QStringList& tableColumns, const Template& layout)
+{
+    QStringList names = tableNames(tableColumns, layout.fields());
+    for (const QString& name : orderColumns(tableColumns, layout))
+        if (!names.contains(name))
+            names << name;
+    return names;
+}
+
+// The template's order keys (orderKeys among the columns the order reads)
+// as places among `columns`.
+std::vector<std::pair<int, bool>> keysAmong(const QStringList& columns, const QStringList& orderNames,
+                                            const Template& layout)
+{
+    std::vector<std::pair<int, bool>> keys;
+    for (const auto& [at, descending] : orderKeys(orderNames, layout))
+        keys.emplace_back(int(columns.indexOf(orderNames.at(at))), descending);
+    return keys;
+}
+
+std::vector<QVariantList> rowsOf(const Rows& rows)
+{
+    std::vector<QVariantList> lines;
+    lines.reserve(size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        lines.push_back(rows.row(r));
+    return lines;
+}
+
+// The rows of a long work table sorted here, as readWorkTable sorts: each
+// row's locator in the report's order (ties in the order the table gives
+// them), the rows read again by their locators a page at a time. Holds
+// eight bytes a row, and while it sorts nine more for each key.
+class SortedHereRows : public ReportRows {
 public:
-    WorkTableRows(Db& db, const QString& table, const QStringList& tableColumns, const Template& layout, int size)
+    SortedHereRows(Db& db, const QString& table, QStringList columns, QStringList orderNames, const Template& layout,
+                   int size)
         : db_(db)
         , table_(table)
         , layout_(layout)
-        , columns_(tableNames(tableColumns, layout.fields()))
-        , orderColumns_(orderColumns(tableColumns, layout))
+        , columns_(std::move(columns))
+        , orderNames_(std::move(orderNames))
         , select_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
                       .arg(columns_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
         , size_(size)
     {
-        for (const QString& name : orderColumns_)
-            orderAt_ << int(columns_.indexOf(name));
     }
 
     int size() const override { return size_; }
     const QStringList& columns() const override { return columns_; }
 
-    void visit(const Visit& each) const override
+    // In the table's order, read straight through; the report's order is
+    // found on the way, from the keys of the rows as they pass.
+    void visit(const Visit& each, const std::function<void()>&) const override
     {
         const int width = int(columns_.size());
-        // The order's keys ride along the first pass when it reads them all.
-        const bool keysAlong = order_.empty() && !orderAt_.contains(-1);
-        const std::vector<std::pair<int, bool>> keys = keysAlong ? orderKeys(orderColumns_, layout_)
-                                                                 : std::vector<std::pair<int, bool>>();
+        const std::vector<std::pair<int, bool>> keys =
+            ordered_ ? std::vector<std::pair<int, bool>>() : keysAmong(columns_, orderNames_, layout_);
         std::vector<SortColumnBuilder> builders(keys.size());
-        visited_.clear();
+        std::vector<qint64> locators;
+        locators.reserve(size_t(size_));
         QVariantList values;
         db_.scan(select_, {}, [&](const QSqlQuery& q) {
             values.clear();
             for (int c = 0; c < width; ++c)
                 values << q.value(c);
             for (size_t k = 0; k < keys.size(); ++k)
-                builders[k].add(values.at(orderAt_.at(keys[k].first)));
-            visited_.push_back(q.value(width).toLongLong());
-            each(int(visited_.size()) - 1, values);
+                builders[k].add(values.at(keys[k].first));
+            locators.push_back(q.value(width).toLongLong());
+            each(int(locators.size()) - 1, values);
         });
-        if (!keysAlong)
-            return;
-        std::vector<SortColumn> columns;
-        for (size_t k = 0; k < keys.size(); ++k)
-            columns.push_back(builders[k].finish(keys[k].second));
-        setOrder(rowOrder(std::move(columns)), visited_);
+        if (!ordered_)
+            order(builders, keys, locators);
     }
 
-    int positionOfVisited(int visited) const override
+    bool visitsInOrder() const override { return false; }
+    int visitedAt(int position) const override
     {
         ensureOrdered();
-        return visited >= 0 && size_t(visited) < visited_.size() ? positionOf(visited_[size_t(visited)]) : -1;
+        return position >= 0 && size_t(position) < visitedAt_.size() ? visitedAt_[size_t(position)] : -1;
     }
 
     std::vector<QVariantList> read(int first, int count) const override
     {
         ensureOrdered();
         first = std::max(first, 0);
-        count = std::min(count, size() - first);
+        count = std::min(count, int(order_.size()) - first);
         std::vector<QVariantList> lines(size_t(std::max(count, 0)));
         if (count <= 0)
             return lines;
-        const std::vector<qint64> wanted(order_.begin() + first, order_.begin() + first + count);
+        // The wanted locators sorted, each with its place on the page.
+        std::vector<std::pair<qint64, int>> wanted;
+        wanted.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            wanted.emplace_back(order_[size_t(first + i)], i);
+        std::sort(wanted.begin(), wanted.end());
+        std::vector<qint64> locators;
+        locators.reserve(wanted.size());
+        for (const auto& [locator, place] : wanted)
+            locators.push_back(locator);
         const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + db_.dialect().rowLocatorCondition(),
-                                    {db_.dialect().rowLocatorList(wanted)});
+                                    {db_.dialect().rowLocatorList(locators)});
         const int width = int(columns_.size());
         for (int r = 0; r < rows.size(); ++r) {
-            const int row = positionOf(rows.at(r, width).toLongLong()) - first;
-            if (row < 0 || row >= count)
+            const qint64 locator = rows.at(r, width).toLongLong();
+            const auto found = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(locator, 0));
+            if (found == wanted.end() || found->first != locator)
                 continue;
             QVariantList values = rows.row(r);
             values.removeLast();
-            lines[size_t(row)] = std::move(values);
+            lines[size_t(found->second)] = std::move(values);
         }
         return lines;
     }
 
+    QVariantList first() const override
+    {
+        if (!first_) {
+            const std::vector<QVariantList> rows = read(0, 1);
+            first_ = rows.empty() ? QVariantList() : rows.front();
+        }
+        return *first_;
+    }
+
 private:
+    // One pass over what the order reads, when rows are asked for before
+    // any visit.
     void ensureOrdered() const
     {
-        if (!order_.empty() || size_ == 0)
+        if (ordered_)
             return;
-        const Rows keys = db_.query(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
-                                        .arg(orderColumns_.join(u','), db_.dialect().rowLocator(), kLocatorColumn,
-                                             table_));
-        const int at = keys.columnCount() - 1;
+        const std::vector<std::pair<int, bool>> keys = orderKeys(orderNames_, layout_);
+        std::vector<SortColumnBuilder> builders(keys.size());
         std::vector<qint64> locators;
-        locators.reserve(size_t(keys.size()));
-        for (int r = 0; r < keys.size(); ++r)
-            locators.push_back(keys.at(r, at).toLongLong());
-        setOrder(rowOrder(keys, orderKeys(orderColumns_, layout_)), locators);
+        locators.reserve(size_t(size_));
+        const int at = int(orderNames_.size());
+        db_.scan(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
+                     .arg(orderNames_.join(u','), db_.dialect().rowLocator(), kLocatorColumn, table_),
+                 {}, [&](const QSqlQuery& q) {
+                     for (size_t k = 0; k < keys.size(); ++k)
+                         builders[k].add(q.value(keys[k].first));
+                     locators.push_back(q.value(at).toLongLong());
+                 });
+        order(builders, keys, locators);
     }
 
-    // The rows' order, as places among `locators`.
-    void setOrder(const std::vector<int>& order, const std::vector<qint64>& locators) const
+    void order(std::vector<SortColumnBuilder>& builders, const std::vector<std::pair<int, bool>>& keys,
+               const std::vector<qint64>& locators) const
     {
+        std::vector<SortColumn> columns;
+        for (size_t k = 0; k < keys.size(); ++k)
+            columns.push_back(builders[k].finish(keys[k].second));
+        builders.clear();
+        visitedAt_ = rowOrder(columns);
+        columns.clear();
         order_.clear();
-        order_.reserve(order.size());
-        for (const int r : order)
+        order_.reserve(visitedAt_.size());
+        for (const int r : visitedAt_)
             order_.push_back(locators[size_t(r)]);
-        byLocator_.clear();
-        byLocator_.reserve(order_.size());
-        for (size_t i = 0; i < order_.size(); ++i)
-            byLocator_.emplace_back(order_[i], int(i));
-        std::sort(byLocator_.begin(), byLocator_.end());
-    }
-
-    int positionOf(qint64 locator) const
-    {
-        const auto found = std::lower_bound(byLocator_.begin(), byLocator_.end(), std::make_pair(locator, 0));
-        return found != byLocator_.end() && found->first == locator ? found->second : -1;
+        ordered_ = true;
     }
 
     Db& db_;
     QString table_;
     Template layout_;
-    QStringList columns_;        // the fields the template reads
-    QStringList orderColumns_;   // what its order reads
-    QList<int> orderAt_;         // where those are among columns_ (-1: not there)
+    QStringList columns_;
+    QStringList orderNames_;   // what the order reads
     QString select_;
     int size_ = 0;
-    mutable std::vector<qint64> order_;                      // the report's order
-    mutable std::vector<std::pair<qint64, int>> byLocator_;  // locator -> place in that order
-    mutable std::vector<qint64> visited_;                    // the last pass's rows, as they came
+    mutable bool ordered_ = false;
+    mutable std::vector<qint64> order_;   // the rows' locators in the report's order
+    mutable std::vector<int> visitedAt_;  // the rows as the last pass numbered them, in that order
+    mutable std::optional<QVariantList> first_;
+};
+
+// Whether rows come in the order rowOrder gives: each row's keys against
+// the last row's, compared as rowOrder compares them (texts in pinyin, ties
+// by code point). Rows equal on every key may come in any order among
+// themselves: both orders put them in the table's.
+class OrderCheck {
+public:
+    explicit OrderCheck(std::vector<std::pair<int, bool>> keys)
+        : keys_(std::move(keys)), collator_(platform::pinyinCollator()), last_(keys_.size()), current_(keys_.size()),
+          known_(keys_.size())
+    {
+    }
+
+    // False when the row belongs before the one checked last.
+    bool follows(const QVariantList& values)
+    {
+        bool decided = first_;
+        for (size_t k = 0; k < keys_.size(); ++k) {
+            const int at = keys_[k].first;
+            current_[k] = keyOf(k, at < values.size() ? values.at(at) : QVariant());
+            if (decided)
+                continue;
+            const int order = compare(last_[k], current_[k]);
+            if (order != 0) {
+                if (keys_[k].second ? order < 0 : order > 0)
+                    return false;
+                decided = true;
+            }
+        }
+        std::swap(last_, current_);
+        first_ = false;
+        return true;
+    }
+
+private:
+    // Keyed once per distinct value while they are few: a long report
+    // repeats its names and dates.
+    const platform::SortKey& keyOf(size_t k, const QVariant& value)
+    {
+        const QString* text = textIn(value);
+        if (!text) {
+            scratch_ = platform::sortKeyOf(value);
+            return scratch_;
+        }
+        QHash<QString, platform::SortKey>& known = known_[k];
+        auto found = known.constFind(*text);
+        if (found == known.cend()) {
+            if (known.size() >= 4096)
+                known.clear();
+            found = known.insert(*text, platform::sortKeyOf(*text));
+        }
+        return *found;
+    }
+
+    int compare(const platform::SortKey& a, const platform::SortKey& b) const
+    {
+        if (a.kind != b.kind)
+            return a.kind < b.kind ? -1 : 1;
+        switch (a.kind) {
+        case platform::SortKind::Empty:
+            return 0;
+        case platform::SortKind::Number:
+        case platform::SortKind::Date:
+            return a.value < b.value ? -1 : (b.value < a.value ? 1 : 0);
+        case platform::SortKind::Text:
+            break;
+        }
+        if (a.text == b.text)
+            return 0;
+        const int byPinyin = collator_.compare(a.text, b.text);
+        return byPinyin != 0 ? byPinyin : codePointCompare(a.text, b.text);
+    }
+
+    std::vector<std::pair<int, bool>> keys_;
+    QCollator collator_;
+    std::vector<platform::SortKey> last_, current_;
+    std::vector<QHash<QString, platform::SortKey>> known_;
+    platform::SortKey scratch_;
+    bool first_ = true;
+};
+
+// The rows of a long work table in the report's order as the database
+// puts them: a temporary copy of what the report reads, numbered in that
+// order, read a range of numbers at a time. Texts are ranked first (their
+// distinct values, in pinyin), so the long sort compares numbers only.
+// Each pass checks the order against rowOrder's; should they differ on
+// some odd value, the rows are sorted here instead.
+class DatabaseOrderedRows : public ReportRows {
+public:
+    DatabaseOrderedRows(Db& db, const QString& table, const QStringList& tableColumns, const Template& layout,
+                        int size)
+        : db_(db)
+        , columns_(readColumns(tableColumns, layout))
+        , orderNames_(orderColumns(tableColumns, layout))
+        , keys_(keysAmong(columns_, orderNames_, layout))
+        , copy_(Db::checkedIdentifier(table + QStringLiteral("_rs")))
+        , size_(size)
+        , sortedHere_(std::make_unique<SortedHereRows>(db, table, columns_, orderNames_, layout, size))
+    {
+        build(table);
+    }
+
+    // The copy goes with the report: a million lines take room on disk.
+    ~DatabaseOrderedRows() override
+    {
+        try {
+            db_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(copy_));
+        } catch (const DbError& e) {
+            qWarning("report rows: %s", qPrintable(e.logText()));
+        }
+    }
+    DatabaseOrderedRows(const DatabaseOrderedRows&) = delete;
+    DatabaseOrderedRows& operator=(const DatabaseOrderedRows&) = delete;
+
+    int size() const override { return size_; }
+    const QStringList& columns() const override { return columns_; }
+
+    void visit(const Visit& each, const std::function<void()>& restart) const override
+    {
+        if (sortHere_) {
+            sortedHere_->visit(each, restart);
+            return;
+        }
+        OrderCheck check(keys_);
+        int visited = 0;
+        for (int first = 0; first < size_; first += kRowsPerRead)
+            for (const QVariantList& values : read(first, kRowsPerRead)) {
+                if (!check.follows(values)) {
+                    qWarning("report rows: the database's order differs from the grids' order; sorting in memory");
+                    sortHere_ = true;
+                    first_.reset();
+                    restart();
+                    sortedHere_->visit(each, restart);
+                    return;
+                }
+                each(visited++, values);
+            }
+    }
+
+    bool visitsInOrder() const override { return !sortHere_ || sortedHere_->visitsInOrder(); }
+    int visitedAt(int position) const override { return sortHere_ ? sortedHere_->visitedAt(position) : position; }
+
+    std::vector<QVariantList> read(int first, int count) const override
+    {
+        if (sortHere_)
+            return sortedHere_->read(first, count);
+        return rowsOf(db_.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 > ? AND %3 <= ? ORDER BY %3")
+                                    .arg(columns_.join(u','), copy_, kSequenceColumn),
+                                {first, qint64(first) + count}));
+    }
+
+    QVariantList first() const override
+    {
+        if (!first_) {
+            const std::vector<QVariantList> rows = read(0, 1);
+            first_ = rows.empty() ? QVariantList() : rows.front();
+        }
+        return *first_;
+    }
+
+private:
+    // The key table first: each distinct text of the order's columns read
+    // once for its kind, number and rank; then the copy, numbered in the
+    // order of the keys its rows look up there.
+    void build(const QString& table)
+    {
+        const SqlDialect& dialect = db_.dialect();
+        const QString keys = Db::checkedIdentifier(table + QStringLiteral("_rk"));
+        const QSqlRecord record =
+            db_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(columns_.join(u','), table)).record();
+        QStringList order;
+        QStringList values;
+        QStringList joins;
+        for (const auto& [at, descending] : keys_) {
+            const QString alias = QStringLiteral("k%1").arg(joins.size());
+            const SqlDialect::SortKeyPlan plan =
+                dialect.sortKeyPlan(QStringLiteral("w.") + columns_.at(at), record.field(at).metaType().id());
+            const QString direction = descending ? QStringLiteral(" DESC") : QString();
+            for (QString term : {plan.kind, plan.number, plan.rank})
+                if (!term.isEmpty())
+                    order << term.replace(QStringLiteral("%1"), alias) + direction;
+            if (plan.value.isEmpty())
+                continue;
+            values << QStringLiteral("SELECT DISTINCT %1 AS 值 FROM %2 w").arg(plan.value, table);
+            joins << QStringLiteral(" LEFT JOIN %1 %2 ON %2.值 = %3").arg(keys, alias, plan.value);
+        }
+        order << QStringLiteral("w.") + kLocatorColumn;
+        db_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(copy_));
+        db_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(keys));
+        if (!values.isEmpty()) {
+            const SqlDialect::SortKeyTerms terms = dialect.sortKeyTerms(QStringLiteral("值"));
+            db_.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT 值, 类, 数, CASE WHEN 类 >= 2 THEN DENSE_RANK() OVER "
+                                    "(ORDER BY 类, 数, 日, 文 COLLATE pinyin) END AS 名次 FROM (SELECT 值, %2 AS 类, "
+                                    "%3 AS 数, %4 AS 日, %5 AS 文 FROM (%6) v WHERE 值 IS NOT NULL) d")
+                         .arg(keys, terms.kind, terms.number, terms.date, terms.text,
+                              values.join(QStringLiteral(" UNION "))));
+            db_.exec(QStringLiteral("CREATE INDEX %1_i ON %1 (值)").arg(keys));
+        }
+        QStringList selected;
+        for (const QString& column : columns_)
+            selected << QStringLiteral("w.") + column;
+        db_.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT ROW_NUMBER() OVER (ORDER BY %2) AS %3, %4 "
+                                "FROM (SELECT %5, %6 AS %7 FROM %8) w%9")
+                     .arg(copy_, order.join(u','), kSequenceColumn, selected.join(u','), columns_.join(u','),
+                          dialect.rowLocator(), kLocatorColumn, table, joins.join(QString())));
+        db_.exec(QStringLiteral("CREATE INDEX %1_i ON %1 (%2)").arg(copy_, kSequenceColumn));
+        if (!values.isEmpty())
+            db_.exec(QStringLiteral("DROP TABLE %1").arg(keys));
+    }
+
+    Db& db_;
+    QStringList columns_;
+    QStringList orderNames_;
+    std::vector<std::pair<int, bool>> keys_;   // the order's keys among columns_
+    QString copy_;
+    int size_ = 0;
+    std::unique_ptr<SortedHereRows> sortedHere_;
+    mutable bool sortHere_ = false;
+    mutable std::optional<QVariantList> first_;
 };
 
 QStringList workTableColumns(Db& db, const QString& table, const Template& layout)
@@ -1220,7 +1605,8 @@ Rows readWorkTable(Db& db, const QString& workTable, const Template& layout)
     return sortedRows(db.query(QStringLiteral("SELECT * FROM %1").arg(table)), layout);
 }
 
-std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout)
+std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout,
+                                                int sortedHereUpTo)
 {
     const QString table = Db::checkedIdentifier(workTable);
     const QStringList columns = workTableColumns(db, table, layout);
@@ -1229,7 +1615,10 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
         return std::make_shared<HeldRows>(sortedRows(std::move(head), layout));
     head = Rows();
     const int size = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
-    return std::make_shared<WorkTableRows>(db, table, columns, layout, size);
+    if (size <= sortedHereUpTo)
+        return std::make_shared<SortedHereRows>(db, table, readColumns(columns, layout), orderColumns(columns, layout),
+                                                layout, size);
+    return std::make_shared<DatabaseOrderedRows>(db, table, columns, layout, size);
 }
 
 Report::Report(Template layout, Rows rows, Formulas formulas)
@@ -1243,23 +1632,17 @@ Report::Report(Template layout, std::shared_ptr<const ReportRows> rows, Formulas
     requireFields(rows_->columns(), layout_);
 }
 
-// Read when first asked: rows left in the table know their order only
-// after the pass that lays them out.
 QVariant Report::firstValue(const QString& field) const
 {
-    if (!first_) {
-        first_ = QVariantList();
-        try {
-            const std::vector<QVariantList> first = rows_->read(0, 1);
-            if (!first.empty())
-                first_ = first.front();
-        } catch (const DbError& e) {
-            // The pages that cannot be read say so; a heading goes without.
-            qWarning("%s: %s", qPrintable(layout_.name), qPrintable(e.logText()));
-        }
+    QVariantList first;
+    try {
+        first = rows_->first();
+    } catch (const DbError& e) {
+        // The pages that cannot be read say so; a heading goes without.
+        qWarning("%s: %s", qPrintable(layout_.name), qPrintable(e.logText()));
     }
     const int index = rows_->columnIndex(field);
-    return index >= 0 && index < first_->size() ? first_->at(index) : QVariant();
+    return index >= 0 && index < first.size() ? first.at(index) : QVariant();
 }
 
 QString Report::title() const

@@ -22,8 +22,8 @@ QString reportFolder();
 QString templateFile(const QString& reportFile);
 
 // The rows a report is laid over, in the template's order. A document's
-// few are held whole; a long work table holds none of them: it keeps where
-// each row is, and the rows of a page are read when the page is painted.
+// few are held whole; a long work table holds none of them: the rows of a
+// page are read when the page is painted.
 class ReportRows {
 public:
     virtual ~ReportRows() = default;
@@ -34,14 +34,18 @@ public:
     int columnIndex(const QString& name) const;
 
     using Visit = std::function<void(int visited, const QVariantList& values)>;
-    // Every row once, in whatever order they come, numbered as they come.
-    // Throws DbError.
-    virtual void visit(const Visit& each) const = 0;
-    // The place in the report's order of the row that the last visit
-    // numbered so; -1 when there is none.
-    virtual int positionOfVisited(int visited) const = 0;
+    // Every row once, numbered as it comes: in the report's order where
+    // visitsInOrder(), else in the order the table gives them. Where the
+    // order had to be made again on the way, `restart` is called and the
+    // rows come again from the first. Throws DbError.
+    virtual void visit(const Visit& each, const std::function<void()>& restart) const = 0;
+    virtual bool visitsInOrder() const { return true; }
+    // The number the last visit gave the row at `position` of the report's order.
+    virtual int visitedAt(int position) const { return position; }
     // The rows from `first`, `count` of them, in the report's order. Throws DbError.
     virtual std::vector<QVariantList> read(int first, int count) const = 0;
+    // The first row, read once; empty without rows. Throws DbError.
+    virtual QVariantList first() const = 0;
 };
 
 // Rows in memory, in the order given.
@@ -51,9 +55,9 @@ public:
 
     int size() const override { return rows_.size(); }
     const QStringList& columns() const override { return rows_.columns(); }
-    void visit(const Visit& each) const override;
-    int positionOfVisited(int visited) const override;
+    void visit(const Visit& each, const std::function<void()>& restart) const override;
     std::vector<QVariantList> read(int first, int count) const override;
+    QVariantList first() const override;
 
 private:
     Rows rows_;
@@ -64,12 +68,18 @@ private:
 // connection, because the work table is a TEMP table of that connection.
 // Throws ReportError when the table lacks a field the template reads.
 Rows readWorkTable(Db& db, const QString& workTable, const Template& layout);
-// The same rows for a report of any length: up to kHeldReportRows held as
-// readWorkTable reads them, more left in the table (only the fields the
-// template reads, read again a page at a time). The table must not change
-// while the report is shown or printed.
-std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout);
 inline constexpr int kHeldReportRows = 2000;
+// Up to this many rows a long report is sorted here, as held rows are,
+// holding some fifty bytes a row while it sorts and eight after; beyond,
+// the database sorts it and the report holds nothing a row.
+inline constexpr int kSortedHereRows = 150000;
+// The same rows for a report of any length: up to kHeldReportRows held as
+// readWorkTable reads them; more stay in the table (only the fields the
+// template reads, read again a page at a time), their order found here or,
+// past `sortedHereUpTo` rows, by the database in a temporary numbered copy.
+// The table must not change while the report is shown or printed.
+std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout,
+                                                int sortedHereUpTo = kSortedHereRows);
 
 // A template laid over its rows.
 class Report {
@@ -102,7 +112,6 @@ public:
 private:
     Template layout_;
     std::shared_ptr<const ReportRows> rows_;
-    mutable std::optional<QVariantList> first_;
     Formulas formulas_;
 };
 
