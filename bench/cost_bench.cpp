@@ -252,7 +252,7 @@ void SiteCostComputation(benchmark::State& state)
     };
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, computed, bare);
-        report(state, "cost", "Site cost row and sheet over 100,000 lines / bare aggregate selects", c, 1, 1.5);
+        report(state, "cost", "Site cost row and sheet over 100,000 lines / bare aggregate selects", c, 1, 1.25);
     }
 }
 

@@ -76,7 +76,7 @@ void SupplierPayables(benchmark::State& state)
         const Comparison c = interleave(kRounds, payables, bareSelect);
         state.counters["rows"] = double(rows);
         report(state, "payables", "Supplier payables of all sites over 1,850,000 older rows / the same grouping by hand", c, 1,
-               1.5);
+               1.25);
     }
 }
 

@@ -148,7 +148,7 @@ void WageSheetFill(benchmark::State& state)
     for (auto _ : state) {
         const Comparison fill = interleave(kRounds, filled, [&] { bareSelects(db); });
         state.counters["lines"] = lines;
-        report(state, "wagesheet", "Sheet of 2,000 employees / bare selects", fill, 1, 1.5);
+        report(state, "wagesheet", "Sheet of 2,000 employees / bare selects", fill, 1, 1.25);
     }
 }
 
