@@ -26,7 +26,7 @@ using namespace bench;
 constexpr int kUsageLines = 100000;
 constexpr int kMaterials = 2000;
 constexpr int kBudgetLines = 1000;
-constexpr int kRounds = 5;
+constexpr int kRounds = kTightRounds;
 const QString kSite = years::site(0);
 
 struct UsageTable {

@@ -22,7 +22,7 @@ namespace {
 using namespace bench;
 
 constexpr int kLines = 100000;
-constexpr int kRounds = 5;
+constexpr int kRounds = kTightRounds;
 const QString kProject = QStringLiteral("城南项目");
 const QString kSupplier = QStringLiteral("甲供应商");
 

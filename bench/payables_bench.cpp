@@ -14,7 +14,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int kRounds = 5;
+constexpr int kRounds = kTightRounds;
 
 const QStringList kTables = {QStringLiteral("材料入库表"),     QStringLiteral("大材直进直出表"), QStringLiteral("零星材料入库表"),
                              QStringLiteral("零星材料直进直出表"), QStringLiteral("供应商结算表"),   QStringLiteral("供应商帐目明细")};

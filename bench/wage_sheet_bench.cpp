@@ -25,7 +25,7 @@ using namespace bench;
 constexpr int kEmployees = 2000;
 constexpr int kYear = 2024;
 constexpr int kMonth = 3;          // January and February are paid
-constexpr int kRounds = 5;
+constexpr int kRounds = kTightRounds;
 const QString kSite = years::site(0);
 const QStringList kDepartments = {QStringLiteral("木工"), QStringLiteral("瓦工"), QStringLiteral("钢筋工"),
                                   QStringLiteral("水电工")};
