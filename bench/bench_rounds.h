@@ -26,6 +26,11 @@ struct Comparison {
     std::vector<double> ratios;
 };
 
+// The rounds of a comparison held to a tight limit (1.25): a round that the
+// machine's other work slows on one side only moves a median of nine less
+// than one of five.
+inline constexpr int kTightRounds = 9;
+
 double median(std::vector<double> values);
 double seconds(const std::function<void()>& work);
 // rounds + 1 rounds, the first only warming up.

@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QAbstractItemModel>
+#include <QSet>
+#include <QSqlRecord>
 #include <QTableView>
 
 namespace {
@@ -24,7 +26,7 @@ using namespace bench;
 constexpr int kUsageLines = 100000;
 constexpr int kMaterials = 2000;
 constexpr int kBudgetLines = 1000;
-constexpr int kRounds = 5;
+constexpr int kRounds = kTightRounds;
 const QString kSite = years::site(0);
 
 struct UsageTable {
@@ -76,35 +78,61 @@ void Execution(benchmark::State& state)
         window.findChild<QAction*>(QStringLiteral("查询"))->trigger();
         rows = window.findChild<QTableView*>(QStringLiteral("MSF"))->model()->rowCount();
     };
+    // What the baseline read last: the budget groups, then the usage groups.
+    std::vector<QVariantList> budgetRead;
+    std::vector<QVariantList> usageRead;
     const auto bareSelects = [&] {
-        std::vector<QVariantList> read;
-        const auto readAll = [&](const QString& sql) {
+        const auto readAll = [&](const QString& sql, std::vector<QVariantList>& read) {
+            read.clear();
             QSqlQuery q = prepared(db, sql);
             run(q, {kSite});
+            const int columns = q.record().count();
             while (q.next()) {
                 QVariantList row;
-                for (int c = 0; c < 6; ++c)
+                for (int c = 0; c < columns; ++c)
                     row << q.value(c);
                 read.push_back(row);
             }
         };
-        // In the order the grid lists them, as the program reads them.
-        readAll(QStringLiteral("SELECT 类别, 品名, 规格, 单位, SUM(预算数量), SUM(预算金额) FROM 材料预算表 WHERE 工地名称 = ? "
-                               "GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0 "
-                               "ORDER BY 类别, 类别2, 品名, 规格, 单位"));
+        // In the order the grid lists them, as the program reads them, with
+        // the sub-class the printed work table carries.
+        readAll(QStringLiteral("SELECT 类别, 品名, 规格, 单位, 类别2, SUM(预算数量), SUM(预算金额) FROM 材料预算表 "
+                               "WHERE 工地名称 = ? GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0 "
+                               "ORDER BY 类别, 类别2, 品名, 规格, 单位"),
+                budgetRead);
         // Each usage table grouped once, as a hand reads it (the usage views
         // group by day first).
-        for (const UsageTable& u : kTables)
+        usageRead.clear();
+        std::vector<QVariantList> usage;
+        for (const UsageTable& u : kTables) {
             readAll(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(%1), SUM(金额) FROM %2 WHERE 工地名称 = ? "
                                    "GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(%1) <> 0 "
                                    "ORDER BY 品名, 规格, 单位, 类别2")
-                        .arg(QString::fromUtf8(u.quantity), QString::fromUtf8(u.table)));
+                        .arg(QString::fromUtf8(u.quantity), QString::fromUtf8(u.table)),
+                    usage);
+            usageRead.insert(usageRead.end(), usage.begin(), usage.end());
+        }
+    };
+    // The grid lists each material the baseline read once (by name and
+    // spec), then its totals row.
+    const auto materialsRead = [&] {
+        QSet<QPair<QString, QString>> keys;
+        for (const QVariantList& row : budgetRead)
+            keys.insert({row.at(1).toString(), row.at(2).toString()});
+        for (const QVariantList& row : usageRead)
+            keys.insert({row.at(0).toString(), row.at(1).toString()});
+        return int(keys.size());
     };
     bench.settle(toFilledGrid);
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, toFilledGrid, bareSelects);
         state.counters["rows"] = rows;
-        report(state, "execution", "Budget execution over 100,000 usage lines / bare grouped selects", c, 1, 1.5);
+        if (rows != materialsRead() + 1) {
+            reportFailure(state, "execution",
+                          QStringLiteral("the grid lists %1 rows for %2 materials").arg(rows).arg(materialsRead()));
+            return;
+        }
+        report(state, "execution", "Budget execution over 100,000 usage lines / bare grouped selects", c, 1, 1.25);
     }
 }
 

@@ -22,7 +22,7 @@ namespace {
 using namespace bench;
 
 constexpr int kLines = 100000;
-constexpr int kRounds = 5;
+constexpr int kRounds = kTightRounds;
 const QString kProject = QStringLiteral("城南项目");
 const QString kSupplier = QStringLiteral("甲供应商");
 
@@ -252,7 +252,7 @@ void SiteCostComputation(benchmark::State& state)
     };
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, computed, bare);
-        report(state, "cost", "Site cost row and sheet over 100,000 lines / bare aggregate selects", c, 1, 1.5);
+        report(state, "cost", "Site cost row and sheet over 100,000 lines / bare aggregate selects", c, 1, 1.25);
     }
 }
 

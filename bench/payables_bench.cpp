@@ -14,7 +14,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int kRounds = 5;
+constexpr int kRounds = kTightRounds;
 
 const QStringList kTables = {QStringLiteral("材料入库表"),     QStringLiteral("大材直进直出表"), QStringLiteral("零星材料入库表"),
                              QStringLiteral("零星材料直进直出表"), QStringLiteral("供应商结算表"),   QStringLiteral("供应商帐目明细")};
@@ -76,7 +76,7 @@ void SupplierPayables(benchmark::State& state)
         const Comparison c = interleave(kRounds, payables, bareSelect);
         state.counters["rows"] = double(rows);
         report(state, "payables", "Supplier payables of all sites over 1,850,000 older rows / the same grouping by hand", c, 1,
-               1.5);
+               1.25);
     }
 }
 

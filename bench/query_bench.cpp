@@ -63,9 +63,11 @@ struct BareRun {
         for (const QString& s : sites)
             values << s;
         values << kPeriodStart.toString(Qt::ISODate) << kPeriodEnd.addDays(1).toString(Qt::ISODate);
+        // A row more than the page, as any pager reads to know whether
+        // another page follows.
         page = prepared(db, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY 日期, 行ID LIMIT %4")
                                 .arg(columns.join(u','), table, where)
-                                .arg(app::find::kPageSize));
+                                .arg(app::find::kPageSize + 1));
         width = int(columns.size());
         if (sums.isEmpty())
             return;

@@ -25,7 +25,7 @@ using namespace bench;
 constexpr int kEmployees = 2000;
 constexpr int kYear = 2024;
 constexpr int kMonth = 3;          // January and February are paid
-constexpr int kRounds = 5;
+constexpr int kRounds = kTightRounds;
 const QString kSite = years::site(0);
 const QStringList kDepartments = {QStringLiteral("木工"), QStringLiteral("瓦工"), QStringLiteral("钢筋工"),
                                   QStringLiteral("水电工")};
@@ -148,7 +148,7 @@ void WageSheetFill(benchmark::State& state)
     for (auto _ : state) {
         const Comparison fill = interleave(kRounds, filled, [&] { bareSelects(db); });
         state.counters["lines"] = lines;
-        report(state, "wagesheet", "Sheet of 2,000 employees / bare selects", fill, 1, 1.5);
+        report(state, "wagesheet", "Sheet of 2,000 employees / bare selects", fill, 1, 1.25);
     }
 }
 

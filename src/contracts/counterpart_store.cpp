@@ -365,7 +365,9 @@ LedgerOutcome CounterpartStore::supplierPayables(const QString& supplier, const 
     Rows rows;
     if (!common::tryDb([&] {
             const PayablesSelect select = payablesSelect(session_, supplier.trimmed(), site.trimmed());
-            rows = db_.query(select.sql, select.params);
+            // Planned for the user's sites each time, not by the generic
+            // plan PostgreSQL keeps for any sites after a fifth run.
+            rows = db_.queryPlannedForValues(select.sql, select.params);
         })) {
         out.refusal = common::Refusal{common::kReadFailed};
         out.workTableWritten = false;

@@ -169,8 +169,10 @@ std::vector<SiteFigures> CostStore::siteFigures(const QStringList& sites, const 
     figures.reserve(size_t(sites.size()));
     const int total = int(sites.size());
     for (int i = 0; i < total; ++i) {
-        const Rows rows =
-            db_.query(QStringLiteral("SELECT * FROM 工地成本汇总视图 WHERE 工地名称 = ?"), {sites.at(i)});
+        // Planned for the site: a generic plan takes a busy site for the
+        // average one.
+        const Rows rows = db_.queryPlannedForValues(QStringLiteral("SELECT * FROM 工地成本汇总视图 WHERE 工地名称 = ?"),
+                                                    {sites.at(i)});
         if (!rows.isEmpty()) {
             SiteFigures f;
             f.site = sites.at(i);

@@ -366,8 +366,10 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         // statement (the register and the attendance are written with both
         // names, trimmed). Paid under his number, or by his names on a row that
         // kept none: two conditions, so that each finds its rows by an index.
+        // Planned for the site and month it reads, not by a generic plan
+        // that takes the site for the average one.
         const common::SqlFragment days = siteAttendanceSelect(place, AttendancePeriod::month(year, month));
-        const platform::Rows employees = db_.query(
+        const platform::Rows employees = db_.queryPlannedForValues(
             QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, a.天数 FROM 员工表 e "
                            "LEFT JOIN (%2) a ON a.部门 = e.工种 AND a.姓名 = e.姓名 "
                            "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "

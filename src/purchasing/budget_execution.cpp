@@ -274,7 +274,7 @@ std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions&
                         + w.where()
                         + QStringLiteral(" GROUP BY 类别, 类别2, 品名, 规格, 单位, 工地名称 HAVING SUM(预算数量) <> 0 "
                                          "ORDER BY 类别, 类别2, 品名, 规格, 单位");
-    const Rows read = db_.query(sql, w.params);
+    const Rows read = db_.queryPlannedForValues(sql, w.params);
     std::vector<ExecutionRow> rows;
     rows.reserve(size_t(read.size()));
     for (int r = 0; r < read.size(); ++r) {
@@ -301,8 +301,11 @@ std::vector<UsageRow> BudgetExecution::usage(const QString& table, const QString
     const Conditions w = usageConditions(c);
     // Grouped in the order of the rows: one sort serves both. One statement
     // per table: a union of the six is planned in parallel on PostgreSQL, and
-    // starting the workers costs more than the round trips it saves.
-    const Rows read = db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(%1), SUM(金额) FROM %2")
+    // starting the workers costs more than the round trips it saves. Planned
+    // for the site it reads: a generic plan takes a busy site for the
+    // average one and sorts each of its lines by the collation to group
+    // them, where the site's own plan hashes them and sorts the groups.
+    const Rows read = db_.queryPlannedForValues(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(%1), SUM(金额) FROM %2")
                                         .arg(Db::checkedIdentifier(quantity), Db::checkedIdentifier(table))
                                     + w.where()
                                     + QStringLiteral(" GROUP BY 品名, 规格, 单位, 类别2, 工地名称 HAVING SUM(%1) <> 0 "

@@ -6,6 +6,7 @@
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "employees/wage_store.h"
+#include "generic_plans.h"
 #include "sqlite_statement_count.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -225,6 +226,7 @@ private Q_SLOTS:
     void fillLeavesOutOnlyThosePaid();
     void fillOfOneEmployee();
     void fillStatementsDoNotGrowWithTheHeadCount();
+    void repeatedFillsArePlannedForTheirSite();
     void refusesBadEntries_data();
     void refusesBadEntries();
     void saveAtTheSitesLevel_data();
@@ -384,6 +386,25 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
 
 // The site's employees, their attendance and their balances are read in
 // the same few statements for 3 employees as for 40.
+// Filled again and again, the sheet is read by a statement planned for the
+// site and month asked about, never by the plan PostgreSQL keeps for any
+// site after a statement's fifth run.
+void WageSheetStoreTest::repeatedFillsArePlannedForTheirSite()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", employees::kDailyWage, 100);
+    addAttendance(t.db(), "张三", "2024-03-02", 1, 0.5);
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    for (int run = 0; run < 8; ++run) {
+        const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
+        QCOMPARE(int(fill.lines.size()), 1);
+        QCOMPARE(fill.lines.front().amount, QStringLiteral("150"));
+    }
+    QCOMPARE(genericPlans(t.db(), QStringLiteral("a.天数 FROM 员工表")), 0);
+}
+
 void WageSheetStoreTest::fillStatementsDoNotGrowWithTheHeadCount()
 {
     TestDb t;

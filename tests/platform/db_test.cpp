@@ -68,6 +68,7 @@ private Q_SLOTS:
     void closingGathersSqliteStatistics();
     void lockRowSerialisesWriters();
     void columnLookupIgnoresCase();
+    void ownPlanReadsAsTheSharedStatement();
     void periodIncludesWholeLastDay();
     void retargetOpensAnotherDatabase();
     void backgroundKeepAliveReopensWithoutAsking();
@@ -376,6 +377,27 @@ void DbTest::columnLookupIgnoresCase()
     QCOMPARE(rows.columnIndex("personName"), 1);
     QCOMPARE(rows.columnIndex("GroupID"), -1);
     QVERIFY_THROWS_EXCEPTION(DbError, rows.value(0, "GroupID"));
+}
+
+// A read planned for its values gives what the shared statement gives,
+// its columns even without a row, and is prepared anew every run.
+void DbTest::ownPlanReadsAsTheSharedStatement()
+{
+    TestDb t;
+    addDepartment(t.db(), "01", "工程部");
+    addDepartment(t.db(), "02", "财务部");
+    const QString sql = QStringLiteral("SELECT GroupID, GroupName FROM 部门表 WHERE GroupID >= ? ORDER BY GroupID");
+    for (const QString& from : {QStringLiteral("00"), QStringLiteral("02"), QStringLiteral("03")}) {
+        const qint64 prepared = t->prepareCount();
+        const platform::Rows own = t->queryPlannedForValues(sql, {from});
+        QCOMPARE(t->prepareCount(), prepared + 1);
+        const platform::Rows shared = t->query(sql, {from});
+        QCOMPARE(own.columnCount(), 2);
+        QCOMPARE(own.columnIndex("groupname"), 1);
+        QCOMPARE(own.size(), shared.size());
+        for (int r = 0; r < own.size(); ++r)
+            QCOMPARE(own.row(r), shared.row(r));
+    }
 }
 
 void DbTest::periodIncludesWholeLastDay()

@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "purchasing/budget_execution.h"
 
+#include "generic_plans.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void cellsFollowMasks();
     void totalsRowDropsTrailingZeros();
     void workTableHoldsResult();
+    void repeatedQueriesArePlannedForTheirSite();
 };
 
 // 10 @ 5 and 30 @ 6 in two budgets: one row of 40 at 5.75 for 230; a
@@ -264,5 +266,27 @@ void BudgetExecutionTest::workTableHoldsResult()
     QCOMPARE(stored.at(1, 3).toDouble(), 2.0);
 }
 
+// Queried again and again, the budget and every usage table are read by
+// statements planned for the site asked about: none falls to the plan
+// PostgreSQL keeps for any site after a statement's fifth run, which takes
+// a busy site for the average one.
+void BudgetExecutionTest::repeatedQueriesArePlannedForTheirSite()
+{
+    TestDb database;
+    addBudgetLine(database.db(), "YS260301001", "大材", "钢筋", 10, 5);
+    addUsage(database.db(), "材料出库表", "总量", "钢筋", 4, 20);
+    addUsage(database.db(), "零星材料退库表", "数量", "钉子", 1, 3);
+    for (int run = 0; run < 8; ++run) {
+        const auto rows = compute(database.db());
+        QCOMPARE(int(rows.size()), 2);
+        QCOMPARE(*rowOf(rows, QStringLiteral("钢筋"))->actualQuantity, 4.0);
+        QCOMPARE(*rowOf(rows, QStringLiteral("钉子"))->actualQuantity, -1.0);
+    }
+    QCOMPARE(genericPlans(database.db(), QStringLiteral("材料预算表")), 0);
+    QCOMPARE(genericPlans(database.db(), QStringLiteral("材料出库表")), 0);
+    QCOMPARE(genericPlans(database.db(), QStringLiteral("零星材料退库表")), 0);
+}
+
 QUARROW_TEST(BudgetExecutionTest)
+
 #include "budget_execution_test.moc"

@@ -132,14 +132,19 @@ struct Db::Impl {
     void release();
     QSqlQuery preparedFor(const QString& sql);
     void finishPrepared();
-    QSqlQuery send(Db& db, const QString& sql, const QVariantList& params, bool streamed = false);
-    QSqlQuery sendRetrying(Db& db, const QString& sql, const QVariantList& params, bool streamed);
+    // Which statement a send uses: the connection's shared prepared one,
+    // one of its own read the backend's usual way, or one of its own read
+    // forward only, a row at a time.
+    enum class Statement { Shared, Own, OwnStreamed };
+    QSqlQuery send(Db& db, const QString& sql, const QVariantList& params, Statement statement = Statement::Shared);
+    QSqlQuery sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement);
     template <class Send>
     auto onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send());
     QString sendScript(const QString& script);
     QString beginNamingTransaction(Db& db);
     void settleUnansweredCommit(Db& db, const DbError& lost);
     void failedWhileReading(Db& db, const QSqlQuery& q);
+    Rows readWhole(Db& db, QSqlQuery& q);
     bool probe();
     bool reopenQuietly(Db& db);
     bool reconnectAfterFailure(Db& db);
@@ -482,15 +487,16 @@ void refuseUnstorableTexts(const QVariantList& params)
 
 } // namespace
 
-QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params, bool streamed)
+QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params, Statement statement)
 {
     QSqlQuery q(connection);
     bool ok = false;
     ++statements;
-    if (streamed) {
-        // A statement of its own, not the shared prepared one: that one
-        // reads the way the backend reads best whole.
-        q.setForwardOnly(true);
+    if (statement != Statement::Shared) {
+        // A statement of its own, not the shared prepared one: a scan's is
+        // read forward only, a row at a time; any other the way the backend
+        // reads best whole.
+        q.setForwardOnly(statement == Statement::OwnStreamed || dialect().readsForwardOnly());
         if (params.isEmpty()) {
             ok = q.exec(sql);
         } else {
@@ -600,11 +606,11 @@ auto Db::Impl::onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send)
     }
 }
 
-QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList& params, bool streamed)
+QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement)
 {
     // Before anything is sent: such a text would end or change on the way.
     refuseUnstorableTexts(params);
-    return onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()), [&] { return send(db, sql, params, streamed); });
+    return onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()), [&] { return send(db, sql, params, statement); });
 }
 
 // Several statements in one round trip, counted as the one they cost.
@@ -678,12 +684,12 @@ void Db::Impl::failedWhileReading(Db& db, const QSqlQuery& q)
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
 {
-    return d_->sendRetrying(*this, sql, params, false);
+    return d_->sendRetrying(*this, sql, params, Impl::Statement::Shared);
 }
 
 void Db::scan(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& row)
 {
-    QSqlQuery q = d_->sendRetrying(*this, sql, params, true);
+    QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::OwnStreamed);
     while (q.next())
         row(q);
     if (q.lastError().isValid())
@@ -691,9 +697,9 @@ void Db::scan(const QString& sql, const QVariantList& params, const std::functio
     q.finish();
 }
 
-Rows Db::query(const QString& sql, const QVariantList& params)
+// Every row of a statement that has run, and its column names.
+Rows Db::Impl::readWhole(Db& db, QSqlQuery& q)
 {
-    QSqlQuery q = exec(sql, params);
     QStringList columns;
     // PostgreSQL's driver looks up the table of every column of a
     // scrollable result (one pg_class query per table and connection) to
@@ -714,9 +720,21 @@ Rows Db::query(const QString& sql, const QVariantList& params)
         rows.push_back(std::move(row));
     }
     if (q.lastError().isValid())
-        d_->failedWhileReading(*this, q);
+        failedWhileReading(db, q);
     q.finish();
     return Rows(columns, std::move(rows));
+}
+
+Rows Db::query(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = exec(sql, params);
+    return d_->readWhole(*this, q);
+}
+
+Rows Db::queryPlannedForValues(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::Own);
+    return d_->readWhole(*this, q);
 }
 
 QVariant Db::scalar(const QString& sql, const QVariantList& params)

@@ -137,6 +137,13 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     // Runs a query and reads every row.
     Rows query(const QString& sql, const QVariantList& params = {});
+    // Runs a query and reads every row, as query() does, but by a statement
+    // prepared for this run alone: the shared prepared one is, after its
+    // fifth run, kept by PostgreSQL under a generic plan that takes every
+    // value for the average one. For a read whose right plan depends on the
+    // value (a busy site's lines among many sites'), at the cost of one
+    // planning a run.
+    Rows queryPlannedForValues(const QString& sql, const QVariantList& params);
     // Runs a query and hands its rows to `row` one at a time as they come,
     // holding none of them: for a read too long to hold whole (every line of
     // a long history). It reads forward only on both backends (PostgreSQL's
