@@ -86,11 +86,10 @@ void dropYearsTemplate();
 class BenchDb {
 public:
     explicit BenchDb(const QStringList& sites);
-    // A copy of the run's template of years, holding the older rows of at
-    // least `yearsOf` (default shape, scaled); the template gets a table's
-    // older rows the first time a benchmark asks for them. At a scale above
-    // 1 (a run by hand) the database is filled itself instead: the space of
-    // one copy, not of the template and every copy.
+    // A copy of the run's template of years holding the older rows of
+    // `yearsOf` (default shape, scaled) and no others; the template gets a
+    // table's older rows the first time a benchmark asks for them, at any
+    // scale, and every later benchmark asking for it copies them.
     BenchDb(const QStringList& sites, const QStringList& yearsOf);
     ~BenchDb();
     BenchDb(const BenchDb&) = delete;
