@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -671,6 +672,11 @@ qint64 yearsShare(const QString& table)
         if (t.table == table)
             return t.share;
     return 0;
+}
+
+std::string yearsRowsText(const QString& table)
+{
+    return QLocale(QLocale::English).toString(yearsShare(table) * benchScale()).toStdString();
 }
 
 void fillYears(platform::Db& db, const QStringList& tables, const YearsShape& shape)

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace bench {
 
@@ -70,6 +71,9 @@ struct YearsShape {
 // The tables fillYears knows how to fill, with their own shares at scale 1.
 QStringList yearsTables();
 qint64 yearsShare(const QString& table);
+// The older rows a benchmark's copy of `table` holds at this run's scale, as
+// its description prints them ("1,000,000"; "10,000,000" at scale 10).
+std::string yearsRowsText(const QString& table);
 
 // Puts the older rows into each of `tables` (names from yearsTables()),
 // set-based (one INSERT … SELECT a table), all in one transaction; the
