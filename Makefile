@@ -52,8 +52,8 @@ test-sqlite: build-test
 # server does, in a UTF-8 locale (ICU's: the machine needs no locale of its
 # own), and flushes its commits as a server's defaults do.
 # `make bench SCALE=10` (or `make bench-10x`) runs the whole set on ten times
-# the older rows; the databases of years go to QUARROW_BENCH_DIR, the
-# cluster to TMPDIR (both /tmp and /var/tmp unless set).
+# the older rows; the databases of years go to QUARROW_BENCH_DIR (else the
+# temporary folder), the cluster to TMPDIR (else /var/tmp).
 BENCH_BIN = $(CURDIR)/$(BUILD)-bench/bench/quarrow_bench
 BENCH_PG_LOCALE ?= icu:zh-CN
 SCALE ?= $(or $(QUARROW_BENCH_SCALE),1)

@@ -29,7 +29,7 @@ platform::Backend benchBackend();
 const char* backendName();
 
 // QUARROW_BENCH_SCALE: how many times the usual older rows (1 unless set;
-// `QUARROW_BENCH_SCALE=10` by hand).
+// `make bench SCALE=10` sets 10).
 int benchScale();
 
 // The older rows: three years (kYearsFirstDay to kYearsLastDay) of 500
