@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 # server's connections and the machine's memory.
 TEST_JOBS ?= $(shell j=$$(( $(JOBS) * 3 )); echo $$(( j > 16 ? 16 : j )))
 
-.PHONY: all setup build build-test run test test-sqlite bench clean
+.PHONY: all setup build build-test run test test-sqlite bench bench-10x clean
 
 all: build
 
@@ -50,19 +50,26 @@ test-sqlite: build-test
 # prints "<name> ratio (<backend>): N"; the target fails when one is over its
 # limit, after all of them have run. The benchmarks' cluster sorts as a real
 # server does, in a UTF-8 locale (ICU's: the machine needs no locale of its
-# own), and flushes its commits as a server's defaults do;
-# QUARROW_BENCH_SCALE=10 runs them on ten times the older rows.
+# own), and flushes its commits as a server's defaults do.
+# `make bench SCALE=10` (or `make bench-10x`) runs the whole set on ten times
+# the older rows; the databases of years go to QUARROW_BENCH_DIR (else the
+# temporary folder), the cluster to TMPDIR (else /var/tmp).
 BENCH_BIN = $(CURDIR)/$(BUILD)-bench/bench/quarrow_bench
 BENCH_PG_LOCALE ?= icu:zh-CN
+SCALE ?= $(or $(QUARROW_BENCH_SCALE),1)
 bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARROW_BENCH=ON
 	@find $(BUILD)-bench -path '*_autogen/timestamp' -delete
 	cmake --build $(BUILD)-bench -j $(JOBS) --target quarrow_bench quarrow quarrow_bare_dialog
 	@status=0; \
+	export QUARROW_BENCH_SCALE=$(SCALE); \
 	QUARROW_BENCH_BACKEND=sqlite $(BENCH_BIN) || status=1; \
 	QUARROW_PG_LOCALE=$(BENCH_PG_LOCALE) QUARROW_PG_DURABLE=1 tools/with-postgres env QUARROW_BENCH_BACKEND=pg $(BENCH_BIN) || status=1; \
 	bench/startup_ratio $(CURDIR)/$(BUILD)-bench || status=1; \
 	exit $$status
+
+bench-10x:
+	$(MAKE) bench SCALE=10
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BUILD)-bench

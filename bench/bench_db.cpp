@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -491,6 +492,7 @@ struct YearsTemplate {
     QString path;                      // SQLite: the file
     QString serverDatabase;            // PostgreSQL: the template database
     QSet<QString> filled;
+    double seconds = 0;
 
     bool exists() const { return !path.isEmpty() || !serverDatabase.isEmpty(); }
     platform::DbTarget target() const
@@ -527,6 +529,17 @@ void createTemplate(YearsTemplate& t)
     platform::migrateSchema(*openOrDie(t.target()));
 }
 
+// The space the database of `db` takes.
+double gigabytesOf(platform::Db& db)
+{
+    const qint64 bytes =
+        db.backend() == platform::Backend::PostgreSQL
+            ? db.scalar(QStringLiteral("SELECT pg_database_size(current_database())")).toLongLong()
+            : db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()
+                  * db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    return double(bytes) / (1024.0 * 1024.0 * 1024.0);
+}
+
 void fillTemplate(YearsTemplate& t, const QStringList& tables)
 {
     QStringList missing;
@@ -535,12 +548,62 @@ void fillTemplate(YearsTemplate& t, const QStringList& tables)
             missing << table;
     if (missing.isEmpty())
         return;
+    QElapsedTimer timer;
+    timer.start();
     {
         const std::unique_ptr<platform::Db> db = openOrDie(t.target());
         fillYears(*db, missing);
     }  // closed, as the program closes it
     for (const QString& table : missing)
         t.filled.insert(table);
+    t.seconds += timer.elapsed() / 1000.0;
+    std::printf("database of years (%s, scale %d): %lld tables, %.1f GB, built in %.0f s so far\n", backendName(),
+                benchScale(), qint64(t.filled.size()), gigabytesOf(*openOrDie(t.target())), t.seconds);
+    std::fflush(stdout);
+}
+
+// SQLite: the asked tables' rows and statistics from the template into the
+// fresh, migrated file at `path`. INSERT … SELECT * between tables of one
+// definition moves the stored records and index entries as they are, without
+// building anything again; the other tables stay empty, so a copy takes the
+// space of what its benchmark reads, not of the whole template.
+void copyYearsTables(const YearsTemplate& t, const QString& path, const QStringList& tables)
+{
+    const std::unique_ptr<platform::Db> db = openOrDie(fileTarget(path));
+    const QString journal = db->scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+    db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    db->exec(QStringLiteral("ATTACH DATABASE ? AS years"), {t.path});
+    try {
+        platform::Transaction transaction(*db);
+        for (const QString& table : tables)
+            db->exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM years.%1").arg(quoted(table)));
+        if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM years.sqlite_master WHERE name = 'sqlite_stat1'")).toInt()) {
+            // ANALYZE of a table still empty makes the statistics' table.
+            db->exec(QStringLiteral("ANALYZE main.sqlite_master"));
+            db->exec(QStringLiteral("DELETE FROM main.sqlite_stat1"));
+            db->exec(QStringLiteral("INSERT INTO main.sqlite_stat1 SELECT * FROM years.sqlite_stat1 WHERE tbl IN (%1)")
+                         .arg(platform::placeholders(int(tables.size()))),
+                     QVariantList(tables.begin(), tables.end()));
+        }
+        transaction.commit();
+    } catch (const platform::DbError& e) {
+        qFatal("the older rows were not copied: %s", qPrintable(e.logText()));
+    }
+    db->exec(QStringLiteral("DETACH DATABASE years"));
+    db->exec(QStringLiteral("PRAGMA journal_mode=%1").arg(platform::Db::checkedIdentifier(journal)));
+}
+
+// PostgreSQL copies a template whole: the tables its benchmark did not ask
+// for give their space back at once, so that the copies a benchmark holds
+// together take the space of what it reads.
+void emptyTablesNotAsked(platform::Db& db, const YearsTemplate& t, const QStringList& asked)
+{
+    QStringList others;
+    for (const QString& table : t.filled)
+        if (!asked.contains(table))
+            others << quoted(table);
+    if (!others.isEmpty())
+        db.exec(QStringLiteral("TRUNCATE %1").arg(others.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -611,6 +674,11 @@ qint64 yearsShare(const QString& table)
     return 0;
 }
 
+std::string yearsRowsText(const QString& table)
+{
+    return QLocale(QLocale::English).toString(yearsShare(table) * benchScale()).toStdString();
+}
+
 void fillYears(platform::Db& db, const QStringList& tables, const YearsShape& shape)
 {
     const std::vector<YearsTable> known = yearsTablesOf(shape, personsPerSite(shape));
@@ -668,14 +736,7 @@ BenchDb::BenchDb(const QStringList& sites)
 BenchDb::BenchDb(const QStringList& sites, const QStringList& yearsOf)
     : dir_(scratchPattern("bench"))
 {
-    // Ten times the rows do not fit a template and its copies in the
-    // scratch space: by hand, each database gets its own, once.
-    if (benchScale() > 1) {
-        openFresh();
-        fillYears(*db_, yearsOf);
-    } else {
-        openCopyOfYears(yearsOf);
-    }
+    openCopyOfYears(yearsOf);
     setUser(sites);
 }
 
@@ -701,13 +762,14 @@ void BenchDb::openCopyOfYears(const QStringList& yearsOf)
         serverDatabase_ = newServerDatabaseName("bench");
         adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY = FILE_COPY").arg(serverDatabase_, t.serverDatabase));
         db_ = openOrDie(serverTarget(serverDatabase_));
+        emptyTablesNotAsked(*db_, t, yearsOf);
+        platform::migrateSchema(*db_);
     } else {
         const QString path = dir_.filePath(QStringLiteral("bench.db"));
-        if (!QFile::copy(t.path, path))
-            qFatal("cannot copy the years database to %s", qPrintable(path));
+        platform::migrateSchema(*openOrDie(fileTarget(path)));
+        copyYearsTables(t, path, yearsOf);
         db_ = openOrDie(fileTarget(path));
     }
-    platform::migrateSchema(*db_);
 }
 
 void BenchDb::setUser(const QStringList& sites)

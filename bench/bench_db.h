@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace bench {
 
@@ -28,7 +29,7 @@ platform::Backend benchBackend();
 const char* backendName();
 
 // QUARROW_BENCH_SCALE: how many times the usual older rows (1 unless set;
-// `QUARROW_BENCH_SCALE=10` by hand).
+// `make bench SCALE=10` sets 10).
 int benchScale();
 
 // The older rows: three years (kYearsFirstDay to kYearsLastDay) of 500
@@ -70,6 +71,9 @@ struct YearsShape {
 // The tables fillYears knows how to fill, with their own shares at scale 1.
 QStringList yearsTables();
 qint64 yearsShare(const QString& table);
+// The older rows a benchmark's copy of `table` holds at this run's scale, as
+// its description prints them ("1,000,000"; "10,000,000" at scale 10).
+std::string yearsRowsText(const QString& table);
 
 // Puts the older rows into each of `tables` (names from yearsTables()),
 // set-based (one INSERT … SELECT a table), all in one transaction; the
@@ -86,11 +90,10 @@ void dropYearsTemplate();
 class BenchDb {
 public:
     explicit BenchDb(const QStringList& sites);
-    // A copy of the run's template of years, holding the older rows of at
-    // least `yearsOf` (default shape, scaled); the template gets a table's
-    // older rows the first time a benchmark asks for them. At a scale above
-    // 1 (a run by hand) the database is filled itself instead: the space of
-    // one copy, not of the template and every copy.
+    // A copy of the run's template of years holding the older rows of
+    // `yearsOf` (default shape, scaled) and no others; the template gets a
+    // table's older rows the first time a benchmark asks for them, at any
+    // scale, and every later benchmark asking for it copies them.
     BenchDb(const QStringList& sites, const QStringList& yearsOf);
     ~BenchDb();
     BenchDb(const BenchDb&) = delete;

@@ -245,7 +245,7 @@ void SaveReceipt(benchmark::State& state)
             reportFailure(state, "save", failure.isEmpty() ? QStringLiteral("the bare save posted no stock") : failure);
             return;
         }
-        report(state, "save", "Saving a 100-line receipt over 1,000,000 older lines, store / bare SQL", c,
+        report(state, "save", "Saving a 100-line receipt over " + yearsRowsText(kYears[0]) + " older lines, store / bare SQL", c,
                kSavesPerRound, 1.5);
     }
 }
@@ -268,7 +268,8 @@ void SaveOverOlderLines(benchmark::State& state)
             reportFailure(state, "save older lines", failure);
             return;
         }
-        report(state, "save older lines", "Saving a 100-line receipt, over 1,000,000 older lines / on empty tables", c,
+        report(state, "save older lines",
+               "Saving a 100-line receipt, over " + yearsRowsText(kYears[0]) + " older lines / on empty tables", c,
                kSavesPerRound, 1.5);
     }
 }

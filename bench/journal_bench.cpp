@@ -71,7 +71,10 @@ void CashJournal(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, monthTable, daySums);
         state.counters["months"] = months;
-        report(state, "journal", "Cash journal of one site for a year after 1,000,000 older rows / the same day sums by hand", c, 1, 1.5);
+        report(state, "journal",
+               "Cash journal of one site for a year after " + yearsRowsText(QStringLiteral("资金流水表"))
+                   + " older rows / the same day sums by hand",
+               c, 1, 1.5);
     }
 }
 
