@@ -566,15 +566,6 @@ QStringList LedgerListing::cells(const LedgerRowRef& ref) const
     return {};
 }
 
-size_t LedgerListing::anchorBytes() const
-{
-    size_t bytes = pageAnchors.capacity() * sizeof(LedgerAnchor);
-    for (const LedgerAnchor& anchor : pageAnchors)
-        if (anchor.number.typeId() == QMetaType::QString)
-            bytes += size_t(anchor.number.toString().capacity()) * sizeof(QChar);
-    return bytes;
-}
-
 const ListedSection& LedgerListing::sectionOfLine(int line) const
 {
     const auto after = std::upper_bound(listed.begin(), listed.end(), line,

@@ -109,8 +109,6 @@ struct LedgerListing {
     // 序号 counts the section's own lines, under its own heading: the title,
     // heading and total rows between sections take no number.
     int serialOf(const LedgerRowRef& line) const { return line.line - listed[size_t(line.listed)].firstLine + 1; }
-    // What the page anchors take, in bytes.
-    size_t anchorBytes() const;
 };
 
 // 原材料库存明细: every movement of one material in one store or at one site,
