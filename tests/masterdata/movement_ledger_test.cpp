@@ -121,6 +121,7 @@ private Q_SLOTS:
     void longHistoryIsHeldAsFigures();
     void pagesReadFromTheirAnchors();
     void failedQueryKeepsWhatWasListed();
+    void unreadablePageShowsEmptyLines();
     void exportWritesTheGrid();
     void stockQueryOpensTheLedgerOfItsRow();
 };
@@ -419,6 +420,30 @@ void MovementLedgerTest::failedQueryKeepsWhatWasListed()
     QVERIFY(!QGuiApplication::overrideCursor());   // the wait is over, failed or not
     auto* grid = window.findChild<QTableView*>("MSF");
     QCOMPARE(gridText(*grid->model()), (QStringList{kReceiptTitle, "1|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
+}
+
+// A page that cannot be read once listed: its lines show empty under their
+// numbers, the titles and totals stay, and the user is told once.
+void MovementLedgerTest::unreadablePageShowsEmptyLines()
+{
+    TestDb t;
+    insert(t.db(), {kReceipt, "编号=R1", "总量=4", "库房名称=一号库", "工地名称=甲工地"});
+    insert(t.db(), {"材料出库表", "编号=C1", "总量=1", "库房名称=一号库", "工地名称=甲工地"});
+    const common::Session session = keeper();
+    ScriptedPrompter prompter;
+    MovementLedgerWindow window(t.db(), prompter, session);
+    window.ViewJg("大材", "钢筋", "Φ12", "一号库");
+    t->exec("ALTER TABLE 材料出库表 RENAME TO 材料出库表_gone");
+    prompter.expectInform(MovementLedgerWindow::kListFailed);
+    window.show();
+    auto* grid = window.findChild<QTableView*>("MSF");
+    QCOMPARE(gridText(*grid->model()), (QStringList{kReceiptTitle, "1", "|合计：|||||||4", "三|钢筋出库明细",
+                                                    "序号|出库编号|日期|工地名称|施工单位|品名|规格|数量|总量|进度标志|领料人|备注",
+                                                    "1", "|合计：|||||||1"}));
+    QTRY_VERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QTest::qWait(50);   // told once, however often the grid is drawn
+    window.grab();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void MovementLedgerTest::exportWritesTheGrid()
