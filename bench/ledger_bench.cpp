@@ -7,11 +7,11 @@
 //   one store, against what a hand-written ledger reads for the same grid:
 //   each section's count and sum and where every page starts, in the
 //   listing's order, one select a section, then the first page's lines;
-// - one material with 1,000,000 movements (ten million at
-//   QUARROW_BENCH_SCALE=10): the peak memory of the whole process while it
-//   is listed, at most 200 MB, and what the ledger adds to it at its peak
-//   and what the open window's objects hold in the heap, at most 30 MB
-//   each, read without a heap trim;
+// - one material with 1,000,000 movements (times QUARROW_BENCH_SCALE, or
+//   QUARROW_LEDGER_MOVEMENTS for a longer history alone): the peak memory
+//   of the whole process while it is listed, at most 200 MB, and what the
+//   ledger adds to it at its peak and what the open window's objects hold
+//   in the heap, at most 30 MB each, read without a heap trim;
 // - one material of the older lines among 500: the time, under half a
 //   second.
 
@@ -71,6 +71,15 @@ void insertSeries(platform::Db& db, const QString& table, const QString& columns
     } catch (const platform::DbError& e) {
         qFatal("%s: %s", qPrintable(table), qPrintable(e.logText()));
     }
+}
+
+// The movements of the long history: a million times the scale, unless
+// QUARROW_LEDGER_MOVEMENTS asks for another number (a longer history over
+// the database of years at scale 1).
+int longHistory()
+{
+    const int asked = qEnvironmentVariableIntValue("QUARROW_LEDGER_MOVEMENTS");
+    return asked > 0 ? asked : kLongHistory * benchScale();
 }
 
 // One material's movements in one store, the same number in each of the
@@ -267,7 +276,7 @@ void LedgerPeakMemory(benchmark::State& state)
 {
     BenchDb bench({kSite}, kYearsTables);
     platform::Db& db = bench.db();
-    const int movements = kLongHistory * benchScale();
+    const int movements = longHistory();
     addMovements(db, movements);
     bench.settle();
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include "platform/db/sql_dialect.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace masterdata {
@@ -364,6 +365,24 @@ QString fromAnchor(const QString& day, const LedgerAnchor& anchor, Side side, bo
         .arg(bound, dayBeyond, dayEqual, numberBeyond, numberEqual, key);
 }
 
+// At most `count` lines of a section that meet `condition`, in the
+// listing's order, their fields in the shared columns.
+QString partSelect(size_t index, const LedgerSection& section, const SharedLayout& shared, const QString& condition,
+                   int count)
+{
+    const LedgerKind& kind = *section.kind;
+    QStringList columns;
+    for (const FieldSort sort : shared.sorts)
+        columns << typedNull(sort);
+    const std::vector<int>& at = shared.columnOf.at(section.kind);
+    for (int f = 0; f < kind.fields.size(); ++f)
+        columns[at[size_t(f)]] = kind.fields.at(f);
+    return QStringLiteral("SELECT * FROM (SELECT %1 AS 段, 行ID AS 键, %2 AS 日, 编号 AS 号, %3 FROM %4 "
+                          "WHERE %5 ORDER BY 3, 4, 2 LIMIT %6) AS 页%1")
+        .arg(QString::number(index), dayField(kind), columns.join(u','), section.table, condition,
+             QString::number(count));
+}
+
 } // namespace
 
 QString MovementLedger::sectionCondition(const LedgerSection& section, const QString& name, const QString& spec,
@@ -460,7 +479,9 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
         s.sum += q.value(4).toDouble();
     });
     listing.listed.insert(listing.listed.end(), listed.begin(), listed.end());
-    listing.pageAnchors.insert(listing.pageAnchors.end(), anchors.begin(), anchors.end());
+    listing.pageAnchors.insert(listing.pageAnchors.end(), std::make_move_iterator(anchors.begin()),
+                               std::make_move_iterator(anchors.end()));
+    anchors = {};
     listing.pageAnchors.shrink_to_fit();
     listing.lineCount = line;
 }
@@ -485,14 +506,7 @@ std::vector<QVariantList> MovementLedger::readPage(const LedgerListing& listing,
         if (from >= to)
             continue;
         const LedgerSection& section = sections[s.section];
-        const LedgerKind& kind = *section.kind;
-        QStringList columns;
-        for (const FieldSort sort : shared.sorts)
-            columns << typedNull(sort);
-        const std::vector<int>& at = shared.columnOf.at(section.kind);
-        for (int f = 0; f < kind.fields.size(); ++f)
-            columns[at[size_t(f)]] = kind.fields.at(f);
-        const QString day = dayField(kind);
+        const QString day = dayField(*section.kind);
         QString condition = sectionCondition(section, listing.name, listing.spec, listing.place, params);
         // A part that starts or ends with its section needs no anchor there.
         if (from == first)
@@ -501,10 +515,7 @@ std::vector<QVariantList> MovementLedger::readPage(const LedgerListing& listing,
         if (s.firstLine + s.lineCount > first + LedgerListing::kPageLines)
             condition += QStringLiteral(" AND ")
                          + fromAnchor(day, listing.pageAnchors[size_t(page) + 1], Side::Before, nullsFirst, params);
-        branches << QStringLiteral("SELECT * FROM (SELECT %1 AS 段, 行ID AS 键, %2 AS 日, 编号 AS 号, %3 FROM %4 "
-                                   "WHERE %5 ORDER BY 3, 4, 2 LIMIT %6) AS 页%1")
-                        .arg(QString::number(s.section), day, columns.join(u','), section.table, condition,
-                             QString::number(to - from));
+        branches << partSelect(s.section, section, shared, condition, to - from);
         partStart[s.section] = from - first;
     }
     const platform::Rows rows =
