@@ -26,6 +26,7 @@
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <algorithm>
@@ -118,7 +119,7 @@ void addMovements(platform::Db& db, int movements)
 
 // The window as the user gets it: the listing, then the grid's first
 // screen drawn (the lines it shows are read then); `whileOpen` runs before
-// it closes. Returns the grid's rows.
+// it closes. Returns the listing's rows.
 int listToFilledGrid(platform::Db& db, const common::Session& session, const QString& material,
                      const std::function<void()>& whileOpen = {})
 {
@@ -128,7 +129,10 @@ int listToFilledGrid(platform::Db& db, const common::Session& session, const QSt
     window.grab();
     if (whileOpen)
         whileOpen();
-    return window.findChild<QTableView*>(QStringLiteral("MSF"))->model()->rowCount();
+    // A listing longer than the grid's stretch has a bar over all its rows.
+    const auto* rows = window.findChild<QScrollBar*>(QStringLiteral("RowScroll"));
+    return rows->isVisibleTo(&window) ? rows->maximum() + 1
+                                      : window.findChild<QTableView*>(QStringLiteral("MSF"))->model()->rowCount();
 }
 
 // The tables of the store listing that the database of years fills.

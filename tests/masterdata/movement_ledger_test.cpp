@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void ledger();
     void longHistoryIsHeldAsFigures();
     void pagesReadFromTheirAnchors();
+    void longListingScrollsByStretches();
     void failedQueryKeepsWhatWasListed();
     void unreadablePageShowsEmptyLines();
     void exportWritesTheGrid();
@@ -401,6 +403,44 @@ void MovementLedgerTest::pagesReadFromTheirAnchors()
     QCOMPARE(pages.text(rowOf(kReceipts - 1) + 1, 8), common::plainNumber(kReceipts));
     QCOMPARE(pages.text(rowOf(kReceipts - 1), 0), QString::number(kReceipts));
     QVERIFY(!pages.readFailed());
+}
+
+// A listing longer than the grid holds: the grid has a stretch of its rows
+// at a time, and the bar over all of them brings its end and its start
+// into the grid.
+void MovementLedgerTest::longListingScrollsByStretches()
+{
+    constexpr int kLines = MovementLedgerWindow::kGridRows + 500;
+    TestDb t;
+    t->exec(QStringLiteral("INSERT INTO 材料入库表(编号, 品名, 规格, 总量, 库房名称, 工地名称) WITH RECURSIVE "
+                           "s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                           "SELECT 'R' || n, '钢筋', 'Φ12', 1, '一号库', '甲工地' FROM s")
+                .arg(kLines));
+    const common::Session session = keeper();
+    ScriptedPrompter prompter;
+    MovementLedgerWindow window(t.db(), prompter, session);
+    window.ViewJg("大材", "钢筋", "Φ12", "一号库");
+    window.show();
+    auto* grid = window.findChild<QTableView*>("MSF");
+    auto* rows = window.findChild<QScrollBar*>("RowScroll");
+    QVERIFY(rows->isVisible());
+    QCOMPARE(grid->model()->rowCount(), MovementLedgerWindow::kGridRows);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("钢筋入库明细"));
+
+    rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_End);
+    const QAbstractItemModel& model = *grid->model();
+    QCOMPARE(model.rowCount(), MovementLedgerWindow::kGridRows);
+    QCOMPARE(gridText(model).last(), QStringLiteral("|合计：|||||||%1").arg(kLines));
+    QCOMPARE(model.index(model.rowCount() - 2, 0).data().toString(), QString::number(kLines));
+    // The grid shows the listing's last rows.
+    const QRect view = grid->viewport()->rect();
+    QCOMPARE(grid->indexAt(QPoint(5, view.bottom() - 2)).row() >= model.rowCount() - 2, true);
+
+    QTest::keyClick(rows, Qt::Key_Home);
+    QCOMPARE(grid->indexAt(QPoint(5, 2)).data().toString(), QStringLiteral("一"));
+    QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("1"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 // A query that fails ends the listing with one message; what came before it
