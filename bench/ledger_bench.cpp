@@ -5,12 +5,13 @@
 // - one material with 100,000 movements spread over the receipt,
 //   direct-delivery, issue, return, loss, stocktake and transfer tables of
 //   one store, against what a hand-written ledger reads for the same grid:
-//   each section's keys and sum in the listing's order, one select a
-//   section, then the first page's lines by their keys;
-// - one material with 1,000,000 movements: the peak memory of the whole
-//   process while it is listed, at most 200 MB, and what the ledger adds to
-//   it at its peak and what the open window's objects hold in the heap, at
-//   most 30 MB each, read without a heap trim;
+//   each section's count and sum and where every page starts, in the
+//   listing's order, one select a section, then the first page's lines;
+// - one material with 1,000,000 movements (times QUARROW_BENCH_SCALE, or
+//   QUARROW_LEDGER_MOVEMENTS for a longer history alone): the peak memory
+//   of the whole process while it is listed, at most 200 MB, and what the
+//   ledger adds to it at its peak and what the open window's objects hold
+//   in the heap, at most 30 MB each, read without a heap trim;
 // - one material of the older lines among 500: the time, under half a
 //   second.
 
@@ -25,10 +26,12 @@
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,6 +74,15 @@ void insertSeries(platform::Db& db, const QString& table, const QString& columns
     }
 }
 
+// The movements of the long history: a million times the scale, unless
+// QUARROW_LEDGER_MOVEMENTS asks for another number (a longer history over
+// the database of years at scale 1).
+int longHistory()
+{
+    const int asked = qEnvironmentVariableIntValue("QUARROW_LEDGER_MOVEMENTS");
+    return asked > 0 ? asked : kLongHistory * benchScale();
+}
+
 // One material's movements in one store, the same number in each of the
 // eight kinds of line the store listing reads (transfers out of and into
 // the store among them), a year of days over each.
@@ -107,7 +119,7 @@ void addMovements(platform::Db& db, int movements)
 
 // The window as the user gets it: the listing, then the grid's first
 // screen drawn (the lines it shows are read then); `whileOpen` runs before
-// it closes. Returns the grid's rows.
+// it closes. Returns the listing's rows.
 int listToFilledGrid(platform::Db& db, const common::Session& session, const QString& material,
                      const std::function<void()>& whileOpen = {})
 {
@@ -117,7 +129,10 @@ int listToFilledGrid(platform::Db& db, const common::Session& session, const QSt
     window.grab();
     if (whileOpen)
         whileOpen();
-    return window.findChild<QTableView*>(QStringLiteral("MSF"))->model()->rowCount();
+    // A listing longer than the grid's stretch has a bar over all its rows.
+    const auto* rows = window.findChild<QScrollBar*>(QStringLiteral("RowScroll"));
+    return rows->isVisibleTo(&window) ? rows->maximum() + 1
+                                      : window.findChild<QTableView*>(QStringLiteral("MSF"))->model()->rowCount();
 }
 
 // The tables of the store listing that the database of years fills.
@@ -126,8 +141,9 @@ const QStringList kYearsTables = {QStringLiteral("材料入库表"), QStringLite
                                   QStringLiteral("材料报损表"), QStringLiteral("盘点表"), QStringLiteral("材料调拨表")};
 
 // What a hand-written ledger reads for the same grid, as an engineer would
-// write it: each section's keys and sum in the listing's order (by day,
-// then by number), then the first page's lines by their keys. On a server
+// write it for a paged grid: each section's count and sum and the first
+// line of every page, in the listing's order (by day, then by number),
+// then the first page's lines in that order. On a server
 // the sections go in one union, one round trip; in SQLite's own process
 // each by its own select in the order its index gives (a union's sort
 // would be held in memory).
@@ -160,14 +176,20 @@ public:
             selects << sql;
             params.push_back(values);
         }
-        std::vector<std::vector<qint64>> keys(sections.size());
+        // Each section's count and sum, and where every page of the grid
+        // starts: its first line's day, number and key.
+        std::vector<int> counts(sections.size());
         std::vector<double> sums(sections.size());
+        std::vector<Anchor> anchors;
+        int lines = 0;
         const auto readFigures = [&](const QString& sql, const QVariantList& values) {
             QSqlQuery q = prepared(db_, sql);
             run(q, values);
             while (q.next()) {
                 const size_t section = size_t(q.value(0).toInt());
-                keys[section].push_back(q.value(3).toLongLong());
+                if (lines++ % masterdata::LedgerPages::kPageLines == 0)
+                    anchors.push_back({q.value(1), q.value(2), q.value(3).toLongLong()});
+                ++counts[section];
                 sums[section] += q.value(4).toDouble();
             }
         };
@@ -180,37 +202,47 @@ public:
                 all += values;
             readFigures(selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4"), all);
         }
-        std::vector<std::pair<const masterdata::LedgerSection*, std::vector<qint64>>> listed;
-        for (size_t i = 0; i < sections.size(); ++i)
-            if (!keys[i].empty())
-                listed.emplace_back(&sections[i], std::move(keys[i]));
-        readFirstPage(listed);
+        readFirstPage(sections, selects, params, counts, anchors);
     }
 
 private:
-    // The first page's lines, section by section, by their keys.
-    void readFirstPage(const std::vector<std::pair<const masterdata::LedgerSection*, std::vector<qint64>>>& listed)
+    struct Anchor {
+        QVariant day, number;
+        qint64 key;
+    };
+
+    // The first page's lines, section by section, in the listing's order:
+    // a section that goes on past the page up to the next page's first line.
+    void readFirstPage(const std::vector<masterdata::LedgerSection>& sections, const QStringList& selects,
+                       const std::vector<QVariantList>& params, const std::vector<int>& counts,
+                       const std::vector<Anchor>& anchors)
     {
         int left = masterdata::LedgerPages::kPageLines;
-        for (const auto& [section, keys] : listed) {
-            if (left <= 0)
-                break;
-            const int count = std::min(left, int(keys.size()));
+        for (size_t i = 0; i < sections.size() && left > 0; ++i) {
+            if (counts[i] == 0)
+                continue;
+            const int count = std::min(left, counts[i]);
             left -= count;
-            // The keys are the database's own integers: spliced, as SQLite's
-            // driver binds two hundred values slowly.
-            QStringList list;
-            for (int i = 0; i < count; ++i)
-                list << QString::number(keys[size_t(i)]);
-            QSqlQuery q = prepared(db_, QStringLiteral("SELECT 行ID, %1 FROM %2 WHERE 行ID IN (%3)")
-                                            .arg(section->kind->fields.join(u','), section->table, list.join(u',')));
-            run(q, {});
-            const int columns = int(section->kind->fields.size()) + 1;
+            const masterdata::LedgerSection& section = sections[i];
+            QString sql = selects[int(i)];
+            sql.replace(sql.indexOf(QStringLiteral(" FROM ")), 0,
+                        QStringLiteral(", ") + section.kind->fields.join(u','));
+            QVariantList values = params[i];
+            if (count < counts[i] && anchors.size() > 1) {
+                const QStringList& fields = section.kind->fields;
+                const auto day = std::find_if(fields.begin(), fields.end(),
+                                              [](const QString& f) { return f.endsWith(QStringLiteral("日期")); });
+                sql += QStringLiteral(" AND (%1, 编号, 行ID) < (?, ?, ?)").arg(*day);
+                values << anchors[1].day << anchors[1].number << anchors[1].key;
+            }
+            QSqlQuery q = prepared(db_, sql + QStringLiteral(" ORDER BY 2, 3, 4 LIMIT %1").arg(count));
+            run(q, values);
+            const int columns = int(section.kind->fields.size()) + 5;
             QList<QVariantList> lines;
             while (q.next()) {
                 QVariantList line;
-                for (int i = 0; i < columns; ++i)
-                    line << q.value(i);
+                for (int c = 0; c < columns; ++c)
+                    line << q.value(c);
                 lines << line;
             }
         }
@@ -236,18 +268,20 @@ void Ledger(benchmark::State& state)
         const Comparison c = interleave(kRounds, toFilledGrid, sameWork);
         state.counters["rows"] = rows;
         report(state, "ledger",
-               "Ledger of one material over 100,000 movements / the same keys, sums and first page by hand", c, 1, 1.5);
+               "Ledger of one material over 100,000 movements / the same sums, page anchors and first page by hand", c, 1, 1.25);
     }
 }
 
-// The whole process's peak while a history of a million movements is
-// listed and its first screen drawn, and what the process still holds
-// once the window is gone: bounded by a page, not by the history.
+// The whole process's peak while a history of a million movements (times
+// the bench's scale) is listed and its first screen drawn, and what the
+// process still holds once the window is gone: bounded by a page, not by
+// the history.
 void LedgerPeakMemory(benchmark::State& state)
 {
     BenchDb bench({kSite}, kYearsTables);
     platform::Db& db = bench.db();
-    addMovements(db, kLongHistory);
+    const int movements = longHistory();
+    addMovements(db, movements);
     bench.settle();
     for (auto _ : state) {
         int rows = 0;
@@ -265,12 +299,13 @@ void LedgerPeakMemory(benchmark::State& state)
         });
         const double closed = residentMegabytes() - before;
         state.counters["rows"] = rows;
+        state.counters["movements"] = movements;
         state.counters["ms"] = double(timer.elapsed());
         state.counters["peak_mb"] = use.peakMb;
         state.counters["added_at_peak_mb"] = use.addedMb;
         state.counters["added_open_mb"] = open;
         state.counters["added_closed_mb"] = closed;
-        reportPeakMemory("ledger over 1,000,000 movements", use.peakMb, kPeakLimitMb);
+        reportPeakMemory("ledger over " + std::to_string(movements) + " movements", use.peakMb, kPeakLimitMb);
         reportFigure("ledger added memory at its peak", use.addedMb, use.addedMb <= kAddedLimitMb, " MB", 1);
         // The resident set reuses what earlier work freed (and the heap hands
         // back its top at will), so it can even shrink while the window is

@@ -6,79 +6,11 @@
 #include "platform/db/db.h"
 #include "platform/db/sql_dialect.h"
 
-#include <QSet>
-
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace masterdata {
-
-void LineKeys::push_back(qint64 key)
-{
-    if (size_ % kStride == 0) {
-        marks_.push_back({key, bytes_.size()});
-    } else {
-        const quint64 delta = quint64(key) - quint64(last_);
-        // Zig-zag: a small step back is a small number too.
-        quint64 packed = (delta << 1) ^ quint64(qint64(delta) >> 63);
-        while (packed >= 0x80) {
-            bytes_.push_back((unsigned char)(packed | 0x80));
-            packed >>= 7;
-        }
-        bytes_.push_back((unsigned char)packed);
-    }
-    last_ = key;
-    ++size_;
-}
-
-// The key after `key` whose difference starts at `at`, which moves past it.
-qint64 LineKeys::next(qint64 key, size_t& at) const
-{
-    quint64 packed = 0;
-    for (int shift = 0;; shift += 7) {
-        const unsigned char byte = bytes_[at++];
-        packed |= quint64(byte & 0x7f) << shift;
-        if (!(byte & 0x80))
-            break;
-    }
-    return qint64(quint64(key) + ((packed >> 1) ^ (~(packed & 1) + 1)));
-}
-
-qint64 LineKeys::operator[](size_t line) const
-{
-    const Mark& mark = marks_[line / kStride];
-    qint64 key = mark.key;
-    size_t at = mark.offset;
-    for (size_t step = line % kStride; step > 0; --step)
-        key = next(key, at);
-    return key;
-}
-
-void LineKeys::clear()
-{
-    *this = LineKeys();
-}
-
-void LineKeys::compact()
-{
-    bytes_.shrink_to_fit();
-    marks_.shrink_to_fit();
-}
-
-void LineKeys::append(const LineKeys& other)
-{
-    qint64 key = 0;
-    size_t at = 0;
-    for (size_t line = 0; line < other.size(); ++line) {
-        if (line % kStride == 0) {
-            key = other.marks_[line / kStride].key;
-            at = other.marks_[line / kStride].offset;
-        } else {
-            key = other.next(key, at);
-        }
-        push_back(key);
-    }
-}
 
 namespace {
 
@@ -368,26 +300,107 @@ QString dayField(const LedgerKind& kind)
 // The figures of one section's lines: the section's number, what they are
 // ordered by (by day, then by document, then as entered), the key that
 // finds the line again and the summed field.
-QString figuresBranch(size_t index, const LedgerSection& section)
+QString figuresSelect(size_t index, const LedgerSection& section)
 {
     const LedgerKind& kind = *section.kind;
-    return QStringLiteral("SELECT %1 AS 段, %2 AS 日, 编号 AS 号, 行ID AS 键, %3 AS 量 FROM %4 "
-                          "WHERE 品名 = ? AND 规格 = ? AND %5 = ?")
-        .arg(QString::number(index), dayField(kind), kind.summed, section.table, section.placeColumn);
+    return QStringLiteral("SELECT %1 AS 段, %2 AS 日, 编号 AS 号, 行ID AS 键, %3 AS 量 FROM %4 WHERE ")
+        .arg(QString::number(index), dayField(kind), kind.summed, section.table);
 }
 
-// The section's number and the line's key lead each row a page reads.
-constexpr int kLeadingColumns = 2;
+// The section's number, the line's key and what the lines are ordered by
+// lead each row a page reads.
+constexpr int kLeadingColumns = 4;
 
 QString linesTyping(const std::vector<FieldSort>& sorts)
 {
     QStringList columns;
     for (size_t c = 0; c < sorts.size(); ++c)
         columns << typedNull(sorts[c]) + QStringLiteral(" AS c%1").arg(c);
-    return QStringLiteral("SELECT -1 AS 段, CAST(NULL AS BIGINT) AS 键, %1 WHERE 1 = 0").arg(columns.join(u','));
+    return QStringLiteral("SELECT -1 AS 段, CAST(NULL AS BIGINT) AS 键, %1 AS 日, %2 AS 号, %3 WHERE 1 = 0")
+        .arg(typedNull(FieldSort::Date), typedNull(FieldSort::Text), columns.join(u','));
+}
+
+// Which side of an anchor a page's part lies on, in the listing's order.
+enum class Side { From, Before };
+
+// Where a column's value lies beyond `anchor` on `side` in an ascending
+// order that puts NULL first or last: a NULL anchor has every value, or
+// nothing, beyond it; beyond a value lie the NULLs that sort that way.
+QString beyond(const QString& column, const QVariant& anchor, Side side, bool nullsFirst, QVariantList& params)
+{
+    const bool nullsBeyond = (side == Side::From) != nullsFirst;
+    if (anchor.isNull())
+        return nullsBeyond ? QStringLiteral("1 = 0") : column + QStringLiteral(" IS NOT NULL");
+    params << anchor;
+    const QString compared = column + (side == Side::From ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
+    return nullsBeyond ? QStringLiteral("(%1 OR %2 IS NULL)").arg(compared, column) : compared;
+}
+
+QString equal(const QString& column, const QVariant& anchor, QVariantList& params)
+{
+    if (anchor.isNull())
+        return column + QStringLiteral(" IS NULL");
+    params << anchor;
+    return column + QStringLiteral(" = ?");
+}
+
+// The lines from the anchor on (itself among them) or before it, by day,
+// then by number, then by 行ID. Where no NULL day lies beyond the anchor,
+// a plain bound on the day lets an index start at it.
+QString fromAnchor(const QString& day, const LedgerAnchor& anchor, Side side, bool nullsFirst,
+                   QVariantList& params)
+{
+    QString bound;
+    if (!anchor.day.isNull() && (side == Side::From) == nullsFirst) {
+        bound = day + (side == Side::From ? QStringLiteral(" >= ? AND ") : QStringLiteral(" <= ? AND "));
+        params << anchor.day;
+    }
+    const QString dayBeyond = beyond(day, anchor.day, side, nullsFirst, params);
+    const QString dayEqual = equal(day, anchor.day, params);
+    const QString numberBeyond = beyond(QStringLiteral("编号"), anchor.number, side, nullsFirst, params);
+    const QString numberEqual = equal(QStringLiteral("编号"), anchor.number, params);
+    params << anchor.key;
+    const QString key = side == Side::From ? QStringLiteral("行ID >= ?") : QStringLiteral("行ID < ?");
+    return QStringLiteral("%1(%2 OR (%3 AND (%4 OR (%5 AND %6))))")
+        .arg(bound, dayBeyond, dayEqual, numberBeyond, numberEqual, key);
+}
+
+// At most `count` lines of a section that meet `condition`, in the
+// listing's order, their fields in the shared columns.
+QString partSelect(size_t index, const LedgerSection& section, const SharedLayout& shared, const QString& condition,
+                   int count)
+{
+    const LedgerKind& kind = *section.kind;
+    QStringList columns;
+    for (const FieldSort sort : shared.sorts)
+        columns << typedNull(sort);
+    const std::vector<int>& at = shared.columnOf.at(section.kind);
+    for (int f = 0; f < kind.fields.size(); ++f)
+        columns[at[size_t(f)]] = kind.fields.at(f);
+    return QStringLiteral("SELECT * FROM (SELECT %1 AS 段, 行ID AS 键, %2 AS 日, 编号 AS 号, %3 FROM %4 "
+                          "WHERE %5 ORDER BY 3, 4, 2 LIMIT %6) AS 页%1")
+        .arg(QString::number(index), dayField(kind), columns.join(u','), section.table, condition,
+             QString::number(count));
 }
 
 } // namespace
+
+QString MovementLedger::sectionCondition(const LedgerSection& section, const QString& name, const QString& spec,
+                                         const QString& place, QVariantList& params) const
+{
+    QString condition = QStringLiteral("品名 = ? AND 规格 = ? AND %1 = ?").arg(section.placeColumn);
+    params << name << spec << place;
+    if (!section.matchColumn.isEmpty()) {
+        condition += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
+        params << section.matchValue;
+    }
+    if (section.userSitesOnly) {
+        const common::SqlFragment scope = session_.siteScope();
+        condition += QStringLiteral(" AND") + scope.sql;
+        params += scope.params;
+    }
+    return condition;
+}
 
 LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout,
                                    const QString& name, const QString& spec, const QString& place)
@@ -398,6 +411,8 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
     listing.categoryKnown = true;
     listing.layout = layout;
     listing.name = name;
+    listing.spec = spec;
+    listing.place = place;
     listing.sections = &sections;
     std::vector<size_t> all(sections.size());
     for (size_t i = 0; i < all.size(); ++i)
@@ -411,8 +426,6 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
         return listing;
     // Section by section, so that what comes before one that fails is
     // still listed.
-    listing.listed.clear();
-    listing.lineKeys.clear();
     listing.failed = !common::tryDb([&] {
         for (size_t i = 0; i < sections.size(); ++i)
             scanSections(sections, {i}, name, spec, place, listing);
@@ -421,8 +434,9 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
 }
 
 // The figures of the sections `which` in one statement, streamed: a line
-// leaves its key and adds to its section's sum, nothing else of it is kept.
-// Lines by day, then by document, then as entered, section after section.
+// adds to its section's count and sum, and the first line of every page
+// leaves its anchor; nothing else of it is kept. Lines by day, then by
+// document, then as entered, section after section.
 void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
                                   const QString& name, const QString& spec, const QString& place,
                                   LedgerListing& listing)
@@ -432,21 +446,8 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
     // tables keeps PostgreSQL from planning the union in parallel.
     QStringList branches;
     QVariantList params;
-    for (const size_t i : which) {
-        const LedgerSection& section = sections[i];
-        QString branch = figuresBranch(i, section);
-        params << name << spec << place;
-        if (!section.matchColumn.isEmpty()) {
-            branch += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
-            params << section.matchValue;
-        }
-        if (section.userSitesOnly) {
-            const common::SqlFragment scope = session_.siteScope();
-            branch += QStringLiteral(" AND") + scope.sql;
-            params += scope.params;
-        }
-        branches << branch;
-    }
+    for (const size_t i : which)
+        branches << figuresSelect(i, sections[i]) + sectionCondition(sections[i], name, spec, place, params);
     // One section alone is read in its index's order (品名, 规格, place,
     // 日期, 编号), with nothing to sort.
     const QString sql = which.size() == 1 ? branches.at(0) + QStringLiteral(" ORDER BY 2, 3, 4")
@@ -454,7 +455,8 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
     // What this statement lists comes after what earlier ones listed; it
     // is added only once it was read whole.
     std::vector<ListedSection> listed;
-    LineKeys keys;
+    std::vector<LedgerAnchor> anchors;
+    int line = listing.lineCount;
     int row = listing.rowCount();
     db_.scan(sql, params, [&](const QSqlQuery& q) {
         const size_t index = size_t(q.value(0).toInt());
@@ -465,69 +467,64 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
             s.section = index;
             s.firstRow = row;
             s.headRows = index == 0 ? 0 : (sections[index].kind->headings.isEmpty() ? 1 : 2);
-            s.firstLine = int(listing.lineKeys.size() + keys.size());
+            s.firstLine = line;
             listed.push_back(s);
         }
-        keys.push_back(q.value(3).toLongLong());
+        if (line % LedgerListing::kPageLines == 0)
+            anchors.push_back({q.isNull(1) ? QVariant() : q.value(1), q.isNull(2) ? QVariant() : q.value(2),
+                               q.value(3).toLongLong()});
+        ++line;
         ListedSection& s = listed.back();
         ++s.lineCount;
         s.sum += q.value(4).toDouble();
     });
     listing.listed.insert(listing.listed.end(), listed.begin(), listed.end());
-    if (listing.lineKeys.empty())
-        listing.lineKeys = std::move(keys);
-    else
-        listing.lineKeys.append(keys);
-    listing.lineKeys.compact();
+    listing.pageAnchors.insert(listing.pageAnchors.end(), std::make_move_iterator(anchors.begin()),
+                               std::make_move_iterator(anchors.end()));
+    anchors = {};
+    listing.pageAnchors.shrink_to_fit();
+    listing.lineCount = line;
 }
 
-std::vector<QVariantList> MovementLedger::readLines(const LedgerListing& listing, int first, int count)
+std::vector<QVariantList> MovementLedger::readPage(const LedgerListing& listing, int page)
 {
-    std::vector<QVariantList> lines(size_t(std::max(count, 0)));
-    if (count <= 0 || !listing.sections)
+    const int first = page * LedgerListing::kPageLines;
+    const int last = std::min(first + LedgerListing::kPageLines, listing.lineCount);
+    std::vector<QVariantList> lines(size_t(std::max(last - first, 0)));
+    if (lines.empty() || !listing.sections)
         return lines;
     const std::vector<LedgerSection>& sections = *listing.sections;
     const SharedLayout shared = sharedLayout(sections);
+    const bool nullsFirst = db_.dialect().sortsNullsFirst();
     QStringList branches{linesTyping(shared.sorts)};
     QVariantList params;
-    // Where each section's lines of the page go: (section, key) -> line.
-    std::map<std::pair<size_t, qint64>, int> lineOf;
-    const int last = first + count;
+    // Where each section's part of the page starts among its lines.
+    std::map<size_t, int> partStart;
     for (const ListedSection& s : listing.listed) {
         const int from = std::max(first, s.firstLine);
         const int to = std::min(last, s.firstLine + s.lineCount);
         if (from >= to)
             continue;
         const LedgerSection& section = sections[s.section];
-        const LedgerKind& kind = *section.kind;
-        QStringList columns;
-        for (const FieldSort sort : shared.sorts)
-            columns << typedNull(sort);
-        const std::vector<int>& at = shared.columnOf.at(section.kind);
-        for (int f = 0; f < kind.fields.size(); ++f)
-            columns[at[size_t(f)]] = kind.fields.at(f);
-        QString keys = QStringLiteral("[");
-        for (int line = from; line < to; ++line) {
-            const qint64 key = listing.lineKeys[size_t(line)];
-            keys += (line > from ? QStringLiteral(",[%1]") : QStringLiteral("[%1]")).arg(key);
-            lineOf[{s.section, key}] = line - first;
-        }
-        keys += u']';
-        branches << QStringLiteral("SELECT %1, 行ID, %2 FROM %3 WHERE 行ID IN (%4)")
-                        .arg(QString::number(s.section), columns.join(u','), section.table,
-                             db_.dialect().jsonRowsSelect({QStringLiteral("BIGINT")}));
-        params << keys;
+        const QString day = dayField(*section.kind);
+        QString condition = sectionCondition(section, listing.name, listing.spec, listing.place, params);
+        // A part that starts or ends with its section needs no anchor there.
+        if (from == first)
+            condition += QStringLiteral(" AND ")
+                         + fromAnchor(day, listing.pageAnchors[size_t(page)], Side::From, nullsFirst, params);
+        if (s.firstLine + s.lineCount > first + LedgerListing::kPageLines)
+            condition += QStringLiteral(" AND ")
+                         + fromAnchor(day, listing.pageAnchors[size_t(page) + 1], Side::Before, nullsFirst, params);
+        branches << partSelect(s.section, section, shared, condition, to - from);
+        partStart[s.section] = from - first;
     }
-    if (params.isEmpty())
-        return lines;
-    const platform::Rows rows = db_.query(branches.join(QStringLiteral(" UNION ALL ")), params);
+    const platform::Rows rows =
+        db_.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 3, 4, 2"), params);
+    std::map<size_t, int> read;
     for (int r = 0; r < rows.size(); ++r) {
         const size_t index = size_t(rows.at(r, 0).toInt());
-        const auto found = lineOf.find({index, rows.at(r, 1).toLongLong()});
-        if (found == lineOf.end())
-            continue;
         const std::vector<int>& at = shared.columnOf.at(sections[index].kind);
-        QVariantList& values = lines[size_t(found->second)];
+        QVariantList& values = lines[size_t(partStart.at(index) + read[index]++)];
         values.reserve(qsizetype(at.size()));
         for (const int column : at)
             values << rows.at(r, kLeadingColumns + column);
@@ -626,9 +623,7 @@ const LedgerPages::Page& LedgerPages::page(int number)
         held_.erase(held_.begin());
     Page fresh;
     fresh.number = number;
-    const int first = number * kPageLines;
-    const int count = std::min(kPageLines, int(listing_.lineKeys.size()) - first);
-    if (!common::tryDb([&] { fresh.lines = ledger_.readLines(listing_, first, count); })) {
+    if (!common::tryDb([&] { fresh.lines = ledger_.readPage(listing_, number); })) {
         readFailed_ = true;
         fresh.lines.clear();
     }

@@ -54,7 +54,7 @@ struct ListedSection {
     size_t section = 0;   // into the category's sections
     int firstRow = 0;     // its first row, after the fixed header
     int headRows = 0;     // its title and heading rows (none for the first)
-    int firstLine = 0;    // into LedgerListing::lineKeys
+    int firstLine = 0;    // among the listing's lines
     int lineCount = 0;
     double sum = 0;       // of the summed field, in listing order
 
@@ -71,50 +71,32 @@ struct LedgerRowRef {
     int line = -1;
 };
 
-// The keys of a listing's lines in listing order, packed: each key as its
-// difference from the one before (a varint, a byte or two for keys near
-// each other), with every kStride-th key kept whole so that a page's keys
-// are decoded from the nearest one before them.
-class LineKeys {
-public:
-    static constexpr size_t kStride = 64;
-
-    void push_back(qint64 key);
-    qint64 operator[](size_t line) const;
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    void clear();
-    // Adds `other`'s keys after these.
-    void append(const LineKeys& other);
-    // Gives back what the growing left spare.
-    void compact();
-    // What the keys take, in bytes.
-    size_t bytes() const { return bytes_.capacity() + marks_.capacity() * sizeof(Mark); }
-
-private:
-    qint64 next(qint64 key, size_t& at) const;
-
-    struct Mark {
-        qint64 key;     // of line n * kStride
-        size_t offset;  // where the difference of the line after it starts
-    };
-    std::vector<unsigned char> bytes_;
-    std::vector<Mark> marks_;
-    size_t size_ = 0;
-    qint64 last_ = 0;
+// Where a page of a listing starts in its section's order (by day, then by
+// document, then as entered): the first line's day, number and 行ID as the
+// listing read them. A page is read again from its anchor up to the next
+// page's, so that a listing holds an anchor a page, never a key a line.
+struct LedgerAnchor {
+    QVariant day;
+    QVariant number;
+    qint64 key = 0;
 };
 
-// A listing holds the figures only: the sections with their sums and every
-// line's key (packed, a few bytes a line), never a line's texts. The lines a grid shows
-// are read when it shows them (LedgerPages): a history of a million
-// movements takes a few megabytes, not a gigabyte.
+// A listing holds the figures only: the sections with their line counts and
+// sums, and an anchor for every page of lines, never a line's texts or keys.
+// The lines a grid shows are read when it shows them (LedgerPages): a
+// history of ten million movements takes a few megabytes, not a gigabyte.
 struct LedgerListing {
+    static constexpr int kPageLines = 200;
+
     bool categoryKnown = false;
     LedgerLayout layout;
     QString name;                                         // the material, before every title
+    QString spec;                                         // its specification
+    QString place;                                        // the store or the site
     const std::vector<LedgerSection>* sections = nullptr; // the category's, in their fixed order
     std::vector<ListedSection> listed;
-    LineKeys lineKeys;                                    // each line's 行ID, in listing order
+    int lineCount = 0;
+    std::vector<LedgerAnchor> pageAnchors;                // of line n * kPageLines
     bool failed = false;                                  // a query failed; what came before is listed
 
     // Rows after the fixed header row.
@@ -148,14 +130,19 @@ public:
     static const std::vector<LedgerSection>& siteSections(const QString& category);
     static LedgerLayout layout(const QString& category, bool atSite);
 
-    // The stored values (the columns after 序号) of `count` lines of the
-    // listing from `first`, in one statement; a line gone since it was
-    // listed has none. Throws platform::DbError.
-    std::vector<QVariantList> readLines(const LedgerListing& listing, int first, int count);
+    // The stored values (the columns after 序号) of the lines of page
+    // `page` of the listing, in one statement: each section's part of it
+    // from the page's anchor up to the next page's. When lines are gone
+    // since the listing, the part's last lines have none; lines added since
+    // do not push the listed ones out. Throws platform::DbError.
+    std::vector<QVariantList> readPage(const LedgerListing& listing, int page);
 
 private:
     LedgerListing list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout, const QString& name,
                        const QString& spec, const QString& place);
+    // The conditions of a section's lines: the material in the place.
+    QString sectionCondition(const LedgerSection& section, const QString& name, const QString& spec,
+                             const QString& place, QVariantList& params) const;
     void scanSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
                       const QString& name, const QString& spec, const QString& place, LedgerListing& listing);
 
@@ -169,7 +156,7 @@ private:
 // again; readFailed() tells.
 class LedgerPages {
 public:
-    static constexpr int kPageLines = 200;
+    static constexpr int kPageLines = LedgerListing::kPageLines;
     static constexpr int kHeldPages = 4;
 
     LedgerPages(MovementLedger& ledger, const LedgerListing& listing);

@@ -12,11 +12,15 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -26,8 +30,13 @@ namespace masterdata {
 // The listing as the grid shows it: the fixed header from the layout's
 // format, its alignment marks on the whole column, title rows grey. A cell
 // is made when the grid asks for it, from the lines of the pages in sight.
+// The grid is given a stretch of the listing's rows at a time, from
+// firstRow(): a view keeps a few bytes of its own for every row it has,
+// which over a history of millions would grow with it.
 class LedgerModel : public QAbstractTableModel {
 public:
+    static constexpr int kShownRows = MovementLedgerWindow::kGridRows;
+
     LedgerModel(MovementLedger& ledger, QObject* parent) : QAbstractTableModel(parent), ledger_(ledger) {}
 
     void setListing(LedgerListing listing)
@@ -35,6 +44,8 @@ public:
         beginResetModel();
         listing_ = std::move(listing);
         pages_ = std::make_unique<LedgerPages>(ledger_, listing_);
+        first_ = 0;
+        whole_ = false;
         headers_.clear();
         alignments_.clear();
         for (const QString& part : listing_.layout.headerFormat.split(u'|', Qt::SkipEmptyParts)) {
@@ -45,11 +56,28 @@ public:
         endResetModel();
     }
     const LedgerListing& listing() const { return listing_; }
+    int firstRow() const { return first_; }
+    // The stretch from `first` on.
+    void showFrom(int first)
+    {
+        beginResetModel();
+        first_ = std::clamp(first, 0, std::max(0, listing_.rowCount() - kShownRows));
+        endResetModel();
+    }
+    // Every row at once, for the export, or the stretch again.
+    void showWhole(bool whole)
+    {
+        beginResetModel();
+        whole_ = whole;
+        endResetModel();
+    }
     bool readFailed() const { return pages_ && pages_->readFailed(); }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : listing_.rowCount();
+        if (parent.isValid())
+            return 0;
+        return whole_ ? listing_.rowCount() : std::min(listing_.rowCount() - first_, kShownRows);
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
@@ -63,7 +91,7 @@ public:
     {
         if (role == Qt::DisplayRole)
             return text(index);
-        if (role == Qt::BackgroundRole && listing_.rowAt(index.row()).kind == LedgerRowKind::Title)
+        if (role == Qt::BackgroundRole && listing_.rowAt(row(index)).kind == LedgerRowKind::Title)
             return QColor(0xC0, 0xC0, 0xC0);
         if (role == Qt::TextAlignmentRole && index.column() < alignments_.size())
             return alignments_.at(index.column());
@@ -78,11 +106,13 @@ public:
     }
 
 private:
+    int row(const QModelIndex& index) const { return whole_ ? index.row() : first_ + index.row(); }
+
     QString text(const QModelIndex& index) const
     {
         if (!pages_)
             return {};
-        const QString shown = pages_->text(index.row(), index.column());
+        const QString shown = pages_->text(row(index), index.column());
         if (pages_->readFailed() && readFailedTold_) {
             // Not from inside the painting that asked.
             QTimer::singleShot(0, this, std::exchange(readFailedTold_, {}));
@@ -94,6 +124,8 @@ private:
     mutable std::function<void()> readFailedTold_;
     LedgerListing listing_;
     std::unique_ptr<LedgerPages> pages_;
+    int first_ = 0;
+    bool whole_ = false;
     QStringList headers_;
     QList<int> alignments_;
 };
@@ -134,8 +166,17 @@ MovementLedgerWindow::MovementLedgerWindow(platform::Db& db, platform::Prompter&
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("Picture1"));
     auto* innerLayout = new QVBoxLayout(inner);
+    rows_ = new QScrollBar(Qt::Vertical);
+    rows_->setObjectName(QStringLiteral("RowScroll"));
+    rows_->hide();
+    connect(rows_, &QScrollBar::valueChanged, this, [this](int top) { showTop(top); });
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { followGrid(value); });
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setSpacing(0);
+    gridRow->addWidget(grid_);
+    gridRow->addWidget(rows_);
     innerLayout->addWidget(status_);
-    innerLayout->addWidget(grid_);
+    innerLayout->addLayout(gridRow);
     auto* outerLayout = new QVBoxLayout(outer);
     outerLayout->addWidget(inner);
     auto* layout = new QVBoxLayout(this);
@@ -185,8 +226,58 @@ void MovementLedgerWindow::showListing(LedgerListing listing)
     const QList<int>& widths = model_->listing().layout.twipWidths;
     for (int c = 0; c < widths.size(); ++c)
         grid_->setColumnWidth(c, widths.at(c) / 15);
+    // A listing longer than the grid's stretch scrolls by a bar of its own
+    // over all its rows; the grid's bar then only moves within the stretch.
+    const int rows = model_->listing().rowCount();
+    const bool stretched = rows > kGridRows;
+    grid_->setVerticalScrollBarPolicy(stretched ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    {
+        const QSignalBlocker quiet(rows_);
+        rows_->setRange(0, std::max(0, rows - 1));
+        rows_->setPageStep(grid_->verticalScrollBar()->pageStep());
+        rows_->setValue(0);
+    }
+    rows_->setVisible(stretched);
     if (failed)
         prompter_.inform(QGuiApplication::applicationDisplayName(), kListFailed);
+}
+
+// The listing's row `top` at the top of the grid: the stretch moves so that
+// it is well inside it, the current row staying the current one.
+void MovementLedgerWindow::showTop(int top)
+{
+    if (following_)
+        return;
+    following_ = true;
+    const int first = model_->firstRow();
+    if (top < first + kStretchMargin || top > first + kGridRows - kStretchMargin) {
+        const QModelIndex current = grid_->currentIndex();
+        const int currentRow = current.isValid() ? first + current.row() : -1;
+        model_->showFrom(top - kGridRows / 2);
+        const int row = currentRow - model_->firstRow();
+        if (currentRow >= 0 && row >= 0 && row < model_->rowCount())
+            grid_->setCurrentIndex(model_->index(row, current.column()));
+    }
+    grid_->verticalScrollBar()->setValue(top - model_->firstRow());
+    following_ = false;
+}
+
+// The grid scrolled within its stretch (a wheel, the keys): the bar over
+// the listing follows, and near the stretch's edge the stretch moves on.
+void MovementLedgerWindow::followGrid(int value)
+{
+    if (following_ || !rows_->isVisible())
+        return;
+    const int top = model_->firstRow() + value;
+    const bool nearEdge = (value < kStretchMargin && model_->firstRow() > 0)
+                          || (value > kGridRows - kStretchMargin
+                              && model_->firstRow() + kGridRows < model_->listing().rowCount());
+    {
+        const QSignalBlocker quiet(rows_);
+        rows_->setValue(top);
+    }
+    if (nearEdge)
+        showTop(top);
 }
 
 void MovementLedgerWindow::command(const QString& caption)
@@ -203,7 +294,13 @@ void MovementLedgerWindow::exportList()
 {
     common::ExportShowingBanner(prompter_, status_, [this](const QString& path) {
         const common::WaitCursor waiting;
-        return common::ExportGridToExcel(grid_, path) && !model_->readFailed();
+        const int top = rows_->isVisible() ? rows_->value() : 0;
+        model_->showWhole(true);
+        const bool written = common::ExportGridToExcel(grid_, path) && !model_->readFailed();
+        model_->showWhole(false);
+        if (rows_->isVisible())
+            showTop(top);
+        return written;
     });
 }
 

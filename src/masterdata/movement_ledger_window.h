@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QPushButton;
+class QScrollBar;
 class QTableView;
 
 namespace common {
@@ -36,6 +37,9 @@ public:
     static inline const QString& kExporting = common::kExportingGrid;
     static inline const QString& kExported = common::kGridExported;
     static inline const QString& kExportFailed = common::kGridExportFailed;
+    // The rows the grid holds at a time: a longer listing is scrolled by
+    // the bar "RowScroll" over all its rows.
+    static constexpr int kGridRows = 5000;
 
     void ViewJg(const QString& category, const QString& name, const QString& spec, const QString& storeName);
     void ViewJg1(const QString& category, const QString& name, const QString& spec, const QString& siteName);
@@ -45,6 +49,8 @@ protected:
 
 private:
     void showListing(LedgerListing listing);
+    void showTop(int top);
+    void followGrid(int value);
     void command(const QString& caption);
     void exportList();
 
@@ -54,6 +60,11 @@ private:
     LedgerModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     QPushButton* status_ = nullptr;
+    QScrollBar* rows_ = nullptr;
+    bool following_ = false;   // the grid and the bar are being put in step
+
+    // How near the stretch's edge the top row may come before it moves.
+    static constexpr int kStretchMargin = 1000;
 };
 
 } // namespace masterdata

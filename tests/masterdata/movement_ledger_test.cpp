@@ -17,12 +17,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <limits>
+#include <algorithm>
+#include <tuple>
 #include <QToolBar>
 
 using masterdata::LedgerListing;
@@ -118,8 +120,10 @@ private Q_SLOTS:
     void ledger_data();
     void ledger();
     void longHistoryIsHeldAsFigures();
-    void packedKeysComeBackAsTheyWent();
+    void pagesReadFromTheirAnchors();
+    void longListingScrollsByStretches();
     void failedQueryKeepsWhatWasListed();
+    void unreadablePageShowsEmptyLines();
     void exportWritesTheGrid();
     void stockQueryOpensTheLedgerOfItsRow();
 };
@@ -252,8 +256,8 @@ void MovementLedgerTest::ledger()
     QCOMPARE(listingText(ledger, listing), rows);
 }
 
-// A history longer than the pages a grid holds: the listing keeps a key a
-// line and a sum a section, the lines are read a page at a time as they are
+// A history longer than the pages a grid holds: the listing keeps an anchor
+// a page and a sum a section, the lines are read a page at a time as they are
 // shown, and 序号, the totals and the rows at the pages' edges are those of
 // the listing read whole.
 void MovementLedgerTest::longHistoryIsHeldAsFigures()
@@ -275,7 +279,9 @@ void MovementLedgerTest::longHistoryIsHeldAsFigures()
     MovementLedger ledger(t.db(), session);
     const LedgerListing listing = ledger.inStore("大材", "钢筋", "Φ12", "一号库");
     QVERIFY(!listing.failed);
-    QCOMPARE(int(listing.lineKeys.size()), kReceipts + kIssues);
+    QCOMPARE(listing.lineCount, kReceipts + kIssues);
+    QCOMPARE(int(listing.pageAnchors.size()), (kReceipts + kIssues + masterdata::LedgerPages::kPageLines - 1)
+                                                  / masterdata::LedgerPages::kPageLines);
     QCOMPARE(int(listing.listed.size()), 2);
     double receipts = 0;
     for (int i = 0; i < kReceipts; ++i)
@@ -311,38 +317,134 @@ void MovementLedgerTest::longHistoryIsHeldAsFigures()
     QVERIFY(!pages.readFailed());
 }
 
-// A query that fails ends the listing with one message; what came before it
-// stays in the grid.
-// Keys far apart, backwards, at the ends of the range and across the
-// stride of the whole ones, in one list and appended to another.
-void MovementLedgerTest::packedKeysComeBackAsTheyWent()
+// Pages read by keyset from their anchors: lines of one day and number in
+// the order they were entered, lines without a day where the database
+// sorts NULL, a page that starts in one section and ends in the next, and
+// lines deleted after the listing (the anchor of a page among them): the
+// page's other lines keep their order and nothing of the next page or
+// section comes in.
+void MovementLedgerTest::pagesReadFromTheirAnchors()
 {
-    std::vector<qint64> keys{1, 2, 3, 1000000, 7, std::numeric_limits<qint64>::max(), 0,
-                             std::numeric_limits<qint64>::min(), -5, 42};
-    quint64 next = 12345;
-    for (int i = 0; i < 300; ++i) {
-        next = next * 6364136223846793005ULL + 1442695040888963407ULL;
-        keys.push_back(i % 3 ? qint64(next >> 40) : qint64(keys.back() + i));
+    constexpr int kPage = masterdata::LedgerPages::kPageLines;
+    constexpr int kReceipts = kPage + 30;
+    constexpr int kIssues = kPage;
+    TestDb t;
+    struct Receipt {
+        bool dated;
+        QString number;
+        int entered;
+    };
+    std::vector<Receipt> receipts;
+    {
+        platform::Transaction tx(t.db());
+        for (int i = 0; i < kReceipts; ++i) {
+            const Receipt r{i % 23 != 0, i < 100 ? QStringLiteral("R1") : QStringLiteral("R2"), i};
+            receipts.push_back(r);
+            insert(t.db(), {kReceipt, "编号=" + r.number, r.dated ? "日期=2026-01-05" : "日期=NULL", "总量=1",
+                            QStringLiteral("备注=r%1").arg(i), "库房名称=一号库", "工地名称=甲工地"});
+        }
+        for (int i = 0; i < kIssues; ++i)
+            insert(t.db(), {"材料出库表", "编号=C1", "日期=2026-02-01", "总量=2", QStringLiteral("备注=c%1").arg(i),
+                            "库房名称=一号库", "工地名称=甲工地"});
+        tx.commit();
     }
-    masterdata::LineKeys packed;
-    for (const qint64 key : keys)
-        packed.push_back(key);
-    QCOMPARE(packed.size(), keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        QCOMPARE(packed[i], keys[i]);
-    masterdata::LineKeys joined;
-    joined.push_back(9);
-    joined.append(packed);
-    QCOMPARE(joined.size(), keys.size() + 1);
-    for (size_t i = 0; i < keys.size(); ++i)
-        QCOMPARE(joined[i + 1], keys[i]);
-    // Keys near each other take a byte or two, not eight.
-    masterdata::LineKeys near;
-    for (qint64 key = 0; key < 100000; ++key)
-        near.push_back(key * 365 % 100003);
-    QVERIFY(near.bytes() < size_t(100000) * 3);
+    // By day (NULL where the database puts it), then number, then as entered.
+    const bool nullsFirst = t->dialect().sortsNullsFirst();
+    const auto rank = [&](const Receipt& r) { return r.dated ? 1 : (nullsFirst ? 0 : 2); };
+    std::sort(receipts.begin(), receipts.end(), [&](const Receipt& a, const Receipt& b) {
+        return std::tuple(rank(a), a.number, a.entered) < std::tuple(rank(b), b.number, b.entered);
+    });
+    QStringList expected;
+    for (const Receipt& r : receipts)
+        expected << QStringLiteral("r%1").arg(r.entered);
+    for (int i = 0; i < kIssues; ++i)
+        expected << QStringLiteral("c%1").arg(i);
+
+    const common::Session session = keeper();
+    MovementLedger ledger(t.db(), session);
+    const LedgerListing listing = ledger.inStore("大材", "钢筋", "Φ12", "一号库");
+    QVERIFY(!listing.failed);
+    QCOMPARE(listing.lineCount, kReceipts + kIssues);
+    QCOMPARE(int(listing.pageAnchors.size()), 3);
+    // A line's row: the receipts after the first title, the issues after
+    // the receipts' total and the issues' title and heading.
+    const auto rowOf = [&](int line) { return line < kReceipts ? 1 + line : 1 + kReceipts + 1 + 2 + line - kReceipts; };
+    const auto notes = [&](masterdata::LedgerPages& pages, int from, int to) {
+        QStringList shown;
+        for (int line = from; line < to; ++line)
+            shown << pages.text(rowOf(line), line < kReceipts ? 9 : 11);
+        return shown;
+    };
+    {
+        masterdata::LedgerPages pages(ledger, listing);
+        QCOMPARE(notes(pages, 0, listing.lineCount), expected);
+        QCOMPARE(pages.text(rowOf(kPage - 1), 0), QString::number(kPage));
+        QCOMPARE(pages.text(rowOf(kPage), 0), QString::number(kPage + 1));
+        QCOMPARE(pages.text(rowOf(kReceipts), 0), QStringLiteral("1"));
+        QVERIFY(!pages.readFailed());
+    }
+
+    // The first line of the second page and one after it are deleted.
+    const QString anchorLine = expected.at(kPage);
+    const QString laterLine = expected.at(kPage + 10);
+    t.db().exec(QStringLiteral("DELETE FROM 材料入库表 WHERE 备注 IN (?, ?)"), {anchorLine, laterLine});
+    QStringList after = expected;
+    after.removeOne(anchorLine);
+    after.removeOne(laterLine);
+    after.insert(kReceipts - 2, QString());
+    after.insert(kReceipts - 2, QString());
+    masterdata::LedgerPages pages(ledger, listing);
+    const qint64 before = t->statementCount();
+    QCOMPARE(notes(pages, kPage, 2 * kPage), after.mid(kPage, kPage));
+    QCOMPARE(t->statementCount() - before, 1);   // the page in one statement
+    QCOMPARE(notes(pages, 0, kPage), expected.mid(0, kPage));
+    QCOMPARE(notes(pages, 2 * kPage, listing.lineCount), expected.mid(2 * kPage));
+    // The sums and numbers stay the listing's.
+    QCOMPARE(pages.text(rowOf(kReceipts - 1) + 1, 8), common::plainNumber(kReceipts));
+    QCOMPARE(pages.text(rowOf(kReceipts - 1), 0), QString::number(kReceipts));
+    QVERIFY(!pages.readFailed());
 }
 
+// A listing longer than the grid holds: the grid has a stretch of its rows
+// at a time, and the bar over all of them brings its end and its start
+// into the grid.
+void MovementLedgerTest::longListingScrollsByStretches()
+{
+    constexpr int kLines = MovementLedgerWindow::kGridRows + 500;
+    TestDb t;
+    t->exec(QStringLiteral("INSERT INTO 材料入库表(编号, 品名, 规格, 总量, 库房名称, 工地名称) WITH RECURSIVE "
+                           "s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                           "SELECT 'R' || n, '钢筋', 'Φ12', 1, '一号库', '甲工地' FROM s")
+                .arg(kLines));
+    const common::Session session = keeper();
+    ScriptedPrompter prompter;
+    MovementLedgerWindow window(t.db(), prompter, session);
+    window.ViewJg("大材", "钢筋", "Φ12", "一号库");
+    window.show();
+    auto* grid = window.findChild<QTableView*>("MSF");
+    auto* rows = window.findChild<QScrollBar*>("RowScroll");
+    QVERIFY(rows->isVisible());
+    QCOMPARE(grid->model()->rowCount(), MovementLedgerWindow::kGridRows);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("钢筋入库明细"));
+
+    rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_End);
+    const QAbstractItemModel& model = *grid->model();
+    QCOMPARE(model.rowCount(), MovementLedgerWindow::kGridRows);
+    QCOMPARE(gridText(model).last(), QStringLiteral("|合计：|||||||%1").arg(kLines));
+    QCOMPARE(model.index(model.rowCount() - 2, 0).data().toString(), QString::number(kLines));
+    // The grid shows the listing's last rows.
+    const QRect view = grid->viewport()->rect();
+    QCOMPARE(grid->indexAt(QPoint(5, view.bottom() - 2)).row() >= model.rowCount() - 2, true);
+
+    QTest::keyClick(rows, Qt::Key_Home);
+    QCOMPARE(grid->indexAt(QPoint(5, 2)).data().toString(), QStringLiteral("一"));
+    QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("1"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A query that fails ends the listing with one message; what came before it
+// stays in the grid.
 void MovementLedgerTest::failedQueryKeepsWhatWasListed()
 {
     TestDb t;
@@ -358,6 +460,30 @@ void MovementLedgerTest::failedQueryKeepsWhatWasListed()
     QVERIFY(!QGuiApplication::overrideCursor());   // the wait is over, failed or not
     auto* grid = window.findChild<QTableView*>("MSF");
     QCOMPARE(gridText(*grid->model()), (QStringList{kReceiptTitle, "1|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
+}
+
+// A page that cannot be read once listed: its lines show empty under their
+// numbers, the titles and totals stay, and the user is told once.
+void MovementLedgerTest::unreadablePageShowsEmptyLines()
+{
+    TestDb t;
+    insert(t.db(), {kReceipt, "编号=R1", "总量=4", "库房名称=一号库", "工地名称=甲工地"});
+    insert(t.db(), {"材料出库表", "编号=C1", "总量=1", "库房名称=一号库", "工地名称=甲工地"});
+    const common::Session session = keeper();
+    ScriptedPrompter prompter;
+    MovementLedgerWindow window(t.db(), prompter, session);
+    window.ViewJg("大材", "钢筋", "Φ12", "一号库");
+    t->exec("ALTER TABLE 材料出库表 RENAME TO 材料出库表_gone");
+    prompter.expectInform(MovementLedgerWindow::kListFailed);
+    window.show();
+    auto* grid = window.findChild<QTableView*>("MSF");
+    QCOMPARE(gridText(*grid->model()), (QStringList{kReceiptTitle, "1", "|合计：|||||||4", "三|钢筋出库明细",
+                                                    "序号|出库编号|日期|工地名称|施工单位|品名|规格|数量|总量|进度标志|领料人|备注",
+                                                    "1", "|合计：|||||||1"}));
+    QTRY_VERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QTest::qWait(50);   // told once, however often the grid is drawn
+    window.grab();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void MovementLedgerTest::exportWritesTheGrid()

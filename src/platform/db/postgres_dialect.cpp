@@ -177,6 +177,11 @@ bool PostgresDialect::sortsInProcessMemory() const
     return false;
 }
 
+bool PostgresDialect::sortsNullsFirst() const
+{
+    return false;
+}
+
 bool PostgresDialect::writesInWith() const
 {
     return true;

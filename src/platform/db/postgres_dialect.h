@@ -25,6 +25,7 @@ public:
     bool writeLockTakenAtBegin() const override;
     bool readsForwardOnly() const override;
     bool sortsInProcessMemory() const override;
+    bool sortsNullsFirst() const override;
     bool writesInWith() const override;
     QString jsonRowsSelect(const QStringList& types) const override;
     QString forUpdateClause() const override;

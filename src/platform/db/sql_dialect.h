@@ -97,6 +97,11 @@ public:
     // index's order where this holds: each part a call, not a round trip.
     virtual bool sortsInProcessMemory() const = 0;
 
+    // Whether an ascending ORDER BY puts NULL before every value (SQLite)
+    // or after them (PostgreSQL): a reader that resumes an order after a
+    // row it saw must look for the NULLs where the order put them.
+    virtual bool sortsNullsFirst() const = 0;
+
     // Whether a WITH clause may hold a DELETE ahead of the statement's own
     // write (PostgreSQL), so that replacing rows is one statement, one
     // round trip; SQLite's WITH holds selects only.

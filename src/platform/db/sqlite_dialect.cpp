@@ -81,6 +81,11 @@ bool SqliteDialect::sortsInProcessMemory() const
     return true;
 }
 
+bool SqliteDialect::sortsNullsFirst() const
+{
+    return true;
+}
+
 bool SqliteDialect::writesInWith() const
 {
     return false;
