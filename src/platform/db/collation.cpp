@@ -119,21 +119,30 @@ SortKey sortKeyOf(const QString& cell)
     return {SortKind::Text, 0, text};
 }
 
-SortKey sortKeyOf(const QVariant& value)
+bool isNumberType(int typeId)
 {
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
+    switch (typeId) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Bool: {
+        return true;
+    default:
+        return false;
+    }
+}
+
+SortKey sortKeyOf(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (isNumberType(value.typeId()) || value.typeId() == QMetaType::Bool) {
         const double number = value.toDouble();
         return std::isfinite(number) ? SortKey{SortKind::Number, number} : SortKey{SortKind::Text, 0, value.toString()};
     }
+    switch (value.typeId()) {
     case QMetaType::QDate:
         return {SortKind::Date, secondsOf(value.toDate(), QTime(0, 0))};
     case QMetaType::QDateTime: {

@@ -34,6 +34,10 @@ struct SortKey {
     QString text = {};  // trimmed
 };
 
+// Whether values of a type (QMetaType's id) are numbers, which sort by
+// their value; a truth value is none, though it sorts as 0 or 1.
+bool isNumberType(int typeId);
+
 // A cell as shown: "1,234.5", "12%", "2016-2-1 08:30", a name.
 SortKey sortKeyOf(const QString& cell);
 // A value as read: numbers and dates by their type, texts as shown.

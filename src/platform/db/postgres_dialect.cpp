@@ -298,16 +298,12 @@ SqlDialect::SortKeyPlan PostgresDialect::sortKeyPlan(const QString& column, int 
 {
     const QString c = column;
     SortKeyPlan plan;
-    switch (valueType) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    if (isNumberType(valueType)) {
         plan.kind = QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 ELSE 1 END)").arg(c);
         plan.number = QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(c);
         return plan;
+    }
+    switch (valueType) {
     case QMetaType::Bool:
         plan.kind = QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 ELSE 1 END)").arg(c);
         plan.number = QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(c);

@@ -79,24 +79,9 @@ QString fixedNumber(double value, int decimals, bool thousands)
     return text;
 }
 
-bool isNumberType(int type)
-{
-    switch (type) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isNumberType(const QVariant& value)
 {
-    return isNumberType(value.typeId());
+    return platform::isNumberType(value.typeId());
 }
 
 // yyyy-MM-dd, then " hh:mm" and ":ss" if any; a digit is any decimal digit
@@ -135,7 +120,7 @@ const QString* textIn(const QVariant& value)
 bool readWholeValue(const QVariant& value, const Column& column)
 {
     const int type = value.typeId();
-    if (type == QMetaType::QDate || type == QMetaType::QDateTime || isNumberType(type))
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime || platform::isNumberType(type))
         return true;
     bool ok = false;
     if (column.decimals >= 0 && std::isfinite(value.toDouble(&ok)) && ok)
@@ -1220,11 +1205,31 @@ std::vector<QVariantList> rowsOf(const Rows& rows)
     return lines;
 }
 
+// Rows read again from the work table: the first one, which headings and
+// the file name ask for, read once.
+class TableRows : public ReportRows {
+public:
+    QVariantList first() const override
+    {
+        if (!first_) {
+            const std::vector<QVariantList> rows = read(0, 1);
+            first_ = rows.empty() ? QVariantList() : rows.front();
+        }
+        return *first_;
+    }
+
+protected:
+    void forgetFirst() const { first_.reset(); }
+
+private:
+    mutable std::optional<QVariantList> first_;
+};
+
 // The rows of a long work table sorted here, as readWorkTable sorts: each
 // row's locator in the report's order (ties in the order the table gives
 // them), the rows read again by their locators a page at a time. Holds
 // eight bytes a row, and while it sorts nine more for each key.
-class SortedHereRows : public ReportRows {
+class SortedHereRows : public TableRows {
 public:
     SortedHereRows(Db& db, const QString& table, QStringList columns, QStringList orderNames, const Template& layout,
                    int size)
@@ -1306,15 +1311,6 @@ public:
         return lines;
     }
 
-    QVariantList first() const override
-    {
-        if (!first_) {
-            const std::vector<QVariantList> rows = read(0, 1);
-            first_ = rows.empty() ? QVariantList() : rows.front();
-        }
-        return *first_;
-    }
-
 private:
     // One pass over what the order reads, when rows are asked for before
     // any visit.
@@ -1363,7 +1359,6 @@ private:
     mutable bool ordered_ = false;
     mutable std::vector<qint64> order_;   // the rows' locators in the report's order
     mutable std::vector<int> visitedAt_;  // the rows as the last pass numbered them, in that order
-    mutable std::optional<QVariantList> first_;
 };
 
 // Whether rows come in the order rowOrder gives: each row's keys against
@@ -1452,7 +1447,7 @@ private:
 // distinct values, in pinyin), so the long sort compares numbers only.
 // Each pass checks the order against rowOrder's; should they differ on
 // some odd value, the rows are sorted here instead.
-class DatabaseOrderedRows : public ReportRows {
+class DatabaseOrderedRows : public TableRows {
 public:
     DatabaseOrderedRows(Db& db, const QString& table, const QStringList& tableColumns, const Template& layout,
                         int size)
@@ -1495,7 +1490,7 @@ public:
                 if (!check.follows(values)) {
                     qWarning("report rows: the database's order differs from the grids' order; sorting in memory");
                     sortHere_ = true;
-                    first_.reset();
+                    forgetFirst();
                     restart();
                     sortedHere_->visit(each, restart);
                     return;
@@ -1514,15 +1509,6 @@ public:
         return rowsOf(db_.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 > ? AND %3 <= ? ORDER BY %3")
                                     .arg(columns_.join(u','), copy_, kSequenceColumn),
                                 {first, qint64(first) + count}));
-    }
-
-    QVariantList first() const override
-    {
-        if (!first_) {
-            const std::vector<QVariantList> rows = read(0, 1);
-            first_ = rows.empty() ? QVariantList() : rows.front();
-        }
-        return *first_;
     }
 
 private:
@@ -1583,7 +1569,6 @@ private:
     int size_ = 0;
     std::unique_ptr<SortedHereRows> sortedHere_;
     mutable bool sortHere_ = false;
-    mutable std::optional<QVariantList> first_;
 };
 
 QStringList workTableColumns(Db& db, const QString& table, const Template& layout)
