@@ -91,7 +91,7 @@ struct LedgerListing {
     bool categoryKnown = false;
     LedgerLayout layout;
     QString name;                                         // the material, before every title
-    QString spec;                                         // its specification
+    QString spec;                                         // its 规格
     QString place;                                        // the store or the site
     const std::vector<LedgerSection>* sections = nullptr; // the category's, in their fixed order
     std::vector<ListedSection> listed;
