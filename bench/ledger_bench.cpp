@@ -11,7 +11,8 @@
 //   QUARROW_LEDGER_MOVEMENTS for a longer history alone): the peak memory
 //   of the whole process while it is listed, at most 200 MB, and what the
 //   ledger adds to it at its peak and what the open window's objects hold
-//   in the heap, at most 30 MB each, read without a heap trim;
+//   in the heap, at most 30 MB each, read without a heap trim; and what
+//   its 数据导出 of that whole listing adds at its peak, at most 30 MB;
 // - one material of the older lines among 500: the time, under half a
 //   second.
 
@@ -25,7 +26,13 @@
 #include "platform/widget_prompter.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -117,18 +124,39 @@ void addMovements(platform::Db& db, int movements)
     t.commit();
 }
 
+// Answers the file chooser of an export with its path; nothing else is
+// expected to ask.
+class ExportPrompter : public platform::WidgetPrompter {
+public:
+    explicit ExportPrompter(QString path = {}) : path_(std::move(path)) {}
+
+    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return path_; }
+    void inform(const QString&, const QString& text, platform::MessageIcon) override
+    {
+        qFatal("unexpected message: %s", qPrintable(text));
+    }
+    bool ask(const QString&, const QString& text, platform::MessageIcon) override
+    {
+        qFatal("unexpected question: %s", qPrintable(text));
+    }
+
+private:
+    QString path_;
+};
+
 // The window as the user gets it: the listing, then the grid's first
 // screen drawn (the lines it shows are read then); `whileOpen` runs before
-// it closes. Returns the listing's rows.
+// it closes, with the window. Returns the listing's rows.
 int listToFilledGrid(platform::Db& db, const common::Session& session, const QString& material,
-                     const std::function<void()>& whileOpen = {})
+                     const std::function<void(masterdata::MovementLedgerWindow&)>& whileOpen = {},
+                     const QString& exportPath = {})
 {
-    platform::WidgetPrompter prompter;
+    ExportPrompter prompter(exportPath);
     masterdata::MovementLedgerWindow window(db, prompter, session);
     window.ViewJg(MovementLedger::kBulk, material, QStringLiteral("Φ12"), kStore);
     window.grab();
     if (whileOpen)
-        whileOpen();
+        whileOpen(window);
     // A listing longer than the grid's stretch has a bar over all its rows.
     const auto* rows = window.findChild<QScrollBar*>(QStringLiteral("RowScroll"));
     return rows->isVisibleTo(&window) ? rows->maximum() + 1
@@ -292,7 +320,7 @@ void LedgerPeakMemory(benchmark::State& state)
         double open = 0;
         double heldOpen = 0;
         const MemoryUse use = memoryUse([&] {
-            rows = listToFilledGrid(db, bench.session, QStringLiteral("钢筋"), [&] {
+            rows = listToFilledGrid(db, bench.session, QStringLiteral("钢筋"), [&](masterdata::MovementLedgerWindow&) {
                 open = residentMegabytes() - before;
                 heldOpen = heapInUseMegabytes() - heapBefore;
             });
@@ -311,6 +339,45 @@ void LedgerPeakMemory(benchmark::State& state)
         // back its top at will), so it can even shrink while the window is
         // open: the heap in use tells what the open window's objects hold.
         reportFigure("ledger heap held with the window open", heldOpen, heldOpen <= kAddedLimitMb, " MB", 1);
+    }
+}
+
+// 数据导出 of the listing of a million movements (times the bench's scale)
+// from the open window, its first screen drawn: what the export adds to the
+// process at its peak, read without a heap trim, bounded by a page and the
+// workbook's current row, not by the history.
+void LedgerExportMemory(benchmark::State& state)
+{
+    BenchDb bench({kSite}, kYearsTables);
+    platform::Db& db = bench.db();
+    const int movements = longHistory();
+    addMovements(db, movements);
+    bench.settle();
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("ledger-export-%1.xlsx").arg(QCoreApplication::applicationPid()));
+    for (auto _ : state) {
+        MemoryUse use;
+        qint64 ms = 0;
+        const int rows = listToFilledGrid(
+            db, bench.session, QStringLiteral("钢筋"),
+            [&](masterdata::MovementLedgerWindow& window) {
+                QElapsedTimer timer;
+                timer.start();
+                use = memoryUse([&] { window.findChild<QAction*>(QStringLiteral("数据导出"))->trigger(); });
+                ms = timer.elapsed();
+                const QString outcome = window.findChild<QPushButton*>(QStringLiteral("Cmd"))->text();
+                if (outcome != masterdata::MovementLedgerWindow::kExported)
+                    qFatal("the export failed: %s", qPrintable(outcome));
+            },
+            path);
+        state.counters["rows"] = rows;
+        state.counters["movements"] = movements;
+        state.counters["ms"] = double(ms);
+        state.counters["file_mb"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+        state.counters["peak_mb"] = use.peakMb;
+        state.counters["added_at_peak_mb"] = use.addedMb;
+        QFile::remove(path);
+        reportFigure("ledger export added memory at its peak", use.addedMb, use.addedMb <= kAddedLimitMb, " MB", 1);
     }
 }
 
@@ -339,4 +406,5 @@ void LedgerAmongYears(benchmark::State& state)
 
 BENCHMARK(Ledger)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LedgerPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LedgerExportMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LedgerAmongYears)->Iterations(1)->Unit(benchmark::kMillisecond);
