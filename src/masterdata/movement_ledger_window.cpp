@@ -64,7 +64,8 @@ public:
         first_ = std::clamp(first, 0, std::max(0, listing_.rowCount() - kShownRows));
         endResetModel();
     }
-    // Every row at once, for the export, or the stretch again.
+    // Every row at once (for the export, in a model no view shows), or the
+    // stretch again.
     void showWhole(bool whole)
     {
         beginResetModel();
@@ -288,19 +289,19 @@ void MovementLedgerWindow::command(const QString& caption)
         reject();
 }
 
-// The status panel shows how the export went; lines that could not be read
-// would be written empty, and the export then counts as failed.
+// The status panel shows how the export went. The rows are read page by
+// page by a model of their own that no view shows: the grid keeps its
+// stretch, and no view keeps a record for each of the listing's rows. A
+// line that cannot be read fails the export, and nothing is written.
 void MovementLedgerWindow::exportList()
 {
     common::ExportShowingBanner(prompter_, status_, [this](const QString& path) {
         const common::WaitCursor waiting;
-        const int top = rows_->isVisible() ? rows_->value() : 0;
-        model_->showWhole(true);
-        const bool written = common::ExportGridToExcel(grid_, path) && !model_->readFailed();
-        model_->showWhole(false);
-        if (rows_->isVisible())
-            showTop(top);
-        return written;
+        LedgerModel whole(ledger_, nullptr);
+        whole.setListing(model_->listing());
+        whole.showWhole(true);
+        return common::ExportModelToExcel(whole, path, !grid_->horizontalHeader()->isHidden(),
+                                          [&whole] { return whole.readFailed(); });
     });
 }
 

@@ -153,10 +153,10 @@ zip_int64_t zip_file_add(zip_t* archive, const char* name, zip_source_t* source,
     return real ? real(archive, name, source, flags) : -1;
 }
 
-lxw_workbook* workbook_new(const char* filename)
+lxw_workbook* workbook_new_opt(const char* filename, lxw_workbook_options* options)
 {
-    static const auto real = xlsxFunction<decltype(&workbook_new)>("workbook_new");
-    return real ? real(filename) : nullptr;
+    static const auto real = xlsxFunction<decltype(&workbook_new_opt)>("workbook_new_opt");
+    return real ? real(filename, options) : nullptr;
 }
 
 lxw_format* workbook_add_format(lxw_workbook* workbook)

@@ -108,11 +108,24 @@ QString escapeText(const QString& text)
     return escaped.replace(escapeLike, QStringLiteral("_x005F_"));
 }
 
+// How a workbook keeps its cells until it is written. InMemory keeps every
+// cell, and a text once however often it stands (shared strings);
+// RowByRow keeps the current row only, the rows before it having gone to a
+// temporary file in the workbook's own folder, and writes each text in its
+// cell (no shared strings): the rows must come in order.
+enum class Holding { InMemory, RowByRow };
+
 class WorkbookWriter {
 public:
-    explicit WorkbookWriter(const QString& file)
-        : workbook_(workbook_new(QFile::encodeName(file).constData()))
+    WorkbookWriter(const QString& file, Holding holding)
+        : scratchFolder_(QFile::encodeName(QFileInfo(file).absolutePath()))
     {
+        // Beside the file, not in the system's temporary folder: that is
+        // often held in memory, and the export's folder is known writable.
+        lxw_workbook_options options{};
+        options.constant_memory = holding == Holding::RowByRow ? LXW_TRUE : LXW_FALSE;
+        options.tmpdir = scratchFolder_.data();
+        workbook_ = workbook_new_opt(QFile::encodeName(file).constData(), &options);
         if (workbook_) {
             dateFormat_ = workbook_add_format(workbook_);
             format_set_num_format(dateFormat_, "yyyy-mm-dd");
@@ -144,20 +157,38 @@ public:
         if (!worksheet)
             return QStringLiteral("无法添加工作表“%1”").arg(sheet.name);
         if (sheet.rows.size() > static_cast<size_t>(kMaxRows))
-            return QStringLiteral("工作表“%1”超过Excel的%2行").arg(sheet.name).arg(kMaxRows);
+            return tooManyRows(sheet.name);
         for (size_t r = 0; r < sheet.rows.size(); ++r) {
-            const QVariantList& row = sheet.rows[r];
-            if (row.size() > kMaxColumns)
-                return QStringLiteral("工作表“%1”第%2行超过Excel的%3列").arg(sheet.name).arg(r + 1).arg(kMaxColumns);
-            for (int c = 0; c < row.size(); ++c) {
-                const QString problem = writeCell(worksheet, static_cast<int>(r), c, row.at(c), sheet.centred);
-                if (!problem.isEmpty())
-                    return QStringLiteral("工作表“%1”单元格%2：%3").arg(sheet.name, cellName(static_cast<int>(r), c), problem);
-            }
+            const QString problem = writeRow(worksheet, sheet.name, static_cast<int>(r), sheet.rows[r], sheet.centred);
+            if (!problem.isEmpty())
+                return problem;
         }
         if (sheet.fittedColumns)
             fitColumns(worksheet, sheet.rows);
         return {};
+    }
+
+    // A sheet of the header row (none when it is empty), then the rows of
+    // `next` as they come.
+    QString addStreamedSheet(const QString& name, const QVariantList& header, const RowSource& next)
+    {
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook_, name.toUtf8().constData());
+        if (!worksheet)
+            return QStringLiteral("无法添加工作表“%1”").arg(name);
+        int r = 0;
+        if (!header.isEmpty()) {
+            if (QString problem = writeRow(worksheet, name, r++, header, false); !problem.isEmpty())
+                return problem;
+        }
+        QVariantList row;
+        QString problem;
+        while (next(row, problem)) {
+            if (r >= kMaxRows)
+                return tooManyRows(name);
+            if (problem = writeRow(worksheet, name, r++, row, false); !problem.isEmpty())
+                return problem;
+        }
+        return problem;
     }
 
     // Writes the file; the workbook is gone afterwards whatever the result.
@@ -171,6 +202,23 @@ public:
     }
 
 private:
+    static QString tooManyRows(const QString& sheetName)
+    {
+        return QStringLiteral("工作表“%1”超过Excel的%2行").arg(sheetName).arg(kMaxRows);
+    }
+
+    QString writeRow(lxw_worksheet* worksheet, const QString& sheetName, int r, const QVariantList& row, bool centred)
+    {
+        if (row.size() > kMaxColumns)
+            return QStringLiteral("工作表“%1”第%2行超过Excel的%3列").arg(sheetName).arg(r + 1).arg(kMaxColumns);
+        for (int c = 0; c < row.size(); ++c) {
+            const QString problem = writeCell(worksheet, r, c, row.at(c), centred);
+            if (!problem.isEmpty())
+                return QStringLiteral("工作表“%1”单元格%2：%3").arg(sheetName, cellName(r, c), problem);
+        }
+        return {};
+    }
+
     // Excel measures a column in widths of a digit; a Chinese character
     // takes two.
     static double shownWidth(const QVariant& value)
@@ -243,7 +291,8 @@ private:
         return {};
     }
 
-    lxw_workbook* workbook_;
+    QByteArray scratchFolder_;
+    lxw_workbook* workbook_ = nullptr;
     lxw_format* dateFormat_ = nullptr;
     lxw_format* timeFormat_ = nullptr;
     lxw_format* centredFormat_ = nullptr;
@@ -1166,6 +1215,56 @@ std::optional<Result> readFile(const QString& path, QString* error, ReadFailure*
 
 } // namespace
 
+namespace {
+
+// Writes a workbook by `fill` into a scratch file beside path and renames
+// it over path once it is complete: a failed export never leaves a
+// half-written file or destroys the old one.
+bool writeThroughScratch(const QString& path, Holding holding, QString* error,
+                         const std::function<QString(WorkbookWriter&)>& fill)
+{
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        setError(error, QStringLiteral("“%1”是文件夹，不是文件").arg(path));
+        return false;
+    }
+    if (!target.absoluteDir().exists()) {
+        setError(error, QStringLiteral("文件夹“%1”不存在").arg(target.absolutePath()));
+        return false;
+    }
+    QTemporaryFile scratch(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
+    if (!scratch.open()) {
+        setError(error, QStringLiteral("无法在“%1”中写入文件：%2").arg(target.absolutePath(), scratch.errorString()));
+        return false;
+    }
+    const QString scratchName = scratch.fileName();
+    scratch.close();
+
+    QString problem;
+    {
+        WorkbookWriter writer(scratchName, holding);
+        problem = writer.opened() ? fill(writer) : QStringLiteral("无法创建工作簿");
+        if (problem.isEmpty())
+            problem = writer.close();
+    }
+    if (problem.isEmpty()) {
+        // The scratch file was made the owner's alone; the export is the
+        // user's like any file he makes.
+        giveUserFileMode(scratchName);
+        if (std::rename(QFile::encodeName(scratchName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+            problem = QStringLiteral("无法写入“%1”").arg(path);
+        else
+            scratch.setAutoRemove(false);
+    }
+    if (!problem.isEmpty()) {
+        setError(error, problem);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool writeWorkbook(const QString& path, const std::vector<Sheet>& sheets, QString* error)
 {
     if (sheets.empty()) {
@@ -1185,50 +1284,24 @@ bool writeWorkbook(const QString& path, const std::vector<Sheet>& sheets, QStrin
             }
         }
     }
-    const QFileInfo target(path);
-    if (target.isDir()) {
-        setError(error, QStringLiteral("“%1”是文件夹，不是文件").arg(path));
-        return false;
-    }
-    if (!target.absoluteDir().exists()) {
-        setError(error, QStringLiteral("文件夹“%1”不存在").arg(target.absolutePath()));
-        return false;
-    }
-
-    // Written beside the target and renamed over it at the end: a failed
-    // export never leaves a half-written file or destroys the old one.
-    QTemporaryFile scratch(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
-    if (!scratch.open()) {
-        setError(error, QStringLiteral("无法在“%1”中写入文件：%2").arg(target.absolutePath(), scratch.errorString()));
-        return false;
-    }
-    const QString scratchName = scratch.fileName();
-    scratch.close();
-
-    QString problem;
-    {
-        WorkbookWriter writer(scratchName);
-        if (!writer.opened())
-            problem = QStringLiteral("无法创建工作簿");
+    return writeThroughScratch(path, Holding::InMemory, error, [&](WorkbookWriter& writer) {
+        QString problem;
         for (size_t i = 0; problem.isEmpty() && i < sheets.size(); ++i)
             problem = writer.addSheet(sheets[i]);
-        if (problem.isEmpty())
-            problem = writer.close();
-    }
-    if (problem.isEmpty()) {
-        // The scratch file was made the owner's alone; the export is the
-        // user's like any file he makes.
-        giveUserFileMode(scratchName);
-        if (std::rename(QFile::encodeName(scratchName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-            problem = QStringLiteral("无法写入“%1”").arg(path);
-        else
-            scratch.setAutoRemove(false);
-    }
-    if (!problem.isEmpty()) {
+        return problem;
+    });
+}
+
+bool writeStreamedWorkbook(const QString& path, const QString& sheetName, const QVariantList& header,
+                           const RowSource& next, QString* error)
+{
+    if (const QString problem = sheetNameProblem(sheetName); !problem.isEmpty()) {
         setError(error, problem);
         return false;
     }
-    return true;
+    return writeThroughScratch(path, Holding::RowByRow, error, [&](WorkbookWriter& writer) {
+        return writer.addStreamedSheet(sheetName, header, next);
+    });
 }
 
 bool writeWorkbook(const QString& path, const QString& sheetName, const std::vector<QVariantList>& rows, QString* error)

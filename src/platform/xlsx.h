@@ -43,6 +43,22 @@ bool writeWorkbook(const QString& path, const std::vector<Sheet>& sheets, QStrin
 bool writeWorkbook(const QString& path, const QString& sheetName, const std::vector<QVariantList>& rows,
                    QString* error = nullptr);
 
+// The rows of a streamed sheet, one a call: fills row with the next one and
+// returns true, or returns false once there are no more. A source that
+// cannot give its next row says why in problem before it returns false.
+using RowSource = std::function<bool(QVariantList& row, QString& problem)>;
+
+// Writes a new workbook of one sheet: the header row first (none when it
+// is empty), then the rows of `next` as they come, each written before the
+// next is asked for, so that about one row is held whatever their number.
+// Cells are written as writeWorkbook writes them (neither centred nor
+// fitted), texts in their cells rather than shared. The file at path is
+// replaced only once the new one is complete: when the source fails, or
+// the workbook cannot be written, false with a message in error and what
+// was at path stays.
+bool writeStreamedWorkbook(const QString& path, const QString& sheetName, const QVariantList& header,
+                           const RowSource& next, QString* error = nullptr);
+
 // A workbook is read within bounds that no real sheet comes near: the cells
 // it holds (a row counts its empty cells up to its last one, and the rows
 // above the last count too) and the bytes its parts expand to, summed over

@@ -350,9 +350,9 @@ bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) 
 namespace {
 
 // The header as its text, without the sort mark a click put before it.
-QString exportedHeader(QTableView* grid, int column)
+QString exportedHeader(const QAbstractItemModel& model, int column)
 {
-    const QString text = headingOf(grid, column);
+    const QString text = fieldText(model.headerData(column, Qt::Horizontal, Qt::DisplayRole));
     return text.startsWith(kAscendingMark) || text.startsWith(kDescendingMark) ? text.mid(1) : text;
 }
 
@@ -365,21 +365,33 @@ bool ExportGridToExcel(QTableView* grid, const QString& path)
         return false;
     while (model->canFetchMore(QModelIndex()))
         model->fetchMore(QModelIndex());
-    const int columns = model->columnCount();
-    std::vector<QVariantList> rows;
-    if (!grid->horizontalHeader()->isHidden()) {
-        QVariantList header;
+    return ExportModelToExcel(*model, path, !grid->horizontalHeader()->isHidden());
+}
+
+bool ExportModelToExcel(const QAbstractItemModel& model, const QString& path, bool withHeader,
+                        const std::function<bool()>& failed)
+{
+    if (path.isEmpty())
+        return false;
+    const int columns = model.columnCount();
+    QVariantList header;
+    for (int c = 0; withHeader && c < columns; ++c)
+        header.append(exportedHeader(model, c));
+    int next = 0;
+    const auto nextRow = [&](QVariantList& cells, QString& problem) {
+        if (failed && failed()) {
+            problem = QStringLiteral("第%1行无法读取").arg(next);
+            return false;
+        }
+        if (next >= model.rowCount())
+            return false;
+        cells.clear();
         for (int c = 0; c < columns; ++c)
-            header.append(exportedHeader(grid, c));
-        rows.push_back(header);
-    }
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QVariantList cells;
-        for (int c = 0; c < columns; ++c)
-            cells.append(exportedCell(model->data(model->index(r, c), Qt::DisplayRole)));
-        rows.push_back(cells);
-    }
-    return platform::xlsx::writeWorkbook(path, kExportSheet, rows);
+            cells.append(exportedCell(model.data(model.index(next, c), Qt::DisplayRole)));
+        ++next;
+        return true;
+    };
+    return platform::xlsx::writeStreamedWorkbook(path, kExportSheet, header, nextRow);
 }
 
 bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QAbstractItemModel;
 class QTableView;
 
 namespace platform {
@@ -73,6 +74,14 @@ protected:
 // text shown, as does every other cell. False on any failure, never a
 // message: the caller tells the user.
 bool ExportGridToExcel(QTableView* grid, const QString& path);
+
+// The same workbook from a model shown in no grid (the header row first
+// when withHeader), its rows read one at a time as they are written, so
+// that the export holds about a row whatever the model's length. `failed`,
+// asked after every row, ends the export unwritten when it says true (a
+// row that could not be read).
+bool ExportModelToExcel(const QAbstractItemModel& model, const QString& path, bool withHeader,
+                        const std::function<bool()>& failed = {});
 
 // Opens the workbook with the desktop's program for it. False when the file
 // is not there or cannot be opened, without a message.

@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -125,6 +126,8 @@ private Q_SLOTS:
     void failedQueryKeepsWhatWasListed();
     void unreadablePageShowsEmptyLines();
     void exportWritesTheGrid();
+    void exportWritesEveryRowOfALongListing();
+    void unreadableLineFailsTheExport();
     void stockQueryOpensTheLedgerOfItsRow();
 };
 
@@ -524,6 +527,116 @@ void MovementLedgerTest::exportWritesTheGrid()
     QVERIFY(status->isVisible());
     QTest::mouseClick(status, Qt::LeftButton);
     QVERIFY(!status->isVisible());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+namespace {
+
+// The rows of a written sheet as the user reads them.
+QStringList sheetText(const QString& path)
+{
+    const auto sheet = platform::xlsx::readSheet(path, "结果");
+    if (!sheet)
+        return {QStringLiteral("unreadable")};
+    QStringList rows;
+    for (const QVariantList& row : sheet->rows) {
+        QStringList cells;
+        for (const QVariant& cell : row)
+            cells << cell.toString();
+        rows << rowText(cells);
+    }
+    return rows;
+}
+
+} // namespace
+
+// A listing longer than the grid's stretch, its end in sight: the workbook
+// holds every row in the listing's order, 序号 counting each section's own
+// lines, while the grid keeps its stretch (no view is handed every row)
+// and its place.
+void MovementLedgerTest::exportWritesEveryRowOfALongListing()
+{
+    constexpr int kReceipts = MovementLedgerWindow::kGridRows + 700;
+    constexpr int kIssues = 250;
+    TestDb t;
+    const auto series = [&](const QString& table, const QString& prefix, int count) {
+        t->exec(QStringLiteral("INSERT INTO %1(编号, 品名, 规格, 总量, 库房名称, 工地名称) WITH RECURSIVE "
+                               "s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) "
+                               "SELECT '%3' || (100000 + n), '钢筋', 'Φ12', n % 7 + 0.5, '一号库', '甲工地' FROM s")
+                    .arg(table)
+                    .arg(count)
+                    .arg(prefix));
+    };
+    series(kReceipt, "R", kReceipts);
+    series("材料出库表", "C", kIssues);
+    const common::Session session = keeper();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("ledger.xlsx");
+    ScriptedPrompter prompter;
+    prompter.expectSaveFile(path);
+    MovementLedgerWindow window(t.db(), prompter, session);
+    window.ViewJg("大材", "钢筋", "Φ12", "一号库");
+    window.show();
+    auto* grid = window.findChild<QTableView*>("MSF");
+    auto* rows = window.findChild<QScrollBar*>("RowScroll");
+    rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_End);
+    const int firstShown = rows->value();
+    int mostGridRows = grid->model()->rowCount();
+    connect(grid->model(), &QAbstractItemModel::modelReset, this,
+            [&] { mostGridRows = std::max(mostGridRows, grid->model()->rowCount()); });
+
+    clickTool(window, "数据导出");
+    QCOMPARE(window.findChild<QPushButton*>("Cmd")->text(), MovementLedgerWindow::kExported);
+    QCOMPARE(mostGridRows, MovementLedgerWindow::kGridRows);
+    QCOMPARE(rows->value(), firstShown);
+    QVERIFY(gridText(*grid->model()).last().startsWith(QStringLiteral("|合计：|")));
+
+    MovementLedger ledger(t.db(), session);
+    const LedgerListing listing = ledger.inStore("大材", "钢筋", "Φ12", "一号库");
+    const QStringList written = sheetText(path);
+    QCOMPARE(written.size(), 1 + listing.rowCount());
+    QCOMPARE(written.first(), QStringLiteral("序号|入库编号|供应商|日期|品名|规格|数量|吨位|总量|备注"));
+    QCOMPARE(written.mid(1), listingText(ledger, listing));
+    // Spelled out where the pages and the stretch meet, and at the sections' edges.
+    for (const int line : {1, 200, 201, MovementLedgerWindow::kGridRows, MovementLedgerWindow::kGridRows + 1, kReceipts})
+        QCOMPARE(written.at(1 + line), QStringLiteral("%1|R%2|||钢筋|Φ12|||%3").arg(line).arg(100000 + line).arg(line % 7 + 0.5));
+    const int issuesTitle = 1 + 1 + kReceipts + 1;
+    QCOMPARE(written.at(issuesTitle), QStringLiteral("三|钢筋出库明细"));
+    QCOMPARE(written.at(issuesTitle + 2), QStringLiteral("1|C100001||甲工地||钢筋|Φ12||%1").arg(1 % 7 + 0.5));
+    QCOMPARE(written.at(issuesTitle + 1 + kIssues), QStringLiteral("%1|C%2||甲工地||钢筋|Φ12||%3").arg(kIssues).arg(100000 + kIssues).arg(kIssues % 7 + 0.5));
+    QVERIFY(written.last().startsWith(QStringLiteral("|合计：|")));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// Lines that cannot be read when the listing is exported (pages the grid
+// has not held) fail the export: the workbook that was at the path stays
+// as it was, and nothing is left beside it.
+void MovementLedgerTest::unreadableLineFailsTheExport()
+{
+    constexpr int kIssues = (masterdata::LedgerPages::kHeldPages + 1) * masterdata::LedgerPages::kPageLines;
+    TestDb t;
+    insert(t.db(), {kReceipt, "编号=R1", "总量=4", "库房名称=一号库", "工地名称=甲工地"});
+    t->exec(QStringLiteral("INSERT INTO 材料出库表(编号, 品名, 规格, 总量, 库房名称, 工地名称) WITH RECURSIVE "
+                           "s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                           "SELECT 'C' || n, '钢筋', 'Φ12', 1, '一号库', '甲工地' FROM s")
+                .arg(kIssues));
+    const common::Session session = keeper();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("ledger.xlsx");
+    QVERIFY(platform::xlsx::writeWorkbook(path, "结果", {{"上次导出"}}));
+    ScriptedPrompter prompter;
+    prompter.expectSaveFile(path);
+    MovementLedgerWindow window(t.db(), prompter, session);
+    window.ViewJg("大材", "钢筋", "Φ12", "一号库");
+    window.show();
+    window.grab();   // the grid has read what it shows
+    t->exec("ALTER TABLE 材料出库表 RENAME TO 材料出库表_gone");
+
+    clickTool(window, "数据导出");
+    QCOMPARE(window.findChild<QPushButton*>("Cmd")->text(), MovementLedgerWindow::kExportFailed);
+    QCOMPARE(sheetText(path), QStringList{"上次导出"});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ledger.xlsx"});
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

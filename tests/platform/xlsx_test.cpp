@@ -25,7 +25,11 @@ using platform::xlsx::ReadFailure;
 using platform::xlsx::readSheet;
 using platform::xlsx::readWorkbook;
 using platform::xlsx::Sheet;
+using platform::xlsx::writeStreamedWorkbook;
 using platform::xlsx::writeWorkbook;
+
+using Rows = std::vector<QVariantList>;
+Q_DECLARE_METATYPE(Rows)
 
 namespace {
 
@@ -165,6 +169,9 @@ private Q_SLOTS:
     void init();
     void writtenCellsReadBack();
     void centredSheetFitsItsColumns();
+    void streamedSheetReadsBackAsWritten();
+    void failedStreamKeepsTheOldFile_data();
+    void failedStreamKeepsTheOldFile();
     void keepsSheetsByNameAndOrder();
     void readsSparseSharedAndInlineCells();
     void refusesWhatIsNotAWorkbook_data();
@@ -741,6 +748,114 @@ void XlsxTest::centredSheetFitsItsColumns()
     QVERIFY(writeWorkbook(path, {plain}));
     QVERIFY(!partOf(path, "xl/styles.xml").contains("horizontal=\"center\""));
     QVERIFY(!partOf(path, "xl/worksheets/sheet1.xml").contains("<cols>"));
+}
+
+namespace {
+
+// The rows one by one, as a streamed sheet asks for them; after `failAfter`
+// rows the source fails.
+platform::xlsx::RowSource rowsOf(const std::vector<QVariantList>& rows, size_t failAfter = size_t(-1))
+{
+    return [&rows, failAfter, next = size_t(0)](QVariantList& row, QString& problem) mutable {
+        if (next == failAfter) {
+            problem = QStringLiteral("第%1行读不出").arg(next + 1);
+            return false;
+        }
+        if (next >= rows.size())
+            return false;
+        row = rows[next++];
+        return true;
+    };
+}
+
+int openFiles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+} // namespace
+
+// A sheet written row by row reads back cell for cell as the same sheet
+// written whole, its texts held in their cells rather than shared.
+void XlsxTest::streamedSheetReadsBackAsWritten()
+{
+    const QVariantList header{"序号", "名称", "数量", "日期", "备注"};
+    const std::vector<QVariantList> rows{
+        {1, "水泥 42.5# “特级”", 12.5, QDate(2016, 2, 1), "=SUM(A1:A2)"},
+        {QVariant(), "", 0, QDate(1899, 12, 30), -1234.5678, true},
+        {},
+        {"001", QDateTime(QDate(2016, 2, 1), QTime(8, 30, 15)), " 前后空格 ", "a\tb\nc", "_x0041_\x01", false},
+        {QString(), QVariant(QMetaType::fromType<QString>()), 1e15, QString(300, u'长')},
+    };
+    std::vector<QVariantList> whole{header};
+    whole.insert(whole.end(), rows.begin(), rows.end());
+    QString error;
+    QVERIFY2(writeWorkbook(file("whole.xlsx"), "结果", whole, &error), qPrintable(error));
+    QVERIFY2(writeStreamedWorkbook(file("streamed.xlsx"), "结果", header, rowsOf(rows), &error), qPrintable(error));
+
+    const auto expected = readSheet(file("whole.xlsx"), "结果", &error);
+    QVERIFY2(expected, qPrintable(error));
+    const auto streamed = readSheet(file("streamed.xlsx"), "结果", &error);
+    QVERIFY2(streamed, qPrintable(error));
+    QCOMPARE(streamed->rows.size(), whole.size());
+    for (size_t r = 0; r < whole.size(); ++r) {
+        QCOMPARE(streamed->rows[r].size(), expected->rows[r].size());
+        for (int c = 0; c < streamed->rows[r].size(); ++c) {
+            const QVariant& got = streamed->rows[r].at(c);
+            const QVariant& want = expected->rows[r].at(c);
+            QVERIFY2(got == want && got.typeId() == want.typeId(),
+                     qPrintable(QStringLiteral("%1%2: %3 / %4").arg(QChar(u'A' + c)).arg(r + 1)
+                                    .arg(got.toString(), want.toString())));
+        }
+    }
+    QCOMPARE(expected->rows[4].at(4).toString(), "_x0041_\x01");
+    const QByteArray xml = partOf(file("streamed.xlsx"), "xl/worksheets/sheet1.xml");
+    QVERIFY(xml.contains("t=\"inlineStr\""));
+    QVERIFY(!xml.contains("t=\"s\""));
+    // The same date and time styles as the sheet written whole.
+    QCOMPARE(partOf(file("streamed.xlsx"), "xl/styles.xml"), partOf(file("whole.xlsx"), "xl/styles.xml"));
+
+    // No header and no rows: a sheet with nothing in it.
+    const std::vector<QVariantList> none;
+    QVERIFY2(writeStreamedWorkbook(file("empty.xlsx"), "结果", {}, rowsOf(none), &error), qPrintable(error));
+    const auto empty = readSheet(file("empty.xlsx"), "结果", &error);
+    QVERIFY2(empty, qPrintable(error));
+    QVERIFY(empty->rows.empty());
+}
+
+void XlsxTest::failedStreamKeepsTheOldFile_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<int>("failAfter");
+    QTest::addColumn<QString>("reason");
+
+    const Rows good{{"新一"}, {"新二"}, {"新三"}};
+    QTest::newRow("the source fails") << good << 2 << "第3行读不出";
+    QTest::newRow("a cell Excel cannot hold") << Rows{{"新一"}, {"新二", QString(40000, u'长')}}
+                                              << -1 << "B3";
+    QTest::newRow("a sheet name Excel refuses") << good << -1 << "工作表名称";
+}
+
+// A stream that fails part way, whether its source or a cell, leaves the
+// file that was there, nothing beside it and no file held open.
+void XlsxTest::failedStreamKeepsTheOldFile()
+{
+    QFETCH(Rows, rows);
+    QFETCH(int, failAfter);
+    QFETCH(QString, reason);
+    const QString path = file("kept.xlsx");
+    QVERIFY(writeWorkbook(path, "结果", {{"旧内容"}}));
+    const int filesBefore = openFiles();
+
+    const QString sheetName = reason == "工作表名称" ? QStringLiteral("a/b") : QStringLiteral("结果");
+    QString error;
+    QVERIFY(!writeStreamedWorkbook(path, sheetName, {"表头"}, rowsOf(rows, size_t(failAfter)), &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    const auto sheet = readSheet(path, "结果");
+    QVERIFY(sheet);
+    QCOMPARE(sheet->rows, std::vector<QVariantList>{{"旧内容"}});
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"kept.xlsx"});
+    QCOMPARE(openFiles(), filesBefore);
 }
 
 QUARROW_TEST(XlsxTest)
