@@ -648,14 +648,18 @@ void ReportTest::longTablesSortAsHeldRows()
     const platform::report::HeldRows held(readWorkTable(t.db(), kWorkTable, layout));
     const QList<int> expected = idsOf(held);
     QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout)), expected);
-    QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout, 0)), expected);
+    QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout, {0})), expected);
+    QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout, {0, 0})), expected);
 }
 
 void ReportTest::aLongTableStaysInTheTable_data()
 {
-    QTest::addColumn<int>("sortedHereUpTo");
-    QTest::newRow("sorted here") << platform::report::kSortedHereRows;
-    QTest::newRow("sorted by the database") << 0;
+    QTest::addColumn<int>("sortedOnThePassUpTo");
+    QTest::addColumn<qint64>("orderedFirstUpTo");
+    const platform::report::LongReportLimits limits;
+    QTest::newRow("sorted on the pass") << limits.sortedOnThePassUpTo << limits.orderedFirstUpTo;
+    QTest::newRow("ordered first") << 0 << limits.orderedFirstUpTo;
+    QTest::newRow("sorted by the database") << 0 << qint64(0);
 }
 
 // A work table longer than a report holds, sorted here or by the database:
@@ -664,7 +668,8 @@ void ReportTest::aLongTableStaysInTheTable_data()
 // in one statement.
 void ReportTest::aLongTableStaysInTheTable()
 {
-    QFETCH(int, sortedHereUpTo);
+    QFETCH(int, sortedOnThePassUpTo);
+    QFETCH(qint64, orderedFirstUpTo);
     TestDb t;
     createWorkTable(t.db());
     const QStringList sites{"二号工地", "一号工地", "三号工地"};
@@ -678,7 +683,9 @@ void ReportTest::aLongTableStaysInTheTable()
     const Template layout = Template::parse(kGroupedTemplate, "test");
     const Formulas formulas{{"TJRQ", "统计日期：2016-02-01至2016-02-29"}, {"User", "张三"}};
     const Report held(layout, readWorkTable(t.db(), kWorkTable, layout), formulas);
-    const Report left(layout, platform::report::openWorkTable(t.db(), kWorkTable, layout, sortedHereUpTo), formulas);
+    const Report left(layout,
+                      platform::report::openWorkTable(t.db(), kWorkTable, layout, {sortedOnThePassUpTo, orderedFirstUpTo}),
+                      formulas);
     QCOMPARE(left.rows().size(), held.rows().size());
     const QString heldPdf = pdfOf(held, dir_.filePath("held.pdf"));
     const QString leftPdf = pdfOf(left, dir_.filePath("left.pdf"));

@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace platform::report {
@@ -134,14 +135,40 @@ bool readWhole(const QVariant& value, const Column& column)
     return !value.isNull() && readWholeValue(value, column);
 }
 
-// One column's sort keys for every row, texts replaced by their rank in
-// pinyin order: rows then compare by numbers only, and the collator runs
-// once per distinct text rather than once per comparison. Kinds and values
-// side by side, nine bytes a row.
-struct SortColumn {
-    std::vector<quint8> kinds;   // platform::SortKind
-    std::vector<double> values;  // the number, the seconds, or the text's rank
-    bool descending = false;
+// One column's sort keys for every row, each value replaced by its rank
+// among the column's distinct values (texts in pinyin order, ties by code
+// point): rows then compare by numbers only, and the collator runs once per
+// distinct text rather than once per comparison. A column of few distinct
+// values keeps its ranks alone, four bytes a row; one of many (行ID, an
+// amount) keeps each value's kind and number, nine.
+class SortColumn {
+public:
+    SortColumn() = default;
+    SortColumn(std::vector<quint32> ranks, bool descending) : ranks_(std::move(ranks)), descending_(descending) {}
+    SortColumn(std::vector<quint8> kinds, std::vector<double> values, bool descending)
+        : kinds_(std::move(kinds)), values_(std::move(values)), descending_(descending)
+    {
+    }
+
+    // Below zero when row a comes first in the report's order.
+    int compare(size_t a, size_t b) const
+    {
+        int order = 0;
+        if (kinds_.empty()) {
+            order = ranks_[a] < ranks_[b] ? -1 : (ranks_[b] < ranks_[a] ? 1 : 0);
+        } else if (kinds_[a] != kinds_[b]) {
+            order = kinds_[a] < kinds_[b] ? -1 : 1;
+        } else {
+            order = values_[a] < values_[b] ? -1 : (values_[b] < values_[a] ? 1 : 0);
+        }
+        return descending_ ? -order : order;
+    }
+
+private:
+    std::vector<quint32> ranks_;
+    std::vector<quint8> kinds_;   // platform::SortKind
+    std::vector<double> values_;  // the number, the seconds, or the text's rank
+    bool descending_ = false;
 };
 
 int codePointCompare(const QString& a, const QString& b)
@@ -149,95 +176,161 @@ int codePointCompare(const QString& a, const QString& b)
     return QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
 }
 
-// Ranks of the distinct texts: pinyin order, ties by code point, one rank
-// for texts that read the same.
-std::vector<double> pinyinRanks(const std::vector<platform::SortKey>& distinct)
+// Dense ranks of distinct keys as the grids order them: by kind, then
+// numbers and dates by value, texts in pinyin and ties by code point; keys
+// that compare the same share a rank.
+std::vector<quint32> ranksOf(const std::vector<platform::SortKey>& distinct)
 {
     const QCollator collator = platform::pinyinCollator();
-    std::vector<int> texts;
     std::vector<QCollatorSortKey> collated;
-    for (int i = 0; i < int(distinct.size()); ++i) {
-        if (distinct[size_t(i)].kind == platform::SortKind::Text) {
-            texts.push_back(i);
-            collated.push_back(collator.sortKey(distinct[size_t(i)].text));
+    std::vector<int> collatedAt(distinct.size(), -1);
+    for (size_t i = 0; i < distinct.size(); ++i)
+        if (distinct[i].kind == platform::SortKind::Text) {
+            collatedAt[i] = int(collated.size());
+            collated.push_back(collator.sortKey(distinct[i].text));
         }
-    }
-    std::vector<int> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
     const auto compare = [&](int a, int b) {
-        const int byPinyin = collated[size_t(a)].compare(collated[size_t(b)]);
-        return byPinyin != 0 ? byPinyin
-                             : codePointCompare(distinct[size_t(texts[size_t(a)])].text,
-                                                distinct[size_t(texts[size_t(b)])].text);
+        const platform::SortKey& x = distinct[size_t(a)];
+        const platform::SortKey& y = distinct[size_t(b)];
+        if (x.kind != y.kind)
+            return x.kind < y.kind ? -1 : 1;
+        if (x.kind != platform::SortKind::Text)
+            return x.value < y.value ? -1 : (y.value < x.value ? 1 : 0);
+        const int byPinyin = collated[size_t(collatedAt[size_t(a)])].compare(collated[size_t(collatedAt[size_t(b)])]);
+        return byPinyin != 0 ? byPinyin : codePointCompare(x.text, y.text);
     };
+    std::vector<int> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
-    std::vector<double> ranks(distinct.size(), 0);
-    double rank = 0;
+    std::vector<quint32> ranks(distinct.size(), 0);
+    quint32 rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && compare(order[i - 1], order[i]) != 0)
             ++rank;
-        ranks[size_t(texts[size_t(order[i])])] = rank;
+        ranks[size_t(order[i])] = rank;
     }
     return ranks;
 }
 
 // One column's sort keys built a row at a time, in row order. Every value
-// is keyed once per distinct text (a long report repeats its names and
-// dates), and no text is kept but the distinct ones.
+// is keyed once per distinct value (a long report repeats its names and
+// dates), and no text is kept but the distinct ones. Past kMostDistinct
+// distinct values the column keeps numbers as they come, texts still by
+// their distinct entry.
 class SortColumnBuilder {
 public:
+    void reserve(size_t rows)
+    {
+        if (!raw_) {
+            codes_.reserve(rows);
+            return;
+        }
+        kinds_.reserve(rows);
+        values_.reserve(rows);
+    }
+
     void add(const QVariant& value)
     {
         const QString* text = textIn(value);
         const platform::SortKey key = text ? platform::SortKey{} : platform::sortKeyOf(value);
-        if (!text && key.kind != platform::SortKind::Text) {
-            column_.kinds.push_back(quint8(key.kind));
-            column_.values.push_back(key.value);
+        const bool textual = text || key.kind == platform::SortKind::Text;
+        if (raw_ && !textual) {
+            kinds_.push_back(quint8(key.kind));
+            values_.push_back(key.value);
             return;
         }
-        const QString& shown = text ? *text : key.text;
-        // Neighbours often hold the same text (the table was filled in some
-        // order): compared before it is looked up.
-        int index = lastIndex_;
-        if (index < 0 || shown != lastShown_) {
-            auto known = indexOf_.constFind(shown);
-            if (known == indexOf_.cend()) {
-                known = indexOf_.insert(shown, int(distinct_.size()));
-                distinct_.push_back(platform::sortKeyOf(shown));
-            }
-            index = *known;
-            lastIndex_ = index;
-            lastShown_ = shown;
+        const quint32 entry = textual ? textEntry(text ? *text : key.text) : valueEntry(key);
+        if (raw_) {
+            kinds_.push_back(kEntry);
+            values_.push_back(entry);
+            return;
         }
-        column_.kinds.push_back(kTextPending);
-        column_.values.push_back(index);
+        codes_.push_back(entry);
+        if (distinct_.size() > kMostDistinct)
+            becomeRaw();
     }
 
-    // Texts replaced by their rank in pinyin order.
+    // What the column holds so far, in bytes.
+    size_t bytes() const
+    {
+        return codes_.capacity() * sizeof(quint32) + kinds_.capacity() + values_.capacity() * sizeof(double)
+               + distinct_.size() * kBytesPerDistinct;
+    }
+
     SortColumn finish(bool descending)
     {
-        const std::vector<double> ranks = pinyinRanks(distinct_);
-        for (size_t r = 0; r < column_.kinds.size(); ++r) {
-            if (column_.kinds[r] != kTextPending)
-                continue;
-            const size_t i = size_t(column_.values[r]);
-            const platform::SortKey& key = distinct_[i];
-            column_.kinds[r] = quint8(key.kind);
-            column_.values[r] = key.kind == platform::SortKind::Text ? ranks[i] : key.value;
+        const std::vector<quint32> ranks = ranksOf(distinct_);
+        if (!raw_) {
+            for (quint32& code : codes_)
+                code = ranks[code];
+            return SortColumn(std::move(codes_), descending);
         }
-        column_.descending = descending;
-        return std::move(column_);
+        for (size_t r = 0; r < kinds_.size(); ++r) {
+            if (kinds_[r] != kEntry)
+                continue;
+            const size_t i = size_t(values_[r]);
+            kinds_[r] = quint8(distinct_[i].kind);
+            values_[r] = distinct_[i].kind == platform::SortKind::Text ? double(ranks[i]) : distinct_[i].value;
+        }
+        return SortColumn(std::move(kinds_), std::move(values_), descending);
     }
 
 private:
-    // A text keyed later: its value is its place among distinct_.
-    static constexpr quint8 kTextPending = 0xff;
+    // A value kept as its place among distinct_, its key found at finish.
+    static constexpr quint8 kEntry = 0xff;
+    static constexpr size_t kMostDistinct = 65536;
+    // A distinct value with its text and its place in the lookups.
+    static constexpr size_t kBytesPerDistinct = 96;
 
-    SortColumn column_;
+    quint32 textEntry(const QString& shown)
+    {
+        // Neighbours often hold the same text (the table was filled in some
+        // order): compared before it is looked up.
+        if (lastText_ < 0 || shown != lastShown_) {
+            auto known = textEntries_.constFind(shown);
+            if (known == textEntries_.cend()) {
+                known = textEntries_.insert(shown, quint32(distinct_.size()));
+                distinct_.push_back(platform::sortKeyOf(shown));
+            }
+            lastText_ = qint64(*known);
+            lastShown_ = shown;
+        }
+        return quint32(lastText_);
+    }
+
+    quint32 valueEntry(const platform::SortKey& key)
+    {
+        const QPair<int, double> value(int(key.kind), key.value == 0 ? 0.0 : key.value);
+        auto known = valueEntries_.constFind(value);
+        if (known == valueEntries_.cend()) {
+            known = valueEntries_.insert(value, quint32(distinct_.size()));
+            distinct_.push_back(key);
+        }
+        return *known;
+    }
+
+    // Many distinct values: numbers from here on are kept as they are.
+    void becomeRaw()
+    {
+        raw_ = true;
+        kinds_.assign(codes_.size(), kEntry);
+        kinds_.reserve(codes_.capacity());
+        values_.reserve(codes_.capacity());
+        for (const quint32 code : codes_)
+            values_.push_back(code);
+        codes_ = std::vector<quint32>();
+        valueEntries_.clear();
+    }
+
+    bool raw_ = false;
+    std::vector<quint32> codes_;
+    std::vector<quint8> kinds_;
+    std::vector<double> values_;
     std::vector<platform::SortKey> distinct_;
-    QHash<QString, int> indexOf_;
+    QHash<QString, quint32> textEntries_;
+    QHash<QPair<int, double>, quint32> valueEntries_;
     QString lastShown_;
-    int lastIndex_ = -1;
+    qint64 lastText_ = -1;
 };
 
 // The keys of the template's order among `names`, each with whether it
@@ -268,24 +361,15 @@ std::vector<std::pair<int, bool>> orderKeys(const QStringList& names, const Temp
 // platform::SortKey), in memory: the same order on both backends, whatever
 // collation the server has. Rows equal on every key keep the order they
 // came in.
-std::vector<int> rowOrder(const std::vector<SortColumn>& columns)
+std::vector<int> rowOrder(const std::vector<SortColumn>& columns, size_t count)
 {
-    const size_t count = columns.empty() ? 0 : columns.front().kinds.size();
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (const SortColumn& column : columns) {
-            const quint8 x = column.kinds[size_t(a)];
-            const quint8 y = column.kinds[size_t(b)];
-            const double u = column.values[size_t(a)];
-            const double v = column.values[size_t(b)];
-            if (x == y && u == v)
-                continue;
-            const bool less = x != y ? x < y : u < v;
-            const bool greater = x != y ? y < x : v < u;
-            return column.descending ? greater : less;
-        }
-        return false;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const SortColumn& column : columns)
+            if (const int c = column.compare(size_t(a), size_t(b)); c != 0)
+                return c < 0;
+        return a < b;
     });
     return order;
 }
@@ -296,11 +380,12 @@ std::vector<int> rowOrder(const Rows& rows, const std::vector<std::pair<int, boo
     std::vector<SortColumn> columns;
     for (const auto& [column, descending] : keys) {
         SortColumnBuilder builder;
+        builder.reserve(size_t(rows.size()));
         for (int r = 0; r < rows.size(); ++r)
             builder.add(rows.at(r, column));
         columns.push_back(builder.finish(descending));
     }
-    return rowOrder(columns);
+    return rowOrder(columns, size_t(rows.size()));
 }
 
 // The rows in the template's order.
@@ -1225,56 +1310,137 @@ private:
     mutable std::optional<QVariantList> first_;
 };
 
-// The rows of a long work table sorted here, as readWorkTable sorts: each
+// Where the rows of a long table are, in some order: kept in 32 bits while
+// every one fits (a temporary table's rowid, a page and place of a small
+// one), else in 64.
+class Locators {
+public:
+    void reserve(size_t count) { narrow_.reserve(count); }
+    void push(qint64 locator)
+    {
+        if (wide_.empty() && locator >= 0 && locator <= qint64(std::numeric_limits<quint32>::max())) {
+            narrow_.push_back(quint32(locator));
+            return;
+        }
+        if (wide_.empty()) {
+            wide_.reserve(narrow_.capacity());
+            wide_.assign(narrow_.begin(), narrow_.end());
+            narrow_ = std::vector<quint32>();
+        }
+        wide_.push_back(locator);
+    }
+    qint64 at(size_t i) const { return wide_.empty() ? qint64(narrow_[i]) : wide_[i]; }
+    size_t size() const { return wide_.empty() ? narrow_.size() : wide_.size(); }
+    size_t bytes() const { return narrow_.capacity() * sizeof(quint32) + wide_.capacity() * sizeof(qint64); }
+    // The locators placed in `order`: the first is the one at order[0].
+    void arrange(const std::vector<int>& order)
+    {
+        const auto arranged = [&order](const auto& from) {
+            std::remove_cvref_t<decltype(from)> to;
+            to.reserve(order.size());
+            for (const int i : order)
+                to.push_back(from[size_t(i)]);
+            return to;
+        };
+        if (wide_.empty())
+            narrow_ = arranged(narrow_);
+        else
+            wide_ = arranged(wide_);
+    }
+
+private:
+    std::vector<quint32> narrow_;
+    std::vector<qint64> wide_;
+};
+
+// The rows of a long work table sorted here, as readWorkTable sorts: every
 // row's locator in the report's order (ties in the order the table gives
-// them), the rows read again by their locators a page at a time. Holds
-// eight bytes a row, and while it sorts nine more for each key.
+// them), the rows read again by their locators a page at a time. The order
+// is found on the report's first pass, from the rows as the table gives
+// them, or, for a table whose rows' figures would take too much room while
+// they wait for it, before: then the rows come in order, a page at a time.
+// Holds four bytes a row, and while it sorts four or nine more for each key.
 class SortedHereRows : public TableRows {
 public:
     SortedHereRows(Db& db, const QString& table, QStringList columns, QStringList orderNames, const Template& layout,
                    int size)
         : db_(db)
-        , table_(table)
         , layout_(layout)
         , columns_(std::move(columns))
         , orderNames_(std::move(orderNames))
         , select_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
                       .arg(columns_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
+        , orderSelect_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
+                           .arg(orderNames_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
         , size_(size)
     {
+    }
+
+    // Puts the rows in order before any pass, in one pass over what the
+    // order reads; false, holding nothing, where that would take more than
+    // `budget` bytes.
+    bool orderFirst(qint64 budget)
+    {
+        const std::vector<std::pair<int, bool>> keys = orderKeys(orderNames_, layout_);
+        Ordering ordering(keys.size(), size_);
+        bool over = ordering.bytes() > budget;
+        const int at = int(orderNames_.size());
+        if (!over)
+            db_.scan(orderSelect_, {}, [&](const QSqlQuery& q) {
+                // The rest of the table passes unread: only a statement read
+                // to its end leaves the connection as it was.
+                if (over)
+                    return;
+                ordering.add(q, keys, at);
+                over = ordering.rows() % 4096 == 0 && ordering.bytes() > budget;
+            });
+        if (over || ordering.bytes() > budget)
+            return false;
+        placeInOrder(ordering, keys);
+        visitedAt_ = std::vector<int>();
+        inOrder_ = true;
+        return true;
     }
 
     int size() const override { return size_; }
     const QStringList& columns() const override { return columns_; }
 
-    // In the table's order, read straight through; the report's order is
-    // found on the way, from the keys of the rows as they pass.
+    // In the table's order, read straight through, the report's order found
+    // on the way from the keys of the rows as they pass; or, ordered first,
+    // in that order a page at a time.
     void visit(const Visit& each, const std::function<void()>&) const override
     {
+        if (inOrder_) {
+            int visited = 0;
+            for (int first = 0; first < size_; first += kRowsPerRead)
+                for (const QVariantList& values : read(first, kRowsPerRead))
+                    each(visited++, values);
+            return;
+        }
         const int width = int(columns_.size());
         const std::vector<std::pair<int, bool>> keys =
             ordered_ ? std::vector<std::pair<int, bool>>() : keysAmong(columns_, orderNames_, layout_);
-        std::vector<SortColumnBuilder> builders(keys.size());
-        std::vector<qint64> locators;
-        locators.reserve(size_t(size_));
+        Ordering ordering(keys.size(), size_);
         QVariantList values;
+        int visited = 0;
         db_.scan(select_, {}, [&](const QSqlQuery& q) {
             values.clear();
             for (int c = 0; c < width; ++c)
                 values << q.value(c);
-            for (size_t k = 0; k < keys.size(); ++k)
-                builders[k].add(values.at(keys[k].first));
-            locators.push_back(q.value(width).toLongLong());
-            each(int(locators.size()) - 1, values);
+            if (!ordered_)
+                ordering.add(values, keys, q.value(width).toLongLong());
+            each(visited++, values);
         });
         if (!ordered_)
-            order(builders, keys, locators);
+            placeInOrder(ordering, keys);
     }
 
-    bool visitsInOrder() const override { return false; }
+    bool visitsInOrder() const override { return inOrder_; }
     int visitedAt(int position) const override
     {
         ensureOrdered();
+        if (inOrder_)
+            return position;
         return position >= 0 && size_t(position) < visitedAt_.size() ? visitedAt_[size_t(position)] : -1;
     }
 
@@ -1290,7 +1456,7 @@ public:
         std::vector<std::pair<qint64, int>> wanted;
         wanted.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
-            wanted.emplace_back(order_[size_t(first + i)], i);
+            wanted.emplace_back(order_.at(size_t(first + i)), i);
         std::sort(wanted.begin(), wanted.end());
         std::vector<qint64> locators;
         locators.reserve(wanted.size());
@@ -1312,6 +1478,46 @@ public:
     }
 
 private:
+    // The keys and locators of the rows as they pass, and what they hold.
+    class Ordering {
+    public:
+        Ordering(size_t keys, int size) : builders_(keys), size_(size_t(std::max(size, 0)))
+        {
+            locators_.reserve(size_);
+            for (SortColumnBuilder& builder : builders_)
+                builder.reserve(size_);
+        }
+        template <typename Values>
+        void add(const Values& values, const std::vector<std::pair<int, bool>>& keys, qint64 locator)
+        {
+            for (size_t k = 0; k < keys.size(); ++k)
+                builders_[k].add(values.value(keys[k].first));
+            locators_.push(locator);
+        }
+        void add(const QSqlQuery& q, const std::vector<std::pair<int, bool>>& keys, int locatorAt)
+        {
+            for (size_t k = 0; k < keys.size(); ++k)
+                builders_[k].add(q.value(keys[k].first));
+            locators_.push(q.value(locatorAt).toLongLong());
+        }
+        size_t rows() const { return locators_.size(); }
+        // With the order's own four bytes a row.
+        qint64 bytes() const
+        {
+            size_t bytes = locators_.bytes() + size_ * sizeof(int);
+            for (const SortColumnBuilder& builder : builders_)
+                bytes += builder.bytes();
+            return qint64(bytes);
+        }
+        std::vector<SortColumnBuilder>& builders() { return builders_; }
+        Locators& locators() { return locators_; }
+
+    private:
+        std::vector<SortColumnBuilder> builders_;
+        Locators locators_;
+        size_t size_ = 0;
+    };
+
     // One pass over what the order reads, when rows are asked for before
     // any visit.
     void ensureOrdered() const
@@ -1319,45 +1525,36 @@ private:
         if (ordered_)
             return;
         const std::vector<std::pair<int, bool>> keys = orderKeys(orderNames_, layout_);
-        std::vector<SortColumnBuilder> builders(keys.size());
-        std::vector<qint64> locators;
-        locators.reserve(size_t(size_));
+        Ordering ordering(keys.size(), size_);
         const int at = int(orderNames_.size());
-        db_.scan(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
-                     .arg(orderNames_.join(u','), db_.dialect().rowLocator(), kLocatorColumn, table_),
-                 {}, [&](const QSqlQuery& q) {
-                     for (size_t k = 0; k < keys.size(); ++k)
-                         builders[k].add(q.value(keys[k].first));
-                     locators.push_back(q.value(at).toLongLong());
-                 });
-        order(builders, keys, locators);
+        db_.scan(orderSelect_, {}, [&](const QSqlQuery& q) { ordering.add(q, keys, at); });
+        placeInOrder(ordering, keys);
     }
 
-    void order(std::vector<SortColumnBuilder>& builders, const std::vector<std::pair<int, bool>>& keys,
-               const std::vector<qint64>& locators) const
+    void placeInOrder(Ordering& ordering, const std::vector<std::pair<int, bool>>& keys) const
     {
         std::vector<SortColumn> columns;
         for (size_t k = 0; k < keys.size(); ++k)
-            columns.push_back(builders[k].finish(keys[k].second));
-        builders.clear();
-        visitedAt_ = rowOrder(columns);
+            columns.push_back(ordering.builders()[k].finish(keys[k].second));
+        ordering.builders().clear();
+        std::vector<int> order = rowOrder(columns, ordering.rows());
         columns.clear();
-        order_.clear();
-        order_.reserve(visitedAt_.size());
-        for (const int r : visitedAt_)
-            order_.push_back(locators[size_t(r)]);
+        ordering.locators().arrange(order);
+        order_ = std::move(ordering.locators());
+        visitedAt_ = std::move(order);
         ordered_ = true;
     }
 
     Db& db_;
-    QString table_;
     Template layout_;
     QStringList columns_;
     QStringList orderNames_;   // what the order reads
     QString select_;
+    QString orderSelect_;
     int size_ = 0;
+    bool inOrder_ = false;   // ordered before any pass
     mutable bool ordered_ = false;
-    mutable std::vector<qint64> order_;   // the rows' locators in the report's order
+    mutable Locators order_;             // the rows' locators in the report's order
     mutable std::vector<int> visitedAt_;  // the rows as the last pass numbered them, in that order
 };
 
@@ -1591,7 +1788,7 @@ Rows readWorkTable(Db& db, const QString& workTable, const Template& layout)
 }
 
 std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout,
-                                                int sortedHereUpTo)
+                                                const LongReportLimits& limits)
 {
     const QString table = Db::checkedIdentifier(workTable);
     const QStringList columns = workTableColumns(db, table, layout);
@@ -1600,9 +1797,11 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
         return std::make_shared<HeldRows>(sortedRows(std::move(head), layout));
     head = Rows();
     const int size = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
-    if (size <= sortedHereUpTo)
-        return std::make_shared<SortedHereRows>(db, table, readColumns(columns, layout), orderColumns(columns, layout),
-                                                layout, size);
+    auto here = std::make_shared<SortedHereRows>(db, table, readColumns(columns, layout), orderColumns(columns, layout),
+                                                 layout, size);
+    if (size <= limits.sortedOnThePassUpTo || here->orderFirst(limits.orderedFirstUpTo))
+        return here;
+    here.reset();
     return std::make_shared<DatabaseOrderedRows>(db, table, columns, layout, size);
 }
 

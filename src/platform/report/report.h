@@ -69,17 +69,24 @@ private:
 // Throws ReportError when the table lacks a field the template reads.
 Rows readWorkTable(Db& db, const QString& workTable, const Template& layout);
 inline constexpr int kHeldReportRows = 2000;
-// Up to this many rows a long report is sorted here, as held rows are,
-// holding some fifty bytes a row while it sorts and eight after; beyond,
-// the database sorts it and the report holds nothing a row.
-inline constexpr int kSortedHereRows = 150000;
+// How a long report finds its order. Up to `sortedOnThePassUpTo` rows it is
+// found here on the report's first pass, as held rows are sorted, each
+// row's figures kept till then (some fifty bytes a row). A longer one is
+// put in order here before it, within `orderedFirstUpTo` bytes (four a row
+// and four or nine a key while it sorts, four after), and then read in
+// order a page at a time; longer still, the database orders a temporary
+// numbered copy and the report holds nothing a row.
+struct LongReportLimits {
+    int sortedOnThePassUpTo = 150000;
+    qint64 orderedFirstUpTo = 12 * 1024 * 1024;
+};
 // The same rows for a report of any length: up to kHeldReportRows held as
 // readWorkTable reads them; more stay in the table (only the fields the
-// template reads, read again a page at a time), their order found here or,
-// past `sortedHereUpTo` rows, by the database in a temporary numbered copy.
-// The table must not change while the report is shown or printed.
+// template reads, read again a page at a time), in the order `limits` says
+// how to find. The table must not change while the report is shown or
+// printed.
 std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout,
-                                                int sortedHereUpTo = kSortedHereRows);
+                                                const LongReportLimits& limits = {});
 
 // A template laid over its rows.
 class Report {
