@@ -18,7 +18,7 @@ public:
     void add(const QString& name, QList<int> numbers) { byName_.insert(name, std::move(numbers)); }
     // Registers a number under a name already looked up (or not yet).
     void addNumber(const QString& name, int number) { byName_[name].append(number); }
-    bool looksUp(const QString& name) const { return byName_.contains(name); }
+    bool lookedUp(const QString& name) const { return byName_.contains(name); }
     // Empty both when the name was not looked up and when it is not registered.
     QList<int> numbers(const QString& name) const { return byName_.value(name); }
     // What the other read holds of names this one did not look up.

@@ -66,7 +66,7 @@ public:
                 const QString name = text(line.storeName.trimmed());
                 if (numbers_.contains(name) || names.contains(name))
                     continue;
-                if (!known_.looksUp(name))
+                if (!known_.lookedUp(name))
                     names << name;
                 else if (const QList<int> registered = known_.numbers(name); !registered.isEmpty())
                     numbers_.insert(name, *std::min_element(registered.cbegin(), registered.cend()));
