@@ -100,18 +100,27 @@ namespace {
 // would take far more: 32766 and 65535).
 constexpr int kValuesPerStatement = 4000;
 
-QString insertStatement(const QString& table, const QStringList& columns, int rowCount)
+QString insertStatement(const QString& table, const QStringList& columns, int rowCount, const QStringList& returning)
 {
     const QString row = u'(' + platform::placeholders(columns.size()) + u')';
-    return QStringLiteral("INSERT INTO %1(%2) VALUES %3")
-        .arg(Db::checkedIdentifier(table), columns.join(QStringLiteral(", ")),
-             QStringList(rowCount, row).join(u','));
+    QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES %3")
+                      .arg(Db::checkedIdentifier(table), columns.join(QStringLiteral(", ")),
+                           QStringList(rowCount, row).join(u','));
+    if (returning.isEmpty())
+        return sql;
+    QStringList named;
+    for (const QString& column : returning)
+        named << Db::checkedIdentifier(column);
+    return sql + QStringLiteral(" RETURNING ") + named.join(QStringLiteral(", "));
 }
 
 } // namespace
 
-void insertRows(Db& db, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows)
+Rows insertRows(Db& db, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows,
+                const QStringList& returning)
 {
+    QStringList returnedColumns;
+    std::vector<QVariantList> returned;
     const size_t perStatement = std::max<size_t>(1, kValuesPerStatement / std::max<qsizetype>(1, columns.size()));
     for (size_t first = 0; first < rows.size(); first += perStatement) {
         const size_t last = std::min(rows.size(), first + perStatement);
@@ -121,8 +130,17 @@ void insertRows(Db& db, const QString& table, const QStringList& columns, const 
             Q_ASSERT(rows[i].size() == columns.size());
             values += rows[i];
         }
-        db.exec(insertStatement(table, columns, int(last - first)), values);
+        const QString sql = insertStatement(table, columns, int(last - first), returning);
+        if (returning.isEmpty()) {
+            db.exec(sql, values);
+            continue;
+        }
+        const Rows written = db.query(sql, values);
+        returnedColumns = written.columns();
+        for (int r = 0; r < written.size(); ++r)
+            returned.push_back(written.row(r));
     }
+    return Rows(returnedColumns, std::move(returned));
 }
 
 void updateRows(Db& db, const QString& table, const UpdatedColumn& key, const std::vector<UpdatedColumn>& columns,
@@ -196,9 +214,12 @@ StoredDocument FlatDocuments::open(const QString& number, const QString& shownVe
 {
     ensureDeclaredRight(db_, session_, table_.rights, table_.table,
                         purpose == Purpose::Delete ? StoreAction::Delete : StoreAction::Register);
+    KnownStores stores;
     if (purpose != Purpose::Delete)
-        ensureWriteScope(db_, session_, scope);
-    return openChecked(number, shownVersion, beforeChange, purpose);
+        stores = ensureWriteScope(db_, session_, scope);
+    StoredDocument stored = openChecked(number, shownVersion, beforeChange, purpose);
+    stored.stores.merge(stores);
+    return stored;
 }
 
 std::vector<StoredDocument> FlatDocuments::openNew(const std::vector<WriteScope>& scopes)
@@ -231,9 +252,9 @@ WriteScope FlatDocuments::storedScope(const Rows& rows) const
     return stored;
 }
 
-void FlatDocuments::ensureStoredInScope(const Rows& rows)
+KnownStores FlatDocuments::ensureStoredInScope(const Rows& rows)
 {
-    ensureWriteScope(db_, session_, storedScope(rows));
+    return ensureWriteScope(db_, session_, storedScope(rows));
 }
 
 // The stored maker decides, not the one on screen.
@@ -267,7 +288,7 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
     // Deleted, or changed by another save or a review since it was shown.
     if (stored.rows.isEmpty() || documentVersion(stored.rows) != shownVersion)
         throw Refused(kStaleDocument);
-    ensureStoredInScope(stored.rows);
+    stored.stores = ensureStoredInScope(stored.rows);
     stored.maker = ownStoredMaker(stored.rows);
     if (beforeChange)
         beforeChange(db_, stored.number);

@@ -90,6 +90,7 @@ struct StoredDocument {
     QString number;          // drawn for a new document
     QString maker;           // the stored maker; the logged-in user for a new one
     platform::Rows rows;     // every column of every stored row, 行ID order; empty when new
+    KnownStores stores;      // what the scope checks read of the new and stored stores
     bool isNew() const { return rows.isEmpty(); }
 };
 
@@ -174,8 +175,10 @@ QStringList drawLineNumbers(platform::Db& db, const NumberSeries& series, int co
 // many as keep the statement under the backends' limits on bound values):
 // a statement per row made a long document's save spend its time running
 // statements rather than writing rows. Every row holds one value per column.
-void insertRows(platform::Db& db, const QString& table, const QStringList& columns,
-                const std::vector<QVariantList>& rows);
+// The `returning` columns of the rows as stored come back, in the order the
+// statements returned them (none when it is empty).
+platform::Rows insertRows(platform::Db& db, const QString& table, const QStringList& columns,
+                          const std::vector<QVariantList>& rows, const QStringList& returning = {});
 
 // The SQL type of an updated column (the server must know it in a VALUES list).
 struct UpdatedColumn {
@@ -241,7 +244,7 @@ public:
 private:
     StoredDocument openChecked(const QString& number, const QString& shownVersion, const BeforeChange& beforeChange,
                                Purpose purpose);
-    void ensureStoredInScope(const platform::Rows& rows);
+    KnownStores ensureStoredInScope(const platform::Rows& rows);
     WriteScope storedScope(const platform::Rows& rows) const;
     QString ownStoredMaker(const platform::Rows& rows) const;
 

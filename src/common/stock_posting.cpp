@@ -51,10 +51,12 @@ QString unknownStoreText(const StockLine& line)
 }
 
 // Store numbers by trimmed name, all names of a save looked up in one
-// statement before the first line needs one.
+// statement before the first line needs one. A name the save has read
+// already (its write scope check) is taken as read: a store's number is the
+// lowest registered under its name.
 class StoreNumbers {
 public:
-    explicit StoreNumbers(Db& db) : db_(db) {}
+    explicit StoreNumbers(Db& db, KnownStores known = {}) : db_(db), known_(std::move(known)) {}
 
     void lookUp(const std::vector<StockLine>& first, const std::vector<StockLine>& second = {})
     {
@@ -62,8 +64,12 @@ public:
         for (const std::vector<StockLine>* lines : {&first, &second})
             for (const StockLine& line : *lines) {
                 const QString name = text(line.storeName.trimmed());
-                if (!numbers_.contains(name) && !names.contains(name))
+                if (numbers_.contains(name) || names.contains(name))
+                    continue;
+                if (!known_.lookedUp(name))
                     names << name;
+                else if (const QList<int> registered = known_.numbers(name); !registered.isEmpty())
+                    numbers_.insert(name, *std::min_element(registered.cbegin(), registered.cend()));
             }
         for (qsizetype at = 0; at < names.size(); at += qsizetype(kNamesPerQuery)) {
             const QStringList batch = names.mid(at, qsizetype(kNamesPerQuery));
@@ -90,6 +96,7 @@ public:
 private:
     static constexpr size_t kNamesPerQuery = 200;
     Db& db_;
+    KnownStores known_;
     QMap<QString, int> numbers_;
 };
 
@@ -599,12 +606,12 @@ void findRows(Db& db, std::vector<PreparedRow>& rows, bool answered)
 }
 
 StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std::vector<StockLine>& newLines,
-                       const StockAnswers& create)
+                       const StockAnswers& create, const KnownStores& known)
 {
     if (!db.inTransaction())
         throw DbError(QStringLiteral("库存只能在保存的事务中更新"));
 
-    StoreNumbers stores(db);
+    StoreNumbers stores(db, known);
     stores.lookUp(oldLines, newLines);
     std::vector<PreparedRow> rows;
     std::map<StockKey, size_t> rowOfKey;
@@ -693,18 +700,19 @@ std::vector<MissingStockRow> findMissingStockRows(Db& db, const std::vector<Stoc
 
 StockPostingResult postStockLines(Db& db, const std::vector<StockLine>& lines, const StockAnswers& create)
 {
-    return run(db, {}, lines, create);
+    return run(db, {}, lines, create, {});
 }
 
-StockPostingResult reverseStockLines(Db& db, const std::vector<StockLine>& lines)
+StockPostingResult reverseStockLines(Db& db, const std::vector<StockLine>& lines, const KnownStores& known)
 {
-    return run(db, lines, {}, StockRowsToCreate{});
+    return run(db, lines, {}, StockRowsToCreate{}, known);
 }
 
 StockPostingResult repostStockLines(Db& db, const std::vector<StockLine>& oldLines,
-                                    const std::vector<StockLine>& newLines, const StockAnswers& create)
+                                    const std::vector<StockLine>& newLines, const StockAnswers& create,
+                                    const KnownStores& known)
 {
-    return run(db, oldLines, newLines, create);
+    return run(db, oldLines, newLines, create, known);
 }
 
 QString stockCreateFailedText()

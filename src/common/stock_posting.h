@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/known_stores.h"
 #include "common/outcome.h"
 #include "platform/db/db.h"
 
@@ -119,13 +120,17 @@ StockPostingResult postStockLines(platform::Db& db, const std::vector<StockLine>
 // document): the exact inverse of each line's movement. A row deleted since
 // (its store cleared), a store that no longer exists, or a stocktake count,
 // which cannot be taken back, refuses.
-StockPostingResult reverseStockLines(platform::Db& db, const std::vector<StockLine>& lines);
+// `known`: what the save has read of the store register already (its
+// write scope check); only the store names it does not hold are read.
+StockPostingResult reverseStockLines(platform::Db& db, const std::vector<StockLine>& lines,
+                                     const KnownStores& known = {});
 
 // Edit of a saved document: reverses the stored lines, then posts the new
 // ones, with every row of both locked first.
 StockPostingResult repostStockLines(platform::Db& db, const std::vector<StockLine>& oldLines,
                                     const std::vector<StockLine>& newLines,
-                                    const StockAnswers& create = StockRowsToCreate{});
+                                    const StockAnswers& create = StockRowsToCreate{},
+                                    const KnownStores& known = {});
 
 // Shown after the notice of a missing row that the document may not create.
 QString stockCreateFailedText();

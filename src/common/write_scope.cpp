@@ -4,7 +4,6 @@
 #include "platform/db/db.h"
 
 #include <QHash>
-#include <QMultiHash>
 
 #include <algorithm>
 
@@ -28,37 +27,39 @@ std::optional<Refusal> siteProblem(platform::Db& db, const Session& session, con
     return registered ? std::nullopt : std::optional<Refusal>(Refusal(kUnknownSite, scope.siteField));
 }
 
-// The numbers of the named stores, in one read; a name not registered is
-// left out, a name registered twice has both.
-QMultiHash<QString, int> storeNumbersByName(platform::Db& db, const std::vector<ScopedStore>& stores)
+// The numbers of the named stores, in one read; a name not registered has
+// none, a name registered twice has both.
+KnownStores storeNumbersByName(platform::Db& db, const std::vector<ScopedStore>& stores)
 {
     QStringList names;
     for (const ScopedStore& store : stores)
         if (const QString name = store.name.trimmed(); !name.isEmpty() && !names.contains(name))
             names << name;
-    QMultiHash<QString, int> numbers;
+    KnownStores numbers;
     if (names.isEmpty())
         return numbers;
     QVariantList params;
-    for (const QString& name : names)
+    for (const QString& name : names) {
         params << name;
+        numbers.add(name, {});
+    }
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT 名称, 编号 FROM 库房信息表 WHERE 名称 IN (%1) ORDER BY 编号")
             .arg(platform::placeholders(names.size())),
         params);
     for (int r = 0; r < rows.size(); ++r)
-        numbers.insert(rows.at(r, 0).toString().trimmed(), rows.at(r, 1).toInt());
+        numbers.addNumber(rows.at(r, 0).toString().trimmed(), rows.at(r, 1).toInt());
     return numbers;
 }
 
-std::optional<Refusal> storeProblem(const QMultiHash<QString, int>& numbers, const Session& session,
+std::optional<Refusal> storeProblem(const KnownStores& numbers, const Session& session,
                                     const std::vector<ScopedStore>& stores)
 {
     for (const ScopedStore& store : stores) {
         const QString name = store.name.trimmed();
         if (name.isEmpty())
             continue;
-        const QList<int> registered = numbers.values(name);
+        const QList<int> registered = numbers.numbers(name);
         if (registered.isEmpty())
             return Refusal(kUnknownStore, store.field, store.line);
         // A name registered twice: the user's own store of that name counts.
@@ -70,13 +71,22 @@ std::optional<Refusal> storeProblem(const QMultiHash<QString, int>& numbers, con
     return std::nullopt;
 }
 
+// The first problem of the scope, and what was read of its stores.
+std::optional<Refusal> scopeProblem(platform::Db& db, const Session& session, const WriteScope& scope,
+                                    KnownStores& read)
+{
+    if (auto problem = siteProblem(db, session, scope))
+        return problem;
+    read = storeNumbersByName(db, scope.stores);
+    return storeProblem(read, session, scope.stores);
+}
+
 } // namespace
 
 std::optional<Refusal> writeScopeProblem(platform::Db& db, const Session& session, const WriteScope& scope)
 {
-    if (auto problem = siteProblem(db, session, scope))
-        return problem;
-    return storeProblem(storeNumbersByName(db, scope.stores), session, scope.stores);
+    KnownStores read;
+    return scopeProblem(db, session, scope, read);
 }
 
 void ensureWriteScopes(platform::Db& db, const Session& session, const std::vector<WriteScope>& scopes)
@@ -84,7 +94,7 @@ void ensureWriteScopes(platform::Db& db, const Session& session, const std::vect
     std::vector<ScopedStore> stores;
     for (const WriteScope& scope : scopes)
         stores.insert(stores.end(), scope.stores.begin(), scope.stores.end());
-    const QMultiHash<QString, int> numbers = storeNumbersByName(db, stores);
+    const KnownStores numbers = storeNumbersByName(db, stores);
     QHash<QString, std::optional<Refusal>> sites;
     for (const WriteScope& scope : scopes) {
         const QString key = scope.site.trimmed() + u'\n' + scope.siteField + (scope.siteMayBeEmpty ? u'1' : u'0');
@@ -115,10 +125,12 @@ void ensureWriteScopes(platform::Db& db, const Session& session, const std::vect
     }
 }
 
-void ensureWriteScope(platform::Db& db, const Session& session, const WriteScope& scope)
+KnownStores ensureWriteScope(platform::Db& db, const Session& session, const WriteScope& scope)
 {
-    if (auto problem = writeScopeProblem(db, session, scope))
+    KnownStores read;
+    if (auto problem = scopeProblem(db, session, scope, read))
         throw Refused(*problem);
+    return read;
 }
 
 } // namespace common

@@ -13,6 +13,7 @@
 // A refusal throws common::Refused naming the field (and line), so the
 // caller's transaction rolls back and nothing is written.
 
+#include "common/known_stores.h"
 #include "common/outcome.h"
 
 #include <QString>
@@ -59,7 +60,8 @@ inline const QString kUnknownSite = QStringLiteral("该工地名称不存在,请
 
 // Throws Refused for the first problem, in the order site, then stores in
 // line order. Empty store names are left to the document's own checks.
-void ensureWriteScope(platform::Db& db, const Session& session, const WriteScope& scope);
+// What it read of the stores comes back, for the save's stock posting.
+KnownStores ensureWriteScope(platform::Db& db, const Session& session, const WriteScope& scope);
 
 // The scopes of several documents saved together (a grid whose lines are
 // documents of their own), checked in their order with the stores of all

@@ -235,7 +235,7 @@ common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const com
                             r.site, r.buyer, maker, r.planNumber, r.paymentWay, r.bank, r.bankAccount,
                             line.subclass, line.storeName, r.contractNumber, r.sourceNumber, columns.state1,
                             columns.effective, columns.level});
-        common::insertRows(db_, kReceiptTable, kColumns, rows);
+        return common::insertRows(db_, kReceiptTable, kColumns, rows, receiptLedgerColumns());
     };
     return postReceipt(db_, session_, documents_, posting, answers);
 }

@@ -421,7 +421,7 @@ void DirectDeliveryStore::addCatalogueRows(const std::vector<DirectDeliveryLine>
     }
 }
 
-void DirectDeliveryStore::writeRows(const DirectDelivery& d, const QString& number, const QString& maker,
+platform::Rows DirectDeliveryStore::writeRows(const DirectDelivery& d, const QString& number, const QString& maker,
                                     const review::ReviewColumns& columns)
 {
     QStringList names = {"编号", "日期", "姓名", "品名", "规格", kind_.quantityColumn, "备注", "付款标志", "单价", "金额",
@@ -444,7 +444,7 @@ void DirectDeliveryStore::writeRows(const DirectDelivery& d, const QString& numb
             values << roundSignificant15(line.loads) << roundSignificant15(line.loadWeight) << line.plate;
         rows.push_back(std::move(values));
     }
-    common::insertRows(db_, kind_.table, names, rows);
+    return common::insertRows(db_, kind_.table, names, rows, receiptLedgerColumns());
 }
 
 common::SaveOutcome DirectDeliveryStore::save(const DirectDelivery& entered, const common::Answers& answers)
@@ -471,7 +471,7 @@ common::SaveOutcome DirectDeliveryStore::save(const DirectDelivery& entered, con
     posting.storedStock = [](const Rows&) { return std::vector<common::StockLine>(); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
         addCatalogueRows(d.lines, answers.yes);
-        writeRows(d, number, maker, columns);
+        return writeRows(d, number, maker, columns);
     };
     return postReceipt(db_, session_, documents_, posting, answers);
 }

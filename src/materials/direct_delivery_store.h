@@ -136,8 +136,9 @@ public:
 private:
     std::vector<common::Question> catalogueQuestions(const std::vector<DirectDeliveryLine>& lines);
     void addCatalogueRows(const std::vector<DirectDeliveryLine>& lines, const QSet<int>& agreed);
-    void writeRows(const DirectDelivery& delivery, const QString& number, const QString& maker,
-                   const review::ReviewColumns& columns);
+    // Returns receiptLedgerColumns() of the rows as stored.
+    platform::Rows writeRows(const DirectDelivery& delivery, const QString& number, const QString& maker,
+                             const review::ReviewColumns& columns);
     std::vector<DirectDeliveryLine> linesOf(const platform::Rows& rows) const;
 
     const DirectDeliveryKind& kind_;

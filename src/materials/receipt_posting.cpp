@@ -15,6 +15,8 @@
 
 #include <QPair>
 
+#include <algorithm>
+
 namespace materials {
 
 using platform::Db;
@@ -107,6 +109,14 @@ std::optional<double> lastPriceOnOrBefore(Db& db, const QString& table, const QS
     return last.at(0, 0).toDouble();
 }
 
+const QStringList& receiptLedgerColumns()
+{
+    static const QStringList columns{QStringLiteral("日期"),     QStringLiteral("姓名"),     QStringLiteral("付款标志"),
+                                     QStringLiteral("付款方式"), QStringLiteral("银行帐号"), QStringLiteral("工地名称"),
+                                     QStringLiteral("金额"),     QStringLiteral("行ID")};
+    return columns;
+}
+
 namespace {
 
 // The sundry windows keep their way with a trailing blank; the writer table
@@ -123,14 +133,11 @@ QString ledgerWriterOf(const QString& table)
     return W::kBulkReceipt;
 }
 
-// Built from the stored rows, so it always carries what is stored, never
-// what a window still shows.
-void applyLedgerRow(Db& db, const QString& table, const QString& number)
+// Built from the stored rows in 行ID order (the columns of
+// receiptLedgerColumns()), so it always carries what is stored, never what
+// a window still shows.
+void writeLedgerRow(Db& db, const QString& table, const QString& number, const Rows& rows)
 {
-    const Rows rows = db.query(QStringLiteral("SELECT 日期, 姓名, 付款标志, 付款方式, 银行帐号, 工地名称, 金额 "
-                                              "FROM %1 WHERE 编号 = ? ORDER BY 行ID")
-                                   .arg(table),
-                               {number});
     if (rows.isEmpty() || textOf(rows.at(0, 2)).trimmed() == kUnpaid) {
         common::removeLedgerRows(db, number);
         return;
@@ -148,6 +155,27 @@ void applyLedgerRow(Db& db, const QString& table, const QString& number)
     common::replaceLedgerRows(db, number, {row});
 }
 
+void applyLedgerRow(Db& db, const QString& table, const QString& number)
+{
+    writeLedgerRow(db, table, number,
+                   db.query(QStringLiteral("SELECT %1 FROM %2 WHERE 编号 = ? ORDER BY 行ID")
+                                .arg(receiptLedgerColumns().join(QStringLiteral(", ")), Db::checkedIdentifier(table)),
+                            {number}));
+}
+
+// The rows an insert returned, in 行ID order as a read would give them.
+Rows inRowIdOrder(const Rows& rows)
+{
+    const int id = rows.columnIndex(QStringLiteral("行ID"));
+    std::vector<QVariantList> sorted;
+    for (int i = 0; i < rows.size(); ++i)
+        sorted.push_back(rows.row(i));
+    std::stable_sort(sorted.begin(), sorted.end(), [id](const QVariantList& a, const QVariantList& b) {
+        return a.at(id).toLongLong() < b.at(id).toLongLong();
+    });
+    return Rows(rows.columns(), std::move(sorted));
+}
+
 } // namespace
 
 namespace {
@@ -162,6 +190,15 @@ void markPayablesOf(Db& db, const QString& table, const QString& number)
                                       .arg(Db::checkedIdentifier(table)),
                                   {number}),
                          QStringLiteral("姓名"));
+}
+
+// What the rows a save writes tell the payables: every row carries the
+// header's supplier, site, paid flag and contract, and a receipt has at
+// least one line, so these are its rows' values without reading them back.
+Rows writtenPayableColumns(const ReceiptPosting& p)
+{
+    return Rows({QStringLiteral("姓名"), QStringLiteral("工地名称"), QStringLiteral("付款标志"), QStringLiteral("合同编号")},
+                {{p.supplier, p.site, p.paidFlag, p.contract}});
 }
 
 } // namespace
@@ -239,6 +276,8 @@ ReceiptPosting receiptPosting(const ReceiptHeader& header, const review::ReviewK
     posting.kind = &kind;
     posting.table = table;
     posting.contract = header.contractNumber.trimmed();
+    posting.supplier = header.supplier;
+    posting.paidFlag = header.paidFlag;
     return posting;
 }
 
@@ -265,15 +304,20 @@ common::SaveOutcome postReceipt(Db& db, const common::Session& session, common::
         markPurchaseContracts(db, {p.contract});
         common::StockPostingResult posting;
         try {
-            posting = common::repostStockLines(db, p.storedStock(stored.rows), p.newStock, stockAnswers);
+            posting =
+                common::repostStockLines(db, p.storedStock(stored.rows), p.newStock, stockAnswers, stored.stores);
         } catch (const Refused& e) {
             // Only the posting refuses here: its message says the stock failed.
             throw Refused(e.text() + u'\n' + kStockFailed);
         }
-        p.writeRows(stored.number, stored.maker, columns);
-        reviews.afterSave(kind, {stored.number}, level, effects);
+        const Rows written = inRowIdOrder(p.writeRows(stored.number, stored.maker, columns));
+        // Effective at once, its ledger row comes from the rows just stored,
+        // as the insert returned them.
+        review::ReviewEffects atSave = effects;
+        atSave.apply = [&](Db& d, const review::DocumentKey&) { writeLedgerRow(d, p.table, stored.number, written); };
+        reviews.afterSave(kind, {stored.number}, level, atSave);
         markSupplierPayables(db, stored.rows, QStringLiteral("姓名"));
-        markPayablesOf(db, p.table, stored.number);
+        markSupplierPayables(db, writtenPayableColumns(p), QStringLiteral("姓名"));
         return common::SaveOutcome::done(stored.number, columns.level, posting.notices);
     });
 }
@@ -293,7 +337,8 @@ common::WriteOutcome removeReceipt(
             [&](Db& d, const QString& n) { review::ReviewService(d, session).ensureChangeable(kind, {n}); },
             common::FlatDocuments::Purpose::Delete);
         markPurchaseContractsOf(db, stored.rows);
-        const common::StockPostingResult posting = common::reverseStockLines(db, storedStock(stored.rows));
+        const common::StockPostingResult posting =
+            common::reverseStockLines(db, storedStock(stored.rows), stored.stores);
         common::removeLedgerRows(db, stored.number);
         reviews.afterDelete(kind, {stored.number}, effects);
         markSupplierPayables(db, stored.rows, QStringLiteral("姓名"));

@@ -128,6 +128,8 @@ ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const
 // (reviewReceipt) from the stored rows; a pass makes it effective only on
 // an effective plan.
 review::ReviewEffects receiptEffects(const review::ReviewKind& kind, const QString& table);
+// The columns of a receipt's rows its ledger row is built from.
+const QStringList& receiptLedgerColumns();
 
 // One receipt's save, in one transaction (see the top of this file).
 struct ReceiptPosting {
@@ -140,11 +142,16 @@ struct ReceiptPosting {
     const review::ReviewKind* kind = nullptr;
     QString table;                       // for the ledger row
     QString contract;                    // the purchase contract the new rows name (合同编号)
+    QString supplier;                    // the supplier the new rows name (姓名)
+    QString paidFlag;                    // the new rows' 付款标志
     std::vector<common::StockLine> newStock;
     // The stock lines of the stored rows, to take back out first.
     std::function<std::vector<common::StockLine>(const platform::Rows& stored)> storedStock;
-    // Writes the receipt's rows under its number with the review columns.
-    std::function<void(const QString& number, const QString& maker, const review::ReviewColumns& columns)> writeRows;
+    // Writes the receipt's rows under its number with the review columns;
+    // returns receiptLedgerColumns() of the rows as stored (insertRows'
+    // returning).
+    std::function<platform::Rows(const QString& number, const QString& maker, const review::ReviewColumns& columns)>
+        writeRows;
 };
 // The posting of the header's number, version and site under the kind and
 // table; the store adds its stock lines and rows writer.

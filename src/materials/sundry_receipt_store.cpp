@@ -283,7 +283,8 @@ common::SaveOutcome SundryReceiptStore::save(const SundryReceipt& entered, const
                             common::roundSignificant15(line.amount), r.paidFlag, r.buyer, r.remark, maker, r.planNumber,
                             r.paymentWay, r.bank, r.bankAccount, line.subclass, line.storeName, r.contractNumber,
                             columns.state1, columns.effective, columns.level});
-        common::insertRows(db_, kSundryReceiptTable, kColumns.split(QStringLiteral(", ")), rows);
+        return common::insertRows(db_, kSundryReceiptTable, kColumns.split(QStringLiteral(", ")), rows,
+                                  receiptLedgerColumns());
     };
     return postReceipt(db_, session_, documents_, posting, answers);
 }

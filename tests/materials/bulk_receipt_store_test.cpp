@@ -831,6 +831,68 @@ private Q_SLOTS:
                      before);
     }
 
+    // 宏达建材 was paid 200 at the site on nothing he is owed. A new receipt
+    // is checked against the payables it counts toward as it is written: an
+    // unpaid one under the payment is refused, naming it, and leaves
+    // nothing; one that covers it, a paid one and another supplier's go in.
+    void newReceiptsCountTowardTheirSuppliersPayables_data()
+    {
+        QTest::addColumn<QString>("supplier");
+        QTest::addColumn<QString>("paidFlag");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("unpaid under the payment") << kSupplier << "未付" << 100.0 << true;
+        QTest::newRow("unpaid, covering it") << kSupplier << "未付" << 350.0 << false;
+        QTest::newRow("paid") << kSupplier << "已付" << 100.0 << false;
+        QTest::newRow("another supplier") << "其他建材" << "未付" << 100.0 << false;
+    }
+    void newReceiptsCountTowardTheirSuppliersPayables()
+    {
+        QFETCH(QString, supplier);
+        QFETCH(QString, paidFlag);
+        QFETCH(double, amount);
+        QFETCH(bool, refused);
+        TestDb t;
+        addStock(t.db());
+        t->exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 付款限额, 核算标志) "
+                               "VALUES (1, '10000', ?, ?, 100, 1)"),
+                {kSupplier, kSupplier});
+        t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算标志, "
+                               "经办人, 状态, 级别) VALUES ('FK240316001', '2024-03-16', ?, '现金', 200, '应付', ?, 0, ?, 1, 0)"),
+                {kSupplier, kSite, kMaker});
+        BulkReceipt r = receipt(paidFlag);
+        r.supplier = supplier;
+        r.lines = {line(QStringLiteral("钢筋"), QStringLiteral("Φ12"), amount / 10, 10, QStringLiteral("一号库"))};
+
+        const common::SaveOutcome result = BulkReceiptStore(t.db(), user(kMaker)).save(r);
+        QCOMPARE(result.refusal.message, refused ? materials::kPaymentsOverOwed.arg(QStringLiteral("FK240316001")) : QString());
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表")), refused ? 0 : 1);
+        QCOMPARE(stockOf(t.db(), 1), refused ? QStringLiteral("10/100/10") : QStringLiteral("%1/%2/10").arg(10 + amount / 10).arg(100 + amount));
+    }
+
+    // A store name registered twice: the user's store of that name lets the
+    // line in, and the stock row of its lowest number takes it, at save and
+    // at delete alike.
+    void aStoreNamedTwicePostsToItsLowestNumber()
+    {
+        TestDb t;
+        addStock(t.db());
+        t->exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (3, '一号库')"));
+        t->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
+                               "VALUES (3, '大材', NULL, '钢筋', 'Φ12', '吨', 3, 10, 100, 10)"));
+        common::Session session = user(kMaker);
+        session.stores = {3, 2};
+        BulkReceiptStore store(t.db(), session);
+        const QString number = savedNumber(store, receipt());
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
+        QCOMPARE(stockOf(t.db(), 3), QStringLiteral("10/100/10"));
+
+        QVERIFY(store.remove(number, store.load(number)->version).ok);
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));
+        QCOMPARE(stockOf(t.db(), 3), QStringLiteral("10/100/10"));
+    }
+
     // Against a plan: what receipts and direct deliveries brought is taken
     // off, a delivery still waiting for its review included.
     void planLinesLeaveWhatWasReceived()

@@ -43,7 +43,9 @@ QString storeOf(int i)
     return i % 2 ? QStringLiteral("二号库") : QStringLiteral("一号库");
 }
 
-// Ten materials in both stores, of both classes, 100 of each at 10.
+constexpr int kMaterials = 100;
+
+// A hundred materials in both stores, of both classes, 100 of each at 10.
 void addStock(Db& db)
 {
     db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
@@ -51,7 +53,7 @@ void addStock(Db& db)
     int id = 0;
     for (int store = 1; store <= 2; ++store)
         for (const char* category : {"大材", "零星材料"})
-            for (int i = 0; i < 10; ++i)
+            for (int i = 0; i < kMaterials; ++i)
                 rows << QStringLiteral("(%1, '%2', '', '%3', 'Φ12', '吨', %4, 100, 1000, 10)")
                             .arg(++id)
                             .arg(QString::fromUtf8(category), material(i))
@@ -508,31 +510,33 @@ void DocumentStatementsTest::saveAndLoadSendAFixedNumber_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Expected>("expected");
+    QTest::addColumn<bool>("hundredLines");   // a receipt's save of 100 lines sends the same too
     // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
-    QTest::newRow("大材入库") << "大材入库" << Expected{13, 12, 1, -1, -1, -1, -1, -1, -1, 11, 12};
-    QTest::newRow("大材入库新建库存") << "大材入库新建库存" << Expected{21, 20, 1, -1, -1, -1, -1, -1, -1, -1, -1};
-    QTest::newRow("零星材料入库") << "零星材料入库" << Expected{13, 12, 1, -1, -1, -1, -1, -1, -1, 11, 12};
-    QTest::newRow("大材入库审核") << "大材入库审核" << Expected{10, 10, 1, -1, -1, 14, 14, 12, 14, 11, 12};
-    QTest::newRow("零星材料入库审核") << "零星材料入库审核" << Expected{10, 10, 1, -1, -1, 14, 14, 12, 14, 11, 12};
-    QTest::newRow("大材直进直出") << "大材直进直出" << Expected{15, 14, 1, -1, -1, -1, -1, -1, -1, 8, 9};
-    QTest::newRow("零星材料直进直出") << "零星材料直进直出" << Expected{15, 14, 1, -1, -1, -1, -1, -1, -1, 8, 9};
-    QTest::newRow("大材直进直出审核") << "大材直进直出审核" << Expected{12, 12, 1, -1, -1, 14, 14, 12, 14, 8, 9};
-    QTest::newRow("零星材料直进直出审核") << "零星材料直进直出审核" << Expected{12, 12, 1, -1, -1, 14, 14, 12, 14, 8, 9};
-    QTest::newRow("大材出库") << "大材出库" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, 8, 9};
-    QTest::newRow("零星材料出库") << "零星材料出库" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, 8, 9};
-    QTest::newRow("大材退库") << "大材退库" << Expected{8, 8, 1, 11, 12, -1, -1, -1, -1, -1, -1};
-    QTest::newRow("零星材料退库") << "零星材料退库" << Expected{8, 8, 1, 11, 12, -1, -1, -1, -1, -1, -1};
-    QTest::newRow("材料调拨") << "材料调拨" << Expected{11, 11, 1, 14, 15, -1, -1, -1, -1, -1, -1};
-    QTest::newRow("库存盘点") << "库存盘点" << Expected{9, 9, 1, -1, -1, -1, -1, -1, -1, -1, -1};
-    QTest::newRow("材料报损") << "材料报损" << Expected{8, 8, 1, -1, -1, -1, -1, -1, -1, 8, 9};
-    QTest::newRow("材料借用") << "材料借用" << Expected{9, 9, 1, 11, 12, -1, -1, -1, -1, 9, 10};
+    QTest::newRow("大材入库") << "大材入库" << Expected{10, 9, 1, -1, -1, -1, -1, -1, -1, 10, 11} << true;
+    QTest::newRow("大材入库新建库存") << "大材入库新建库存" << Expected{18, 17, 1, -1, -1, -1, -1, -1, -1, -1, -1} << true;
+    QTest::newRow("零星材料入库") << "零星材料入库" << Expected{10, 9, 1, -1, -1, -1, -1, -1, -1, 10, 11} << true;
+    QTest::newRow("大材入库审核") << "大材入库审核" << Expected{8, 8, 1, -1, -1, 14, 14, 12, 14, 10, 11} << true;
+    QTest::newRow("零星材料入库审核") << "零星材料入库审核" << Expected{8, 8, 1, -1, -1, 14, 14, 12, 14, 10, 11} << true;
+    QTest::newRow("大材直进直出") << "大材直进直出" << Expected{13, 12, 1, -1, -1, -1, -1, -1, -1, 8, 9} << true;
+    QTest::newRow("零星材料直进直出") << "零星材料直进直出" << Expected{13, 12, 1, -1, -1, -1, -1, -1, -1, 8, 9} << true;
+    QTest::newRow("大材直进直出审核") << "大材直进直出审核" << Expected{11, 11, 1, -1, -1, 14, 14, 12, 14, 8, 9} << true;
+    QTest::newRow("零星材料直进直出审核") << "零星材料直进直出审核" << Expected{11, 11, 1, -1, -1, 14, 14, 12, 14, 8, 9} << true;
+    QTest::newRow("大材出库") << "大材出库" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, 8, 9} << false;
+    QTest::newRow("零星材料出库") << "零星材料出库" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, 8, 9} << false;
+    QTest::newRow("大材退库") << "大材退库" << Expected{8, 8, 1, 11, 12, -1, -1, -1, -1, -1, -1} << false;
+    QTest::newRow("零星材料退库") << "零星材料退库" << Expected{8, 8, 1, 11, 12, -1, -1, -1, -1, -1, -1} << false;
+    QTest::newRow("材料调拨") << "材料调拨" << Expected{11, 11, 1, 14, 15, -1, -1, -1, -1, -1, -1} << false;
+    QTest::newRow("库存盘点") << "库存盘点" << Expected{9, 9, 1, -1, -1, -1, -1, -1, -1, -1, -1} << false;
+    QTest::newRow("材料报损") << "材料报损" << Expected{8, 8, 1, -1, -1, -1, -1, -1, -1, 8, 9} << false;
+    QTest::newRow("材料借用") << "材料借用" << Expected{9, 9, 1, 11, 12, -1, -1, -1, -1, 9, 10} << false;
 }
 
 void DocumentStatementsTest::saveAndLoadSendAFixedNumber()
 {
     QFETCH(QString, kind);
     QFETCH(Expected, expected);
-    document_statements::verifyCounts(caseNamed(kind), user(), expected);
+    QFETCH(bool, hundredLines);
+    document_statements::verifyCounts(caseNamed(kind), user(), expected, hundredLines);
 }
 
 // A return of one loan: one lock, one read, one update whatever is left.

@@ -108,13 +108,16 @@ struct Expected {
 };
 
 // One document of one line and one of ten send the same statements, and
-// those are what the table holds.
-inline void verifyCounts(const Case& c, const Session& session, const Expected& e)
+// those are what the table holds; with `hundred` a save of a hundred lines
+// sends them too.
+inline void verifyCounts(const Case& c, const Session& session, const Expected& e, bool hundred = false)
 {
     const Counts one = countsOf(c, session, 1);
     const Counts ten = countsOf(c, session, 10);
     QVERIFY2(one.save > 0, "the document of one line was not saved");
     QCOMPARE(ten.save, one.save);
+    if (hundred)
+        QCOMPARE(countsOf(c, session, 100).save, one.save);
     QCOMPARE(ten.load, one.load);
     QCOMPARE(ten.resave, one.resave);
     QCOMPARE(ten.pass, one.pass);
