@@ -489,6 +489,26 @@ void MovementLedgerTest::unreadablePageShowsEmptyLines()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
+namespace {
+
+// The rows of a written sheet as the user reads them.
+QStringList sheetText(const QString& path)
+{
+    const auto sheet = platform::xlsx::readSheet(path, "结果");
+    if (!sheet)
+        return {QStringLiteral("unreadable")};
+    QStringList rows;
+    for (const QVariantList& row : sheet->rows) {
+        QStringList cells;
+        for (const QVariant& cell : row)
+            cells << cell.toString();
+        rows << rowText(cells);
+    }
+    return rows;
+}
+
+} // namespace
+
 void MovementLedgerTest::exportWritesTheGrid()
 {
     TestDb t;
@@ -511,16 +531,7 @@ void MovementLedgerTest::exportWritesTheGrid()
 
     clickTool(window, "数据导出");
     QCOMPARE(status->text(), MovementLedgerWindow::kExported);
-    const auto sheet = platform::xlsx::readSheet(path, "结果");
-    QVERIFY(sheet);
-    QStringList rows;
-    for (const QVariantList& row : sheet->rows) {
-        QStringList cells;
-        for (const QVariant& cell : row)
-            cells << cell.toString();
-        rows << rowText(cells);
-    }
-    QCOMPARE(rows, (QStringList{"序号|入库编号|供应商|日期|品名|规格|数量|吨位|总量|备注", kReceiptTitle,
+    QCOMPARE(sheetText(path), (QStringList{"序号|入库编号|供应商|日期|品名|规格|数量|吨位|总量|备注", kReceiptTitle,
                                 "1|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
     // The outcome stays to be read; a click puts it away.
     QTest::qWait(1000);
@@ -529,26 +540,6 @@ void MovementLedgerTest::exportWritesTheGrid()
     QVERIFY(!status->isVisible());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
-
-namespace {
-
-// The rows of a written sheet as the user reads them.
-QStringList sheetText(const QString& path)
-{
-    const auto sheet = platform::xlsx::readSheet(path, "结果");
-    if (!sheet)
-        return {QStringLiteral("unreadable")};
-    QStringList rows;
-    for (const QVariantList& row : sheet->rows) {
-        QStringList cells;
-        for (const QVariant& cell : row)
-            cells << cell.toString();
-        rows << rowText(cells);
-    }
-    return rows;
-}
-
-} // namespace
 
 // A listing longer than the grid's stretch, its end in sight: the workbook
 // holds every row in the listing's order, 序号 counting each section's own
