@@ -1381,22 +1381,8 @@ public:
     // `budget` bytes.
     bool orderFirst(qint64 budget)
     {
-        const std::vector<std::pair<int, bool>> keys = orderKeys(orderNames_, layout_);
-        Ordering ordering(keys.size(), size_);
-        bool over = ordering.bytes() > budget;
-        const int at = int(orderNames_.size());
-        if (!over)
-            db_.scan(orderSelect_, {}, [&](const QSqlQuery& q) {
-                // The rest of the table passes unread: only a statement read
-                // to its end leaves the connection as it was.
-                if (over)
-                    return;
-                ordering.add(q, keys, at);
-                over = ordering.rows() % 4096 == 0 && ordering.bytes() > budget;
-            });
-        if (over || ordering.bytes() > budget)
+        if (!orderWithin(budget))
             return false;
-        placeInOrder(ordering, keys);
         visitedAt_ = std::vector<int>();
         inOrder_ = true;
         return true;
@@ -1487,18 +1473,13 @@ private:
             for (SortColumnBuilder& builder : builders_)
                 builder.reserve(size_);
         }
+        // A row's values as a statement or a list gives them.
         template <typename Values>
         void add(const Values& values, const std::vector<std::pair<int, bool>>& keys, qint64 locator)
         {
             for (size_t k = 0; k < keys.size(); ++k)
                 builders_[k].add(values.value(keys[k].first));
             locators_.push(locator);
-        }
-        void add(const QSqlQuery& q, const std::vector<std::pair<int, bool>>& keys, int locatorAt)
-        {
-            for (size_t k = 0; k < keys.size(); ++k)
-                builders_[k].add(q.value(keys[k].first));
-            locators_.push(q.value(locatorAt).toLongLong());
         }
         size_t rows() const { return locators_.size(); }
         // With the order's own four bytes a row.
@@ -1518,17 +1499,34 @@ private:
         size_t size_ = 0;
     };
 
-    // One pass over what the order reads, when rows are asked for before
-    // any visit.
+    // Rows asked for before any visit: one pass over what the order reads.
     void ensureOrdered() const
     {
-        if (ordered_)
-            return;
+        if (!ordered_)
+            orderWithin(std::numeric_limits<qint64>::max());
+    }
+
+    // The order from one pass over what it reads; false, holding nothing,
+    // where it would take more than `budget` bytes.
+    bool orderWithin(qint64 budget) const
+    {
         const std::vector<std::pair<int, bool>> keys = orderKeys(orderNames_, layout_);
         Ordering ordering(keys.size(), size_);
+        bool over = ordering.bytes() > budget;
         const int at = int(orderNames_.size());
-        db_.scan(orderSelect_, {}, [&](const QSqlQuery& q) { ordering.add(q, keys, at); });
+        if (!over)
+            db_.scan(orderSelect_, {}, [&](const QSqlQuery& q) {
+                // The rest of the table passes unread: only a statement read
+                // to its end leaves the connection as it was.
+                if (over)
+                    return;
+                ordering.add(q, keys, q.value(at).toLongLong());
+                over = ordering.rows() % 4096 == 0 && ordering.bytes() > budget;
+            });
+        if (over || ordering.bytes() > budget)
+            return false;
         placeInOrder(ordering, keys);
+        return true;
     }
 
     void placeInOrder(Ordering& ordering, const std::vector<std::pair<int, bool>>& keys) const
