@@ -829,6 +829,8 @@ private:
         startLayout();
         RowScratch scratch;
         RowFigures figures;
+        if (!rows.visitsInOrder())
+            reserveFigures(figures, rows.size());
         rows.visit(
             [&](int, const QVariantList& values) {
                 if (rows.visitsInOrder())
@@ -873,6 +875,16 @@ private:
         } while (line.kind != Line::Kind::Data);
         for (size_t i = 0; i < summed_.size(); ++i)
             grandSums_[i] += row.amounts[i];
+    }
+
+    // Room for every row at once: grown a row at a time, a vector holds
+    // up to twice its rows and, while it moves, three times.
+    void reserveFigures(RowFigures& figures, int rows) const
+    {
+        figures.heights.reserve(size_t(rows));
+        figures.amounts.reserve(size_t(rows) * summed_.size());
+        if (groupIndex_ >= 0)
+            figures.groups.reserve(size_t(rows));
     }
 
     void keepFigures(RowFigures& figures, const RowFacts& row) const
