@@ -486,10 +486,11 @@ void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, co
     listing.lineCount = line;
 }
 
-std::vector<QVariantList> MovementLedger::readPage(const LedgerListing& listing, int page)
+std::vector<QVariantList> MovementLedger::readPages(const LedgerListing& listing, int page, int count)
 {
     const int first = page * LedgerListing::kPageLines;
-    const int last = std::min(first + LedgerListing::kPageLines, listing.lineCount);
+    const int end = first + count * LedgerListing::kPageLines;
+    const int last = std::min(end, listing.lineCount);
     std::vector<QVariantList> lines(size_t(std::max(last - first, 0)));
     if (lines.empty() || !listing.sections)
         return lines;
@@ -512,9 +513,9 @@ std::vector<QVariantList> MovementLedger::readPage(const LedgerListing& listing,
         if (from == first)
             condition += QStringLiteral(" AND ")
                          + fromAnchor(day, listing.pageAnchors[size_t(page)], Side::From, nullsFirst, params);
-        if (s.firstLine + s.lineCount > first + LedgerListing::kPageLines)
+        if (s.firstLine + s.lineCount > end)
             condition += QStringLiteral(" AND ")
-                         + fromAnchor(day, listing.pageAnchors[size_t(page) + 1], Side::Before, nullsFirst, params);
+                         + fromAnchor(day, listing.pageAnchors[size_t(page + count)], Side::Before, nullsFirst, params);
         branches << partSelect(s.section, section, shared, condition, to - from);
         partStart[s.section] = from - first;
     }
@@ -586,7 +587,8 @@ const ListedSection& LedgerListing::sectionOfLine(int line) const
 
 // ---- the lines a grid shows
 
-LedgerPages::LedgerPages(MovementLedger& ledger, const LedgerListing& listing) : ledger_(ledger), listing_(listing)
+LedgerPages::LedgerPages(MovementLedger& ledger, const LedgerListing& listing, int pagesPerRead)
+    : ledger_(ledger), listing_(listing), pagesPerRead_(std::max(pagesPerRead, 1))
 {
 }
 
@@ -606,8 +608,9 @@ QString LedgerPages::text(int row, int column)
 const QVariantList& LedgerPages::values(int line)
 {
     static const QVariantList none;
-    const Page& p = page(line / kPageLines);
-    const size_t at = size_t(line % kPageLines);
+    const int linesPerRead = kPageLines * pagesPerRead_;
+    const Page& p = page(line / linesPerRead);
+    const size_t at = size_t(line % linesPerRead);
     return at < p.lines.size() ? p.lines[at] : none;
 }
 
@@ -623,7 +626,7 @@ const LedgerPages::Page& LedgerPages::page(int number)
         held_.erase(held_.begin());
     Page fresh;
     fresh.number = number;
-    if (!common::tryDb([&] { fresh.lines = ledger_.readPage(listing_, number); })) {
+    if (!common::tryDb([&] { fresh.lines = ledger_.readPages(listing_, number * pagesPerRead_, pagesPerRead_); })) {
         readFailed_ = true;
         fresh.lines.clear();
     }

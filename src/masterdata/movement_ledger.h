@@ -130,12 +130,13 @@ public:
     static const std::vector<LedgerSection>& siteSections(const QString& category);
     static LedgerLayout layout(const QString& category, bool atSite);
 
-    // The stored values (the columns after 序号) of the lines of page
-    // `page` of the listing, in one statement: each section's part of it
-    // from the page's anchor up to the next page's. When lines are gone
-    // since the listing, the part's last lines have none; lines added since
-    // do not push the listed ones out. Throws platform::DbError.
-    std::vector<QVariantList> readPage(const LedgerListing& listing, int page);
+    // The stored values (the columns after 序号) of the lines of `count`
+    // pages of the listing from `page` on, in one statement: each section's
+    // part of them from the first page's anchor up to the anchor after the
+    // last. When lines are gone since the listing, the part's last lines
+    // have none; lines added since do not push the listed ones out. Throws
+    // platform::DbError.
+    std::vector<QVariantList> readPages(const LedgerListing& listing, int page, int count = 1);
 
 private:
     LedgerListing list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout, const QString& name,
@@ -150,16 +151,17 @@ private:
     const common::Session& session_;
 };
 
-// The lines of a listing as a grid asks for them, read a page at a time:
-// a few pages are held, a page out of sight is read again when it comes
-// back. A page that cannot be read shows empty lines and is not asked for
-// again; readFailed() tells.
+// The lines of a listing as a grid asks for them, read `pagesPerRead`
+// pages at a time (an export, which reads every line once, takes more than
+// a grid that scrolls): a few reads are held, one out of sight is read
+// again when it comes back. A read that fails shows empty lines and is
+// not asked for again; readFailed() tells.
 class LedgerPages {
 public:
     static constexpr int kPageLines = LedgerListing::kPageLines;
     static constexpr int kHeldPages = 4;
 
-    LedgerPages(MovementLedger& ledger, const LedgerListing& listing);
+    LedgerPages(MovementLedger& ledger, const LedgerListing& listing, int pagesPerRead = 1);
 
     // The text of a cell of a row (after the fixed header row).
     QString text(int row, int column);
@@ -179,6 +181,7 @@ private:
 
     MovementLedger& ledger_;
     const LedgerListing& listing_;
+    int pagesPerRead_ = 1;
     std::vector<Page> held_;   // the most recently used last
     bool readFailed_ = false;
 };

@@ -37,13 +37,16 @@ class LedgerModel : public QAbstractTableModel {
 public:
     static constexpr int kShownRows = MovementLedgerWindow::kGridRows;
 
-    LedgerModel(MovementLedger& ledger, QObject* parent) : QAbstractTableModel(parent), ledger_(ledger) {}
+    LedgerModel(MovementLedger& ledger, QObject* parent, int pagesPerRead = 1)
+        : QAbstractTableModel(parent), ledger_(ledger), pagesPerRead_(pagesPerRead)
+    {
+    }
 
     void setListing(LedgerListing listing)
     {
         beginResetModel();
         listing_ = std::move(listing);
-        pages_ = std::make_unique<LedgerPages>(ledger_, listing_);
+        pages_ = std::make_unique<LedgerPages>(ledger_, listing_, pagesPerRead_);
         first_ = 0;
         whole_ = false;
         headers_.clear();
@@ -122,6 +125,7 @@ private:
     }
 
     MovementLedger& ledger_;
+    int pagesPerRead_ = 1;
     mutable std::function<void()> readFailedTold_;
     LedgerListing listing_;
     std::unique_ptr<LedgerPages> pages_;
@@ -297,7 +301,9 @@ void MovementLedgerWindow::exportList()
 {
     common::ExportShowingBanner(prompter_, status_, [this](const QString& path) {
         const common::WaitCursor waiting;
-        LedgerModel whole(ledger_, nullptr);
+        // Ten pages a statement: a few thousand lines held, a few hundred
+        // statements for a million.
+        LedgerModel whole(ledger_, nullptr, 10);
         whole.setListing(model_->listing());
         whole.showWhole(true);
         return common::ExportModelToExcel(whole, path, !grid_->horizontalHeader()->isHidden(),

@@ -386,6 +386,14 @@ void MovementLedgerTest::pagesReadFromTheirAnchors()
         QCOMPARE(pages.text(rowOf(kReceipts), 0), QStringLiteral("1"));
         QVERIFY(!pages.readFailed());
     }
+    {
+        // Two pages a statement, as an export reads: the same lines, each
+        // section's part of the pair bounded by the anchor after it.
+        masterdata::LedgerPages pages(ledger, listing, 2);
+        const qint64 before = t->statementCount();
+        QCOMPARE(notes(pages, 0, listing.lineCount), expected);
+        QCOMPARE(t->statementCount() - before, 2);
+    }
 
     // The first line of the second page and one after it are deleted.
     const QString anchorLine = expected.at(kPage);
