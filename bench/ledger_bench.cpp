@@ -342,15 +342,16 @@ void LedgerPeakMemory(benchmark::State& state)
     }
 }
 
-// 数据导出 of the listing of a million movements (times the bench's scale)
-// from the open window, its first screen drawn: what the export adds to the
-// process at its peak, read without a heap trim, bounded by a page and the
-// workbook's current row, not by the history.
+// 数据导出 of the listing of a million movements from the open window, its
+// first screen drawn: what the export adds to the process at its peak, read
+// without a heap trim, bounded by a page and the workbook's current row, not
+// by the history. A sheet holds 1,048,576 rows: at a larger scale the
+// listing stays at what one sheet can take.
 void LedgerExportMemory(benchmark::State& state)
 {
     BenchDb bench({kSite}, kYearsTables);
     platform::Db& db = bench.db();
-    const int movements = longHistory();
+    const int movements = std::min(longHistory(), kLongHistory);
     addMovements(db, movements);
     bench.settle();
     const QString path = QDir::temp().filePath(

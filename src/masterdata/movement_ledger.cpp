@@ -622,7 +622,8 @@ const LedgerPages::Page& LedgerPages::page(int number)
         std::rotate(found, found + 1, held_.end());
         return held_.back();
     }
-    if (int(held_.size()) >= kHeldPages)
+    // No more lines held than kHeldPages single pages, and one read at least.
+    if (int(held_.size()) >= std::max(1, kHeldPages / pagesPerRead_))
         held_.erase(held_.begin());
     Page fresh;
     fresh.number = number;
