@@ -113,6 +113,18 @@ void clickTool(QWidget& window, const QString& caption)
 const QString kReceipt = QStringLiteral("材料入库表");
 const char* const kReceiptTitle = "一|钢筋入库明细";
 
+// `count` lines of one 钢筋 Φ12 each in 一号库 at 甲工地, numbered `prefix`1,
+// `prefix`2, …, in one statement.
+void insertLines(platform::Db& db, const QString& table, const QString& prefix, int count)
+{
+    db.exec(QStringLiteral("INSERT INTO %1(编号, 品名, 规格, 总量, 库房名称, 工地名称) WITH RECURSIVE "
+                           "s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) "
+                           "SELECT ? || n, '钢筋', 'Φ12', 1, '一号库', '甲工地' FROM s")
+                .arg(table)
+                .arg(count),
+            {prefix});
+}
+
 } // namespace
 
 class MovementLedgerTest : public QObject {
@@ -423,10 +435,7 @@ void MovementLedgerTest::longListingScrollsByStretches()
 {
     constexpr int kLines = MovementLedgerWindow::kGridRows + 500;
     TestDb t;
-    t->exec(QStringLiteral("INSERT INTO 材料入库表(编号, 品名, 规格, 总量, 库房名称, 工地名称) WITH RECURSIVE "
-                           "s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
-                           "SELECT 'R' || n, '钢筋', 'Φ12', 1, '一号库', '甲工地' FROM s")
-                .arg(kLines));
+    insertLines(t.db(), kReceipt, QStringLiteral("R"), kLines);
     const common::Session session = keeper();
     ScriptedPrompter prompter;
     MovementLedgerWindow window(t.db(), prompter, session);
@@ -616,10 +625,7 @@ void MovementLedgerTest::unreadableLineFailsTheExport()
     constexpr int kIssues = (masterdata::LedgerPages::kHeldPages + 1) * masterdata::LedgerPages::kPageLines;
     TestDb t;
     insert(t.db(), {kReceipt, "编号=R1", "总量=4", "库房名称=一号库", "工地名称=甲工地"});
-    t->exec(QStringLiteral("INSERT INTO 材料出库表(编号, 品名, 规格, 总量, 库房名称, 工地名称) WITH RECURSIVE "
-                           "s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
-                           "SELECT 'C' || n, '钢筋', 'Φ12', 1, '一号库', '甲工地' FROM s")
-                .arg(kIssues));
+    insertLines(t.db(), QStringLiteral("材料出库表"), QStringLiteral("C"), kIssues);
     const common::Session session = keeper();
     QTemporaryDir folder;
     const QString path = folder.filePath("ledger.xlsx");
