@@ -6,7 +6,7 @@
 #include "platform/db/connection_failure.h"
 #include "platform/db/postgres_dialect.h"
 #include "platform/db/schema.h"
-#include "platform/private_files.h"
+#include "platform/user_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +46,18 @@ WriteOutcome failedToReach(const platform::DbTarget& target, const QString& driv
     if (platform::connectionFailure(target, driverText) == platform::ConnectionFailure::Other)
         return failed({});
     return failed(platform::connectionFailureText(target, driverText));
+}
+
+// A folder others may change is said to be that, not a wrong path.
+QString placingRefusal(const platform::UserFile& file)
+{
+    switch (file.failure()) {
+    case platform::UserFileFailure::Unsafe:
+    case platform::UserFileFailure::Unwritable:
+        return file.problem();
+    default:
+        return kBadPath;
+    }
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -340,13 +352,12 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
     if (target.backend == platform::Backend::SQLite && samePath(file, target.sqlitePath))
         return failed(kLiveFile);
     // A backup holds every password the database keeps (the FTP host's in
-    // clear): it is its owner's alone from its first byte, under a name
-    // nobody else can have made ready for it, and written through the file
-    // opened then, never through its name. SQLite and pg_dump both write
-    // into the empty file and keep its mode.
-    platform::PrivateScratchFile part(file);
+    // clear): it is its owner's alone from its first byte, and written
+    // through the file opened then, never through a name. SQLite and
+    // pg_dump both write into the empty file and keep its mode.
+    platform::UserFile part(file, platform::FileAccess::OwnerOnly);
     if (!part.isOpen())
-        return failed(kBadPath);
+        return failed(placingRefusal(part));
     try {
         if (target.backend == platform::Backend::SQLite) {
             platform::Db db(target);
@@ -365,8 +376,8 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
             return failedToReach(target, e.logText());
         return failed(common::failureMessage(e));
     }
-    if (!part.putInPlace())
-        return failed(kBadPath);
+    if (!part.commit())
+        return failed(placingRefusal(part));
     return WriteOutcome::done();
 }
 

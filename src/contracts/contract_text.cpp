@@ -63,9 +63,9 @@ QString ContractText::templatePath()
     const QString share = shareRoot_.isEmpty() ? platform::AppPaths::shareRoot() : shareRoot_;
     const QString installed = share + QStringLiteral("/Module/") + kTemplateName;
     platform::AppPaths::makeDataFolder(QFileInfo(used).absolutePath());
-    if (!QFile::copy(installed, used))
+    // An installed template may be read-only; the copy is the user's to edit.
+    if (!platform::copyToUserFile(installed, used, platform::ExistingFile::Refuse))
         return {};
-    platform::giveUserFileMode(used);
     return used;
 }
 

@@ -147,6 +147,49 @@ void zip_source_free(zip_source_t* source)
         real(source);
 }
 
+zip_source_t* zip_source_buffer_create(const void* data, zip_uint64_t length, int freeWhenDone, zip_error_t* error)
+{
+    static const auto real = zipFunction<decltype(&zip_source_buffer_create)>("zip_source_buffer_create");
+    return real ? real(data, length, freeWhenDone, error) : nullptr;
+}
+
+void zip_source_keep(zip_source_t* source)
+{
+    static const auto real = zipFunction<decltype(&zip_source_keep)>("zip_source_keep");
+    if (real)
+        real(source);
+}
+
+zip_t* zip_open_from_source(zip_source_t* source, int flags, zip_error_t* error)
+{
+    static const auto real = zipFunction<decltype(&zip_open_from_source)>("zip_open_from_source");
+    return real ? real(source, flags, error) : nullptr;
+}
+
+int zip_source_stat(zip_source_t* source, zip_stat_t* stat)
+{
+    static const auto real = zipFunction<decltype(&zip_source_stat)>("zip_source_stat");
+    return real ? real(source, stat) : -1;
+}
+
+int zip_source_open(zip_source_t* source)
+{
+    static const auto real = zipFunction<decltype(&zip_source_open)>("zip_source_open");
+    return real ? real(source) : -1;
+}
+
+zip_int64_t zip_source_read(zip_source_t* source, void* data, zip_uint64_t length)
+{
+    static const auto real = zipFunction<decltype(&zip_source_read)>("zip_source_read");
+    return real ? real(source, data, length) : -1;
+}
+
+int zip_source_close(zip_source_t* source)
+{
+    static const auto real = zipFunction<decltype(&zip_source_close)>("zip_source_close");
+    return real ? real(source) : -1;
+}
+
 zip_int64_t zip_file_add(zip_t* archive, const char* name, zip_source_t* source, zip_flags_t flags)
 {
     static const auto real = zipFunction<decltype(&zip_file_add)>("zip_file_add");

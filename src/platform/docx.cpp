@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <zip.h>
@@ -58,29 +59,55 @@ bool fail(QString* error, const QString& reason)
     return false;
 }
 
+// The bytes of an archive made in memory: the one at `from` (none for a
+// new one) changed by `edit`. The file is then written through a UserFile,
+// never by libzip under a name of its own beside the chosen one.
+std::optional<QByteArray> editedArchive(const QByteArray& from, const std::function<bool(zip_t*)>& edit)
+{
+    zip_error_t zipError;
+    zip_error_init_with_code(&zipError, ZIP_ER_OK);
+    zip_source_t* source = zip_source_buffer_create(from.isEmpty() ? nullptr : from.constData(),
+                                                    zip_uint64_t(from.size()), 0, &zipError);
+    zip_error_fini(&zipError);
+    if (!source)
+        return std::nullopt;
+    zip_source_keep(source);
+    std::optional<QByteArray> bytes;
+    zip_error_init_with_code(&zipError, ZIP_ER_OK);
+    zip_t* archive = zip_open_from_source(source, from.isEmpty() ? ZIP_TRUNCATE : 0, &zipError);
+    zip_error_fini(&zipError);
+    if (archive && (!edit(archive) || zip_close(archive) != 0)) {
+        zip_discard(archive);
+        archive = nullptr;
+    } else if (archive) {
+        zip_stat_t stat{};
+        if (zip_source_stat(source, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && zip_source_open(source) == 0) {
+            QByteArray read(qsizetype(stat.size), Qt::Uninitialized);
+            if (zip_source_read(source, read.data(), stat.size) == zip_int64_t(stat.size))
+                bytes = std::move(read);
+            zip_source_close(source);
+        }
+    }
+    zip_source_free(source);
+    return bytes;
+}
+
 } // namespace
 
 bool writeEmptyDocument(const QString& path, QString* error)
 {
     if (QFileInfo::exists(path))
         return fail(error, QStringLiteral("文件已经存在：%1").arg(path));
-    int code = 0;
-    // libzip writes the archive under a temporary name and renames it on
-    // close: a failed write leaves no half file behind.
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &code);
-    if (!archive)
-        return fail(error, QStringLiteral("无法创建文件：%1").arg(path));
-    const bool added = addPart(archive, "[Content_Types].xml", kContentTypes, sizeof kContentTypes - 1) &&
-                       addPart(archive, "_rels/.rels", kPackageRelations, sizeof kPackageRelations - 1) &&
-                       addPart(archive, "word/document.xml", kEmptyBody, sizeof kEmptyBody - 1);
-    if (!added) {
-        zip_discard(archive);
+    const std::optional<QByteArray> bytes = editedArchive({}, [](zip_t* archive) {
+        return addPart(archive, "[Content_Types].xml", kContentTypes, sizeof kContentTypes - 1)
+            && addPart(archive, "_rels/.rels", kPackageRelations, sizeof kPackageRelations - 1)
+            && addPart(archive, "word/document.xml", kEmptyBody, sizeof kEmptyBody - 1);
+    });
+    if (!bytes)
         return fail(error, QStringLiteral("无法写入文件：%1").arg(path));
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        return fail(error, QStringLiteral("无法写入文件：%1").arg(path));
-    }
+    QString problem;
+    if (!writeUserFile(path, *bytes, FileAccess::User, ExistingFile::Refuse, &problem))
+        return fail(error, problem);
     return true;
 }
 
@@ -91,6 +118,8 @@ namespace platform {
 namespace {
 
 const char kDocumentPart[] = "word/document.xml";
+// A template is copied in memory; no real one comes near this.
+constexpr qint64 kMaxTemplateBytes = 64ll * 1024 * 1024;
 
 enum class PartRead { Read, Unreadable, TooLarge };
 
@@ -234,25 +263,26 @@ bool fillTemplate(const QString& templatePath, const QString& path, const QList<
             return false;
     if (!tableBookmark.isEmpty() && !fillTable(xml, tableBookmark, tableRows, error))
         return false;
-    if (!QFile::copy(templatePath, path))
-        return fail(error, QStringLiteral("无法创建文件：%1").arg(path));
-    // The copy takes the template's permissions; an installed template may
-    // be read-only, the text is the user's to write.
-    giveUserFileMode(path);
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &code);
+    // Each part of the template but the text is copied as it is.
+    QFile source(templatePath);
+    if (!source.open(QIODevice::ReadOnly) || source.size() > kMaxTemplateBytes)
+        return fail(error, QStringLiteral("无法读取模板：%1").arg(templatePath));
+    const QByteArray original = source.readAll();
     const QByteArray data = xml.toUtf8();
-    zip_source_t* source = archive ? zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0) : nullptr;
-    const zip_int64_t index = archive ? zip_name_locate(archive, kDocumentPart, 0) : -1;
-    const bool written = source && index >= 0 && zip_file_replace(archive, zip_uint64_t(index), source, 0) == 0;
-    if (!written && source)
-        zip_source_free(source);
-    if (!written || zip_close(archive) != 0) {
-        if (archive)
-            zip_discard(archive);
-        QFile::remove(path);
+    const std::optional<QByteArray> bytes = editedArchive(original, [&](zip_t* archive) {
+        zip_source_t* text = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        const zip_int64_t index = zip_name_locate(archive, kDocumentPart, 0);
+        if (text && index >= 0 && zip_file_replace(archive, zip_uint64_t(index), text, 0) == 0)
+            return true;
+        if (text)
+            zip_source_free(text);
+        return false;
+    });
+    if (!bytes)
         return fail(error, QStringLiteral("无法写入文件：%1").arg(path));
-    }
+    QString problem;
+    if (!writeUserFile(path, *bytes, FileAccess::User, ExistingFile::Refuse, &problem))
+        return fail(error, problem);
     return true;
 }
 

@@ -64,48 +64,6 @@ bool createPrivateFile(const QString& path)
     return errno == EEXIST;
 }
 
-// mkostemps opens with O_EXCL and mode 0600: a file planted under any name
-// is never opened, let alone written.
-PrivateScratchFile::PrivateScratchFile(const QString& target) : target_(QFile::encodeName(target))
-{
-    static const QByteArray suffix = QByteArrayLiteral(".part");
-    name_ = target_ + QByteArrayLiteral(".XXXXXX") + suffix;
-    do {
-        fd_ = ::mkostemps(name_.data(), int(suffix.size()), O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-}
-
-PrivateScratchFile::~PrivateScratchFile()
-{
-    if (fd_ < 0)
-        return;
-    if (!placed_ && nameLeadsHere(name_))
-        ::unlink(name_.constData());
-    ::close(fd_);
-}
-
-QString PrivateScratchFile::openName() const
-{
-    return QStringLiteral("/proc/self/fd/%1").arg(fd_);
-}
-
-bool PrivateScratchFile::nameLeadsHere(const QByteArray& name) const
-{
-    struct stat named {};
-    struct stat open {};
-    return ::lstat(name.constData(), &named) == 0 && ::fstat(fd_, &open) == 0 && named.st_dev == open.st_dev
-        && named.st_ino == open.st_ino;
-}
-
-bool PrivateScratchFile::putInPlace()
-{
-    if (fd_ < 0 || ::fsync(fd_) != 0 || ::rename(name_.constData(), target_.constData()) != 0)
-        return false;
-    // Renamed is whatever bore the scratch name by then.
-    placed_ = nameLeadsHere(target_);
-    return placed_;
-}
-
 bool writeNewPrivateFile(const QString& path, const QByteArray& bytes)
 {
     const QByteArray name = QFile::encodeName(path);

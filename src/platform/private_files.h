@@ -18,37 +18,6 @@ bool makePrivateFolder(const QString& path);
 // is left as it is. False when there is none afterwards.
 bool createPrivateFile(const QString& path);
 
-// A new empty file with mode 0600 beside `target`, under a name of its own
-// that nobody else can have chosen first ("<target>.XXXXXX.part"), kept
-// open until it is renamed over the target. It is written through the
-// open file, never reopened by its name: in a folder others may write,
-// another account can put a file of its own under that name.
-class PrivateScratchFile {
-public:
-    explicit PrivateScratchFile(const QString& target);
-    // Closes it; a file not put in place goes.
-    ~PrivateScratchFile();
-    PrivateScratchFile(const PrivateScratchFile&) = delete;
-    PrivateScratchFile& operator=(const PrivateScratchFile&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-    int descriptor() const { return fd_; }
-    // A name of the open file itself for this process (/proc/self/fd/N),
-    // whatever became of its name in the folder.
-    QString openName() const;
-    // Renames it over the target: false when that fails or what now bears
-    // the target's name is not this file.
-    bool putInPlace();
-
-private:
-    bool nameLeadsHere(const QByteArray& name) const;
-
-    QByteArray target_;
-    QByteArray name_;
-    int fd_ = -1;
-    bool placed_ = false;
-};
-
 // Writes bytes into a new file made with mode 0600; false, leaving no file,
 // when one is there already or the bytes cannot all be written.
 bool writeNewPrivateFile(const QString& path, const QByteArray& bytes);

@@ -1,5 +1,6 @@
 #include "platform/xlsx.h"
 
+#include "platform/paths.h"
 #include "platform/user_files.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform::xlsx {
 
@@ -117,14 +118,11 @@ enum class Holding { InMemory, RowByRow };
 
 class WorkbookWriter {
 public:
-    WorkbookWriter(const QString& file, Holding holding)
-        : scratchFolder_(QFile::encodeName(QFileInfo(file).absolutePath()))
+    WorkbookWriter(const QString& file, Holding holding) : scratchFolder_(scratchFolder())
     {
-        // Beside the file, not in the system's temporary folder: that is
-        // often held in memory, and the export's folder is known writable.
         lxw_workbook_options options{};
         options.constant_memory = holding == Holding::RowByRow ? LXW_TRUE : LXW_FALSE;
-        options.tmpdir = scratchFolder_.data();
+        options.tmpdir = scratchFolder_.isEmpty() ? nullptr : scratchFolder_.data();
         workbook_ = workbook_new_opt(QFile::encodeName(file).constData(), &options);
         if (workbook_) {
             dateFormat_ = workbook_add_format(workbook_);
@@ -202,6 +200,15 @@ public:
     }
 
 private:
+    // The parts and the rows written so far wait in the data root, not in
+    // the system's temporary folder (often held in memory) nor in the
+    // export's folder (which others may write).
+    static QByteArray scratchFolder()
+    {
+        const QString folder = AppPaths::dataFile(QStringLiteral("Scratch"));
+        return AppPaths::makeDataFolder(folder) ? QFile::encodeName(folder) : QByteArray();
+    }
+
     static QString tooManyRows(const QString& sheetName)
     {
         return QStringLiteral("工作表“%1”超过Excel的%2行").arg(sheetName).arg(kMaxRows);
@@ -308,6 +315,7 @@ private:
 struct ReadBudget {
     qint64 bytesLeft = kMaxExpandedBytes;
     qint64 cellsLeft = kMaxCells;
+    qint64 attributeWorkLeft = kMaxAttributeWork;
     bool exceeded = false;
     const ReadProgress* progress = nullptr;
     bool cancelled = false;
@@ -331,6 +339,13 @@ struct ReadBudget {
         return !cancelled;
     }
     static constexpr qint64 kProgressStep = 1024 * 1024;
+
+    bool takeAttributeWork(qint64 work)
+    {
+        attributeWorkLeft -= work;
+        exceeded = exceeded || attributeWorkLeft < 0;
+        return !exceeded;
+    }
 
     // Takes `count` cells (or strings) from the budget; false, marking it
     // exceeded, when they are not there.
@@ -378,6 +393,10 @@ public:
             if (state_ == State::Text || state_ == State::Quoted) {
                 const auto* next = static_cast<const char*>(
                     std::memchr(at, state_ == State::Text ? '<' : quote_, size_t(end - at)));
+                if (state_ == State::Text) {
+                    textRun_ += (next ? next : end) - at;
+                    refused_ = textRun_ > kMaxTextRunBytes;
+                }
                 if (!next)
                     break;
                 at = next;
@@ -387,6 +406,10 @@ public:
         return !refused_;
     }
 
+    // The parser's work on the attributes of the tags seen since the last
+    // call, in comparisons of two names or so.
+    qint64 takeWork() { return std::exchange(work_, 0); }
+
 private:
     enum class State { Text, Opened, Declaration, StartTag, Quoted, EndTag, Instruction, Comment, CData };
 
@@ -394,8 +417,10 @@ private:
     {
         switch (state_) {
         case State::Text:
-            if (c == '<')
+            if (c == '<') {
                 state_ = State::Opened;
+                textRun_ = 0;
+            }
             break;
         case State::Opened:
             opened(c);
@@ -519,6 +544,10 @@ private:
             if (declaresNamespace() && inScope_ + ++declaredHere_ > kMaxNamespaces)
                 refused_ = true;
         } else if (c == '>') {
+            // What the parser does with the tag: each attribute against
+            // all before it, each name's prefix among the declarations in
+            // scope.
+            work_ += qint64(attributes_) * (attributes_ + inScope_ + declaredHere_) + inScope_;
             if (last_ != '/') {
                 refused_ = refused_ || ++depth_ > kMaxDepth;
                 openScope();
@@ -566,6 +595,10 @@ private:
     }
 
     static constexpr size_t kMaxDeclaration = 256;
+    // Bytes of one text between two tags: the longest text a cell can
+    // hold (kMaxTextLength characters), each written as a character
+    // reference of ten bytes, stays well below it.
+    static constexpr qint64 kMaxTextRunBytes = 1024 * 1024;
 
     State state_ = State::Text;
     std::string marker_;  // what follows "<!" or "<?"
@@ -579,6 +612,8 @@ private:
     int declaredHere_ = 0;  // namespace declarations of the start tag
     int inScope_ = 0;
     std::vector<int> declaredAt_;  // each open element's declarations
+    qint64 textRun_ = 0;
+    qint64 work_ = 0;
     bool refused_ = false;
 };
 
@@ -626,7 +661,7 @@ protected:
             finished_ = true;
             return -1;
         }
-        if (!guard_.accepts(data, got)) {
+        if (!guard_.accepts(data, got) || !budget_.takeAttributeWork(guard_.takeWork())) {
             budget_.exceeded = true;
             return -1;
         }
@@ -829,6 +864,10 @@ QString readRichText(QXmlStreamReader& xml)
             xml.skipCurrentElement();
         else if (xml.name() == u"t")
             text += xml.readElementText();
+        // Runs each within bounds can still add up past what Excel holds;
+        // no escape shrinks a text to less than a seventh.
+        if (text.size() > 7 * qsizetype(kMaxTextLength))
+            break;
     }
     return unescapeText(text);
 }
@@ -845,6 +884,10 @@ std::optional<QStringList> parseSharedStrings(QXmlStreamReader& xml, const QStri
         if (!budget.take(2))
             return std::nullopt;
         strings.append(readRichText(xml));
+        if (strings.back().size() > kMaxTextLength) {
+            budget.exceeded = true;
+            return std::nullopt;
+        }
     }
     if (xml.hasError()) {
         problem = xmlProblem(part, xml);
@@ -1043,6 +1086,10 @@ std::optional<std::vector<QVariantList>> parseWorksheet(QXmlStreamReader& xml, c
                 problem = QStringLiteral("工作表“%1”单元格%2：%3").arg(sheetName, cellName(cellRow, cellColumn), cellProblem);
                 return std::nullopt;
             }
+            if (value.typeId() == QMetaType::QString && value.toString().size() > kMaxTextLength) {
+                budget.exceeded = true;
+                return std::nullopt;
+            }
             if (value.isValid() && !putCell(rows, cellRow, cellColumn, value, budget))
                 return std::nullopt;
         }
@@ -1160,10 +1207,12 @@ std::optional<Sheet> readEntry(const ZipArchive& archive, const Package& package
 
 QString tooLargeMessage(const QString& path)
 {
-    return QStringLiteral("“%1”过大或已损坏（超过%2万个单元格、解压后超过%3MB，或含有工作簿不会有的结构），不能读取")
+    return QStringLiteral("“%1”过大或已损坏（超过%2万个单元格、解压后超过%3MB、单元格文字超过%4个字符，"
+                          "或含有工作簿不会有的结构），不能读取")
         .arg(path)
         .arg(kMaxCells / 10000)
-        .arg(kMaxExpandedBytes / (1024 * 1024));
+        .arg(kMaxExpandedBytes / (1024 * 1024))
+        .arg(kMaxTextLength);
 }
 
 // Opens the workbook at path and hands it to `read`; the message for the
@@ -1217,45 +1266,29 @@ std::optional<Result> readFile(const QString& path, QString* error, ReadFailure*
 
 namespace {
 
-// Writes a workbook by `fill` into a scratch file beside path and renames
-// it over path once it is complete: a failed export never leaves a
-// half-written file or destroys the old one.
-bool writeThroughScratch(const QString& path, Holding holding, QString* error,
-                         const std::function<QString(WorkbookWriter&)>& fill)
+// Writes a workbook by `fill` into a file of its own without a name and
+// puts it at path once it is complete: a failed export never leaves a
+// half-written file or destroys the old one, and nothing is ever written
+// through a name another account could have pointed elsewhere.
+bool writeThroughUserFile(const QString& path, Holding holding, QString* error,
+                          const std::function<QString(WorkbookWriter&)>& fill)
 {
-    const QFileInfo target(path);
-    if (target.isDir()) {
-        setError(error, QStringLiteral("“%1”是文件夹，不是文件").arg(path));
+    UserFile file(path);
+    if (!file.isOpen()) {
+        setError(error, file.problem());
         return false;
     }
-    if (!target.absoluteDir().exists()) {
-        setError(error, QStringLiteral("文件夹“%1”不存在").arg(target.absolutePath()));
-        return false;
-    }
-    QTemporaryFile scratch(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
-    if (!scratch.open()) {
-        setError(error, QStringLiteral("无法在“%1”中写入文件：%2").arg(target.absolutePath(), scratch.errorString()));
-        return false;
-    }
-    const QString scratchName = scratch.fileName();
-    scratch.close();
-
     QString problem;
     {
-        WorkbookWriter writer(scratchName, holding);
+        // libxlsxwriter opens its file by name, when it closes: the name of
+        // the open file itself.
+        WorkbookWriter writer(file.openName(), holding);
         problem = writer.opened() ? fill(writer) : QStringLiteral("无法创建工作簿");
         if (problem.isEmpty())
             problem = writer.close();
     }
-    if (problem.isEmpty()) {
-        // The scratch file was made the owner's alone; the export is the
-        // user's like any file he makes.
-        giveUserFileMode(scratchName);
-        if (std::rename(QFile::encodeName(scratchName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-            problem = QStringLiteral("无法写入“%1”").arg(path);
-        else
-            scratch.setAutoRemove(false);
-    }
+    if (problem.isEmpty() && !file.commit())
+        problem = file.problem();
     if (!problem.isEmpty()) {
         setError(error, problem);
         return false;
@@ -1284,7 +1317,7 @@ bool writeWorkbook(const QString& path, const std::vector<Sheet>& sheets, QStrin
             }
         }
     }
-    return writeThroughScratch(path, Holding::InMemory, error, [&](WorkbookWriter& writer) {
+    return writeThroughUserFile(path, Holding::InMemory, error, [&](WorkbookWriter& writer) {
         QString problem;
         for (size_t i = 0; problem.isEmpty() && i < sheets.size(); ++i)
             problem = writer.addSheet(sheets[i]);
@@ -1299,7 +1332,7 @@ bool writeStreamedWorkbook(const QString& path, const QString& sheetName, const 
         setError(error, problem);
         return false;
     }
-    return writeThroughScratch(path, Holding::RowByRow, error, [&](WorkbookWriter& writer) {
+    return writeThroughUserFile(path, Holding::RowByRow, error, [&](WorkbookWriter& writer) {
         return writer.addStreamedSheet(sheetName, header, next);
     });
 }

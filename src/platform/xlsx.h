@@ -66,9 +66,14 @@ bool writeStreamedWorkbook(const QString& path, const QString& sheetName, const 
 // nor does it carry a DTD, nest elements past kMaxDepth, give one more
 // than kMaxAttributes or hold more than kMaxNamespaces namespace
 // declarations in scope at once (the parser looks every prefix up among
-// them). A file past them is refused: it is broken or made to exhaust
-// memory or time.
+// them). Nor may its tags, taken together, make the parser compare more
+// than kMaxAttributeWork attribute names (it checks each attribute of a
+// tag against all before it and looks its prefix up among the namespaces
+// in scope: 256 attributes a tag cost 256² comparisons), nor a cell's text
+// be longer than Excel lets one be (32,767 characters). A file past them
+// is refused: it is broken or made to exhaust memory or time.
 inline constexpr qint64 kMaxCells = 2'000'000;
+inline constexpr qint64 kMaxAttributeWork = 256ll * 1024 * 1024;
 inline constexpr qint64 kMaxExpandedBytes = 64ll * 1024 * 1024;
 inline constexpr int kMaxDepth = 64;
 inline constexpr int kMaxAttributes = 256;

@@ -14,17 +14,8 @@ namespace {
 bool copyOver(const QString& source, const QString& target)
 {
     platform::AppPaths::makeDataFolder(QFileInfo(target).absolutePath());
-    const QString fresh = target + QStringLiteral(".new");
-    QFile::remove(fresh);
-    if (!QFile::copy(source, fresh))
-        return false;
     // An installed file may be read-only; its copy must stay replaceable.
-    platform::giveUserFileMode(fresh);
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        QFile::remove(fresh);
-        return false;
-    }
-    return QFile::rename(fresh, target);
+    return platform::copyToUserFile(source, target, platform::ExistingFile::Replace);
 }
 
 void failWith(QString* error, const QString& reason)

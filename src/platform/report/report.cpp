@@ -3,8 +3,10 @@
 #include "platform/db/collation.h"
 #include "platform/paths.h"
 #include "platform/db/sql_dialect.h"
+#include "platform/user_files.h"
 
 #include <QCollator>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QLocale>
@@ -1918,24 +1920,38 @@ void PagedReport::paintPage(QPainter& painter, int page) const
 
 bool writePdf(const Report& report, const QString& path, QString* error)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setTitle(report.title());
-    writer.setCreator(QStringLiteral("Quarrow"));
-    writer.setPageLayout(report.layout().page.layout());
-    try {
-        report.paint(writer);
-    } catch (const ReportError&) {
-        // The painter does not start when the file cannot be opened.
+    const auto failWith = [&](const QString& reason) {
         if (error)
-            *error = QStringLiteral("不能写入文件 %1").arg(path);
+            *error = reason;
         return false;
-    } catch (const DbError& e) {
-        qWarning("%s: %s", qPrintable(report.layout().name), qPrintable(e.logText()));
-        if (error)
-            *error = kReportRowsUnread;
-        return false;
+    };
+    UserFile file(path);
+    QFile device;
+    if (!file.isOpen())
+        return failWith(file.problem());
+    if (!device.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return failWith(QStringLiteral("不能写入文件 %1").arg(path));
+    {
+        QPdfWriter writer(&device);
+        writer.setResolution(600);
+        writer.setTitle(report.title());
+        writer.setCreator(QStringLiteral("Quarrow"));
+        writer.setPageLayout(report.layout().page.layout());
+        try {
+            report.paint(writer);
+        } catch (const ReportError&) {
+            // The painter does not start when the file cannot be written.
+            return failWith(QStringLiteral("不能写入文件 %1").arg(path));
+        } catch (const DbError& e) {
+            qWarning("%s: %s", qPrintable(report.layout().name), qPrintable(e.logText()));
+            return failWith(kReportRowsUnread);
+        }
     }
+    if (!device.flush() || device.error() != QFileDevice::NoError)
+        return failWith(QStringLiteral("不能写入文件 %1").arg(path));
+    device.close();
+    if (!file.commit())
+        return failWith(file.problem());
     return true;
 }
 

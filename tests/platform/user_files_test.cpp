@@ -1,0 +1,198 @@
+#include "platform/user_files.h"
+
+#include "platform/docx.h"
+#include "platform/report/report.h"
+#include "platform/xlsx.h"
+
+#include "file_mode.h"
+#include "other_account.h"
+#include "test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+enum class Writer { Workbook, StreamedWorkbook, Pdf, TemplateFill, EmptyDocument };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Writer)
+
+namespace {
+
+const QByteArray kVictim = "the user's own key";
+
+bool write(Writer writer, const QString& path, QString* error, const std::function<void()>& afterFirstRow = {})
+{
+    switch (writer) {
+    case Writer::Workbook:
+        return platform::xlsx::writeWorkbook(path, "结果", {{"品名", "数量"}, {"水泥", 3}}, error);
+    case Writer::StreamedWorkbook: {
+        int rows = 0;
+        return platform::xlsx::writeStreamedWorkbook(
+            path, "明细账", {"日期", "数量"},
+            [&](QVariantList& row, QString&) {
+                if (rows == 1 && afterFirstRow)
+                    afterFirstRow();
+                row = {QDate(2026, 12, 1).addDays(rows % 28), rows};
+                return ++rows <= 5000;
+            },
+            error);
+    }
+    case Writer::Pdf: {
+        const auto layout = platform::report::Template::parse(
+            R"({"title": "清单", "columns": [{"field": "品名", "caption": "品名", "width": 40}]})", "test");
+        const platform::report::Report report(layout, platform::Rows({"品名"}, {{"水泥"}, {"砂"}}));
+        return platform::report::writePdf(report, path, error);
+    }
+    case Writer::TemplateFill:
+        return platform::fillTemplate(QFINDTESTDATA("../../Module/施工日志.docx"), path, {}, {}, {}, error);
+    case Writer::EmptyDocument:
+        return platform::writeEmptyDocument(path, error);
+    }
+    return false;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The entries of a folder that are not the other account's own, but for
+// an empty folder: where the other account renamed the program's folder
+// before the program could open it, that stays behind (holding nothing).
+QStringList oursIn(const QString& folder)
+{
+    QStringList ours;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                              | QDir::NoDotAndDotDot, QDir::Name)) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(entry.absoluteFilePath()).constData(), &info) != 0
+            || info.st_uid == OtherAccount::kUid)
+            continue;
+        if (S_ISDIR(info.st_mode) && QDir(entry.absoluteFilePath()).isEmpty(QDir::AllEntries | QDir::Hidden
+                                                                             | QDir::System | QDir::NoDotAndDotDot))
+            continue;
+        ours << entry.fileName();
+    }
+    return ours;
+}
+
+} // namespace
+
+// Every file the program writes where the user chose goes through one
+// helper; these drive each writer in a folder another account may write.
+class UserFilesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { mask_ = ::umask(022); }
+    void cleanupTestCase() { ::umask(mask_); }
+    void swappedInLinkGetsNothing_data();
+    void swappedInLinkGetsNothing();
+    void linkAtTheChosenNameIsReplacedNotFollowed_data();
+    void linkAtTheChosenNameIsReplacedNotFollowed();
+    void nothingBearsANameWhileAnExportRuns();
+
+private:
+    mode_t mask_ = 0;
+};
+
+void UserFilesTest::swappedInLinkGetsNothing_data()
+{
+    QTest::addColumn<Writer>("writer");
+    // Whether the writer makes a name of its own there to swap: a file
+    // that replaces another is renamed from the program's own folder; one
+    // that must be new is linked straight under the chosen name.
+    QTest::addColumn<bool>("namesItsOwn");
+    QTest::newRow("grid export") << Writer::Workbook << true;
+    QTest::newRow("streamed ledger export") << Writer::StreamedWorkbook << true;
+    QTest::newRow("PDF") << Writer::Pdf << true;
+    QTest::newRow("filled template") << Writer::TemplateFill << false;
+    QTest::newRow("empty document") << Writer::EmptyDocument << false;
+}
+
+// The other account puts a link to the user's key under every name the
+// export makes in the shared folder: the key keeps its bytes and its mode,
+// and the export lands where asked, as a file of its own, or says the
+// folder is not safe. Nothing of the user's is left beside it.
+void UserFilesTest::swappedInLinkGetsNothing()
+{
+    QFETCH(Writer, writer);
+    QFETCH(bool, namesItsOwn);
+    QTemporaryDir shared(QStringLiteral("/tmp/quarrow-shared-XXXXXX"));
+    QTemporaryDir own;
+    QVERIFY(QFile::setPermissions(shared.path(), QFile::Permissions(0x7777)));
+    const QString key = own.filePath("installation.key");
+    QVERIFY(platform::writeUserFile(key, kVictim, platform::FileAccess::OwnerOnly, platform::ExistingFile::Refuse));
+    const QString target = shared.filePath("导出");
+    OtherAccount other(shared.path(), key, {"导出"});
+    if (!other.watching())
+        QSKIP("needs root to run another account");
+
+    QString error;
+    const bool written = write(writer, target, &error);
+    QCOMPARE(contents(key), kVictim);
+    QCOMPARE(modeOf(key), 0600);
+    if (written) {
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QVERIFY(QFileInfo(target).size() > 0);
+        QCOMPARE(modeOf(target), 0644);
+    } else {
+        QCOMPARE(error, platform::kUnsafeFolder.arg(shared.path()));
+    }
+    QCOMPARE(oursIn(shared.path()), written ? QStringList{"导出"} : QStringList());
+    QCOMPARE(other.swaps() > 0, namesItsOwn);
+}
+
+void UserFilesTest::linkAtTheChosenNameIsReplacedNotFollowed_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::newRow("grid export") << Writer::Workbook;
+    QTest::newRow("streamed ledger export") << Writer::StreamedWorkbook;
+    QTest::newRow("PDF") << Writer::Pdf;
+}
+
+// A link already at the chosen name (put there by anyone) is replaced by
+// the export, never written through.
+void UserFilesTest::linkAtTheChosenNameIsReplacedNotFollowed()
+{
+    QFETCH(Writer, writer);
+    QTemporaryDir dir;
+    const QString key = dir.filePath("installation.key");
+    QVERIFY(platform::writeUserFile(key, kVictim, platform::FileAccess::OwnerOnly, platform::ExistingFile::Refuse));
+    const QString target = dir.filePath("导出");
+    QVERIFY(QFile::link(key, target));
+    QString error;
+    QVERIFY2(write(writer, target, &error), qPrintable(error));
+    QCOMPARE(contents(key), kVictim);
+    QCOMPARE(modeOf(key), 0600);
+    QVERIFY(!QFileInfo(target).isSymLink());
+    QCOMPARE(modeOf(target), 0644);
+}
+
+// While the rows are written the export has no name at all: one killed
+// half-way leaves nothing in the folder, and there is no name to swap.
+void UserFilesTest::nothingBearsANameWhileAnExportRuns()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("明细账.xlsx");
+    QStringList whileWriting{"not looked at"};
+    QString error;
+    QVERIFY2(write(Writer::StreamedWorkbook, target, &error,
+                   [&] { whileWriting = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }),
+             qPrintable(error));
+    QCOMPARE(whileWriting, QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"明细账.xlsx"});
+    QVERIFY(platform::xlsx::readSheet(target, "明细账"));
+}
+
+QUARROW_TEST(UserFilesTest)
+#include "user_files_test.moc"
