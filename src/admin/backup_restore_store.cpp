@@ -6,6 +6,7 @@
 #include "platform/db/connection_failure.h"
 #include "platform/db/postgres_dialect.h"
 #include "platform/db/schema.h"
+#include "platform/paths.h"
 #include "platform/user_files.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QSet>
 #include <cstdio>
 #include <fcntl.h>
@@ -46,6 +48,33 @@ WriteOutcome failedToReach(const platform::DbTarget& target, const QString& driv
     if (platform::connectionFailure(target, driverText) == platform::ConnectionFailure::Other)
         return failed({});
     return failed(platform::connectionFailureText(target, driverText));
+}
+
+// SQLite names the file it writes after where a link leads (for the open
+// file under /proc, a name beside it in the chosen folder): VACUUM INTO
+// writes a file of the data root's own, whose bytes then go through the
+// backup's handle.
+bool vacuumInto(const platform::DbTarget& target, platform::UserFile& part)
+{
+    const QString folder = platform::AppPaths::dataFile(QStringLiteral("Scratch"));
+    if (!platform::AppPaths::makeDataFolder(folder))
+        return false;
+    QTemporaryFile copy(folder + QStringLiteral("/backup-XXXXXX"));
+    if (!copy.open())
+        return false;
+    {
+        platform::Db db(target);
+        if (!db.open())
+            throw platform::DbError(db.lastError());
+        db.exec(QStringLiteral("VACUUM INTO ?"), {copy.fileName()});
+    }
+    copy.seek(0);
+    while (!copy.atEnd()) {
+        const QByteArray chunk = copy.read(1024 * 1024);
+        if (chunk.isEmpty() || !part.write(chunk))
+            return false;
+    }
+    return true;
 }
 
 // A folder others may change is said to be that, not a wrong path.
@@ -360,10 +389,8 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
         return failed(placingRefusal(part));
     try {
         if (target.backend == platform::Backend::SQLite) {
-            platform::Db db(target);
-            if (!db.open())
-                throw platform::DbError(db.lastError());
-            db.exec(QStringLiteral("VACUUM INTO ?"), {part.openName()});
+            if (!vacuumInto(target, part))
+                return failed(part.problem().isEmpty() ? kBadPath : part.problem());
         } else {
             QStringList args = connectionArguments(target);
             args << QStringLiteral("--format=custom") << QStringLiteral("--file") << part.openName();

@@ -1,8 +1,10 @@
 #include "admin/backup_restore_store.h"
+#include "platform/user_files.h"
 #include "postgres_stand_in.h"
 #include "server_setup.h"
 #include "test_db.h"
 #include "file_mode.h"
+#include "other_account.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -75,70 +77,6 @@ private:
         bool set;
     };
     QList<Kept> kept_;
-};
-
-// Another account in a folder both may write: as soon as a scratch file
-// appears it moves it aside and puts an empty file of its own, readable by
-// all, under that name, then waits to read what lands in it.
-class ScratchSwapper {
-public:
-    explicit ScratchSwapper(const QString& folder) : folder_(QFile::encodeName(folder))
-    {
-        watch_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (watch_ >= 0 && ::inotify_add_watch(watch_, folder_.constData(), IN_CREATE) >= 0)
-            thread_ = std::thread([this] { swapFirst(); });
-    }
-    ~ScratchSwapper()
-    {
-        if (thread_.joinable())
-            thread_.join();
-        if (planted_ >= 0)
-            ::close(planted_);
-        if (watch_ >= 0)
-            ::close(watch_);
-    }
-    bool watching() const { return thread_.joinable(); }
-    // Waits for the swap; false when no scratch file appeared.
-    bool swapped()
-    {
-        if (thread_.joinable())
-            thread_.join();
-        return planted_ >= 0;
-    }
-    // What reached the planted file, wherever its name went.
-    qint64 plantedBytes() const
-    {
-        struct stat info {};
-        return planted_ >= 0 && ::fstat(planted_, &info) == 0 ? qint64(info.st_size) : -1;
-    }
-
-private:
-    void swapFirst()
-    {
-        pollfd ready{watch_, POLLIN, 0};
-        while (::poll(&ready, 1, 10000) > 0) {
-            alignas(inotify_event) char buffer[4096];
-            const ssize_t got = ::read(watch_, buffer, sizeof buffer);
-            for (ssize_t at = 0; got > 0 && at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += ssize_t(sizeof(inotify_event) + event->len);
-                const QByteArray name(event->len ? event->name : "");
-                if (!name.endsWith(".part"))
-                    continue;
-                const QByteArray path = folder_ + '/' + name;
-                ::rename(path.constData(), (path + ".aside").constData());
-                planted_ = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                if (planted_ >= 0)
-                    ::fchmod(planted_, 0666);
-                return;
-            }
-        }
-    }
-
-    QByteArray folder_;
-    int watch_ = -1;
-    int planted_ = -1;
-    std::thread thread_;
 };
 
 QStringList filesIn(const QTemporaryDir& dir)
@@ -377,25 +315,43 @@ void BackupRestoreTest::plantedScratchFileGetsNothing()
     QVERIFY(admin::prepareRestore(t.target(), file).ok);
 }
 
-// The scratch file is swapped for another account's as soon as it is made:
-// the backup still goes into the file it made, never into the other one,
-// and does not claim to be in place when its name led elsewhere.
+// In a folder another account may write, that account swaps a link to
+// the user's own file in under every name the backup makes there: the
+// backup never writes through it, lands under its own name as its owner's
+// alone, or says the folder is not safe, and leaves nothing of the user's
+// beside it, least of all his backup under another name.
 void BackupRestoreTest::swappedScratchFileGetsNothing()
 {
     TestDb t(TestDb::Content::Seeded);
-    QTemporaryDir dir;
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
-    const QString file = dir.filePath("Quarrow管理系统20261216");
-    ScratchSwapper swapper(dir.path());
-    QVERIFY(swapper.watching());
+    QTemporaryDir shared(QStringLiteral("/tmp/quarrow-shared-XXXXXX"));
+    QTemporaryDir own;
+    QVERIFY(QFile::setPermissions(shared.path(), QFile::Permissions(0x7777)));
+    const QString key = own.filePath("installation.key");
+    writeFile(key, "the user's own key");
+    QVERIFY(QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner));
+    const QString file = shared.filePath("Quarrow管理系统20261216");
+    OtherAccount other(shared.path(), key, {"Quarrow管理系统20261216"});
+    if (!other.watching())
+        QSKIP("needs root to run another account");
     const auto backup = admin::backupDatabase(t.target(), file);
-    QVERIFY(swapper.swapped());
-    QCOMPARE(swapper.plantedBytes(), 0);
+    QCOMPARE(readFile(key), QByteArray("the user's own key"));
+    QCOMPARE(modeOf(key), 0600);
+    QVERIFY(other.swaps() > 0);
+    QStringList ours;
+    for (const QFileInfo& entry : QDir(shared.path()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(entry.absoluteFilePath()).constData(), &info) == 0
+            && info.st_uid != OtherAccount::kUid && !(S_ISDIR(info.st_mode) && QDir(entry.filePath()).isEmpty()))
+            ours << entry.fileName();
+    }
     if (backup.ok) {
+        QCOMPARE(ours, QStringList{"Quarrow管理系统20261216"});
+        QVERIFY(!QFileInfo(file).isSymLink());
         QCOMPARE(modeOf(file), 0600);
         QVERIFY(admin::prepareRestore(t.target(), file).ok);
     } else {
-        QCOMPARE(backup.refusal.message, QStringLiteral("备份路径不正确，请选择备份文件所在的文件夹！"));
+        QCOMPARE(backup.refusal.message, platform::kUnsafeFolder.arg(shared.path()));
+        QCOMPARE(ours, QStringList());
     }
 }
 
