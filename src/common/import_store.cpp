@@ -17,9 +17,31 @@ bool fromBudget(ImportMode mode)
     return mode != ImportMode::PlanToContract;
 }
 
+QString columnLetters(int column)
+{
+    QString name;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}
+
 } // namespace
 
-std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem,
+std::optional<QString> importTextProblem(const platform::xlsx::Sheet& sheet, const ImportBound& bound)
+{
+    for (size_t r = 0; r < sheet.rows.size(); ++r) {
+        const QVariantList& cells = sheet.rows[r];
+        for (int c = 0; c < std::min<qsizetype>(cells.size(), bound.columns); ++c) {
+            const QVariant& cell = cells.at(c);
+            if (cell.typeId() == QMetaType::QString && cell.toString().size() > bound.longestText)
+                return kImportTextTooLong.arg(r + 1).arg(columnLetters(c)).arg(bound.longestText);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName,
+                                                     const ImportBound& bound, QString* problem,
                                                      const Progress& progress)
 {
     using platform::xlsx::ReadFailure;
@@ -27,8 +49,14 @@ std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const 
     ReadFailure failure = ReadFailure::None;
     std::optional<platform::xlsx::Sheet> sheet =
         platform::xlsx::readSheet(path, sheetName, &reason, &failure, progress);
-    if (sheet)
-        return sheet;
+    if (sheet) {
+        const std::optional<QString> tooLong = importTextProblem(*sheet, bound);
+        if (!tooLong)
+            return sheet;
+        if (problem)
+            *problem = *tooLong;
+        return std::nullopt;
+    }
     if (failure == ReadFailure::Cancelled)
         throw Cancelled();
     if (failure != ReadFailure::NoSuchSheet)

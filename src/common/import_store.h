@@ -62,14 +62,30 @@ QString importSourceProblem(ImportMode mode, const QString& site, const QString&
 // grid (the plan grid has no category column; the contract grid has all).
 QList<ImportCell> importCells(ImportMode mode, const ImportLine& line);
 
+// What an import reads of each sheet row: its first `columns` cells, none
+// of them a text longer than `longestText`, the most characters any field
+// the import fills can hold. The cells after them it never looks at.
+struct ImportBound {
+    int columns;
+    int longestText;
+};
+
 // The sheet of that name in a workbook the user chose to import from, no
 // other sheet read; nothing, with `problem` in the system's own words, when
 // the file is no readable workbook, is past the reader's bounds (the message
-// names the file) or has no such sheet (the reader's text goes to the log).
-// The read tells `progress` how far it got; when that says stop it throws
-// Cancelled, before anything was written.
-std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem,
+// names the file), has no such sheet (the reader's text goes to the log) or
+// holds a text past the import's bound (importTextProblem): no later step
+// copies or trims a text no field can take. The read tells `progress` how
+// far it got; when that says stop it throws Cancelled, before anything was
+// written.
+std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName,
+                                                     const ImportBound& bound, QString* problem,
                                                      const Progress& progress = {});
+// The first text cell among the columns the import reads that is longer
+// than its bound, named by sheet row and column (kImportTextTooLong);
+// nothing when there is none. It looks at each text's length only.
+std::optional<QString> importTextProblem(const platform::xlsx::Sheet& sheet, const ImportBound& bound);
+inline const QString kImportTextTooLong = QStringLiteral("导入文件第%1行第%2列的文字超过%3个字符，请检查！");
 // A cell of such a sheet as text: empty for an empty cell, a date as
 // yyyy-MM-dd, a number as plain text.
 QString importCellText(const QVariant& cell);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 
@@ -21,6 +24,14 @@ inline void stepDone(const Progress& progress, int done, int total)
 {
     if (progress && !progress(done, total))
         throw Cancelled();
+}
+
+// The same for a walk of many small steps (the rows of an import): told
+// every few hundred, not to spend more time on the bar than on the steps.
+inline void stepEvery(const Progress& progress, size_t done, size_t total)
+{
+    if (done % 256 == 0 && total > 0)
+        stepDone(progress, int(std::min<size_t>(done, INT_MAX)), int(std::min<size_t>(total, INT_MAX)));
 }
 
 } // namespace common

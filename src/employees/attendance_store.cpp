@@ -415,13 +415,16 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
     if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     QString problem;
-    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem, progress);
+    // The columns up to the last of a line; 工地名称 is the longest text.
+    const std::optional<platform::xlsx::Sheet> sheet =
+        common::readImportSheet(path, kSheetName, {11, 50}, &problem, progress);
     if (!sheet)
         return SaveOutcome::refused(Refusal(problem));
     std::vector<ImportedRow> rows;
     QStringList bad;
     QSet<QString> seen;
     for (size_t s = 1; s < sheet->rows.size(); ++s) {
+        common::stepEvery(progress, s, sheet->rows.size());
         const QVariantList& cells = sheet->rows[s];
         const QString dateText = common::importCellDate(cells.value(0), sheet->date1904).trimmed();
         if (dateText.isEmpty())
@@ -474,7 +477,9 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
         // stored one of these person-days since the sheet was read.
         std::vector<QVariantList> values;
         std::vector<AttendanceDay> personDays;
-        for (const ImportedRow& row : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const ImportedRow& row = rows[i];
+            common::stepEvery(progress, i, rows.size());
             if (auto rowProblem = importRowProblem(row))
                 throw Refused(kImportRow.arg(row.sheetRow).arg(*rowProblem));
             values.push_back(attendanceRow(row.site, row.date, row.line));

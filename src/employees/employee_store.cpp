@@ -246,7 +246,9 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
     if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     QString problem;
-    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem, progress);
+    // The twelve columns of an employee; 住址 is the longest text.
+    constexpr common::ImportBound bound{12, 100};
+    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, bound, &problem, progress);
     if (!sheet)
         return SaveOutcome::refused(Refusal(problem));
     struct Imported {
@@ -257,11 +259,12 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
     std::vector<Imported> rows;
     QSet<QString> numbers;
     for (size_t s = 1; s < sheet->rows.size(); ++s) {
+        common::stepEvery(progress, s, sheet->rows.size());
         const QVariantList& cells = sheet->rows[s];
         const auto cell = [&](int column) { return common::importCellText(cells.value(column)); };
         bool empty = true;
-        for (const QVariant& value : cells)
-            empty = empty && common::importCellText(value).trimmed().isEmpty();
+        for (int c = 0; c < bound.columns; ++c)
+            empty = empty && cell(c).trimmed().isEmpty();
         if (empty)
             continue;
         Imported in;
@@ -298,7 +301,10 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
     if (rows.empty())
         return SaveOutcome::refused(Refusal(kImportNothing));
     return common::saveInTransaction(db_, [&]() -> SaveOutcome {
-        for (const Imported& in : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Imported& in = rows[i];
+            // 取消 while the rows go in rolls them all back.
+            common::stepEvery(progress, i, rows.size());
             const QString number = in.employee.number.trimmed();
             db_.lockDocument(kEmployeeTable, number);
             if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 编号 = ?"), {number}).toInt() > 0)

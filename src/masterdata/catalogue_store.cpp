@@ -2,6 +2,7 @@
 
 #include "admin/operation_password.h"
 #include "common/store_rights.h"
+#include "common/import_store.h"
 #include "common/text_checks.h"
 
 #include "common/catalogue_lookups.h"
@@ -92,11 +93,14 @@ class SheetLine {
 public:
     SheetLine(const QVariantList& cells, int sheetRow) : cells_(cells), sheetRow_(sheetRow) {}
 
+    // Only the sheet's own columns: what stands after them is never read.
     bool isEmpty() const
     {
-        for (const QVariant& cell : cells_)
+        for (int column = 0; column < int(std::size(kImportColumns)); ++column) {
+            const QVariant cell = at(column);
             if (cell.isValid() && !cell.toString().trimmed().isEmpty())
                 return false;
+        }
         return true;
     }
 
@@ -631,6 +635,9 @@ ImportOutcome CatalogueStore::importStockItems(const QString& path, const common
         throw common::Cancelled();
     if (!sheet)
         return {WriteOutcome::refused(QStringLiteral("导入失败：") + error), 0, 0};
+    // 品名 and 规格 are the longest texts of a stock item.
+    if (const auto tooLong = common::importTextProblem(*sheet, {int(std::size(kImportColumns)), 80}))
+        return {WriteOutcome::refused(QStringLiteral("导入失败：") + *tooLong), 0, 0};
 
     ImportOutcome outcome;
     outcome.written = common::writeInTransaction(db_, [&] {
@@ -638,6 +645,8 @@ ImportOutcome CatalogueStore::importStockItems(const QString& path, const common
         outcome.imported = outcome.skipped = 0;
         // Row 1 is the heading.
         for (size_t r = 1; r < sheet->rows.size(); ++r) {
+            // 取消 while the rows go in rolls them all back.
+            common::stepEvery(progress, r, sheet->rows.size());
             const SheetLine line(sheet->rows[r], int(r) + 1);
             if (line.isEmpty())
                 continue;

@@ -375,9 +375,12 @@ QString sheetText(const QVariantList& row, int column)
 
 } // namespace
 
+// The columns up to 预算金额; 品名 and 规格 are the longest texts.
+constexpr common::ImportBound kBudgetBound{9, 80};
+
 std::optional<std::vector<BudgetLine>> readBudgetSheet(const QString& path, QString* problem)
 {
-    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kBudgetSheet, problem);
+    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kBudgetSheet, kBudgetBound, problem);
     if (!sheet)
         return std::nullopt;
     std::vector<BudgetLine> lines;

@@ -500,7 +500,8 @@ bool PurchasePlanWindow::importWorkbook(const QString& path)
     QString problem;
     std::optional<platform::xlsx::Sheet> sheet;
     if (!common::readWithProgress(this, [&](const common::Progress& progress) {
-            sheet = common::readImportSheet(path, kSheetName, &problem, progress);
+            // The columns up to 金额; 规格 is the longest text of a line.
+            sheet = common::readImportSheet(path, kSheetName, {8, 80}, &problem, progress);
         }))
         return false;
     if (!sheet) {

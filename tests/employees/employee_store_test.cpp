@@ -1,11 +1,15 @@
 #include "employees/employee_store.h"
 
+#include "common/import_store.h"
+#include "crafted_workbook.h"
 #include "employee_fixtures.h"
 #include "platform/xlsx.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +82,9 @@ private Q_SLOTS:
     void staleScreenIsRefused();
     void importsEveryRowOrNone();
     void importRefusesDuplicates();
+    void importRefusesTextsNoFieldHolds_data();
+    void importRefusesTextsNoFieldHolds();
+    void cancelWhileWritingStoresNothing();
 };
 
 void EmployeeStoreTest::listsUserSitesAndSiteless()
@@ -316,6 +323,64 @@ void EmployeeStoreTest::importRefusesDuplicates()
         workbook(dir, {sheetRow("YG102", "乙", QVariant(), 0.0, fx::kSite), sheetRow("YG001", "丙", QVariant(), 0.0, fx::kSite)}));
     QCOMPARE(inTable.refusal.message, EmployeeStore::kImportBadRow.arg(3).arg(EmployeeStore::kNumberTaken.arg("YG001")));
     QCOMPARE(employeeCount(t.db()), 1);
+}
+
+// One shared text, every cell of 127,581 rows pointing at it: refused
+// within the reader's time, the text never copied or trimmed cell by cell.
+void EmployeeStoreTest::importRefusesTextsNoFieldHolds_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("message");
+    // Past what Excel lets a cell hold: the reader refuses the file.
+    QTest::newRow("30 MiB of blanks") << (30 << 20) << 127581 << common::kImportFileTooLarge.arg("员工.xlsx");
+    // Within Excel's limit, past the longest field (住址, 100); fewer rows, the
+    // reader's own time for a million cells being no point here.
+    QTest::newRow("32,000 blanks") << 32000 << 1000 << common::kImportTextTooLong.arg(2).arg("A").arg(100);
+}
+
+void EmployeeStoreTest::importRefusesTextsNoFieldHolds()
+{
+    QFETCH(int, length);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+    TestDb t;
+    fx::addSites(t.db());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("员工.xlsx"));
+    QVERIFY(writeSharedTextWorkbook(path, EmployeeStore::kSheetName, QByteArray(length, ' '), rows, 12));
+    QVERIFY(QFileInfo(path).size() < 400 * 1024);
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    QElapsedTimer clock;
+    clock.start();
+    const common::SaveOutcome outcome = store.importWorkbook(path);
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(outcome.refusal.message, message);
+    QCOMPARE(employeeCount(t.db()), 0);
+}
+
+// 取消 taken while the rows go in: the import stops there and none of them
+// is stored.
+void EmployeeStoreTest::cancelWhileWritingStoresNothing()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    QTemporaryDir dir;
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 600; ++i)
+        rows.push_back(sheetRow(QStringLiteral("YG%1").arg(i, 4, 10, QChar(u'0')), "甲", QVariant(), 0.0, fx::kSite));
+    const QString path = workbook(dir, rows);
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    bool writing = false;
+    QVERIFY_THROWS_EXCEPTION(common::Cancelled, store.importWorkbook(path, [&](int, int) {
+        writing = writing || employeeCount(t.db()) > 0;
+        return !writing;
+    }));
+    QVERIFY(writing);
+    QVERIFY(!t->inTransaction());
+    QCOMPARE(employeeCount(t.db()), 0);
 }
 
 QUARROW_TEST(EmployeeStoreTest)

@@ -23,7 +23,7 @@ QString moduleFile(const char* name)
 QStringList headingRow(const QString& path, const QString& sheet)
 {
     QString problem;
-    const std::optional<platform::xlsx::Sheet> read = common::readImportSheet(path, sheet, &problem);
+    const std::optional<platform::xlsx::Sheet> read = common::readImportSheet(path, sheet, {30, 100}, &problem);
     if (!read || read->rows.empty())
         return {problem};
     QStringList headings;

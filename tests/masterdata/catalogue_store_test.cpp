@@ -4,9 +4,13 @@
 #include "platform/db/schema.h"
 #include "platform/xlsx.h"
 #include "test_db.h"
+#include "common/import_store.h"
+#include "crafted_workbook.h"
 #include "test_registry.h"
 
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTest>
 
 using masterdata::CatalogueStore;
@@ -113,6 +117,9 @@ private Q_SLOTS:
     void goodWorkbookImportsEveryNewRow();
     void badCellImportsNothing_data();
     void badCellImportsNothing();
+    void importRefusesTextsNoFieldHolds_data();
+    void importRefusesTextsNoFieldHolds();
+    void cancelWhileWritingStoresNothing();
     void workbookWithoutTheSheetIsRefused();
     void storedNameCopiesAreMerged();
 };
@@ -424,6 +431,66 @@ void CatalogueStoreTest::badCellImportsNothing()
     QVERIFY(!result.written.ok && !result.written.failed);
     QCOMPARE(describe(result.written), message + "，本文件的数据均未导入！@");
     QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表"), QString("4"));
+    QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料品名表"), QString("1"));
+}
+
+// One shared text, every cell of 127,581 rows pointing at it: refused
+// within the reader's time, before the import's transaction trims a cell.
+void CatalogueStoreTest::importRefusesTextsNoFieldHolds_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("message");
+    // Past what Excel lets a cell hold: the reader refuses the file.
+    QTest::newRow("30 MiB of blanks") << (30 << 20) << 127581 << "过大";
+    // Within Excel's limit, past the longest field (品名 and 规格, 80); fewer rows, the
+    // reader's own time for a million cells being no point here.
+    QTest::newRow("32,000 blanks") << 32000 << 1000 << common::kImportTextTooLong.arg(2).arg("A").arg(80);
+}
+
+void CatalogueStoreTest::importRefusesTextsNoFieldHolds()
+{
+    QFETCH(int, length);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("材料库.xlsx");
+    QVERIFY(writeSharedTextWorkbook(path, CatalogueStore::kImportSheet, QByteArray(length, ' '), rows, 10));
+    QVERIFY(QFileInfo(path).size() < 400 * 1024);
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = CatalogueStore(t.db(), session).importStockItems(path);
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+    QVERIFY(!result.written.ok && !result.written.failed);
+    const QString refusal = result.written.refusal.message;
+    QVERIFY2(refusal.startsWith("导入失败：") && refusal.contains(message), qPrintable(refusal));
+    QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表"), QString("4"));
+}
+
+// 取消 taken while the rows go in: the import stops there and none of them
+// is stored.
+void CatalogueStoreTest::cancelWhileWritingStoresNothing()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    QTemporaryDir folder;
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 600; ++i)
+        rows.push_back({100 + i, "大材", "", QStringLiteral("角钢%1").arg(i), "L50", "吨", 2, 1, 3000, 6000});
+    const QString path = workbook(folder.path(), rows);
+    const auto stored = [&] { return t->scalar("SELECT COUNT(*) FROM 材料规格表").toInt(); };
+    bool writing = false;
+    QVERIFY_THROWS_EXCEPTION(common::Cancelled, CatalogueStore(t.db(), session).importStockItems(path, [&](int, int) {
+        writing = writing || stored() > 4;
+        return !writing;
+    }));
+    QVERIFY(writing);
+    QVERIFY(!t->inTransaction());
+    QCOMPARE(stored(), 4);
     QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料品名表"), QString("1"));
 }
 

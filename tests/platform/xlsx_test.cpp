@@ -3,6 +3,7 @@
 #include "common/import_store.h"
 #include "platform/docx.h"
 
+#include "crafted_workbook.h"
 #include "file_mode.h"
 #include "test_registry.h"
 
@@ -116,6 +117,22 @@ Parts aliasedSheets(int sheets, const QByteArray& rows)
             bytes = workbookXml(entries);
     }
     return parts;
+}
+
+// Distinct short names: "aa", "ab", ... (676 of them).
+QByteArray twoLetters(int i)
+{
+    return QByteArray().append(char('a' + i / 26 % 26)).append(char('a' + i % 26));
+}
+
+// Distinct namespace prefixes: "a" to "z", "A" to "Z", then "za", "zb", ...
+QByteArray prefixName(int i)
+{
+    if (i < 26)
+        return QByteArray(1, char('a' + i));
+    if (i < 52)
+        return QByteArray(1, char('A' + i - 26));
+    return "z" + QByteArray(1, char('a' + i - 52));
 }
 
 // How far the resident memory rose above its level at the start while
@@ -444,6 +461,15 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds_data()
     // 62 levels that each declare 256 prefixes, then 15 million empty
     // elements: the parser would look each up among 15,872 declarations.
     QTest::newRow("namespaces declared level on level") << "namespaces" << "数据" << 1;
+    // One shared string of 30 MiB of blanks, every cell of 127,581 rows of
+    // twelve pointing at it: no cell can hold it.
+    QTest::newRow("shared text no cell holds") << "sharedText" << "数据" << 2;
+    // Within every other bound: 42,215 elements of 256 attributes each,
+    // every attribute checked against all before it.
+    QTest::newRow("many elements of many attributes") << "wideTags" << "数据" << 5;
+    // 63 prefixes in scope, then elements of 255 prefixed attributes, each
+    // looked up among them.
+    QTest::newRow("prefixed attributes under many namespaces") << "prefixedTags" << "数据" << 5;
 }
 
 // Small files made to take all memory: each is refused, naming the file,
@@ -483,6 +509,22 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
             levels += ">";
         }
         writeZip(path, onePackage(levels + QByteArray("<a/>").repeated(15'000'000)));
+    } else if (shape == "sharedText") {
+        QVERIFY(writeSharedTextWorkbook(path, "数据", QByteArray(30 << 20, ' '), 127581, 12));
+    } else if (shape == "wideTags") {
+        QByteArray tag = "<x";
+        for (int i = 0; i < platform::xlsx::kMaxAttributes; ++i)
+            tag += " " + twoLetters(i) + "=\"\"";
+        writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + (tag + "/>").repeated(42215)));
+    } else if (shape == "prefixedTags") {
+        QByteArray scope = "<s";
+        for (int p = 0; p < 63; ++p)
+            scope += " xmlns:" + prefixName(p) + "=\"u" + QByteArray::number(p) + "\"";
+        QByteArray tag = "<x";
+        for (int i = 0; i < 255; ++i)
+            tag += " " + prefixName(i % 63) + ":" + twoLetters(i) + "=\"\"";
+        writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + scope + ">"
+                                  + (tag + "/>").repeated(28000) + "</s>"));
     } else if (shape == "attributes") {
         QByteArray cell = "<row r=\"1\"><c r=\"A1\"";
         for (int i = 0; i < 100000; ++i)
@@ -491,7 +533,7 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
     } else {
         writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray(80 << 20, ' ')));
     }
-    QVERIFY(QFileInfo(path).size() < 300 * 1024);
+    QVERIFY(QFileInfo(path).size() < 400 * 1024);
 
     QString error;
     ReadFailure failure = ReadFailure::None;
@@ -680,7 +722,7 @@ void XlsxTest::importReadsOnlyItsSheet()
     writeZip(aliased, aliasedSheets(2000, farCellRows(1)));
     QString problem;
     std::optional<Sheet> sheet;
-    const qint64 peak = peakGrowthMb([&] { sheet = common::readImportSheet(aliased, "表7", &problem); });
+    const qint64 peak = peakGrowthMb([&] { sheet = common::readImportSheet(aliased, "表7", {20, 100}, &problem); });
     QVERIFY2(sheet, qPrintable(problem));
     // Its 16384 cells, not the 2000 sheets' 32 million.
     if (peak >= 0)
@@ -688,12 +730,12 @@ void XlsxTest::importReadsOnlyItsSheet()
     QCOMPARE(sheet->rows.size(), size_t(1));
     QCOMPARE(sheet->rows[0].size(), 16384);
     QCOMPARE(sheet->rows[0].constLast(), QVariant(1.0));
-    QVERIFY(!common::readImportSheet(aliased, "工资", &problem));
+    QVERIFY(!common::readImportSheet(aliased, "工资", {20, 100}, &problem));
     QCOMPARE(problem, common::kImportSheetMissing.arg("工资"));
 
     const QString padded = file("员工导入.xlsx");
     writeZip(padded, onePackage(farCellRows(2000)));
-    QVERIFY(!common::readImportSheet(padded, "数据", &problem));
+    QVERIFY(!common::readImportSheet(padded, "数据", {20, 100}, &problem));
     QCOMPARE(problem, common::kImportFileTooLarge.arg("员工导入.xlsx"));
 }
 
