@@ -35,7 +35,7 @@ bool isUserInput(QEvent::Type type)
 bool readWithProgress(QWidget* window, const std::function<void(const Progress&)>& read)
 {
     try {
-        WalkProgress walk(window);
+        WalkProgress walk(window, WalkProgress::Holds::Program);
         const WaitCursor waiting(WaitCursor::Kind::Busy);
         read(walk.progress());
     } catch (const Cancelled&) {
@@ -44,11 +44,12 @@ bool readWithProgress(QWidget* window, const std::function<void(const Progress&)
     return true;
 }
 
-WalkProgress::WalkProgress(QWidget* window)
+WalkProgress::WalkProgress(QWidget* window, Holds holds)
     : window_(window)
     , strip_(new QFrame(window))
     , bar_(new QProgressBar)
     , cancel_(new QPushButton(kCancel))
+    , holds_(holds)
 {
     strip_->setObjectName(kName);
     strip_->setFrameShape(QFrame::StyledPanel);
@@ -94,10 +95,15 @@ Progress WalkProgress::progress()
 bool WalkProgress::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != window_)
+    if (!widget || (holds_ == Holds::Window && widget->window() != window_))
         return false;
     if (event->type() == QEvent::Close && widget == window_) {
         cancelled_ = true;
+        event->ignore();
+        return true;
+    }
+    // Another window closed meanwhile would ask and save as it goes.
+    if (event->type() == QEvent::Close && widget->isWindow()) {
         event->ignore();
         return true;
     }

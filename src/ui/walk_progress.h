@@ -24,7 +24,12 @@ public:
     static inline const QString kName = QStringLiteral("进度");
     static inline const QString kCancel = QStringLiteral("取消");
 
-    explicit WalkProgress(QWidget* window);
+    // What takes no input while it walks: its own window, or every window
+    // of the program (a walk that writes under the one connection's open
+    // transaction: another window's save would run inside it).
+    enum class Holds { Window, Program };
+
+    explicit WalkProgress(QWidget* window, Holds holds = Holds::Window);
     ~WalkProgress() override;
 
     // What the walk reports to: each step moves the bar and lets the user
@@ -42,12 +47,14 @@ private:
     QFrame* strip_;
     QProgressBar* bar_;
     QPushButton* cancel_;
+    Holds holds_;
     bool cancelled_ = false;
 };
 
-// Runs `read` with a WalkProgress over the window and the busy cursor, both
-// gone again before it returns; false when the user pressed 取消 (the read
-// threw Cancelled).
+// Runs an import, `read` (which may write what it read), with a
+// WalkProgress over the window that holds every window of the program but
+// its 取消, and the busy cursor, both gone again before it returns; false
+// when the user pressed 取消 (the import threw Cancelled).
 bool readWithProgress(QWidget* window, const std::function<void(const Progress&)>& read);
 
 } // namespace common
