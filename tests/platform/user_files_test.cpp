@@ -14,7 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+#include <QSet>
+
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +104,8 @@ private Q_SLOTS:
     void linkAtTheChosenNameIsReplacedNotFollowed_data();
     void linkAtTheChosenNameIsReplacedNotFollowed();
     void nothingBearsANameWhileAnExportRuns();
+    void modeIsGivenThroughTheHandle_data();
+    void modeIsGivenThroughTheHandle();
 
 private:
     mode_t mask_ = 0;
@@ -192,6 +199,42 @@ void UserFilesTest::nothingBearsANameWhileAnExportRuns()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"明细账.xlsx"});
     QVERIFY(platform::xlsx::readSheet(target, "明细账"));
+}
+
+void UserFilesTest::modeIsGivenThroughTheHandle_data()
+{
+    swappedInLinkGetsNothing_data();
+}
+
+// No name in the folder has its mode changed: the file bears its mode
+// before it bears a name there, so no moment exists in which a name of the
+// folder leads to it at the wrong mode, nor one that another account could
+// have pointed at a file of the user's for the change.
+void UserFilesTest::modeIsGivenThroughTheHandle()
+{
+    QFETCH(Writer, writer);
+    QTemporaryDir dir;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([&] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_ATTRIB | IN_CREATE | IN_MOVED_TO)
+            >= 0);
+    QString error;
+    QVERIFY2(write(writer, dir.filePath("导出"), &error), qPrintable(error));
+    QCOMPARE(modeOf(dir.filePath("导出")), 0644);
+    QSet<QString> named;
+    QSet<QString> changed;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const QString name = QFile::decodeName(event->len ? event->name : "");
+            (event->mask & IN_ATTRIB ? changed : named) << name;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    QVERIFY(named.contains("导出"));
+    QCOMPARE(changed.intersect(named), QSet<QString>());
 }
 
 QUARROW_TEST(UserFilesTest)
