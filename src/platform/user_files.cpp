@@ -77,7 +77,9 @@ void removeFolder(int parentFd, const QByteArray& name, int fd)
         return;
     }
     while (const dirent* entry = ::readdir(entries)) {
-        if (entry->d_ino != own.st_ino)
+        // Folders only, each asked for itself: a listing's inode numbers
+        // are not those of every file system's stat.
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
             continue;
         struct stat found {};
         if (::fstatat(parentFd, entry->d_name, &found, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(found, own)) {
@@ -260,7 +262,7 @@ bool UserFile::place()
 bool UserFile::commit()
 {
     if (fd_ < 0 || placed_)
-        return placed_;
+        return placed_ && failure_ == UserFileFailure::None;
     const mode_t mode = access_ == FileAccess::User ? (0666 & ~currentUmask()) : (S_IRUSR | S_IWUSR);
     if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
         return fail(UserFileFailure::Unwritable, QStringLiteral("无法写入“%1”").arg(path_));
