@@ -210,6 +210,12 @@ void proposeFigure(QLineEdit& box, const QString& text)
         selectForTyping(box);
 }
 
+void markProposed(QLineEdit& box)
+{
+    if (EntrySelection* selection = helperOf<EntrySelection>(box))
+        selection->proposal = box.text();
+}
+
 bool holdsProposal(const QLineEdit& box)
 {
     const EntrySelection* selection = helperOf<EntrySelection>(box);

@@ -74,6 +74,9 @@ void selectForTyping(QLineEdit& box);
 // now and whenever the box is entered, by Tab or by a click, until the
 // user edits it or the program writes something else there.
 void proposeFigure(QLineEdit& box, const QString& text);
+// What the box shows now is offered as a proposal (a line of a grid shown
+// in the fields), until the user edits it or the program writes again.
+void markProposed(QLineEdit& box);
 // Whether the box shows the proposal last written there, untouched.
 bool holdsProposal(const QLineEdit& box);
 // A proposal offered only into an empty box or over an untouched
