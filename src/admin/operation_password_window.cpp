@@ -127,7 +127,15 @@ void OperationPasswordWindow::resetWindow()
     password_->clear();
     setButtons(true, false, false);
     loadGrid();
-    editMode_ = 0;
+    setEditMode(0);
+}
+
+// The password takes typing only while an entry is added or a row shown:
+// typed with none, it would go nowhere.
+void OperationPasswordWindow::setEditMode(int mode)
+{
+    editMode_ = mode;
+    password_->setEnabled(mode != 0);
 }
 
 void OperationPasswordWindow::loadGrid()
@@ -158,20 +166,20 @@ void OperationPasswordWindow::rowChosen(int row)
     action_->setEnabled(false);
     password_->clear();
     setButtons(false, true, true);
-    editMode_ = 2;
+    setEditMode(2);
 }
 
 void OperationPasswordWindow::add()
 {
     resetWindow();
-    editMode_ = 1;
+    setEditMode(1);
     setButtons(false, false, true);
     action_->setFocus();
 }
 
 void OperationPasswordWindow::remove()
 {
-    editMode_ = 3;
+    setEditMode(3);
     if (saveOrRemove())
         resetWindow();
 }
@@ -182,7 +190,6 @@ void OperationPasswordWindow::save()
         return;
     if (!saveOrRemove())
         return;
-    editMode_ = 0;
     resetWindow();
     if (prompter_.confirm(kGoOnAdding))
         add();

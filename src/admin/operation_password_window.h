@@ -34,6 +34,7 @@ private:
     void buildLayout();
     void setButtons(bool add, bool remove, bool save);
     void resetWindow();
+    void setEditMode(int mode);
     void loadGrid();
     void rowChosen(int row);
     void add();

@@ -231,6 +231,8 @@ std::vector<MainCommand> menuCommands()
         open("mnuDcOut", "大材出库管理", W::kBulkIssues, {33}),
         open("mnuDcBack", "大材退库管理", W::kBulkReturns, {34}),
         resetFirst(open("lxDj", "零星材料入库管理", W::kSundryReceipts, {35})),
+        // The returns book sundry receipts of the same table under the same right.
+        open("mnuTh", "退货管理", W::kGoodsReturns, {35}),
         resetFirst(open("lxOut", "零星材料出库管理", W::kSundryIssues, {36})),
         open("mnuLxclTk", "零星材料退库管理", W::kSundryReturns, {37}),
         open("mnu_Dczjzc", "大材直进直出管理", W::kBulkDirectDeliveries, {38}),
@@ -443,6 +445,7 @@ const LayoutRow kMenuLayout[] = {
     {K::Item, "mnuDcBack", "", "ycl"},
     {K::Separator, "line_dcrk", "", "ycl"},
     {K::Item, "lxDj", "", "ycl"},
+    {K::Item, "mnuTh", "", "ycl"},
     {K::Item, "lxOut", "", "ycl"},
     {K::Item, "mnuLxclTk", "", "ycl"},
     {K::Separator, "line_lxrk", "", "ycl"},

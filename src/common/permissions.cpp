@@ -12,6 +12,14 @@ bool toolbarButtonGated(int index)
     return index >= 5 && index <= 16 && index != 7;
 }
 
+// Menu items that a function shows besides its own: 退货管理 books sundry
+// receipts, under the right of 零星材料入库管理.
+struct ExtraMenuItem {
+    int functionId;
+    const char* menuItem;
+};
+constexpr ExtraMenuItem kExtraMenuItems[] = {{35, "mnuTh"}};
+
 } // namespace
 
 const std::vector<FunctionControls>& functionControls()
@@ -216,6 +224,8 @@ PermissionView functionPermissions(const QString& functionList)
         if (f.fixedQueryItem)
             view.fixedQueryItems[size_t(f.fixedQueryItem)] = granted ? f.fixedQueryItem : 0;
     }
+    for (const ExtraMenuItem& extra : kExtraMenuItems)
+        view.menuItems[QString::fromLatin1(extra.menuItem)] = functionGranted(functionList, extra.functionId);
     return view;
 }
 
@@ -229,6 +239,9 @@ QList<int> functionsShowing(const QString& control)
         if (shows)
             ids << f.functionId;
     }
+    for (const ExtraMenuItem& extra : kExtraMenuItems)
+        if (control == QLatin1String(extra.menuItem) && !ids.contains(extra.functionId))
+            ids << extra.functionId;
     return ids;
 }
 

@@ -472,7 +472,7 @@ void AdjustmentWindow::followAmount()
     const std::optional<QString> product = common::productText(price, quantity);
     auto* amount = qobject_cast<QLineEdit*>(fields_[amountBox]);
     if (product && amount && amount != focusWidget())
-        amount->setText(*product);
+        common::proposeFigure(*amount, *product);
 }
 
 void AdjustmentWindow::clearDocument()

@@ -358,7 +358,7 @@ void ContractReceiptPaymentWindow::enterAmount()
     payable_ = payable.refusal ? 0 : payable.amount;
     if (shown)
         return;
-    common::proposeFigure(*txtFk_[2], common::plainNumber(payable_));
+    common::offerFigure(*txtFk_[2], common::plainNumber(payable_));
     if (payable_ <= 0)
         prompter().tell(ContractPaymentStore::kNothingLeft);
 }

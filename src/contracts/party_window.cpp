@@ -69,8 +69,18 @@ PartyWindow::PartyWindow(platform::Db& db, platform::Prompter& prompter, const c
     build();
     common::installEnterWalk(this);
     clearForm();
+    setMode(Idle);
     enable({kAdd, kDelete, kSave, kQuery, kRefresh, kPrint, kExit}, {});
     loadList();
+}
+
+// The fields take typing only while a party is added or shown: typed with
+// none, it would go nowhere.
+void PartyWindow::setMode(Mode mode)
+{
+    mode_ = mode;
+    for (int i = 1; i < 10; ++i)
+        fields_[i]->setEnabled(mode != Idle);
 }
 
 void PartyWindow::build()
@@ -126,7 +136,8 @@ void PartyWindow::command(const QString& caption)
     case kQuery: return query();
     case kRefresh:
         loadList();
-        return clearForm();
+        clearForm();
+        return setMode(Idle);
     case kPrint: return print();
     case kExit: return void(reject());
     default: return;
@@ -168,7 +179,7 @@ void PartyWindow::showRow(int row)
     }
     version_ = list_->item(row, 0)->data(Qt::UserRole).toString();
     enable({kDelete, kSave, kQuery, kRefresh, kPrint}, {kAdd});
-    mode_ = Editing;
+    setMode(Editing);
     common::markEntryUnchanged(*this);
 }
 
@@ -177,9 +188,9 @@ void PartyWindow::add()
     const QString number = common::previewNumberOrTell(prompter_, [this] { return store_.previewNumber(); });
     fields_[0]->setText(number);
     version_.clear();
+    setMode(Adding);
     fields_[1]->setFocus(Qt::OtherFocusReason);
     enable({kSave, kQuery, kRefresh, kPrint, kExit}, {kAdd, kDelete});
-    mode_ = Adding;
     common::markEntryUnchanged(*this);
 }
 
@@ -216,7 +227,7 @@ void PartyWindow::remove()
     }
     loadList();
     clearForm();
-    mode_ = Idle;
+    setMode(Idle);
 }
 
 void PartyWindow::save()
@@ -243,7 +254,7 @@ void PartyWindow::save()
         add();
         return;
     }
-    mode_ = Idle;
+    setMode(Idle);
 }
 
 void PartyWindow::query()
@@ -258,7 +269,7 @@ void PartyWindow::query()
         return;
     version_ = common::readOr([&] { return store_.versionOf(number); }, QString());
     enable({kAdd, kDelete, kSave, kQuery, kRefresh, kPrint, kExit}, {});
-    mode_ = Editing;
+    setMode(Editing);
     common::markEntryUnchanged(*this);
 }
 

@@ -49,6 +49,7 @@ protected:
 private:
     enum Mode { Idle, Adding, Editing };
     void build();
+    void setMode(Mode mode);
     void loadList();
     void clearForm();
     void showRow(int row);

@@ -1,5 +1,7 @@
 #include "dialogs/caller_window.h"
 
+#include "ui/figure_boxes.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -39,7 +41,11 @@ bool WidgetCallerWindow::setText(const QString& name, const QString& text)
 {
     QWidget* target = control(name);
     if (auto* box = qobject_cast<QLineEdit*>(target)) {
-        box->setText(text);
+        // A figure a pick list hands in is offered: typing replaces it.
+        if (common::declaredFigure(*box))
+            common::proposeFigure(*box, text);
+        else
+            box->setText(text);
         return true;
     }
     if (auto* combo = qobject_cast<QComboBox*>(target)) {

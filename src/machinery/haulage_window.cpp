@@ -218,7 +218,7 @@ void HaulageWindow::fillList(QObject* field)
 void HaulageWindow::recomputeAmount()
 {
     if (const std::optional<QString> product = common::productText(txt_[4]->text(), cmb_[3]->currentText()))
-        txt_[6]->setText(*product);
+        common::proposeFigure(*txt_[6], *product);
 }
 
 // ------------------------------------------------------------ line buttons

@@ -198,7 +198,8 @@ QWidget* SitesWindow::buildProjectPage()
     buttons->addWidget(commandButton(8, QStringLiteral("删除")));
     buttons->addWidget(commandButton(16, QStringLiteral("刷新")));
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(entryFields(form));
+    projectFields_ = entryFields(form);
+    layout->addWidget(projectFields_);
     layout->addStretch();
     layout->addLayout(buttons);
     for (int i = 9; i <= 16; ++i)
@@ -437,13 +438,14 @@ QWidget* SitesWindow::entryFields(QLayout* form)
 }
 
 // The fields take input only while an entry is open (after a 添加 or a
-// click on a node or a row): with none open a save stores nothing, and
-// what was typed would be lost without a word.
-void SitesWindow::setMode(EditMode mode)
+// click on a node or a row), and only those of that entry where it has
+// fields of its own (a project shown): with none open a save stores
+// nothing, and what was typed would be lost without a word.
+void SitesWindow::setMode(EditMode mode, const QWidget* onlyFields)
 {
     mode_ = mode;
     for (QWidget* fields : entryFields_)
-        fields->setEnabled(mode != EditMode::None);
+        fields->setEnabled(mode != EditMode::None && (!onlyFields || fields == onlyFields));
 }
 
 void SitesWindow::enable(std::initializer_list<int> buttons, bool on)
@@ -536,7 +538,7 @@ void SitesWindow::loadProjectPage(const QString& number, const QString& text)
         enable({8}, true);
     }
     tabs_->setCurrentIndex(0);
-    setMode(EditMode::Edit);
+    setMode(EditMode::Edit, projectFields_);
 }
 
 void SitesWindow::loadSitePage(const QString& number, const QString& text)

@@ -55,7 +55,7 @@ private:
     QLineEdit* lineEdit(const QString& name);
     // The form's fields in one widget, opened and closed with the entry.
     QWidget* entryFields(QLayout* form);
-    void setMode(EditMode mode);
+    void setMode(EditMode mode, const QWidget* onlyFields = nullptr);
 
     // Tree and pages.
     void refreshProjectTree();
@@ -133,6 +133,7 @@ private:
     QPushButton* cmdSh_ = nullptr;
     QTableWidget* fgd1_[4] = {};
     std::vector<QWidget*> entryFields_;
+    QWidget* projectFields_ = nullptr;
 };
 
 } // namespace masterdata

@@ -96,8 +96,8 @@ BorrowReturnWindow::BorrowReturnWindow(platform::Db& db, platform::Prompter& pro
     txt_[5]->setMaxLength(100);
     common::declareFigure(*txt_[2], {QStringLiteral("数量"), QStringLiteral("quantity")});
     connect(txt_[2], &QLineEdit::textEdited, this, &BorrowReturnWindow::proposeFlag);
-    QPushButton* dateButton = common::makeButton(QStringLiteral("Command11"), QStringLiteral("…"));
-    connect(dateButton, &QPushButton::clicked, this, [this] {
+    dateButton_ = common::makeButton(QStringLiteral("Command11"), QStringLiteral("…"));
+    connect(dateButton_, &QPushButton::clicked, this, [this] {
         common::pickDateInto(prompter_, db_.serverToday(), this, *txt_[3]);
     });
 
@@ -123,7 +123,7 @@ BorrowReturnWindow::BorrowReturnWindow(platform::Db& db, platform::Prompter& pro
                 auto* withButton = new QHBoxLayout;
                 withButton->setSpacing(0);
                 withButton->addWidget(field, 1);
-                withButton->addWidget(dateButton);
+                withButton->addWidget(dateButton_);
                 rows->addLayout(withButton, r + 1, c * 2 + 1);
             } else {
                 rows->addWidget(field, r + 1, c * 2 + 1);
@@ -228,6 +228,13 @@ void BorrowReturnWindow::command(const QString& caption)
 
 void BorrowReturnWindow::enableCommands(bool returnable)
 {
+    // What a return changes takes input only while a loan is chosen: typed
+    // with none, it would go nowhere.
+    for (int i : {2, 3, 5})
+        txt_[i]->setReadOnly(!returnable);
+    for (int i : {2, 6})
+        cmb_[i]->setEnabled(returnable);
+    dateButton_->setEnabled(returnable);
     common::enableActions(toolbar_, returnable ? QList<int>{kReturnLoan} : QList<int>{},
                           returnable ? QList<int>{} : QList<int>{kReturnLoan});
     common::enableActions(toolbar_, lastReturn_ ? QList<int>{kPrintReturn} : QList<int>{},

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QToolBar;
 
@@ -93,6 +94,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QLineEdit* txt_[8] = {};
     QComboBox* cmb_[8] = {};
+    QPushButton* dateButton_ = nullptr;
     QTableWidget* grid_ = nullptr;
     double outstanding_ = 0;
     std::optional<BorrowReturnVoucher> lastReturn_;   // what 打印 prints

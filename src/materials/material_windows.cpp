@@ -296,7 +296,7 @@ void registerMaterialWindows(app::WindowRegistry& registry)
                                                    sundryLinks(context, registry), context.parent),
                            profile);
     });
-    // FrmTh (退货管理): the same register under its second profile, opened by name only.
+    // FrmTh (退货管理): the same register under its second profile.
     registry.add(SundryReceiptWindow::kGoodsReturnName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         return app::withProfile(new SundryReceiptWindow(context.db, context.prompter, context.session,
                                                    sundryLinks(context, registry), context.parent,

@@ -416,7 +416,7 @@ void ReturnRegister::recomputeAmount()
 {
     // An empty factor counts 0; one that is no number leaves no product.
     const double product = common::typedFigure(fieldText(F::Quantity)) * common::typedFigure(fieldText(F::Price));
-    box(F::Amount)->setText(std::isfinite(product) ? common::plainNumber(product) : QString());
+    common::proposeFigure(*box(F::Amount), std::isfinite(product) ? common::plainNumber(product) : QString());
 }
 
 // ------------------------------------------------------------ panel buttons

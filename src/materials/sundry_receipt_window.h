@@ -18,7 +18,7 @@ namespace materials {
 using SundryReceiptLinks = ReceiptLinks;
 
 // What tells the two registers of sundry receipts apart. 零星材料入库管理 and
-// FrmTh (退货管理, which no menu opens) share the store, the LR series, the
+// FrmTh (退货管理, its menu entry beside it) share the store, the LR series, the
 // review kind and its review window; FrmTh differs only in its names, its
 // column widths and a few of the frame's editor rules.
 struct SundryReceiptProfile {

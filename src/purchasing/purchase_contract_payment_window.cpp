@@ -294,7 +294,7 @@ void PurchaseContractPaymentWindow::proposePrepayment()
     const SupplierPayment p = paymentOnPanel();
     if (!common::tryDb([&] { prepayable = store_.contractPrepayable(p.supplier, p.contract, p.number); }))
         return;
-    common::proposeFigure(*amountBox_, common::formatNumber(prepayable, QStringLiteral("##0.00")));
+    common::offerFigure(*amountBox_, common::formatNumber(prepayable, QStringLiteral("##0.00")));
 }
 
 void PurchaseContractPaymentWindow::declareFields()

@@ -241,13 +241,13 @@ void PurchaseContractSettlementWindow::chooseContract()
         return;
     if (figures.lines.empty() || figures.lines.front().rowId == 0) {
         prompter_.tell(PurchaseContractSettlementStore::kNoLines);
-        txtFk_[1]->setText(QStringLiteral("0"));
-        txtFk_[2]->setText(QStringLiteral("0"));
+        common::proposeFigure(*txtFk_[1], QStringLiteral("0"));
+        common::proposeFigure(*txtFk_[2], QStringLiteral("0"));
         return;
     }
     showLines(figures, false);
-    txtFk_[1]->setText(amountText(figures.contractTotal));
-    txtFk_[2]->setText(amountText(figures.actual));
+    common::proposeFigure(*txtFk_[1], amountText(figures.contractTotal));
+    common::proposeFigure(*txtFk_[2], amountText(figures.actual));
     if (const auto pending = common::readOr([&] { return store.pendingPaymentRefusal(contract); }, std::optional<QString>())) {
         prompter_.tell(*pending);
         return;

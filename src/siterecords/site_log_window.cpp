@@ -10,6 +10,7 @@
 #include "ui/enter_walk.h"
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
+#include "ui/lines_box.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -76,18 +77,6 @@ void setControlText(QWidget* control, const QString& text)
         choice->setCurrentIndex(at);
         choice->setEditText(at < 0 ? QString() : text);
     }
-}
-
-QPlainTextEdit* recordBox(const QString& objectName)
-{
-    auto* box = new QPlainTextEdit;
-    box->setObjectName(objectName);
-    box->setTabChangesFocus(true);
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box] {
-        if (box->toPlainText().size() > kRecordLimit)
-            box->setPlainText(box->toPlainText().left(kRecordLimit));
-    });
-    return box;
 }
 
 QString cellText(const QTableWidget* grid, int row, int column)
@@ -247,21 +236,22 @@ QWidget* SiteLogWindow::buildSheet()
     grid->addWidget(choice("CmbRz3", dayWindItems()), 3, 2);
     grid->addWidget(choice("CmbRz5", temperatureItems()), 3, 3);
     grid->addWidget(choice("CmbRz6", temperatureItems()), 3, 4);
-    grid->addWidget(recordBox(QStringLiteral("TxtRz5")), 3, 5);
+    grid->addWidget(common::makeLinesBox(QStringLiteral("TxtRz5"), kRecordLimit, QStringLiteral("白天备注"), prompter_), 3, 5);
     grid->addWidget(new QLabel(QStringLiteral("夜里：")), 4, 0);
     grid->addWidget(choice("CmbRz2", weatherItems()), 4, 1);
     grid->addWidget(choice("CmbRz4", nightWindItems()), 4, 2);
     grid->addWidget(choice("CmbRz7", temperatureItems()), 4, 3);
     grid->addWidget(choice("CmbRz8", temperatureItems()), 4, 4);
-    grid->addWidget(recordBox(QStringLiteral("TxtRz6")), 4, 5);
-    const char* records[3][2] = {
-        {"TxtRz7", "生产记录情况：(部位项目、机械作业、班组工作、生产存在问题等)"},
-        {"TxtRz8", "技术质量安全工作记录：(技术质量安全活动、技术质量安全问题、检查评定验收等)"},
-        {"TxtRz9", "材料、构件进场记录："}};
+    grid->addWidget(common::makeLinesBox(QStringLiteral("TxtRz6"), kRecordLimit, QStringLiteral("夜间备注"), prompter_), 4, 5);
+    const char* records[3][3] = {
+        {"TxtRz7", "生产记录情况：(部位项目、机械作业、班组工作、生产存在问题等)", "生产记录"},
+        {"TxtRz8", "技术质量安全工作记录：(技术质量安全活动、技术质量安全问题、检查评定验收等)", "技术安全记录"},
+        {"TxtRz9", "材料、构件进场记录：", "材料进场记录"}};
     int row = 5;
     for (const auto& record : records) {
         grid->addWidget(new QLabel(QString::fromUtf8(record[1])), row++, 0, 1, 6);
-        grid->addWidget(recordBox(QString::fromUtf8(record[0])), row++, 0, 1, 6);
+        grid->addWidget(common::makeLinesBox(QString::fromUtf8(record[0]), kRecordLimit, QString::fromUtf8(record[2]), prompter_),
+                        row++, 0, 1, 6);
     }
     auto* people = new QHBoxLayout;
     people->addWidget(new QLabel(QStringLiteral("工程负责人：")));

@@ -7,6 +7,7 @@
 #include "ui/enter_walk.h"
 #include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
+#include "ui/lines_box.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -42,22 +43,6 @@ QStringList registerTools()
 QStringList archiveTools()
 {
     return {QStringLiteral("归档"), QStringLiteral("取消归档"), QStringLiteral("刷新"), QStringLiteral("退出")};
-}
-
-// A text box of several lines that keeps at most `limit` characters.
-QPlainTextEdit* makeLines(const QString& objectName, int limit)
-{
-    auto* box = new QPlainTextEdit;
-    box->setObjectName(objectName);
-    box->setTabChangesFocus(true);
-    box->setMinimumHeight(60);
-    if (limit > 0)
-        QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, limit] {
-            const QString text = box->toPlainText();
-            if (text.size() > limit)
-                box->setPlainText(text.left(limit));
-        });
-    return box;
 }
 
 } // namespace
@@ -171,7 +156,8 @@ QWidget* SiteRecordWindow::fieldControl(const RecordField& field)
         break;
     }
     case FieldKind::Lines:
-        control = makeLines(field.objectName, field.maxLength);
+        control = common::makeLinesBox(field.objectName, field.maxLength, field.column, prompter_);
+        control->setMinimumHeight(60);
         break;
     case FieldKind::Choice: {
         QComboBox* choice = common::makeComboBox(field.objectName, field.items);

@@ -344,7 +344,7 @@ void PaymentWindowBase::offerPayable(double payable, const QString& nothingLeft)
     if (payable <= 0)
         prompter_.tell(nothingLeft);
     if (mode_ == Adding)
-        common::proposeFigure(*amountBox_, common::formatNumber(payable, QStringLiteral("##0.00")));
+        common::offerFigure(*amountBox_, common::formatNumber(payable, QStringLiteral("##0.00")));
 }
 
 bool PaymentWindowBase::checkAmount()

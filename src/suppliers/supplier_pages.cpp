@@ -685,7 +685,7 @@ void SupplierWindow::enterAmount()
     if (payable <= 0)
         prompter_.tell(materials::OwedCalculator::kNothingToPay);
     if (editMode_ == 1)
-        common::proposeFigure(*txtFk_[1], common::formatNumber(payable, QStringLiteral("##0.00")));
+        common::offerFigure(*txtFk_[1], common::formatNumber(payable, QStringLiteral("##0.00")));
 }
 
 // Leaving it refuses more than may be paid; the store checks again at save.

@@ -5,10 +5,12 @@
 #include "common/text_checks.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include <limits>
+#include <optional>
 
 namespace common {
 
@@ -21,19 +23,38 @@ public:
     FigureSpec spec;
 };
 
-// Selects a figure box's text again once the click that entered the box
-// has placed its cursor, while it is armed; the first key, the focus
-// leaving or that click disarm it. Installed with the declaration, never
-// while an event is on its way to the box: a filter installed then would
-// see that event's other filters run a second time.
+// Keeps a proposal the program wrote into a figure box (proposeFigure)
+// until the user edits it or the program writes anything else there;
+// while it stands, entering the box selects it, whether by Tab or by a
+// click. After a click the text is selected again once the click has
+// placed the cursor, while armed; the first key, the focus leaving or that
+// click disarm it. Installed with the declaration, never while an event is
+// on its way to the box: a filter installed then would see that event's
+// other filters run a second time.
 class EntrySelection : public QObject {
 public:
-    explicit EntrySelection(QLineEdit& box) : QObject(&box), box_(box) { box.installEventFilter(this); }
+    explicit EntrySelection(QLineEdit& box) : QObject(&box), box_(box)
+    {
+        box.installEventFilter(this);
+        connect(&box, &QLineEdit::textEdited, this, [this] { proposal.reset(); });
+        connect(&box, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (proposal && *proposal != text)
+                proposal.reset();
+        });
+    }
     bool armed = false;
+    std::optional<QString> proposal;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (event->type() == QEvent::FocusIn && proposal) {
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+                armed = true;
+            else
+                box_.selectAll();
+            return false;
+        }
         if (!armed)
             return false;
         switch (event->type()) {
@@ -181,8 +202,32 @@ std::function<std::optional<Refusal>()> figuresFirst(const QWidget& part,
 
 void proposeFigure(QLineEdit& box, const QString& text)
 {
+    EntrySelection* selection = helperOf<EntrySelection>(box);
+    if (selection)
+        selection->proposal = text;
     box.setText(text);
-    selectForTyping(box);
+    if (box.hasFocus())
+        selectForTyping(box);
+}
+
+void markProposed(QLineEdit& box)
+{
+    if (EntrySelection* selection = helperOf<EntrySelection>(box))
+        selection->proposal = box.text();
+}
+
+bool holdsProposal(const QLineEdit& box)
+{
+    const EntrySelection* selection = helperOf<EntrySelection>(box);
+    return selection && selection->proposal && *selection->proposal == box.text();
+}
+
+bool offerFigure(QLineEdit& box, const QString& text)
+{
+    if (!box.text().isEmpty() && !holdsProposal(box))
+        return false;
+    proposeFigure(box, text);
+    return true;
 }
 
 void selectForTyping(QLineEdit& box)

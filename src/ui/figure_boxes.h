@@ -69,8 +69,18 @@ std::function<std::optional<Refusal>()> figuresFirst(const QWidget& part,
 // replaces it: a declared figure box also when he entered it by a click,
 // whose press would otherwise put the cursor where it landed.
 void selectForTyping(QLineEdit& box);
-// A figure the program proposes in a box the user is entering (quantity ×
-// price into the amount): written and selected for typing.
+// A figure the program proposes in a declared box (quantity × price into
+// the amount, what may still be paid): written, and selected for typing
+// now and whenever the box is entered, by Tab or by a click, until the
+// user edits it or the program writes something else there.
 void proposeFigure(QLineEdit& box, const QString& text);
+// What the box shows now is offered as a proposal (a line of a grid shown
+// in the fields), until the user edits it or the program writes again.
+void markProposed(QLineEdit& box);
+// Whether the box shows the proposal last written there, untouched.
+bool holdsProposal(const QLineEdit& box);
+// A proposal offered only into an empty box or over an untouched
+// proposal: what the user typed stays. False when it stayed.
+bool offerFigure(QLineEdit& box, const QString& text);
 
 } // namespace common

@@ -1,5 +1,6 @@
 #include "ui/line_entry_window.h"
 
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
 
@@ -32,13 +33,17 @@ QTableWidget* LineEntryWindow::makeLinesGrid(const QStringList& headers, const Q
 }
 
 // The fields then show a line of the grid: no change of the user's, and
-// the lines stay as unsaved as they were.
+// the lines stay as unsaved as they were. Its figures are offered to be
+// typed over, as a proposal is.
 void LineEntryWindow::showLine(int row)
 {
     loadRow(row);
     for (QWidget* field : entryPanel()->findChildren<QWidget*>())
-        if (field != grid_ && !grid_->isAncestorOf(field) && (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field)))
+        if (field != grid_ && !grid_->isAncestorOf(field) && (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field))) {
             markEntryUnchanged(*field);
+            if (auto* box = qobject_cast<QLineEdit*>(field); box && declaredFigure(*box))
+                markProposed(*box);
+        }
 }
 
 std::optional<ShownDocument> LineEntryWindow::loadDocument(const QString&)

@@ -6,8 +6,11 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "window_driving.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QToolBar>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -51,6 +54,7 @@ private Q_SLOTS:
     void setReplaceAndRemove();
     void connectionPasswordIsTheSuperusersToSet();
     void windowNeverShowsAPassword();
+    void passwordTakesTypingOnlyWithAnEntryOpen();
 };
 
 void OperationPasswordSettingsTest::refusalsChangeNothing_data()
@@ -200,6 +204,50 @@ void OperationPasswordSettingsTest::windowNeverShowsAPassword()
     QCOMPARE(window.editMode(), 0);
     QCOMPARE(grid->rowCount(), 1);
     QVERIFY(!admin::operationPasswordMatches(t.db(), guarded::kDeleteStore, "newer"));
+}
+
+// Typed with no entry added or set row shown, a password would go nowhere:
+// the box takes none as the window opens, after a save answered 否 to the
+// next and after 刷新.
+void OperationPasswordSettingsTest::passwordTakesTypingOnlyWithAnEntryOpen()
+{
+    TestDb t;
+    const common::Session session = administrator();
+    ScriptedPrompter prompter;
+    admin::OperationPasswordWindow window(t.db(), prompter, session);
+    driving::showDialog(window);
+    QApplication::setActiveWindow(&window);
+    auto* bar = child<QToolBar>(window, "TobarYG");
+    const auto click = [&](int button) {
+        QTest::mouseClick(bar->widgetForAction(child<QAction>(window, QString("TobarYG_%1").arg(button))), Qt::LeftButton);
+    };
+    auto* password = child<QLineEdit>(window, "Txt");
+    const auto takesTyping = [&] {
+        password->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(password, "pw");
+        const bool took = !password->text().isEmpty();
+        password->clear();
+        return took;
+    };
+    QVERIFY(!takesTyping());
+    click(1);
+    QVERIFY(takesTyping());
+    auto* action = child<QComboBox>(window, "Cmb");
+    action->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(action, Qt::Key_Down);
+    password->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(password, "secret");
+    prompter.expectAsk("保存成功，是否继续添加下一条记录?", false);
+    click(3);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!takesTyping());
+
+    auto* grid = child<QTableWidget>(window, "MSF");
+    QCOMPARE(grid->rowCount(), 1);
+    driving::clickCell(grid, 0, 1);
+    QVERIFY(takesTyping());
+    click(4);
+    QVERIFY(!takesTyping());
 }
 
 QUARROW_TEST(OperationPasswordSettingsTest)

@@ -1,43 +1,85 @@
 #include "app/application.h"
+#include "app/main_window.h"
 #include "app/main_window_commands.h"
 #include "common/names.h"
+#include "common/permissions.h"
 #include "common/session.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
-#include <memory>
+#include <algorithm>
 
-// 退货管理 (FrmTh) is reached by its name alone: the program registers it,
-// and neither a menu item, a toolbar button nor a drop-down entry opens it.
+namespace {
+
+common::Session storekeeper(std::initializer_list<int> functions)
+{
+    common::Session session;
+    session.personId = QStringLiteral("000001");
+    session.personName = QStringLiteral("张三");
+    session.sites = {QStringLiteral("一号工地")};
+    session.stores = {1};
+    session.functionList = QString(app::kFunctionCount, u'0');
+    for (int id : functions)
+        session.functionList[id - 1] = u'1';
+    return session;
+}
+
+} // namespace
+
+// 退货管理 (FrmTh) has its menu entry beside 零星材料入库管理, shown under
+// the same right, and opens from it as a user opens it.
 class GoodsReturnEntryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void opensByNameAndFromNoMenu()
+    void opensFromItsMenuEntryBesideSundryReceipts()
     {
-        for (const app::MainCommand& command : app::mainCommands())
-            QVERIFY2(command.window != names::window::kGoodsReturns, qPrintable(command.name));
-        for (const app::MenuEntry& entry : app::menuLayout())
-            QVERIFY2(entry.name != names::window::kGoodsReturns && entry.caption != QStringLiteral("退货管理"),
-                     qPrintable(entry.name));
-
         TestDb t;
-        common::Session session;
-        session.personId = QStringLiteral("000001");
-        session.personName = QStringLiteral("张三");
-        session.sites = {QStringLiteral("一号工地")};
-        session.stores = {1};
         ScriptedPrompter prompter;
         app::WindowRegistry registry;
         app::registerAllWindows(registry, prompter);
-        app::WindowContext context{session, t.db(), prompter, nullptr};
-        std::unique_ptr<QWidget> window(registry.create(names::window::kGoodsReturns, context));
-        QVERIFY(window);
-        QCOMPARE(window->objectName(), names::window::kGoodsReturns);
-        QCOMPARE(window->windowTitle(), QStringLiteral("退货管理"));
-        QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
+        app::MainWindow main(t.db(), prompter, registry, {});
+        main.logIn(storekeeper({35}));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QApplication::setActiveWindow(&main);
+
+        auto* materials = main.findChild<QMenu*>(QStringLiteral("ycl"));
+        QVERIFY(materials);
+        const QList<QAction*> items = materials->actions();
+        const auto at = [&](const char* name) {
+            return std::find_if(items.begin(), items.end(),
+                                [&](QAction* a) { return a->objectName() == QLatin1String(name); }) - items.begin();
+        };
+        QCOMPARE(at("mnuTh"), at("lxDj") + 1);
+        QAction* entry = items.at(at("mnuTh"));
+        QCOMPARE(entry->text(), QStringLiteral("退货管理"));
+
+        QMenuBar* bar = main.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(materials->menuAction()).center());
+        QTRY_VERIFY(materials->isVisible());
+        QString opened;
+        prompter.expectDialog(names::window::kGoodsReturns, [&opened](QDialog& window) {
+            QAction* add = window.findChild<QAction*>(QStringLiteral("添加"));
+            opened = window.windowTitle() + (add && add->isEnabled() ? u'+' : u'-');
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(materials, Qt::LeftButton, {}, materials->actionGeometry(entry).center());
+        QTRY_VERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QCOMPARE(opened, QStringLiteral("退货管理+"));
+
+        // Without the right the entry is not there, as 零星材料入库管理 is not.
+        main.logIn(storekeeper({36}));
+        QVERIFY(!entry->isVisible());
+        QVERIFY(!main.findChild<QAction*>(QStringLiteral("lxDj"))->isVisible());
+        QCOMPARE(app::functionsShowing(QStringLiteral("mnuTh")), QList<int>{35});
     }
 };
 

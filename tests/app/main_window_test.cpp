@@ -215,7 +215,7 @@ void MainWindowTest::permissionStringShowsExactlyItsControls_data()
     QTest::newRow("empty") << QString() << QStringList();
     QTest::newRow("No") << QStringLiteral("No") << QStringList();
     QTest::newRow("only the sundry receipt") << granting({35})
-                                             << QStringList{"lxDj", "Toolbar1_9", "lxrk"};
+                                             << QStringList{"lxDj", "mnuTh", "Toolbar1_9", "lxrk"};
     QTest::newRow("only attendance deletion") << granting({13}) << QStringList{"mnu_YgkqDel", "Toolbar1_6"};
     QTest::newRow("only the supplier tools page") << granting({23}) << QStringList{"GYSGJ", "Toolbar1_13"};
     QTest::newRow("function 119 gates nothing") << granting({119}) << QStringList();
@@ -265,12 +265,12 @@ void MainWindowTest::grantedPagesAndFixedItemsFollowTheLatestLogin()
         QCOMPARE(window.grantedPages()[k], paged.contains(k) ? k : 0);
     for (int k = 1; k <= app::kFixedQueryItemCount; ++k)
         QCOMPARE(window.fixedQueryItems()[k], k);
-    // Every granted control is there: 115 menu items, 11 gated buttons, 55
+    // Every granted control is there: 116 menu items, 11 gated buttons, 55
     // drop-down entries and the five sub-groups they fill.
     window.logIn(sessionWith(QStringLiteral("No")));
     const QSet<QString> base = visibleActions(window);
     window.logIn(sessionWith(ones(166)));
-    QCOMPARE((visibleActions(window) - base).size(), 115 + 11 + 55 + 5);
+    QCOMPARE((visibleActions(window) - base).size(), 116 + 11 + 55 + 5);
 
     window.logIn(sessionWith(granting({13, 49})));
     QCOMPARE(window.grantedPages()[29], 0);

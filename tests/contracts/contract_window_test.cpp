@@ -100,6 +100,7 @@ private Q_SLOTS:
     void addedContractIsSavedFoundAndShown();
     void partiesAreAddedAndPrinted();
     void partyFoundByTheQueryIsChanged();
+    void partyFieldsTakeTypingOnlyWithAPartyOpen();
     void textMenuAndItsTransferStrip();
 };
 
@@ -281,6 +282,54 @@ void ContractWindowTest::partiesAreAddedAndPrinted()
                  && printed.contains(QStringLiteral("宏达劳务公司")),
              qPrintable(printed));
     window.reject();
+}
+
+// Typed with no party added or shown, a field's text would go nowhere:
+// the fields take none as the window opens, after a save answered 否 to
+// the next, after 刷新 and after a delete.
+void ContractWindowTest::partyFieldsTakeTypingOnlyWithAPartyOpen()
+{
+    TestDb t;
+    ScriptedPrompter prompter;
+    const common::Session session = user();
+    contracts::PartyWindow window(t.db(), prompter, session, {}, nullptr, [] { return true; });
+    showDialog(window);
+    auto* name = child<QLineEdit>(window, "Txt11");
+    auto* bar = child<QToolBar>(window, "Tobar1");
+    const auto press = [&](const char* caption) {
+        QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
+    };
+    const auto takesTyping = [&] {
+        const QString before = name->text();
+        name->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(name, QStringLiteral("12"));
+        const bool took = name->text() != before;
+        name->setText(before);
+        return took;
+    };
+    QVERIFY(!takesTyping());
+    press("添加");
+    QVERIFY(takesTyping());
+    typeCommitted(name, "宏达劳务");
+    typeText(window, "Txt12", "Wang");
+    typeText(window, "Txt13", "Boss");
+    typeText(window, "Txt15", "0571-88");
+    prompter.expectAsk(contracts::PartyWindow::kAskNext, false);
+    press("保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!takesTyping());
+
+    QTableWidget* list = child<QTableWidget>(window, "MSFZT");
+    clickCell(list, 0, 1);
+    QVERIFY(takesTyping());
+    press("刷新");
+    QVERIFY(!takesTyping());
+    clickCell(list, 0, 1);
+    prompter.expectAsk(contracts::PartyWindow::kAskDelete, true);
+    press("删除");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 分包商").toInt(), 0);
+    QVERIFY(!takesTyping());
 }
 
 // 查询 with caller code 6 writes the party found into the fields; 保存 then

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void aFigureOutOfRangeNamesItsField();
     void voucherShowsThePrintingUser();
     void reachedFromItsMenu();
+    void proposedAmountIsTypedOverAfterAClick();
 };
 
 void HaulageWindowTest::confirmSaveFindChangeSave()
@@ -261,6 +262,32 @@ void HaulageWindowTest::reachedFromItsMenu()
     main.logIn(session);
     main.runCommand(QStringLiteral("fileYL"));
     QVERIFY(opened);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// 金额 follows quantity × unit price; clicked into, what it proposes is
+// selected and the figure typed replaces it, while a figure typed there
+// stays as the user typed it.
+void HaulageWindowTest::proposedAmountIsTypedOverAfterAClick()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    H window(t.db(), prompter, session, haulageLinks(t.db()));
+    showDialog(window);
+    clickTool(window, "添加");
+    typeFields(window, QStringLiteral("砂场"), QStringLiteral("2500"), QStringLiteral("10"), QStringLiteral("已付"));
+    auto* amount = child<QLineEdit>(window, "Txt6");
+    QCOMPARE(amount->text(), QStringLiteral("25000"));
+    QApplication::setActiveWindow(&window);
+    QTest::mouseClick(amount, Qt::LeftButton, {}, amount->rect().center());
+    QTest::keyClicks(amount, QStringLiteral("9"));
+    QCOMPARE(amount->text(), QStringLiteral("9"));
+    QTest::mouseClick(child<QLineEdit>(window, "Txt4"), Qt::LeftButton);
+    QTest::mouseClick(amount, Qt::LeftButton, {}, amount->rect().center());
+    QTest::keyClicks(amount, QStringLiteral("0"));
+    QCOMPARE(amount->text(), QStringLiteral("90"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -575,7 +575,18 @@ void SitesWindowTest::fieldsTakeInputOnlyWhileAnEntryIsOpen()
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工程项目表").toInt(), 1);
     QCOMPARE(typeInto("Txtxm1", QStringLiteral("cd")), QString());
 
+    // A project's node opens its own page, not the site page beside it.
+    auto* tree = child<QTreeWidget>(window, "Tree");
+    QTreeWidgetItem* project = tree->findItems(QStringLiteral("ab"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QVERIFY(project);
+    tree->scrollToItem(project);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(project).center());
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(child<QLineEdit>(window, "Txtxm1")->text(), QStringLiteral("ab"));
+    QVERIFY(child<QLineEdit>(window, "Txtxm2")->isEnabled());
     showPage(1);
+    QCOMPARE(typeInto("Text17", QStringLiteral("gh")), QString());
+
     QTest::mouseClick(child<QPushButton>(window, "Command10"), Qt::LeftButton);
     QVERIFY(child<QLineEdit>(window, "Text11")->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), "ab");

@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QClipboard>
 #include <QTemporaryDir>
 
 using namespace return_window;
@@ -96,6 +97,7 @@ class BorrowWindowTest : public QObject {
 private Q_SLOTS:
     void registerLendsFindsAndChanges();
     void returnsWindowBooksAndPrints();
+    void returnTakesNoInputWithoutALoanChosen();
     void queryConditionsFindLines_data();
     void queryConditionsFindLines();
     void queryNumberBoxCompletes();
@@ -268,6 +270,51 @@ void BorrowWindowTest::returnsWindowBooksAndPrints()
     clickTool(window, "重置");
     QCOMPARE(column(grid, BorrowReturnWindow::kColOutstanding), QStringList({"7"}));
     QCOMPARE(text(window, "Cmb6"), QStringLiteral("李四"));   // who returns stays
+}
+
+// What a return changes takes no typing and no paste while no loan is
+// chosen: as opened, and once the chosen one is booked.
+void BorrowWindowTest::returnTakesNoInputWithoutALoanChosen()
+{
+    Program<BorrowReturnWindow> p(addLoans);
+    BorrowReturnWindow& window = *p.window;
+    auto* quantity = child<QLineEdit>(window, "Txt2");
+    const auto takesNothing = [&] {
+        QString took;
+        for (const char* name : {"Txt2", "Txt3", "Txt5"}) {
+            auto* box = child<QLineEdit>(window, name);
+            const QString before = box->text();
+            // Clicked into, 数量 says what it needs first.
+            if (box == quantity)
+                p.prompter.expectInform(BorrowReturnWindow::kNeedsMaterial);
+            box->setFocus(Qt::MouseFocusReason);
+            QTest::keyClicks(box, QStringLiteral("55"));
+            QApplication::clipboard()->setText(QStringLiteral("55建华水泥厂"));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            if (box->text() != before)
+                took += QStringLiteral("%1=%2 ").arg(QString::fromLatin1(name), box->text());
+        }
+        for (const char* name : {"Cmb2", "Cmb6", "Command11"})
+            if (child<QWidget>(window, name)->isEnabled())
+                took += QString::fromLatin1(name) + QStringLiteral(" open ");
+        return took;
+    };
+    const QString flag = text(window, "Cmb2");
+    QCOMPARE(takesNothing(), QString());
+    p.check();
+    QCOMPARE(text(window, "Cmb2"), flag);
+
+    auto* grid = child<QTableWidget>(window, "MSH");
+    clickCell(grid, 0, BorrowReturnWindow::kColName);
+    typeText(window, "Txt2", "10");
+    QCOMPARE(quantity->text(), QStringLiteral("10"));
+    type(window, "Cmb6", "李四");
+    p.prompter.expectAsk(BorrowReturnWindow::kAskPrint, false);
+    clickTool(window, "归还");
+    p.check();
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(takesNothing(), QString());
+    p.check();
 }
 
 void BorrowWindowTest::queryConditionsFindLines_data()

@@ -463,9 +463,9 @@ private Q_SLOTS:
         QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
     }
 
-    // FrmTh is the same register under its own name and caption, opened by
-    // name: a receipt of each window draws the next LR number of the one
-    // series, and each window's 查找 finds both.
+    // FrmTh is the same register under its own name and caption: a receipt
+    // of each window draws the next LR number of the one series, and each
+    // window's 查找 finds both.
     void goodsReturnsShareTheRegister()
     {
         TestDb t;

@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <map>
+
 // Every stored figure of every registered window, typed and pasted as a
 // user gives it wrongly: a second point ("3.4563.456", a price typed over
 // the proposed one), a unit after it ("12abc") and a thousands separator
@@ -467,12 +469,66 @@ QList<QLineEdit*> figureBoxesInTabOrder(QWidget& window)
     return boxes;
 }
 
-// Clicks into each figure box in Tab order as a user does. A box that then
-// shows a figure it did not show before proposes it, and a figure typed
-// ("7") replaces it; an empty box that proposes nothing gets "12", so that
-// what later boxes propose from it (quantity × price) is made. What went
-// wrong; each proposal met counts in `proposed`.
-QString typeOverEveryProposal(OpenWindow& w, const QString& after, int& proposed)
+// How the user enters a box: by Tab from the field before it, or by a
+// click into it.
+enum class Reach { Tab, Click };
+
+QString reachName(Reach reach)
+{
+    return reach == Reach::Tab ? QStringLiteral("reached by Tab") : QStringLiteral("clicked into");
+}
+
+// What the sweep itself typed into each figure box: a figure a box shows
+// otherwise was written by the window, a proposal.
+using TypedFigures = std::map<const QLineEdit*, QString>;
+
+bool sameFigure(const QString& a, const QString& b)
+{
+    const std::optional<double> x = common::typedNumber(a, true);
+    const std::optional<double> y = common::typedNumber(b, true);
+    return x && y ? *x == *y : a.trimmed() == b.trimmed();
+}
+
+// The field Tab leaves for the box: the stop before it in the focus chain.
+QWidget* tabStopBefore(QLineEdit& box, QWidget& window)
+{
+    QWidget* target = qobject_cast<QComboBox*>(box.parentWidget()) ? box.parentWidget() : &box;
+    for (QWidget* w = target->previousInFocusChain(); w && w != target; w = w->previousInFocusChain()) {
+        if (w == &window)
+            return nullptr;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window) && w->isEnabled() && !w->focusProxy()
+            && !qobject_cast<QComboBox*>(w->parentWidget()))
+            return w;
+    }
+    return nullptr;
+}
+
+// Enters the box as the user does; false when the focus went elsewhere
+// (the window asked for something first).
+bool reach(QLineEdit& box, Reach how, OpenWindow& w)
+{
+    driving::activate(*w.window);
+    if (how == Reach::Click) {
+        QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
+    } else if (QWidget* before = tabStopBefore(box, *w.window)) {
+        before->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        if (w.window && QApplication::focusWidget())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } else {
+        box.setFocus(Qt::TabFocusReason);
+    }
+    QCoreApplication::processEvents();
+    return w.window && focusedIn(box);
+}
+
+// Enters each figure box in Tab order. A box that shows a figure the sweep
+// did not type there (written as another field changed, or as the box was
+// entered) proposes it, and a figure typed ("7") replaces it; an empty box
+// that proposes nothing gets "12", so that what later boxes propose from
+// it (quantity × price) is made. What went wrong; each proposal met counts
+// in `proposed`.
+QString typeOverEveryProposal(OpenWindow& w, Reach how, const QString& after, TypedFigures& typed, int& proposed)
 {
     for (QLineEdit* raw : figureBoxesInTabOrder(*w.window)) {
         const QPointer<QLineEdit> box(raw);
@@ -480,26 +536,47 @@ QString typeOverEveryProposal(OpenWindow& w, const QString& after, int& proposed
             return {};
         if (!box || !typableNow(*box, *w.window))
             continue;
-        driving::activate(*w.window);
         const QString before = box->text();
-        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-        QCoreApplication::processEvents();
-        if (!w.window || !box)
-            return {};
-        if (!focusedIn(*box))
-            continue;   // the window asked for something else first
+        if (!reach(*box, how, w) || !box)
+            continue;
         const QString shown = box->text();
-        if (!shown.isEmpty() && shown != before) {
+        const auto own = typed.find(box);
+        if (!shown.isEmpty() && (own == typed.end() || !sameFigure(own->second, shown))) {
             ++proposed;
             QTest::keyClicks(box, QStringLiteral("7"));
             if (box && box->text() != QStringLiteral("7"))
-                return QStringLiteral("%1 %2%3: clicked into, it proposes \"%4\"; 7 typed over it gives \"%5\"")
-                    .arg(box->objectName(), common::declaredFigure(*box)->caption, after, shown, box->text());
+                return QStringLiteral("%1 %2%3: %4, it proposes \"%5\" (showing \"%6\" before); 7 typed over it gives \"%7\"")
+                    .arg(box->objectName(), common::declaredFigure(*box)->caption, after, reachName(how), shown, before,
+                         box->text());
         } else if (shown.isEmpty()) {
             QTest::keyClicks(box, QStringLiteral("12"));
         }
+        if (box)
+            typed[box] = box->text();
     }
     return {};
+}
+
+// The figure boxes a hurried user filled (fillEntry): empty before, one
+// number now that reads as what he typed.
+void noteFilledFigures(QWidget& window, const std::map<const QLineEdit*, QString>& before, TypedFigures& typed)
+{
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+        if (!common::declaredFigure(*box))
+            continue;
+        const auto was = before.find(box);
+        if ((was == before.end() || was->second.isEmpty()) && sameFigure(box->text(), QStringLiteral("12")))
+            typed[box] = box->text();
+    }
+}
+
+std::map<const QLineEdit*, QString> figureTexts(QWidget& window)
+{
+    std::map<const QLineEdit*, QString> texts;
+    for (QLineEdit* box : window.findChildren<QLineEdit*>())
+        if (common::declaredFigure(*box))
+            texts[box] = box->text();
+    return texts;
 }
 
 // The drop-downs of the entry that choose among a few fixed kinds (a
@@ -517,16 +594,20 @@ QList<QComboBox*> kindChoices(QWidget& window)
 // On the page shown, an entry started and filled: every proposal typed
 // over, then again with each kind of each kind drop-down chosen, from the
 // first.
-QString typeOverProposalsOnPage(OpenWindow& w, int& proposed)
+QString typeOverProposalsOnPage(OpenWindow& w, Reach how, TypedFigures& typed, int& proposed)
 {
     startEntry(*w.window);
     if (!w.window || offered(*w.window, kSaving).isEmpty())
         return {};
     pickPartners(w);
+    if (!w.window)
+        return {};
+    const std::map<const QLineEdit*, QString> before = figureTexts(*w.window);
     fillEntry(w);
     if (!w.window)
         return {};
-    if (QString fault = typeOverEveryProposal(w, {}, proposed); !fault.isEmpty())
+    noteFilledFigures(*w.window, before, typed);
+    if (QString fault = typeOverEveryProposal(w, how, {}, typed, proposed); !fault.isEmpty())
         return fault;
     for (QComboBox* raw : w.window ? kindChoices(*w.window) : QList<QComboBox*>()) {
         const QPointer<QComboBox> choice(raw);
@@ -540,7 +621,7 @@ QString typeOverProposalsOnPage(OpenWindow& w, int& proposed)
             if (!w.window || !choice)
                 break;
             const QString after = QStringLiteral(" (%1 %2)").arg(choice->objectName(), choice->currentText());
-            if (QString fault = typeOverEveryProposal(w, after, proposed); !fault.isEmpty())
+            if (QString fault = typeOverEveryProposal(w, how, after, typed, proposed); !fault.isEmpty())
                 return fault;
         }
     }
@@ -589,27 +670,31 @@ void NumberSweepTest::everyStoredFigureIsReadWhole()
         QSKIP("no stored figure takes typing on any page");
 }
 
-// Wherever clicking into a figure box proposes a figure (a payable
-// amount, quantity × price, days from the attendance), the proposal is
-// selected: what the user types replaces it, on every page where an entry
-// starts, whatever kind of entry is chosen.
+// Wherever a figure box proposes a figure (a payable amount, quantity ×
+// price, days from the attendance), written as another field changed or
+// as the box is entered, the proposal is selected when the box is entered
+// by Tab and by a click: what the user types replaces it, on every page
+// where an entry starts, whatever kind of entry is chosen.
 void NumberSweepTest::everyProposalIsTypedOver()
 {
     using namespace number_sweep;
     QFETCH(QString, name);
-    OpenWindow w(name);
-    if (!w.window || !w.window->isVisible())
-        QSKIP("the window does not open for the superuser");
     int proposed = 0;
-    QString fault = typeOverProposalsOnPage(w, proposed);
-    for (QTabWidget* tabs : w.window ? w.window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
-        for (int page = 0, first = tabs->currentIndex(); w.window && fault.isEmpty() && page < tabs->count(); ++page)
-            if (tabs->isVisible() && tabs->isTabEnabled(page) && page != first) {
-                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
-                if (w.window)
-                    fault = typeOverProposalsOnPage(w, proposed);
-            }
-    QVERIFY2(fault.isEmpty(), qPrintable(name + u' ' + fault));
+    for (const Reach how : {Reach::Tab, Reach::Click}) {
+        OpenWindow w(name);
+        if (!w.window || !w.window->isVisible())
+            QSKIP("the window does not open for the superuser");
+        TypedFigures typed;   // on any of its pages
+        QString fault = typeOverProposalsOnPage(w, how, typed, proposed);
+        for (QTabWidget* tabs : w.window ? w.window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+            for (int page = 0, first = tabs->currentIndex(); w.window && fault.isEmpty() && page < tabs->count(); ++page)
+                if (tabs->isVisible() && tabs->isTabEnabled(page) && page != first) {
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+                    if (w.window)
+                        fault = typeOverProposalsOnPage(w, how, typed, proposed);
+                }
+        QVERIFY2(fault.isEmpty(), qPrintable(name + u' ' + fault));
+    }
     if (proposed == 0)
         QSKIP("no figure box proposes a figure");
 }

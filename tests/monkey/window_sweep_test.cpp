@@ -7,6 +7,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
+#include "ui/search_box.h"
 #include "ui/widgets.h"
 #include "user_input.h"
 #include "window_driving.h"
@@ -657,6 +658,24 @@ bool startAt(QPointer<QWidget>& window, const EntryStart& start)
     return window && !savingCommands(*window).isEmpty();
 }
 
+// A search keyword, or a field of a part that runs a query (its 查询 or
+// 统计 beside it, no 保存): a condition, not an entry.
+bool isQueryCondition(const QWidget& field, const QWidget& window)
+{
+    if (qobject_cast<const common::SearchBox*>(&field))
+        return true;
+    const auto captioned = [](const QWidget& part, const QStringList& captions) {
+        for (const QAbstractButton* button : part.findChildren<QAbstractButton*>())
+            if (captions.contains(button->text().remove(u'&').trimmed()))
+                return true;
+        return false;
+    };
+    for (const QWidget* up = field.parentWidget(); up && up != &window; up = up->parentWidget())
+        if (captioned(*up, {QStringLiteral("查询"), QStringLiteral("统计")}))
+            return !captioned(*up, {QStringLiteral("保存")});
+    return false;
+}
+
 // Types "12" into every field of the entry that takes typed text now: the
 // fields it went into, each with what it then shows.
 QList<std::pair<QPointer<QWidget>, QString>> typeIntoEveryField(QPointer<QWidget>& window)
@@ -667,7 +686,7 @@ QList<std::pair<QPointer<QWidget>, QString>> typeIntoEveryField(QPointer<QWidget
     for (const QPointer<QWidget> field : fields) {
         if (!window)
             break;
-        if (!field || !typable(field, *window))
+        if (!field || !typable(field, *window) || isQueryCondition(*field, *window))
             continue;
         const QString before = fieldText(field);
         field->setFocus(Qt::TabFocusReason);
@@ -679,18 +698,33 @@ QList<std::pair<QPointer<QWidget>, QString>> typeIntoEveryField(QPointer<QWidget
 }
 
 // With no entry open (`after` says how the last one ended, or that none
-// was started yet), what is typed into its fields is not dropped by 添加
-// without a question: the fields take none, or 添加 asks first.
-QString typingDroppedByAdd(SweptWindow& w, const QString& name, const QString& after)
+// was started yet), the fields take no typing: what a user types there
+// would go nowhere. A window that counts it as an entry all the same asks
+// before closing drops it, and 添加 asks before it drops it.
+QString typingWithNoEntryOpen(SweptWindow& w, const QString& name, const QString& after)
 {
     QPointer<QWidget>& window = w.window;
     if (!window || !window->isVisible())
         return {};
     const QList<std::pair<QPointer<QWidget>, QString>> typed = typeIntoEveryField(window);
-    const QList<QWidget*> add = window ? commands(*window, QStringLiteral("添加")) : QList<QWidget*>();
-    if (typed.isEmpty() || add.isEmpty())
+    if (typed.isEmpty() || !window)
         return {};
-    const qsizetype from = w.prompter.transcript().size();
+    QStringList fields;
+    for (const auto& [field, text] : typed)
+        if (field)
+            fields << QStringLiteral("%1 (\"%2\")").arg(field->objectName(), text);
+    const QString took = QStringLiteral("%1 %2: its fields took typing with no entry open: %3")
+                             .arg(name, after, fields.join(QStringLiteral(", ")));
+    qsizetype from = w.prompter.transcript().size();
+    window->close();
+    if (!window || !window->isVisible())
+        return took + QStringLiteral("; closing then dropped it without a question");
+    if (!asksAboutTheEntry(saidSince(w.prompter, from)))
+        return took + QStringLiteral("; closing asked nothing; said: ") + saidSince(w.prompter, from).join(u'/');
+    const QList<QWidget*> add = commands(*window, QStringLiteral("添加"));
+    if (add.isEmpty())
+        return {};
+    from = w.prompter.transcript().size();
     clickAsAUser(add.first(), w.prompter);
     if (asksAboutTheEntry(saidSince(w.prompter, from)))
         return {};
@@ -700,8 +734,7 @@ QString typingDroppedByAdd(SweptWindow& w, const QString& name, const QString& a
             dropped << QStringLiteral("%1 (\"%2\", now \"%3\")").arg(field->objectName(), text, fieldText(field));
     if (dropped.isEmpty())
         return {};
-    return QStringLiteral("%1 %2: its fields took typing with no entry open, and 添加 dropped it without a question: %3")
-        .arg(name, after, dropped.join(QStringLiteral(", ")));
+    return took + QStringLiteral("; 添加 dropped it without a question: ") + dropped.join(QStringLiteral(", "));
 }
 
 // An entry started and filled as a hurried user leaves it; false when the
@@ -1045,8 +1078,9 @@ void EntrySweepTest::fieldsTakeNoTypingWithoutAnOpenEntry_data()
 
 // A register's fields take input only while an entry is open (added, or a
 // stored one shown): as it opens, after a save (and 否 to going on with the
-// next), after 重置 and after a delete, what is typed into any of its
-// fields is never dropped by 添加 without a question.
+// next), after 重置 and after a delete, its fields take no typing, or the
+// window counts what was typed as an entry (closing and 添加 ask first).
+// The steps a window could not be brought to are named.
 void EntrySweepTest::fieldsTakeNoTypingWithoutAnOpenEntry()
 {
     QFETCH(QString, name);
@@ -1054,30 +1088,43 @@ void EntrySweepTest::fieldsTakeNoTypingWithoutAnOpenEntry()
     if (const Unfit unfit = unfitForEntries(w, name); !unfit.skip.isEmpty())
         QSKIP(qPrintable(unfit.skip));
     QPointer<QWidget>& window = w.window;
-    QString fault = typingDroppedByAdd(w, name, QStringLiteral("as opened"));
+    QString fault = typingWithNoEntryOpen(w, name, QStringLiteral("as opened"));
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QStringList unreached;
 
     // Saved, every question answered 否 (going on with the next one among them).
     w.reopen(name);
     QVERIFY(w.show());
-    if (startFilledEntry(window)) {
+    if (!startFilledEntry(window)) {
+        unreached << QStringLiteral("after a save, after a delete (no entry starts)");
+    } else {
         const QString before = databasePrint(w.t.db());
+        const qsizetype from = w.prompter.transcript().size();
         clickAsAUser(savingCommands(*window).first(), w.prompter);
-        if (databasePrint(w.t.db()) != before) {
-            fault = typingDroppedByAdd(w, name, QStringLiteral("after a save"));
+        if (databasePrint(w.t.db()) == before) {
+            unreached << QStringLiteral("after a save, after a delete (the filled entry was not stored; said: %1)")
+                             .arg(saidSince(w.prompter, from).join(u'/'));
+        } else {
+            fault = typingWithNoEntryOpen(w, name, QStringLiteral("after a save"));
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
             // The saved entry shown again and deleted.
             w.reopen(name);
             QVERIFY(w.show());
             showFirstOfEveryList(window);
             const QList<QWidget*> remove = window ? commands(*window, QStringLiteral("删除")) : QList<QWidget*>();
-            if (!remove.isEmpty()) {
+            if (remove.isEmpty()) {
+                unreached << QStringLiteral("after a delete (no 删除 offered for the stored entry)");
+            } else {
                 const QString stored = databasePrint(w.t.db());
                 w.prompter.answerEveryQuestion(true, answerEntryDialog);
+                const qsizetype asked = w.prompter.transcript().size();
                 clickAsAUser(remove.first(), w.prompter);
                 w.prompter.answerEveryQuestion(false, answerEntryDialog);
-                if (databasePrint(w.t.db()) != stored) {
-                    fault = typingDroppedByAdd(w, name, QStringLiteral("after a delete"));
+                if (databasePrint(w.t.db()) == stored) {
+                    unreached << QStringLiteral("after a delete (nothing was deleted; said: %1)")
+                                     .arg(saidSince(w.prompter, asked).join(u'/'));
+                } else {
+                    fault = typingWithNoEntryOpen(w, name, QStringLiteral("after a delete"));
                     QVERIFY2(fault.isEmpty(), qPrintable(fault));
                 }
             }
@@ -1086,12 +1133,15 @@ void EntrySweepTest::fieldsTakeNoTypingWithoutAnOpenEntry()
 
     w.reopen(name);
     QVERIFY(w.show());
-    if (startFilledEntry(window))
+    if (startFilledEntry(window)) {
         if (const QList<QWidget*> reset = commands(*window, QStringLiteral("重置")); !reset.isEmpty()) {
             clickAsAUser(reset.first(), w.prompter);
-            fault = typingDroppedByAdd(w, name, QStringLiteral("after 重置"));
+            fault = typingWithNoEntryOpen(w, name, QStringLiteral("after 重置"));
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
+    }
+    if (!unreached.isEmpty())
+        qWarning("%s: not reached: %s", qPrintable(name), qPrintable(unreached.join(QStringLiteral("; "))));
 }
 
 QUARROW_TEST(EntrySweepTest)

@@ -320,6 +320,38 @@ private Q_SLOTS:
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细")).toDouble(), 80000.0);
     }
 
+    // Going back into the amount keeps what was typed there: a proposal
+    // goes only into an empty box or over one left untouched, which a
+    // click selects again.
+    void goingBackIntoTheAmountKeepsWhatWasTyped()
+    {
+        Register p(0);
+        p.t->exec(QStringLiteral("UPDATE 供销合同表 SET 合同金额 = 90100, 付款限额 = 60 WHERE 编号 = 'GX01'"));
+        p.open();
+        p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
+        p.press("添加");
+        QApplication::setActiveWindow(p.window.get());
+        p.type(QStringLiteral("CmbFK1"), QStringLiteral("GX01"));
+        p.type(QStringLiteral("CmbFK3"), suppliers::kPrepayment);
+        p.type(QStringLiteral("CmbFK4"), QStringLiteral("现金"));
+        auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK2"));
+        QLineEdit* way = p.child<QComboBox>(QStringLiteral("CmbFK4"))->lineEdit();
+        QTest::mouseClick(amount, Qt::LeftButton);
+        QTest::mouseClick(way, Qt::LeftButton);
+        QTest::mouseClick(amount, Qt::LeftButton);
+        QCOMPARE(p.text("TxtFK2"), QStringLiteral("54060.00"));
+        QTest::keyClicks(amount, QStringLiteral("30000"));
+        QCOMPARE(p.text("TxtFK2"), QStringLiteral("30000"));
+        QTest::mouseClick(way, Qt::LeftButton);
+        QTest::mouseClick(amount, Qt::LeftButton);
+        QCOMPARE(p.text("TxtFK2"), QStringLiteral("30000"));
+        QCOMPARE(p.text("TxtFK3"), QStringLiteral("叁万元整"));
+        p.prompter.expectAsk(W::kPrintOffer, false);
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细")).toDouble(), 30000.0);
+    }
+
     // A shown payment: who may delete and save it, whether it prints, and
     // the review state it shows.
     void rightsOfAShownPayment_data()

@@ -14,6 +14,7 @@
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void quitAsksBeforeDroppingAnEntry();
     void sheetTakesTypingOnlyWhileARecordIsOpen_data();
     void sheetTakesTypingOnlyWhileARecordIsOpen();
+    void fullTextBoxKeepsWhatWasTyped_data();
+    void fullTextBoxKeepsWhatWasTyped();
 };
 
 void SiteRecordWindowTest::safetyInspectionAddedPickedSavedAndShown()
@@ -364,6 +367,50 @@ void SiteRecordWindowTest::sheetTakesTypingOnlyWhileARecordIsOpen()
     clickCell(r.list(1), 0, 1);
     QCOMPARE(text(*r.window, "TxtAq0"), kept);
     QVERIFY(!takesTyping());
+}
+
+void SiteRecordWindowTest::fullTextBoxKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("minutes") << names::window::kMeetingMinutes << QStringLiteral("会议内容") << 4000;
+    QTest::newRow("inspection") << names::window::kSafetyInspections << QStringLiteral("检查记录") << 2000;
+}
+
+// Near its limit the box takes what fits where it is typed and nothing
+// after; a paste that would not fit is refused whole, naming the field.
+void SiteRecordWindowTest::fullTextBoxKeepsWhatWasTyped()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, column);
+    QFETCH(int, limit);
+    Records r(name);
+    clickTool(*r.window, "添加");
+    auto* box = child<QPlainTextEdit>(*r.window, "TxtAq7");
+    box->setFocus(Qt::MouseFocusReason);
+    const QString nearlyFull(limit - 2, u'x');
+    QApplication::clipboard()->setText(nearlyFull);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->toPlainText(), nearlyFull);
+
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClicks(box, QStringLiteral("ABC"));
+    const QString full = QStringLiteral("xxxAB") + QString(limit - 5, u'x');
+    QCOMPARE(box->toPlainText(), full);
+    QCOMPARE(box->textCursor().position(), 5);
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("DE"));
+    QCOMPARE(box->toPlainText(), full);
+
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(QString(limit + 620, u'y'));
+    r.prompter.expectInform(column + QStringLiteral("不能超过%1个字符！").arg(limit));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    QCOMPARE(box->toPlainText(), full);
 }
 
 QUARROW_TEST(SiteRecordWindowTest)
