@@ -1,0 +1,222 @@
+#include "common/outcome.h"
+#include "materials/bulk_receipt_store.h"
+#include "pg_proxy.h"
+#include "platform/db/db.h"
+#include "store_documents.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/server_wait_dialog.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+namespace docs = store_documents;
+using common::SaveOutcome;
+using platform::Db;
+
+namespace server_wait {
+
+common::Session keeper()
+{
+    common::Session s;
+    s.personId = QStringLiteral("7");
+    s.personName = docs::kUser;
+    s.functionList = QString(166, u'1');
+    s.sites = {docs::kSite};
+    s.stores = {1, 2};
+    return s;
+}
+
+SaveOutcome saveReceipt(Db& db)
+{
+    static const common::Session s = keeper();
+    return materials::BulkReceiptStore(db, s).save(docs::bulkReceipt(), docs::allYes());
+}
+
+// The program's bounds, made short enough for a test to wait them out.
+platform::ServerWaits shortWaits(int idleInTransactionMs, int lockMs)
+{
+    platform::ServerWaits waits;
+    waits.idleInTransactionMs = idleInTransactionMs;
+    waits.lockMs = lockMs;
+    waits.statementMs = 2000;
+    waits.answerMarginMs = 1000;
+    waits.controlAnswerMs = 3000;
+    waits.noticeMs = 300;
+    return waits;
+}
+
+std::unique_ptr<Db> workstation(const platform::DbTarget& target, const platform::ServerWaits& waits)
+{
+    auto db = std::make_unique<Db>(target);
+    db->setWaits(waits);
+    if (!db->open())
+        qFatal("no connection: %s", qPrintable(db->lastError()));
+    return db;
+}
+
+int receiptsStored(TestDb& t)
+{
+    return t->scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 材料入库表")).toInt();
+}
+
+QWidget* shownWait()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(common::kServerWaitDialog) && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// What the program's main thread did while a call waited: its timers kept
+// running, the wait was shown (and given up when asked), and a read a timer
+// sent meanwhile (the notice check's) was refused, not sent on the
+// connection the call still holds.
+struct WhileWaiting {
+    QElapsedTimer clock;
+    QTimer ticker;
+    int ticks = 0;
+    qint64 shownAtMs = -1;
+    bool readRefused = false;
+
+    WhileWaiting(Db& db, qint64 giveUpAtMs)
+    {
+        ticker.setInterval(20);
+        QObject::connect(&ticker, &QTimer::timeout, [this, &db, giveUpAtMs] {
+            ++ticks;
+            QWidget* dialog = shownWait();
+            if (dialog && shownAtMs < 0) {
+                shownAtMs = clock.elapsed();
+                try {
+                    db.scalar(QStringLiteral("SELECT 1"));
+                } catch (const platform::DbError&) {
+                    readRefused = true;
+                }
+            }
+            if (dialog && giveUpAtMs >= 0 && clock.elapsed() >= giveUpAtMs)
+                if (auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(common::kGiveUpWaiting));
+                    button && button->isEnabled())
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        ticker.start();
+        clock.start();
+    }
+};
+
+} // namespace server_wait
+
+using namespace server_wait;
+
+class ServerWaitTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void saveWaitingOnVanishedWorkstation_data();
+    void saveWaitingOnVanishedWorkstation();
+    void silentServerIsShownAndBounded_data();
+    void silentServerIsShownAndBounded();
+};
+
+void ServerWaitTest::saveWaitingOnVanishedWorkstation_data()
+{
+    QTest::addColumn<int>("idleInTransactionMs");
+    QTest::addColumn<int>("lockMs");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("its locks released while the save waits") << 1500 << 15000 << true;
+    QTest::newRow("the save waits its bound and is refused") << 60000 << 1500 << false;
+}
+
+// A workstation switched off in the middle of a receipt's save: its
+// transaction holds the number counter and the stock rows, and nobody will
+// ever end it from its side. Another workstation's receipt waits on them.
+void ServerWaitTest::saveWaitingOnVanishedWorkstation()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("workstations sharing a server (ServerWaitTest_pg)");
+    QFETCH(int, idleInTransactionMs);
+    QFETCH(int, lockMs);
+    QFETCH(bool, saved);
+    TestDb t{TestDb::Content::Seeded};
+    docs::addReferences(t.db());
+    const int before = receiptsStored(t);
+    std::unique_ptr<Db> gone = workstation(t.target(), shortWaits(idleInTransactionMs, 60000));
+    auto held = std::make_unique<platform::Transaction>(*gone);
+    QVERIFY(saveReceipt(*gone).saved());
+
+    std::unique_ptr<Db> other = workstation(t.target(), shortWaits(60000, lockMs));
+    QElapsedTimer clock;
+    clock.start();
+    const SaveOutcome outcome = saveReceipt(*other);
+    const qint64 waitedMs = clock.elapsed();
+
+    QCOMPARE(outcome.saved(), saved);
+    QVERIFY2(waitedMs < qMin(idleInTransactionMs, lockMs) + 5000, qPrintable(QString::number(waitedMs)));
+    QCOMPARE(receiptsStored(t), before + (saved ? 1 : 0));
+    if (saved)
+        return;
+    QCOMPARE(outcome.refusal.message, common::kLockWaitedTooLong);
+    QVERIFY(other->isOpen());
+    // The entry stays as it was typed: once the other is done, it saves.
+    held.reset();
+    QVERIFY(saveReceipt(*other).saved());
+    QCOMPARE(receiptsStored(t), before + 1);
+}
+
+void ServerWaitTest::silentServerIsShownAndBounded_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<int>("giveUpAtMs");
+    QTest::addColumn<int>("boundMs");
+    QTest::newRow("a COMMIT unanswered past its bound") << true << -1 << 3000;
+    QTest::newRow("a COMMIT unanswered, given up") << true << 800 << 3000;
+    QTest::newRow("a read unanswered past its bound") << false << -1 << 3000;
+}
+
+// The server answers nothing and the link stays open, so no timeout of the
+// link ends it. The user sees the wait at once, the windows go on, and the
+// wait ends by the bound or when he gives up; the save is then settled as
+// any other whose answer was lost (it was stored: said so, stored once),
+// and a read is sent again on a new connection.
+void ServerWaitTest::silentServerIsShownAndBounded()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server behind a relay (ServerWaitTest_pg)");
+    QFETCH(bool, save);
+    QFETCH(int, giveUpAtMs);
+    QFETCH(int, boundMs);
+    TestDb t{TestDb::Content::Seeded};
+    docs::addReferences(t.db());
+    PgProxy proxy(t.target().port);
+    std::unique_ptr<Db> db = workstation(proxy.target(t.target()), shortWaits(60000, 60000));
+    db->setWaitHost(common::showServerWait);
+    const int before = receiptsStored(t);
+
+    WhileWaiting meanwhile(*db, giveUpAtMs);
+    if (save) {
+        proxy.holdNextCommitAnswer();
+        const SaveOutcome outcome = saveReceipt(*db);
+        QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+    } else {
+        proxy.holdAnswers();
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 材料入库表")).toInt(), before);
+    }
+    const qint64 waitedMs = meanwhile.clock.elapsed();
+
+    QVERIFY2(meanwhile.shownAtMs >= 0 && meanwhile.shownAtMs < 2000, qPrintable(QString::number(meanwhile.shownAtMs)));
+    QVERIFY(meanwhile.readRefused);
+    if (giveUpAtMs >= 0)
+        QVERIFY2(waitedMs < boundMs, qPrintable(QString::number(waitedMs)));
+    else
+        QVERIFY2(waitedMs >= boundMs && waitedMs < boundMs + 5000, qPrintable(QString::number(waitedMs)));
+    // A tick every 20 ms, most of them delivered while the call was out.
+    QVERIFY2(meanwhile.ticks > waitedMs / 20 / 3, qPrintable(QString::number(meanwhile.ticks)));
+    QCOMPARE(shownWait(), nullptr);
+    QCOMPARE(receiptsStored(t), before + (save ? 1 : 0));
+}
+
+QUARROW_TEST(ServerWaitTest)
+#include "server_wait_test.moc"
