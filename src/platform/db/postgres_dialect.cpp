@@ -49,11 +49,15 @@ std::vector<ConnectionDemand> connectionDemands(const DbTarget& target)
 {
     std::vector<ConnectionDemand> demands{{QStringLiteral("connect_timeout"), QStringLiteral("PGCONNECT_TIMEOUT"),
                                            QStringLiteral("10")}};
-    // A connection that stays open and answers nothing (a relay that
-    // stalls, a server whose host froze) ends within half a minute instead
-    // of holding the workstation as long as the system's own TCP would:
-    // probes after ten idle seconds, and unacknowledged data given up after
-    // twenty. The client tools have no variable for these.
+    // A link whose far end is gone (the server's host switched off, a cable
+    // pulled, the link cut half-open) ends within half a minute instead of
+    // holding the workstation as long as the system's own TCP would: probes
+    // after ten idle seconds, and unacknowledged data given up after
+    // twenty. A peer whose system still acknowledges everything and that
+    // answers nothing (a relay that stalls, a server process that froze) is
+    // not found so: the program bounds its wait for an answer itself
+    // (server_waits.h, answer_watch.h). The client tools have no variable
+    // for these.
     for (const auto& [keyword, value] : {std::pair{"keepalives", "1"}, std::pair{"keepalives_idle", "10"},
                                          std::pair{"keepalives_interval", "5"}, std::pair{"keepalives_count", "3"},
                                          std::pair{"tcp_user_timeout", "20000"}})
