@@ -199,6 +199,7 @@ struct Db::Impl {
     ServerWaits waits;
     ServerWaitHost waitHost;
     int longWork = 0;
+    void liftBounds(Db& db);
     // A call is out and its answer awaited: no other may go out meanwhile.
     bool awaiting = false;
     enum class Answer { AtOnce, OfStatement };
@@ -374,10 +375,16 @@ void Db::setWaitHost(ServerWaitHost host)
 Db::LongWork::LongWork(Db& db)
     : db_(db)
 {
-    if (db_.backend() == Backend::PostgreSQL && db_.d_->longWork == 0)
-        db_.exec(QStringLiteral("SELECT set_config('statement_timeout', '0', false), "
-                                "set_config('lock_timeout', '0', false)"));
+    if (db_.d_->longWork == 0)
+        db_.d_->liftBounds(db_);
     ++db_.d_->longWork;
+}
+
+void Db::Impl::liftBounds(Db& db)
+{
+    if (target.backend == Backend::PostgreSQL)
+        db.exec(QStringLiteral("SELECT set_config('statement_timeout', '0', false), "
+                               "set_config('lock_timeout', '0', false)"));
 }
 
 Db::LongWork::~LongWork()
@@ -423,6 +430,9 @@ bool Db::open()
         for (const QString& statement : dialect().sessionSetup())
             exec(statement);
         dialect().installPinyinCollation(*this);
+        // Made again in the middle of long work: that work goes on unbounded.
+        if (d_->longWork > 0)
+            d_->liftBounds(*this);
     } catch (const DbError& e) {
         d_->lastError = e.logText();
         d_->connection.close();
