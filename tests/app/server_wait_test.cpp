@@ -119,6 +119,7 @@ private Q_SLOTS:
     void saveWaitingOnVanishedWorkstation();
     void silentServerIsShownAndBounded_data();
     void silentServerIsShownAndBounded();
+    void frozenServerIsToldWithinTheBound();
 };
 
 void ServerWaitTest::saveWaitingOnVanishedWorkstation_data()
@@ -216,6 +217,34 @@ void ServerWaitTest::silentServerIsShownAndBounded()
     QVERIFY2(meanwhile.ticks > waitedMs / 20 / 3, qPrintable(QString::number(meanwhile.ticks)));
     QCOMPARE(shownWait(), nullptr);
     QCOMPARE(receiptsStored(t), before + (save ? 1 : 0));
+}
+
+// Nothing answers, not even a new connection: the save is told within the
+// call's bound and the connection's (connect_timeout), the wait shown
+// meanwhile; nothing of it stored.
+void ServerWaitTest::frozenServerIsToldWithinTheBound()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server behind a relay (ServerWaitTest_pg)");
+    TestDb t{TestDb::Content::Seeded};
+    docs::addReferences(t.db());
+    const int before = receiptsStored(t);
+    auto proxy = std::make_unique<PgProxy>(t.target().port);
+    std::unique_ptr<Db> db = workstation(proxy->target(t.target()), shortWaits(60000, 60000));
+    db->setWaitHost(common::showServerWait);
+
+    WhileWaiting meanwhile(*db, -1);
+    proxy->freeze();
+    const SaveOutcome outcome = saveReceipt(*db);
+    const qint64 waitedMs = meanwhile.clock.elapsed();
+
+    QCOMPARE(outcome.saved(), false);
+    QCOMPARE(outcome.refusal.message, common::kServerAway);
+    constexpr int kConnectTimeoutMs = 10000;
+    QVERIFY2(waitedMs < db->waits().controlAnswerMs + kConnectTimeoutMs + 5000, qPrintable(QString::number(waitedMs)));
+    QVERIFY(meanwhile.shownAtMs >= 0 && meanwhile.readRefused);
+    QVERIFY2(meanwhile.ticks > waitedMs / 20 / 3, qPrintable(QString::number(meanwhile.ticks)));
+    QCOMPARE(receiptsStored(t), before);
 }
 
 QUARROW_TEST(ServerWaitTest)

@@ -74,6 +74,8 @@ public:
     // Nothing more reaches the clients of the connections open now, which
     // stay open (a server that froze); new ones are served.
     void holdAnswers() { command("hold-answers"); }
+    // The same, and for every connection made from now on (a host that froze).
+    void freeze() { command("freeze"); }
     // Every connection dropped, none taken: the server stopped.
     void goDown() { command("down"); }
     void comeUp() { command("up"); }
