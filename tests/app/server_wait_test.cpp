@@ -1,4 +1,13 @@
+#include "app/application.h"
+#include "app/server_settings.h"
+#include "app_fixtures.h"
+#include "common/names.h"
 #include "common/outcome.h"
+#include "finance/finance_windows.h"
+#include "platform/paths.h"
+#include "scripted_prompter.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
 #include "materials/bulk_receipt_store.h"
 #include "pg_proxy.h"
 #include "platform/db/db.h"
@@ -10,6 +19,8 @@
 #include <QtTest>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 
@@ -108,6 +119,18 @@ struct WhileWaiting {
     }
 };
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace server_wait
 
 using namespace server_wait;
@@ -120,6 +143,7 @@ private Q_SLOTS:
     void silentServerIsShownAndBounded_data();
     void silentServerIsShownAndBounded();
     void frozenServerIsToldWithinTheBound();
+    void windowPaintsWhileItsSaveWaits();
 };
 
 void ServerWaitTest::saveWaitingOnVanishedWorkstation_data()
@@ -245,6 +269,64 @@ void ServerWaitTest::frozenServerIsToldWithinTheBound()
     QVERIFY(meanwhile.shownAtMs >= 0 && meanwhile.readRefused);
     QVERIFY2(meanwhile.ticks > waitedMs / 20 / 3, qPrintable(QString::number(meanwhile.ticks)));
     QCOMPARE(receiptsStored(t), before);
+}
+
+// The program as a clerk has it (its connection made by the start-up, the
+// receipts register on screen): 保存 while the server keeps the COMMIT's
+// answer. The register keeps painting, the wait is shown, 放弃等待 ends the
+// wait at once, and the save is settled as any whose answer was lost: it
+// was stored, so it is said saved, stored once.
+void ServerWaitTest::windowPaintsWhileItsSaveWaits()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server behind a relay (ServerWaitTest_pg)");
+    using namespace driving;
+    TestDb database{TestDb::Content::Seeded};
+    QTemporaryDir socketFolder;
+    PgProxy proxy{database.target().port, {.socketFolder = socketFolder.path()}};
+    DataRootGuard root;
+    ScriptedPrompter prompter;
+    const platform::DbTarget through = proxy.target(database.target());
+    QVERIFY(app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(),
+                                     {through.databaseName, through.user, through.password,
+                                      through.host + u',' + QString::number(through.port)}));
+    std::unique_ptr<Db> db = app::openDatabase(prompter, [] {});
+    QVERIFY(db);
+    common::Session user;
+    user.personId = "7";
+    user.personName = "张三";
+    user.sites = {"一号工地"};
+    user.functionList = QString(200, u'1');
+    app::WindowRegistry registry;
+    finance::registerFinanceWindows(registry);
+    app::WindowContext context{user, *db, prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(names::window::kReceipts, context));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    clickTool(*window, "添加");
+    const QString number = child<QLineEdit>(*window, "Txt0")->text();
+    typeText(*window, "Txt2", QStringLiteral("250.5"));
+    type(*window, "Cmb", QStringLiteral("一号工地"));
+    type(*window, "cmbxm", QStringLiteral("工程付款"));
+    type(*window, "CmbSkFs", QStringLiteral("现金"));
+
+    PaintCounter painted;
+    window->installEventFilter(&painted);
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, window.get(), [&] { window->update(); });
+    repaint.start(50);
+    WhileWaiting meanwhile(*db, 1500);
+    proxy.holdNextCommitAnswer();
+    prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
+    clickTool(*window, "保存");
+    const qint64 waitedMs = meanwhile.clock.elapsed();
+
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QVERIFY2(meanwhile.shownAtMs >= 0 && meanwhile.shownAtMs < 1500, qPrintable(QString::number(meanwhile.shownAtMs)));
+    QVERIFY2(waitedMs < db->waits().controlAnswerMs, qPrintable(QString::number(waitedMs)));
+    QVERIFY2(painted.paints >= 10, qPrintable(QString::number(painted.paints)));
+    QCOMPARE(database->scalar("SELECT COUNT(*) FROM 入帐表 WHERE 编号 = ?", {number}).toInt(), 1);
 }
 
 QUARROW_TEST(ServerWaitTest)
