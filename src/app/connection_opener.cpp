@@ -4,6 +4,7 @@
 #include "platform/db/connection_failure.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/server_wait_dialog.h"
 
 #include <QDialog>
 #include <QFile>
@@ -119,6 +120,7 @@ std::unique_ptr<platform::Db> ConnectionOpener::open()
     if (!state_->openAtStart(*db))
         return nullptr;
     db->setReopenHandler([state = state_](platform::Db& dropped) { return state->reopenInSession(dropped); });
+    db->setWaitHost(common::showServerWait);
     return db;
 }
 

@@ -179,6 +179,10 @@ struct WriteOutcome {
 inline const QString kStaleDocument = QStringLiteral("该单据已被其他用户修改或删除，请重新查询！");
 // A write the database failed (the driver's text went to the log).
 inline const QString kWriteFailed = QStringLiteral("数据库操作失败，数据未保存，请稍后再试！");
+// A write that waited its bound on a lock another workstation holds (the
+// number counter, a stock row, the document): nothing of it stayed.
+inline const QString kLockWaitedTooLong =
+    QStringLiteral("另一台工作站正在保存同类单据或同一批材料，本次保存等待超时，未保存任何内容，已输入的内容仍保留。请稍后再试！");
 // A write refused before it began: the database server cannot be reached.
 inline const QString kServerAway = QStringLiteral("连接不上数据库服务器，本次操作未执行。请在服务器恢复后再试！");
 // A write whose commit went out and whose answer was lost, while the server

@@ -73,6 +73,8 @@ QString failureMessage(const std::exception& error)
         return platform::kUnstorableText;
     if (dynamic_cast<const platform::CommitOutcomeUnknown*>(&error))
         return kWriteOutcomeUnknown;
+    if (db && db->isLockWaitTimeout())
+        return kLockWaitedTooLong;
     return db && db->isRetryable() ? platform::kDatabaseBusy : kWriteFailed;
 }
 

@@ -11,7 +11,8 @@
 //   common::StockRowsMissing                             -> NeedsAnswers
 //   platform::DbError                                    -> Failed with a plain
 //        message ("数据库繁忙..." after the retries, "连接不上数据库服务器..."
-//        when the server is away, and then before anything is sent); the
+//        when the server is away, and then before anything is sent, "另一台
+//        工作站正在保存…" after a lock waited its bound); the
 //        driver's text goes to the log, never to the user
 //   platform::CommitOutcomeUnknown (the answer to COMMIT lost, the server
 //        not to be asked)                                -> Unknown (a save,

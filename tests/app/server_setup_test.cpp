@@ -113,6 +113,17 @@ void ServerSetupTest::aWorkstationJoinsOverTlsOnItsFirstStart()
                 .startsWith(QStringLiteral("SCRAM-SHA-256$")));
     QCOMPARE(admin->scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = ?", {kDatabase}).toString(),
              kLogin);
+    // The server itself lets go of a vanished workstation's locks within
+    // seconds, whatever the client that joins it sets for its session.
+    const platform::Rows waits = admin->query(
+        "SELECT name, setting FROM pg_file_settings WHERE applied AND name IN ('idle_in_transaction_session_timeout', "
+        "'tcp_keepalives_idle', 'tcp_keepalives_interval', 'tcp_keepalives_count', 'client_connection_check_interval') "
+        "ORDER BY name");
+    QStringList set;
+    for (int row = 0; row < waits.size(); ++row)
+        set << waits.at(row, 0).toString() + u'=' + waits.at(row, 1).toString();
+    QCOMPARE(set, QStringList({"client_connection_check_interval=5s", "idle_in_transaction_session_timeout=15s",
+                               "tcp_keepalives_count=3", "tcp_keepalives_idle=10", "tcp_keepalives_interval=5"}));
 
     const QString name = printedValue(run.output, QStringLiteral("服务器数据库名称"));
     const QString login = printedValue(run.output, QStringLiteral("服务器数据库用户名称"));

@@ -68,6 +68,14 @@ public:
     void dropNextCommit() { command("drop-commit"); }
     // The same, and the proxy goes down with it (goDown()).
     void dropNextCommitAndGoDown() { command("drop-commit-and-go-down"); }
+    // The next COMMIT reaches the server; nothing more reaches its client,
+    // whose connection stays open (a peer that answers nothing).
+    void holdNextCommitAnswer() { command("hold-commit-answer"); }
+    // Nothing more reaches the clients of the connections open now, which
+    // stay open (a server that froze); new ones are served.
+    void holdAnswers() { command("hold-answers"); }
+    // The same, and for every connection made from now on (a host that froze).
+    void freeze() { command("freeze"); }
     // Every connection dropped, none taken: the server stopped.
     void goDown() { command("down"); }
     void comeUp() { command("up"); }

@@ -1,8 +1,10 @@
 #include "platform/db/db.h"
+#include "platform/db/answer_watch.h"
 #include "platform/db/postgres_script.h"
 #include "platform/db/sql_dialect.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
@@ -15,6 +17,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -153,6 +157,7 @@ struct Db::Impl {
     static void begin(Db& db);
     static void commit(Db& db);
     static void rollback(Db& db);
+    static void rollbackOnServer(Impl& d, QSqlQuery& q, int depth);
 
     DbTarget target;
     QString connectionName;
@@ -190,7 +195,84 @@ struct Db::Impl {
     QHash<QString, CommitFate> unsettledCommits;
     std::optional<QString> askTransactionStatus(const QString& id);
     void askAfterUnsettledCommits();
+
+    ServerWaits waits;
+    ServerWaitHost waitHost;
+    int longWork = 0;
+    void liftBounds(Db& db);
+    // A call is out and its answer awaited: no other may go out meanwhile.
+    bool awaiting = false;
+    enum class Answer { AtOnce, OfStatement };
+    qint64 answerBoundMs(Answer answer) const;
+    template <class Call>
+    auto awaited(Answer answer, const Call& call) -> decltype(call());
 };
+
+namespace {
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// A call out on a thread of its own, as its waiting thread's host sees it.
+template <class Result>
+class ShownWait final : public ServerWait {
+public:
+    ShownWait(std::future<Result>& pending, AnswerWatch& watch, const QElapsedTimer& since)
+        : pending_(pending), watch_(watch), since_(since)
+    {
+    }
+    bool done() const override { return pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    qint64 waitedMs() const override { return since_.elapsed(); }
+    void giveUp() override { watch_.giveUp(); }
+
+private:
+    std::future<Result>& pending_;
+    AnswerWatch& watch_;
+    const QElapsedTimer& since_;
+};
+
+} // namespace
+
+qint64 Db::Impl::answerBoundMs(Answer answer) const
+{
+    if (answer == Answer::AtOnce)
+        return waits.controlAnswerMs;
+    return longWork > 0 ? 0 : waits.statementAnswerMs();
+}
+
+// Every call that waits for the server passes here. Its wait is bounded
+// (AnswerWatch); on the main thread of a program that shows waits, the call
+// runs on a thread of its own while this one waits, and a wait that lasts
+// is handed to the host, which keeps the windows painting and offers to give
+// up. The connection is used by one thread at a time all the same: this one
+// only waits meanwhile, and whatever the host's event loop asks of the
+// connection is refused, not sent.
+template <class Call>
+auto Db::Impl::awaited(Answer answer, const Call& call) -> decltype(call())
+{
+    if (target.backend != Backend::PostgreSQL)
+        return call();
+    if (awaiting)
+        throw DbError(kStatementFailed, {},
+                      QStringLiteral("the connection still waits for the server's answer to another call"));
+    awaiting = true;
+    const auto over = qScopeGuard([this] { awaiting = false; });
+    AnswerWatch watch(connection.isOpen() ? postgresSocket(connection) : -1, answerBoundMs(answer));
+    if (!waitHost || !onMainThread())
+        return call();
+    QElapsedTimer since;
+    since.start();
+    std::future<decltype(call())> pending = std::async(std::launch::async, call);
+    if (pending.wait_for(std::chrono::milliseconds(waits.noticeMs)) != std::future_status::ready) {
+        ShownWait<decltype(call())> shown(pending, watch, since);
+        waitHost(shown);
+        pending.wait();
+    }
+    return pending.get();
+}
 
 void Db::Impl::configure()
 {
@@ -272,6 +354,51 @@ bool Db::inTransaction() const
     return d_->transactionDepth > 0;
 }
 
+const ServerWaits& Db::waits() const
+{
+    return d_->waits;
+}
+
+void Db::setWaits(const ServerWaits& waits)
+{
+    d_->waits = waits;
+}
+
+void Db::setWaitHost(ServerWaitHost host)
+{
+    d_->waitHost = std::move(host);
+}
+
+// Session settings: a transaction rolled back would take a SET LOCAL back
+// with it, and the schema's work spans several. Restored on the way out
+// only where the connection still stands; a new one starts bounded anyway.
+Db::LongWork::LongWork(Db& db)
+    : db_(db)
+{
+    if (db_.d_->longWork == 0)
+        db_.d_->liftBounds(db_);
+    ++db_.d_->longWork;
+}
+
+void Db::Impl::liftBounds(Db& db)
+{
+    if (target.backend == Backend::PostgreSQL)
+        db.exec(QStringLiteral("SELECT set_config('statement_timeout', '0', false), "
+                               "set_config('lock_timeout', '0', false)"));
+}
+
+Db::LongWork::~LongWork()
+{
+    if (--db_.d_->longWork > 0 || db_.backend() != Backend::PostgreSQL || !db_.isOpen() || db_.inTransaction())
+        return;
+    try {
+        db_.exec(QStringLiteral("SELECT set_config('statement_timeout', ?, false), set_config('lock_timeout', ?, false)"),
+                 {QString::number(db_.waits().statementMs), QString::number(db_.waits().lockMs)});
+    } catch (const DbError& e) {
+        qWarning("the bounds of the session not restored: %s", qPrintable(e.logText()));
+    }
+}
+
 qint64 Db::statementCount() const
 {
     return d_->statements;
@@ -292,7 +419,7 @@ bool Db::open()
     // Whoever opens wants the connection: a failed attempt leaves it lost,
     // not ended, and the next failing statement tries again.
     d_->closedByCaller = false;
-    if (!d_->connection.open()) {
+    if (!d_->awaited(Impl::Answer::AtOnce, [this] { return d_->connection.open(); })) {
         d_->lastError = d_->connection.lastError().text();
         return false;
     }
@@ -303,6 +430,9 @@ bool Db::open()
         for (const QString& statement : dialect().sessionSetup())
             exec(statement);
         dialect().installPinyinCollation(*this);
+        // Made again in the middle of long work: that work goes on unbounded.
+        if (d_->longWork > 0)
+            d_->liftBounds(*this);
     } catch (const DbError& e) {
         d_->lastError = e.logText();
         d_->connection.close();
@@ -323,7 +453,7 @@ std::optional<QString> Db::Impl::askTransactionStatus(const QString& id)
         return std::nullopt;
     }
     q.addBindValue(id);
-    if (!q.exec() || !q.next()) {
+    if (!awaited(Answer::AtOnce, [&q] { return q.exec(); }) || !q.next()) {
         qWarning("transaction status not read: %s", qPrintable(q.lastError().text()));
         return std::nullopt;
     }
@@ -535,7 +665,8 @@ bool Db::Impl::probe()
     ++statements;
     QSqlQuery q(connection);
     q.setForwardOnly(true);
-    const bool alive = connection.isOpen() && q.exec(dialect().versionProbe());
+    const bool alive =
+        connection.isOpen() && awaited(Answer::AtOnce, [&] { return q.exec(dialect().versionProbe()); });
     q.finish();
     return alive;
 }
@@ -565,6 +696,15 @@ bool Db::Impl::reconnectAfterFailure(Db& db)
 }
 
 namespace {
+
+// A statement the server answers at once whatever the data: the ends of a
+// transaction and its savepoints.
+bool answersAtOnce(const QString& sql)
+{
+    static const QStringList heads{QStringLiteral("BEGIN"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
+                                   QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
+    return heads.contains(sql.trimmed().section(u' ', 0, 0).toUpper());
+}
 
 // What may run again on a new connection without doing anything twice.
 bool safeToRepeat(const QString& sql, const SqlDialect& dialect)
@@ -610,14 +750,16 @@ QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList&
 {
     // Before anything is sent: such a text would end or change on the way.
     refuseUnstorableTexts(params);
-    return onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()), [&] { return send(db, sql, params, statement); });
+    const Answer answer = answersAtOnce(sql) ? Answer::AtOnce : Answer::OfStatement;
+    return onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()),
+                                  [&] { return awaited(answer, [&] { return send(db, sql, params, statement); }); });
 }
 
 // Several statements in one round trip, counted as the one they cost.
 QString Db::Impl::sendScript(const QString& script)
 {
     ++statements;
-    const ScriptAnswer answer = runPostgresScript(connection, script);
+    const ScriptAnswer answer = awaited(Answer::AtOnce, [&] { return runPostgresScript(connection, script); });
     suspect = !answer.ok;
     if (!answer.ok)
         throw DbError(kStatementFailed, answer.sqlState, answer.detail);
@@ -690,8 +832,14 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
 void Db::scan(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& row)
 {
     QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::OwnStreamed);
-    while (q.next())
+    // Rows come a few at a time: each wait for the next is bounded as a
+    // statement's answer is (shown to nobody: `row` may be a window's).
+    const int socket = backend() == Backend::PostgreSQL ? postgresSocket(d_->connection) : -1;
+    AnswerWatch watch(socket, d_->answerBoundMs(Impl::Answer::OfStatement));
+    while (q.next()) {
         row(q);
+        watch.renew();
+    }
     if (q.lastError().isValid())
         d_->failedWhileReading(*this, q);
     q.finish();
@@ -910,16 +1058,30 @@ void Db::Impl::rollback(Db& db)
     const int depth = d.transactionDepth;
     d.transactionDepth = depth - 1;
     QSqlQuery q(d.connection);
+    // Never throws (it runs while a failure goes up): a call refused or
+    // given up leaves the transaction to the server, which ends it with
+    // the connection.
+    try {
+        rollbackOnServer(d, q, depth);
+    } catch (const std::exception& e) {
+        qWarning("rollback not sent: %s", e.what());
+    }
+}
+
+void Db::Impl::rollbackOnServer(Impl& d, QSqlQuery& q, int depth)
+{
     if (depth == 1) {
         ++d.statements;
-        q.exec(QStringLiteral("ROLLBACK"));
         d.commitChecks.clear();
         d.transactionBroken = false;
         d.transactionId.clear();
+        d.awaited(Answer::AtOnce, [&q] { return q.exec(QStringLiteral("ROLLBACK")); });
     } else if (!d.transactionBroken) {
         d.statements += 2;
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(depth - 1));
-        q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth - 1));
+        d.awaited(Answer::AtOnce, [&] {
+            q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(depth - 1));
+            q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth - 1));
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/commit_fate.h"
 #include "platform/db/db_target.h"
+#include "platform/db/server_waits.h"
 
 #include <QDateTime>
 #include <QSqlQuery>  // exec() hands its statement back
@@ -37,6 +38,8 @@ public:
     // A deadlock (40P01) or a serialization failure (40001): the whole
     // transaction may simply run again.
     bool isRetryable() const;
+    // The statement waited its bound on another session's lock (55P03).
+    bool isLockWaitTimeout() const { return sqlState_ == QLatin1String("55P03"); }
 
 private:
     QString text_;
@@ -205,6 +208,33 @@ public:
     QString lockingClause() const;
 
     bool inTransaction() const;
+
+    // How long the server and this program let a call wait (server_waits.h).
+    // A change reaches the server's side at the next connection made.
+    const ServerWaits& waits() const;
+    void setWaits(const ServerWaits& waits);
+    // Who shows a wait that lasts (the program's wait dialog). Without one,
+    // as in a store's test or on a thread of its own, a call blocks its
+    // thread until answered or past its bound. With one, a call made on the
+    // program's main thread runs on a thread of its own meanwhile, so that
+    // the windows keep painting and the user may give up; a call made from
+    // that wait (a timer's read) is refused, as the connection is busy.
+    void setWaitHost(ServerWaitHost host);
+
+    // For as long as it lives, statements of this connection may run and
+    // wait on locks as long as they need (the schema built or brought up to
+    // date): the server's statement and lock bounds and the program's own
+    // bound on a statement's answer are lifted. A wait is still shown.
+    class LongWork {
+    public:
+        explicit LongWork(Db& db);
+        ~LongWork();
+        LongWork(const LongWork&) = delete;
+        LongWork& operator=(const LongWork&) = delete;
+
+    private:
+        Db& db_;
+    };
 
     // Runs `check` just before the outermost open transaction commits, after
     // every write of it: once per `name`, with every key marked under that

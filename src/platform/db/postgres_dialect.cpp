@@ -49,11 +49,15 @@ std::vector<ConnectionDemand> connectionDemands(const DbTarget& target)
 {
     std::vector<ConnectionDemand> demands{{QStringLiteral("connect_timeout"), QStringLiteral("PGCONNECT_TIMEOUT"),
                                            QStringLiteral("10")}};
-    // A connection that stays open and answers nothing (a relay that
-    // stalls, a server whose host froze) ends within half a minute instead
-    // of holding the workstation as long as the system's own TCP would:
-    // probes after ten idle seconds, and unacknowledged data given up after
-    // twenty. The client tools have no variable for these.
+    // A link whose far end is gone (the server's host switched off, a cable
+    // pulled, the link cut half-open) ends within half a minute instead of
+    // holding the workstation as long as the system's own TCP would: probes
+    // after ten idle seconds, and unacknowledged data given up after
+    // twenty. A peer whose system still acknowledges everything and that
+    // answers nothing (a relay that stalls, a server process that froze) is
+    // not found so: the program bounds its wait for an answer itself
+    // (server_waits.h, answer_watch.h). The client tools have no variable
+    // for these.
     for (const auto& [keyword, value] : {std::pair{"keepalives", "1"}, std::pair{"keepalives_idle", "10"},
                                          std::pair{"keepalives_interval", "5"}, std::pair{"keepalives_count", "3"},
                                          std::pair{"tcp_user_timeout", "20000"}})
@@ -136,10 +140,47 @@ QStringList PostgresDialect::sessionClosing() const
 // cost view's one statement of forty sums over a site of some years passed
 // the server's threshold for JIT and spent more compiling its five hundred
 // functions than reading the rows.
+//
+// The bounds of server_waits.h ride along in the same round trip.
 void PostgresDialect::installPinyinCollation(Db& db) const
 {
     installPinyinOnPostgres(db, QStringLiteral("set_config('client_min_messages', 'warning', false), "
-                                               "set_config('work_mem', '32MB', false), set_config('jit', 'off', false)"));
+                                               "set_config('work_mem', '32MB', false), set_config('jit', 'off', false), ") +
+                                    postgresSessionSettings(db.waits()));
+}
+
+namespace {
+
+// A setting the server knows only from a version on: older ones would
+// refuse the whole statement for its name.
+QString setFrom(int serverVersion, const char* name, qint64 value)
+{
+    return QStringLiteral("CASE WHEN CAST(current_setting('server_version_num') AS INTEGER) >= %1 "
+                          "THEN set_config('%2', '%3', false) END")
+        .arg(serverVersion)
+        .arg(QLatin1String(name))
+        .arg(value);
+}
+
+} // namespace
+
+// Each for this session alone (set_config(..., false)): what
+// tools/setup-server makes the server's defaults, for a server set up by
+// hand. The keepalives are the server's side of this session's link (read
+// as zero and left alone on a socket folder's).
+QString postgresSessionSettings(const ServerWaits& waits)
+{
+    const QStringList settings{
+        setFrom(90600, "idle_in_transaction_session_timeout", waits.idleInTransactionMs),
+        setFrom(90300, "lock_timeout", waits.lockMs),
+        setFrom(0, "statement_timeout", waits.statementMs),
+        setFrom(0, "tcp_keepalives_idle", waits.keepaliveIdleS),
+        setFrom(0, "tcp_keepalives_interval", waits.keepaliveIntervalS),
+        setFrom(0, "tcp_keepalives_count", waits.keepaliveCount),
+        setFrom(120000, "tcp_user_timeout", waits.tcpUserTimeoutMs),
+        setFrom(140000, "client_connection_check_interval", waits.clientCheckMs),
+    };
+    return settings.join(QStringLiteral(", "));
 }
 
 QString PostgresDialect::versionProbe() const

@@ -67,6 +67,9 @@ QStringList migrateSchema(Db& db, const QSet<QString>& applied)
     const QStringList files = schemaFiles();
     if (std::all_of(files.begin(), files.end(), [&](const QString& name) { return applied.contains(name); }))
         return {};
+    // A file may build an index over years of rows, and a workstation that
+    // starts meanwhile waits on the schema lock until it is done.
+    const Db::LongWork unbounded(db);
     {
         Transaction tx(db);
         lockSchema(db);

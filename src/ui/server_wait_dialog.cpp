@@ -1,0 +1,82 @@
+#include "ui/server_wait_dialog.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace common {
+
+namespace {
+
+QString waitedText(qint64 waitedMs)
+{
+    return QStringLiteral("正在等待数据库服务器的回应（已等待 %1 秒）……\n"
+                          "服务器繁忙或网络中断时可以放弃等待：本次操作不会完成，已输入的内容仍保留。")
+        .arg(waitedMs / 1000);
+}
+
+// Closing it (Esc, the title bar) gives up as the button does: the dialog
+// cannot go while the call is still out, or the window would freeze after all.
+class ServerWaitDialog final : public QDialog {
+public:
+    explicit ServerWaitDialog(platform::ServerWait& wait)
+        : wait_(wait)
+    {
+        setObjectName(QString::fromLatin1(kServerWaitDialog));
+        setWindowTitle(QStringLiteral("Velkan提示"));
+        setWindowModality(Qt::ApplicationModal);
+        auto* layout = new QVBoxLayout(this);
+        text_ = new QLabel(waitedText(wait.waitedMs()), this);
+        layout->addWidget(text_);
+        giveUp_ = new QPushButton(QStringLiteral("放弃等待"), this);
+        giveUp_->setObjectName(QString::fromLatin1(kGiveUpWaiting));
+        giveUp_->setAutoDefault(false);
+        layout->addWidget(giveUp_, 0, Qt::AlignRight);
+        connect(giveUp_, &QPushButton::clicked, this, [this] { reject(); });
+        auto* tick = new QTimer(this);
+        connect(tick, &QTimer::timeout, this, [this] { look(); });
+        tick->start(100);
+    }
+
+    void reject() override
+    {
+        if (wait_.done()) {
+            QDialog::reject();
+            return;
+        }
+        wait_.giveUp();
+        giveUp_->setEnabled(false);
+        text_->setText(QStringLiteral("已放弃等待，正在断开与数据库服务器的连接……"));
+    }
+
+private:
+    void look()
+    {
+        if (wait_.done())
+            accept();
+        else if (giveUp_->isEnabled())
+            text_->setText(waitedText(wait_.waitedMs()));
+    }
+
+    platform::ServerWait& wait_;
+    QLabel* text_ = nullptr;
+    QPushButton* giveUp_ = nullptr;
+};
+
+} // namespace
+
+void showServerWait(platform::ServerWait& wait)
+{
+    if (wait.done())
+        return;
+    // A busy cursor set around the work would hide that the button works.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    ServerWaitDialog dialog(wait);
+    dialog.exec();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace common

@@ -1,0 +1,333 @@
+#include "app/application.h"
+#include "app/server_settings.h"
+#include "app_fixtures.h"
+#include "common/names.h"
+#include "common/outcome.h"
+#include "finance/finance_windows.h"
+#include "platform/paths.h"
+#include "scripted_prompter.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
+#include "materials/bulk_receipt_store.h"
+#include "pg_proxy.h"
+#include "platform/db/db.h"
+#include "store_documents.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/server_wait_dialog.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+namespace docs = store_documents;
+using common::SaveOutcome;
+using platform::Db;
+
+namespace server_wait {
+
+common::Session keeper()
+{
+    common::Session s;
+    s.personId = QStringLiteral("7");
+    s.personName = docs::kUser;
+    s.functionList = QString(166, u'1');
+    s.sites = {docs::kSite};
+    s.stores = {1, 2};
+    return s;
+}
+
+SaveOutcome saveReceipt(Db& db)
+{
+    static const common::Session s = keeper();
+    return materials::BulkReceiptStore(db, s).save(docs::bulkReceipt(), docs::allYes());
+}
+
+// The program's bounds, made short enough for a test to wait them out.
+platform::ServerWaits shortWaits(int idleInTransactionMs, int lockMs)
+{
+    platform::ServerWaits waits;
+    waits.idleInTransactionMs = idleInTransactionMs;
+    waits.lockMs = lockMs;
+    waits.statementMs = 2000;
+    waits.answerMarginMs = 1000;
+    waits.controlAnswerMs = 3000;
+    waits.noticeMs = 300;
+    return waits;
+}
+
+std::unique_ptr<Db> workstation(const platform::DbTarget& target, const platform::ServerWaits& waits)
+{
+    auto db = std::make_unique<Db>(target);
+    db->setWaits(waits);
+    if (!db->open())
+        qFatal("no connection: %s", qPrintable(db->lastError()));
+    return db;
+}
+
+int receiptsStored(TestDb& t)
+{
+    return t->scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 材料入库表")).toInt();
+}
+
+QWidget* shownWait()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(common::kServerWaitDialog) && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// What the program's main thread did while a call waited: its timers kept
+// running, the wait was shown (and given up when asked), and a read a timer
+// sent meanwhile (the notice check's) was refused, not sent on the
+// connection the call still holds.
+struct WhileWaiting {
+    QElapsedTimer clock;
+    QTimer ticker;
+    int ticks = 0;
+    qint64 shownAtMs = -1;
+    bool readRefused = false;
+
+    WhileWaiting(Db& db, qint64 giveUpAtMs)
+    {
+        ticker.setInterval(20);
+        QObject::connect(&ticker, &QTimer::timeout, [this, &db, giveUpAtMs] {
+            ++ticks;
+            QWidget* dialog = shownWait();
+            if (dialog && shownAtMs < 0) {
+                shownAtMs = clock.elapsed();
+                try {
+                    db.scalar(QStringLiteral("SELECT 1"));
+                } catch (const platform::DbError&) {
+                    readRefused = true;
+                }
+            }
+            if (dialog && giveUpAtMs >= 0 && clock.elapsed() >= giveUpAtMs)
+                if (auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(common::kGiveUpWaiting));
+                    button && button->isEnabled())
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        ticker.start();
+        clock.start();
+    }
+};
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace server_wait
+
+using namespace server_wait;
+
+class ServerWaitTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void saveWaitingOnVanishedWorkstation_data();
+    void saveWaitingOnVanishedWorkstation();
+    void silentServerIsShownAndBounded_data();
+    void silentServerIsShownAndBounded();
+    void frozenServerIsToldWithinTheBound();
+    void windowPaintsWhileItsSaveWaits();
+};
+
+void ServerWaitTest::saveWaitingOnVanishedWorkstation_data()
+{
+    QTest::addColumn<int>("idleInTransactionMs");
+    QTest::addColumn<int>("lockMs");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("its locks released while the save waits") << 1500 << 15000 << true;
+    QTest::newRow("the save waits its bound and is refused") << 60000 << 1500 << false;
+}
+
+// A workstation switched off in the middle of a receipt's save: its
+// transaction holds the number counter and the stock rows, and nobody will
+// ever end it from its side. Another workstation's receipt waits on them.
+void ServerWaitTest::saveWaitingOnVanishedWorkstation()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("workstations sharing a server (ServerWaitTest_pg)");
+    QFETCH(int, idleInTransactionMs);
+    QFETCH(int, lockMs);
+    QFETCH(bool, saved);
+    TestDb t{TestDb::Content::Seeded};
+    docs::addReferences(t.db());
+    const int before = receiptsStored(t);
+    std::unique_ptr<Db> gone = workstation(t.target(), shortWaits(idleInTransactionMs, 60000));
+    auto held = std::make_unique<platform::Transaction>(*gone);
+    QVERIFY(saveReceipt(*gone).saved());
+
+    std::unique_ptr<Db> other = workstation(t.target(), shortWaits(60000, lockMs));
+    QElapsedTimer clock;
+    clock.start();
+    const SaveOutcome outcome = saveReceipt(*other);
+    const qint64 waitedMs = clock.elapsed();
+
+    QCOMPARE(outcome.saved(), saved);
+    QVERIFY2(waitedMs < qMin(idleInTransactionMs, lockMs) + 5000, qPrintable(QString::number(waitedMs)));
+    QCOMPARE(receiptsStored(t), before + (saved ? 1 : 0));
+    if (saved)
+        return;
+    QCOMPARE(outcome.refusal.message, common::kLockWaitedTooLong);
+    QVERIFY(other->isOpen());
+    // The entry stays as it was typed: once the other is done, it saves.
+    held.reset();
+    QVERIFY(saveReceipt(*other).saved());
+    QCOMPARE(receiptsStored(t), before + 1);
+}
+
+void ServerWaitTest::silentServerIsShownAndBounded_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<int>("giveUpAtMs");
+    QTest::addColumn<int>("boundMs");
+    QTest::newRow("a COMMIT unanswered past its bound") << true << -1 << 3000;
+    QTest::newRow("a COMMIT unanswered, given up") << true << 800 << 3000;
+    QTest::newRow("a read unanswered past its bound") << false << -1 << 3000;
+}
+
+// The server answers nothing and the link stays open, so no timeout of the
+// link ends it. The user sees the wait at once, the windows go on, and the
+// wait ends by the bound or when he gives up; the save is then settled as
+// any other whose answer was lost (it was stored: said so, stored once),
+// and a read is sent again on a new connection.
+void ServerWaitTest::silentServerIsShownAndBounded()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server behind a relay (ServerWaitTest_pg)");
+    QFETCH(bool, save);
+    QFETCH(int, giveUpAtMs);
+    QFETCH(int, boundMs);
+    TestDb t{TestDb::Content::Seeded};
+    docs::addReferences(t.db());
+    PgProxy proxy(t.target().port);
+    std::unique_ptr<Db> db = workstation(proxy.target(t.target()), shortWaits(60000, 60000));
+    db->setWaitHost(common::showServerWait);
+    const int before = receiptsStored(t);
+
+    WhileWaiting meanwhile(*db, giveUpAtMs);
+    if (save) {
+        proxy.holdNextCommitAnswer();
+        const SaveOutcome outcome = saveReceipt(*db);
+        QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+    } else {
+        proxy.holdAnswers();
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 材料入库表")).toInt(), before);
+    }
+    const qint64 waitedMs = meanwhile.clock.elapsed();
+
+    QVERIFY2(meanwhile.shownAtMs >= 0 && meanwhile.shownAtMs < 2000, qPrintable(QString::number(meanwhile.shownAtMs)));
+    QVERIFY(meanwhile.readRefused);
+    if (giveUpAtMs >= 0)
+        QVERIFY2(waitedMs < boundMs, qPrintable(QString::number(waitedMs)));
+    else
+        QVERIFY2(waitedMs >= boundMs && waitedMs < boundMs + 5000, qPrintable(QString::number(waitedMs)));
+    // A tick every 20 ms, most of them delivered while the call was out.
+    QVERIFY2(meanwhile.ticks > waitedMs / 20 / 3, qPrintable(QString::number(meanwhile.ticks)));
+    QCOMPARE(shownWait(), nullptr);
+    QCOMPARE(receiptsStored(t), before + (save ? 1 : 0));
+}
+
+// Nothing answers, not even a new connection: the save is told within the
+// call's bound and the connection's (connect_timeout), the wait shown
+// meanwhile; nothing of it stored.
+void ServerWaitTest::frozenServerIsToldWithinTheBound()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server behind a relay (ServerWaitTest_pg)");
+    TestDb t{TestDb::Content::Seeded};
+    docs::addReferences(t.db());
+    const int before = receiptsStored(t);
+    auto proxy = std::make_unique<PgProxy>(t.target().port);
+    std::unique_ptr<Db> db = workstation(proxy->target(t.target()), shortWaits(60000, 60000));
+    db->setWaitHost(common::showServerWait);
+
+    WhileWaiting meanwhile(*db, -1);
+    proxy->freeze();
+    const SaveOutcome outcome = saveReceipt(*db);
+    const qint64 waitedMs = meanwhile.clock.elapsed();
+
+    QCOMPARE(outcome.saved(), false);
+    QCOMPARE(outcome.refusal.message, common::kServerAway);
+    constexpr int kConnectTimeoutMs = 10000;
+    QVERIFY2(waitedMs < db->waits().controlAnswerMs + kConnectTimeoutMs + 5000, qPrintable(QString::number(waitedMs)));
+    QVERIFY(meanwhile.shownAtMs >= 0 && meanwhile.readRefused);
+    QVERIFY2(meanwhile.ticks > waitedMs / 20 / 3, qPrintable(QString::number(meanwhile.ticks)));
+    QCOMPARE(receiptsStored(t), before);
+}
+
+// The program as a clerk has it (its connection made by the start-up, the
+// receipts register on screen): 保存 while the server keeps the COMMIT's
+// answer. The register keeps painting, the wait is shown, 放弃等待 ends the
+// wait at once, and the save is settled as any whose answer was lost: it
+// was stored, so it is said saved, stored once.
+void ServerWaitTest::windowPaintsWhileItsSaveWaits()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server behind a relay (ServerWaitTest_pg)");
+    using namespace driving;
+    TestDb database{TestDb::Content::Seeded};
+    QTemporaryDir socketFolder;
+    PgProxy proxy{database.target().port, {.socketFolder = socketFolder.path()}};
+    DataRootGuard root;
+    ScriptedPrompter prompter;
+    const platform::DbTarget through = proxy.target(database.target());
+    QVERIFY(app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(),
+                                     {through.databaseName, through.user, through.password,
+                                      through.host + u',' + QString::number(through.port)}));
+    std::unique_ptr<Db> db = app::openDatabase(prompter, [] {});
+    QVERIFY(db);
+    common::Session user;
+    user.personId = "7";
+    user.personName = "张三";
+    user.sites = {"一号工地"};
+    user.functionList = QString(200, u'1');
+    app::WindowRegistry registry;
+    finance::registerFinanceWindows(registry);
+    app::WindowContext context{user, *db, prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(names::window::kReceipts, context));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    clickTool(*window, "添加");
+    const QString number = child<QLineEdit>(*window, "Txt0")->text();
+    typeText(*window, "Txt2", QStringLiteral("250.5"));
+    type(*window, "Cmb", QStringLiteral("一号工地"));
+    type(*window, "cmbxm", QStringLiteral("工程付款"));
+    type(*window, "CmbSkFs", QStringLiteral("现金"));
+
+    PaintCounter painted;
+    window->installEventFilter(&painted);
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, window.get(), [&] { window->update(); });
+    repaint.start(50);
+    WhileWaiting meanwhile(*db, 1500);
+    proxy.holdNextCommitAnswer();
+    prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
+    clickTool(*window, "保存");
+    const qint64 waitedMs = meanwhile.clock.elapsed();
+
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QVERIFY2(meanwhile.shownAtMs >= 0 && meanwhile.shownAtMs < 1500, qPrintable(QString::number(meanwhile.shownAtMs)));
+    QVERIFY2(waitedMs < db->waits().controlAnswerMs, qPrintable(QString::number(waitedMs)));
+    QVERIFY2(painted.paints >= 10, qPrintable(QString::number(painted.paints)));
+    QCOMPARE(database->scalar("SELECT COUNT(*) FROM 入帐表 WHERE 编号 = ?", {number}).toInt(), 1);
+}
+
+QUARROW_TEST(ServerWaitTest)
+#include "server_wait_test.moc"
