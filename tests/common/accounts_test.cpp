@@ -7,6 +7,8 @@
 #include "workstations.h"
 
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 using common::Account;
 using common::SaveOutcome;
@@ -35,6 +37,34 @@ Account oneAllowed(QStringList* checked = nullptr)
 void pay(Db& db, int number, const QString& key)
 {
     db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)"), {number, key});
+}
+
+// The program's accounts and the tiny one, which reads the stores' names,
+// for as long as a test runs.
+class DeclaredTinyAccount {
+public:
+    explicit DeclaredTinyAccount(const Account& account)
+        : before_(platform::declaredCheckReads()), answer_(platform::declaredAnswer())
+    {
+        std::vector<platform::CheckReads> checks = before_;
+        std::vector<platform::CheckedRead> reads;
+        for (const common::AccountRead& read : account.reads)
+            reads.push_back({read.table, read.columns});
+        checks.push_back({account.name, reads});
+        platform::declareCheckReads(checks, platform::OnUnmarkedWrite::Refuse);
+    }
+    ~DeclaredTinyAccount() { platform::declareCheckReads(before_, answer_); }
+
+private:
+    std::vector<platform::CheckReads> before_;
+    platform::OnUnmarkedWrite answer_;
+};
+
+Account readingNames()
+{
+    Account account = oneAllowed();
+    account.reads = {{QStringLiteral("库房信息表"), {QStringLiteral("名称")}}};
+    return account;
 }
 
 } // namespace
@@ -101,13 +131,79 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, common::markAccounts(t.db(), account, {QStringLiteral("甲")}));
     }
 
+    // A write that changes what a declared account reads commits only with
+    // the account marked (with no keys when it found none of its own); a
+    // column the rule does not read, or a write undone with its savepoint,
+    // needs no mark.
+    void unmarkedWriteOfWhatAnAccountReadsFails_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("inUndoneSavepoint");
+        QTest::addColumn<bool>("fails");
+        const QString insert = QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '甲')");
+        const QString rename = QStringLiteral("UPDATE 库房信息表 SET 名称 = '乙' WHERE 编号 = 7");
+        QTest::newRow("row inserted") << insert << false << false << true;
+        QTest::newRow("read column set") << rename << false << false << true;
+        QTest::newRow("row deleted") << QStringLiteral("DELETE FROM 库房信息表 WHERE 编号 = 7") << false << false << true;
+        QTest::newRow("inserted, marked") << insert << true << false << false;
+        QTest::newRow("set, marked") << rename << true << false << false;
+        QTest::newRow("other column") << QStringLiteral("UPDATE 库房信息表 SET 编号 = 8 WHERE 编号 = 7") << false << false
+                                      << false;
+        QTest::newRow("savepoint undone") << insert << false << true << false;
+    }
+    void unmarkedWriteOfWhatAnAccountReadsFails()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, marked);
+        QFETCH(bool, inUndoneSavepoint);
+        QFETCH(bool, fails);
+        TestDb t;
+        t.db().exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (7, '丙')"));
+        const Account account = readingNames();
+        const DeclaredTinyAccount declared(account);
+        const auto write = [&] {
+            return common::saveInTransaction(t.db(), [&] {
+                if (inUndoneSavepoint) {
+                    platform::Transaction undone(t.db());
+                    t.db().exec(sql);
+                } else {
+                    t.db().exec(sql);
+                }
+                if (marked)
+                    common::markAccounts(t.db(), account, {QString()});
+                return SaveOutcome::done(QStringLiteral("X1"));
+            });
+        };
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(platform::UnmarkedWrite, write());
+            QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM 库房信息表")).toInt(), 1);
+            QCOMPARE(t.db().scalar(QStringLiteral("SELECT 名称 FROM 库房信息表")).toString(), QStringLiteral("丙"));
+        } else {
+            QVERIFY(write().saved());
+        }
+    }
+
     // Two workstations each paying what only one may: each alone fits, and
     // the one that commits second reads the first one's payment under the
     // account's lock.
     void twoWritesNeverBothUseTheRoom()
     {
         TestDb t;
-        const Account account = oneAllowed();
+        // Each rule, once it has read, waits for the other's read: two rules
+        // that read side by side, with no lock between them, each find one
+        // payment. Under the lock the second reads only after the first
+        // commits.
+        std::atomic<int> reads{0};
+        Account account = oneAllowed();
+        account.rule = [&reads](Db& db, const QStringList& keys) {
+            const int paid = paidOn(db, keys.value(0));
+            ++reads;
+            for (int waited = 0; reads.load() < 2 && waited < 100; ++waited)
+                QThread::msleep(10);
+            if (paid > 1)
+                throw common::Refused(QStringLiteral("甲超过限额"));
+        };
         std::vector<SaveOutcome::Status> outcomes(2);
         runWorkstations(t, 2, [&](Db& db, int index) {
             outcomes[index] = common::saveInTransaction(db, [&] {

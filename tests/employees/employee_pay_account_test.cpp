@@ -5,6 +5,7 @@
 #include "employees/wage_rules.h"
 #include "employees/wage_store.h"
 
+#include "common/store_transaction.h"
 #include "common/write_scope.h"
 #include "platform/xlsx.h"
 #include "employee_fixtures.h"
@@ -14,6 +15,8 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 using employees::WageSettlement;
 using employees::WageSettlementStore;
@@ -342,8 +345,9 @@ void EmployeePayAccountTest::rejectionWidensTheNextPeriod()
 }
 
 // A slip in March saved on one workstation while March's settlement is
-// saved on another: each alone fits, together the slip would be paid
-// twice. The pay account lets one through.
+// saved on another, each held open at its COMMIT until the other is there
+// too: each alone fits, together the slip would be paid twice. Only the
+// pay account's lock orders the two; it lets exactly one through.
 void EmployeePayAccountTest::slipAndSettlementAtOnce()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -352,20 +356,31 @@ void EmployeePayAccountTest::slipAndSettlementAtOnce()
     setUp(t.db(), 10);
     const common::Session session = fx::user();
     std::vector<bool> saved(2);
+    std::atomic<int> ready{0};
     const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
-        if (index == 0) {
-            WageSlipStore slips(db, session);
-            WageSlip s = slip(QStringLiteral("2024-03-20"), QStringLiteral("500"));
-            saved[0] = saveSlip(slips, s).saved();
-        } else {
-            saved[1] = WageSettlementStore(db, session).save(settlement()).saved();
-        }
+        // The store's own transaction is nested in one held open: the
+        // account's rule runs at the outer COMMIT.
+        const common::SaveOutcome outcome = common::saveInTransaction(db, [&] {
+            common::SaveOutcome inner;
+            if (index == 0) {
+                WageSlipStore slips(db, session);
+                WageSlip s = slip(QStringLiteral("2024-03-20"), QStringLiteral("500"));
+                inner = saveSlip(slips, s);
+            } else {
+                inner = WageSettlementStore(db, session).save(settlement());
+            }
+            ++ready;
+            for (int waited = 0; ready.load() < 2 && waited < 200; ++waited)
+                QThread::msleep(10);
+            return inner;
+        });
+        saved[size_t(index)] = outcome.saved();
     });
     QCOMPARE(failures, QStringList(2));
-    QVERIFY(saved[0] || saved[1]);
+    QCOMPARE(int(saved[0]) + int(saved[1]), 1);
     const double settledPaid = t->scalar("SELECT COALESCE(SUM(已付金额), 0) FROM 员工工资结算表").toDouble();
     const double slipsPaid = t->scalar("SELECT COALESCE(SUM(支取金额), 0) FROM 工资表").toDouble();
-    if (saved[0] && saved[1])
+    if (saved[1])
         QCOMPARE(settledPaid, slipsPaid);
 }
 

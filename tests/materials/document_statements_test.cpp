@@ -515,12 +515,12 @@ void DocumentStatementsTest::saveAndLoadSendAFixedNumber_data()
     QTest::newRow("大材入库") << "大材入库" << Expected{10, 9, 1, -1, -1, -1, -1, -1, -1, 10, 11} << true;
     QTest::newRow("大材入库新建库存") << "大材入库新建库存" << Expected{18, 17, 1, -1, -1, -1, -1, -1, -1, -1, -1} << true;
     QTest::newRow("零星材料入库") << "零星材料入库" << Expected{10, 9, 1, -1, -1, -1, -1, -1, -1, 10, 11} << true;
-    QTest::newRow("大材入库审核") << "大材入库审核" << Expected{8, 8, 1, -1, -1, 14, 14, 12, 14, 10, 11} << true;
-    QTest::newRow("零星材料入库审核") << "零星材料入库审核" << Expected{8, 8, 1, -1, -1, 14, 14, 12, 14, 10, 11} << true;
+    QTest::newRow("大材入库审核") << "大材入库审核" << Expected{8, 8, 1, -1, -1, 15, 15, 13, 15, 10, 11} << true;
+    QTest::newRow("零星材料入库审核") << "零星材料入库审核" << Expected{8, 8, 1, -1, -1, 15, 15, 13, 15, 10, 11} << true;
     QTest::newRow("大材直进直出") << "大材直进直出" << Expected{13, 12, 1, -1, -1, -1, -1, -1, -1, 8, 9} << true;
     QTest::newRow("零星材料直进直出") << "零星材料直进直出" << Expected{13, 12, 1, -1, -1, -1, -1, -1, -1, 8, 9} << true;
-    QTest::newRow("大材直进直出审核") << "大材直进直出审核" << Expected{11, 11, 1, -1, -1, 14, 14, 12, 14, 8, 9} << true;
-    QTest::newRow("零星材料直进直出审核") << "零星材料直进直出审核" << Expected{11, 11, 1, -1, -1, 14, 14, 12, 14, 8, 9} << true;
+    QTest::newRow("大材直进直出审核") << "大材直进直出审核" << Expected{11, 11, 1, -1, -1, 15, 15, 13, 15, 8, 9} << true;
+    QTest::newRow("零星材料直进直出审核") << "零星材料直进直出审核" << Expected{11, 11, 1, -1, -1, 15, 15, 13, 15, 8, 9} << true;
     QTest::newRow("大材出库") << "大材出库" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, 8, 9} << false;
     QTest::newRow("零星材料出库") << "零星材料出库" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, 8, 9} << false;
     QTest::newRow("大材退库") << "大材退库" << Expected{8, 8, 1, 11, 12, -1, -1, -1, -1, -1, -1} << false;

@@ -76,7 +76,7 @@ void RentalStatementsTest::documentSendsAFixedNumber_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Expected>("expected");
     // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
-    QTest::newRow("租赁明细") << "租赁明细" << Expected{9, 10, 1, 15, 17, -1, -1, -1, -1, 12, 14};
+    QTest::newRow("租赁明细") << "租赁明细" << Expected{9, 11, 1, 15, 18, -1, -1, -1, -1, 12, 15};
 }
 
 void RentalStatementsTest::documentSendsAFixedNumber()

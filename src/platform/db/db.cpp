@@ -2,6 +2,7 @@
 #include "platform/db/answer_watch.h"
 #include "platform/db/postgres_script.h"
 #include "platform/db/sql_dialect.h"
+#include "platform/db/write_watch.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -177,6 +178,9 @@ struct Db::Impl {
         CommitCheck check;
     };
     std::map<QString, PendingCheck> commitChecks;
+    // Every name marked in the open transaction, with keys or without.
+    QSet<QString> marked;
+    WriteWatch watch;
     bool runningCommitChecks = false;
     void runCommitChecks(Db& db);
     qint64 serverOffsetMs = 0;
@@ -342,11 +346,19 @@ void Db::checkBeforeCommit(const QString& name, const QStringList& keys, CommitC
         throw std::logic_error("checkBeforeCommit outside a transaction");
     if (d_->runningCommitChecks)
         throw std::logic_error("checkBeforeCommit from a commit check");
+    d_->marked.insert(name);
+    if (keys.isEmpty())
+        return;
     auto& pending = d_->commitChecks[name];
     if (!pending.check)
         pending.check = std::move(check);
     for (const QString& key : keys)
         pending.keys.insert(key.trimmed());
+}
+
+void Db::buildingSchema()
+{
+    d_->watch.stopWatching();
 }
 
 bool Db::inTransaction() const
@@ -750,6 +762,8 @@ QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList&
 {
     // Before anything is sent: such a text would end or change on the way.
     refuseUnstorableTexts(params);
+    if (transactionDepth > 0)
+        watch.noteStatement(sql, transactionDepth);
     const Answer answer = answersAtOnce(sql) ? Answer::AtOnce : Answer::OfStatement;
     return onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()),
                                   [&] { return awaited(answer, [&] { return send(db, sql, params, statement); }); });
@@ -1004,6 +1018,8 @@ void Db::Impl::begin(Db& db)
     if (d.transactionDepth == 0) {
         d.transactionBroken = false;
         d.commitChecks.clear();
+        d.marked.clear();
+        d.watch.begin();
         d.transactionId = d.beginNamingTransaction(db);
     } else {
         db.exec(QStringLiteral("SAVEPOINT sp%1").arg(d.transactionDepth));
@@ -1026,8 +1042,10 @@ void Db::Impl::runCommitChecks(Db& db)
 void Db::Impl::commit(Db& db)
 {
     Impl& d = *db.d_;
-    if (d.transactionDepth == 1 && !d.transactionBroken)
+    if (d.transactionDepth == 1 && !d.transactionBroken) {
+        d.watch.verify(d.marked);
         d.runCommitChecks(db);
+    }
     d.finishPrepared();
     if (d.transactionBroken)
         throw DbError(QStringLiteral("事务中有语句失败，已回滚"));
@@ -1049,6 +1067,8 @@ void Db::Impl::commit(Db& db)
     }
     d.transactionDepth = 0;
     d.transactionId.clear();
+    d.marked.clear();
+    d.watch.clear();
 }
 
 void Db::Impl::rollback(Db& db)
@@ -1073,6 +1093,8 @@ void Db::Impl::rollbackOnServer(Impl& d, QSqlQuery& q, int depth)
     if (depth == 1) {
         ++d.statements;
         d.commitChecks.clear();
+        d.marked.clear();
+        d.watch.clear();
         d.transactionBroken = false;
         d.transactionId.clear();
         d.awaited(Answer::AtOnce, [&q] { return q.exec(QStringLiteral("ROLLBACK")); });
@@ -1083,6 +1105,8 @@ void Db::Impl::rollbackOnServer(Impl& d, QSqlQuery& q, int depth)
             q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth - 1));
         });
     }
+    if (depth > 1)
+        d.watch.forgetFrom(depth);
 }
 
 Transaction::Transaction(Db& db)
