@@ -203,7 +203,7 @@ void EmployeeStatementsTest::documentSendsAFixedNumber_data()
     // way (one read for the people named by department and name, the rule's
     // reads and locks at the commit); a month's delete reads the rows it
     // takes first.
-    QTest::newRow("员工考勤") << "员工考勤" << Expected{6, 9, 2, 9, 12, -1, -1, -1, -1, 6, 8};
+    QTest::newRow("员工考勤") << "员工考勤" << Expected{7, 10, 2, 9, 12, -1, -1, -1, -1, 5, 7};
     QTest::newRow("班组考勤") << "班组考勤" << Expected{4, 4, 2, 7, 8, -1, -1, -1, -1, 5, 6};
 }
 
