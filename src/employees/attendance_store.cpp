@@ -212,11 +212,12 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
     const QString site = sheet.site.trimmed();
     const QDate date = *sheetDate(sheet.date);
     const std::vector<AttendanceLine> lines = listedAttendanceLines(sheet.lines);
-    return common::saveInTransaction(db_, [&] {
+    QStringList numbers;
+    SaveOutcome outcome = common::saveInTransaction(db_, [&] {
         common::ensureWriteScope(db_, session_, common::WriteScope{site, AF::kSite});
         db_.lockDocument(kAttendanceTable, site + QLatin1Char('/') + date.toString(Qt::ISODate));
         const StoredPersonDays stored = storedPersonDays(site, date);
-        const QStringList numbers = lineEmployees(site, lines, stored);
+        numbers = lineEmployees(site, lines, stored);
         std::vector<AttendanceLine> touched = lines;
         if (sheet.mode == AttendanceMode::NewDay)
             refuseStoredPersonDays(site, date, lines, numbers, stored);
@@ -242,6 +243,30 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
         markAttendance(db_, days);
         return SaveOutcome::done();
     });
+    pointAtSettledLine(outcome.refusal, sheet.lines, numbers);
+    return outcome;
+}
+
+// A day refused for one employee's settled period keeps the whole sheet
+// unsaved; the refusal points at his line of the grid, where the user can
+// put back what was settled and save the other lines' corrections.
+void AttendanceStore::pointAtSettledLine(Refusal& refusal, const std::vector<AttendanceLine>& gridLines,
+                                         const QStringList& numbers)
+{
+    const QString employee = settledEmployeeOf(refusal);
+    if (employee.isEmpty())
+        return;
+    refusal.field.clear();
+    qsizetype listed = 0;
+    for (size_t i = 0; i < gridLines.size(); ++i) {
+        if (blankAttendanceLine(gridLines[i]))
+            continue;
+        if (numbers.value(listed++) == employee) {
+            refusal.field = AF::kLines;
+            refusal.line = int(i) + 1;
+            return;
+        }
+    }
 }
 
 // The person-days stored for the site and day: department and name (as

@@ -191,6 +191,8 @@ private:
     QString deletionCondition(const AttendanceFilter& filter, QVariantList& params) const;
     QString dayVersion(const QString& site, const QDate& date);
     void deletePersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines);
+    static void pointAtSettledLine(common::Refusal& refusal, const std::vector<AttendanceLine>& gridLines,
+                                   const QStringList& numbers);
     using StoredPersonDays = QHash<QString, QString>;
     StoredPersonDays storedPersonDays(const QString& site, const QDate& date);
     QStringList lineEmployees(const QString& site, const std::vector<AttendanceLine>& lines,

@@ -162,7 +162,10 @@ struct Uncounted {
     QStringList numbers;
     double counted = 0;
     double now = 0;
+    QString employee;   // of the first settlement refused
 };
+
+const QString kSettledEmployeeField = QStringLiteral("settledEmployee:");
 
 // The concerned settlements whose `figure` no longer is what the rows of
 // their period (after the previous settlement's day, up to their own) add
@@ -181,6 +184,8 @@ Uncounted uncounted(const PayKeys& p, const Settlements& settlements, DatedRows&
                 if (row.date > from && row.date <= s.date)
                     now += row.amount;
             if (checked.count(i) && (!held || s.*held) && inCents(now) != inCents(s.*figure)) {
+                if (u.numbers.isEmpty())
+                    u.employee = key.first;
                 u.numbers << s.number;
                 u.counted += s.*figure;
                 u.now += now;
@@ -195,7 +200,8 @@ void refuseNaming(const QString& message, const Uncounted& u)
 {
     if (!u.numbers.isEmpty())
         throw common::Refused(message.arg(u.numbers.join(u'、'), common::plainNumber(common::roundSignificant15(u.counted)),
-                                          common::plainNumber(common::roundSignificant15(u.now))));
+                                          common::plainNumber(common::roundSignificant15(u.now))),
+                              kSettledEmployeeField + u.employee);
 }
 
 // The wage rows of the settled periods the write touched against what
@@ -409,6 +415,11 @@ void markAttendance(Db& db, const std::vector<AttendanceDay>& days)
     for (const AttendanceDay& d : days)
         rows.push_back({d.site.trimmed(), d.employee.trimmed(), d.department.trimmed(), d.person.trimmed(), d.day});
     markRowsOf(db, attendanceAccount(), platform::Rows(kAttendanceColumns, std::move(rows)));
+}
+
+QString settledEmployeeOf(const common::Refusal& refusal)
+{
+    return refusal.field.startsWith(kSettledEmployeeField) ? refusal.field.mid(kSettledEmployeeField.size()) : QString();
 }
 
 void markEmployeeAccounts(Db& db, const QString& employeeNumber)

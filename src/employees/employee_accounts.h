@@ -21,19 +21,28 @@
 // 出勤天数 its settlement counted, from which it computed 应付金额. An
 // attendance row added, changed or deleted in the period of a waiting or
 // effective settlement so that the days no longer add up is refused naming
-// the settlement; attendance after his last settlement goes through. The
-// keys are the pay account's, the rows naming him by department and name.
+// the settlement; attendance after his last settlement goes through, and
+// so does attendance in the period of a settlement given its days typed
+// (its period held none at its save). The keys are the pay account's; a
+// row names him by the number it kept (by department and name only where
+// it kept none), so the register renaming or moving him, or adding a
+// namesake, changes none of it. A settlement saved, moved, deleted,
+// rejected or taken back marks both accounts: its period's end is the next
+// one's start.
 //
 // His debt (员工表.欠款金额, the one stored figure) against what effective
 // settlements withheld: every write that lowers the debt marks it (one
-// that raises it only helps), and so does a settlement taking effect. While a
-// settlement of his stands effective having withheld a debt, his debt may
-// not fall below nothing (a loan or fine undone, a repayment beyond it, a
-// second settlement of a debt already withheld), and no effective
-// settlement withholds less than nothing (a credit paid out as pay). Key:
-// the employee number.
+// that raises it only helps), and so does a settlement taking effect. Each
+// effective settlement withheld no more than he owed when it took effect:
+// the debt as it stood after it (what he owes now less every effective
+// change dated after it) is not below nothing. A loan or fine undone, or a
+// repayment dated before it, is refused naming it; a later loan and
+// repayment leaving him in credit are not. No effective settlement
+// withholds less than nothing (a credit paid out as pay). Key: the
+// employee number.
 
 #include "common/accounts.h"
+#include "common/outcome.h"
 #include "platform/db/db.h"
 
 #include <QDate>
@@ -82,6 +91,12 @@ struct AttendanceDay {
 // Marks the attendance accounts of the person-days, in one read whatever
 // their number.
 void markAttendance(platform::Db& db, const std::vector<AttendanceDay>& days);
+
+// The employee number whose settled period a refusal of his pay or
+// attendance account protects; empty for any other refusal. A writer of
+// several people's rows (a day's sheet) points its user at his line with
+// it, the refusal's field otherwise naming no field of the writer.
+QString settledEmployeeOf(const common::Refusal& refusal);
 
 // Marks every account of the employee, each settled period of his at every
 // site he was settled at and his debt: a change of who he is (name,

@@ -224,6 +224,7 @@ private Q_SLOTS:
     void attendanceStaysHisThroughTheRegister_data();
     void attendanceStaysHisThroughTheRegister();
     void typedDaysLeaveTheAttendanceFree();
+    void sheetRefusedForOneSettledPointsAtHisLine();
     void settlementLeavingWidensTheNext_data();
     void settlementLeavingWidensTheNext();
     void dayEnteredWhileTheSettlementIsSaved_data();
@@ -628,6 +629,39 @@ void EmployeePayAccountTest::typedDaysLeaveTheAttendanceFree()
     QCOMPARE(t->scalar("SELECT 出勤天数 FROM 员工工资结算表").toDouble(), 1.0);
     QCOMPARE(enterDay(attendance, QDate(2024, 3, 5)).message,
              employees::kDaysNoLongerCounted.arg(number, QStringLiteral("1"), QStringLiteral("2")));
+}
+
+// A day's correction of two people, 李四 (not settled) listed first and
+// 张三 (March settled) second: the settled line refuses the whole sheet,
+// nothing of it is written, and the refusal points at 张三's line. With
+// his line put back as settled, 李四's correction goes in.
+void EmployeePayAccountTest::sheetRefusedForOneSettledPointsAtHisLine()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    fx::addEmployee(t.db(), "YG002", QStringLiteral("李四"), fx::kSite);
+    const common::Session session = fx::user();
+    employees::AttendanceStore attendance(t.db(), session);
+    QCOMPARE(enterDay(attendance, QDate(2024, 3, 5), QStringLiteral("李四")).message, QString());
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements);
+
+    employees::AttendanceSheet sheet;
+    sheet.mode = employees::AttendanceMode::Correction;
+    sheet.site = fx::kSite;
+    sheet.date = QStringLiteral("2024-03-05");
+    sheet.version = attendance.savedDay(fx::kSite, QDate(2024, 3, 5), {}, {}).version;
+    sheet.lines = {{fx::kTrade, QStringLiteral("李四"), QStringLiteral("0.5")}, {}, {fx::kTrade, kPerson, QStringLiteral("0")}};
+    const common::Refusal refused = attendance.saveDay(sheet).refusal;
+    QCOMPARE(refused.message, employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("9")));
+    QCOMPARE(refused.field, employees::attendance_field::kLines);
+    QCOMPARE(refused.line, 3);
+    QCOMPARE(t->scalar("SELECT 出勤 FROM 员工考勤表 WHERE 姓名 = '李四'").toDouble(), 1.0);
+
+    sheet.lines[2].present = QStringLiteral("1");
+    QCOMPARE(attendance.saveDay(sheet).refusal.message, QString());
+    QCOMPARE(t->scalar("SELECT 出勤 FROM 员工考勤表 WHERE 姓名 = '李四'").toDouble(), 0.5);
+    QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)) - 0.5, 10.0);
 }
 
 // March and April settled on ten days each, both waiting. March deleted,
