@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "accounts/every_account.h"
 #include "common/names.h"
 #include "common/session.h"
 #include "admin/admin_windows.h"
@@ -233,6 +234,7 @@ int runApplication(int argc, char** argv)
 {
     QApplication application(argc, argv);
     platform::useChineseLocale();
+    accounts::declareEveryAccount(platform::OnUnmarkedWrite::Log);
     installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("Quarrow"));
     QApplication::setOrganizationName(QStringLiteral("Quarrow"));

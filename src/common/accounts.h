@@ -16,14 +16,31 @@
 // the first one's rows. A key names the account as the write leaves it (a
 // payment moved to another supplier marks the old and the new one), read
 // from rows the write itself holds, never from a screen.
+//
+// An account is its rows and also what decides which rows are its own and
+// on what terms (a supplier's kinds and limit, say). So that no writer can
+// forget it, each account declares what its rule reads (`reads`); the
+// program and every test executable declare every account at start
+// (accounts/every_account.h), and each transaction that changes one of
+// those tables or columns without marking the account is caught at COMMIT
+// (platform/db/write_watch.h): refused in the tests, logged in the program.
+// A writer that looked and found no key of the account still marks it,
+// with no keys.
 
 #include "platform/db/db.h"
+#include "platform/db/write_watch.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace common {
+
+// A table the rule reads and the columns of it that decide anything (none:
+// every column). A write that sets only other columns (a supplier's phone
+// number) changes no account.
+using AccountRead = platform::CheckedRead;
 
 struct Account {
     // Also the name of the lock: letters, digits and '_' only.
@@ -31,12 +48,19 @@ struct Account {
     // Throws common::Refused naming the payments beyond what an account
     // allows, for any of `keys` (sorted, each once). Reads under the lock.
     std::function<void(platform::Db&, const QStringList& keys)> rule;
+    // Everything the rule reads: its rows and its terms.
+    std::vector<AccountRead> reads;
 };
 
 // Inside a write's transaction: the accounts of `keys` (empty ones are
 // skipped) will be locked and their rule run before the transaction
-// commits. Marking one twice is harmless. Throws std::logic_error outside a
-// transaction.
+// commits. Marking one twice is harmless; marking with no keys runs no
+// rule but says the write considered the account. Throws std::logic_error
+// outside a transaction.
 void markAccounts(platform::Db& db, const Account& account, const QStringList& keys);
+
+// Declares what the accounts read to every connection of the process,
+// replacing what was declared (platform::declareCheckReads).
+void declareAccounts(const std::vector<const Account*>& accounts, platform::OnUnmarkedWrite answer);
 
 } // namespace common

@@ -405,11 +405,30 @@ void refuseWorksPaymentsBeyond(Db& db, const QStringList& contracts)
     }
 }
 
+// The contract's terms and every document that moves what may be paid on
+// it, by the columns readWorksAccounts reads.
+std::vector<common::AccountRead> worksAccountReads()
+{
+    const QStringList review{QStringLiteral("级别"), QStringLiteral("审核状态"), QStringLiteral("审核状态2"),
+                             QStringLiteral("状态")};
+    const QStringList amounts = QStringList{QStringLiteral("合同编号"), QStringLiteral("金额")} + review;
+    return {
+        {QStringLiteral("合同表"), QStringList{QStringLiteral("编号"), QStringLiteral("结算标志"), QStringLiteral("合同金额"),
+                                              QStringLiteral("付款限额"), QStringLiteral("质保金")}
+                                      + review},
+        {QStringLiteral("合同变更表"), amounts + QStringList{QStringLiteral("变更性质")}},
+        {QStringLiteral("合同索赔表"), amounts},
+        {QStringLiteral("合同奖励表"), amounts},
+        {QStringLiteral("合同付款表"), amounts + QStringList{QStringLiteral("付款类别"), QStringLiteral("机器编号")}},
+        {QStringLiteral("合同结算表"), QStringList{QStringLiteral("合同编号"), QStringLiteral("合同结算金额")} + review},
+    };
+}
+
 } // namespace
 
 const common::Account& worksContractAccount()
 {
-    static const common::Account account{kWorksAccountName, refuseWorksPaymentsBeyond};
+    static const common::Account account{kWorksAccountName, refuseWorksPaymentsBeyond, worksAccountReads()};
     return account;
 }
 

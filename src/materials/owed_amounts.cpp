@@ -46,6 +46,41 @@ void refuseNaming(const QStringList& payments)
         throw common::Refused(kPaymentsOverOwed.arg(payments.join(QStringLiteral("、"))));
 }
 
+const QStringList kReviewColumns{QStringLiteral("级别"), QStringLiteral("审核状态"), QStringLiteral("审核状态2"),
+                                 QStringLiteral("状态")};
+
+QStringList withReview(QStringList columns)
+{
+    return columns + kReviewColumns;
+}
+
+// The supplier's terms, his payments and what he is owed at a site, by the
+// columns paymentsOverOwed and owedWithinLimit read.
+std::vector<common::AccountRead> supplierPayablesReads()
+{
+    const QStringList goods = withReview({QStringLiteral("姓名"), QStringLiteral("工地名称"), QStringLiteral("付款标志"),
+                                          QStringLiteral("金额"), QStringLiteral("合同编号")});
+    const QStringList bySupplierName{QStringLiteral("供应商名称"), QStringLiteral("工地名称"), QStringLiteral("付款标志"),
+                                     QStringLiteral("金额")};
+    return {
+        {QStringLiteral("原材料供应商"), {QStringLiteral("供应商名称"), QStringLiteral("类别"), QStringLiteral("付款限额"),
+                                         QStringLiteral("编号")}},
+        {QStringLiteral("供应商帐目明细"),
+         withReview({QStringLiteral("姓名"), QStringLiteral("工地名称"), QStringLiteral("工资编号"), QStringLiteral("支取金额"),
+                     QStringLiteral("结算标志"), QStringLiteral("付款类别"), QStringLiteral("合同编号")})},
+        {QStringLiteral("材料入库表"), goods},
+        {QStringLiteral("大材直进直出表"), goods},
+        {QStringLiteral("零星材料入库表"), goods},
+        {QStringLiteral("零星材料直进直出表"), goods},
+        {QStringLiteral("固定资产管理表"), bySupplierName},
+        {QStringLiteral("设备租赁表"), bySupplierName},
+        {QStringLiteral("运力明细表"), {QStringLiteral("姓名"), QStringLiteral("工地名称"), QStringLiteral("付款标志"),
+                                       QStringLiteral("金额")}},
+        {QStringLiteral("租赁明细表"), {QStringLiteral("姓名"), QStringLiteral("工地名称"), QStringLiteral("日期"),
+                                       QStringLiteral("业务类型"), QStringLiteral("总量"), QStringLiteral("日租金")}},
+    };
+}
+
 } // namespace
 
 QString supplierPayablesKey(const QString& supplier, const QString& site)
@@ -59,13 +94,15 @@ QString supplierPayablesKey(const QString& supplier, const QString& site)
 
 const common::Account& supplierPayables()
 {
-    static const common::Account account{kPayablesLock, [](Db& db, const QStringList& keys) {
+    static const common::Account account{kPayablesLock,
+                                         [](Db& db, const QStringList& keys) {
                                              QStringList over;
                                              for (const auto& [key, payments] :
                                                   OwedCalculator(db, db.serverToday()).paymentsOverOwed(keys))
                                                  over << payments;
                                              refuseNaming(over);
-                                         }};
+                                         },
+                                         supplierPayablesReads()};
     return account;
 }
 

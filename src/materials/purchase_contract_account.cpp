@@ -106,11 +106,33 @@ void refuseOverDelivered(Db& db, const QStringList& contracts)
                 kContractPaymentsOverDelivered.arg(contract, payablePayments(db, contract).join(QStringLiteral("、"))));
 }
 
+// The contract's terms, its supplier's kinds, its deliveries and payments,
+// by the columns readFigures reads.
+std::vector<common::AccountRead> contractAccountReads()
+{
+    const QStringList review{QStringLiteral("级别"), QStringLiteral("审核状态"), QStringLiteral("审核状态2"),
+                             QStringLiteral("状态")};
+    const QStringList deliveries =
+        QStringList{QStringLiteral("合同编号"), QStringLiteral("付款标志"), QStringLiteral("金额")} + review;
+    return {
+        {QStringLiteral("供销合同表"), {QStringLiteral("编号"), QStringLiteral("付款限额"), QStringLiteral("乙方")}},
+        {QStringLiteral("原材料供应商"), {QStringLiteral("供应商名称"), QStringLiteral("类别")}},
+        {QStringLiteral("材料入库表"), deliveries},
+        {QStringLiteral("大材直进直出表"), deliveries},
+        {QStringLiteral("零星材料入库表"), deliveries},
+        {QStringLiteral("零星材料直进直出表"), deliveries},
+        {QStringLiteral("供应商帐目明细"),
+         QStringList{QStringLiteral("合同编号"), QStringLiteral("结算标志"), QStringLiteral("付款类别"), QStringLiteral("工资编号"),
+                     QStringLiteral("支取金额")}
+             + review},
+    };
+}
+
 } // namespace
 
 const common::Account& purchaseContractAccount()
 {
-    static const common::Account account{kAccountName, refuseOverDelivered};
+    static const common::Account account{kAccountName, refuseOverDelivered, contractAccountReads()};
     return account;
 }
 

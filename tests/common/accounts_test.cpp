@@ -37,6 +37,31 @@ void pay(Db& db, int number, const QString& key)
     db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)"), {number, key});
 }
 
+// The program's accounts and the tiny one, which reads the stores' names,
+// for as long as a test runs.
+class DeclaredTinyAccount {
+public:
+    explicit DeclaredTinyAccount(const Account& account)
+        : before_(platform::declaredCheckReads()), answer_(platform::declaredAnswer())
+    {
+        std::vector<platform::CheckReads> checks = before_;
+        checks.push_back({account.name, account.reads});
+        platform::declareCheckReads(checks, platform::OnUnmarkedWrite::Refuse);
+    }
+    ~DeclaredTinyAccount() { platform::declareCheckReads(before_, answer_); }
+
+private:
+    std::vector<platform::CheckReads> before_;
+    platform::OnUnmarkedWrite answer_;
+};
+
+Account readingNames()
+{
+    Account account = oneAllowed();
+    account.reads = {{QStringLiteral("库房信息表"), {QStringLiteral("名称")}}};
+    return account;
+}
+
 } // namespace
 
 class AccountsTest : public QObject {
@@ -99,6 +124,59 @@ private Q_SLOTS:
         common::saveInTransaction(t.db(), [&] { return SaveOutcome::done(QStringLiteral("X2")); });
         QVERIFY(checked.isEmpty());
         QVERIFY_THROWS_EXCEPTION(std::logic_error, common::markAccounts(t.db(), account, {QStringLiteral("甲")}));
+    }
+
+    // A write that changes what a declared account reads commits only with
+    // the account marked (with no keys when it found none of its own); a
+    // column the rule does not read, or a write undone with its savepoint,
+    // needs no mark.
+    void unmarkedWriteOfWhatAnAccountReadsFails_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("inUndoneSavepoint");
+        QTest::addColumn<bool>("fails");
+        const QString insert = QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '甲')");
+        const QString rename = QStringLiteral("UPDATE 库房信息表 SET 名称 = '乙' WHERE 编号 = 7");
+        QTest::newRow("row inserted") << insert << false << false << true;
+        QTest::newRow("read column set") << rename << false << false << true;
+        QTest::newRow("row deleted") << QStringLiteral("DELETE FROM 库房信息表 WHERE 编号 = 7") << false << false << true;
+        QTest::newRow("inserted, marked") << insert << true << false << false;
+        QTest::newRow("set, marked") << rename << true << false << false;
+        QTest::newRow("other column") << QStringLiteral("UPDATE 库房信息表 SET 编号 = 8 WHERE 编号 = 7") << false << false
+                                      << false;
+        QTest::newRow("savepoint undone") << insert << false << true << false;
+    }
+    void unmarkedWriteOfWhatAnAccountReadsFails()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, marked);
+        QFETCH(bool, inUndoneSavepoint);
+        QFETCH(bool, fails);
+        TestDb t;
+        t.db().exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (7, '丙')"));
+        const Account account = readingNames();
+        const DeclaredTinyAccount declared(account);
+        const auto write = [&] {
+            return common::saveInTransaction(t.db(), [&] {
+                if (inUndoneSavepoint) {
+                    platform::Transaction undone(t.db());
+                    t.db().exec(sql);
+                } else {
+                    t.db().exec(sql);
+                }
+                if (marked)
+                    common::markAccounts(t.db(), account, {QString()});
+                return SaveOutcome::done(QStringLiteral("X1"));
+            });
+        };
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(platform::UnmarkedWrite, write());
+            QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM 库房信息表")).toInt(), 1);
+            QCOMPARE(t.db().scalar(QStringLiteral("SELECT 名称 FROM 库房信息表")).toString(), QStringLiteral("丙"));
+        } else {
+            QVERIFY(write().saved());
+        }
     }
 
     // Two workstations each paying what only one may: each alone fits, and

@@ -1,4 +1,5 @@
 #include "test_db.h"
+#include "accounts/every_account.h"
 #include "platform/chinese_locale.h"
 #include "test_registry.h"
 
@@ -55,6 +56,9 @@ int main(int argc, char** argv)
     const std::vector<const TestEntry*> chosen = chosenClasses(argc, argv);
     QApplication app(argc, argv);
     platform::useChineseLocale();   // as start-up does: tests see what users see
+    // Before any write: each test then proves that its writers mark the
+    // accounts whose reads they change.
+    accounts::declareEveryAccount(platform::OnUnmarkedWrite::Refuse);
     if (chosen.empty()) {
         std::fprintf(stderr, "no test class named %s in this executable\n", qgetenv("QUARROW_TEST_CLASS").constData());
         return 1;

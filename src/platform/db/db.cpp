@@ -1,6 +1,7 @@
 #include "platform/db/db.h"
 #include "platform/db/postgres_script.h"
 #include "platform/db/sql_dialect.h"
+#include "platform/db/write_watch.h"
 
 #include <QAtomicInteger>
 #include <QElapsedTimer>
@@ -172,6 +173,9 @@ struct Db::Impl {
         CommitCheck check;
     };
     std::map<QString, PendingCheck> commitChecks;
+    // Every name marked in the open transaction, with keys or without.
+    QSet<QString> marked;
+    WriteWatch watch;
     bool runningCommitChecks = false;
     void runCommitChecks(Db& db);
     qint64 serverOffsetMs = 0;
@@ -260,11 +264,19 @@ void Db::checkBeforeCommit(const QString& name, const QStringList& keys, CommitC
         throw std::logic_error("checkBeforeCommit outside a transaction");
     if (d_->runningCommitChecks)
         throw std::logic_error("checkBeforeCommit from a commit check");
+    d_->marked.insert(name);
+    if (keys.isEmpty())
+        return;
     auto& pending = d_->commitChecks[name];
     if (!pending.check)
         pending.check = std::move(check);
     for (const QString& key : keys)
         pending.keys.insert(key.trimmed());
+}
+
+void Db::buildingSchema()
+{
+    d_->watch.stopWatching();
 }
 
 bool Db::inTransaction() const
@@ -610,6 +622,8 @@ QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList&
 {
     // Before anything is sent: such a text would end or change on the way.
     refuseUnstorableTexts(params);
+    if (transactionDepth > 0)
+        watch.noteStatement(sql, transactionDepth);
     return onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()), [&] { return send(db, sql, params, statement); });
 }
 
@@ -856,6 +870,8 @@ void Db::Impl::begin(Db& db)
     if (d.transactionDepth == 0) {
         d.transactionBroken = false;
         d.commitChecks.clear();
+        d.marked.clear();
+        d.watch.begin();
         d.transactionId = d.beginNamingTransaction(db);
     } else {
         db.exec(QStringLiteral("SAVEPOINT sp%1").arg(d.transactionDepth));
@@ -878,8 +894,10 @@ void Db::Impl::runCommitChecks(Db& db)
 void Db::Impl::commit(Db& db)
 {
     Impl& d = *db.d_;
-    if (d.transactionDepth == 1 && !d.transactionBroken)
+    if (d.transactionDepth == 1 && !d.transactionBroken) {
+        d.watch.verify(d.marked);
         d.runCommitChecks(db);
+    }
     d.finishPrepared();
     if (d.transactionBroken)
         throw DbError(QStringLiteral("事务中有语句失败，已回滚"));
@@ -901,6 +919,8 @@ void Db::Impl::commit(Db& db)
     }
     d.transactionDepth = 0;
     d.transactionId.clear();
+    d.marked.clear();
+    d.watch.clear();
 }
 
 void Db::Impl::rollback(Db& db)
@@ -914,6 +934,8 @@ void Db::Impl::rollback(Db& db)
         ++d.statements;
         q.exec(QStringLiteral("ROLLBACK"));
         d.commitChecks.clear();
+        d.marked.clear();
+        d.watch.clear();
         d.transactionBroken = false;
         d.transactionId.clear();
     } else if (!d.transactionBroken) {
@@ -921,6 +943,8 @@ void Db::Impl::rollback(Db& db)
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(depth - 1));
         q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth - 1));
     }
+    if (depth > 1)
+        d.watch.forgetFrom(depth);
 }
 
 Transaction::Transaction(Db& db)

@@ -205,6 +205,10 @@ public:
     QString lockingClause() const;
 
     bool inTransaction() const;
+    // The open transaction builds or converts the schema: its writes are no
+    // document's, and are not set against what the checks before COMMIT
+    // read (write_watch.h).
+    void buildingSchema();
 
     // Runs `check` just before the outermost open transaction commits, after
     // every write of it: once per `name`, with every key marked under that
@@ -212,6 +216,8 @@ public:
     // their order. A check that throws refuses the commit, and the
     // transaction rolls back. The keys are forgotten with the transaction
     // (committed, rolled back or retried); a check may not mark further keys.
+    // A name marked with no keys runs nothing, but counts as marked: the
+    // writer looked and found none of its rows (write_watch.h).
     // Throws std::logic_error outside a transaction.
     using CommitCheck = std::function<void(Db&, const QStringList& keys)>;
     void checkBeforeCommit(const QString& name, const QStringList& keys, CommitCheck check);

@@ -77,6 +77,7 @@ QStringList migrateSchema(Db& db, const QSet<QString>& applied)
     QStringList ran;
     for (const QString& name : files) {
         Transaction tx(db);
+        db.buildingSchema();
         lockSchema(db);
         if (alreadyApplied(db, name))
             continue;

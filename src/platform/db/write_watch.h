@@ -1,0 +1,90 @@
+#pragma once
+
+// A check run before COMMIT (Db::checkBeforeCommit) reads some tables, and
+// a write that changes what it reads must mark it, or the check never runs
+// on that transaction. Each check declares what it reads, once for the
+// whole process and before the first write; every connection then sets the
+// INSERT, UPDATE and DELETE statements of each transaction against those
+// reads, and at COMMIT a check whose reads were changed and that was not
+// marked in the same transaction is a writer that forgot it. The tests
+// refuse such a commit (UnmarkedWrite); the program logs it, so that a
+// writer missed by every test still saves the user's document.
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace platform {
+
+// A table a check reads and the columns of it that matter; no columns: any
+// write to the table. A row inserted or deleted always matters.
+struct CheckedRead {
+    QString table;
+    QStringList columns;
+};
+
+struct CheckReads {
+    // The name the check is marked under (Db::checkBeforeCommit).
+    QString check;
+    std::vector<CheckedRead> reads;
+};
+
+enum class OnUnmarkedWrite { Refuse, Log };
+
+// Replaces what every check of the process reads. Called at start, before
+// any connection writes (main, each test executable's main).
+void declareCheckReads(std::vector<CheckReads> checks, OnUnmarkedWrite answer);
+// What is declared now (a test that declares one check more puts it back).
+std::vector<CheckReads> declaredCheckReads();
+OnUnmarkedWrite declaredAnswer();
+
+// A transaction changed what a check reads and did not mark the check: a
+// writer's fault, never the user's.
+class UnmarkedWrite : public std::logic_error {
+public:
+    explicit UnmarkedWrite(const QString& message) : std::logic_error(message.toStdString()) {}
+};
+
+// What one statement writes: the table, and for an UPDATE the columns it
+// sets (empty for an INSERT or DELETE: whole rows). A statement may write
+// several tables (a WITH that deletes, then inserts).
+struct WrittenColumns {
+    QString table;
+    QStringList columns;
+};
+std::vector<WrittenColumns> writtenColumns(const QString& sql);
+
+// One connection's watch over its open transaction.
+class WriteWatch {
+public:
+    // At the outermost BEGIN: takes the declarations of the moment.
+    void begin();
+    // Each statement sent at savepoint depth `depth` (1: the outermost).
+    void noteStatement(const QString& sql, int depth);
+    // A savepoint at `depth` rolled back: its writes are undone.
+    void forgetFrom(int depth);
+    // The transaction's writes change no account (the schema built).
+    void stopWatching();
+    // Before COMMIT: refuses (or logs) each check whose reads a write
+    // changed and that is not among `marked`.
+    void verify(const QSet<QString>& marked) const;
+    void clear();
+
+private:
+    struct Unmarked {
+        QString check;
+        QString write;   // "table(column)" as the message names it
+        int depth;
+    };
+    std::shared_ptr<const std::vector<CheckReads>> declared_;
+    bool watching_ = false;
+    std::vector<Unmarked> needed_;
+    QHash<QString, std::vector<WrittenColumns>> parsed_;
+};
+
+} // namespace platform
