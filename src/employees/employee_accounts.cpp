@@ -382,23 +382,55 @@ QStringList markRowsOf(Db& db, const common::Account& account, const platform::R
 const QStringList kAttendanceColumns{QStringLiteral("工地名称"), QStringLiteral("员工编号"), QStringLiteral("部门"),
                                      QStringLiteral("姓名"), QStringLiteral("日期")};
 
+// What decides who an employee is, for every row that names him.
+const common::AccountRead kEmployeeIdentity{QStringLiteral("员工表"),
+                                            {QStringLiteral("编号"), QStringLiteral("工种"), QStringLiteral("姓名"),
+                                             QStringLiteral("工地名称")}};
+
+QStringList columns(const char* list)
+{
+    return QString::fromUtf8(list).split(u' ');
+}
+
+// A settlement's period and whom it settles: the terms of both period
+// accounts.
+const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编号 结算日期 审核状态 审核状态2";
+
 } // namespace
 
 const common::Account& payAccount()
 {
-    static const common::Account account{QStringLiteral("员工工资账户"), refuseUncountedPay};
+    static const common::Account account{
+        QStringLiteral("员工工资账户"), refuseUncountedPay,
+        {kEmployeeIdentity,
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("已付金额")},
+         {QStringLiteral("工资表"), columns("工地名称 类别 姓名 员工编号 日期 支取金额 借款归还 奖金 扣款 审核状态 审核状态2")}}};
     return account;
 }
 
 const common::Account& attendanceAccount()
 {
-    static const common::Account account{QStringLiteral("员工考勤账户"), refuseUncountedDays};
+    static const common::Account account{
+        QStringLiteral("员工考勤账户"), refuseUncountedDays,
+        {kEmployeeIdentity,
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("出勤天数") << QStringLiteral("按考勤天数")},
+         {QStringLiteral("员工考勤表"), columns("工地名称 部门 姓名 员工编号 日期 出勤 加班")}}};
     return account;
 }
 
 const common::Account& debtAccount()
 {
-    static const common::Account account{QStringLiteral("员工欠款账户"), refuseWithheldOverDebt};
+    // Each document's person, day, amount and what makes it effective.
+    const char* const effect = " 审核状态 审核状态2 状态 级别";
+    static const common::Account account{
+        QStringLiteral("员工欠款账户"), refuseWithheldOverDebt,
+        {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额")},
+         {QStringLiteral("借款表"), columns((QByteArray("工地名称 部门 借款人 员工编号 日期 借款金额 借款类别") + effect).constData())},
+         {QStringLiteral("还款表"), columns((QByteArray("工地名称 部门 还款人 员工编号 日期 还款金额 还款类别") + effect).constData())},
+         {QStringLiteral("罚款表"), columns((QByteArray("工地名称 部门 姓名 员工编号 日期 金额 付款方式") + effect).constData())},
+         {QStringLiteral("工资表"), columns((QByteArray("工地名称 类别 姓名 员工编号 日期 借款归还") + effect).constData())},
+         {QStringLiteral("员工工资结算表"),
+          columns((QByteArray("编号 工地名称 部门 姓名 员工编号 结算日期 欠款金额") + effect).constData())}}};
     return account;
 }
 
