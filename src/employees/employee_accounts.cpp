@@ -420,17 +420,15 @@ const common::Account& attendanceAccount()
 
 const common::Account& debtAccount()
 {
-    // Each document's person, day, amount and what makes it effective.
-    const char* const effect = " 审核状态 审核状态2 状态 级别";
+    // His debt and the settlements that withhold it. The loans, repayments,
+    // fines and wage rows the rule dates move it only while effective, and
+    // each such move changes 员工表.欠款金额, which marks the account
+    // (changeEmployeeDebts); their waiting and rejected rows count nothing.
     static const common::Account account{
         QStringLiteral("员工欠款账户"), refuseWithheldOverDebt,
         {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额")},
-         {QStringLiteral("借款表"), columns((QByteArray("工地名称 部门 借款人 员工编号 日期 借款金额 借款类别") + effect).constData())},
-         {QStringLiteral("还款表"), columns((QByteArray("工地名称 部门 还款人 员工编号 日期 还款金额 还款类别") + effect).constData())},
-         {QStringLiteral("罚款表"), columns((QByteArray("工地名称 部门 姓名 员工编号 日期 金额 付款方式") + effect).constData())},
-         {QStringLiteral("工资表"), columns((QByteArray("工地名称 类别 姓名 员工编号 日期 借款归还") + effect).constData())},
-         {QStringLiteral("员工工资结算表"),
-          columns((QByteArray("编号 工地名称 部门 姓名 员工编号 结算日期 欠款金额") + effect).constData())}}};
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("欠款金额") << QStringLiteral("状态")
+                                                                << QStringLiteral("级别")}}};
     return account;
 }
 
@@ -452,6 +450,12 @@ void markAttendance(Db& db, const std::vector<AttendanceDay>& days)
 QString settledEmployeeOf(const common::Refusal& refusal)
 {
     return refusal.field.startsWith(kSettledEmployeeField) ? refusal.field.mid(kSettledEmployeeField.size()) : QString();
+}
+
+void markUnchangedEmployees(Db& db)
+{
+    for (const common::Account* account : {&payAccount(), &attendanceAccount(), &debtAccount()})
+        common::markAccounts(db, *account, {});
 }
 
 void markEmployeeAccounts(Db& db, const QString& employeeNumber)
@@ -476,8 +480,8 @@ void markSettlementPay(Db& db, const QString& settlementNumber, SettlementMark m
                  {settlementNumber.trimmed()});
     const QStringList employees = markRowsOf(db, payAccount(), stored);
     markRowsOf(db, attendanceAccount(), stored);
-    if (mark == SettlementMark::TakingEffect)
-        common::markAccounts(db, debtAccount(), employees);
+    // What it withholds is his debt account's whether it stands or not.
+    common::markAccounts(db, debtAccount(), mark == SettlementMark::TakingEffect ? employees : QStringList());
 }
 
 } // namespace employees

@@ -98,6 +98,13 @@ void markAttendance(platform::Db& db, const std::vector<AttendanceDay>& days);
 // it, the refusal's field otherwise naming no field of the writer.
 QString settledEmployeeOf(const common::Refusal& refusal);
 
+// Marks the employee accounts as considered by a write to what they read
+// that moves no row from one employee's accounts to another's: a new
+// employee (no document names him yet), a change that leaves who he is, a
+// number given to rows that named him alone by name, a review decision
+// that leaves a settlement's period where it was.
+void markUnchangedEmployees(platform::Db& db);
+
 // Marks every account of the employee, each settled period of his at every
 // site he was settled at and his debt: a change of who he is (name,
 // department, site) must leave what they counted as it was.

@@ -88,6 +88,7 @@ const NamingTable kStampedTables[] = {
 // counted stays as it was. One statement per table.
 void stampUnnumberedRows(platform::Db& db, const QString& department, const QString& name)
 {
+    markUnchangedEmployees(db);
     for (const NamingTable& t : kStampedTables) {
         const QString matches = QStringLiteral("FROM 员工表 e WHERE e.工种 = %1.%2 AND e.姓名 = %1.%3 "
                                                "AND (e.工地名称 = %1.工地名称 OR e.工地名称 IS NULL OR e.工地名称 = '')")
@@ -222,6 +223,7 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
                 throw Refused(kNumberTaken.arg(number), EF::kNumber);
             stampUnnumberedRows(db_, e.department, e.name);
             insert(e, 0);
+            markUnchangedEmployees(db_);
             return SaveOutcome::done(number);
         }
         common::refuseStaleRecord(db_, kEmployeeTable, kEmployeeKey, {number}, e.version);
@@ -249,6 +251,8 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
         // Who he is decides which rows his settled periods count.
         if (renamed)
             markEmployeeAccounts(db_, number);
+        else
+            markUnchangedEmployees(db_);
         return SaveOutcome::done(number);
     });
 }
@@ -270,6 +274,8 @@ WriteOutcome EmployeeStore::remove(const QString& numberText, const QString& ver
         if (qRound64(debt * 100) != 0)
             return WriteOutcome::refused(Refusal(kStillOwes.arg(common::plainNumber(debt))));
         db_.exec(QStringLiteral("DELETE FROM 员工表 WHERE 编号 = ?"), {number});
+        // No document names him and he owes nothing.
+        markUnchangedEmployees(db_);
         return WriteOutcome::done();
     });
 }
@@ -339,6 +345,7 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
                     Refusal(kImportBadRow.arg(in.sheetRow).arg(kNumberTaken.arg(number)), EF::kNumber, in.sheetRow));
             insert(in.employee, in.debt);
         }
+        markUnchangedEmployees(db_);
         return SaveOutcome::done(QString::number(rows.size()));
     });
 }

@@ -356,11 +356,6 @@ void reverseSettlement(Db& db, const QString& number)
     changeDebtBy(db, s, s.debt);
 }
 
-void markStoredSettlementPay(Db& db, const review::DocumentKey& key)
-{
-    markSettlementPay(db, key.value(0).toString());
-}
-
 void markSettlementTakingEffect(Db& db, const review::DocumentKey& key)
 {
     markSettlementPay(db, key.value(0).toString(), SettlementMark::TakingEffect);
@@ -603,15 +598,15 @@ WriteOutcome WageSettlementStore::review(const QString& numberText, int step, re
         rules.effects = wageSettlementEffects();
         rules.secondLevelPassed = kSecondLevelPassed;
         // Rejected, it leaves his settled periods (the next one's then
-        // starts earlier); a rejection taken back brings it in again.
-        if (decision == review::ReviewDecision::Reject)
-            rules.effects.checkDependents = markStoredSettlementPay;
-        if (decision == review::ReviewDecision::Undo)
-            rules.refuseUndo = [&] {
-                const review::ReviewState state = reviews.state(wageSettlementKind(), {number});
-                if (state.state1 == review::kRejected || state.state2 == review::kRejected)
-                    markSettlementPay(db_, number);
-            };
+        // starts earlier); a rejection taken back brings it in again. Any
+        // other decision leaves the periods as they were (a pass taking
+        // effect checks what it withholds and counted, below).
+        const review::ReviewState before = reviews.state(wageSettlementKind(), {number});
+        const bool wasRejected = before.state1 == review::kRejected || before.state2 == review::kRejected;
+        if (decision == review::ReviewDecision::Reject || (decision == review::ReviewDecision::Undo && wasRejected))
+            markSettlementPay(db_, number);
+        else
+            markUnchangedEmployees(db_);
         reviews.decide(wageSettlementKind(), {number}, step, decision, opinion, rules);
         return {};
     });
