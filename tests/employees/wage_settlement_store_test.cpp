@@ -703,7 +703,9 @@ void WageSettlementStoreTest::secondSettlementOfOneDebtIsRefused()
 }
 
 // Two reviewers pass the two at the same moment: the employee's lock lets
-// one withhold the debt, the other is refused.
+// one withhold the debt, the other is refused. Whichever passes first,
+// April, dated after March, is the one that withheld what he no longer
+// owed then.
 void WageSettlementStoreTest::twoReviewersPassTwoSettlementsOfOneDebt()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -717,9 +719,7 @@ void WageSettlementStoreTest::twoReviewersPassTwoSettlementsOfOneDebt()
     });
     QCOMPARE(failures, QStringList(2));
     QCOMPARE(refusals.count(QString()), 1);
-    QCOMPARE(refusals.count(
-                 employees::kWithheldOverDebt.arg(numbers.join(u'、'), QStringLiteral("600"), QStringLiteral("300"))),
-             1);
+    QCOMPARE(refusals.count(employees::kWithheldOverDebt.arg(numbers[1], QStringLiteral("300"), QStringLiteral("0"))), 1);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     QCOMPARE(fx::ledgerRowCount(t.db(), numbers[0]) + fx::ledgerRowCount(t.db(), numbers[1]), 1);
 }
