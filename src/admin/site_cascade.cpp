@@ -1,5 +1,7 @@
 #include "admin/site_cascade.h"
 
+#include "common/accounts.h"
+
 #include "common/read_or.h"
 #include "common/store_rights.h"
 #include "common/store_transaction.h"
@@ -84,6 +86,8 @@ void runStep(platform::Db& db, TableCheck& tables, const CascadeStep& step, cons
     const QString column = platform::Db::checkedIdentifier(step.column);
     switch (step.match) {
     case SiteMatch::SiteName:
+        // The site's rows go whole: the accounts they name are left empty.
+        common::markAccountsOfRows(db, table, column + QStringLiteral(" = ?"), {siteName});
         db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {siteName});
         return;
     case SiteMatch::SiteNumber:

@@ -39,8 +39,13 @@ namespace common {
 
 // A table the rule reads and the columns of it that decide anything (none:
 // every column). A write that sets only other columns (a supplier's phone
-// number) changes no account.
-using AccountRead = platform::CheckedRead;
+// number) changes no account. `keyColumns`, where the table's own rows name
+// the account (a payment's 姓名 and 工地名称): what markAccountsOfRows reads.
+struct AccountRead {
+    QString table;
+    QStringList columns;
+    QStringList keyColumns = {};
+};
 
 struct Account {
     // Also the name of the lock: letters, digits and '_' only.
@@ -50,6 +55,13 @@ struct Account {
     std::function<void(platform::Db&, const QStringList& keys)> rule;
     // Everything the rule reads: its rows and its terms.
     std::vector<AccountRead> reads;
+    // The keys named by rows of `table` read with its keyColumns.
+    std::function<QStringList(const QString& table, const platform::Rows& rows)> keysOfRows = {};
+    // Locks what says which rows are the account's and on what terms (the
+    // supplier's register row), before the account's own lock: whoever
+    // changes those terms locks them first too, so the rule reads them as
+    // the other left them.
+    std::function<void(platform::Db&, const QStringList& keys)> lockTerms = {};
 };
 
 // Inside a write's transaction: the accounts of `keys` (empty ones are
@@ -62,5 +74,10 @@ void markAccounts(platform::Db& db, const Account& account, const QStringList& k
 // Declares what the accounts read to every connection of the process,
 // replacing what was declared (platform::declareCheckReads).
 void declareAccounts(const std::vector<const Account*>& accounts, platform::OnUnmarkedWrite answer);
+
+// For a writer that knows rows, not accounts (a review decision, a site's
+// removal): marks every declared account whose keys the rows of `table`
+// matching `condition` name, in one read. Called while the rows are there.
+void markAccountsOfRows(platform::Db& db, const QString& table, const QString& condition, const QVariantList& params);
 
 } // namespace common

@@ -412,23 +412,36 @@ std::vector<common::AccountRead> worksAccountReads()
     const QStringList review{QStringLiteral("级别"), QStringLiteral("审核状态"), QStringLiteral("审核状态2"),
                              QStringLiteral("状态")};
     const QStringList amounts = QStringList{QStringLiteral("合同编号"), QStringLiteral("金额")} + review;
+    const QStringList byContract{QStringLiteral("合同编号")};
     return {
-        {QStringLiteral("合同表"), QStringList{QStringLiteral("编号"), QStringLiteral("结算标志"), QStringLiteral("合同金额"),
-                                              QStringLiteral("付款限额"), QStringLiteral("质保金")}
-                                      + review},
-        {QStringLiteral("合同变更表"), amounts + QStringList{QStringLiteral("变更性质")}},
-        {QStringLiteral("合同索赔表"), amounts},
-        {QStringLiteral("合同奖励表"), amounts},
-        {QStringLiteral("合同付款表"), amounts + QStringList{QStringLiteral("付款类别"), QStringLiteral("机器编号")}},
-        {QStringLiteral("合同结算表"), QStringList{QStringLiteral("合同编号"), QStringLiteral("合同结算金额")} + review},
+        {QStringLiteral("合同表"),
+         QStringList{QStringLiteral("编号"), QStringLiteral("结算标志"), QStringLiteral("合同金额"), QStringLiteral("付款限额"),
+                     QStringLiteral("质保金")}
+             + review,
+         {QStringLiteral("编号")}},
+        {QStringLiteral("合同变更表"), amounts + QStringList{QStringLiteral("变更性质")}, byContract},
+        {QStringLiteral("合同索赔表"), amounts, byContract},
+        {QStringLiteral("合同奖励表"), amounts, byContract},
+        {QStringLiteral("合同付款表"), amounts + QStringList{QStringLiteral("付款类别"), QStringLiteral("机器编号")}, byContract},
+        {QStringLiteral("合同结算表"), QStringList{QStringLiteral("合同编号"), QStringLiteral("合同结算金额")} + review,
+         byContract},
     };
+}
+
+QStringList worksKeysOfRows(const QString& table, const platform::Rows& rows)
+{
+    const int column = rows.columnIndex(table == QStringLiteral("合同表") ? QStringLiteral("编号") : QStringLiteral("合同编号"));
+    QStringList keys;
+    for (int i = 0; column >= 0 && i < rows.size(); ++i)
+        keys << platform::textOf(rows.at(i, column)).trimmed();
+    return keys;
 }
 
 } // namespace
 
 const common::Account& worksContractAccount()
 {
-    static const common::Account account{kWorksAccountName, refuseWorksPaymentsBeyond, worksAccountReads()};
+    static const common::Account account{kWorksAccountName, refuseWorksPaymentsBeyond, worksAccountReads(), worksKeysOfRows};
     return account;
 }
 
@@ -699,6 +712,7 @@ common::WriteOutcome ContractPaymentStore::remove(const QString& contract, int s
         removePaymentLedgerRow(db_, row->number, serial);
         if (db_.exec(QStringLiteral("DELETE FROM 合同付款表 WHERE ") + kPaymentKey, {row->number, serial}).numRowsAffected() != 1)
             throw Refused(common::kStaleDocument);
+        markWorksContracts(db_, {row->number});
         refreshSettlementPaidState(db_, row->number);
         return common::WriteOutcome::done();
     });

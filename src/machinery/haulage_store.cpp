@@ -176,9 +176,12 @@ common::SaveOutcome HaulageStore::save(std::vector<HaulageLine>& entered)
         std::vector<size_t> changed = storedLinesToWrite(lines, numbers);
         const std::vector<size_t> added = openNewLines(lines, numbers);
         writeLines(lines, numbers, changed, added);
+        // A line paid at once is owed nothing: it names no account.
+        QStringList owed;
         for (const HaulageLine& line : lines)
             if (!line.paid)
-                materials::markSupplierPayables(db_, line.haulier, line.site);
+                owed << materials::supplierPayablesKey(line.haulier, line.site);
+        common::markAccounts(db_, materials::supplierPayables(), owed);
         return common::SaveOutcome::done(numbers.empty() ? QString() : numbers.front());
     });
     if (outcome.saved()) {

@@ -55,33 +55,88 @@ QStringList withReview(QStringList columns)
 }
 
 // The supplier's terms, his payments and what he is owed at a site, by the
-// columns paymentsOverOwed and owedWithinLimit read.
+// columns paymentsOverOwed and owedWithinLimit read; the rows name the
+// account by their supplier and site.
 std::vector<common::AccountRead> supplierPayablesReads()
 {
-    const QStringList goods = withReview({QStringLiteral("姓名"), QStringLiteral("工地名称"), QStringLiteral("付款标志"),
-                                          QStringLiteral("金额"), QStringLiteral("合同编号")});
-    const QStringList bySupplierName{QStringLiteral("供应商名称"), QStringLiteral("工地名称"), QStringLiteral("付款标志"),
-                                     QStringLiteral("金额")};
+    const QStringList byName{QStringLiteral("姓名"), QStringLiteral("工地名称")};
+    const QStringList bySupplierName{QStringLiteral("供应商名称"), QStringLiteral("工地名称")};
+    const QStringList goods = withReview(byName + QStringList{QStringLiteral("付款标志"), QStringLiteral("金额"), QStringLiteral("合同编号")});
+    const QStringList assets = bySupplierName + QStringList{QStringLiteral("付款标志"), QStringLiteral("金额")};
+    const QStringList goodsKeys = byName + QStringList{QStringLiteral("付款标志"), QStringLiteral("合同编号")};
     return {
         {QStringLiteral("原材料供应商"), {QStringLiteral("供应商名称"), QStringLiteral("类别"), QStringLiteral("付款限额"),
                                          QStringLiteral("编号")}},
         {QStringLiteral("供应商帐目明细"),
-         withReview({QStringLiteral("姓名"), QStringLiteral("工地名称"), QStringLiteral("工资编号"), QStringLiteral("支取金额"),
-                     QStringLiteral("结算标志"), QStringLiteral("付款类别"), QStringLiteral("合同编号")})},
-        {QStringLiteral("材料入库表"), goods},
-        {QStringLiteral("大材直进直出表"), goods},
-        {QStringLiteral("零星材料入库表"), goods},
-        {QStringLiteral("零星材料直进直出表"), goods},
-        {QStringLiteral("固定资产管理表"), bySupplierName},
-        {QStringLiteral("设备租赁表"), bySupplierName},
-        {QStringLiteral("运力明细表"), {QStringLiteral("姓名"), QStringLiteral("工地名称"), QStringLiteral("付款标志"),
-                                       QStringLiteral("金额")}},
-        {QStringLiteral("租赁明细表"), {QStringLiteral("姓名"), QStringLiteral("工地名称"), QStringLiteral("日期"),
-                                       QStringLiteral("业务类型"), QStringLiteral("总量"), QStringLiteral("日租金")}},
+         withReview(byName + QStringList{QStringLiteral("工资编号"), QStringLiteral("支取金额"), QStringLiteral("结算标志"),
+                                         QStringLiteral("付款类别"), QStringLiteral("合同编号")}),
+         byName + QStringList{QStringLiteral("付款类别"), QStringLiteral("合同编号")}},
+        {QStringLiteral("材料入库表"), goods, goodsKeys},
+        {QStringLiteral("大材直进直出表"), goods, goodsKeys},
+        {QStringLiteral("零星材料入库表"), goods, goodsKeys},
+        {QStringLiteral("零星材料直进直出表"), goods, goodsKeys},
+        {QStringLiteral("固定资产管理表"), assets, bySupplierName},
+        {QStringLiteral("设备租赁表"), assets, bySupplierName},
+        {QStringLiteral("运力明细表"), byName + QStringList{QStringLiteral("付款标志"), QStringLiteral("金额")}, byName},
+        {QStringLiteral("租赁明细表"), byName + QStringList{QStringLiteral("日期"), QStringLiteral("业务类型"), QStringLiteral("总量"),
+                                                          QStringLiteral("日租金")},
+         byName},
     };
 }
 
+// Each row's supplier at its 工地名称, where the row is of the account, by
+// the columns it has: not paid (付款标志 "已付" or 1), not on a purchase
+// contract (合同编号: the contract's account), not a prepayment or a
+// settlement's payment (付款类别: never limited here).
+QStringList payableKeysOf(const platform::Rows& rows, int supplier)
+{
+    const int site = rows.columnIndex(QStringLiteral("工地名称"));
+    const auto text = [&rows](int row, const char* column) {
+        const int index = rows.columnIndex(QString::fromUtf8(column));
+        return index < 0 ? QString() : platform::textOf(rows.at(row, index)).trimmed();
+    };
+    QStringList keys;
+    for (int i = 0; supplier >= 0 && site >= 0 && i < rows.size(); ++i) {
+        const QString paid = text(i, "付款标志");
+        if (paid == QStringLiteral("已付") || paid == QStringLiteral("1") || !text(i, "合同编号").isEmpty()
+            || !limitedByWhatIsOwed(text(i, "付款类别")))
+            continue;
+        keys << supplierPayablesKey(platform::textOf(rows.at(i, supplier)), platform::textOf(rows.at(i, site)));
+    }
+    return keys;
+}
+
+QStringList payablesKeysOfRows(const QString&, const platform::Rows& rows)
+{
+    const int supplier = rows.columnIndex(QStringLiteral("姓名"));
+    return payableKeysOf(rows, supplier >= 0 ? supplier : rows.columnIndex(QStringLiteral("供应商名称")));
+}
+
+// The suppliers' register rows, in the order of their numbers, as the
+// register's change locks its row before it writes his kinds or limit.
+void lockSuppliersOf(Db& db, const QStringList& keys)
+{
+    if (db.lockingClause().isEmpty())
+        return;
+    QVariantList names;
+    for (const QString& key : keys)
+        if (const qsizetype separator = key.indexOf(kKeySeparator); separator > 0 && !names.contains(key.left(separator)))
+            names << key.left(separator);
+    if (!names.isEmpty())
+        lockSupplierRows(db, names);
+}
+
 } // namespace
+
+void lockSupplierRows(Db& db, const QVariantList& names)
+{
+    if (db.lockingClause().isEmpty() || names.isEmpty())
+        return;
+    db.query(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 IN (%1) ORDER BY 编号")
+                     .arg(platform::placeholders(names.size()))
+                 + db.lockingClause(),
+             names);
+}
 
 QString supplierPayablesKey(const QString& supplier, const QString& site)
 {
@@ -102,7 +157,7 @@ const common::Account& supplierPayables()
                                                  over << payments;
                                              refuseNaming(over);
                                          },
-                                         supplierPayablesReads()};
+                                         supplierPayablesReads(), payablesKeysOfRows, lockSuppliersOf};
     return account;
 }
 
@@ -119,23 +174,15 @@ bool limitedByWhatIsOwed(const QString& paymentClass)
 
 void markSupplierPayables(Db& db, const platform::Rows& rows, const QString& supplierColumn)
 {
-    const int supplier = rows.columnIndex(supplierColumn);
-    const int site = rows.columnIndex(QStringLiteral("工地名称"));
-    if (supplier < 0 || site < 0)
+    // No stored rows (a new document): none of his accounts held them.
+    if (rows.isEmpty()) {
+        common::markAccounts(db, supplierPayables(), {});
         return;
-    const auto text = [&rows](int row, const char* column) {
-        const int index = rows.columnIndex(QString::fromUtf8(column));
-        return index < 0 ? QString() : platform::textOf(rows.at(row, index)).trimmed();
-    };
-    QStringList keys;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString paid = text(i, "付款标志");
-        if (paid == QStringLiteral("已付") || paid == QStringLiteral("1") || !text(i, "合同编号").isEmpty()
-            || !limitedByWhatIsOwed(text(i, "付款类别")))
-            continue;
-        keys << supplierPayablesKey(platform::textOf(rows.at(i, supplier)), platform::textOf(rows.at(i, site)));
     }
-    common::markAccounts(db, supplierPayables(), keys);
+    const int supplier = rows.columnIndex(supplierColumn);
+    if (supplier < 0 || rows.columnIndex(QStringLiteral("工地名称")) < 0)
+        return;
+    common::markAccounts(db, supplierPayables(), payableKeysOf(rows, supplier));
 }
 
 void markSupplierPayablesEverywhere(Db& db, const QString& supplier)
@@ -368,18 +415,23 @@ std::map<QString, QStringList> OwedCalculator::paymentsOverOwed(const QStringLis
         return over;
     QVariantList params;
     const QString pairsSql = pairCondition(pairs, QStringLiteral("姓名"), params);
+    // A prepayment stands whatever is owed, but what an "应付" payment may
+    // reach is what is owed less every open payment, prepayments included,
+    // as the save offers it.
     const platform::Rows payments = db_.query(
-        QStringLiteral("SELECT 姓名, 工地名称, 工资编号, 支取金额 FROM 供应商帐目明细 WHERE ") + pairsSql
-            + QStringLiteral(" AND COALESCE(结算标志, 0) = 0 AND COALESCE(付款类别, '') <> '预付' AND ")
+        QStringLiteral("SELECT 姓名, 工地名称, 工资编号, 支取金额, 付款类别 FROM 供应商帐目明细 WHERE ") + pairsSql
+            + QStringLiteral(" AND COALESCE(结算标志, 0) = 0 AND ")
             + review::effectiveCondition(names::review_kind::kSupplierPayment) + kNoContract
             + QStringLiteral(" ORDER BY 工资编号"),
         params);
     std::map<QString, std::pair<QStringList, double>> paid;
     for (int i = 0; i < payments.size(); ++i) {
         auto& [numbers, amount] = paid[keyOf(payments.at(i, 0), payments.at(i, 1))];
-        numbers << platform::textOf(payments.at(i, 2));
+        if (limitedByWhatIsOwed(platform::textOf(payments.at(i, 4))))
+            numbers << platform::textOf(payments.at(i, 2));
         amount += payments.at(i, 3).toDouble();
     }
+    std::erase_if(paid, [](const auto& entry) { return entry.second.first.isEmpty(); });
     if (paid.empty())
         return over;
     QStringList paidKeys;

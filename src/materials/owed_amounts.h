@@ -41,6 +41,9 @@ inline const QString kPaymentsOverOwed =
 // owed, naming them; prepayments are never limited. Its key is
 // supplierPayablesKey(supplier, site).
 const common::Account& supplierPayables();
+// Locks the register rows of the suppliers named (PostgreSQL), in the order
+// of their numbers: what the rules of his accounts read his terms under.
+void lockSupplierRows(platform::Db& db, const QVariantList& names);
 // Empty when the supplier or the site is.
 QString supplierPayablesKey(const QString& supplier, const QString& site);
 

@@ -97,11 +97,11 @@ QStringList payablePayments(Db& db, const QString& contract)
 }
 
 // Prepayments stand whatever was delivered; the "应付" payments only
-// within it.
+// within it, less the prepayments, as the save offers them.
 void refuseOverDelivered(Db& db, const QStringList& contracts)
 {
     for (const auto& [contract, f] : readFigures(db, contracts, QString()))
-        if (cents(f.paidPayable) > 0 && cents(f.paidPayable) > cents(f.shown.allowed))
+        if (cents(f.paidPayable) > 0 && cents(f.shown.paid) > cents(f.shown.allowed))
             throw common::Refused(
                 kContractPaymentsOverDelivered.arg(contract, payablePayments(db, contract).join(QStringLiteral("、"))));
 }
@@ -114,25 +114,61 @@ std::vector<common::AccountRead> contractAccountReads()
                              QStringLiteral("状态")};
     const QStringList deliveries =
         QStringList{QStringLiteral("合同编号"), QStringLiteral("付款标志"), QStringLiteral("金额")} + review;
+    const QStringList byContract{QStringLiteral("合同编号")};
     return {
-        {QStringLiteral("供销合同表"), {QStringLiteral("编号"), QStringLiteral("付款限额"), QStringLiteral("乙方")}},
+        {QStringLiteral("供销合同表"), {QStringLiteral("编号"), QStringLiteral("付款限额"), QStringLiteral("乙方")},
+         {QStringLiteral("编号")}},
         {QStringLiteral("原材料供应商"), {QStringLiteral("供应商名称"), QStringLiteral("类别")}},
-        {QStringLiteral("材料入库表"), deliveries},
-        {QStringLiteral("大材直进直出表"), deliveries},
-        {QStringLiteral("零星材料入库表"), deliveries},
-        {QStringLiteral("零星材料直进直出表"), deliveries},
+        {QStringLiteral("材料入库表"), deliveries, byContract},
+        {QStringLiteral("大材直进直出表"), deliveries, byContract},
+        {QStringLiteral("零星材料入库表"), deliveries, byContract},
+        {QStringLiteral("零星材料直进直出表"), deliveries, byContract},
         {QStringLiteral("供应商帐目明细"),
          QStringList{QStringLiteral("合同编号"), QStringLiteral("结算标志"), QStringLiteral("付款类别"), QStringLiteral("工资编号"),
                      QStringLiteral("支取金额")}
-             + review},
+             + review,
+         {QStringLiteral("合同编号"), QStringLiteral("付款类别")}},
     };
+}
+
+// A prepayment stands whatever was delivered: its own writes leave the
+// account's rule alone (the rule still counts it against the "应付" ones).
+QStringList contractKeysOfRows(const QString& table, const platform::Rows& rows)
+{
+    const int column =
+        rows.columnIndex(table == QStringLiteral("供销合同表") ? QStringLiteral("编号") : QStringLiteral("合同编号"));
+    const int paymentClass = rows.columnIndex(QStringLiteral("付款类别"));
+    QStringList keys;
+    for (int i = 0; column >= 0 && i < rows.size(); ++i) {
+        const QString kind = paymentClass < 0 ? QString() : platform::textOf(rows.at(i, paymentClass)).trimmed();
+        if (kind != QStringLiteral("预付") && kind != QStringLiteral("结算付款"))
+            keys << platform::textOf(rows.at(i, column)).trimmed();
+    }
+    return keys;
+}
+
+// The register rows of the contracts' suppliers, whose kinds say which
+// deliveries count: the register's change of them locks the row first.
+void lockSuppliersOfContracts(Db& db, const QStringList& contracts)
+{
+    if (db.lockingClause().isEmpty() || contracts.isEmpty())
+        return;
+    QVariantList numbers;
+    for (const QString& contract : contracts)
+        numbers << contract;
+    db.query(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 IN (SELECT 乙方 FROM 供销合同表 WHERE 编号 IN (%1)) "
+                            "ORDER BY 编号")
+                     .arg(platform::placeholders(numbers.size()))
+                 + db.lockingClause(),
+             numbers);
 }
 
 } // namespace
 
 const common::Account& purchaseContractAccount()
 {
-    static const common::Account account{kAccountName, refuseOverDelivered, contractAccountReads()};
+    static const common::Account account{kAccountName, refuseOverDelivered, contractAccountReads(), contractKeysOfRows,
+                                         lockSuppliersOfContracts};
     return account;
 }
 
@@ -143,10 +179,7 @@ void markPurchaseContracts(Db& db, const QStringList& contracts)
 
 void markPurchaseContractsOf(Db& db, const platform::Rows& rows)
 {
-    QStringList contracts;
-    for (int i = 0; i < rows.size(); ++i)
-        contracts << platform::textOf(rows.value(i, QStringLiteral("合同编号"))).trimmed();
-    markPurchaseContracts(db, contracts);
+    markPurchaseContracts(db, contractKeysOfRows(QString(), rows));
 }
 
 void markPurchaseContractsOfDelivery(Db& db, const QString& table, const QString& number)

@@ -14,4 +14,27 @@ void lockPurchaseContract(platform::Db& db, const QString& number)
     db.lockRow(table, QStringLiteral("编号"), contract);
 }
 
+void lockPurchaseContracts(platform::Db& db, const QStringList& numbers)
+{
+    QStringList contracts;
+    for (const QString& number : numbers)
+        if (!number.trimmed().isEmpty() && !contracts.contains(number.trimmed()))
+            contracts << number.trimmed();
+    if (contracts.size() < 2) {
+        lockPurchaseContract(db, contracts.value(0));
+        return;
+    }
+    contracts.sort();
+    const QString table = QStringLiteral("供销合同表");
+    db.lockDocuments(table, contracts);
+    if (db.lockingClause().isEmpty())
+        return;
+    QVariantList values;
+    for (const QString& contract : contracts)
+        values << contract;
+    db.query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 编号 IN (%1) ORDER BY 编号").arg(platform::placeholders(values.size()))
+                 + db.lockingClause(),
+             values);
+}
+
 } // namespace materials

@@ -13,11 +13,15 @@
 // own (a payment, a settlement): the contract always comes first.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform { class Db; }
 
 namespace materials {
 
 void lockPurchaseContract(platform::Db& db, const QString& number);
+// Several contracts in one sorted step (a payment moved from one contract
+// to another): two such moves crosswise take them in the same order.
+void lockPurchaseContracts(platform::Db& db, const QStringList& numbers);
 
 } // namespace materials

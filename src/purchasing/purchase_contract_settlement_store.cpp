@@ -11,6 +11,7 @@
 #include "common/text_checks.h"
 #include "common/write_scope.h"
 #include "materials/contract_actuals.h"
+#include "materials/owed_amounts.h"
 #include "materials/purchase_contract_account.h"
 #include "materials/purchase_contract_lock.h"
 #include "suppliers/supplier_settlement_store.h"
@@ -353,8 +354,10 @@ SaveOutcome PurchaseContractSettlementStore::settle(PurchaseContractSettlement s
                   s.bank.trimmed(), s.account.trimmed(), s.remark, date, s.site, s.paidFlag.trimmed(),
                   common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective, columns.level});
         markContract(s.number, s, date, lines);
-        // What it takes into the settlement leaves the contract's account.
+        // What it takes into the settlement leaves the contract's account;
+        // rows on a contract are of no payables account outside contracts.
         materials::markPurchaseContracts(db_, {contract});
+        common::markAccounts(db_, materials::supplierPayables(), {});
         // Settled at save whatever the level: a review changes the row only.
         // A settlement paid at once has nothing left to pay, so no money
         // moves and no ledger row is written.
@@ -453,6 +456,7 @@ WriteOutcome PurchaseContractSettlementStore::remove(const QString& number, cons
             throw Refused(common::kStaleDocument, F::kNumber);
         // Its deliveries and payments come back into the contract's account.
         materials::markPurchaseContracts(db_, {lockContractOf(settlement)});
+        common::markAccounts(db_, materials::supplierPayables(), {});
         const auto guardAndRestore = [&](platform::Db& db, const QString& n) {
             if (db.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ?"), {n}).isValid())
                 throw Refused(kPaidAgainst, F::kNumber);

@@ -11,6 +11,7 @@
 #include "common/line_amounts.h"
 #include "common/text_checks.h"
 #include "platform/db/db.h"
+#include "materials/purchase_contract_account.h"
 #include "materials/purchase_contract_lock.h"
 #include "purchasing/purchase_contract_review_store.h"
 #include "review/review_service.h"
@@ -360,6 +361,8 @@ common::SaveOutcome PurchaseContractStore::save(const PurchaseContract& c)
             deleteLines(db, number);
         });
         insertHeader(db_, c, stored.number, stored.maker, columns, nextSaveCount(stored.rows));
+        // Its 付款限额 and 乙方 are the terms of its account.
+        materials::markPurchaseContracts(db_, {stored.number});
         insertLines(db_, c, stored.number);
         reviews.afterSave(kind, {stored.number}, level, effects);
         return common::SaveOutcome::done(stored.number, columns.level);
@@ -378,6 +381,7 @@ common::WriteOutcome PurchaseContractStore::remove(const QString& number, const 
                 if (!citing.isEmpty())
                     throw Refused(kCited.arg(citing));
                 deleteLines(db, n);
+                materials::markPurchaseContracts(db, {n});
             },
             common::FlatDocuments::Purpose::Delete);
         return common::WriteOutcome::done();

@@ -1,5 +1,7 @@
 #include "review/review_service.h"
 
+#include "common/accounts.h"
+
 #include "common/lookups.h"
 #include "common/session.h"
 #include "common/text_checks.h"
@@ -143,6 +145,9 @@ int ReviewService::update(const ReviewKind& kind, const DocumentKey& key, const 
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
                             .arg(Db::checkedIdentifier(stateTable(kind)), set, keyCondition(kind), condition);
     setValues << stateKey(kind, key) << conditionValues;
+    // Whatever account the document counts toward is marked by the one
+    // place every decision passes, whether or not its store thought of it.
+    common::markAccountsOfRows(db_, stateTable(kind), keyCondition(kind), stateKey(kind, key));
     const int changed = db_.exec(sql, setValues).numRowsAffected();
     // A document is decided as a whole: rows left in another state would
     // split it, so the caller's transaction rolls the others back.

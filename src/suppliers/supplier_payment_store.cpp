@@ -389,10 +389,9 @@ bool SupplierPaymentStore::contractSettled(const QString& contract)
 // a payment waiting for its review takes no room until it is passed.
 double SupplierPaymentStore::contractPayable(const QString&, const QString& contract, const QString& exceptNumber)
 {
+    // A contract without a limit figure allows what was delivered, less
+    // what was paid on it as with one.
     const materials::ContractAccountFigures f = materials::purchaseContractFigures(db_, contract, exceptNumber);
-    // A contract without a limit figure pays what was delivered.
-    if (f.found && !f.limitSet)
-        return f.delivered;
     // In cents, as every money limit is compared: the message shows 40.44,
     // not the float's 40.4400000000001.
     return common::roundDecimals(f.allowed - f.paid, 2);
@@ -443,10 +442,17 @@ void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, b
     if (!isSettlementPayment(p))
         return;
     const QString settlement = p.settlement.trimmed();
+    // A payment stands only on a settlement that is effective, as on a
+    // contract's: one still waiting for its review may yet be rejected.
     const platform::Rows row = db_.query(
-        QStringLiteral("SELECT 姓名, 付款标志, 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {settlement});
+        QStringLiteral("SELECT 姓名, 付款标志, 合同编号, CASE WHEN ")
+            + review::effectiveCondition(names::review_kind::kSupplierSettlement)
+            + QStringLiteral(" THEN 1 ELSE 0 END FROM 供应商结算表 WHERE 编号 = ?"),
+        {settlement});
     if (row.isEmpty() || !textOf(row.at(0, 2)).trimmed().isEmpty())
         throw Refused(kNoSettlement, payment_field::kSettlement);
+    if (row.at(0, 3).toInt() == 0)
+        throw Refused(kSettlementNotEffective, payment_field::kSettlement);
     if (adding && textOf(row.at(0, 1)).trimmed() == QStringLiteral("已付"))
         throw Refused(kSettlementPaid, payment_field::kSettlement);
     if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed())
@@ -489,11 +495,15 @@ QString SupplierPaymentStore::payableContractSite(const SupplierPayment& p)
 
 // An "应付" payment on a contract is made on what the contract's
 // deliveries allow: its account is checked before the write commits.
+// A prepayment stands whatever was delivered (the rule counts it against
+// the "应付" ones, which the save offers less it); a payment outside
+// contracts is of no contract's account.
 void SupplierPaymentStore::markContractAccount(const SupplierPayment& p)
 {
     const QString paymentClass = p.paymentClass.trimmed();
-    if (book_ == PaymentBook::OnContract && paymentClass != kPrepayment && paymentClass != kSettlementPayment)
-        materials::markPurchaseContracts(db_, {p.contract.trimmed()});
+    const bool onContract =
+        book_ == PaymentBook::OnContract && paymentClass != kPrepayment && paymentClass != kSettlementPayment;
+    materials::markPurchaseContracts(db_, onContract ? QStringList{p.contract.trimmed()} : QStringList{});
 }
 
 // A prepayment is never limited, but a settled contract is not paid ahead.
@@ -730,7 +740,14 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
         const review::ReviewKind& kind = paymentKind(book_);
         const review::ReviewEffects effects = this->effects();
         // What the stored payment counted against, then what it will count
-        // against now, before its own lock.
+        // against now, before its own lock. A payment moved to another
+        // contract locks both in one sorted step: two moved crosswise take
+        // them in the same order.
+        if (book_ == PaymentBook::OnContract && !p.number.trimmed().isEmpty())
+            materials::lockPurchaseContracts(
+                db_, {platform::textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商帐目明细 WHERE 工资编号 = ?"),
+                                                  {p.number.trimmed()})),
+                      p.contract});
         reviews.lockForChange(kind, {p.number.trimmed()}, effects);
         lockCountedAgainst(p);
         if (book_ == PaymentBook::OnContract)
@@ -757,6 +774,7 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
         }
         checkLimits(p, stored.isNew());
         markContractAccount(p);
+        materials::markPurchaseContractsOf(db_, stored.rows);
         const int level = reviews.levelAtSave(kind, p.site.trimmed());
         if (stored.isNew())
             insertWindowPayment(p, stored.maker, level);
@@ -790,6 +808,8 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
         if (hasContract(stored.rows) != (book_ == PaymentBook::OnContract))
             throw Refused(common::kStaleDocument);
         common::removeLedgerRows(db_, stored.number);
+        materials::markSupplierPayables(db_, stored.rows, QStringLiteral("姓名"));
+        materials::markPurchaseContractsOf(db_, stored.rows);
         const StoredPayment old = storedPayment(stored.rows);
         if (old.paymentClass == kSettlementPayment)
             refreshSettlementPaidState(old.settlement);

@@ -8,6 +8,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "materials/owed_amounts.h"
+#include "materials/purchase_contract_account.h"
 
 namespace suppliers {
 
@@ -142,6 +143,17 @@ bool referenced(Db& db, int number, const QString& name)
     return false;
 }
 
+// His kinds and limit are the terms of every account of his: the payables
+// at each site where he holds anything, and his purchase contracts, whose
+// deliveries count by his kinds. Marked old and new alike (his name, which
+// finds them, never changes).
+void markTermsChanged(Db& db, const QString& supplier)
+{
+    materials::markSupplierPayablesEverywhere(db, supplier);
+    materials::markPurchaseContracts(
+        db, db.query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ?"), {supplier.trimmed()}).texts(0));
+}
+
 } // namespace
 
 // ---- suppliers ----
@@ -232,6 +244,8 @@ SaveOutcome SupplierStore::add(SupplierRecord record)
         db_.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 法人职务, 邮政编号, 电话, 地址, "
                                 "付款限额, 银行, 银行帐号, 核算标志) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  values);
+        // Rows that named him before he was registered now count by his terms.
+        markTermsChanged(db_, record.name);
         return SaveOutcome::done(QString::number(number));
     });
 }
@@ -258,11 +272,20 @@ SaveOutcome SupplierStore::change(SupplierRecord record)
                                  || storedLimit.isNull() || values.at(7).toDouble() != storedLimit.toDouble();
         values.removeAt(1);
         values += record.number;
-        db_.exec(QStringLiteral("UPDATE 原材料供应商 SET 类别 = ?, 姓名 = ?, 法人职务 = ?, 邮政编号 = ?, 电话 = ?, "
-                                "地址 = ?, 付款限额 = ?, 银行 = ?, 银行帐号 = ?, 核算标志 = ? WHERE 编号 = ?"),
-                 values);
-        if (owedChanges)
-            materials::markSupplierPayablesEverywhere(db_, record.name);
+        // The terms are written only when they change, and then every
+        // account they decide is marked; his phone number changes none.
+        if (owedChanges) {
+            db_.exec(QStringLiteral("UPDATE 原材料供应商 SET 类别 = ?, 姓名 = ?, 法人职务 = ?, 邮政编号 = ?, 电话 = ?, "
+                                    "地址 = ?, 付款限额 = ?, 银行 = ?, 银行帐号 = ?, 核算标志 = ? WHERE 编号 = ?"),
+                     values);
+            markTermsChanged(db_, record.name);
+        } else {
+            values.removeAt(6);
+            values.removeAt(0);
+            db_.exec(QStringLiteral("UPDATE 原材料供应商 SET 姓名 = ?, 法人职务 = ?, 邮政编号 = ?, 电话 = ?, "
+                                    "地址 = ?, 银行 = ?, 银行帐号 = ?, 核算标志 = ? WHERE 编号 = ?"),
+                     values);
+        }
         return SaveOutcome::done(QString::number(record.number));
     });
 }
@@ -283,6 +306,9 @@ WriteOutcome SupplierStore::remove(int number, const QString& version)
         common::refuseStaleRecord(db_, kSuppliers, kSupplierKey, {number}, version);
         if (referenced(db_, number, platform::textOf(name)))
             return WriteOutcome::refused(Refusal(kInUse));
+        // Nothing names him: no account of his is left to change.
+        common::markAccounts(db_, materials::supplierPayables(), {});
+        common::markAccounts(db_, materials::purchaseContractAccount(), {});
         db_.exec(QStringLiteral("DELETE FROM 原材料供应商 WHERE 编号 = ?"), {number});
         return WriteOutcome::done();
     });

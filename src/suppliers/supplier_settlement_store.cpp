@@ -11,6 +11,7 @@
 #include "common/flat_document.h"
 #include "common/write_scope.h"
 #include "common/names.h"
+#include "materials/purchase_contract_account.h"
 #include "review/review_service.h"
 
 namespace suppliers {
@@ -483,6 +484,8 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
         // the other's rows.
         db_.lockDocument(kTable, s.supplier.trimmed() + QLatin1Char('|') + s.site.trimmed());
         materials::markSupplierPayables(db_, s.supplier, s.site);
+        // It takes no row on a purchase contract: those settle per contract.
+        materials::markPurchaseContracts(db_, {});
         common::ensureWriteScope(db_, session_, common::WriteScope{s.site.trimmed(), settlement_field::kSite});
         if (const std::optional<QString> pending = pendingDocumentRefusal(s.supplier, s.site))
             throw common::Refused(*pending, settlement_field::kSite);
@@ -521,6 +524,12 @@ WriteOutcome SupplierSettlementStore::remove(const QString& number, const QStrin
             review::ReviewService(db, session_).ensureChangeable(settlementKind(), {n});
             if (guard.password && !admin::operationPasswordMatches(db, admin::guarded::kDeleteSupplierSettlement, *guard.password))
                 throw common::Refused(kWrongPassword, settlement_field::kPassword);
+            // What it gives back is open again at the supplier's site, under
+            // his terms as they are now: his account checks it at COMMIT.
+            const platform::Rows owner =
+                db.query(QStringLiteral("SELECT 姓名, 工地名称 FROM 供应商结算表 WHERE 编号 = ?"), {n});
+            materials::markSupplierPayables(db, owner, QStringLiteral("姓名"));
+            materials::markPurchaseContracts(db, {});
             restoreDocuments(n);
         };
         // A delete is checked against the stored settlement's own site.

@@ -7,6 +7,8 @@
 #include "workstations.h"
 
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 using common::Account;
 using common::SaveOutcome;
@@ -45,7 +47,10 @@ public:
         : before_(platform::declaredCheckReads()), answer_(platform::declaredAnswer())
     {
         std::vector<platform::CheckReads> checks = before_;
-        checks.push_back({account.name, account.reads});
+        std::vector<platform::CheckedRead> reads;
+        for (const common::AccountRead& read : account.reads)
+            reads.push_back({read.table, read.columns});
+        checks.push_back({account.name, reads});
         platform::declareCheckReads(checks, platform::OnUnmarkedWrite::Refuse);
     }
     ~DeclaredTinyAccount() { platform::declareCheckReads(before_, answer_); }
@@ -185,7 +190,20 @@ private Q_SLOTS:
     void twoWritesNeverBothUseTheRoom()
     {
         TestDb t;
-        const Account account = oneAllowed();
+        // Each rule, once it has read, waits for the other's read: two rules
+        // that read side by side, with no lock between them, each find one
+        // payment. Under the lock the second reads only after the first
+        // commits.
+        std::atomic<int> reads{0};
+        Account account = oneAllowed();
+        account.rule = [&reads](Db& db, const QStringList& keys) {
+            const int paid = paidOn(db, keys.value(0));
+            ++reads;
+            for (int waited = 0; reads.load() < 2 && waited < 100; ++waited)
+                QThread::msleep(10);
+            if (paid > 1)
+                throw common::Refused(QStringLiteral("甲超过限额"));
+        };
         std::vector<SaveOutcome::Status> outcomes(2);
         runWorkstations(t, 2, [&](Db& db, int index) {
             outcomes[index] = common::saveInTransaction(db, [&] {

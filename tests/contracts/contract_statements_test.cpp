@@ -71,7 +71,7 @@ void ContractStatementsTest::documentSendsAFixedNumber_data()
     QTest::addColumn<Expected>("expected");
     // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg; on
     // PostgreSQL a write that marks the contract's account takes its lock.
-    QTest::newRow("总(分)包合同") << "总(分)包合同" << Expected{11, 14, 5, 20, 25, 9, 10, 13, 16, 13, 15};
+    QTest::newRow("总(分)包合同") << "总(分)包合同" << Expected{11, 14, 5, 20, 25, 11, 13, 14, 17, 13, 15};
 }
 
 void ContractStatementsTest::documentSendsAFixedNumber()

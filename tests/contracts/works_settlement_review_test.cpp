@@ -140,8 +140,10 @@ void WorksSettlementReviewTest::undo_data()
                                                                 << R::kPaidAgainstNoUndo << pass << none;
     QTest::newRow("refused while a pending settlement payment waits on it") << 1 << QList<int>{1} << false << 1
                                                                             << R::kPaidAgainstNoUndo << pass << none;
-    QTest::newRow("a payment does not hold a level that is not the last") << 2 << QList<int>{1} << true << 1 << ok
-                                                                           << none << none;
+    // No effective payment stands on a settlement passed at a level that is
+    // not its last: a waiting one does not hold that level.
+    QTest::newRow("a pending payment does not hold a level that is not the last") << 2 << QList<int>{1} << false << 1
+                                                                                   << ok << none << none;
 }
 
 void WorksSettlementReviewTest::undo()

@@ -7,6 +7,7 @@
 #include "platform/db/sql_dialect.h"
 #include "platform/xlsx.h"
 #include "scripted_prompter.h"
+#include "common/accounts.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
@@ -288,6 +289,8 @@ void MovementLedgerTest::longHistoryIsHeldAsFigures()
         for (int i = 0; i < kIssues; ++i)
             insert(t.db(), {"材料出库表", QStringLiteral("编号=C%1").arg(i, 4, 10, QChar(u'0')), "日期=2026-02-01",
                             "总量=2", "库房名称=一号库", "工地名称=甲工地"});
+        // Seeded in one transaction, and checked as any write of them is.
+        common::markAccountsOfRows(t.db(), kReceipt, QStringLiteral("1 = 1"), {});
         tx.commit();
     }
     const common::Session session = keeper();
@@ -361,6 +364,7 @@ void MovementLedgerTest::pagesReadFromTheirAnchors()
         for (int i = 0; i < kIssues; ++i)
             insert(t.db(), {"材料出库表", "编号=C1", "日期=2026-02-01", "总量=2", QStringLiteral("备注=c%1").arg(i),
                             "库房名称=一号库", "工地名称=甲工地"});
+        common::markAccountsOfRows(t.db(), kReceipt, QStringLiteral("1 = 1"), {});
         tx.commit();
     }
     // By day (NULL where the database puts it), then number, then as entered.

@@ -10,12 +10,15 @@
 #include "materials/bulk_receipt_store.h"
 #include "materials/purchase_contract_account.h"
 #include "suppliers/supplier_payment_store.h"
+#include "suppliers/supplier_records_store.h"
 
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
 
 #include <QMutex>
+#include <QThread>
+#include <atomic>
 #include <QTest>
 
 using materials::BulkReceipt;
@@ -126,7 +129,192 @@ private Q_SLOTS:
     void deliveriesStayUnderThePayments();
     void paymentsCountOnceEffective();
     void aDeliveryUndoneWhileAPaymentOnItIsPassed();
+    void aCutUnderAPrepayment_data();
+    void aCutUnderAPrepayment();
+    void supplierKindsChangedUnderTheContract_data();
+    void supplierKindsChangedUnderTheContract();
+    void payableWithoutALimitLeavesOutWhatWasPaid();
+    void paymentsMovedCrosswiseBetweenContracts();
 };
+
+namespace purchase_contract_account {
+
+// The register's change of the supplier's kinds, as the supplier window
+// sends it.
+common::SaveOutcome changeKinds(Db& db, const QString& kinds)
+{
+    const common::Session session = person(QStringLiteral("张三"));
+    suppliers::SupplierStore store(db, session);
+    suppliers::SupplierRecord r;
+    r.number = 1;
+    r.kinds = suppliers::kindTicks(kinds);
+    r.name = kSupplier;
+    r.limit = QStringLiteral("100");
+    r.version = store.version(1);
+    return store.change(r);
+}
+
+} // namespace purchase_contract_account
+
+// 1000 delivered, 预付 600 and 应付 400 effective (what the save offers:
+// 1000 less the 600 prepaid): cut to 500, the receipt would leave 1000 paid
+// on 500, and is refused naming the "应付" payment, as the save would have
+// refused it; a re-save that keeps 1000 goes through. The same outside
+// contracts, against the supplier's payables at the site.
+void PurchaseContractAccountTest::aCutUnderAPrepayment_data()
+{
+    QTest::addColumn<bool>("onContract");
+    QTest::addColumn<double>("cutTo");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("contract, cut under both") << true << 500.0 << true;
+    QTest::newRow("contract, kept") << true << 1000.0 << false;
+    QTest::newRow("outside contracts, cut under both") << false << 500.0 << true;
+    QTest::newRow("outside contracts, kept") << false << 1000.0 << false;
+}
+
+void PurchaseContractAccountTest::aCutUnderAPrepayment()
+{
+    QFETCH(bool, onContract);
+    QFETCH(double, cutTo);
+    QFETCH(bool, refused);
+    TestDb t;
+    pca::prepare(t.db());
+    pca::setLevel(t.db(), QStringLiteral("大材入库"), 0);
+    const common::Session maker = pca::person(QStringLiteral("张三"));
+    BulkReceiptStore receipts(t.db(), maker);
+    BulkReceipt delivered = pca::receipt(1000);
+    if (!onContract)
+        delivered.contractNumber.clear();
+    const QString number = receipts.save(delivered).number;
+    QVERIFY(!number.isEmpty());
+    const PaymentBook book = onContract ? PaymentBook::OnContract : PaymentBook::WithoutContract;
+    SupplierPaymentStore payments(t.db(), maker, book);
+    const auto pay = [&](const QString& paymentClass, double amount) {
+        SupplierPayment p = pca::payment(paymentClass, amount);
+        if (!onContract) {
+            p.contract.clear();
+            p.site = pca::kSite;
+        }
+        return payments.save(p);
+    };
+    QVERIFY(pay(suppliers::kPrepayment, 600).saved());
+    // The save offers 400: 1000 less the 600 paid ahead.
+    const common::SaveOutcome over = pay(suppliers::kPayable, 400.01);
+    QCOMPARE(over.refusal.message, SupplierPaymentStore::kOverLimit.arg(QStringLiteral("400")));
+    const common::SaveOutcome paid = pay(suppliers::kPayable, 400);
+    QVERIFY2(paid.saved(), qPrintable(paid.refusal.message));
+
+    BulkReceipt shown = *receipts.load(number);
+    shown.lines.front().amount = cutTo;
+    shown.lines.front().quantity = cutTo / 10;
+    const QString expected = !refused    ? QString()
+                             : onContract ? pca::overDelivered(paid.number)
+                                          : materials::kPaymentsOverOwed.arg(paid.number);
+    QCOMPARE(pca::refusalOf(receipts.save(shown)), expected);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(金额) FROM 材料入库表 WHERE 编号 = ?"), {number}).toDouble(),
+             refused ? 1000.0 : cutTo);
+}
+
+// 1000 delivered on the contract and paid by 应付 1000: the contract counts
+// its supplier's bulk deliveries only while his register ticks 大材. Moved
+// to 零星材料 alone, the change would leave 1000 paid on nothing and is
+// refused naming the payment; a kind ticked on beside it is saved.
+void PurchaseContractAccountTest::supplierKindsChangedUnderTheContract_data()
+{
+    QTest::addColumn<QString>("kinds");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("bulk taken off") << "01000" << true;
+    QTest::newRow("sundry ticked on") << "11000" << false;
+    QTest::newRow("machinery ticked on") << "10100" << false;
+}
+
+void PurchaseContractAccountTest::supplierKindsChangedUnderTheContract()
+{
+    QFETCH(QString, kinds);
+    QFETCH(bool, refused);
+    TestDb t;
+    pca::prepare(t.db());
+    t->exec(QStringLiteral("UPDATE 原材料供应商 SET 类别 = '10000'"));
+    pca::setLevel(t.db(), QStringLiteral("大材入库"), 0);
+    const common::Session maker = pca::person(QStringLiteral("张三"));
+    QVERIFY(BulkReceiptStore(t.db(), maker).save(pca::receipt(1000)).saved());
+    const common::SaveOutcome paid =
+        SupplierPaymentStore(t.db(), maker, PaymentBook::OnContract).save(pca::payment(suppliers::kPayable, 1000));
+    QVERIFY2(paid.saved(), qPrintable(paid.refusal.message));
+
+    QCOMPARE(pca::refusalOf(pca::changeKinds(t.db(), kinds)), refused ? pca::overDelivered(paid.number) : QString());
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 类别 FROM 原材料供应商")).toString(), refused ? QStringLiteral("10000") : kinds);
+}
+
+// A contract without a 付款限额 allows what was delivered, and what its
+// payments already took is no longer offered: the save takes what it offers.
+void PurchaseContractAccountTest::payableWithoutALimitLeavesOutWhatWasPaid()
+{
+    TestDb t;
+    pca::prepare(t.db());
+    t->exec(QStringLiteral("UPDATE 供销合同表 SET 付款限额 = NULL"));
+    pca::setLevel(t.db(), QStringLiteral("大材入库"), 0);
+    const common::Session maker = pca::person(QStringLiteral("张三"));
+    QVERIFY(BulkReceiptStore(t.db(), maker).save(pca::receipt(1000)).saved());
+    SupplierPaymentStore payments(t.db(), maker, PaymentBook::OnContract);
+    QVERIFY(payments.save(pca::payment(suppliers::kPayable, 300)).saved());
+    const double offered = payments.contractPayable(pca::kSupplier, pca::kContract);
+    QCOMPARE(offered, 700.0);
+    const common::SaveOutcome rest = payments.save(pca::payment(suppliers::kPayable, offered));
+    QVERIFY2(rest.saved(), qPrintable(rest.refusal.message));
+    QCOMPARE(payments.contractPayable(pca::kSupplier, pca::kContract), 0.0);
+}
+
+// Two payments, one on each of two contracts of the supplier, moved
+// crosswise at once round after round, each save held open until both are
+// ready to commit: both contracts are locked in one sorted step, so no move
+// waits for a deadlock to be found and runs again.
+void PurchaseContractAccountTest::paymentsMovedCrosswiseBetweenContracts()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("several workstations share a PostgreSQL server");
+    TestDb t;
+    pca::prepare(t.db());
+    const QString second = QStringLiteral("GXHT240315002");
+    t->exec(QStringLiteral("INSERT INTO 供销合同表(编号, 日期, 工地名称, 乙方, 付款限额, 合同金额, 结算标志, 状态, 级别) "
+                           "VALUES (?, '2024-03-01', ?, ?, 100, 50000, 0, 1, 0)"),
+            {second, pca::kSite, pca::kSupplier});
+    const common::Session maker = pca::person(QStringLiteral("张三"));
+    SupplierPaymentStore store(t.db(), maker, PaymentBook::OnContract);
+    SupplierPayment onSecond = pca::payment(suppliers::kPrepayment, 200);
+    onSecond.contract = second;
+    const QStringList numbers{store.save(pca::payment(suppliers::kPrepayment, 300)).number, store.save(onSecond).number};
+    QVERIFY(!numbers[0].isEmpty() && !numbers[1].isEmpty());
+
+    RetryCounter retries;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<SupplierPayment> moves;
+        for (const QString& number : numbers) {
+            SupplierPayment p = store.shown(number)->payment;
+            p.contract = p.contract == pca::kContract ? second : pca::kContract;
+            moves.push_back(p);
+        }
+        std::atomic<int> ready{0};
+        QMutex mutex;
+        QStringList outcomes;
+        const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+            platform::runInTransaction(db, [&] {
+                const common::SaveOutcome outcome =
+                    SupplierPaymentStore(db, maker, PaymentBook::OnContract).save(moves[size_t(index)]);
+                QMutexLocker lock(&mutex);
+                outcomes << (outcome.saved() ? QStringLiteral("saved") : outcome.refusal.message);
+                lock.unlock();
+                ++ready;
+                for (int waited = 0; ready.load() < 2 && waited < 200; ++waited)
+                    QThread::msleep(10);
+            });
+        });
+        QCOMPARE(failures, QStringList(2));
+        QCOMPARE(outcomes, QStringList({QStringLiteral("saved"), QStringLiteral("saved")}));
+    }
+    QCOMPARE(retries.count(), 0);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 合同编号 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {numbers[0]}).toString(), second);
+}
 
 void PurchaseContractAccountTest::deliveriesStayUnderThePayments_data()
 {

@@ -187,7 +187,7 @@ void PurchasingStatementsTest::documentSendsAFixedNumber_data()
     // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
     QTest::newRow("采购计划") << "采购计划" << Expected{8, 8, 1, 11, 13, 8, 9, 10, 12, 11, 14};
     QTest::newRow("材料预算") << "材料预算" << Expected{7, 7, 2, 11, 13, 8, 9, 9, 11, 6, 8};
-    QTest::newRow("供销合同") << "供销合同" << Expected{7, 7, 2, 13, 17, 9, 12, 14, 18, 13, 16};
+    QTest::newRow("供销合同") << "供销合同" << Expected{8, 10, 2, 14, 20, 11, 16, 16, 22, 14, 19};
 }
 
 void PurchasingStatementsTest::documentSendsAFixedNumber()

@@ -329,10 +329,10 @@ private Q_SLOTS:
     void paymentsStandOnTheSettlement_data()
     {
         QTest::addColumn<int>("level");
-        QTest::addColumn<QString>("decision");      // undo1, reject2
+        QTest::addColumn<QString>("decision");      // undo1, undo2
         QTest::addColumn<int>("paymentLevel");      // 1: the payment waits for its review
         QTest::newRow("undone under an effective payment") << 1 << "undo1" << 0;
-        QTest::newRow("rejected at the second level under one") << 2 << "reject2" << 0;
+        QTest::newRow("undone at the second level under one") << 2 << "undo2" << 0;
         QTest::newRow("undone under a waiting payment") << 1 << "undo1" << 1;
     }
     void paymentsStandOnTheSettlement()
@@ -349,6 +349,9 @@ private Q_SLOTS:
         const QString number = made.settle(shown(made)).number;
         const common::Session first = reviewer(QStringLiteral("王审"));
         QVERIFY(SupplierSettlementStore(t.db(), first).decide(number, 1, review::ReviewDecision::Pass).ok);
+        // A payment stands only on an effective settlement: passed at every level.
+        if (level == 2)
+            QVERIFY(SupplierSettlementStore(t.db(), reviewer(QStringLiteral("赵审"))).decide(number, 2, review::ReviewDecision::Pass).ok);
 
         suppliers::SupplierPayment p;
         p.date = QDate(2024, 4, 6);

@@ -1,5 +1,6 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "common/store_transaction.h"
 #include "materials/owed_amounts.h"
 #include "platform/db/db.h"
 
@@ -36,7 +37,8 @@ void setUp(Db& db, int level)
     fx::addSupplier(db, 1, kWho, QStringLiteral("10000"), 80);
     fx::addGoods(db, QStringLiteral("材料入库表"), kWho, 1000, QDate(2024, 3, 1));
     fx::addPayment(db, QStringLiteral("FK240301001"), kWho, 300);
-    db.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 结算金额, 付款标志) VALUES (?, ?, ?, 1000, '未付')"),
+    db.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 结算金额, 付款标志, 状态, 级别) "
+                           "VALUES (?, ?, ?, 1000, '未付', 1, 0)"),
             {kSettlement, kWho, fx::kSite});
     db.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算编号, 结算标志, 状态) "
                            "VALUES ('FK240301002', '2024-03-02', ?, '现金', 400, '结算付款', ?, ?, -1, 1)"),
@@ -522,11 +524,13 @@ private Q_SLOTS:
     }
 
     // 宏达 and 永兴 are each owed 500 and each hold a waiting "应付"
-    // payment (300 and 500). While the maker moves 宏达's payment to 永兴
-    // (his save still open), both payments are passed: whichever of them
-    // commits second reads the other under the lock of 永兴's payables,
-    // taken at COMMIT from the rows as the pass leaves them, and is refused
-    // naming both; 永兴 is never paid beyond what he is owed.
+    // payment (300 and 500). The maker moves 宏达's payment to 永兴; then
+    // both payments are passed at once, each pass held open at its COMMIT
+    // until the other is there too. Whichever commits second reads the
+    // other's pass under the lock of 永兴's payables, taken at COMMIT from
+    // the rows as the pass leaves them, and is refused naming both: 永兴 is
+    // never paid beyond what he is owed. No other lock orders the two
+    // passes: each holds its own payment.
     void aPaymentMovedWhileItAndTheOthersArePassed()
     {
         if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -547,35 +551,33 @@ private Q_SLOTS:
         QVERIFY(!moved.isEmpty() && !own.isEmpty());
         SupplierPayment change = store.shown(moved)->payment;
         change.supplier = other;
+        QCOMPARE(store.save(change).status, common::SaveOutcome::Status::Saved);
 
         QMutex mutex;
         QStringList passes;
-        common::SaveOutcome::Status move{};
-        const QStringList failures = runWorkstations(t, 3, [&](Db& db, int index) {
-            SupplierPaymentStore workstation(db, session);
-            if (index == 0) {
-                // The maker's save holds the payment until the reviewers wait.
-                platform::runInTransaction(db, [&] {
-                    move = workstation.save(change).status;
-                    QThread::msleep(800);
-                });
-                return;
-            }
-            QThread::msleep(300);
-            const common::WriteOutcome outcome =
-                workstation.reviewPayment(index == 1 ? moved : own, 1, ReviewDecision::Pass, {});
+        std::atomic<int> ready{0};
+        const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+            // The pass's own transaction is nested in one that holds it
+            // open: the account's rule runs at the outer COMMIT.
+            const common::WriteOutcome outcome = common::writeInTransaction(db, [&]() -> common::WriteOutcome {
+                const common::WriteOutcome pass =
+                    SupplierPaymentStore(db, session).reviewPayment(index == 0 ? moved : own, 1, ReviewDecision::Pass, {});
+                ++ready;
+                for (int waited = 0; ready.load() < 2 && waited < 200; ++waited)
+                    QThread::msleep(10);
+                return pass;
+            });
             QMutexLocker lock(&mutex);
             passes << (outcome.ok ? QStringLiteral("passed") : outcome.refusal.message);
         });
-        QCOMPARE(failures, QStringList(3));
-        QCOMPARE(move, common::SaveOutcome::Status::Saved);
+        QCOMPARE(failures, QStringList(2));
         QStringList expected{materials::kPaymentsOverOwed.arg(moved + u'、' + own), QStringLiteral("passed")};
         expected.sort();
         passes.sort();
         QCOMPARE(passes, expected);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 状态 = 1 AND 姓名 = ?"), {other})
-                     .toDouble() <= 500.0,
-                 true);
+        QVERIFY(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 状态 = 1 AND 姓名 = ?"), {other})
+                    .toDouble()
+                <= 500.0);
     }
 
     // 宏达 and 永兴 are each owed 1000 and each hold an effective "应付"

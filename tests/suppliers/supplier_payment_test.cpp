@@ -29,7 +29,7 @@ void setUp(Db& db)
 {
     fx::addSupplier(db, 1, kWho, QStringLiteral("10000"));
     fx::addGoods(db, QStringLiteral("材料入库表"), kWho, 1000, QDate(2024, 3, 1));
-    db.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 结算金额, 付款标志) VALUES (?, ?, ?, 500, '未付')"),
+    db.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 结算金额, 付款标志, 状态, 级别) VALUES (?, ?, ?, 500, '未付', 1, 0)"),
             {kSettlement, kWho, fx::kSite});
     db.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算编号, 结算标志, "
                            "经办人, 状态, 级别) VALUES ('FK240301001', '2024-03-02', ?, '现金', 200, '结算付款', ?, ?, 1, '张三', 1, 0)"),

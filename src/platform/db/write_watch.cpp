@@ -217,7 +217,7 @@ void WriteWatch::noteStatement(const QString& sql, int depth)
                     if (changed.isEmpty())
                         continue;
                 }
-                needed_.push_back({check.check, write.table + u'(' + changed + u')', depth});
+                needed_.push_back({check.check, write.table + u'(' + changed + u')', sql.left(160), depth});
             }
         }
     }
@@ -240,8 +240,8 @@ void WriteWatch::verify(const QSet<QString>& marked) const
         if (marked.contains(u.check))
             continue;
         const QString message =
-            QStringLiteral("a write to %1 changes what the check %2 reads, and the check was not marked")
-                .arg(u.write, u.check);
+            QStringLiteral("a write to %1 changes what the check %2 reads, and the check was not marked: %3")
+                .arg(u.write, u.check, u.statement);
         if (declaredAnswer() == OnUnmarkedWrite::Refuse)
             throw UnmarkedWrite(message);
         qCritical("%s", qPrintable(message));

@@ -79,6 +79,7 @@ private:
     struct Unmarked {
         QString check;
         QString write;   // "table(column)" as the message names it
+        QString statement;
         int depth;
     };
     std::shared_ptr<const std::vector<CheckReads>> declared_;
