@@ -385,7 +385,8 @@ const QStringList kAttendanceColumns{QStringLiteral("工地名称"), QStringLite
 // What decides who an employee is, for every row that names him.
 const common::AccountRead kEmployeeIdentity{QStringLiteral("员工表"),
                                             {QStringLiteral("编号"), QStringLiteral("工种"), QStringLiteral("姓名"),
-                                             QStringLiteral("工地名称")}};
+                                             QStringLiteral("工地名称")},
+                                            {QStringLiteral("编号")}};
 
 QStringList columns(const char* list)
 {
@@ -395,6 +396,42 @@ QStringList columns(const char* list)
 // A settlement's period and whom it settles: the terms of both period
 // accounts.
 const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编号 结算日期 审核状态 审核状态2";
+const QStringList kSettlementKey = columns("工地名称 员工编号 结算日期");
+const QStringList kDatedRowKey = columns("工地名称 员工编号 日期");
+
+QString dayColumnOf(const QString& table)
+{
+    return table == QStringLiteral("员工工资结算表") ? QStringLiteral("结算日期") : QStringLiteral("日期");
+}
+
+// The period keys of rows that kept their employee's number (a row named
+// by name alone is marked by its own writer, which can look him up); an
+// employee's own row marks all his periods.
+QStringList periodKeysOfRows(const QString& table, const platform::Rows& rows)
+{
+    QStringList keys;
+    if (table == QStringLiteral("员工表"))
+        return keys;   // his identity changes only through the register, which marks him
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString number = textOf(rows.value(r, QStringLiteral("员工编号"))).trimmed();
+        const QDate day = common::readDate(rows.value(r, dayColumnOf(table)));
+        if (!number.isEmpty() && day.isValid())
+            keys << payKey(textOf(rows.value(r, QStringLiteral("工地名称"))), number, day);
+    }
+    return keys;
+}
+
+QStringList employeeKeysOfRows(const QString& table, const platform::Rows& rows)
+{
+    const QString column = table == QStringLiteral("员工表") ? QStringLiteral("编号") : QStringLiteral("员工编号");
+    QStringList keys;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString number = textOf(rows.value(r, column)).trimmed();
+        if (!number.isEmpty())
+            keys << number;
+    }
+    return keys;
+}
 
 } // namespace
 
@@ -403,8 +440,10 @@ const common::Account& payAccount()
     static const common::Account account{
         QStringLiteral("员工工资账户"), refuseUncountedPay,
         {kEmployeeIdentity,
-         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("已付金额")},
-         {QStringLiteral("工资表"), columns("工地名称 类别 姓名 员工编号 日期 支取金额 借款归还 奖金 扣款 审核状态 审核状态2")}}};
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("已付金额"), kSettlementKey},
+         {QStringLiteral("工资表"), columns("工地名称 类别 姓名 员工编号 日期 支取金额 借款归还 奖金 扣款 审核状态 审核状态2"),
+          kDatedRowKey}},
+        periodKeysOfRows};
     return account;
 }
 
@@ -413,8 +452,10 @@ const common::Account& attendanceAccount()
     static const common::Account account{
         QStringLiteral("员工考勤账户"), refuseUncountedDays,
         {kEmployeeIdentity,
-         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("出勤天数") << QStringLiteral("按考勤天数")},
-         {QStringLiteral("员工考勤表"), columns("工地名称 部门 姓名 员工编号 日期 出勤 加班")}}};
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("出勤天数") << QStringLiteral("按考勤天数"),
+          kSettlementKey},
+         {QStringLiteral("员工考勤表"), columns("工地名称 部门 姓名 员工编号 日期 出勤 加班"), kDatedRowKey}},
+        periodKeysOfRows};
     return account;
 }
 
@@ -426,9 +467,11 @@ const common::Account& debtAccount()
     // (changeEmployeeDebts); their waiting and rejected rows count nothing.
     static const common::Account account{
         QStringLiteral("员工欠款账户"), refuseWithheldOverDebt,
-        {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额")},
-         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("欠款金额") << QStringLiteral("状态")
-                                                                << QStringLiteral("级别")}}};
+        {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额"), {QStringLiteral("编号")}},
+         {QStringLiteral("员工工资结算表"),
+          columns(kSettledPeriod) << QStringLiteral("欠款金额") << QStringLiteral("状态") << QStringLiteral("级别"),
+          {QStringLiteral("员工编号")}}},
+        employeeKeysOfRows};
     return account;
 }
 
