@@ -404,14 +404,17 @@ QString dayColumnOf(const QString& table)
     return table == QStringLiteral("员工工资结算表") ? QStringLiteral("结算日期") : QStringLiteral("日期");
 }
 
-// The period keys of rows that kept their employee's number (a row named
-// by name alone is marked by its own writer, which can look him up); an
-// employee's own row marks all his periods.
+// The period keys of wage and attendance rows that kept their employee's
+// number (a row named by name alone is marked by its own writer, which can
+// look him up). An employee's row and a settlement's name none here: the
+// register and the settlement store mark exactly the periods their writes
+// move (a settlement's pass taken back moves none, and must stay possible
+// for one stored wrongly).
 QStringList periodKeysOfRows(const QString& table, const platform::Rows& rows)
 {
     QStringList keys;
-    if (table == QStringLiteral("员工表"))
-        return keys;   // his identity changes only through the register, which marks him
+    if (table == QStringLiteral("员工表") || table == QStringLiteral("员工工资结算表"))
+        return keys;
     for (int r = 0; r < rows.size(); ++r) {
         const QString number = textOf(rows.value(r, QStringLiteral("员工编号"))).trimmed();
         const QDate day = common::readDate(rows.value(r, dayColumnOf(table)));
