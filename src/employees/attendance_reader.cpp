@@ -3,6 +3,7 @@
 #include "common/rounding.h"
 #include "common/session.h"
 #include "platform/db/db.h"
+#include "employees/employee_debt.h"
 
 namespace employees {
 
@@ -80,6 +81,27 @@ double attendanceDays(platform::Db& db, const AttendanceKey& key, const Attendan
         return 0.0;
     const std::map<AttendanceKey, double> days = groupedDays(db, key.site, period, key.department, key.person);
     return days.empty() ? 0.0 : days.begin()->second;
+}
+
+double employeeAttendanceDays(platform::Db& db, const AttendanceKey& key, const QString& employee,
+                              const AttendancePeriod& period)
+{
+    if (employee.trimmed().isEmpty())
+        return attendanceDays(db, key, period);
+    const common::SqlFragment naming = rowsNaming(employee.trimmed(), QStringLiteral("部门"), QStringLiteral("姓名"),
+                                                  key.department.trimmed(), key.person.trimmed());
+    QString sql = QStringLiteral("SELECT SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) FROM 员工考勤表 WHERE 工地名称 = ? AND")
+                  + naming.sql;
+    QVariantList params = QVariantList{key.site.trimmed()} + naming.params;
+    if (period.from.isValid()) {
+        sql += QStringLiteral(" AND 日期 >= ?");
+        params << period.from;
+    }
+    if (period.to.isValid()) {
+        sql += QStringLiteral(" AND 日期 <= ?");
+        params << period.to;
+    }
+    return daysOf(db.scalar(sql, params));
 }
 
 std::map<AttendanceKey, double> siteAttendanceDays(platform::Db& db, const QString& site,

@@ -49,6 +49,12 @@ struct AttendanceKey {
 // platform::DbError: a 0 in its place would pay nothing for real work.
 double attendanceDays(platform::Db& db, const AttendanceKey& key, const AttendancePeriod& period);
 
+// The days of the employee of that number at the site: the rows that kept
+// his number, and where a row kept none, those of the key's department and
+// name. An empty number: by the key alone, as attendanceDays.
+double employeeAttendanceDays(platform::Db& db, const AttendanceKey& key, const QString& employee,
+                              const AttendancePeriod& period);
+
 // The same for every person of the site in one grouped read; a department
 // restricts it when given.
 std::map<AttendanceKey, double> siteAttendanceDays(platform::Db& db, const QString& site,

@@ -10,6 +10,7 @@
 #include "common/text_checks.h"
 #include "common/write_scope.h"
 #include "employees/employee_accounts.h"
+#include "employees/employee_debt.h"
 #include "platform/db/collation.h"
 #include "platform/xlsx.h"
 
@@ -211,12 +212,15 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
     const QString site = sheet.site.trimmed();
     const QDate date = *sheetDate(sheet.date);
     const std::vector<AttendanceLine> lines = listedAttendanceLines(sheet.lines);
-    return common::saveInTransaction(db_, [&] {
+    QStringList numbers;
+    SaveOutcome outcome = common::saveInTransaction(db_, [&] {
         common::ensureWriteScope(db_, session_, common::WriteScope{site, AF::kSite});
         db_.lockDocument(kAttendanceTable, site + QLatin1Char('/') + date.toString(Qt::ISODate));
+        const StoredPersonDays stored = storedPersonDays(site, date);
+        numbers = lineEmployees(site, lines, stored);
         std::vector<AttendanceLine> touched = lines;
         if (sheet.mode == AttendanceMode::NewDay)
-            refuseStoredPersonDays(site, date, lines);
+            refuseStoredPersonDays(site, date, lines, numbers, stored);
         else {
             if (dayVersion(site, date) != sheet.version)
                 throw Refused(common::kStaleDocument);
@@ -225,15 +229,78 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
         }
         std::vector<QVariantList> rows;
         std::vector<AttendanceDay> days;
+        // The rows the write takes away count for whom they named, those it
+        // stores for whom the lines name.
         for (const AttendanceLine& line : touched)
-            days.push_back({site, line.department, line.person, date});
-        for (const AttendanceLine& line : lines)
-            rows.push_back(attendanceRow(site, date, line));
+            days.push_back({site, line.department, line.person, date,
+                            stored.value(personDayKey(line.department, line.person))});
+        for (size_t i = 0; i < lines.size(); ++i) {
+            rows.push_back(attendanceRow(site, date, lines[i], numbers.value(qsizetype(i))));
+            days.push_back({site, lines[i].department, lines[i].person, date, numbers.value(qsizetype(i))});
+        }
         insertAttendanceRows(rows);
         // A settled period's days are its settlement's.
         markAttendance(db_, days);
         return SaveOutcome::done();
     });
+    pointAtSettledLine(outcome.refusal, sheet.lines, numbers);
+    return outcome;
+}
+
+// A day refused for one employee's settled period keeps the whole sheet
+// unsaved; the refusal points at his line of the grid, where the user can
+// put back what was settled and save the other lines' corrections.
+void AttendanceStore::pointAtSettledLine(Refusal& refusal, const std::vector<AttendanceLine>& gridLines,
+                                         const QStringList& numbers)
+{
+    const QString employee = settledEmployeeOf(refusal);
+    if (employee.isEmpty())
+        return;
+    refusal.field.clear();
+    qsizetype listed = 0;
+    for (size_t i = 0; i < gridLines.size(); ++i) {
+        if (blankAttendanceLine(gridLines[i]))
+            continue;
+        if (numbers.value(listed++) == employee) {
+            refusal.field = AF::kLines;
+            refusal.line = int(i) + 1;
+            return;
+        }
+    }
+}
+
+// The person-days stored for the site and day: department and name (as
+// personDayKey) to the employee number the row kept ("" for none).
+AttendanceStore::StoredPersonDays AttendanceStore::storedPersonDays(const QString& site, const QDate& date)
+{
+    const platform::Rows rows = db_.query(
+        QStringLiteral("SELECT 部门, 姓名, 员工编号 FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ?"), {date, site});
+    StoredPersonDays stored;
+    for (int r = 0; r < rows.size(); ++r)
+        stored.insert(personDayKey(textOf(rows.at(r, 0)), textOf(rows.at(r, 1))), textOf(rows.at(r, 2)).trimmed());
+    return stored;
+}
+
+// Whom each line names: the number its stored row kept, else the one
+// employee of that department and name at the site (or without a site);
+// "" where the names are none's or several's, the row then found by them.
+QStringList AttendanceStore::lineEmployees(const QString& site, const std::vector<AttendanceLine>& lines,
+                                           const StoredPersonDays& stored)
+{
+    std::vector<DebtHolder> holders;
+    for (const AttendanceLine& line : lines)
+        holders.push_back({site, line.department.trimmed(), line.person.trimmed(), 0,
+                           stored.value(personDayKey(line.department, line.person))});
+    std::vector<DebtHolder> unnumbered;
+    for (const DebtHolder& h : holders)
+        if (h.number.isEmpty())
+            unnumbered.push_back(h);
+    const QStringList found = knownEmployeeNumbers(db_, unnumbered);
+    QStringList numbers;
+    qsizetype next = 0;
+    for (const DebtHolder& h : holders)
+        numbers << (h.number.isEmpty() ? found.value(next++) : h.number);
+    return numbers;
 }
 
 // The day's rows of these people, in one statement whatever their number;
@@ -252,30 +319,44 @@ void AttendanceStore::deletePersonDays(const QString& site, const QDate& date, c
              params);
 }
 
-QVariantList AttendanceStore::attendanceRow(const QString& site, const QDate& date, const AttendanceLine& line)
+QVariantList AttendanceStore::attendanceRow(const QString& site, const QDate& date, const AttendanceLine& line,
+                                            const QString& employee)
 {
-    return {date, date.year(), date.month(), date.day(), site, line.department.trimmed(), line.person.trimmed(),
-            attendanceCount(line.present), attendanceCount(line.personalLeave), attendanceCount(line.sickLeave),
-            attendanceCount(line.overtime)};
+    return {date,
+            date.year(),
+            date.month(),
+            date.day(),
+            site,
+            line.department.trimmed(),
+            line.person.trimmed(),
+            attendanceCount(line.present),
+            attendanceCount(line.personalLeave),
+            attendanceCount(line.sickLeave),
+            attendanceCount(line.overtime),
+            employee.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(employee)};
 }
 
 void AttendanceStore::insertAttendanceRows(const std::vector<QVariantList>& rows)
 {
-    static const QStringList columns = QStringLiteral("日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班")
+    static const QStringList columns = QStringLiteral("日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班, 员工编号")
                                            .split(QStringLiteral(", "));
     common::insertRows(db_, kAttendanceTable, columns, rows);
 }
 
+// A new day's person stored already that day: under the line's names, or
+// under his number and another name (stored before a rename).
 void AttendanceStore::refuseStoredPersonDays(const QString& site, const QDate& date,
-                                             const std::vector<AttendanceLine>& lines)
+                                             const std::vector<AttendanceLine>& lines, const QStringList& numbers,
+                                             const StoredPersonDays& stored)
 {
-    const platform::Rows rows = db_.query(
-        QStringLiteral("SELECT 部门, 姓名 FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ?"), {date, site});
-    QSet<QString> stored;
-    for (int r = 0; r < rows.size(); ++r)
-        stored.insert(personDayKey(textOf(rows.at(r, 0)), textOf(rows.at(r, 1))));
+    QSet<QString> storedNumbers;
+    for (const QString& number : stored)
+        if (!number.isEmpty())
+            storedNumbers.insert(number);
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (stored.contains(personDayKey(lines[i].department, lines[i].person)))
+        const QString number = numbers.value(qsizetype(i));
+        if (stored.contains(personDayKey(lines[i].department, lines[i].person))
+            || (!number.isEmpty() && storedNumbers.contains(number)))
             throw Refused(Refusal(date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + site
                                       + QStringLiteral("工地,") + lines[i].person.trimmed() + kExists,
                                   AF::kLines, int(i) + 1));
@@ -356,11 +437,11 @@ WriteOutcome AttendanceStore::deleteMonth(const AttendanceFilter& filter)
         QVariantList params;
         const QString condition = deletionCondition(filter, params);
         const platform::Rows deleted =
-            db_.query(QStringLiteral("SELECT 工地名称, 部门, 姓名, 日期 FROM 员工考勤表") + condition, params);
+            db_.query(QStringLiteral("SELECT 工地名称, 部门, 姓名, 日期, 员工编号 FROM 员工考勤表") + condition, params);
         std::vector<AttendanceDay> days;
         for (int r = 0; r < deleted.size(); ++r)
             days.push_back({textOf(deleted.at(r, 0)), textOf(deleted.at(r, 1)), textOf(deleted.at(r, 2)),
-                            common::readDate(deleted.at(r, 3))});
+                            common::readDate(deleted.at(r, 3)), textOf(deleted.at(r, 4))});
         db_.exec(QStringLiteral("DELETE FROM 员工考勤表") + condition, params);
         markAttendance(db_, days);
         return {QStringLiteral("删除成功")};
@@ -477,13 +558,20 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
         // stored one of these person-days since the sheet was read.
         std::vector<QVariantList> values;
         std::vector<AttendanceDay> personDays;
+        std::vector<DebtHolder> holders;
         for (size_t i = 0; i < rows.size(); ++i) {
             const ImportedRow& row = rows[i];
             common::stepEvery(progress, i, rows.size());
             if (auto rowProblem = importRowProblem(row))
                 throw Refused(kImportRow.arg(row.sheetRow).arg(*rowProblem));
-            values.push_back(attendanceRow(row.site, row.date, row.line));
-            personDays.push_back({row.site, row.line.department, row.line.person, row.date});
+            holders.push_back({row.site, row.line.department.trimmed(), row.line.person.trimmed()});
+        }
+        const QStringList numbers = knownEmployeeNumbers(db_, holders);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const ImportedRow& row = rows[i];
+            const QString number = numbers.value(qsizetype(i));
+            values.push_back(attendanceRow(row.site, row.date, row.line, number));
+            personDays.push_back({row.site, row.line.department, row.line.person, row.date, number});
         }
         insertAttendanceRows(values);
         markAttendance(db_, personDays);

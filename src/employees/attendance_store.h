@@ -15,6 +15,7 @@
 #include "platform/db/db.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -190,9 +191,17 @@ private:
     QString deletionCondition(const AttendanceFilter& filter, QVariantList& params) const;
     QString dayVersion(const QString& site, const QDate& date);
     void deletePersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines);
-    static QVariantList attendanceRow(const QString& site, const QDate& date, const AttendanceLine& line);
+    static void pointAtSettledLine(common::Refusal& refusal, const std::vector<AttendanceLine>& gridLines,
+                                   const QStringList& numbers);
+    using StoredPersonDays = QHash<QString, QString>;
+    StoredPersonDays storedPersonDays(const QString& site, const QDate& date);
+    QStringList lineEmployees(const QString& site, const std::vector<AttendanceLine>& lines,
+                              const StoredPersonDays& stored);
+    static QVariantList attendanceRow(const QString& site, const QDate& date, const AttendanceLine& line,
+                                      const QString& employee);
     void insertAttendanceRows(const std::vector<QVariantList>& rows);
-    void refuseStoredPersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines);
+    void refuseStoredPersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines,
+                                const QStringList& numbers, const StoredPersonDays& stored);
 
     platform::Db& db_;
     const common::Session& session_;

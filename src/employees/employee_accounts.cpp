@@ -81,6 +81,7 @@ struct Settled {
     QDate date;
     double paid = 0;   // 已付金额
     double days = 0;   // 出勤天数
+    bool daysFromAttendance = true;   // false: typed, its period holding no attendance at its save
 };
 using Settlements = std::map<ByKey, std::vector<Settled>>;
 
@@ -93,12 +94,16 @@ struct Dated {
 using DatedRows = std::map<ByKey, std::vector<Dated>>;
 
 // The settlements a touched day concerns: the one whose period holds it,
-// and the next, whose period starts where that one ends.
+// and the next, whose period starts where that one ends. A key without a
+// day (the register changing who the employee is) concerns them all.
 std::set<size_t> concerned(const std::vector<Settled>& list, const std::set<QDate>& days)
 {
     std::set<size_t> found;
     for (const QDate& day : days)
         for (size_t i = 0; i < list.size(); ++i)
+            if (!day.isValid())
+                found.insert(i);
+            else
             if (day <= list[i].date) {
                 found.insert(i);
                 if (i + 1 < list.size())
@@ -122,7 +127,8 @@ Settlements settledPeriods(Db& db, const PayKeys& p)
 {
     db.lockDocuments(QStringLiteral("员工工资期间"), p.people);
     const platform::Rows settled =
-        db.query(QStringLiteral("SELECT e.编号, s.工地名称, s.编号, s.结算日期, s.已付金额, s.出勤天数 FROM 员工工资结算表 s "
+        db.query(QStringLiteral("SELECT e.编号, s.工地名称, s.编号, s.结算日期, s.已付金额, s.出勤天数, s.按考勤天数 "
+                                "FROM 员工工资结算表 s "
                                 "JOIN 员工表 e ON ")
                      + kNamesEmployee.arg(QStringLiteral("s"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
                      + ofTheKeys(p, QStringLiteral("s")) + QStringLiteral(" AND ")
@@ -134,7 +140,8 @@ Settlements settledPeriods(Db& db, const PayKeys& p)
         const ByKey key{textOf(settled.at(r, 0)).trimmed(), textOf(settled.at(r, 1)).trimmed()};
         if (p.days.count(key))
             settlements[key].push_back({textOf(settled.at(r, 2)).trimmed(), common::readDate(settled.at(r, 3)),
-                                        storedFigure(settled.at(r, 4)), storedFigure(settled.at(r, 5))});
+                                        storedFigure(settled.at(r, 4)), storedFigure(settled.at(r, 5)),
+                                        settled.at(r, 6).isNull() || settled.at(r, 6).toInt() != 0});
     }
     return settlements;
 }
@@ -155,12 +162,16 @@ struct Uncounted {
     QStringList numbers;
     double counted = 0;
     double now = 0;
+    QString employee;   // of the first settlement refused
 };
+
+const QString kSettledEmployeeField = QStringLiteral("settledEmployee:");
 
 // The concerned settlements whose `figure` no longer is what the rows of
 // their period (after the previous settlement's day, up to their own) add
 // up to.
-Uncounted uncounted(const PayKeys& p, const Settlements& settlements, DatedRows& rows, double Settled::*figure)
+Uncounted uncounted(const PayKeys& p, const Settlements& settlements, DatedRows& rows, double Settled::*figure,
+                    bool Settled::*held = nullptr)
 {
     Uncounted u;
     for (const auto& [key, list] : settlements) {
@@ -172,7 +183,9 @@ Uncounted uncounted(const PayKeys& p, const Settlements& settlements, DatedRows&
             for (const Dated& row : rows[key])
                 if (row.date > from && row.date <= s.date)
                     now += row.amount;
-            if (checked.count(i) && inCents(now) != inCents(s.*figure)) {
+            if (checked.count(i) && (!held || s.*held) && inCents(now) != inCents(s.*figure)) {
+                if (u.numbers.isEmpty())
+                    u.employee = key.first;
                 u.numbers << s.number;
                 u.counted += s.*figure;
                 u.now += now;
@@ -187,7 +200,8 @@ void refuseNaming(const QString& message, const Uncounted& u)
 {
     if (!u.numbers.isEmpty())
         throw common::Refused(message.arg(u.numbers.join(u'、'), common::plainNumber(common::roundSignificant15(u.counted)),
-                                          common::plainNumber(common::roundSignificant15(u.now))));
+                                          common::plainNumber(common::roundSignificant15(u.now))),
+                              kSettledEmployeeField + u.employee);
 }
 
 // The wage rows of the settled periods the write touched against what
@@ -223,43 +237,111 @@ void refuseUncountedDays(Db& db, const QStringList& keys)
     DatedRows days = datedRows(db.query(
         QStringLiteral("SELECT e.编号, a.工地名称, a.日期, COALESCE(a.出勤, 0) + COALESCE(a.加班, 0) "
                        "FROM 员工考勤表 a JOIN 员工表 e ON ")
-            + kNamedByName.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
+            + kNamesEmployee.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
             + ofTheKeys(p, QStringLiteral("a")),
         p.employees + p.sites));
-    refuseNaming(kDaysNoLongerCounted, uncounted(p, settlements, days, &Settled::days));
+    refuseNaming(kDaysNoLongerCounted, uncounted(p, settlements, days, &Settled::days, &Settled::daysFromAttendance));
 }
 
-// His debt against what his effective settlements withheld from it.
+// Every effective change of his debt that a document dates: what raises
+// it (a loan lent, a fine taken from pay) and what lowers it (a repayment,
+// a wage row's 借款归还, a settlement's withholding), as (employee, day,
+// change, settlement number or empty).
+const QString kDatedDebtChanges = QStringLiteral(
+    "SELECT e.编号, x.日期, x.借款金额, '' FROM 借款表 x JOIN 员工表 e ON %1 WHERE %5 AND x.借款类别 = '借出' AND %6 "
+    "UNION ALL SELECT e.编号, x.日期, -x.还款金额, '' FROM 还款表 x JOIN 员工表 e ON %2 WHERE %5 AND x.还款类别 = '收入' AND %7 "
+    "UNION ALL SELECT e.编号, x.日期, x.金额, '' FROM 罚款表 x JOIN 员工表 e ON %3 WHERE %5 AND x.付款方式 = '工资或结算扣款' AND %8 "
+    "UNION ALL SELECT e.编号, x.日期, -x.借款归还, '' FROM 工资表 x JOIN 员工表 e ON %4 WHERE %5 AND %9 "
+    "UNION ALL SELECT e.编号, x.结算日期, -x.欠款金额, x.编号 FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5 AND %11");
+
+struct DebtChangeOn {
+    QDate day;
+    double amount = 0;
+    QString settlement;   // the settlement that withheld it; empty: another document
+};
+
+struct DebtHistory {
+    double now = 0;   // 员工表.欠款金额
+    std::vector<DebtChangeOn> changes;
+};
+
+std::map<QString, DebtHistory> debtHistories(Db& db, const QStringList& keys)
+{
+    using names::review_kind::kFine;
+    using names::review_kind::kLoan;
+    using names::review_kind::kRepayment;
+    using names::review_kind::kWageSettlement;
+    using names::review_kind::kWageSheet;
+    const QString x = QStringLiteral("x");
+    const QString ofKeys = QStringLiteral("e.编号 IN (%1)").arg(platform::placeholders(keys.size()));
+    const QString sql =
+        kDatedDebtChanges.arg(kNamesEmployee.arg(x, QStringLiteral("部门")).replace(QStringLiteral("x.姓名"), QStringLiteral("x.借款人")),
+                              kNamesEmployee.arg(x, QStringLiteral("部门")).replace(QStringLiteral("x.姓名"), QStringLiteral("x.还款人")),
+                              kNamesEmployee.arg(x, QStringLiteral("部门")), kNamesEmployee.arg(x, QStringLiteral("类别")), ofKeys,
+                              review::effectiveCondition(kLoan, x), review::effectiveCondition(kRepayment, x),
+                              review::effectiveCondition(kFine, x), review::effectiveCondition(kWageSheet, x))
+            .arg(kNamesEmployee.arg(x, QStringLiteral("部门")), review::effectiveCondition(kWageSettlement, x));
+    QVariantList params;
+    for (int i = 0; i < 5; ++i)
+        params += QVariantList(keys.begin(), keys.end());
+    std::map<QString, DebtHistory> histories;
+    const platform::Rows now = db.query(QStringLiteral("SELECT 编号, 欠款金额 FROM 员工表 WHERE ") + ofKeys.mid(2),
+                                        QVariantList(keys.begin(), keys.end()));
+    for (int r = 0; r < now.size(); ++r)
+        histories[textOf(now.at(r, 0)).trimmed()].now = storedFigure(now.at(r, 1));
+    const platform::Rows rows = db.query(sql, params);
+    for (int r = 0; r < rows.size(); ++r)
+        if (!rows.at(r, 2).isNull())
+            histories[textOf(rows.at(r, 0)).trimmed()].changes.push_back(
+                {common::readDate(rows.at(r, 1)), rows.at(r, 2).toDouble(), textOf(rows.at(r, 3)).trimmed()});
+    return histories;
+}
+
+// What came after a settlement: the changes dated later, and the
+// settlements of its day numbered after it.
+bool after(const DebtChangeOn& change, const DebtChangeOn& settlement)
+{
+    if (change.day != settlement.day)
+        return change.day > settlement.day;
+    return !change.settlement.isEmpty() && change.settlement > settlement.settlement;
+}
+
+// A settlement withholds what he owed when it took effect: the debt as it
+// stood after it (what he owes now less every change dated after it) may
+// not be below nothing. A loan undone or a repayment dated before it
+// leaves it having withheld a debt that is gone; a later loan and its
+// repayment leave it alone, even when they leave him in credit.
 void refuseWithheldOverDebt(Db& db, const QStringList& keys)
 {
-    const platform::Rows rows = db.query(
-        QStringLiteral("SELECT e.编号, e.欠款金额, s.编号, s.欠款金额 FROM 员工表 e JOIN 员工工资结算表 s ON ")
-            + kNamesEmployee.arg(QStringLiteral("s"), QStringLiteral("部门"))
-            + QStringLiteral(" WHERE e.编号 IN (%1) AND s.欠款金额 <> 0 AND ").arg(platform::placeholders(keys.size()))
-            + review::effectiveCondition(names::review_kind::kWageSettlement, QStringLiteral("s"))
-            + QStringLiteral(" ORDER BY e.编号, s.结算日期, s.编号"),
-        QVariantList(keys.begin(), keys.end()));
-    struct Withheld {
-        double debt = 0;
-        QStringList positive, negative;
-        double withheld = 0, below = 0;
-    };
-    std::map<QString, Withheld> byEmployee;
-    for (int r = 0; r < rows.size(); ++r) {
-        Withheld& w = byEmployee[textOf(rows.at(r, 0)).trimmed()];
-        w.debt = storedFigure(rows.at(r, 1));
-        const double amount = rows.at(r, 3).toDouble();
-        (amount > 0 ? w.positive : w.negative) << textOf(rows.at(r, 2)).trimmed();
-        (amount > 0 ? w.withheld : w.below) += amount;
-    }
-    for (const auto& [employee, w] : byEmployee) {
-        if (!w.negative.isEmpty())
-            throw common::Refused(kNegativeWithheld.arg(w.negative.join(u'、'), common::plainNumber(w.below)),
+    for (const auto& [employee, history] : debtHistories(db, keys)) {
+        QStringList negative, over;
+        double below = 0, withheld = 0, owed = 0;
+        for (const DebtChangeOn& s : history.changes) {
+            if (s.settlement.isEmpty() || inCents(s.amount) == 0)
+                continue;
+            if (s.amount > 0) {
+                negative << s.settlement;
+                below -= s.amount;
+                continue;
+            }
+            double later = 0;
+            for (const DebtChangeOn& c : history.changes)
+                if (after(c, s))
+                    later += c.amount;
+            const double standing = history.now - later;
+            if (inCents(standing) < 0 && over.isEmpty()) {
+                over << s.settlement;
+                withheld = -s.amount;
+                owed = standing - s.amount;
+            }
+        }
+        if (!negative.isEmpty())
+            throw common::Refused(kNegativeWithheld.arg(negative.join(u'、'), common::plainNumber(below)),
                                   QStringLiteral("debt"));
-        if (inCents(w.debt) < 0)
-            throw common::Refused(kWithheldOverDebt.arg(w.positive.join(u'、'),
-                                                        common::plainNumber(common::roundSignificant15(w.withheld)),
-                                                        common::plainNumber(common::roundSignificant15(w.debt + w.withheld))),
+        if (!over.isEmpty())
+            throw common::Refused(kWithheldOverDebt.arg(over.join(u'、'),
+                                                        common::plainNumber(common::roundSignificant15(withheld)),
+                                                        common::plainNumber(common::roundSignificant15(owed))),
                                   QStringLiteral("debt"));
     }
 }
@@ -300,23 +382,99 @@ QStringList markRowsOf(Db& db, const common::Account& account, const platform::R
 const QStringList kAttendanceColumns{QStringLiteral("工地名称"), QStringLiteral("员工编号"), QStringLiteral("部门"),
                                      QStringLiteral("姓名"), QStringLiteral("日期")};
 
+// What decides who an employee is, for every row that names him.
+const common::AccountRead kEmployeeIdentity{QStringLiteral("员工表"),
+                                            {QStringLiteral("编号"), QStringLiteral("工种"), QStringLiteral("姓名"),
+                                             QStringLiteral("工地名称")},
+                                            {QStringLiteral("编号")}};
+
+QStringList columns(const char* list)
+{
+    return QString::fromUtf8(list).split(u' ');
+}
+
+// A settlement's period and whom it settles: the terms of both period
+// accounts.
+const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编号 结算日期 审核状态 审核状态2";
+const QStringList kSettlementKey = columns("工地名称 员工编号 结算日期");
+const QStringList kDatedRowKey = columns("工地名称 员工编号 日期");
+
+QString dayColumnOf(const QString& table)
+{
+    return table == QStringLiteral("员工工资结算表") ? QStringLiteral("结算日期") : QStringLiteral("日期");
+}
+
+// The period keys of wage and attendance rows that kept their employee's
+// number (a row named by name alone is marked by its own writer, which can
+// look him up). An employee's row and a settlement's name none here: the
+// register and the settlement store mark exactly the periods their writes
+// move (a settlement's pass taken back moves none, and must stay possible
+// for one stored wrongly).
+QStringList periodKeysOfRows(const QString& table, const platform::Rows& rows)
+{
+    QStringList keys;
+    if (table == QStringLiteral("员工表") || table == QStringLiteral("员工工资结算表"))
+        return keys;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString number = textOf(rows.value(r, QStringLiteral("员工编号"))).trimmed();
+        const QDate day = common::readDate(rows.value(r, dayColumnOf(table)));
+        if (!number.isEmpty() && day.isValid())
+            keys << payKey(textOf(rows.value(r, QStringLiteral("工地名称"))), number, day);
+    }
+    return keys;
+}
+
+QStringList employeeKeysOfRows(const QString& table, const platform::Rows& rows)
+{
+    const QString column = table == QStringLiteral("员工表") ? QStringLiteral("编号") : QStringLiteral("员工编号");
+    QStringList keys;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString number = textOf(rows.value(r, column)).trimmed();
+        if (!number.isEmpty())
+            keys << number;
+    }
+    return keys;
+}
+
 } // namespace
 
 const common::Account& payAccount()
 {
-    static const common::Account account{QStringLiteral("员工工资账户"), refuseUncountedPay};
+    static const common::Account account{
+        QStringLiteral("员工工资账户"), refuseUncountedPay,
+        {kEmployeeIdentity,
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("已付金额"), kSettlementKey},
+         {QStringLiteral("工资表"), columns("工地名称 类别 姓名 员工编号 日期 支取金额 借款归还 奖金 扣款 审核状态 审核状态2"),
+          kDatedRowKey}},
+        periodKeysOfRows};
     return account;
 }
 
 const common::Account& attendanceAccount()
 {
-    static const common::Account account{QStringLiteral("员工考勤账户"), refuseUncountedDays};
+    static const common::Account account{
+        QStringLiteral("员工考勤账户"), refuseUncountedDays,
+        {kEmployeeIdentity,
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("出勤天数") << QStringLiteral("按考勤天数"),
+          kSettlementKey},
+         {QStringLiteral("员工考勤表"), columns("工地名称 部门 姓名 员工编号 日期 出勤 加班"), kDatedRowKey}},
+        periodKeysOfRows};
     return account;
 }
 
 const common::Account& debtAccount()
 {
-    static const common::Account account{QStringLiteral("员工欠款账户"), refuseWithheldOverDebt};
+    // His debt and the settlements that withhold it. The loans, repayments,
+    // fines and wage rows the rule dates move it only while effective, and
+    // each such move changes 员工表.欠款金额, which marks the account
+    // (changeEmployeeDebts); their waiting and rejected rows count nothing.
+    static const common::Account account{
+        QStringLiteral("员工欠款账户"), refuseWithheldOverDebt,
+        {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额"), {QStringLiteral("编号")}},
+         {QStringLiteral("员工工资结算表"),
+          columns(kSettledPeriod) << QStringLiteral("欠款金额") << QStringLiteral("状态") << QStringLiteral("级别"),
+          {QStringLiteral("员工编号")}}},
+        employeeKeysOfRows};
     return account;
 }
 
@@ -331,17 +489,45 @@ void markAttendance(Db& db, const std::vector<AttendanceDay>& days)
     std::vector<QVariantList> rows;
     rows.reserve(days.size());
     for (const AttendanceDay& d : days)
-        rows.push_back({d.site.trimmed(), QVariant(), d.department.trimmed(), d.person.trimmed(), d.day});
+        rows.push_back({d.site.trimmed(), d.employee.trimmed(), d.department.trimmed(), d.person.trimmed(), d.day});
     markRowsOf(db, attendanceAccount(), platform::Rows(kAttendanceColumns, std::move(rows)));
+}
+
+QString settledEmployeeOf(const common::Refusal& refusal)
+{
+    return refusal.field.startsWith(kSettledEmployeeField) ? refusal.field.mid(kSettledEmployeeField.size()) : QString();
+}
+
+void markUnchangedEmployees(Db& db)
+{
+    for (const common::Account* account : {&payAccount(), &attendanceAccount(), &debtAccount()})
+        common::markAccounts(db, *account, {});
+}
+
+void markEmployeeAccounts(Db& db, const QString& employeeNumber)
+{
+    const QString number = employeeNumber.trimmed();
+    const platform::Rows sites =
+        db.query(QStringLiteral("SELECT DISTINCT s.工地名称 FROM 员工工资结算表 s JOIN 员工表 e ON ")
+                     + kNamesEmployee.arg(QStringLiteral("s"), QStringLiteral("部门")) + QStringLiteral(" WHERE e.编号 = ?"),
+                 {number});
+    QStringList keys;
+    for (int r = 0; r < sites.size(); ++r)
+        keys << payKey(textOf(sites.at(r, 0)), number, QDate());
+    common::markAccounts(db, payAccount(), keys);
+    common::markAccounts(db, attendanceAccount(), keys);
+    common::markAccounts(db, debtAccount(), {number});
 }
 
 void markSettlementPay(Db& db, const QString& settlementNumber, SettlementMark mark)
 {
-    const QStringList employees = markRowsOf(
-        db, payAccount(), db.query(QStringLiteral("SELECT 工地名称, 员工编号, 部门, 姓名, 结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
-                     {settlementNumber.trimmed()}));
-    if (mark == SettlementMark::TakingEffect)
-        common::markAccounts(db, debtAccount(), employees);
+    const platform::Rows stored =
+        db.query(QStringLiteral("SELECT 工地名称, 员工编号, 部门, 姓名, 结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
+                 {settlementNumber.trimmed()});
+    const QStringList employees = markRowsOf(db, payAccount(), stored);
+    markRowsOf(db, attendanceAccount(), stored);
+    // What it withholds is his debt account's whether it stands or not.
+    common::markAccounts(db, debtAccount(), mark == SettlementMark::TakingEffect ? employees : QStringList());
 }
 
 } // namespace employees

@@ -21,19 +21,28 @@
 // 出勤天数 its settlement counted, from which it computed 应付金额. An
 // attendance row added, changed or deleted in the period of a waiting or
 // effective settlement so that the days no longer add up is refused naming
-// the settlement; attendance after his last settlement goes through. The
-// keys are the pay account's, the rows naming him by department and name.
+// the settlement; attendance after his last settlement goes through, and
+// so does attendance in the period of a settlement given its days typed
+// (its period held none at its save). The keys are the pay account's; a
+// row names him by the number it kept (by department and name only where
+// it kept none), so the register renaming or moving him, or adding a
+// namesake, changes none of it. A settlement saved, moved, deleted,
+// rejected or taken back marks both accounts: its period's end is the next
+// one's start.
 //
 // His debt (员工表.欠款金额, the one stored figure) against what effective
 // settlements withheld: every write that lowers the debt marks it (one
-// that raises it only helps), and so does a settlement taking effect. While a
-// settlement of his stands effective having withheld a debt, his debt may
-// not fall below nothing (a loan or fine undone, a repayment beyond it, a
-// second settlement of a debt already withheld), and no effective
-// settlement withholds less than nothing (a credit paid out as pay). Key:
-// the employee number.
+// that raises it only helps), and so does a settlement taking effect. Each
+// effective settlement withheld no more than he owed when it took effect:
+// the debt as it stood after it (what he owes now less every effective
+// change dated after it) is not below nothing. A loan or fine undone, or a
+// repayment dated before it, is refused naming it; a later loan and
+// repayment leaving him in credit are not. No effective settlement
+// withholds less than nothing (a credit paid out as pay). Key: the
+// employee number.
 
 #include "common/accounts.h"
+#include "common/outcome.h"
 #include "platform/db/db.h"
 
 #include <QDate>
@@ -46,13 +55,19 @@ const common::Account& payAccount();
 const common::Account& attendanceAccount();
 const common::Account& debtAccount();
 
+// What a refusal that protects a settled period tells the user to do: the
+// settlement comes off first (its pass taken back, if passed), then the
+// correction, then the period is settled again.
+inline const QString kSettledWayOut = QStringLiteral("如确需改正，请先删除工资结算单%1（已审核的先反审核），改正后重新结算。");
+
 // %1: the settlements, %2: what they counted as paid, %3: what the wage
 // rows of their periods pay now.
-inline const QString kPaidNoLongerCounted =
-    QStringLiteral("工资结算单%1按已付工资%2元结算，其结算期间的工资单现为%3元，无法保存！请检查该期间的工资单和结算单。");
-// %1: the settlements, %2: what they withheld, %3: the debt they may withhold.
-inline const QString kWithheldOverDebt =
-    QStringLiteral("工资结算单%1已扣欠款%2元，大于该员工的欠款%3元，无法保存！");
+inline const QString kPaidNoLongerCounted = QStringLiteral(
+    "工资结算单%1按已付工资%2元结算，其结算期间的工资单现为%3元，无法保存！") + kSettledWayOut;
+// %1: the settlements, %2: what they withheld, %3: what he owed when they
+// took effect, as the documents dated up to then and still effective have it.
+inline const QString kWithheldOverDebt = QStringLiteral(
+    "工资结算单%1已扣欠款%2元，大于该员工结算时的欠款%3元，无法保存！") + kSettledWayOut;
 // %1: the settlements, %2: what they withhold.
 inline const QString kNegativeWithheld =
     QStringLiteral("工资结算单%1扣除的欠款%2元小于0，请重新保存该工资结算单！");
@@ -62,8 +77,8 @@ inline const QString kNegativeWithheld =
 void markWagePay(platform::Db& db, const QString& wageNumber);
 // %1: the settlements, %2: the days they counted, %3: the days the
 // attendance of their periods holds now.
-inline const QString kDaysNoLongerCounted =
-    QStringLiteral("工资结算单%1按出勤天数%2天结算，其结算期间的考勤现为%3天，无法保存！请检查该期间的考勤和结算单。");
+inline const QString kDaysNoLongerCounted = QStringLiteral(
+    "工资结算单%1按出勤天数%2天结算，其结算期间的考勤现为%3天，无法保存！") + kSettledWayOut;
 
 // One person-day of attendance a write adds, changes or deletes.
 struct AttendanceDay {
@@ -71,13 +86,33 @@ struct AttendanceDay {
     QString department;
     QString person;
     QDate day;
+    QString employee = {};   // 员工编号 the row keeps; empty: found by department and name
 };
 // Marks the attendance accounts of the person-days, in one read whatever
-// their number (a person is found by department and name at the site).
+// their number.
 void markAttendance(platform::Db& db, const std::vector<AttendanceDay>& days);
 
-// Marks the pay account the stored settlement names; one taking effect
-// marks his debt account too, whatever way its withholding moves the debt.
+// The employee number whose settled period a refusal of his pay or
+// attendance account protects; empty for any other refusal. A writer of
+// several people's rows (a day's sheet) points its user at his line with
+// it, the refusal's field otherwise naming no field of the writer.
+QString settledEmployeeOf(const common::Refusal& refusal);
+
+// Marks the employee accounts as considered by a write to what they read
+// that moves no row from one employee's accounts to another's: a new
+// employee (no document names him yet), a change that leaves who he is, a
+// number given to rows that named him alone by name, a review decision
+// that leaves a settlement's period where it was.
+void markUnchangedEmployees(platform::Db& db);
+
+// Marks every account of the employee, each settled period of his at every
+// site he was settled at and his debt: a change of who he is (name,
+// department, site) must leave what they counted as it was.
+void markEmployeeAccounts(platform::Db& db, const QString& employeeNumber);
+
+// Marks the pay and attendance accounts the stored settlement names (its
+// period's end moves the periods around it); one taking effect marks his
+// debt account too, whatever way its withholding moves the debt.
 enum class SettlementMark { Pay, TakingEffect };
 void markSettlementPay(platform::Db& db, const QString& settlementNumber, SettlementMark mark = SettlementMark::Pay);
 

@@ -1,5 +1,7 @@
 #include "employees/employee_store.h"
 
+#include "employees/employee_accounts.h"
+
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
@@ -70,8 +72,34 @@ struct NamingTable {
 const NamingTable kNamingTables[] = {
     {"借款表", "借款人", "部门"},        {"还款表", "还款人", "部门"},
     {"罚款表", "姓名", "部门"},          {"工资表", "姓名", ""},
-    {"员工工资结算表", "姓名", "部门"},
+    {"员工工资结算表", "姓名", "部门"}, {"员工考勤表", "姓名", "部门"},
 };
+
+// The same tables with the column that holds the employee's 工种 there.
+const NamingTable kStampedTables[] = {
+    {"借款表", "借款人", "部门"},        {"还款表", "还款人", "部门"},
+    {"罚款表", "姓名", "部门"},          {"工资表", "姓名", "类别"},
+    {"员工工资结算表", "姓名", "部门"}, {"员工考勤表", "姓名", "部门"},
+};
+
+// Rows stored before documents kept numbers that name one employee by his
+// department and name get his number before another of those names is
+// registered (added, or renamed so): they stay his, and what his accounts
+// counted stays as it was. One statement per table.
+void stampUnnumberedRows(platform::Db& db, const QString& department, const QString& name)
+{
+    markUnchangedEmployees(db);
+    for (const NamingTable& t : kStampedTables) {
+        const QString matches = QStringLiteral("FROM 员工表 e WHERE e.工种 = %1.%2 AND e.姓名 = %1.%3 "
+                                               "AND (e.工地名称 = %1.工地名称 OR e.工地名称 IS NULL OR e.工地名称 = '')")
+                                    .arg(QString::fromUtf8(t.table), QString::fromUtf8(t.department),
+                                         QString::fromUtf8(t.person));
+        db.exec(QStringLiteral("UPDATE %1 SET 员工编号 = (SELECT MIN(e.编号) %2) WHERE 员工编号 IS NULL AND %3 = ? AND %4 = ? "
+                               "AND 1 = (SELECT COUNT(*) %2)")
+                    .arg(QString::fromUtf8(t.table), matches, QString::fromUtf8(t.department), QString::fromUtf8(t.person)),
+                {department.trimmed(), name.trimmed()});
+    }
+}
 
 } // namespace
 
@@ -193,7 +221,9 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
         if (adding) {
             if (taken)
                 throw Refused(kNumberTaken.arg(number), EF::kNumber);
+            stampUnnumberedRows(db_, e.department, e.name);
             insert(e, 0);
+            markUnchangedEmployees(db_);
             return SaveOutcome::done(number);
         }
         common::refuseStaleRecord(db_, kEmployeeTable, kEmployeeKey, {number}, e.version);
@@ -208,6 +238,8 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
             oldName != e.name.trimmed() || oldDepartment != e.department.trimmed() || oldSite != e.site.trimmed();
         if (renamed && namedByDocuments(number, oldName, oldDepartment, oldSite, true))
             throw Refused(kRenameNamed, EF::kName);
+        if (renamed)
+            stampUnnumberedRows(db_, e.department, e.name);
         const QDate arrival = common::optionalDate(e.arrival).value_or(QDate());
         // 欠款金额 is not written: the documents' changes made meanwhile stay.
         db_.exec(QStringLiteral("UPDATE 员工表 SET 姓名 = ?, 身份证 = ?, 工种 = ?, 电话 = ?, 住址 = ?, 到岗日期 = ?, "
@@ -216,6 +248,11 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
                   textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
                   common::roundSignificant15(common::typedFigure(e.baseWage)), textOrNull(e.remark),
                   textOrNull(e.site), number});
+        // Who he is decides which rows his settled periods count.
+        if (renamed)
+            markEmployeeAccounts(db_, number);
+        else
+            markUnchangedEmployees(db_);
         return SaveOutcome::done(number);
     });
 }
@@ -237,6 +274,8 @@ WriteOutcome EmployeeStore::remove(const QString& numberText, const QString& ver
         if (qRound64(debt * 100) != 0)
             return WriteOutcome::refused(Refusal(kStillOwes.arg(common::plainNumber(debt))));
         db_.exec(QStringLiteral("DELETE FROM 员工表 WHERE 编号 = ?"), {number});
+        // No document names him and he owes nothing.
+        markUnchangedEmployees(db_);
         return WriteOutcome::done();
     });
 }
@@ -312,6 +351,7 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
                     Refusal(kImportBadRow.arg(in.sheetRow).arg(kNumberTaken.arg(number)), EF::kNumber, in.sheetRow));
             insert(in.employee, in.debt);
         }
+        markUnchangedEmployees(db_);
         return SaveOutcome::done(QString::number(rows.size()));
     });
 }

@@ -193,6 +193,19 @@ void lockSettledEmployees(Db& db, const WageSettlement& s, const QString& ownNum
     lockDebtHolders(db, holders);
 }
 
+// What the settlement withholds of what he owes: all of it where the
+// period's pay, less what was drawn in it already, covers it; else what
+// that pay covers, the rest staying his debt for a later settlement. A
+// wage type the rules do not know leaves 应付金额 typed, the debt whole.
+double withheldDebt(const SettlementFigures& f, double owed)
+{
+    const std::optional<double> pay = settlementPayable(f.wageType, f.baseWage, f.days, 0);
+    if (!pay)
+        return owed;
+    const double covered = std::max(0.0, common::roundSignificant15(*pay - f.paid));
+    return std::min(owed, covered);
+}
+
 SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString& ownNumber, OwnEffect own)
 {
     const QString site = s.site.trimmed();
@@ -209,14 +222,16 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     f.lastSettlement = latestSettlement(db, site, department, person, ownNumber, employee.number, *date);
     f.baseWage = employee.baseWage;
     f.wageType = employee.wageType;
-    const double attendance = attendanceDays(db, {site, department, person}, AttendancePeriod::after(f.lastSettlement, *date));
+    const double attendance = employeeAttendanceDays(db, {site, department, person}, employee.number,
+                                                     AttendancePeriod::after(f.lastSettlement, *date));
     f.attendanceFound = attendance != 0;
     f.days = f.attendanceFound ? attendance : formFigure(s.days);
-    f.debt = debtToSettle(db, holder, ownNumber, own);
+    f.paid = paidInPeriod(db, holder, f.lastSettlement, *date);
+    f.owed = debtToSettle(db, holder, ownNumber, own);
+    f.debt = withheldDebt(f, f.owed);
     const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
     f.payableByRule = payable.has_value();
     f.payable = payable.value_or(formFigure(s.payable));
-    f.paid = paidInPeriod(db, holder, f.lastSettlement, *date);
     f.deduction = formFigure(s.deduction);
     f.bonus = formFigure(s.bonus);
     f.amount = common::roundSignificant15(f.payable - f.paid - f.deduction + f.bonus);
@@ -224,19 +239,13 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     return f;
 }
 
-// 应付金额 is the pay less the debt it withholds: more debt than pay leaves
-// nothing to settle, told with both figures on a field the user can change
-// (the days where he typed them, else the date, which sets the period). A
-// 应付金额 typed below nothing is no figure.
+// A 应付金额 typed below nothing is no figure; by the rules it never is
+// (withheldDebt).
 std::optional<Refusal> payableProblem(const SettlementFigures& f)
 {
-    if (f.payable >= 0)
+    if (f.payable >= 0 || f.payableByRule)
         return std::nullopt;
-    if (!f.payableByRule)
-        return Refusal(WageSettlementStore::kNotANumber.arg(QStringLiteral("应付金额")), SetF::kPayable);
-    const double pay = settlementPayable(f.wageType, f.baseWage, f.days, 0).value_or(0);
-    return Refusal(WageSettlementStore::kDebtOverPay.arg(common::plainNumber(f.debt), common::plainNumber(pay)),
-                   f.attendanceFound ? SetF::kDate : SetF::kDays);
+    return Refusal(WageSettlementStore::kNotANumber.arg(QStringLiteral("应付金额")), SetF::kPayable);
 }
 
 // The stored settlement the form shows; none for a new one, whose number
@@ -258,13 +267,14 @@ QVariantList writtenValues(const WageSettlement& s, const SettlementFigures& f)
             f.debt,               f.days,                  f.payable,          f.paid,
             f.deduction,          f.bonus,                 f.amount,           f.capitals,
             s.way.trimmed(),      textOrNone(s.bank),   textOrNone(s.account),
-            textOrNone(s.voucher), textOrNone(s.remark), *common::recognisedDate(s.date), f.employee};
+            textOrNone(s.voucher), textOrNone(s.remark), *common::recognisedDate(s.date), f.employee,
+            f.attendanceFound ? 1 : 0};
 }
 
 const QStringList kWrittenColumns = {"工地名称", "部门",     "姓名",     "基本工资", "欠款金额", "出勤天数",
                                      "应付金额", "已付金额", "结算扣款", "结算奖励", "结算金额", "大写",
                                      "付款方式", "银行",     "银行帐号", "票据号码", "备注",     "结算日期",
-                                     "员工编号"};
+                                     "员工编号", "按考勤天数"};
 
 void insertSettlement(Db& db, const QString& number, const QString& maker, const QVariantList& values, int level)
 {
@@ -344,11 +354,6 @@ void reverseSettlement(Db& db, const QString& number)
     const StoredSettlement s = storedSettlement(db, number);
     common::removeLedgerRows(db, number);
     changeDebtBy(db, s, s.debt);
-}
-
-void markStoredSettlementPay(Db& db, const review::DocumentKey& key)
-{
-    markSettlementPay(db, key.value(0).toString());
 }
 
 void markSettlementTakingEffect(Db& db, const review::DocumentKey& key)
@@ -593,15 +598,15 @@ WriteOutcome WageSettlementStore::review(const QString& numberText, int step, re
         rules.effects = wageSettlementEffects();
         rules.secondLevelPassed = kSecondLevelPassed;
         // Rejected, it leaves his settled periods (the next one's then
-        // starts earlier); a rejection taken back brings it in again.
-        if (decision == review::ReviewDecision::Reject)
-            rules.effects.checkDependents = markStoredSettlementPay;
-        if (decision == review::ReviewDecision::Undo)
-            rules.refuseUndo = [&] {
-                const review::ReviewState state = reviews.state(wageSettlementKind(), {number});
-                if (state.state1 == review::kRejected || state.state2 == review::kRejected)
-                    markSettlementPay(db_, number);
-            };
+        // starts earlier); a rejection taken back brings it in again. Any
+        // other decision leaves the periods as they were (a pass taking
+        // effect checks what it withholds and counted, below).
+        const review::ReviewState before = reviews.state(wageSettlementKind(), {number});
+        const bool wasRejected = before.state1 == review::kRejected || before.state2 == review::kRejected;
+        if (decision == review::ReviewDecision::Reject || (decision == review::ReviewDecision::Undo && wasRejected))
+            markSettlementPay(db_, number);
+        else
+            markUnchangedEmployees(db_);
         reviews.decide(wageSettlementKind(), {number}, step, decision, opinion, rules);
         return {};
     });

@@ -12,8 +12,9 @@
 // the save stores is what the rules give, whatever a field held. The user
 // types only 结算扣款 and 结算奖励, the days where there is no attendance in
 // the period and 应付金额 where the employee's wage type is none the rules
-// know. A settlement that would come out below 0 is refused: what he still
-// owes stays his debt.
+// know. A settlement withholds of his debt what the period's pay (less what
+// was drawn in it) covers; the rest stays his debt for a later one. One
+// that would come out below 0 is refused.
 //
 // The site's level for "员工工资结算" is stored on the row. A settlement is
 // effective at its save (level 0) or at the pass of its last level; while
@@ -83,7 +84,8 @@ struct SettlementFigures {
     bool attendanceFound = false;     // attendance rows in (L, 结算日期]
     double baseWage = 0;              // 基本工资 of the employee
     QString wageType;                 // 工资类型 of the employee
-    double debt = 0;                  // 欠款金额: what he owes (员工表.欠款金额)
+    double owed = 0;                  // what he owes (员工表.欠款金额)
+    double debt = 0;                  // 欠款金额: what the settlement withholds of it
     double days = 0;                  // 出勤天数: attendance, else as typed
     double payable = 0;               // 应付金额
     bool payableByRule = false;       // false: the wage type is none the rules know, 应付 as typed
@@ -122,9 +124,6 @@ public:
         QStringLiteral("备注字数超限制，字符不能大于60,中间的每个空格都算一个字符)");
     static inline const QString kBadDate = QStringLiteral("结算日期不是有效的日期！");
     static inline const QString kNotANumber = QStringLiteral("%1必须是不小于0的数字！");
-    // %1: the debt withheld, %2: the pay it is withheld from.
-    static inline const QString kDebtOverPay =
-        QStringLiteral("应扣欠款%1元大于应得工资%2元，应付金额不能为负数，无法结算，请检查！");
     static inline const QString kNoBank = QStringLiteral("付款方式不是现金时，银行和银行帐号不能为空！");
     static inline const QString kNotMaker = QStringLiteral("只有经办人或超级用户才能修改或删除该工资结算单！");
     static inline const QString kNumbersUsedUp = QStringLiteral("今天的工资结算编号已经用完，无法保存！");

@@ -264,6 +264,8 @@ void WageSettlementWindow::showFigures()
     }
     if (!f)
         return;
+    // What the settlement withholds of his debt: what the period's pay covers.
+    txt_[2]->setText(common::plainNumber(f->debt));
     if (f->attendanceFound)
         txt_[3]->setText(common::plainNumber(f->days));
     txt_[3]->setReadOnly(f->attendanceFound);

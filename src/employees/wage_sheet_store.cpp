@@ -518,6 +518,9 @@ WriteOutcome WageSheetStore::review(const QString& numberText, int step, review:
         review::DecisionRules rules;
         rules.effects = wageEffects();
         rules.secondLevelPassed = kSecondLevelPassed;
+        // Every decision moves the rows in or out of what a settlement counted
+        // (a rejection takes them out, its undo brings them back) or leaves them.
+        markWagePay(db_, number);
         review::ReviewService(db_, session_).decide(wageKind(), {number}, step, decision, opinion, rules);
         return {};
     });

@@ -1,4 +1,5 @@
 #include "employees/attendance_window.h"
+#include "employees/employee_accounts.h"
 #include "employees/attendance_year_window.h"
 
 #include "common/document_lines.h"
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void addOffersOnlyTheSitesPeopleNotListed();
     void correctionRemovesLinesOnlyWithTheSave();
     void correctionRemovesTheDaysLastPerson();
+    void correctionRefusedForASettledPersonKeepsTheSheet();
     void tabsFollowTheRights_data();
     void tabsFollowTheRights();
     void monthTablePrintsTheRowsShown();
@@ -284,6 +286,41 @@ void AttendanceWindowTest::correctionRemovesTheDaysLastPerson()
     a.press("保存");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
     QCOMPARE(a.stored(), QStringList{"2016-02-02|2016|2|2|" + fx::kTrade + "|张三|1|0|0|0"});
+}
+
+// March settled for 张三 on his ten days. A correction of the 5th that
+// halves 李四's day and takes 张三's is refused for 张三's settlement: the
+// sheet stays as typed, 李四's correction with it, the grid's current line
+// is 张三's, and nothing is stored.
+void AttendanceWindowTest::correctionRefusedForASettledPersonKeepsTheSheet()
+{
+    Attendance a;
+    for (int day = 1; day <= 10; ++day)
+        storeDay(a.t.db(), QDate(2024, 3, day), "张三", 1, 0);
+    storeDay(a.t.db(), QDate(2024, 3, 5), "李四", 1, 0, kMasonTrade);
+    a.t.db().exec(QStringLiteral("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 欠款金额, 出勤天数, "
+                                 "应付金额, 已付金额, 结算金额, 付款方式, 经办人, 状态, 级别, 按考勤天数) VALUES "
+                                 "('GzJ240331001', ?, ?, '张三', 'YG001', '2024-03-31', 0, 10, 1000, 0, 1000, '现金', "
+                                 "'张三', 1, 0, 1)"),
+                  {fx::kSite, fx::kTrade});
+    a.press("查询");
+    a.openDay(QStringLiteral("2024-03-05"));
+    const QStringList shown = a.rows(a.sheet(), 2);
+    const int zhang = int(shown.indexOf(fx::kTrade + QStringLiteral("|张三")));
+    const int li = int(shown.indexOf(kMasonTrade + QStringLiteral("|李四")));
+    QVERIFY(zhang >= 0 && li >= 0);
+    typeIntoCell(a.sheet(), zhang, 2, QStringLiteral("0"));
+    typeIntoCell(a.sheet(), li, 2, QStringLiteral("0.5"));
+
+    a.prompter.expectInform(employees::kDaysNoLongerCounted.arg(QStringLiteral("GzJ240331001"), QStringLiteral("10"),
+                                                                QStringLiteral("9")));
+    a.press("保存");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
+    QCOMPARE(Attendance::tableCell(a.sheet(), li, 2), QStringLiteral("0.5"));
+    QCOMPARE(Attendance::tableCell(a.sheet(), zhang, 2), QStringLiteral("0"));
+    QCOMPARE(a.sheet()->currentRow(), zhang);
+    QCOMPARE(a.t.db().scalar(QStringLiteral("SELECT SUM(出勤) FROM 员工考勤表")).toDouble(), 11.0);
+    QVERIFY(a.enabled("保存"));
 }
 
 void AttendanceWindowTest::tabsFollowTheRights_data()

@@ -1,5 +1,6 @@
 #include "employees/employee_accounts.h"
 #include "employees/attendance_store.h"
+#include "employees/employee_store.h"
 #include "employees/wage_settlement_store.h"
 #include "employees/wage_sheet_store.h"
 #include "employees/wage_rules.h"
@@ -9,6 +10,7 @@
 #include "common/write_scope.h"
 #include "platform/xlsx.h"
 #include "employee_fixtures.h"
+#include "held_commit.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -38,17 +40,86 @@ void setLevel(Db& db, const QString& function, int level)
             {fx::kSite, function, level});
 }
 
+// How the attendance rows name him: by his number, as every write stores
+// them now, or by name alone, as rows stored before numbers were kept.
+enum class Naming { Numbered, ByName };
+
 // 张三 the carpenter at a daily wage of 100, at work the first `days` days
 // of March.
-void setUp(Db& db, int days)
+void setUp(Db& db, int days, Naming naming = Naming::Numbered)
 {
     fx::addSites(db);
     fx::addEmployee(db, "YG001", kPerson, fx::kSite);
     db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = 'YG001'"));
+    const QVariant number = naming == Naming::Numbered ? QVariant(QStringLiteral("YG001")) : QVariant(QMetaType(QMetaType::QString));
     for (int day = 1; day <= days; ++day)
-        db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) "
-                               "VALUES (?, 2024, 3, ?, ?, ?, ?, 1, 0)"),
-                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, kPerson});
+        db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                               "VALUES (?, 2024, 3, ?, ?, ?, ?, 1, 0, ?)"),
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, kPerson, number});
+}
+
+employees::AttendanceFilter monthOf(const QDate& day)
+{
+    employees::AttendanceFilter month;
+    month.site = fx::kSite;
+    month.year = day.year();
+    month.month = day.month();
+    return month;
+}
+
+// One person's day entered on a new sheet.
+common::Refusal enterDay(employees::AttendanceStore& store, const QDate& day, const QString& person = kPerson)
+{
+    employees::AttendanceSheet sheet;
+    sheet.site = fx::kSite;
+    sheet.date = day.toString(Qt::ISODate);
+    sheet.lines = {{fx::kTrade, person, QStringLiteral("1")}};
+    return store.saveDay(sheet).refusal;
+}
+
+// The day's stored lines saved again, 事假 of the first set to `leave`:
+// his days stay what they were.
+common::Refusal correctLeave(employees::AttendanceStore& store, const QDate& day, const QString& leave)
+{
+    employees::AttendanceSheet sheet;
+    sheet.mode = employees::AttendanceMode::Correction;
+    sheet.site = fx::kSite;
+    sheet.date = day.toString(Qt::ISODate);
+    const employees::LoadedDay loaded = store.savedDay(fx::kSite, day, {}, {});
+    sheet.version = loaded.version;
+    sheet.lines = loaded.lines;
+    if (!sheet.lines.empty())
+        sheet.lines.front().personalLeave = leave;
+    return store.saveDay(sheet).refusal;
+}
+
+double attendanceUpTo(Db& db, const QDate& day)
+{
+    return db.scalar(QStringLiteral("SELECT COALESCE(SUM(出勤 + 加班), 0) FROM 员工考勤表 WHERE 日期 <= ?"), {day}).toDouble();
+}
+
+// YG001 in the register as the register's window saves him, with what
+// `change` makes of him.
+common::SaveOutcome registerEmployee(Db& db, const common::Session& session, const QString& number,
+                                     const std::function<void(employees::Employee&)>& change)
+{
+    employees::EmployeeStore store(db, session);
+    employees::Employee e;
+    const platform::Rows rows = store.list();
+    for (int r = 0; r < rows.size(); ++r)
+        if (platform::textOf(rows.at(r, 0)).trimmed() == number)
+            e.version = rows.at(r, employees::EmployeeStore::kVersionColumn).toString();
+    e.number = number;
+    e.name = kPerson;
+    e.department = fx::kTrade;
+    e.site = fx::kSite;
+    e.wageType = QStringLiteral("日工资");
+    e.baseWage = QStringLiteral("100");
+    change(e);
+    common::Answers yes;
+    yes.answered = true;
+    yes.yes.insert(employees::EmployeeStore::kNamesakeQuestion);
+    return store.save(e, yes);
 }
 
 WageSlip slip(const QString& date, const QString& amount)
@@ -149,9 +220,18 @@ private Q_SLOTS:
     void settlementMovedUnderAnotherIsRefused();
     void settlementStoredWronglyHoldsUpOnlyItsPeriod();
     void rejectionWidensTheNextPeriod();
+    void slipAndSettlementAtOnce_data();
     void slipAndSettlementAtOnce();
     void attendanceInsideASettledPeriodIsRefused_data();
     void attendanceInsideASettledPeriodIsRefused();
+    void attendanceStaysHisThroughTheRegister_data();
+    void attendanceStaysHisThroughTheRegister();
+    void typedDaysLeaveTheAttendanceFree();
+    void sheetRefusedForOneSettledPointsAtHisLine();
+    void settlementLeavingWidensTheNext_data();
+    void settlementLeavingWidensTheNext();
+    void dayEnteredWhileTheSettlementIsSaved_data();
+    void dayEnteredWhileTheSettlementIsSaved();
 };
 
 // Ten days at 100 settled to the month's end, paying 1000: a slip or a
@@ -345,43 +425,43 @@ void EmployeePayAccountTest::rejectionWidensTheNextPeriod()
 }
 
 // A slip in March saved on one workstation while March's settlement is
-// saved on another, each held open at its COMMIT until the other is there
-// too: each alone fits, together the slip would be paid twice. Only the
-// pay account's lock orders the two; it lets exactly one through.
+// saved on another: each alone fits, together the slip would be paid
+// twice. Each held at its COMMIT in turn, the other meeting it there: the
+// pay account lets one through.
+void EmployeePayAccountTest::slipAndSettlementAtOnce_data()
+{
+    QTest::addColumn<bool>("slipHeld");
+    QTest::newRow("slip held at its commit") << true;
+    QTest::newRow("settlement held at its commit") << false;
+}
+
 void EmployeePayAccountTest::slipAndSettlementAtOnce()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
         QSKIP("several workstations share a PostgreSQL server");
+    QFETCH(bool, slipHeld);
     TestDb t;
     setUp(t.db(), 10);
     const common::Session session = fx::user();
+    CommitHold hold;
     std::vector<bool> saved(2);
-    std::atomic<int> ready{0};
     const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
-        // The store's own transaction is nested in one held open: the
-        // account's rule runs at the outer COMMIT.
-        const common::SaveOutcome outcome = common::saveInTransaction(db, [&] {
-            common::SaveOutcome inner;
-            if (index == 0) {
+        const bool slipSide = index == 0;
+        const auto write = [&] {
+            if (slipSide) {
                 WageSlipStore slips(db, session);
                 WageSlip s = slip(QStringLiteral("2024-03-20"), QStringLiteral("500"));
-                inner = saveSlip(slips, s);
-            } else {
-                inner = WageSettlementStore(db, session).save(settlement());
+                return saveSlip(slips, s).saved();
             }
-            ++ready;
-            for (int waited = 0; ready.load() < 2 && waited < 200; ++waited)
-                QThread::msleep(10);
-            return inner;
-        });
-        saved[size_t(index)] = outcome.saved();
+            return WageSettlementStore(db, session).save(settlement()).saved();
+        };
+        saved[size_t(index)] = slipSide == slipHeld ? hold.runHeld(db, write) : hold.runAgainstHeld(write);
     });
     QCOMPARE(failures, QStringList(2));
-    QCOMPARE(int(saved[0]) + int(saved[1]), 1);
     const double settledPaid = t->scalar("SELECT COALESCE(SUM(已付金额), 0) FROM 员工工资结算表").toDouble();
     const double slipsPaid = t->scalar("SELECT COALESCE(SUM(支取金额), 0) FROM 工资表").toDouble();
-    if (saved[1])
-        QCOMPARE(settledPaid, slipsPaid);
+    QVERIFY(!(saved[0] && saved[1]) || settledPaid == slipsPaid);
+    QCOMPARE(int(saved[0]) + int(saved[1]), 1);
 }
 
 // Ten days of attendance settled to the month's end (10 days, 1000 to
@@ -474,6 +554,204 @@ void EmployeePayAccountTest::attendanceInsideASettledPeriodIsRefused()
     QCOMPARE(marchDays(), 10.0);
     if (!passed)
         QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
+}
+
+// March settled on his ten days (10 days, 1000, effective). Whatever the
+// register then does to who he is (a rename, a move to another site and
+// back, a namesake of his trade without a site added), March's attendance
+// is still his: deleting it is refused naming the settlement, as before
+// the change. Rows stored before numbers were kept get his number when a
+// namesake comes. The register's save goes through, and a March correction
+// that leaves his days as they were is no refusal.
+void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("numbered");
+    QTest::newRow("renamed") << "rename" << true;
+    QTest::newRow("moved away and back") << "move" << true;
+    QTest::newRow("namesake added") << "namesake" << true;
+    QTest::newRow("namesake added, rows by name") << "namesake" << false;
+    QTest::newRow("renamed, rows by name") << "rename" << false;
+}
+
+void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, numbered);
+    TestDb t;
+    setUp(t.db(), 10, numbered ? Naming::Numbered : Naming::ByName);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements);
+    employees::AttendanceStore attendance(t.db(), session);
+    const QString refused = employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("0"));
+    QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message, refused);
+
+    if (change == "rename") {
+        const common::SaveOutcome renamed =
+            registerEmployee(t.db(), session, "YG001", [](employees::Employee& e) { e.name = QStringLiteral("张三丰"); });
+        // A row that names him by name alone keeps him from being renamed.
+        QCOMPARE(renamed.refusal.message, numbered ? QString() : employees::EmployeeStore::kRenameNamed);
+    } else if (change == "move") {
+        QVERIFY(registerEmployee(t.db(), session, "YG001", [](employees::Employee& e) { e.site = fx::kOtherSite; }).saved());
+        QVERIFY(registerEmployee(t.db(), session, "YG001", [](employees::Employee&) {}).saved());
+    } else {
+        QVERIFY(registerEmployee(t.db(), session, "YG009", [](employees::Employee& e) { e.site.clear(); }).saved());
+    }
+    QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message, refused);
+    QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 10.0);
+    QCOMPARE(correctLeave(attendance, QDate(2024, 3, 5), QStringLiteral("0.5")).message, QString());
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), change == "rename" && !numbered ? 1 : 10);
+}
+
+// March settled on 20 days typed, his period holding no attendance then:
+// the daily sheets entered since (new days, a correction, an import of a
+// day) are no part of what it counted and go through; settled again, it
+// would count them.
+void EmployeePayAccountTest::typedDaysLeaveTheAttendanceFree()
+{
+    TestDb t;
+    setUp(t.db(), 0);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    WageSettlement typed = settlement();
+    typed.days = QStringLiteral("20");
+    const QString number = savedSettlement(settlements, typed);
+    QCOMPARE(t->scalar("SELECT 出勤天数 FROM 员工工资结算表").toDouble(), 20.0);
+    QCOMPARE(t->scalar("SELECT 应付金额 FROM 员工工资结算表").toDouble(), 2000.0);
+
+    employees::AttendanceStore attendance(t.db(), session);
+    for (int day = 1; day <= 3; ++day)
+        QCOMPARE(enterDay(attendance, QDate(2024, 3, day)).message, QString());
+    QCOMPARE(correctLeave(attendance, QDate(2024, 3, 2), QStringLiteral("1")).message, QString());
+    QVERIFY(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).ok);
+    QCOMPARE(enterDay(attendance, QDate(2024, 3, 4)).message, QString());
+    QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 1.0);
+    // Once saved again it counts its period's attendance, and holds it.
+    QVERIFY(settlements.save(settlements.shown(number)->settlement).saved());
+    QCOMPARE(t->scalar("SELECT 出勤天数 FROM 员工工资结算表").toDouble(), 1.0);
+    QCOMPARE(enterDay(attendance, QDate(2024, 3, 5)).message,
+             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("1"), QStringLiteral("2")));
+}
+
+// A day's correction of two people, 李四 (not settled) listed first and
+// 张三 (March settled) second: the settled line refuses the whole sheet,
+// nothing of it is written, and the refusal points at 张三's line. With
+// his line put back as settled, 李四's correction goes in.
+void EmployeePayAccountTest::sheetRefusedForOneSettledPointsAtHisLine()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    fx::addEmployee(t.db(), "YG002", QStringLiteral("李四"), fx::kSite);
+    const common::Session session = fx::user();
+    employees::AttendanceStore attendance(t.db(), session);
+    QCOMPARE(enterDay(attendance, QDate(2024, 3, 5), QStringLiteral("李四")).message, QString());
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements);
+
+    employees::AttendanceSheet sheet;
+    sheet.mode = employees::AttendanceMode::Correction;
+    sheet.site = fx::kSite;
+    sheet.date = QStringLiteral("2024-03-05");
+    sheet.version = attendance.savedDay(fx::kSite, QDate(2024, 3, 5), {}, {}).version;
+    sheet.lines = {{fx::kTrade, QStringLiteral("李四"), QStringLiteral("0.5")}, {}, {fx::kTrade, kPerson, QStringLiteral("0")}};
+    const common::Refusal refused = attendance.saveDay(sheet).refusal;
+    QCOMPARE(refused.message, employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("9")));
+    QCOMPARE(refused.field, employees::attendance_field::kLines);
+    QCOMPARE(refused.line, 3);
+    QCOMPARE(t->scalar("SELECT 出勤 FROM 员工考勤表 WHERE 姓名 = '李四'").toDouble(), 1.0);
+
+    sheet.lines[2].present = QStringLiteral("1");
+    QCOMPARE(attendance.saveDay(sheet).refusal.message, QString());
+    QCOMPARE(t->scalar("SELECT 出勤 FROM 员工考勤表 WHERE 姓名 = '李四'").toDouble(), 0.5);
+    QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)) - 0.5, 10.0);
+}
+
+// March and April settled on ten days each, both waiting. March deleted,
+// rejected or dated back into February would leave April's period holding
+// March's ten days too, 20 against the 10 it counted: refused naming
+// April, with the way out. With April gone first, March goes.
+void EmployeePayAccountTest::settlementLeavingWidensTheNext_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("deleted") << "delete";
+    QTest::newRow("rejected") << "reject";
+    QTest::newRow("dated back") << "redate";
+}
+
+void EmployeePayAccountTest::settlementLeavingWidensTheNext()
+{
+    QFETCH(QString, change);
+    TestDb t;
+    setUp(t.db(), 10);
+    for (int day = 1; day <= 10; ++day)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 4, ?, ?, ?, ?, 1, 0, 'YG001')",
+                {QDate(2024, 4, day), day, fx::kSite, fx::kTrade, kPerson});
+    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString march = savedSettlement(settlements);
+    const QString april = savedSettlement(settlements, settlement(QStringLiteral("2024-04-30")));
+    const auto leave = [&](const QString& number) -> common::Refusal {
+        if (change == "delete")
+            return settlements.remove(number, settlements.shown(number)->settlement.version).refusal;
+        if (change == "reject")
+            return settlements.review(number, 1, ReviewDecision::Reject, {}).refusal;
+        WageSettlement back = settlements.shown(number)->settlement;
+        back.date = QStringLiteral("2024-02-29");
+        return settlements.save(back).refusal;
+    };
+    const common::Refusal refused = leave(march);
+    QCOMPARE(refused.message, employees::kDaysNoLongerCounted.arg(april, QStringLiteral("10"), QStringLiteral("20")));
+    QVERIFY(refused.message.contains(employees::kSettledWayOut.arg(april)));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表 WHERE 编号 = ? AND 结算日期 = '2024-03-31' AND "
+                       "审核状态 = '未审核'",
+                       {march})
+                 .toInt(),
+             1);
+
+    QVERIFY(settlements.remove(april, settlements.shown(april)->settlement.version).ok);
+    QCOMPARE(leave(march).message, QString());
+}
+
+// Day 11 of March entered on one workstation while March's settlement is
+// saved on another: whichever commits first, the other reads it and the
+// settlement never pays ten days against eleven. Each held at its COMMIT
+// in turn, the other meeting it there.
+void EmployeePayAccountTest::dayEnteredWhileTheSettlementIsSaved_data()
+{
+    QTest::addColumn<bool>("dayHeld");
+    QTest::newRow("day held at its commit") << true;
+    QTest::newRow("settlement held at its commit") << false;
+}
+
+void EmployeePayAccountTest::dayEnteredWhileTheSettlementIsSaved()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("several workstations share a PostgreSQL server");
+    QFETCH(bool, dayHeld);
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    CommitHold hold;
+    std::vector<bool> saved(2);   // the day, the settlement
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        const bool day = index == 0;
+        const auto write = [&] {
+            if (day) {
+                employees::AttendanceStore attendance(db, session);
+                return enterDay(attendance, QDate(2024, 3, 11)).isEmpty();
+            }
+            return WageSettlementStore(db, session).save(settlement()).saved();
+        };
+        saved[size_t(index)] = day == dayHeld ? hold.runHeld(db, write) : hold.runAgainstHeld(write);
+    });
+    QCOMPARE(failures, QStringList(2));
+    QVERIFY(saved[0] || saved[1]);
+    QVERIFY(!(saved[0] && saved[1])
+            || t->scalar("SELECT 出勤天数 FROM 员工工资结算表").toDouble() == attendanceUpTo(t.db(), QDate(2024, 3, 31)));
+    QCOMPARE(int(saved[0]) + int(saved[1]), 1);
 }
 
 QUARROW_TEST(EmployeePayAccountTest)

@@ -198,12 +198,12 @@ void EmployeeStatementsTest::documentSendsAFixedNumber_data()
     // and leaves (one read each), and the accounts' rule reads under their
     // locks (on PostgreSQL the days marked and the people) once at the
     // commit.
-    QTest::newRow("员工工资") << "员工工资" << Expected{10, 12, 3, 16, 20, 13, 15, 15, 19, 7, 11};
+    QTest::newRow("员工工资") << "员工工资" << Expected{10, 12, 3, 16, 20, 15, 17, 17, 21, 7, 11};
     // A day's attendance marks its people's attendance accounts the same
     // way (one read for the people named by department and name, the rule's
     // reads and locks at the commit); a month's delete reads the rows it
     // takes first.
-    QTest::newRow("员工考勤") << "员工考勤" << Expected{6, 9, 2, 9, 12, -1, -1, -1, -1, 6, 8};
+    QTest::newRow("员工考勤") << "员工考勤" << Expected{7, 10, 2, 9, 12, -1, -1, -1, -1, 5, 7};
     QTest::newRow("班组考勤") << "班组考勤" << Expected{4, 4, 2, 7, 8, -1, -1, -1, -1, 5, 6};
 }
 

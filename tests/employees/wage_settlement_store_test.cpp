@@ -126,7 +126,9 @@ private Q_SLOTS:
     void payableByWageType();
     void paidIsTheWageAndNoSettlementBelowNothing();
     void settlementAmountAndPeriod();
-    void debtAbovePayIsToldWithBothFigures();
+    void debtAbovePayWithholdsWhatPayCovers_data();
+    void debtAbovePayWithholdsWhatPayCovers();
+    void typedPayableBelowNothingIsRefused();
     void noAttendanceKeepsTypedDays();
     void staleFieldsIgnoredAtSave();
     void saveTakesEffectAtItsLevel_data();
@@ -147,9 +149,10 @@ private Q_SLOTS:
 };
 
 // His wages paid in full, a 200 bonus on them and a loan of 1000 still
-// owed: 已付 is the wage drawn (the bonus is no part of 应付), so the
-// settlement comes out at −1000, which is refused naming 结算金额; with the
-// loan repaid it pays nothing and books no ledger row.
+// owed: 已付 is the wage drawn (the bonus is no part of 应付), so nothing of
+// the period's pay is left to withhold from: the settlement withholds
+// nothing, pays nothing, books no ledger row, and the loan stays his debt.
+// A deduction that would take it below nothing is refused naming 结算金额.
 void WageSettlementStoreTest::paidIsTheWageAndNoSettlementBelowNothing()
 {
     TestDb t;
@@ -163,24 +166,23 @@ void WageSettlementStoreTest::paidIsTheWageAndNoSettlementBelowNothing()
     WageSettlementStore store(t.db(), session);
     const employees::SettlementFigures f = store.figures(settlement());
     QCOMPARE(f.days, 21.0);
-    QCOMPARE(f.debt, 1000.0);
-    QCOMPARE(f.payable, 1100.0);
+    QCOMPARE(f.owed, 1000.0);
+    QCOMPARE(f.debt, 0.0);
+    QCOMPARE(f.payable, 2100.0);
     QCOMPARE(f.paid, 2100.0);
-    QCOMPARE(f.amount, -1000.0);
-    const common::SaveOutcome refused = store.save(settlement());
+    QCOMPARE(f.amount, 0.0);
+    WageSettlement deducted = settlement();
+    deducted.deduction = QStringLiteral("50");
+    const common::SaveOutcome refused = store.save(deducted);
     QCOMPARE(refused.status, common::SaveOutcome::Status::Refused);
     QCOMPARE(refused.refusal.message, QStringLiteral("结算金额不能为负数，请检查！"));
     QCOMPARE(refused.refusal.field, employees::settlement_field::kAmount);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
-    QCOMPARE(fx::debtOf(t.db(), "YG001"), 1000.0);
 
-    // Repaid: the settlement takes over no debt and pays nothing.
-    platform::Transaction transaction(t.db());
-    employees::changeEmployeeDebt(t.db(), {fx::kSite, fx::kTrade, kPerson}, -1000);
-    transaction.commit();
     const QString number = saved(store, settlement());
     QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), 0.0);
     QCOMPARE(fx::ledgerRowCount(t.db(), number), 0);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 1000.0);
 
     // One stored below nothing by an older program is not booked by its pass.
     t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 结算日期, 欠款金额, 结算金额, 付款方式, 经办人, "
@@ -199,14 +201,15 @@ void WageSettlementStoreTest::payableByWageType_data()
     QTest::addColumn<double>("base");
     QTest::addColumn<double>("days");
     QTest::addColumn<double>("debt");
+    QTest::addColumn<double>("withheld");
     QTest::addColumn<double>("payable");
-    QTest::newRow("daily") << "日工资" << 150.0 << 22.5 << 100.0 << 3275.0;
-    QTest::newRow("monthly, rounded") << "月工资" << 1000.0 << 26.0 << 0.0 << 867.0;
-    QTest::newRow("monthly, half down to even") << "月工资" << 75.0 << 1.0 << 0.0 << 2.0;
-    QTest::newRow("monthly, half up to even") << "月工资" << 105.0 << 1.0 << 0.0 << 4.0;
-    QTest::newRow("yearly") << "年工资" << 36500.0 << 10.0 << 0.0 << 1000.0;
-    QTest::newRow("monthly, debt above the wage") << "月工资" << 3000.0 << 1.0 << 500.0 << -400.0;
-    QTest::newRow("monthly, beyond 16 bits") << "月工资" << 3000000.0 << 30.0 << 0.0 << 3000000.0;
+    QTest::newRow("daily") << "日工资" << 150.0 << 22.5 << 100.0 << 100.0 << 3275.0;
+    QTest::newRow("monthly, rounded") << "月工资" << 1000.0 << 26.0 << 0.0 << 0.0 << 867.0;
+    QTest::newRow("monthly, half down to even") << "月工资" << 75.0 << 1.0 << 0.0 << 0.0 << 2.0;
+    QTest::newRow("monthly, half up to even") << "月工资" << 105.0 << 1.0 << 0.0 << 0.0 << 4.0;
+    QTest::newRow("yearly") << "年工资" << 36500.0 << 10.0 << 0.0 << 0.0 << 1000.0;
+    QTest::newRow("monthly, debt above the wage") << "月工资" << 3000.0 << 1.0 << 500.0 << 100.0 << 0.0;
+    QTest::newRow("monthly, beyond 16 bits") << "月工资" << 3000000.0 << 30.0 << 0.0 << 0.0 << 3000000.0;
 }
 
 // The days from attendance (出勤 + 加班), the debt from his open balance,
@@ -217,6 +220,7 @@ void WageSettlementStoreTest::payableByWageType()
     QFETCH(double, base);
     QFETCH(double, days);
     QFETCH(double, debt);
+    QFETCH(double, withheld);
     QFETCH(double, payable);
     TestDb t;
     setUpPeople(t.db());
@@ -231,7 +235,8 @@ void WageSettlementStoreTest::payableByWageType()
     QCOMPARE(f.wageType, type);
     QVERIFY(f.attendanceFound);
     QCOMPARE(f.days, days);
-    QCOMPARE(f.debt, debt);
+    QCOMPARE(f.owed, debt);
+    QCOMPARE(f.debt, withheld);
     QVERIFY(f.payableByRule);
     QCOMPARE(f.payable, payable);
 }
@@ -275,39 +280,75 @@ void WageSettlementStoreTest::settlementAmountAndPeriod()
     QCOMPARE(store.figures(s).lastSettlement, QDate(2000, 1, 1));
 }
 
-// A debt above the pay leaves 应付金额 below nothing: the save says so with
-// both figures, on the date where attendance gave the days, else on the
-// days typed; the 应付金额 the form shows is no refusal of its own.
-void WageSettlementStoreTest::debtAbovePayIsToldWithBothFigures()
+// He owes more than the period pays him: the settlement withholds what the
+// pay, less what was drawn in the period already, covers, pays nothing
+// more, and the rest stays his debt. Typed days and days of attendance
+// alike; with a debt the pay covers, all of it is withheld.
+void WageSettlementStoreTest::debtAbovePayWithholdsWhatPayCovers_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("base");
+    QTest::addColumn<bool>("attended");   // 4 days of attendance, else 4 typed
+    QTest::addColumn<double>("loan");
+    QTest::addColumn<double>("drawn");
+    QTest::addColumn<double>("withheld");
+    QTest::addColumn<double>("payable");
+    QTest::addColumn<double>("left");     // his debt after the settlement
+    QTest::newRow("daily, attendance") << "日工资" << 300.0 << true << 1500.0 << 0.0 << 1200.0 << 0.0 << 300.0;
+    QTest::newRow("daily, typed days") << "日工资" << 300.0 << false << 1500.0 << 0.0 << 1200.0 << 0.0 << 300.0;
+    QTest::newRow("drawn in the period") << "日工资" << 300.0 << true << 1500.0 << 200.0 << 1000.0 << 200.0 << 500.0;
+    QTest::newRow("monthly, rounded") << "月工资" << 3000.0 << true << 500.0 << 0.0 << 400.0 << 0.0 << 100.0;
+    QTest::newRow("covered") << "日工资" << 300.0 << true << 1000.0 << 0.0 << 1000.0 << 200.0 << 0.0;
+}
+
+void WageSettlementStoreTest::debtAbovePayWithholdsWhatPayCovers()
+{
+    QFETCH(QString, type);
+    QFETCH(double, base);
+    QFETCH(bool, attended);
+    QFETCH(double, loan);
+    QFETCH(double, drawn);
+    QFETCH(double, withheld);
+    QFETCH(double, payable);
+    QFETCH(double, left);
+    TestDb t;
+    setUpPeople(t.db());
+    setWage(t.db(), base, type);
+    lend(t.db(), loan);
+    if (attended)
+        for (int day = 1; day <= 4; ++day)
+            addAttendance(t.db(), QDate(2024, 3, day), 1);
+    if (drawn != 0)
+        addWageRow(t.db(), QDate(2024, 3, 5), drawn, 0);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement s = settlement();
+    s.days = attended ? QString() : QStringLiteral("4");
+    const employees::SettlementFigures f = store.figures(s);
+    QCOMPARE(f.owed, loan);
+    QCOMPARE(f.debt, withheld);
+    QCOMPARE(f.payable, payable);
+    const QString number = saved(store, s);
+    QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), withheld);
+    QCOMPARE(t->scalar("SELECT 应付金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), payable);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), payable - drawn);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), left);
+}
+
+// Without a rule, 应付金额 is typed, and one below nothing is no figure.
+void WageSettlementStoreTest::typedPayableBelowNothingIsRefused()
 {
     TestDb t;
     setUpPeople(t.db());
-    setWage(t.db(), 3000, QStringLiteral("月工资"));
-    lend(t.db(), 500);
+    setWage(t.db(), 0, QStringLiteral("计件"));
     const common::Session session = fx::user();
     WageSettlementStore store(t.db(), session);
-    WageSettlement typedDays = settlement();
-    typedDays.days = QStringLiteral("1");
-    typedDays.payable = QStringLiteral("-400");
-    QVERIFY(!WageSettlementStore::check(typedDays));
-    common::SaveOutcome refused = store.save(typedDays);
-    QCOMPARE(refused.refusal.message, WageSettlementStore::kDebtOverPay.arg("500", "100"));
-    QCOMPARE(refused.refusal.field, employees::settlement_field::kDays);
-
-    addAttendance(t.db(), QDate(2024, 3, 1), 1);
-    refused = store.save(settlement());
-    QCOMPARE(refused.refusal.message, WageSettlementStore::kDebtOverPay.arg("500", "100"));
-    QCOMPARE(refused.refusal.field, employees::settlement_field::kDate);
-    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
-    QCOMPARE(fx::debtOf(t.db(), "YG001"), 500.0);
-
-    // Without a rule, 应付金额 is typed, and one below nothing is no figure.
-    setWage(t.db(), 0, QStringLiteral("计件"));
     WageSettlement typed = settlement();
     typed.payable = QStringLiteral("-400");
-    refused = store.save(typed);
+    const common::SaveOutcome refused = store.save(typed);
     QCOMPARE(refused.refusal.message, WageSettlementStore::kNotANumber.arg("应付金额"));
     QCOMPARE(refused.refusal.field, employees::settlement_field::kPayable);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
 }
 
 void WageSettlementStoreTest::noAttendanceKeepsTypedDays()
@@ -649,8 +690,8 @@ void WageSettlementStoreTest::secondSettlementOfOneDebtIsRefused()
     QVERIFY(store.review(numbers[0], 1, ReviewDecision::Pass, {}).ok);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     const common::WriteOutcome second = store.review(numbers[1], 1, ReviewDecision::Pass, {});
-    QCOMPARE(second.refusal.message, employees::kWithheldOverDebt.arg(numbers.join(u'、'), QStringLiteral("600"),
-                                                                     QStringLiteral("300")));
+    // April withheld 300 when, March's pass standing, he owed nothing.
+    QCOMPARE(second.refusal.message, employees::kWithheldOverDebt.arg(numbers[1], QStringLiteral("300"), QStringLiteral("0")));
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     QCOMPARE(fx::ledgerRowCount(t.db(), numbers[1]), 0);
     QCOMPARE(reviewColumns(t.db(), numbers[1]).at(0), review::kNotReviewed);
@@ -662,7 +703,9 @@ void WageSettlementStoreTest::secondSettlementOfOneDebtIsRefused()
 }
 
 // Two reviewers pass the two at the same moment: the employee's lock lets
-// one withhold the debt, the other is refused.
+// one withhold the debt, the other is refused. Whichever passes first,
+// April, dated after March, is the one that withheld what he no longer
+// owed then.
 void WageSettlementStoreTest::twoReviewersPassTwoSettlementsOfOneDebt()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -676,9 +719,7 @@ void WageSettlementStoreTest::twoReviewersPassTwoSettlementsOfOneDebt()
     });
     QCOMPARE(failures, QStringList(2));
     QCOMPARE(refusals.count(QString()), 1);
-    QCOMPARE(refusals.count(
-                 employees::kWithheldOverDebt.arg(numbers.join(u'、'), QStringLiteral("600"), QStringLiteral("300"))),
-             1);
+    QCOMPARE(refusals.count(employees::kWithheldOverDebt.arg(numbers[1], QStringLiteral("300"), QStringLiteral("0"))), 1);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     QCOMPARE(fx::ledgerRowCount(t.db(), numbers[0]) + fx::ledgerRowCount(t.db(), numbers[1]), 1);
 }

@@ -142,7 +142,7 @@ class WageSettlementWindowTest : public QObject {
 private Q_SLOTS:
     void addComputeSaveFindPrint();
     void figuresShowBeforeTheSave();
-    void debtAbovePayNamesBothFigures();
+    void debtAbovePayWithholdsWhatPayCovers();
     void reportKeepsEffectiveSettlementsInScope();
 };
 
@@ -244,9 +244,10 @@ void WageSettlementWindowTest::addComputeSaveFindPrint()
 
 // Choosing the employee shows every figure at once, computed as the save
 // will: his wage was paid in full with a 200 bonus on it, so 已付 is the
-// wage (1650 for 11 days), not what was drawn, and 结算金额 comes out at
-// −100 for the 100 he still owes. The computed fields take no typing, and
-// the save refuses the negative settlement naming it.
+// wage (1650 for 11 days), not what was drawn; nothing of the pay is left
+// to withhold the 100 he owes from, so 结算金额 comes out at 0 and the debt
+// stays his. The computed fields take no typing; a deduction typed that
+// makes the settlement negative is refused naming it.
 void WageSettlementWindowTest::figuresShowBeforeTheSave()
 {
     Opened o(names::window::kWageSettlements);
@@ -256,18 +257,20 @@ void WageSettlementWindowTest::figuresShowBeforeTheSave()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     o.type("Cmb1", fx::kTrade);
     o.chooseFirst("Cmb2");
+    QCOMPARE(o.text("Txt2"), QStringLiteral("0"));
     QCOMPARE(o.text("Txt3"), QStringLiteral("11"));
-    QCOMPARE(o.text("Txt4"), QStringLiteral("1550"));
+    QCOMPARE(o.text("Txt4"), QStringLiteral("1650"));
     QCOMPARE(o.text("Txt5"), QStringLiteral("1650"));
-    QCOMPARE(o.text("Txt8"), QStringLiteral("-100"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
     o.keys("Txt8", QStringLiteral("5"));
     o.keys("Txt5", QStringLiteral("9"));
-    QCOMPARE(o.text("Txt8"), QStringLiteral("-100"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
     QCOMPARE(o.text("Txt5"), QStringLiteral("1650"));
     // A bonus typed shows the settlement it gives.
     o.keys("Txt7", QStringLiteral("300"));
-    QCOMPARE(o.text("Txt8"), QStringLiteral("200"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("300"));
     o.keys("Txt7", QStringLiteral("0"));
+    o.keys("Txt6", QStringLiteral("100"));
     QCOMPARE(o.text("Txt8"), QStringLiteral("-100"));
     o.chooseFirst("Cmb3");
 
@@ -279,10 +282,10 @@ void WageSettlementWindowTest::figuresShowBeforeTheSave()
     QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 100.0);
 }
 
-// He owes more than his 11 days earn: the save says the debt withheld
-// exceeds the pay, with both figures, stores nothing and leaves the focus
-// on the date, which he can change (the days come from attendance).
-void WageSettlementWindowTest::debtAbovePayNamesBothFigures()
+// He owes 2000, more than his 11 days earn (1650, 200 of it drawn): the
+// settlement withholds the 1450 left of his pay, pays nothing more, and
+// the 550 left stays his debt.
+void WageSettlementWindowTest::debtAbovePayWithholdsWhatPayCovers()
 {
     Opened o(names::window::kWageSettlements);
     o.t->exec("UPDATE 员工表 SET 欠款金额 = 2000 WHERE 编号 = 'YG001'");
@@ -291,14 +294,16 @@ void WageSettlementWindowTest::debtAbovePayNamesBothFigures()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     o.type("Cmb1", fx::kTrade);
     o.chooseFirst("Cmb2");
-    QCOMPARE(o.text("Txt4"), QStringLiteral("-350"));   // 150 × 11 − 2000
+    QCOMPARE(o.text("Txt2"), QStringLiteral("1450"));
+    QCOMPARE(o.text("Txt4"), QStringLiteral("200"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
     o.chooseFirst("Cmb3");
 
-    o.prompter.expectInform(employees::WageSettlementStore::kDebtOverPay.arg("2000", "1650"));
+    o.prompter.expectAsk(employees::WageSettlementWindow::kPrintOffer, false);
     o.press("保存");
-    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
-    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
-    QCOMPARE(QApplication::focusWidget(), o.child<QWidget>("Txt13"));
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.t->scalar("SELECT 欠款金额 FROM 员工工资结算表").toDouble(), 1450.0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 550.0);
 }
 
 // Effective settlements of the user's sites only; empty date boxes leave

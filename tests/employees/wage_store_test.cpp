@@ -1,4 +1,5 @@
 #include "employees/wage_store.h"
+#include "employees/wage_sheet_store.h"
 #include "employees/employee_debt.h"
 
 #include "common/fund_ledger.h"
@@ -77,12 +78,15 @@ QStringList slipReviewColumns(Db& db, qint64 rowId)
 
 void decideSlip(Db& db, const QString& number, int step, bool pass)
 {
+    // As the review windows decide: through the store, which marks what
+    // the decision changes.
     const common::Session reviewer = fx::superuser();
-    review::ReviewService reviews(db, reviewer);
-    if (pass)
-        reviews.pass(employees::wageKind(), {number}, step, {}, employees::wageEffects());
-    else
-        reviews.reject(employees::wageKind(), {number}, step, QStringLiteral("重算"));
+    const common::WriteOutcome decided = employees::WageSheetStore(db, reviewer)
+                                             .review(number, step, pass ? review::ReviewDecision::Pass
+                                                                        : review::ReviewDecision::Reject,
+                                                     pass ? QString() : QStringLiteral("重算"));
+    if (!decided.ok)
+        qFatal("decision refused: %s", qPrintable(decided.refusal.message));
 }
 
 void setUpWagePeople(Db& db)

@@ -4,6 +4,7 @@
 
 #include "loan_fixtures.h"
 #include "test_db.h"
+#include "held_commit.h"
 #include "test_registry.h"
 #include "workstations.h"
 
@@ -123,7 +124,9 @@ private Q_SLOTS:
     void creditIsNotPaidOutTwice();
     void chargeUndoneUnderWithheldDebt_data();
     void chargeUndoneUnderWithheldDebt();
+    void chargeUndoneWhileSettlementPassed_data();
     void chargeUndoneWhileSettlementPassed();
+    void creditAfterTheWithholdingGoesThrough();
     void debtLeftBelowWithheldTakesOnlyWhatRaisesIt();
 };
 
@@ -195,25 +198,69 @@ void EmployeeDebtAccountTest::chargeUndoneUnderWithheldDebt()
 
 // The settlement withholding the loan is passed on one workstation while
 // the loan is taken back on another: each alone fits, together he would be
-// −300 with 300 withheld. Only one gets through.
+// −300 with 300 withheld. Each held at its COMMIT in turn, the other
+// meeting it there: only one gets through.
+void EmployeeDebtAccountTest::chargeUndoneWhileSettlementPassed_data()
+{
+    QTest::addColumn<bool>("passHeld");
+    QTest::newRow("pass held at its commit") << true;
+    QTest::newRow("undo held at its commit") << false;
+}
+
 void EmployeeDebtAccountTest::chargeUndoneWhileSettlementPassed()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
         QSKIP("several workstations share a PostgreSQL server");
+    QFETCH(bool, passHeld);
     TestDb t;
     setUp(t.db());
     const Charge charge = passedCharge(t.db(), true);
     setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
     const QString number = savedSettlement(t.db(), QStringLiteral("2024-03-31"));
     QCOMPARE(settled(t.db(), number, "欠款金额"), 300.0);
+    CommitHold hold;
     std::vector<bool> done(2);
     const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
-        done[index] = index == 0 ? decideSettlement(db, number, ReviewDecision::Pass).ok : charge.undo(db).ok;
+        const bool passSide = index == 0;
+        const auto write = [&] {
+            return passSide ? decideSettlement(db, number, ReviewDecision::Pass).ok : charge.undo(db).ok;
+        };
+        done[size_t(index)] = passSide == passHeld ? hold.runHeld(db, write) : hold.runAgainstHeld(write);
     });
     QCOMPARE(failures, QStringList(2));
     QCOMPARE(int(done[0]) + int(done[1]), 1);
     QCOMPARE(lx::debtOf(t.db()), 0.0);
     QCOMPARE(ledgerRows(t.db(), number), done[0] ? 1 : 0);
+}
+
+// He borrowed 300, and March's settlement withheld it (nothing owed
+// after). Lent 100 in April and repaying 150 then, he is 50 in credit:
+// March withheld no more than he owed when it took effect, and nothing
+// withholds since, so the repayment goes through. A repayment dated in
+// March, before the settlement, would leave March having withheld 300 of
+// the 150 he owed then: refused with those figures.
+void EmployeeDebtAccountTest::creditAfterTheWithholdingGoesThrough()
+{
+    TestDb t;
+    setUp(t.db());
+    QVERIFY(!lx::saveNew(t.db(), lx::maker(), finance::loanKind(), lx::document(finance::loanKind(), "300")).isEmpty());
+    const QString march = savedSettlement(t.db(), QStringLiteral("2024-03-31"));
+    QCOMPARE(settled(t.db(), march, "欠款金额"), 300.0);
+    QCOMPARE(lx::debtOf(t.db()), 0.0);
+
+    finance::MoneyDocument lent = lx::document(finance::loanKind(), "100");
+    lent.date = QDate(2024, 4, 2);
+    QVERIFY(!lx::saveNew(t.db(), lx::maker(), finance::loanKind(), lent).isEmpty());
+    finance::MoneyDocument early = lx::document(finance::repaymentKind(), "150");
+    early.date = QDate(2024, 3, 15);
+    const common::SaveOutcome refused = MoneyDocumentStore(t.db(), lx::maker(), finance::repaymentKind()).save(early);
+    QCOMPARE(refused.refusal.message, employees::kWithheldOverDebt.arg(march, QStringLiteral("300"), QStringLiteral("150")));
+    QCOMPARE(lx::debtOf(t.db()), 100.0);
+
+    finance::MoneyDocument repaid = lx::document(finance::repaymentKind(), "150");
+    repaid.date = QDate(2024, 4, 5);
+    QVERIFY(!lx::saveNew(t.db(), lx::maker(), finance::repaymentKind(), repaid).isEmpty());
+    QCOMPARE(lx::debtOf(t.db()), -50.0);
 }
 
 // An older program left him at −300 under a settlement that withheld 300:
