@@ -96,14 +96,13 @@ FirstUser ensureFirstUser(platform::Db& db, platform::Prompter& prompter, const 
     if (admin::hasUsers(db))
         return FirstUser::Ready;
     // Hidden, not minimised: a window manager may keep a minimised window on
-    // the screen. The caller holds it outside its modal loop meanwhile.
-    const bool aside = waiting && waiting->isVisible();
-    if (aside)
+    // the screen. It stays hidden: its caller's modal loop shows it once. A
+    // show here, a hide and the loop's show within milliseconds could leave
+    // the window manager with the window unmapped while the loop waits.
+    if (waiting)
         waiting->hide();
     FirstRunDialog dialog(db, prompter, changeConnection);
     const int result = prompter.runDialog(dialog);
-    if (aside)
-        waiting->show();
     switch (result) {
     case QDialog::Accepted:
         return FirstUser::Ready;

@@ -47,7 +47,8 @@ enum class FirstUser { Ready, Cancelled, ConnectionChanged };
 // log in, Cancelled when nobody can, ConnectionChanged when the user saved
 // other connection settings (given `changeConnection`, the dialog offers it).
 // `waiting` (the login window, with nobody to list yet, outside its modal
-// loop) is hidden while the dialog is up and shown again after it.
+// loop) is hidden while the dialog is up and left hidden: the caller's
+// modal loop shows it.
 FirstUser ensureFirstUser(platform::Db& db, platform::Prompter& prompter, const ChangeConnection& changeConnection,
                           QWidget* waiting = nullptr);
 // The same without the settings window: false when the user cancelled.

@@ -125,7 +125,7 @@ public:
     // %1: the debt withheld, %2: the pay it is withheld from.
     static inline const QString kDebtOverPay =
         QStringLiteral("应扣欠款%1元大于应得工资%2元，应付金额不能为负数，无法结算，请检查！");
-    static inline const QString kNoBank = QStringLiteral("付款方式不是现金时，银行和银行帐号不能为空！");
+    static inline const QString kNoBank = QStringLiteral("银行账户信息不能为空请选择银行信息！");
     static inline const QString kNotMaker = QStringLiteral("只有经办人或超级用户才能修改或删除该工资结算单！");
     static inline const QString kNumbersUsedUp = QStringLiteral("今天的工资结算编号已经用完，无法保存！");
     static inline const QString kSecondLevelPassed =

@@ -253,9 +253,11 @@ std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
     if (d.way.isEmpty())
         return Refusal(kNoWay.arg(kind_.wayCaption), F::kWay);
     common::keepBankOnlyThroughBank(d.way, true, d.bank, d.account);
-    if (kind_.bankUnlessCash)
-        if (auto problem = common::missingBankProblem(d.way, true, d.bank, d.account, F::kBank, F::kAccount, kNoBank))
-            return problem;
+    // Money not in cash names its account whatever the kind, or no journal
+    // shows it; a receipt says so in its own words.
+    if (auto problem = common::missingBankProblem(d.way, true, d.bank, d.account, F::kBank, F::kAccount,
+                                                  kind_.bankUnlessCash ? kNoBank : kNoBankAccount))
+        return problem;
     const QByteArray subject = kind_.subjectCaption.toUtf8();
     const QByteArray way = kind_.wayCaption.toUtf8();
     using common::TextField;

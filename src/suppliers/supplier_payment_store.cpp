@@ -269,6 +269,8 @@ std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p, PaymentBo
                                                   typedText(p.settlement, "结算编号", PF::kSettlement, 50),
                                                   typedText(p.contract, "合同编号", PF::kContract, 50)}))
         return problem;
+    if (auto problem = common::missingBankProblem(p.way, true, p.bank, p.account, PF::kBank, PF::kAccount))
+        return problem;
     using common::TextField;
     return common::firstTextProblem({TextField{p.capitals, "大写", 80, "capitals"},
                                      TextField{p.bank, "银行", 50, "bank"},

@@ -298,8 +298,10 @@ void LoginWindowTest::departmentListOpensOnAClickInItsText()
 }
 
 // The login window, with nobody to list yet, is off the screen while the
-// first superuser is made, and back once he is, as the desktop sees its
-// window: shown, in no minimised or other state, whole within the screen's
+// first superuser is made, and stays off until its modal loop shows it:
+// shown once more, never shown, hidden and shown again within
+// milliseconds, which a window manager may leave unmapped. Then the desktop
+// sees it shown, in no minimised or other state, whole within the screen's
 // free area.
 void LoginWindowTest::firstRunDialogStandsAlone()
 {
@@ -308,6 +310,15 @@ void LoginWindowTest::firstRunDialogStandsAlone()
     LoginWindow login(prompter, {});
     login.show();
     QVERIFY(QTest::qWaitForWindowExposed(&login));
+    struct ShowCount : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            shows += event->type() == QEvent::Show;
+            return false;
+        }
+    } count;
+    login.installEventFilter(&count);
     bool loginOnScreen = true;
     prompter.expectDialog("首次运行", [&](QDialog& dialog) {
         loginOnScreen = login.windowHandle()->isVisible() || login.isVisible();
@@ -320,6 +331,12 @@ void LoginWindowTest::firstRunDialogStandsAlone()
     QCOMPARE(app::ensureFirstUser(t.db(), prompter, {}, &login), app::FirstUser::Ready);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QVERIFY(!loginOnScreen);
+    QCoreApplication::processEvents();
+    QVERIFY(!login.isVisible());
+    QCOMPARE(count.shows, 0);
+    login.hide();   // as the start-up does before the login's modal loop
+    login.show();
+    QCOMPARE(count.shows, 1);
     QVERIFY(QTest::qWaitForWindowExposed(&login));
     QCoreApplication::processEvents();
     QWindow* shown = login.windowHandle();

@@ -162,6 +162,34 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(pdf));
     }
 
+    // An expense by cheque or transfer names its bank and account, or no
+    // journal would show it: 保存 says so, the focus goes to 银行, nothing
+    // is stored.
+    void bankWayWithoutAccountIsRefused_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("cheque") << "支票";
+        QTest::newRow("transfer") << "网银";
+    }
+    void bankWayWithoutAccountIsRefused()
+    {
+        QFETCH(QString, way);
+        Program p(names::window::kOtherExpenses);
+        p.show();
+        MoneyDocumentWindow& window = *p.created;
+        clickTool(window, "添加");
+        typeText(window, "Txt2", QStringLiteral("1000"));
+        type(window, "Cmb", mx::kSite);
+        type(window, "cmbxm", QStringLiteral("办公费"));
+        type(window, "CmbFkFs", way);
+        p.prompter.expectInform(common::kNoBankForBankWay);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        QCOMPARE(QApplication::focusWidget(), child<QComboBox>(window, "CmbBank"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 其它支出表")).toInt(), 0);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt(), 0);
+    }
+
     // A receipt waiting for review prints nothing and its maker's toolbar
     // follows the store; "现金" greys the bank fields.
     void waitingReceiptAndCashRule()
