@@ -359,9 +359,11 @@ bool HaulageWindow::clearGrid(const QString&)
     return true;
 }
 
+// The query dialog's lines begin with their running number; the line's own
+// number comes after it.
 bool HaulageWindow::appendGridRow(const QString&, const QStringList& cells)
 {
-    found_ << cells.value(0).trimmed();
+    found_ << cells.value(1).trimmed();
     return true;
 }
 
