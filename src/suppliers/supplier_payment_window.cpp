@@ -156,8 +156,7 @@ bool SupplierPaymentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtFk_[1] && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (common::refusesFigureKey(*txtFk_[1], *key)) {
-            prompter_.tell(kDigitsOnly);
+        if (common::refuseFigureKey(prompter_, *txtFk_[1], *key, kDigitsOnly)) {
             return true;
         }
     }

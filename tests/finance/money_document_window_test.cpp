@@ -1,4 +1,6 @@
 #include "finance/money_document_window.h"
+#include "finance/money_document_store.h"
+#include "platform/widget_prompter.h"
 
 #include "common/fund_ledger.h"
 #include "common/names.h"
@@ -16,6 +18,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -160,6 +164,49 @@ private Q_SLOTS:
         clickTool(register_, "打印");
         QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
         QVERIFY(!QFileInfo::exists(pdf));
+    }
+
+    // "1e5x" typed fast into 支出金额, the real message box up at the "e":
+    // the box holds the keys as typed, whatever came in behind the message,
+    // and 保存 refuses it naming the field; nothing is stored.
+    void lettersInAnAmountAreNeverAnotherNumber()
+    {
+        platform::WidgetPrompter boxes;
+        Program p(names::window::kOtherExpenses);
+        app::WindowContext context{p.session, p.t.db(), boxes, nullptr};
+        std::unique_ptr<MoneyDocumentWindow> window(
+            qobject_cast<MoneyDocumentWindow*>(p.registry.create(names::window::kOtherExpenses, context)));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        clickTool(*window, "添加");
+        type(*window, "Cmb", mx::kSite);
+        type(*window, "cmbxm", QStringLiteral("办公费"));
+        type(*window, "CmbFkFs", QStringLiteral("现金"));
+        QStringList told;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            told << box->text();
+            QWidget* keys = box->focusWidget() ? box->focusWidget() : box;
+            if (told.size() == 1)
+                QTest::keyClicks(keys, QStringLiteral("5x"));
+            QTest::keyClick(keys, Qt::Key_Return);
+        });
+        answer.start(20);
+        auto* amount = child<QLineEdit>(*window, "Txt2");
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("1e"));
+        QCOMPARE(amount->text(), QStringLiteral("1e5x"));
+        QCOMPARE(told, QStringList{MoneyDocumentWindow::kDigitsOnly});
+        clickTool(*window, "保存");
+        answer.stop();
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.at(1), finance::MoneyDocumentStore::kBadAmount.arg(QStringLiteral("支出金额")));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 其它支出表")).toInt(), 0);
     }
 
     // An expense by cheque or transfer names its bank and account, or no
