@@ -55,7 +55,7 @@ QVariantList checkedLedgerValues(const FundFlowRow& row)
     if (!isCashWay(row.way) && !namesAccount(row.bankAccount))
         throw Refused(kNoBankForBankWay, kLedgerAccountField);
     return {row.date.isValid() ? QVariant(row.date) : QVariant(QMetaType(QMetaType::QDate)), row.memo.trimmed(),
-            common::roundSignificant15(row.moneyIn), common::roundSignificant15(row.moneyOut), row.way.trimmed(),
+            common::roundCents(row.moneyIn), common::roundCents(row.moneyOut), row.way.trimmed(),
             row.document.trimmed(), row.bankAccount.trimmed(), row.site.trimmed()};
 }
 

@@ -71,7 +71,7 @@ double paymentRound3(double value)
 // text a plain number, or refused at the check.
 double typedAmount(const ContractPayment& p)
 {
-    return strictNumberOf(p.amount);
+    return common::roundCents(strictNumberOf(p.amount));
 }
 
 QString capitalsOf(double amount)

@@ -226,7 +226,7 @@ review::ReviewEffects MoneyDocumentStore::ledgerEffects() const
 
 double MoneyDocumentStore::amountOf(const MoneyDocument& d) const
 {
-    return common::roundSignificant15(common::typedNumber(d.amount, false).value_or(0));
+    return common::roundCents(common::typedNumber(d.amount, false).value_or(0));
 }
 
 std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
@@ -242,7 +242,8 @@ std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
         return problem;
     // Strictly a number above 0: "12.5元" is no amount, nor are 0 and -5.
     const std::optional<double> amount = common::typedNumber(d.amount, false);
-    if (!amount || *amount <= 0)
+    // Below a cent nothing is paid: the amount is kept in cents.
+    if (!amount || common::roundCents(*amount) <= 0)
         return Refusal(kBadAmount.arg(kind_.amountCaption), F::kAmount);
     if (auto problem = common::numberProblem(*amount, kind_.amountCaption, F::kAmount))
         return problem;
@@ -292,7 +293,8 @@ std::optional<Refusal> MoneyDocumentStore::missingPersonSideEntry(MoneyDocument&
     if (d.amount.isEmpty())
         return Refusal(kEmptyField, F::kAmount);
     const std::optional<double> amount = common::typedNumber(d.amount, false);
-    if (!amount || *amount <= 0)
+    // Below a cent nothing is paid: the amount is kept in cents.
+    if (!amount || common::roundCents(*amount) <= 0)
         return Refusal(kBadAmount.arg(kind_.amountCaption), F::kAmount);
     if (auto problem = common::numberProblem(*amount, kind_.amountCaption, F::kAmount))
         return problem;

@@ -85,7 +85,7 @@ bool isSettlementPayment(const SupplierPayment& p)
 
 double amountOf(const SupplierPayment& p)
 {
-    return common::roundSignificant15(common::typedFigure(p.amount));
+    return common::roundCents(common::typedFigure(p.amount));
 }
 
 common::FundFlowRow ledgerRow(const SupplierPayment& p, double amount)

@@ -209,6 +209,44 @@ private Q_SLOTS:
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 其它支出表")).toInt(), 0);
     }
 
+    // Money typed to a tenth of a fen is kept in cents, in the document and
+    // in the journal alike, as the screens show it; below a cent nothing is
+    // paid and the amount is refused.
+    void anAmountIsKeptInCents_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");   // 0: refused
+        QTest::newRow("a tenth of a fen up") << "300.456" << 300.46;
+        QTest::newRow("a tenth of a fen down") << "3884.544" << 3884.54;
+        QTest::newRow("cents as typed") << "1100.46" << 1100.46;
+        QTest::newRow("below a cent") << "0.004" << 0.0;
+    }
+    void anAmountIsKeptInCents()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        Program p(names::window::kOtherExpenses);
+        p.show();
+        MoneyDocumentWindow& window = *p.created;
+        clickTool(window, "添加");
+        typeText(window, "Txt2", typed);
+        type(window, "Cmb", mx::kSite);
+        type(window, "cmbxm", QStringLiteral("办公费"));
+        type(window, "CmbFkFs", QStringLiteral("现金"));
+        if (stored == 0)
+            p.prompter.expectInform(finance::MoneyDocumentStore::kBadAmount.arg(QStringLiteral("支出金额")));
+        else
+            p.prompter.expectAsk(QStringLiteral("是否打印"), false);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        if (stored == 0) {
+            QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 其它支出表")).toInt(), 0);
+            return;
+        }
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 费用 FROM 其它支出表")).toDouble(), stored);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 贷方金额 FROM 资金流水表")).toDouble(), stored);
+    }
+
     // An expense by cheque or transfer names its bank and account, or no
     // journal would show it: 保存 says so, the focus goes to 银行, nothing
     // is stored.
