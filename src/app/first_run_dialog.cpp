@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,6 +57,19 @@ FirstRunDialog::FirstRunDialog(platform::Db& db, platform::Prompter& prompter, C
     connect(ok, &QPushButton::clicked, this, &FirstRunDialog::create);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     common::installEnterWalk(this);
+    repeat_->installEventFilter(this);   // after the walk's filter: it runs first
+}
+
+bool FirstRunDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == repeat_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            create();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FirstRunDialog::create()

@@ -29,6 +29,11 @@ public:
                    QWidget* parent = nullptr);
     QString createdPersonId() const { return createdPersonId_; }
 
+protected:
+    // Enter in the second password is 确定: the last field of the form, and
+    // the settings button below it is for another kind of start.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void create();
     void changeConnection();
