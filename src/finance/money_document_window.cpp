@@ -209,8 +209,7 @@ bool MoneyDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         const bool allowed = typed.isEmpty() || typed.at(0).isDigit() || typed == QStringLiteral(".")
                              || typed == QStringLiteral("-") || typed.at(0) < u' ';
         if (!allowed) {
-            common::tellRefusedKey(prompter(), *header_->textBox(F::kAmount), *static_cast<QKeyEvent*>(event),
-                                   kDigitsOnly);
+            common::tellRefusedKey(prompter(), *header_->textBox(F::kAmount), typed, kDigitsOnly);
             return true;
         }
     }

@@ -131,15 +131,15 @@ bool refuseFigureKey(platform::Prompter& prompter, QLineEdit& box, const QKeyEve
 {
     if (!refusesFigureKey(box, key))
         return false;
-    tellRefusedKey(prompter, box, key, message);
+    tellRefusedKey(prompter, box, key.text(), message);
     return true;
 }
 
-void tellRefusedKey(platform::Prompter& prompter, QLineEdit& box, const QKeyEvent& key, const QString& message)
+void tellRefusedKey(platform::Prompter& prompter, QLineEdit& box, const QString& keyText, const QString& message)
 {
     const int at = box.hasSelectedText() ? box.selectionStart() : box.cursorPosition();
     const QString before = box.text();
-    const QString refused = key.text();
+    const QString& refused = keyText;
     QPointer<QLineEdit> alive(&box);
     prompter.tell(message);
     if (!alive || alive->text() == before || refused.size() != 1 || !refused.at(0).isPrint())

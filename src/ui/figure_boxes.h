@@ -53,7 +53,8 @@ bool refusesFigureKey(const QLineEdit& box, const QKeyEvent& key);
 // fast he typed. True when the key was refused.
 bool refuseFigureKey(platform::Prompter& prompter, QLineEdit& box, const QKeyEvent& key, const QString& message);
 // The telling part of it, for a box whose window has a key rule of its own.
-void tellRefusedKey(platform::Prompter& prompter, QLineEdit& box, const QKeyEvent& key, const QString& message);
+// `keyText` is the refused key's text.
+void tellRefusedKey(platform::Prompter& prompter, QLineEdit& box, const QString& keyText, const QString& message);
 // The same rule for the text a key would insert at the box's cursor.
 bool keyBreaksNumber(const QLineEdit& box, const QString& keyText, bool signAllowed);
 
