@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,6 +57,19 @@ FirstRunDialog::FirstRunDialog(platform::Db& db, platform::Prompter& prompter, C
     connect(ok, &QPushButton::clicked, this, &FirstRunDialog::create);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     common::installEnterWalk(this);
+    repeat_->installEventFilter(this);   // after the walk's filter: it runs first
+}
+
+bool FirstRunDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == repeat_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            create();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FirstRunDialog::create()
@@ -96,14 +110,13 @@ FirstUser ensureFirstUser(platform::Db& db, platform::Prompter& prompter, const 
     if (admin::hasUsers(db))
         return FirstUser::Ready;
     // Hidden, not minimised: a window manager may keep a minimised window on
-    // the screen. The caller holds it outside its modal loop meanwhile.
-    const bool aside = waiting && waiting->isVisible();
-    if (aside)
+    // the screen. It stays hidden: its caller's modal loop shows it once. A
+    // show here, a hide and the loop's show within milliseconds could leave
+    // the window manager with the window unmapped while the loop waits.
+    if (waiting)
         waiting->hide();
     FirstRunDialog dialog(db, prompter, changeConnection);
     const int result = prompter.runDialog(dialog);
-    if (aside)
-        waiting->show();
     switch (result) {
     case QDialog::Accepted:
         return FirstUser::Ready;

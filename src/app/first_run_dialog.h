@@ -29,6 +29,11 @@ public:
                    QWidget* parent = nullptr);
     QString createdPersonId() const { return createdPersonId_; }
 
+protected:
+    // Enter in the second password is 确定: the last field of the form, and
+    // the settings button below it is for another kind of start.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void create();
     void changeConnection();
@@ -47,7 +52,8 @@ enum class FirstUser { Ready, Cancelled, ConnectionChanged };
 // log in, Cancelled when nobody can, ConnectionChanged when the user saved
 // other connection settings (given `changeConnection`, the dialog offers it).
 // `waiting` (the login window, with nobody to list yet, outside its modal
-// loop) is hidden while the dialog is up and shown again after it.
+// loop) is hidden while the dialog is up and left hidden: the caller's
+// modal loop shows it.
 FirstUser ensureFirstUser(platform::Db& db, platform::Prompter& prompter, const ChangeConnection& changeConnection,
                           QWidget* waiting = nullptr);
 // The same without the settings window: false when the user cancelled.

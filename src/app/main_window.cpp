@@ -576,6 +576,9 @@ void MainWindow::lockMainWindow()
     // user who locked as much as the menus do.
     for (QWidget* window : otherWindows()) {
         window->setEnabled(false);
+        // Nor is one closed from its title bar meanwhile (a disabled window
+        // still takes the window manager's close).
+        window->installEventFilter(this);
         lockedWindows_ << window;
     }
 }
@@ -597,6 +600,9 @@ QList<QWidget*> MainWindow::otherWindows() const
 // disabled.
 void MainWindow::releaseLockedWindows(bool sameUser)
 {
+    for (QWidget* window : std::as_const(lockedWindows_))
+        if (window)
+            window->removeEventFilter(this);
     if (sameUser) {
         for (QWidget* window : std::as_const(lockedWindows_))
             if (window)
@@ -738,6 +744,11 @@ void MainWindow::showClock()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Close && locked_ && !unloading_
+        && lockedWindows_.contains(qobject_cast<QWidget*>(watched))) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // The user's notices and messages stay shut while the window is locked.
         if (locked_ && (watched == noticeIndicator_ || watched == myNews_))

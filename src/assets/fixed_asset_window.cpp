@@ -492,8 +492,7 @@ bool FixedAssetWindow::eventFilter(QObject* watched, QEvent* event)
                                || watched == amount || watched == stay_->control(AF::kQuantity)
                                || watched == stay_->control(AF::kDailyRate)
                                || watched == stay_->control(AF::kDepreciation);
-        if (numberBox && common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
-            prompter_.tell(kNumbersOnly);
+        if (numberBox && common::refuseFigureKey(prompter_, *static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event), kNumbersOnly)) {
             return true;
         }
     }

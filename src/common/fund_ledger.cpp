@@ -38,6 +38,13 @@ const QString kRowMarks = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
 // the batched inserts below.
 constexpr size_t kRowsInOneReplace = 500;
 
+// "无" is what the cash writers store where no account applies.
+bool namesAccount(const QString& account)
+{
+    const QString trimmed = account.trimmed();
+    return !trimmed.isEmpty() && trimmed != QStringLiteral("无");
+}
+
 // A row as it is written; refused when it breaks a rule of the ledger.
 QVariantList checkedLedgerValues(const FundFlowRow& row)
 {
@@ -45,8 +52,10 @@ QVariantList checkedLedgerValues(const FundFlowRow& row)
         throw DbError(QStringLiteral("资金流水的借方金额和贷方金额不能同时有值。"));
     if (row.document.trimmed().isEmpty())
         throw DbError(QStringLiteral("资金流水缺少单据编号。"));
+    if (!isCashWay(row.way) && !namesAccount(row.bankAccount))
+        throw Refused(kNoBankForBankWay, kLedgerAccountField);
     return {row.date.isValid() ? QVariant(row.date) : QVariant(QMetaType(QMetaType::QDate)), row.memo.trimmed(),
-            common::roundSignificant15(row.moneyIn), common::roundSignificant15(row.moneyOut), row.way.trimmed(),
+            common::roundCents(row.moneyIn), common::roundCents(row.moneyOut), row.way.trimmed(),
             row.document.trimmed(), row.bankAccount.trimmed(), row.site.trimmed()};
 }
 

@@ -70,7 +70,11 @@ bool throughBank(const QString& way, bool paid = true);
 void keepBankOnlyThroughBank(const QString& way, bool paid, QString& bank, QString& account);
 // Money paid through a bank names its bank and account, or the bank journal
 // could not show it: refused with `message`, naming whichever is empty.
-inline const QString kNoBankForBankWay = QStringLiteral("付款方式不是现金时，银行和银行帐号不能为空！");
+inline const QString kNoBankForBankWay = QStringLiteral("银行账户信息不能为空请选择银行信息！");
+// The ledger itself refuses a row that is not cash and names no account:
+// such a row is in no journal. A store that forgets its own check is
+// refused through this, naming the document member `kLedgerAccountField`.
+inline const QString kLedgerAccountField = QStringLiteral("account");
 std::optional<Refusal> missingBankProblem(const QString& way, bool paid, const QString& bank, const QString& account,
                                           const QString& bankField, const QString& accountField,
                                           const QString& message = kNoBankForBankWay);

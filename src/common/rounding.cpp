@@ -79,4 +79,9 @@ double roundAveragePrice(double value)
     return roundDecimals(value, kAveragePricePlaces);
 }
 
+double roundCents(double value)
+{
+    return roundDecimals(value, 2);
+}
+
 } // namespace common

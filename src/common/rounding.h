@@ -21,4 +21,9 @@ double roundDecimals(double value, int places);
 // The moving average unit price of a stock row: 3 decimals ("##0.000").
 double roundAveragePrice(double value);
 
+// An amount of money as it is kept: in cents, as every screen, journal and
+// printout shows it ("##0.00"); 300.456 is 300.46. Quantities and prices
+// keep their own precision.
+double roundCents(double value);
+
 } // namespace common

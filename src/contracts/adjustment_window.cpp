@@ -353,8 +353,7 @@ bool AdjustmentWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         for (const VoucherField& field : config_.fields)
             if (field.entry == Entry::Digits && watched == fields_[field.objectName]
-                && common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
-                prompter().tell(kDigitsOnly);
+                && common::refuseFigureKey(prompter(), *static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
                 return true;
             }
     }

@@ -71,7 +71,7 @@ double paymentRound3(double value)
 // text a plain number, or refused at the check.
 double typedAmount(const ContractPayment& p)
 {
-    return strictNumberOf(p.amount);
+    return common::roundCents(strictNumberOf(p.amount));
 }
 
 QString capitalsOf(double amount)
@@ -622,6 +622,9 @@ std::optional<Refusal> ContractPaymentStore::checkEntry(const ContractPayment& p
     // Below a cent nothing is paid: no ledger row of 0.00 stands for it.
     if (paymentCents(typedAmount(p)) <= 0)
         return Refusal(kAmountNotPositive, F::kAmount);
+    if (auto problem = common::missingBankProblem(p.way, true, p.bank, p.account, QStringLiteral("bank"),
+                                                  QStringLiteral("account")))
+        return problem;
     if (auto problem = common::firstTextProblem({{p.site, "工地名称", 50, "site"},
                                                  {p.contract, "合同编号", 13, "contract"},
                                                  {p.party, "合同乙方", 50, "party"},

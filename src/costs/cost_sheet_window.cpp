@@ -140,8 +140,7 @@ QWidget* CostSheetWindow::buildSheet()
 bool CostSheetWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == fields_[9] && event->type() == QEvent::KeyPress
-        && common::refusesFigureKey(*fields_[9], *static_cast<QKeyEvent*>(event))) {
-        prompter_.tell(kMustBeNumber);
+        && common::refuseFigureKey(prompter_, *fields_[9], *static_cast<QKeyEvent*>(event), kMustBeNumber)) {
         return true;
     }
     if (watched == fields_[9] && event->type() == QEvent::FocusOut)

@@ -141,8 +141,7 @@ bool EmployeeWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txt_[6] && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (common::refusesFigureKey(*txt_[6], *key)) {
-            prompter_.tell(kDigitsOnly);
+        if (common::refuseFigureKey(prompter_, *txt_[6], *key, kDigitsOnly)) {
             return true;
         }
     }

@@ -139,8 +139,7 @@ QWidget* FineWindow::buildQueryPanel()
 bool FineWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txt_[2] && event->type() == QEvent::KeyPress) {
-        if (common::refusesFigureKey(*txt_[2], *static_cast<QKeyEvent*>(event))) {
-            prompter().tell(kDigitsOnly);
+        if (common::refuseFigureKey(prompter(), *txt_[2], *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
             return true;
         }
     }

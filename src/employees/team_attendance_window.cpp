@@ -149,8 +149,7 @@ bool TeamAttendanceWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         common::shadeForFocus(qobject_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::KeyPress && (watched == txt_[TxtSkilled] || watched == txt_[TxtHelpers])
-        && common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
-        prompter_.tell(kDigitsOnly);
+        && common::refuseFigureKey(prompter_, *static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
         return true;
     }
     return QDialog::eventFilter(watched, event);

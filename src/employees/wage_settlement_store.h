@@ -124,7 +124,7 @@ public:
         QStringLiteral("备注字数超限制，字符不能大于60,中间的每个空格都算一个字符)");
     static inline const QString kBadDate = QStringLiteral("结算日期不是有效的日期！");
     static inline const QString kNotANumber = QStringLiteral("%1必须是不小于0的数字！");
-    static inline const QString kNoBank = QStringLiteral("付款方式不是现金时，银行和银行帐号不能为空！");
+    static inline const QString kNoBank = QStringLiteral("银行账户信息不能为空请选择银行信息！");
     static inline const QString kNotMaker = QStringLiteral("只有经办人或超级用户才能修改或删除该工资结算单！");
     static inline const QString kNumbersUsedUp = QStringLiteral("今天的工资结算编号已经用完，无法保存！");
     static inline const QString kSecondLevelPassed =

@@ -178,8 +178,7 @@ bool WageSettlementWindow::eventFilter(QObject* watched, QEvent* event)
     const auto index = std::find(txt_.begin(), txt_.end(), watched) - txt_.begin();
     if (isAmountField(int(index)) && event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
-        if (common::refusesFigureKey(*txt_[size_t(index)], key)) {
-            prompter().tell(kDigitsOnly);
+        if (common::refuseFigureKey(prompter(), *txt_[size_t(index)], key, kDigitsOnly)) {
             return true;
         }
     }

@@ -83,6 +83,9 @@ std::optional<Refusal> headerProblem(const WageSheet& s)
         return Refusal(WageSlipStore::kBadYear, SF::kYear);
     if (!isPayMonth(s.month.trimmed().toInt(&read)) || !read)
         return Refusal(WageSlipStore::kBadMonth, SF::kMonth);
+    if (auto problem = common::missingBankProblem(s.way, true, s.bank, s.account, QStringLiteral("bank"),
+                                                  QStringLiteral("account")))
+        return problem;
     using common::TextField;
     return common::firstTextProblem({TextField{s.site, "工地名称", 50, "site"}, TextField{s.way, "付款方式", 10, "way"},
                                      TextField{s.bank, "银行", 50, "bank"},

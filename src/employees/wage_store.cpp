@@ -281,6 +281,9 @@ std::optional<Refusal> WageSlipStore::check(const WageSlip& s)
     for (const AmountField& a : amounts)
         if (auto problem = amountProblem(a))
             return problem;
+    if (auto problem = common::missingBankProblem(s.way, true, s.bank, s.account, QStringLiteral("bank"),
+                                                  QStringLiteral("account")))
+        return problem;
     using common::TextField;
     return common::firstTextProblem({TextField{s.site, "工地名称", 50, "site"},
                                      TextField{s.person, "姓名", 30, "person"},

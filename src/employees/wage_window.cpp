@@ -193,8 +193,7 @@ bool WageSlipWindow::eventFilter(QObject* watched, QEvent* event)
     const bool numberField = watched == txt_[2] || watched == txt_[8] || watched == txt_[9] || watched == txt_[10]
                              || watched == txt_[11] || watched == days_;
     if (numberField && event->type() == QEvent::KeyPress
-        && common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
-        prompter().tell(kDigitsOnly);
+        && common::refuseFigureKey(prompter(), *static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
         return true;
     }
     if (common::isUsersFocusMove(*event)) {

@@ -382,7 +382,7 @@ bool BankWindow::eventFilter(QObject* watched, QEvent* event)
     if ((watched == txtZh_[3] || watched == txtCqk_[1]) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *key) || key->matches(QKeySequence::Paste)) {
-            prompter_.tell(kDigitsOnly);
+            common::tellRefusedKey(prompter_, *static_cast<QLineEdit*>(watched), key->text(), kDigitsOnly);
             return true;
         }
     }

@@ -207,7 +207,7 @@ bool CashWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == openingAmount_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (common::refusesFigureKey(*openingAmount_, *key) || key->matches(QKeySequence::Paste)) {
-            prompter_.tell(kDigitsOnly);
+            common::tellRefusedKey(prompter_, *openingAmount_, key->text(), kDigitsOnly);
             return true;
         }
     }

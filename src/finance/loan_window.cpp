@@ -213,8 +213,7 @@ void LoanFields::applyWayRule()
 bool LoanFields::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == amount && event->type() == QEvent::KeyPress
-        && common::refusesFigureKey(*amount, *static_cast<QKeyEvent*>(event))) {
-        prompter_.tell(kDigitsOnly);
+        && common::refuseFigureKey(prompter_, *amount, *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
         return true;
     }
     return QObject::eventFilter(watched, event);

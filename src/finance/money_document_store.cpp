@@ -226,7 +226,7 @@ review::ReviewEffects MoneyDocumentStore::ledgerEffects() const
 
 double MoneyDocumentStore::amountOf(const MoneyDocument& d) const
 {
-    return common::roundSignificant15(common::typedNumber(d.amount, false).value_or(0));
+    return common::roundCents(common::typedNumber(d.amount, false).value_or(0));
 }
 
 std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
@@ -242,7 +242,8 @@ std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
         return problem;
     // Strictly a number above 0: "12.5元" is no amount, nor are 0 and -5.
     const std::optional<double> amount = common::typedNumber(d.amount, false);
-    if (!amount || *amount <= 0)
+    // Below a cent nothing is paid: the amount is kept in cents.
+    if (!amount || common::roundCents(*amount) <= 0)
         return Refusal(kBadAmount.arg(kind_.amountCaption), F::kAmount);
     if (auto problem = common::numberProblem(*amount, kind_.amountCaption, F::kAmount))
         return problem;
@@ -253,9 +254,11 @@ std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
     if (d.way.isEmpty())
         return Refusal(kNoWay.arg(kind_.wayCaption), F::kWay);
     common::keepBankOnlyThroughBank(d.way, true, d.bank, d.account);
-    if (kind_.bankUnlessCash)
-        if (auto problem = common::missingBankProblem(d.way, true, d.bank, d.account, F::kBank, F::kAccount, kNoBank))
-            return problem;
+    // Money not in cash names its account whatever the kind, or no journal
+    // shows it; a receipt says so in its own words.
+    if (auto problem = common::missingBankProblem(d.way, true, d.bank, d.account, F::kBank, F::kAccount,
+                                                  kind_.bankUnlessCash ? kNoBank : kNoBankAccount))
+        return problem;
     const QByteArray subject = kind_.subjectCaption.toUtf8();
     const QByteArray way = kind_.wayCaption.toUtf8();
     using common::TextField;
@@ -290,7 +293,8 @@ std::optional<Refusal> MoneyDocumentStore::missingPersonSideEntry(MoneyDocument&
     if (d.amount.isEmpty())
         return Refusal(kEmptyField, F::kAmount);
     const std::optional<double> amount = common::typedNumber(d.amount, false);
-    if (!amount || *amount <= 0)
+    // Below a cent nothing is paid: the amount is kept in cents.
+    if (!amount || common::roundCents(*amount) <= 0)
         return Refusal(kBadAmount.arg(kind_.amountCaption), F::kAmount);
     if (auto problem = common::numberProblem(*amount, kind_.amountCaption, F::kAmount))
         return problem;

@@ -1,5 +1,7 @@
 #include "finance/money_document_window.h"
 
+#include "ui/figure_boxes.h"
+
 #include "common/fund_ledger.h"
 #include "common/messages.h"
 #include "common/read_or.h"
@@ -207,7 +209,7 @@ bool MoneyDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         const bool allowed = typed.isEmpty() || typed.at(0).isDigit() || typed == QStringLiteral(".")
                              || typed == QStringLiteral("-") || typed.at(0) < u' ';
         if (!allowed) {
-            prompter().tell(kDigitsOnly);
+            common::tellRefusedKey(prompter(), *header_->textBox(F::kAmount), typed, kDigitsOnly);
             return true;
         }
     }

@@ -193,9 +193,8 @@ bool HaulageWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::KeyPress && (watched == txt_[4] || watched == cmb_[3])
-        && common::refusesFigureKey(watched == txt_[4] ? *txt_[4] : *cmb_[3]->lineEdit(),
-                                    *static_cast<QKeyEvent*>(event))) {
-        prompter().tell(kDigitsOnly);
+        && common::refuseFigureKey(prompter(), watched == txt_[4] ? *txt_[4] : *cmb_[3]->lineEdit(),
+                                    *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
         return true;
     }
     return LineEntryWindow::eventFilter(watched, event);
@@ -359,9 +358,11 @@ bool HaulageWindow::clearGrid(const QString&)
     return true;
 }
 
+// The query dialog's lines begin with their running number; the line's own
+// number comes after it.
 bool HaulageWindow::appendGridRow(const QString&, const QStringList& cells)
 {
-    found_ << cells.value(0).trimmed();
+    found_ << cells.value(1).trimmed();
     return true;
 }
 

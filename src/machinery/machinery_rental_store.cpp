@@ -92,6 +92,9 @@ std::optional<Refusal> headerProblem(const MachineryRental& r)
     // Every blank counts, as the message says.
     if (common::characterCount(r.remark) > 100)
         return Refusal{MachineryRentalStore::kRemarkTooLong, RF::kRemark, 0, false};
+    if (auto problem = common::missingBankProblem(r.paymentWay, r.paid(), r.bank, r.bankAccount, QStringLiteral("bank"),
+                                                  QStringLiteral("bankAccount")))
+        return problem;
     return common::firstTextProblem({{r.site, "工地名称", 50, "site"},
                                      {r.lessor, "租赁商", 50, "lessor"},
                                      {r.paidFlag, "付款标志", 10, "paidFlag"},

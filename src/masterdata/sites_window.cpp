@@ -744,7 +744,10 @@ void SitesWindow::saveProject()
             runCommand(2);
             return;
         }
+        // 否 to going on: the entry has ended, and 添加 starts the next.
         setMode(EditMode::None);
+        enable({2, 5}, true);
+        enable({8}, false);
     } else {
         prompter_.tell(QStringLiteral("项目保存成功！"));
     }

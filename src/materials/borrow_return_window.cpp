@@ -198,8 +198,7 @@ bool BorrowReturnWindow::eventFilter(QObject* watched, QEvent* event)
         // What is still out is proposed: typing replaces it.
         if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event))
             common::selectForTyping(*txt_[2]);
-        if (event->type() == QEvent::KeyPress && common::refusesFigureKey(*txt_[2], *static_cast<QKeyEvent*>(event))) {
-            prompter_.tell(kDigitsOnly);
+        if (event->type() == QEvent::KeyPress && common::refuseFigureKey(prompter_, *txt_[2], *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
             return true;
         }
     }

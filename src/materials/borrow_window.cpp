@@ -247,8 +247,7 @@ bool BorrowRegister::eventFilter(QObject* watched, QEvent* event)
             fillList(watched);
     }
     if (event->type() == QEvent::KeyPress && watched == txt_[2]
-        && common::refusesFigureKey(*txt_[2], *static_cast<QKeyEvent*>(event))) {
-        prompter().tell(kDigitsOnly);
+        && common::refuseFigureKey(prompter(), *txt_[2], *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
         return true;
     }
     return DocumentWindow::eventFilter(watched, event);

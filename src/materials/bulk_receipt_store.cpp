@@ -148,6 +148,9 @@ std::optional<Refusal> lineProblem(const BulkReceiptLine& line, int row)
 
 std::optional<Refusal> headerTextProblem(const BulkReceipt& r)
 {
+    if (auto problem = common::missingBankProblem(r.paymentWay, r.paidFlag == common::kPaidFlag, r.bank, r.bankAccount, QStringLiteral("bank"),
+                                                  QStringLiteral("bankAccount")))
+        return problem;
     return common::firstTextProblem({{r.site, "工地名称", 30, "site"},
                                      {r.supplier, "供应商名称", 50, "supplier"},
                                      {r.buyer, "采购经办人", 10, "buyer"},

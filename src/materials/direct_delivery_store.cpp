@@ -1,5 +1,6 @@
 #include "materials/direct_delivery_store.h"
 
+#include "common/fund_ledger.h"
 #include "common/flat_document.h"
 
 #include "common/catalogue_lookups.h"
@@ -157,6 +158,9 @@ std::optional<Refusal> lineTextProblem(const DirectDeliveryLine& line, int row, 
 
 std::optional<Refusal> headerTextProblem(const DirectDelivery& d, const DirectDeliveryKind& kind)
 {
+    if (auto problem = common::missingBankProblem(d.paymentWay, d.paidFlag == common::kPaidFlag, d.bank, d.bankAccount, QStringLiteral("bank"),
+                                                  QStringLiteral("bankAccount")))
+        return problem;
     return common::firstTextProblem({{d.site, "工地名称", 50, "site"},
                                      {d.supplier, "供应商名称", 50, "supplier"},
                                      {d.buyer, "采购经办人", kind.carriesTrucks ? 30 : 10, "buyer"},

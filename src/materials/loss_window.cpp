@@ -385,8 +385,7 @@ bool LossWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::KeyPress && (watched == txt_[2] || watched == txt_[3] || watched == txt_[4]) &&
-        common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
-        prompter_.tell(kDigitsOnly);
+        common::refuseFigureKey(prompter_, *static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
         return true;
     }
     return QDialog::eventFilter(watched, event);

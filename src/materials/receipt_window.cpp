@@ -239,8 +239,7 @@ bool ReceiptWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched == total_) {
         // The total takes digits and a point; no sign.
-        if (common::refusesFigureKey(*total_, *static_cast<QKeyEvent*>(event))) {
-            prompter().tell(kDigitsOnly);
+        if (common::refuseFigureKey(prompter(), *total_, *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
             return true;
         }
     }

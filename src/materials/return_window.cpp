@@ -324,8 +324,7 @@ bool ReturnRegister::eventFilter(QObject* watched, QEvent* event)
         quantityLeft();
     // Quantities take digits and the point only.
     if (event->type() == QEvent::KeyPress && (watched == field(F::Quantity) || watched == field(F::SecondQuantity))) {
-        if (common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
-            prompter().tell(kDigitsOnly);
+        if (common::refuseFigureKey(prompter(), *static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
             return true;
         }
     }

@@ -136,6 +136,9 @@ std::optional<Refusal> refuse(const QString& message, const char* field, int lin
 
 std::optional<Refusal> headerTextProblem(const SundryReceipt& r)
 {
+    if (auto problem = common::missingBankProblem(r.paymentWay, r.paidFlag == common::kPaidFlag, r.bank, r.bankAccount, QStringLiteral("bank"),
+                                                  QStringLiteral("bankAccount")))
+        return problem;
     return common::firstTextProblem({{r.site, "工地名称", 30, "site"},
                                      {r.supplier, "供应商名称", 50, "supplier"},
                                      {r.sourceNumber, "原始单号", 50, "sourceNumber"},

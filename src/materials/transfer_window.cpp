@@ -207,8 +207,7 @@ bool TransferWindow::eventFilter(QObject* watched, QEvent* event)
             QTimer::singleShot(0, this, &TransferWindow::checkSourceStock);
     }
     if (event->type() == QEvent::KeyPress && (watched == txt_[4] || watched == txt_[10] || watched == txt_[11]) &&
-        common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
-        prompter().tell(kDigitsOnly);
+        common::refuseFigureKey(prompter(), *static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
         return true;
     }
     return DocumentWindow::eventFilter(watched, event);

@@ -4,8 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QDesktopServices>
 #include <QDialog>
@@ -58,16 +58,16 @@ void fitTitle(QMessageBox& box)
 }
 
 // A message that comes up while the user types (a refused key) takes the
-// keys he had already typed before he could have read it: they belong to
-// the field he typed in and go there once the box is closed, so "1,000"
-// leaves 1000 where the box alone would leave 1.
+// characters he types on while it is up: the box has no use for them, they
+// belong to the field he typed in and go there once the box is closed,
+// however fast or slowly he typed (the box's own keys, Enter, Space, Esc,
+// stay its own). What the field then holds never depends on typing speed.
 class TypedAhead : public QObject {
 public:
     explicit TypedAhead(QMessageBox& box)
         : box_(box)
         , typingIn_(QApplication::focusWidget())
     {
-        since_.start();
         if (typingIn_)
             qApp->installEventFilter(this);
     }
@@ -75,13 +75,20 @@ public:
     {
         qApp->removeEventFilter(this);
     }
-    // After the box has closed.
+    // After the box has closed. A text box takes the characters as typed:
+    // the user has had the message once, and a second refusal of a key he
+    // typed behind it would drop it while the rest went in.
     void giveBack()
     {
         qApp->removeEventFilter(this);
         for (const Key& key : keys_) {
             if (!typingIn_)
                 return;
+            if (auto* edit = qobject_cast<QLineEdit*>(typingIn_.data())) {
+                if (!edit->isReadOnly() && edit->isEnabled())
+                    edit->insert(key.text);
+                continue;
+            }
             QKeyEvent press(QEvent::KeyPress, key.code, key.modifiers, key.text);
             QCoreApplication::sendEvent(typingIn_, &press);
             QKeyEvent release(QEvent::KeyRelease, key.code, key.modifiers, key.text);
@@ -92,7 +99,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || since_.elapsed() > kReadingTimeMs)
+        if (event->type() != QEvent::KeyPress)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || (widget != &box_ && !box_.isAncestorOf(widget)))
@@ -106,8 +113,6 @@ protected:
     }
 
 private:
-    // Keys sooner than this after the box came up were typed before it.
-    static constexpr int kReadingTimeMs = 700;
     struct Key {
         int code;
         Qt::KeyboardModifiers modifiers;
@@ -115,7 +120,6 @@ private:
     };
     QMessageBox& box_;
     QPointer<QWidget> typingIn_;
-    QElapsedTimer since_;
     std::vector<Key> keys_;
 };
 

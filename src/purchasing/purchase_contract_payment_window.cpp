@@ -306,7 +306,8 @@ void PurchaseContractPaymentWindow::declareFields()
                     {txtFk_[5], &P::account},  {txtFk_[6], &P::bill},     {txtFk_[7], &P::remark}};
     namespace F = payment_field;
     refusalTargets_ = {{F::kContract, cmbFk_[1]}, {F::kClass, cmbFk_[3]},   {F::kWay, cmbFk_[4]},
-                       {F::kAmount, txtFk_[2]},    {F::kRemark, txtFk_[7]}, {F::kDate, dtpFk_}};
+                       {F::kAmount, txtFk_[2]},    {F::kRemark, txtFk_[7]}, {F::kDate, dtpFk_},
+                       {F::kBank, txtFk_[4]},      {F::kAccount, txtFk_[5]}};
     amountBox_ = txtFk_[2];
     common::declareFigure(*amountBox_, {QStringLiteral("付款金额"), F::kAmount, false, SupplierPaymentStore::kAmountNotPositive});
     settlementBox_ = txtFk_[1];

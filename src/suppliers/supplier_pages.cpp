@@ -767,6 +767,8 @@ void SupplierWindow::savePayment()
                    : field == payment_field::kAmount ? static_cast<QWidget*>(txtFk_[1])
                    : field == payment_field::kRemark ? static_cast<QWidget*>(txtFk_[6])
                    : field == payment_field::kDate   ? static_cast<QWidget*>(paymentDate_)
+                   : field == payment_field::kBank   ? static_cast<QWidget*>(txtFk_[3])
+                   : field == payment_field::kAccount ? static_cast<QWidget*>(txtFk_[4])
                                                      : nullptr);
         return;
     }

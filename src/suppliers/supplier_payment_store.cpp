@@ -85,7 +85,7 @@ bool isSettlementPayment(const SupplierPayment& p)
 
 double amountOf(const SupplierPayment& p)
 {
-    return common::roundSignificant15(common::typedFigure(p.amount));
+    return common::roundCents(common::typedFigure(p.amount));
 }
 
 common::FundFlowRow ledgerRow(const SupplierPayment& p, double amount)
@@ -268,6 +268,8 @@ std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p, PaymentBo
                                                   typedText(p.remark, "备注", PF::kRemark, 150),
                                                   typedText(p.settlement, "结算编号", PF::kSettlement, 50),
                                                   typedText(p.contract, "合同编号", PF::kContract, 50)}))
+        return problem;
+    if (auto problem = common::missingBankProblem(p.way, true, p.bank, p.account, PF::kBank, PF::kAccount))
         return problem;
     using common::TextField;
     return common::firstTextProblem({TextField{p.capitals, "大写", 80, "capitals"},

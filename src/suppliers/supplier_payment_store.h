@@ -55,6 +55,8 @@ inline const QString kSettlement = QStringLiteral("settlement");
 inline const QString kSite = QStringLiteral("site");
 inline const QString kContract = QStringLiteral("contract");
 inline const QString kClass = QStringLiteral("class");
+inline const QString kBank = QStringLiteral("bank");
+inline const QString kAccount = QStringLiteral("account");
 } // namespace payment_field
 
 struct SupplierPayment {

@@ -156,8 +156,7 @@ bool SupplierPaymentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtFk_[1] && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (common::refusesFigureKey(*txtFk_[1], *key)) {
-            prompter_.tell(kDigitsOnly);
+        if (common::refuseFigureKey(prompter_, *txtFk_[1], *key, kDigitsOnly)) {
             return true;
         }
     }
@@ -215,7 +214,7 @@ void SupplierPaymentWindow::declareFields()
     namespace F = payment_field;
     refusalTargets_ = {{F::kSupplier, cmbFk_[1]}, {F::kWay, cmbFk_[2]},     {F::kSite, cmbFk_[4]}, {F::kClass, cmbFk_[3]},
                        {F::kAmount, txtFk_[1]},   {F::kRemark, txtFk_[6]}, {F::kDate, dtpFk_},
-                       {F::kSettlement, cmdJsbh_}};
+                       {F::kSettlement, cmdJsbh_}, {F::kBank, txtFk_[3]},   {F::kAccount, txtFk_[4]}};
     amountBox_ = txtFk_[1];
     common::declareFigure(*amountBox_, {QStringLiteral("支取金额"), F::kAmount});
     settlementBox_ = txtFk_[7];

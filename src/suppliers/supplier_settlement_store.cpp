@@ -154,6 +154,9 @@ std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) con
         s.settledOn = db_.serverToday();
     if (common::characterCount(s.remark) > 100)
         return Refusal(kRemarkTooLong, settlement_field::kRemark);
+    if (auto problem = common::missingBankProblem(s.way, s.paidFlag.trimmed() == kPaidFlags.first(), s.bank, s.account, QStringLiteral("bank"),
+                                                  QStringLiteral("account")))
+        return problem;
     using common::TextField;
     return common::firstTextProblem({TextField{s.bank, "银行", 50, "bank"}, TextField{s.account, "银行帐号", 50, "account"},
                                      TextField{s.remark, "备注", 100, "remark"},

@@ -224,8 +224,7 @@ bool SupplierWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool numberField = watched == txt_[7] || watched == txtGj_[4] || watched == txtJg_[1] || watched == txtFk_[1];
     if (numberField && event->type() == QEvent::KeyPress) {
-        if (common::refusesFigureKey(*static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) {
-            prompter_.tell(kDigitsOnly);
+        if (common::refuseFigureKey(prompter_, *static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event), kDigitsOnly)) {
             return true;
         }
     }

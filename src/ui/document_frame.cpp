@@ -202,8 +202,9 @@ void DocumentWindow::onCommand(DocumentCommand command)
     case DocumentCommand::Save: save(); break;
     case DocumentCommand::Print: printDocument(printNumber_); break;
     case DocumentCommand::Reset:
-        // It drops the entry as Esc does, and asks as Esc does.
-        if (guard_->mayLeave())
+        // It drops the entry as Esc does, and asks before it as Esc does,
+        // in its own words: the window stays.
+        if (guard_->mayDrop(kAskReset))
             reset();
         break;
     case DocumentCommand::Calculator:

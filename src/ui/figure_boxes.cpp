@@ -3,11 +3,13 @@
 #include "common/number_format.h"
 #include "common/save_protocol.h"
 #include "common/text_checks.h"
+#include "platform/prompter.h"
 
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <limits>
 #include <optional>
@@ -144,6 +146,31 @@ bool refusesFigureKey(const QLineEdit& box, const QKeyEvent& key)
         return false;
     const FigureSpec* spec = declaredFigure(box);
     return keyBreaksNumber(box, key.text(), spec && spec->signAllowed);
+}
+
+bool refuseFigureKey(platform::Prompter& prompter, QLineEdit& box, const QKeyEvent& key, const QString& message)
+{
+    if (!refusesFigureKey(box, key))
+        return false;
+    tellRefusedKey(prompter, box, key.text(), message);
+    return true;
+}
+
+void tellRefusedKey(platform::Prompter& prompter, QLineEdit& box, const QString& keyText, const QString& message)
+{
+    const int at = box.hasSelectedText() ? box.selectionStart() : box.cursorPosition();
+    const QString before = box.text();
+    const QString& refused = keyText;
+    QPointer<QLineEdit> alive(&box);
+    prompter.tell(message);
+    if (!alive || alive->text() == before || refused.size() != 1 || !refused.at(0).isPrint())
+        return;
+    // The keys typed on came in at the refused key's place, after it.
+    const int cursor = alive->cursorPosition();
+    QString typed = alive->text();
+    typed.insert(at, refused);
+    alive->setText(typed);
+    alive->setCursorPosition(cursor >= at ? cursor + int(refused.size()) : cursor);
 }
 
 std::optional<Refusal> unreadableFigure(const QWidget& part)

@@ -45,6 +45,16 @@ const FigureSpec* declaredFigure(const QLineEdit& box);
 // shortcuts pass; a paste is read at the save. An undeclared box takes no
 // sign.
 bool refusesFigureKey(const QLineEdit& box, const QKeyEvent& key);
+// The refusal of such a key: its message told and the key dropped. Keys the
+// user typed on while the message was up come back into the box once it is
+// closed (platform::WidgetPrompter); then the refused key goes back where it
+// was typed as well, so that the box holds the keys as typed ("1e5", never
+// the other number "15") and the save refuses it naming the box, however
+// fast he typed. True when the key was refused.
+bool refuseFigureKey(platform::Prompter& prompter, QLineEdit& box, const QKeyEvent& key, const QString& message);
+// The telling part of it, for a box whose window has a key rule of its own.
+// `keyText` is the refused key's text.
+void tellRefusedKey(platform::Prompter& prompter, QLineEdit& box, const QString& keyText, const QString& message);
 // The same rule for the text a key would insert at the box's cursor.
 bool keyBreaksNumber(const QLineEdit& box, const QString& keyText, bool signAllowed);
 

@@ -644,7 +644,7 @@ bool LineGrid::keyRefused(QLineEdit* edit, const QString& key)
     if (!keyBreaksNumber(*edit, key, setup_.columns[size_t(openColumn_)].signAllowed))
         return false;
     if (!setup_.keyRefusal.isEmpty())
-        prompter_.tell(setup_.keyRefusal);
+        tellRefusedKey(prompter_, *edit, key, setup_.keyRefusal);
     return true;
 }
 

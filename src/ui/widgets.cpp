@@ -417,14 +417,14 @@ bool EntryGuard::isUnsaved() const
     return holds && entryParts(*panel_) != unchanged_;
 }
 
-EntryGuard::Answer EntryGuard::ask()
+EntryGuard::Answer EntryGuard::ask(const QString& question)
 {
     if (!isUnsaved())
         return Answer::NothingToLose;
     if (asking_)
         return Answer::Refused;
     asking_ = true;
-    const bool yes = prompter_.confirm(question_);
+    const bool yes = prompter_.confirm(question);
     asking_ = false;
     return yes ? Answer::Agreed : Answer::Refused;
 }
@@ -432,6 +432,11 @@ EntryGuard::Answer EntryGuard::ask()
 bool EntryGuard::mayLeave()
 {
     return agreed_ || ask() != Answer::Refused;
+}
+
+bool EntryGuard::mayDrop(const QString& question)
+{
+    return ask(question) != Answer::Refused;
 }
 
 // The event that leaves (Esc, close) runs on only after a Yes, and the

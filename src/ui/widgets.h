@@ -113,6 +113,9 @@ public:
     // True when the window may drop what it holds: nothing unsaved, or the
     // user agreed just now (his answer lets this one leaving step through).
     bool mayLeave();
+    // The same for a step that drops the entry and stays (重置): asked in its
+    // own words, since nothing is left.
+    bool mayDrop(const QString& question);
     // Whether a 保存 of the window is shown and enabled.
     bool saveOffered() const;
 
@@ -121,7 +124,8 @@ protected:
 
 private:
     enum class Answer { NothingToLose, Agreed, Refused };
-    Answer ask();
+    Answer ask() { return ask(question_); }
+    Answer ask(const QString& question);
     bool hold(QObject* target, QEvent* event);
     bool holdQuitClick(QAbstractButton& button, QEvent* event);
     bool passAgreed(QObject* target, QEvent* event);

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void enterInThePasswordWalksOnToTheSites();
     void departmentListOpensOnAClickInItsText();
     void firstRunDialogStandsAlone();
+    void enterInTheSecondPasswordMakesTheSuperuser();
 };
 
 void LoginWindowTest::listsUsersAndDepartments()
@@ -298,8 +299,10 @@ void LoginWindowTest::departmentListOpensOnAClickInItsText()
 }
 
 // The login window, with nobody to list yet, is off the screen while the
-// first superuser is made, and back once he is, as the desktop sees its
-// window: shown, in no minimised or other state, whole within the screen's
+// first superuser is made, and stays off until its modal loop shows it:
+// shown once more, never shown, hidden and shown again within
+// milliseconds, which a window manager may leave unmapped. Then the desktop
+// sees it shown, in no minimised or other state, whole within the screen's
 // free area.
 void LoginWindowTest::firstRunDialogStandsAlone()
 {
@@ -308,6 +311,15 @@ void LoginWindowTest::firstRunDialogStandsAlone()
     LoginWindow login(prompter, {});
     login.show();
     QVERIFY(QTest::qWaitForWindowExposed(&login));
+    struct ShowCount : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            shows += event->type() == QEvent::Show;
+            return false;
+        }
+    } count;
+    login.installEventFilter(&count);
     bool loginOnScreen = true;
     prompter.expectDialog("首次运行", [&](QDialog& dialog) {
         loginOnScreen = login.windowHandle()->isVisible() || login.isVisible();
@@ -320,6 +332,12 @@ void LoginWindowTest::firstRunDialogStandsAlone()
     QCOMPARE(app::ensureFirstUser(t.db(), prompter, {}, &login), app::FirstUser::Ready);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QVERIFY(!loginOnScreen);
+    QCoreApplication::processEvents();
+    QVERIFY(!login.isVisible());
+    QCOMPARE(count.shows, 0);
+    login.hide();   // as the start-up does before the login's modal loop
+    login.show();
+    QCOMPARE(count.shows, 1);
     QVERIFY(QTest::qWaitForWindowExposed(&login));
     QCoreApplication::processEvents();
     QWindow* shown = login.windowHandle();
@@ -329,6 +347,39 @@ void LoginWindowTest::firstRunDialogStandsAlone()
     QVERIFY2(area.contains(shown->frameGeometry()),
              qPrintable(QString("%1,%2 %3x%4").arg(shown->frameGeometry().x()).arg(shown->frameGeometry().y())
                             .arg(shown->frameGeometry().width()).arg(shown->frameGeometry().height())));
+}
+
+// Typed by keys on a workstation that could also join a server: Enter in
+// 密码 walks on, Enter in the second password is 确定, never the settings
+// button below it.
+void LoginWindowTest::enterInTheSecondPasswordMakesTheSuperuser()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    bool settingsOpened = false;
+    prompter.expectDialog("首次运行", [](QDialog& dialog) {
+        dialog.show();
+        (void)QTest::qWaitForWindowActive(&dialog);
+        auto* password = child<QLineEdit>(dialog, "TxtPassword");
+        password->setFocus();
+        QTest::keyClicks(password, "secret");
+        QTest::keyClick(password, Qt::Key_Return);
+        QWidget* second = QApplication::focusWidget();
+        if (second != child<QLineEdit>(dialog, "TxtRepeat"))
+            return -1;
+        QTest::keyClicks(second, "secret");
+        QTest::keyClick(second, Qt::Key_Return);
+        return dialog.result();
+    });
+    prompter.expectInform("010001");
+    const app::ChangeConnection settings = [&settingsOpened] {
+        settingsOpened = true;
+        return false;
+    };
+    QCOMPARE(app::ensureFirstUser(t.db(), prompter, settings), app::FirstUser::Ready);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QVERIFY(!settingsOpened);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 用户表").toInt(), 1);
 }
 
 QUARROW_TEST(LoginWindowTest)

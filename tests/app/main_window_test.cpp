@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QCloseEvent>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -646,6 +647,11 @@ void MainWindowTest::lockTakesTheRestoreWindowUntilItsUserUnlocks()
     QSignalSpy pressed(resume, &QPushButton::clicked);
     QTest::mouseClick(resume, Qt::LeftButton);
     QCOMPARE(pressed.count(), 0);
+    // Nor is it closed from its title bar, as the window manager asks.
+    QCloseEvent fromTitleBar;
+    QApplication::sendEvent(restore.data(), &fromTitleBar);
+    QVERIFY(!fromTitleBar.isAccepted());
+    QVERIFY(restore && restore->isVisible());
     // Nor do the status bar's labels open the locked user's messages.
     QTest::mouseClick(main.findChild<QLabel*>("PicMynews"), Qt::LeftButton);
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -601,7 +601,7 @@ void DocumentFrameTest::resetAsksOnlyWithUnsavedChanges_data()
 }
 
 // 重置 drops the entry as Esc does, and asks as Esc does: only when
-// something was typed.
+// something was typed, and in its own words (the window stays open).
 void DocumentFrameTest::resetAsksOnlyWithUnsavedChanges()
 {
     QFETCH(QString, typed);
@@ -617,7 +617,7 @@ void DocumentFrameTest::resetAsksOnlyWithUnsavedChanges()
     name->setFocus();
     QTest::keyClicks(name, typed);
     if (answer >= 0)
-        prompter.expectAsk(common::DocumentWindow::kAskDiscard, answer == 1);
+        prompter.expectAsk(common::DocumentWindow::kAskReset, answer == 1);
     click(window, "重置");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + "\n" + prompter.transcript().join('\n')));
     const bool kept = answer == 0;

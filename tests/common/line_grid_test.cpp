@@ -1,3 +1,5 @@
+#include "common/number_format.h"
+#include "platform/widget_prompter.h"
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
 #include "modal_prompter.h"
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using common::CellEditor;
@@ -126,6 +130,7 @@ private Q_SLOTS:
     void deleteLine();
     void keyFilter_data();
     void keyFilter();
+    void keysTypedOnBehindARefusalStayAsTyped();
     void recomputedCell_data();
     void recomputedCell();
     void emptiedKeyClearsTheLine();
@@ -308,6 +313,36 @@ void LineGridTest::keyFilter()
     }
     QCOMPARE(lines.grid->text(0, column), cell);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// "1e5x" typed fast into 数量 with the real message box up at the "e": the
+// cell holds the keys as typed (as far as its editor takes them), never the
+// other number 15, so that the save refuses it by name.
+void LineGridTest::keysTypedOnBehindARefusalStayAsTyped()
+{
+    platform::WidgetPrompter prompter;
+    Lines lines(prompter, 2);
+    lines.grid->setText(0, kName, "钢筋");
+    lines.click(0, kQuantity);
+    auto* editor = qobject_cast<QLineEdit*>(lines.grid->editor());
+    QVERIFY(editor);
+    int told = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QWidget* keys = box->focusWidget() ? box->focusWidget() : box;
+        if (++told == 1)
+            QTest::keyClicks(keys, QStringLiteral("5x"));
+        QTest::keyClick(keys, Qt::Key_Return);
+    });
+    answer.start(20);
+    QTest::keyClicks(editor, QStringLiteral("1e"));
+    answer.stop();
+    QCOMPARE(told, 1);
+    QVERIFY2(editor->text().startsWith(QStringLiteral("1e5")), qPrintable(editor->text()));
+    QVERIFY(!common::typedNumber(editor->text()));
 }
 
 void LineGridTest::recomputedCell_data()

@@ -108,6 +108,7 @@ void ContractReceiptPaymentStoreTest::ledgerRowFollowsTheContractKind()
         addStoredPaymentRow(t.db(), serial, contracts::kRetentionReturn, 0, 0);
     ContractPayment p = payment(contracts::kAdvance, QStringLiteral("500"));
     p.way = QStringLiteral("支票");
+    p.bank = QStringLiteral("工商银行");
     p.account = QStringLiteral("6222-01");
     QCOMPARE(savePayment(t.db(), user(), p), 12);
     const std::vector<common::FundFlowRow> rows = ledgerOf(t.db(), 12);

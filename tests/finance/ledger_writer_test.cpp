@@ -1,4 +1,5 @@
 #include "common/fund_ledger.h"
+#include "common/store_transaction.h"
 
 #include "admin/site_cascade.h"
 #include "finance/journal.h"
@@ -57,17 +58,17 @@ private Q_SLOTS:
         QTest::newRow("ordinary payment") << "供应商付款" << "姓名=宏达;类别=现金;付款类别=预付;工资编号=FK2"
                                           << "供应商宏达付款(现金)" << "out" << "现金" << "" << "FK2";
         QTest::newRow("sub-contract pays out") << "工程合同付款管理"
-                                               << "姓名=李四;付款方式=汇票;合同名称=分包合同;合同编号=HT0001;机器编号=3"
-                                               << "合同乙方李四付款(汇票)" << "out" << "汇票" << "" << "GbsFk:HT0001:3";
+                                               << "姓名=李四;付款方式=汇票;银行帐号=A4;合同名称=分包合同;合同编号=HT0001;机器编号=3"
+                                               << "合同乙方李四付款(汇票)" << "out" << "汇票" << "A4" << "GbsFk:HT0001:3";
         QTest::newRow("main contract takes in") << "工程合同付款管理"
-                                                << "姓名=业主;付款方式=支票;合同名称=主合同;合同编号=HT0002;机器编号=1"
-                                                << "合同乙方业主付款(支票)" << "in" << "支票" << "" << "GbsFk:HT0002:1";
+                                                << "姓名=业主;付款方式=支票;银行帐号=A5;合同名称=主合同;合同编号=HT0002;机器编号=1"
+                                                << "合同乙方业主付款(支票)" << "in" << "支票" << "A5" << "GbsFk:HT0002:1";
         QTest::newRow("cash fine") << "罚款单" << "姓名=王五;金额=50;付款方式=现金现付;编号=FK9"
                                    << "员工王五罚款:50" << "in" << "现金" << "无" << "FK9";
         QTest::newRow("loan lent out") << "FrmJk" << "借款人=赵六;借款方式=现金;借款类别=借出;编号=JK1"
                                        << "赵六借款(现金)" << "out" << "现金" << "" << "JK1";
-        QTest::newRow("loan taken at approval") << "FrmJkSh" << "借款人=赵六;借款方式=支票;借款类别=借入;编号=JK2;工地名称=一号工地"
-                                                << "赵六借款(一号工地)" << "in" << "支票" << "" << "JK2";
+        QTest::newRow("loan taken at approval") << "FrmJkSh" << "借款人=赵六;借款方式=支票;银行帐号=A6;借款类别=借入;编号=JK2;工地名称=一号工地"
+                                                << "赵六借款(一号工地)" << "in" << "支票" << "A6" << "JK2";
         QTest::newRow("withdrawal, cash row") << "银行存取款:现金" << "类别=取款;银行名称=工行;银行帐号=A3;编号=CK1"
                                               << "从工行A3(提现)" << "in" << "现金" << "A3" << "CK1";
         QTest::newRow("withdrawal, bank row") << "银行存取款:银行" << "类别=取款;银行名称=工行;银行帐号=A3;编号=CK1"
@@ -98,6 +99,43 @@ private Q_SLOTS:
         QCOMPARE(stored[0].way, way);
         QCOMPARE(stored[0].bankAccount, account);
         QCOMPARE(stored[0].date, QDate(2024, 3, 5));
+    }
+
+    // A row of money that went through a bank names its account, or no
+    // journal shows it: the ledger refuses it, naming the account, whichever
+    // store forgot to check; cash needs none.
+    void aRowThroughABankNamesItsAccount_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("cheque, no account") << "支票" << "" << false;
+        QTest::newRow("transfer, blank account") << "网银" << "  " << false;
+        QTest::newRow("draft, account 无") << "汇票" << "无" << false;
+        QTest::newRow("cheque with account") << "支票" << "A1" << true;
+        QTest::newRow("cash, no account") << "现金" << "" << true;
+    }
+    void aRowThroughABankNamesItsAccount()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, account);
+        QFETCH(bool, written);
+        TestDb t;
+        FundFlowRow row;
+        row.date = QDate(2024, 3, 5);
+        row.moneyOut = 600;
+        row.way = way;
+        row.bankAccount = account;
+        row.document = QStringLiteral("FK1");
+        row.site = fx::kSite;
+        const common::WriteOutcome outcome =
+            common::writeInTransaction(t.db(), [&] { common::postLedgerRow(t.db(), row); return QStringList(); });
+        QCOMPARE(outcome.ok, written);
+        if (!written) {
+            QCOMPARE(outcome.refusal.message, common::kNoBankForBankWay);
+            QCOMPARE(outcome.refusal.field, common::kLedgerAccountField);
+        }
+        QCOMPARE(common::ledgerRows(t.db(), QStringLiteral("FK1")).size(), size_t(written ? 1 : 0));
     }
 
     // A fine taken from wages and a movement of another kind write nothing;

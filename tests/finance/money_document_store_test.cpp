@@ -191,9 +191,10 @@ private Q_SLOTS:
             QTest::newRow((name + "no site").constData()) << kind << "1" << "现金" << "" << "" << "site";
             QTest::newRow((name + "site out of scope").constData()) << kind << "1" << "现金" << "" << mx::kOtherSite << "site";
             QTest::newRow((name + "cheque with bank").constData()) << kind << "1" << "支票" << "工商银行" << mx::kSite << "";
+            // Money not in cash without an account is in no journal.
+            QTest::newRow((name + "cheque without bank").constData()) << kind << "1" << "支票" << "" << mx::kSite << "bank";
+            QTest::newRow((name + "transfer without bank").constData()) << kind << "1" << "网银" << "" << mx::kSite << "bank";
         }
-        QTest::newRow("expense cheque without bank") << 0 << "1" << "支票" << "" << mx::kSite << "";
-        QTest::newRow("receipt cheque without bank") << 1 << "1" << "支票" << "" << mx::kSite << "bank";
     }
     void entryChecks()
     {

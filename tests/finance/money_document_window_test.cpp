@@ -1,4 +1,6 @@
 #include "finance/money_document_window.h"
+#include "finance/money_document_store.h"
+#include "platform/widget_prompter.h"
 
 #include "common/fund_ledger.h"
 #include "common/names.h"
@@ -16,6 +18,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -160,6 +164,115 @@ private Q_SLOTS:
         clickTool(register_, "打印");
         QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
         QVERIFY(!QFileInfo::exists(pdf));
+    }
+
+    // "1e5x" typed fast into 支出金额, the real message box up at the "e":
+    // the box holds the keys as typed, whatever came in behind the message,
+    // and 保存 refuses it naming the field; nothing is stored.
+    void lettersInAnAmountAreNeverAnotherNumber()
+    {
+        platform::WidgetPrompter boxes;
+        Program p(names::window::kOtherExpenses);
+        app::WindowContext context{p.session, p.t.db(), boxes, nullptr};
+        std::unique_ptr<MoneyDocumentWindow> window(
+            qobject_cast<MoneyDocumentWindow*>(p.registry.create(names::window::kOtherExpenses, context)));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        clickTool(*window, "添加");
+        type(*window, "Cmb", mx::kSite);
+        type(*window, "cmbxm", QStringLiteral("办公费"));
+        type(*window, "CmbFkFs", QStringLiteral("现金"));
+        QStringList told;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            told << box->text();
+            QWidget* keys = box->focusWidget() ? box->focusWidget() : box;
+            if (told.size() == 1)
+                QTest::keyClicks(keys, QStringLiteral("5x"));
+            QTest::keyClick(keys, Qt::Key_Return);
+        });
+        answer.start(20);
+        auto* amount = child<QLineEdit>(*window, "Txt2");
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("1e"));
+        QCOMPARE(amount->text(), QStringLiteral("1e5x"));
+        QCOMPARE(told, QStringList{MoneyDocumentWindow::kDigitsOnly});
+        clickTool(*window, "保存");
+        answer.stop();
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.at(1), finance::MoneyDocumentStore::kBadAmount.arg(QStringLiteral("支出金额")));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 其它支出表")).toInt(), 0);
+    }
+
+    // Money typed to a tenth of a fen is kept in cents, in the document and
+    // in the journal alike, as the screens show it; below a cent nothing is
+    // paid and the amount is refused.
+    void anAmountIsKeptInCents_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");   // 0: refused
+        QTest::newRow("a tenth of a fen up") << "300.456" << 300.46;
+        QTest::newRow("a tenth of a fen down") << "3884.544" << 3884.54;
+        QTest::newRow("cents as typed") << "1100.46" << 1100.46;
+        QTest::newRow("below a cent") << "0.004" << 0.0;
+    }
+    void anAmountIsKeptInCents()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        Program p(names::window::kOtherExpenses);
+        p.show();
+        MoneyDocumentWindow& window = *p.created;
+        clickTool(window, "添加");
+        typeText(window, "Txt2", typed);
+        type(window, "Cmb", mx::kSite);
+        type(window, "cmbxm", QStringLiteral("办公费"));
+        type(window, "CmbFkFs", QStringLiteral("现金"));
+        if (stored == 0)
+            p.prompter.expectInform(finance::MoneyDocumentStore::kBadAmount.arg(QStringLiteral("支出金额")));
+        else
+            p.prompter.expectAsk(QStringLiteral("是否打印"), false);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        if (stored == 0) {
+            QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 其它支出表")).toInt(), 0);
+            return;
+        }
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 费用 FROM 其它支出表")).toDouble(), stored);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 贷方金额 FROM 资金流水表")).toDouble(), stored);
+    }
+
+    // An expense by cheque or transfer names its bank and account, or no
+    // journal would show it: 保存 says so, the focus goes to 银行, nothing
+    // is stored.
+    void bankWayWithoutAccountIsRefused_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("cheque") << "支票";
+        QTest::newRow("transfer") << "网银";
+    }
+    void bankWayWithoutAccountIsRefused()
+    {
+        QFETCH(QString, way);
+        Program p(names::window::kOtherExpenses);
+        p.show();
+        MoneyDocumentWindow& window = *p.created;
+        clickTool(window, "添加");
+        typeText(window, "Txt2", QStringLiteral("1000"));
+        type(window, "Cmb", mx::kSite);
+        type(window, "cmbxm", QStringLiteral("办公费"));
+        type(window, "CmbFkFs", way);
+        p.prompter.expectInform(common::kNoBankForBankWay);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        QCOMPARE(QApplication::focusWidget(), child<QComboBox>(window, "CmbBank"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 其它支出表")).toInt(), 0);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt(), 0);
     }
 
     // A receipt waiting for review prints nothing and its maker's toolbar

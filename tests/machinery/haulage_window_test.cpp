@@ -4,6 +4,7 @@
 #include "common/document_numbers.h"
 #include "common/names.h"
 #include "machinery/machinery_windows.h"
+#include "masterdata/sites_store.h"
 #include "machinery_fixtures.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
@@ -38,7 +39,8 @@ machinery::HaulageLinks haulageLinks(Db& db)
         caller.clearGrid(QStringLiteral("MSH"));
         const platform::Rows rows = db.query(QStringLiteral("SELECT 编号, 日期 FROM 运力明细表 ORDER BY 日期, 编号"));
         for (int i = 0; i < rows.size(); ++i)
-            caller.appendGridRow(QStringLiteral("MSH"), {rows.at(i, 0).toString(), rows.at(i, 1).toString()});
+            caller.appendGridRow(QStringLiteral("MSH"),
+                                 {QString::number(i + 1), rows.at(i, 0).toString(), rows.at(i, 1).toString()});
     };
     return l;
 }
@@ -86,6 +88,7 @@ private Q_SLOTS:
     void voucherShowsThePrintingUser();
     void reachedFromItsMenu();
     void proposedAmountIsTypedOverAfterAClick();
+    void aSiteTakenIntoCareIsSearched();
 };
 
 void HaulageWindowTest::confirmSaveFindChangeSave()
@@ -244,6 +247,52 @@ void HaulageWindowTest::voucherShowsThePrintingUser()
     QVERIFY2(shown.contains(lines[0].number), qPrintable(shown));
     // The paid line says 已付 under its caption 已付.
     QVERIFY2(shown.count(QStringLiteral("已付")) >= 2, qPrintable(shown));
+}
+
+// A user who ticked no site at login makes a site and takes it into his
+// care: a haulage saved there is found by 查找 through the query dialog, and
+// a search that finds nothing says so.
+void HaulageWindowTest::aSiteTakenIntoCareIsSearched()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    common::Session session = fx::user();
+    session.sites.clear();
+    t->exec(QStringLiteral("INSERT INTO 用户表(PersonID, PersonName, GdList) VALUES (?, ?, '')"),
+            {session.personId, session.personName});
+    QVERIFY(masterdata::SitesStore(t.db(), session).addSiteToUser(fx::kOtherSite).ok);
+    machinery::HaulageLine line = fx::haulageLine(true, 300, fx::kOtherSite);
+    line.date = t->serverToday();
+    std::vector<machinery::HaulageLine> lines = {line};
+    QVERIFY(machinery::HaulageStore(t.db(), session).save(lines).saved());
+
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    machinery::registerMachineryWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> created(registry.create(names::window::kHaulage, context));
+    auto* window = qobject_cast<H*>(created.get());
+    QVERIFY(window);
+    showDialog(*window);
+    const auto search = [](const QString& haulier) {
+        return [haulier](QDialog& query) {
+            showDialog(query);
+            if (!haulier.isEmpty())
+                type(query, "Cmb0", haulier);
+            click(query, "cmd10");
+            return int(QDialog::Accepted);
+        };
+    };
+    prompter.expectDialog(names::window::kQueryConditions, search({}));
+    clickTool(*window, "查找");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(child<QTableWidget>(*window, "MSH")->rowCount(), 1);
+    QCOMPARE(cell(child<QTableWidget>(*window, "MSH"), 0, H::kColNumber), lines[0].number);
+
+    prompter.expectDialog(names::window::kQueryConditions, search(QStringLiteral("无此运输商")))
+        .expectInform(QStringLiteral("对不起，没有您要查询的结果！"));
+    clickTool(*window, "查找");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void HaulageWindowTest::reachedFromItsMenu()

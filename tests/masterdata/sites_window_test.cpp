@@ -270,6 +270,11 @@ void SitesWindowTest::aNewProjectIsSavedWithOneMessage()
     QCOMPARE(prompter.transcript().size(), 1);
     QCOMPARE(t->scalar("SELECT 工程项目名称 FROM 工程项目表").toString(), kProject);
     QCOMPARE(treePaths(window), QStringList{kProject});
+    // The entry has ended: 添加 starts the next one, as 保存's message says.
+    QVERIFY(child<QPushButton>(window, "Command12")->isEnabled());
+    QVERIFY(!child<QPushButton>(window, "Command18")->isEnabled());
+    QTest::mouseClick(child<QPushButton>(window, "Command12"), Qt::LeftButton);
+    QCOMPARE(window.editMode(), masterdata::EditMode::New);
 }
 
 void SitesWindowTest::numberBoxesRefuseOtherKeys()

@@ -63,18 +63,23 @@ private Q_SLOTS:
     }
 
     // "1,000" typed into a number box: the box told of the comma takes the
-    // keys typed before it could be read and gives them to the number box
-    // once closed; keys typed to it after reading it stay its own.
+    // characters typed on while it is up and gives them to the number box
+    // once closed, however late they came: the result never depends on the
+    // typing speed. They go in as typed, so the letter behind the comma is
+    // not refused a second time while the digits around it go in.
     void keysTypedAheadOfAMessageGoWhereTheyWereTyped_data()
     {
         QTest::addColumn<int>("readingMs");
+        QTest::addColumn<QString>("typedOn");
         QTest::addColumn<QString>("left");
-        QTest::newRow("typed on") << 0 << "1000";
-        QTest::newRow("typed after reading") << 900 << "1";
+        QTest::newRow("typed on") << 0 << "000" << "1000";
+        QTest::newRow("typed after reading") << 900 << "000" << "1000";
+        QTest::newRow("a letter behind") << 0 << "0x0" << "10x0";
     }
     void keysTypedAheadOfAMessageGoWhereTheyWereTyped()
     {
         QFETCH(int, readingMs);
+        QFETCH(QString, typedOn);
         QFETCH(QString, left);
         platform::WidgetPrompter prompter;
         QLineEdit box;
@@ -92,7 +97,7 @@ private Q_SLOTS:
                 return;
             told = message->text() == QStringLiteral("必须为数字");
             QWidget* keys = message->focusWidget() ? message->focusWidget() : message;
-            QTest::keyClicks(keys, QStringLiteral("000"));
+            QTest::keyClicks(keys, typedOn);
             QTest::keyClick(keys, Qt::Key_Return);
         });
         QTest::keyClick(&box, Qt::Key_Comma);

@@ -96,6 +96,7 @@ SupplierPayment payment(const QString& paymentClass, double amount)
     p.supplier = kSupplier;
     p.contract = kContract;
     p.way = QStringLiteral("支票");
+    p.bank = QStringLiteral("工商银行");
     p.account = QStringLiteral("6222 01");
     p.amount = QString::number(amount);
     p.paymentClass = paymentClass;

@@ -145,6 +145,8 @@ QString savedPayment(Db& db, const common::Session& maker, const QString& paymen
     payment.supplier = kPayee;
     payment.contract = QStringLiteral("GX01");
     payment.way = QStringLiteral("支票");
+    payment.bank = QStringLiteral("工商银行");
+    payment.account = QStringLiteral("6222 01");
     payment.amount = QStringLiteral("100");
     payment.paymentClass = paymentClass;
     return SupplierPaymentStore(db, maker, PaymentBook::OnContract).save(payment).number;

@@ -75,6 +75,7 @@ SupplierPayment payment(const QString& paymentClass, const QString& amount, cons
     p.supplier = kSupplier;
     p.contract = contract;
     p.way = QStringLiteral("支票");
+    p.bank = QStringLiteral("工商银行");
     p.account = QStringLiteral("6222 01");
     p.amount = amount;
     p.paymentClass = paymentClass;

@@ -54,6 +54,7 @@ SupplierPayment payment(const QString& paymentClass, const QString& amount)
     p.date = QDate(2024, 3, 20);
     p.supplier = kWho;
     p.way = QStringLiteral("支票");
+    p.bank = QStringLiteral("工商银行");
     p.account = QStringLiteral("6222 01");
     p.amount = amount;
     p.paymentClass = paymentClass;

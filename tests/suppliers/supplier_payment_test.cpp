@@ -157,6 +157,7 @@ private Q_SLOTS:
         setUp(t.db());
         SupplierPaymentStore store(t.db(), session);
         SupplierPayment completing = payment(suppliers::kSettlementPayment, QStringLiteral("300"), QStringLiteral("网银"));
+        completing.bank = QStringLiteral("工商银行");
         completing.account = QStringLiteral("6222 01");
         completing.number = store.save(completing).number;
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));

@@ -248,6 +248,29 @@ private Q_SLOTS:
         QTRY_COMPARE(p.text("TxtFK1"), QStringLiteral("850.01"));
     }
 
+    // A prepayment by cheque or transfer without bank and account would be
+    // in no journal: 保存 says so, the focus goes to 银行, nothing is stored.
+    void aBankWayNamesItsAccount_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("cheque") << "支票";
+        QTest::newRow("transfer") << "网银";
+    }
+    void aBankWayNamesItsAccount()
+    {
+        QFETCH(QString, way);
+        Program p;
+        p.fillNewPayment(suppliers::kPrepayment);
+        auto* ways = p.child<QComboBox>(QStringLiteral("CmbFK2"));
+        ways->setCurrentIndex(ways->findText(way));
+        p.child<QLineEdit>(QStringLiteral("TxtFK1"))->setText(QStringLiteral("600"));
+        p.prompter.expectInform(common::kNoBankForBankWay);
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(storedState(p.t.db()), QString());
+        QCOMPARE(QApplication::focusWidget(), p.child<QLineEdit>(QStringLiteral("TxtFK3")));
+    }
+
     // Nothing owed and 150 paid already: the proposal and its capitals are negative.
     void aNegativeLimitIsProposedWithItsSign()
     {
