@@ -443,10 +443,10 @@ void SupplierWindow::savePrice()
     const PriceRecord record{cmbJg_[0]->currentText(), cmbJg_[1]->currentText(), cmbJg_[2]->currentText(),
                              cmbJg_[3]->currentText(), txtJg_[1]->text(), txtJg_[2]->text(), unit_->currentText()};
     const int mode = editMode_;
-    const common::SaveOutcome outcome = common::runSave(prompter_, {{}, [&](const common::Answers& answers) {
+    const common::SaveOutcome outcome = common::runSave(*this, prompter_, {{}, [&](const common::Answers& answers) {
         PriceStore store(db_, session_);
         return mode == 1 ? store.add(record, answers) : store.change(shownPrice_, record, answers);
-    }, {}, unsettledPrice_});
+    }, {}, kPriceEntry});
     if (!outcome.saved()) {
         const QString& field = outcome.refusal.field;
         focusField(field == price_field::kCategory ? cmbJg_[0]

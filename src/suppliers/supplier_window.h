@@ -213,6 +213,8 @@ private:
     std::array<QLineEdit*, 3> txtJg_{};
     QLabel* priceLabel_ = nullptr;
     RowKey shownPrice_;
+    // The price page's saves are an entry of their own among the window's.
+    static inline const QString kPriceEntry = QStringLiteral("price");
     common::UnsettledWrite* unsettledPrice_ = nullptr;   // a price save whose outcome is not known yet; owned by the window
 
     QToolBar* paymentBar_ = nullptr;

@@ -1,4 +1,5 @@
 #include "ui/widgets.h"
+#include "common/save_protocol.h"
 
 #include "platform/prompter.h"
 #include <QDialog>
@@ -523,6 +524,20 @@ bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
             return hold(watched, event);
     }
     return false;
+}
+
+QString entryPrint(QWidget& window)
+{
+    QStringList values;
+    for (const auto& [field, value] : entryParts(entryPanelOf(window)))
+        values << field->objectName() + u'=' + value;
+    values.sort();
+    return values.join(QChar(0x1f));
+}
+
+SaveOutcome saveEntry(QWidget& window, platform::Prompter& prompter, const std::function<SaveOutcome()>& save)
+{
+    return runSave(window, prompter, [&window] { return entryPrint(window); }, save);
 }
 
 void markEntryUnchanged(QWidget& part)
