@@ -2,6 +2,7 @@
 #include "common/save_protocol.h"
 
 #include "platform/prompter.h"
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QTimer>
 #include <QPointer>
@@ -532,7 +533,10 @@ QString entryPrint(QWidget& window)
     for (const auto& [field, value] : entryParts(entryPanelOf(window)))
         values << field->objectName() + u'=' + value;
     values.sort();
-    return values.join(QChar(0x1f));
+    // Kept while a save's outcome is not known: a typed password is no
+    // part of it in clear.
+    return QString::fromLatin1(
+        QCryptographicHash::hash(values.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 SaveOutcome saveEntry(QWidget& window, platform::Prompter& prompter, const std::function<SaveOutcome()>& save)
