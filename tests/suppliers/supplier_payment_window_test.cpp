@@ -544,6 +544,23 @@ private Q_SLOTS:
         QVERIFY(!p.window->isVisible());
     }
 
+    // 保存 while the database cannot be read: the limit is not known, and
+    // the user is told so rather than nothing happening.
+    void saveWhileTheLimitCannotBeReadSaysSo()
+    {
+        ProgramWith<BoxPrompter> p;
+        p.fillNewPayment(suppliers::kPayable);
+        p.type(QStringLiteral("TxtFK1"), QStringLiteral("100"));
+        p.t.db().close();
+        p.prompter.expectInform(common::kReadFailed);
+        p.press("保存");
+        QTest::qWait(50);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QVERIFY(p.window->isVisible());
+        QVERIFY(p.t.db().open());
+        QCOMPARE(storedState(p.t.db()), QString());
+    }
+
     // A payment just added shows its preview number and today's date: that
     // alone is no entry, and Esc closes at once. Anything typed into one of
     // its fields is, and Esc asks first.
