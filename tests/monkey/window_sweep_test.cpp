@@ -285,6 +285,9 @@ void clickAsAUser(QWidget* button, const ScriptedPrompter& prompter)
     driving::clickAsAUser(button, prompter.transcript());
 }
 
+// Where each transaction of a connection leaves its receipt: no document.
+const QString kReceipts = QStringLiteral("提交凭据");
+
 // Every row of every table: two equal prints mean nothing was written
 // between them.
 QString databasePrint(platform::Db& db)
@@ -294,7 +297,7 @@ QString databasePrint(platform::Db& db)
                             : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename");
     QStringList print;
     for (const QString& table : db.query(sql).texts()) {
-        if (table.startsWith(QStringLiteral("sqlite_")))
+        if (table.startsWith(QStringLiteral("sqlite_")) || table == kReceipts)
             continue;
         const platform::Rows rows = db.query(QStringLiteral("SELECT * FROM ") + platform::Db::checkedIdentifier(table));
         print << table;
@@ -1118,7 +1121,8 @@ std::map<QString, int> rowCounts(platform::Db& db)
     const platform::Rows tables = db.query(
         QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename"));
     for (const QString& table : tables.texts())
-        counts[table] = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + platform::Db::checkedIdentifier(table)).toInt();
+        if (table != kReceipts)
+            counts[table] = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + platform::Db::checkedIdentifier(table)).toInt();
     return counts;
 }
 
@@ -1165,6 +1169,8 @@ QList<Typed> entryTyping(const QString& name)
         return {{"CmbFK0", QStringLiteral("宏达建材")}, {"CmbFK1", QStringLiteral("GXHT240301001")},
                 {"CmbFK2", QStringLiteral("一号工地")}, {"CmbFK3", QStringLiteral("预付")},
                 {"TxtFK2", QStringLiteral("3000")}};
+    if (name == names::window::kSites)
+        return {{"Txtxm0", QStringLiteral("GC12")}};
     return {};
 }
 
