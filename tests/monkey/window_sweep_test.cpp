@@ -1169,9 +1169,19 @@ QList<Typed> entryTyping(const QString& name)
         return {{"CmbFK0", QStringLiteral("宏达建材")}, {"CmbFK1", QStringLiteral("GXHT240301001")},
                 {"CmbFK2", QStringLiteral("一号工地")}, {"CmbFK3", QStringLiteral("预付")},
                 {"TxtFK2", QStringLiteral("3000")}};
+    if (name == names::window::kSupplierSettlements)
+        return {{"CmbJS0", QStringLiteral("大材")}, {"CmbJS1", QStringLiteral("宏达建材")},
+                {"CmbJS3", QStringLiteral("一号工地")}, {"CmbJS4", QStringLiteral("未付")},
+                {"TxtRq0", QStringLiteral("2024-01-01")}, {"TxtRq1", QDate::currentDate().toString(Qt::ISODate)}};
     if (name == names::window::kSites)
         return {{"Txtxm0", QStringLiteral("GC12")}};
     return {};
+}
+
+// A register whose 保存 asks first whether to go on at all (结算).
+bool confirmsBeforeSaving(const QString& name)
+{
+    return name == names::window::kSupplierSettlements;
 }
 
 void typeEntry(QWidget& window, const QString& name)
@@ -1200,11 +1210,14 @@ void everyPageAndPartners(platform::Db& db, common::Session& session)
 }
 
 // A hurried entry started and the typing it lacks typed over it.
-bool startEntryToStore(QPointer<QWidget>& window, const QString& name)
+bool startEntryToStore(SweptWindow& w, const QString& name)
 {
+    QPointer<QWidget>& window = w.window;
     if (!startFilledEntry(window))
         return false;
     typeEntry(*window, name);
+    if (confirmsBeforeSaving(name))
+        w.prompter.answerEveryQuestion(true, answerEntryDialog);
     return window && !savingCommands(*window).isEmpty();
 }
 
@@ -1219,7 +1232,7 @@ FirstSave saveHurriedEntry(SweptWindow& w, const QString& name)
 {
     if (const Unfit unfit = unfitForEntries(w, name); !unfit.skip.isEmpty() || !unfit.fault.isEmpty())
         return {{}, unfit.skip.isEmpty() ? unfit.fault : unfit.skip};
-    if (!startEntryToStore(w.window, name))
+    if (!startEntryToStore(w, name))
         return {{}, QStringLiteral("it offers no entry to start")};
     const std::map<QString, int> before = rowCounts(w.t.db());
     const qsizetype from = w.prompter.transcript().size();
@@ -1265,7 +1278,7 @@ void SaveSweepTest::lostCommitIsStoredOnce()
     }
     SweptWindow w(name, everyPageAndPartners, answerEntryDialog, Link::ThroughProxy);
     QVERIFY(w.show());
-    QVERIFY(startEntryToStore(w.window, name));
+    QVERIFY(startEntryToStore(w, name));
     const std::map<QString, int> before = rowCounts(w.t.db());
     const QList<QWidget*> save = savingCommands(*w.window);
     QVERIFY(!save.isEmpty());
