@@ -1173,6 +1173,9 @@ QList<Typed> entryTyping(const QString& name)
         return {{"CmbJS0", QStringLiteral("大材")}, {"CmbJS1", QStringLiteral("宏达建材")},
                 {"CmbJS3", QStringLiteral("一号工地")}, {"CmbJS4", QStringLiteral("未付")},
                 {"TxtRq0", QStringLiteral("2024-01-01")}, {"TxtRq1", QDate::currentDate().toString(Qt::ISODate)}};
+    if (name == names::window::kCatalogue)
+        return {{"CmbSL0", QStringLiteral("大材")}, {"CmbSL1", QStringLiteral("钢筋")},
+                {"CmbSL2", QStringLiteral("一号库")}, {"CmbSL4", QStringLiteral("吨")}};
     if (name == names::window::kSites)
         return {{"Txtxm0", QStringLiteral("GC12")}};
     return {};
