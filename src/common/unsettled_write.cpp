@@ -77,7 +77,9 @@ void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
 {
     pending_ = std::move(unsettled);
     save_ = save;
-    if (pending_.isSet())
+    // Only a window that can make the stored document its entry is told
+    // in the background; the others hear it at their next save.
+    if (pending_.isSet() && stored_)
         look_.start();
     else
         look_.stop();
@@ -118,12 +120,10 @@ bool UnsettledWrite::mayWrite()
     return fate == CommitFate::Aborted;
 }
 
-// The connection was made again meanwhile and the server said. A window
-// that cannot make the stored document its entry hears it at its next save,
-// where that save's answer stands in for the one lost.
+// The connection was made again meanwhile and the server said.
 void UnsettledWrite::lookAtRecord()
 {
-    if (stored_ && pending_.isSet() && pending_.recorded() != CommitFate::NotKnown)
+    if (pending_.isSet() && pending_.recorded() != CommitFate::NotKnown)
         settle(pending_.recorded());
 }
 
