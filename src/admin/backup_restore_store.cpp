@@ -32,6 +32,9 @@ const QString kNewer = QStringLiteral("所选备份文件来自较新版本的�
 const QString kLiveFile = QStringLiteral("不能用正在使用的数据库文件本身来恢复！");
 const QString kInUse = QStringLiteral("数据库正被其他程序使用，请关闭其他程序后再恢复，数据库未做任何改动！");
 const QString kBadPath = QStringLiteral("备份路径不正确，请选择备份文件所在的文件夹！");
+const QString kFolderNotFile = QStringLiteral("备份路径是一个文件夹，请在文件夹后面写上备份文件的文件名！");
+const QString kOthersBusy = QStringLiteral(
+    "其他工作站正在使用数据库（有尚未完成的操作），请等其他工作站完成操作或退出后再恢复，数据库未做任何改动！");
 const QString kMigrationsTable = QStringLiteral("SchemaMigrations");
 
 WriteOutcome failed(const QString& reason)
@@ -249,8 +252,24 @@ void dropTablesNotInDump(const platform::DbTarget& target, const QStringList& du
     tx.commit();
 }
 
+// Another session of this login in the middle of something (a statement
+// running, a transaction open): the restore would wait on it, or wipe what
+// it is writing. Sessions that sit idle see the restored data next.
+bool othersBusy(const platform::DbTarget& target)
+{
+    platform::Db db(target);
+    if (!db.open())
+        throw platform::DbError(db.lastError());
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                    "AND usename = current_user AND pid <> pg_backend_pid() AND state <> 'idle'"))
+               .toInt()
+           > 0;
+}
+
 WriteOutcome restorePostgres(const platform::DbTarget& target, const PreparedRestore& prepared)
 {
+    if (othersBusy(target))
+        return failed(kOthersBusy);
     QStringList args = connectionArguments(target);
     args << QStringLiteral("--clean") << QStringLiteral("--if-exists") << QStringLiteral("--single-transaction")
          << QStringLiteral("--exit-on-error") << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges")
@@ -376,7 +395,9 @@ QString postgresTool(const QString& tool, int serverMajor)
 WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& file)
 {
     const QFileInfo info(file);
-    if (file.trimmed().isEmpty() || info.isRelative() || !info.dir().exists() || info.isDir())
+    if (info.isDir())
+        return failed(kFolderNotFile);
+    if (file.trimmed().isEmpty() || info.isRelative() || !info.dir().exists())
         return failed(kBadPath);
     if (target.backend == platform::Backend::SQLite && samePath(file, target.sqlitePath))
         return failed(kLiveFile);
@@ -448,7 +469,10 @@ WriteOutcome restoreDatabase(platform::Db& db, const PreparedRestore& prepared, 
         try {
             outcome = restorePostgres(target, prepared);
         } catch (const platform::DbError& e) {
-            outcome = failed(common::failureMessage(e));
+            // A server not reached is named with its port, as a backup names it.
+            outcome = failedToReach(target, e.logText());
+            if (outcome.refusal.isEmpty())
+                outcome = failed(common::failureMessage(e));
         }
     };
     if (offThread)

@@ -263,7 +263,8 @@ void NoticePublishingWindow::save()
 {
     if (editMode_ != 1 && editMode_ != 2)
         return;
-    const common::SaveOutcome outcome = NoticeStore(db_, session_).save(entry(), editMode_ == 1);
+    const common::SaveOutcome outcome =
+        common::saveEntry(*this, prompter_, [&] { return NoticeStore(db_, session_).save(entry(), editMode_ == 1); });
     if (outcome.status == common::SaveOutcome::Status::Failed) {
         // Rolled back: the fields, buttons and mode stay for another try.
         prompter_.tell(outcome.refusal.message);

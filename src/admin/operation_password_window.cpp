@@ -207,7 +207,8 @@ bool OperationPasswordWindow::saveOrRemove()
             return true;
         refusal = outcome.refusal;
     } else {
-        const common::SaveOutcome outcome = store.save(action_->currentText(), password_->text(), editMode_ == 1);
+        const common::SaveOutcome outcome = common::saveEntry(
+            *this, prompter_, [&] { return store.save(action_->currentText(), password_->text(), editMode_ == 1); });
         if (outcome.saved())
             return true;
         refusal = outcome.refusal;

@@ -191,8 +191,8 @@ void StaffTradesWindow::save()
         reload();
         return;
     }
-    const common::SaveOutcome outcome =
-        StaffTradesStore(db_, session_).save(number_->text(), name_->text(), editMode_ == 1);
+    const common::SaveOutcome outcome = common::saveEntry(
+        *this, prompter_, [&] { return StaffTradesStore(db_, session_).save(number_->text(), name_->text(), editMode_ == 1); });
     if (!outcome.saved()) {
         prompter_.tell(outcome.refusal.message);
         if (outcome.refusal.field == trade_field::kNumber)

@@ -452,7 +452,8 @@ void UserManagementWindow::saveUser()
 {
     if (editMode_ != 1 && editMode_ != 2)
         return;
-    const common::SaveOutcome outcome = UserManagementStore(db_, session_).saveUser(userEntry(), editMode_ == 1);
+    const common::SaveOutcome outcome = common::saveEntry(
+        *this, prompter_, [&] { return UserManagementStore(db_, session_).saveUser(userEntry(), editMode_ == 1); });
     if (!tellUnsaved(outcome))
         return;
     personId_->setText(outcome.number);
@@ -517,8 +518,9 @@ void UserManagementWindow::saveGroup()
 {
     if (editMode_ != 1 && editMode_ != 2)
         return;
-    const common::SaveOutcome outcome =
-        UserManagementStore(db_, session_).saveDepartment(groupId_->text(), groupName_->text(), editMode_ == 1);
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] {
+        return UserManagementStore(db_, session_).saveDepartment(groupId_->text(), groupName_->text(), editMode_ == 1);
+    });
     if (!tellUnsaved(outcome))
         return;
     groupId_->setText(outcome.number);

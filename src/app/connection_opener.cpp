@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -60,6 +61,10 @@ struct ConnectionOpener::State {
     std::function<void()> leaveSession;
     ServerSettings settings;
     int attempts = 0;
+    // The user closed the window of a lost server in the action that runs
+    // now (a window reading its lists as it opens): the rest of it tries
+    // the server quietly and asks no more; the next action asks again.
+    std::shared_ptr<bool> closedThisTurn = std::make_shared<bool>(false);
 
     bool showSettingsWindow(const QString& failure = {});
     platform::DbTarget target() const { return settings.target(serverCertificateFile(settingsPath)); }
@@ -154,6 +159,12 @@ bool ConnectionOpener::State::openAtStart(platform::Db& db)
 
 bool ConnectionOpener::State::reopenInSession(platform::Db& db)
 {
+    if (*closedThisTurn) {
+        const bool opened = tryOpen(db);
+        if (opened)
+            attempts = 0;
+        return opened;
+    }
     while (!tryOpen(db)) {
         switch (askAboutLostServer(prompter, failureOf(db))) {
         case kRetryChosen:
@@ -165,6 +176,11 @@ bool ConnectionOpener::State::reopenInSession(platform::Db& db)
             return false;
         default:
             attempts = 0;
+            *closedThisTurn = true;
+            QTimer::singleShot(0, [closed = std::weak_ptr<bool>(closedThisTurn)] {
+                if (const std::shared_ptr<bool> flag = closed.lock())
+                    *flag = false;
+            });
             return false;
         }
     }

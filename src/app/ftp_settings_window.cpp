@@ -92,7 +92,8 @@ void FtpSettingsWindow::save()
     const common::FtpSettings entered{field(1)->text(), {},
                                       field(2)->text(), field(3)->text(),
                                       field(4)->text(), allowPlain_->isChecked()};
-    const common::SaveOutcome outcome = FtpSettingsStore(db_, session_).save(entered);
+    const common::SaveOutcome outcome =
+        common::saveEntry(*this, prompter_, [&] { return FtpSettingsStore(db_, session_).save(entered); });
     if (!outcome.saved()) {
         // A failure keeps the former row and the settings in use.
         prompter_.tell(outcome.refusal.message, platform::MessageIcon::None);

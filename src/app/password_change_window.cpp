@@ -102,7 +102,8 @@ void PasswordChangeWindow::change()
 {
     const PasswordChangeRequest request{user_->text(), fixedPersonId_, oldPassword_->text(), newPassword_->text(),
                                         repeated_->text()};
-    const common::SaveOutcome outcome = PasswordChangeStore(db_, session_).change(request);
+    const common::SaveOutcome outcome =
+        common::saveEntry(*this, prompter_, [&] { return PasswordChangeStore(db_, session_).change(request); });
     if (outcome.saved()) {
         prompter_.tell(PasswordChangeStore::kChanged, platform::MessageIcon::Warning);
         return;

@@ -175,6 +175,29 @@ struct WriteOutcome {
     }
 };
 
+// A single write through the save path (runSave), and its answer back: the
+// same facts, done being Saved without a number.
+inline SaveOutcome saveOutcomeOf(const WriteOutcome& write)
+{
+    SaveOutcome o;
+    o.status = write.ok        ? SaveOutcome::Status::Saved
+               : write.unknown ? SaveOutcome::Status::Unknown
+               : write.failed  ? SaveOutcome::Status::Failed
+                               : SaveOutcome::Status::Refused;
+    o.refusal = write.refusal;
+    o.notices = write.notices;
+    o.unsettled = write.unsettled;
+    return o;
+}
+
+inline WriteOutcome writeOutcomeOf(const SaveOutcome& save)
+{
+    using S = SaveOutcome::Status;
+    WriteOutcome o{save.saved(), save.refusal, save.notices, save.status == S::Failed, save.status == S::Unknown,
+                   save.unsettled};
+    return o;
+}
+
 // A saved document was changed or deleted by someone else since it was shown.
 inline const QString kStaleDocument = QStringLiteral("该单据已被其他用户修改或删除，请重新查询！");
 // A write the database failed (the driver's text went to the log).

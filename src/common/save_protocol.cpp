@@ -95,13 +95,30 @@ SaveOutcome saveWithAnswers(platform::Prompter& prompter, const SaveSteps& steps
 
 } // namespace
 
-SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
+SaveOutcome runSave(QObject& window, platform::Prompter& prompter, const SaveSteps& steps)
 {
-    if (steps.unsettled && !steps.unsettled->mayWrite())
-        return SaveOutcome::refused({});
+    UnsettledWrite& earlier = UnsettledWrite::of(window, prompter, steps.entry);
+    const QString fields = steps.fields ? steps.fields() : QString();
+    if (std::optional<SaveOutcome> answer = earlier.beforeSave(fields))
+        return *answer;
     const SaveOutcome outcome = saveWithAnswers(prompter, steps);
-    if (steps.unsettled)
-        steps.unsettled->follow(outcome);
+    // As the fields stand once the save is answered (its check may have
+    // trimmed them): what the next save of the same entry finds.
+    earlier.follow(outcome, steps.fields ? steps.fields() : QString());
+    return outcome;
+}
+
+SaveOutcome runSave(QObject& window, platform::Prompter& prompter, const std::function<QString()>& fields,
+                    const std::function<SaveOutcome()>& save)
+{
+    UnsettledWrite& earlier = UnsettledWrite::of(window, prompter);
+    const QString entry = fields ? fields() : QString();
+    if (std::optional<SaveOutcome> answer = earlier.beforeSave(entry))
+        return *answer;
+    SaveSteps steps;
+    steps.save = [&](const Answers&) { return save(); };
+    const SaveOutcome outcome = saveCatchingDriver(steps, {});
+    earlier.follow(outcome, fields ? fields() : QString());
     return outcome;
 }
 

@@ -13,12 +13,19 @@
 //      document waits for review, else the print offer.
 //
 // A refusal or failure is told here; the caller focuses its field.
+//
+// Every save of every window goes through runSave, which keeps on the
+// window the save whose outcome was not known (common/unsettled_write.h):
+// asked after before the window's next save, so that nothing is stored
+// twice, whatever the window.
 
 #include "common/outcome.h"
 
 #include <QString>
 #include <functional>
 #include <optional>
+
+class QObject;
 
 namespace platform {
 class Prompter;
@@ -41,16 +48,25 @@ struct SaveSteps {
     std::function<std::optional<Refusal>()> check;             // may be empty
     std::function<SaveOutcome(const Answers& answers)> save;
     QString failedNotice;   // told after a refused or failed save (not the check's refusals)
-    // The entry's save whose outcome was not known: asked after before this
-    // one (nothing is written while it is not known, or once it turns out
-    // stored), and this one's outcome kept there. Empty: none kept.
-    UnsettledWrite* unsettled = nullptr;
+    // Which of the window's entries this is, where it saves several apart
+    // (a sheet and an import); empty: the window's one entry.
+    QString entry = {};
+    // What the entry's fields hold (ui's entryPrint): an earlier save found
+    // stored answers this one only while they are what went out.
+    std::function<QString()> fields = {};
 };
 
-// Steps 1 to 4. A Refused or Failed outcome has been told to the user; a
-// refusal after a declined question carries no message (its notice was told),
-// as does one where an earlier save of the entry is asked after first.
-SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps);
+// Steps 1 to 4, for the entry of `window`. A Refused or Failed outcome has
+// been told to the user; a refusal after a declined question carries no
+// message (its notice was told), as does one where an earlier save of the
+// entry is asked after first. An earlier save of the entry found stored
+// answers Saved with its number, told so, and nothing is written.
+SaveOutcome runSave(QObject& window, platform::Prompter& prompter, const SaveSteps& steps);
+// The same for a window that checks, asks and tells for itself: only the
+// earlier save is asked after here, and this one's outcome kept; `save`'s
+// driver failures come back as Failed or Unknown, never thrown.
+SaveOutcome runSave(QObject& window, platform::Prompter& prompter, const std::function<QString()>& fields,
+                    const std::function<SaveOutcome()>& save);
 
 // Told first after a new document was stored under another number than the
 // one 添加 showed (another workstation drew that one meanwhile): %1 the

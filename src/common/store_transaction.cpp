@@ -98,6 +98,7 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
         const QString& number = outcome.number;
         SaveOutcome unknown = SaveOutcome::unknown(
             number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(number), number);
+        unknown.level = outcome.level;
         unknown.unsettled = std::move(unsettled);
         unknown.unsettled.number = number;
         return unknown;

@@ -9,19 +9,57 @@ namespace common {
 using platform::CommitFate;
 
 UnsettledWrite::UnsettledWrite(QObject& window, platform::Prompter& prompter,
-                               std::function<void(const QString& number)> stored)
+                               std::function<void(const QString& number)> stored, const QString& entry)
     : QObject(&window), prompter_(prompter), stored_(std::move(stored))
 {
+    setObjectName(objectNameFor(entry));
     look_.setInterval(kLookMs);
     connect(&look_, &QTimer::timeout, this, [this] { lookAtRecord(); });
 }
 
+QString UnsettledWrite::objectNameFor(const QString& entry)
+{
+    return QStringLiteral("unsettledWrite:") + entry;
+}
+
+UnsettledWrite& UnsettledWrite::of(QObject& window, platform::Prompter& prompter, const QString& entry)
+{
+    if (auto* kept = window.findChild<UnsettledWrite*>(objectNameFor(entry), Qt::FindDirectChildrenOnly))
+        return *kept;
+    return *new UnsettledWrite(window, prompter, {}, entry);
+}
+
 void UnsettledWrite::follow(const SaveOutcome& outcome)
 {
-    if (outcome.status == SaveOutcome::Status::Unknown)
+    follow(outcome, {});
+}
+
+void UnsettledWrite::follow(const SaveOutcome& outcome, const QString& fields)
+{
+    if (outcome.status == SaveOutcome::Status::Unknown) {
         keep(outcome.unsettled, true);
-    else if (outcome.saved())
+        fields_ = fields;
+        level_ = outcome.level;
+    } else if (outcome.saved()) {
         forget();
+    }
+}
+
+std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
+{
+    if (!pending_.isSet())
+        return std::nullopt;
+    const bool callsBack = bool(stored_);
+    const QString number = pending_.number;
+    const bool sameEntry = fields == fields_;
+    const int level = level_;
+    if (mayWrite())
+        return std::nullopt;
+    // Found stored just now (and forgotten with it), else still not known.
+    const bool stored = !pending_.isSet() && lastFate_ == CommitFate::Committed;
+    if (stored && !callsBack && sameEntry)
+        return SaveOutcome::done(number, level);
+    return SaveOutcome::refused({});
 }
 
 void UnsettledWrite::follow(const WriteOutcome& outcome, const QString& number)
@@ -39,7 +77,9 @@ void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
 {
     pending_ = std::move(unsettled);
     save_ = save;
-    if (pending_.isSet())
+    // Only a window that can make the stored document its entry is told
+    // in the background; the others hear it at their next save.
+    if (pending_.isSet() && stored_)
         look_.start();
     else
         look_.stop();
@@ -48,6 +88,7 @@ void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
 void UnsettledWrite::forget()
 {
     pending_ = {};
+    fields_.clear();
     look_.stop();
 }
 
@@ -66,6 +107,7 @@ bool UnsettledWrite::mayWrite()
     // lost server): the entry is forgotten under the question.
     const UnsettledCommit asked = pending_;
     const CommitFate fate = asked.ask();
+    lastFate_ = fate;
     if (!pending_.isSet())
         return false;
     if (fate == CommitFate::NotKnown) {

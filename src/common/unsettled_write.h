@@ -11,14 +11,18 @@
 //   aborted    -> forgotten: the next write stores the entry anew;
 //   not known  -> told again before a write, and nothing is written.
 //
-// Every frame and window that saves keeps one and hands it to runSave
-// (SaveSteps::unsettled); a window that decides asks it itself.
+// runSave keeps one on the window it is given (common/save_protocol.h):
+// no window saves without it. A frame that makes the stored document its
+// entry again makes its own first, with `stored`; a window without one is
+// answered at its next save instead, as if that save had stored it, while
+// its fields still hold what went out. A window that decides asks its own.
 
 #include "common/outcome.h"
 
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace platform {
 class Prompter;
@@ -30,7 +34,22 @@ class UnsettledWrite : public QObject {
 public:
     // `stored` gets the number written (maybe empty) once it is known to
     // have been committed.
-    UnsettledWrite(QObject& window, platform::Prompter& prompter, std::function<void(const QString& number)> stored);
+    // `entry` tells apart the entries of one window that saves several
+    // (a sheet and an import).
+    UnsettledWrite(QObject& window, platform::Prompter& prompter, std::function<void(const QString& number)> stored,
+                   const QString& entry = {});
+    // The one `window` keeps for `entry`, made without `stored` when it has none.
+    static UnsettledWrite& of(QObject& window, platform::Prompter& prompter, const QString& entry = {});
+
+    // Before the entry's next save, its fields as they stand (`fields`,
+    // see follow): nothing when it may go on, else what that save answers
+    // (told already): refused while not known, or once found stored and
+    // the fields changed since; Saved, with the stored number, when found
+    // stored and the fields are what went out, for a window without
+    // `stored`, which then does what it does after any save.
+    std::optional<SaveOutcome> beforeSave(const QString& fields);
+    // After a save of the entry whose fields were `fields`.
+    void follow(const SaveOutcome& outcome, const QString& fields);
 
     // After a save: its commit kept when its outcome was not known, else
     // forgotten.
@@ -53,6 +72,7 @@ public:
 
 private:
     void keep(UnsettledCommit unsettled, bool save);
+    static QString objectNameFor(const QString& entry);
     void settle(platform::CommitFate fate);
     void lookAtRecord();
 
@@ -61,6 +81,9 @@ private:
     UnsettledCommit pending_;
     QString key_;
     bool save_ = true;   // a save (its number told as stored), else a decision
+    platform::CommitFate lastFate_ = platform::CommitFate::NotKnown;
+    QString fields_;     // what the entry's fields held when its save went out
+    int level_ = 0;      // the review level that save read
     QTimer look_;
 };
 

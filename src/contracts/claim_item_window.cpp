@@ -209,8 +209,11 @@ void ClaimItemWindow::save()
     if (mode_ == Idle || !common::figuresRead(prompter_, *this))
         return;
     const QString previewed = mode_ == Adding ? fields_[0]->text().trimmed() : QString();
-    const common::SaveOutcome outcome = store_.save(itemOnScreen());
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.save(itemOnScreen()); });
     if (!outcome.saved()) {
+        // An earlier save asked after has told its own word.
+        if (outcome.refusal.message.isEmpty())
+            return;
         prompter_.tell(outcome.refusal.message);
         if (outcome.refusal.field == QStringLiteral("name"))
             fields_[1]->setFocus(Qt::OtherFocusReason);

@@ -237,7 +237,7 @@ void PartyWindow::save()
         return;
     }
     const QString previewed = mode_ == Adding ? fields_[0]->text().trimmed() : QString();
-    const common::SaveOutcome outcome = store_.save(partyOnScreen());
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.save(partyOnScreen()); });
     if (!outcome.saved()) {
         prompter_.tell(outcome.refusal.message);
         const QStringList names = {"number", "name", "legal", "legalTitle", "postcode",

@@ -243,8 +243,9 @@ AttendanceWindow::AttendanceWindow(platform::Db& db, platform::Prompter& prompte
     setWindowTitle(QStringLiteral("员工考勤管理"));
     // Found stored after all: the sheet goes on as after a save; an import
     // has nothing more to show than that.
-    unsettledSheet_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showSheetSaved(); });
-    unsettledImport_ = new common::UnsettledWrite(*this, prompter_, {});
+    unsettledSheet_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showSheetSaved(); },
+                                                 QStringLiteral("sheet"));
+    unsettledImport_ = new common::UnsettledWrite(*this, prompter_, {}, QStringLiteral("import"));
     build();
     common::installEnterWalk(this);
     setEntryState(AttendanceMode::Idle);
@@ -777,8 +778,8 @@ void AttendanceWindow::saveSheet()
     // The same day's sheet is asked after first; the lines listed again by
     // 确定 are still that sheet.
     unsettledSheet_->about(sheet.site.trimmed() + u'|' + sheet.date.trimmed());
-    steps.unsettled = unsettledSheet_;
-    const common::SaveOutcome outcome = common::runSave(prompter_, steps);
+    steps.entry = QStringLiteral("sheet");
+    const common::SaveOutcome outcome = common::runSave(*this, prompter_, steps);
     if (!outcome.saved()) {
         focusSheetField(outcome.refusal);
         return;
@@ -814,8 +815,8 @@ void AttendanceWindow::importWorkbook()
         return outcome;
     };
     unsettledImport_->about(path);
-    steps.unsettled = unsettledImport_;
-    if (common::runSave(prompter_, steps).saved())
+    steps.entry = QStringLiteral("import");
+    if (common::runSave(*this, prompter_, steps).saved())
         prompter_.inform(QString(), kImported);
 }
 

@@ -272,9 +272,8 @@ void EmployeeWindow::save()
         return;
     const Employee e = employeeOnForm();
     const common::SaveOutcome outcome =
-        common::runSave(prompter_, {common::figuresFirst(*this, [&] { return EmployeeStore::check(e); }),
-                                    [&](const common::Answers& answers) { return store_.save(e, answers); }, {},
-                                    unsettled_});
+        common::runSave(*this, prompter_, {common::figuresFirst(*this, [&] { return EmployeeStore::check(e); }),
+                                    [&](const common::Answers& answers) { return store_.save(e, answers); }, {}});
     if (!outcome.saved()) {
         focusField(outcome.refusal.field);
         return;

@@ -420,8 +420,7 @@ void TeamAttendanceWindow::save()
         return newBatch_ ? store_.saveNew(rows, &numbers) : store_.saveListed(rows);
     };
     steps.failedNotice = TeamAttendanceStore::kSaveFailed;
-    steps.unsettled = unsettled_;
-    const common::SaveOutcome outcome = common::runSave(prompter_, steps);
+    const common::SaveOutcome outcome = common::runSave(*this, prompter_, steps);
     if (outcome.status == common::SaveOutcome::Status::Unknown)
         unsettledNumbers_ = numbers;
     if (!outcome.saved()) {

@@ -162,9 +162,11 @@ void SubjectWindow::save()
         load();
         return;
     }
-    const common::WriteOutcome outcome = mode_ == Mode::Adding
-                                             ? store_.add(name_->text(), category_->currentText())
-                                             : store_.rename(number_->text(), name_->text(), category_->currentText());
+    const common::WriteOutcome outcome = common::writeOutcomeOf(common::saveEntry(*this, prompter_, [&] {
+        return common::saveOutcomeOf(mode_ == Mode::Adding
+                                         ? store_.add(name_->text(), category_->currentText())
+                                         : store_.rename(number_->text(), name_->text(), category_->currentText()));
+    }));
     if (!tellOutcome(outcome)) {
         name_->setFocus();
         return;

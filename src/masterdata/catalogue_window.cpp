@@ -607,7 +607,7 @@ void CatalogueWindow::saveStockItem()
         txtSL_[2]->setText(QStringLiteral("0"));
     if (txtSL_[1]->text().trimmed().isEmpty())
         txtSL_[1]->setText(QStringLiteral("标准"));
-    const common::SaveOutcome outcome = store_.saveStockItem(stockFields(), stockMode_);
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.saveStockItem(stockFields(), stockMode_); });
     if (!written(outcome, kSaveFailed))
         return;
     if (prompter_.ask(appTitle(), kGoOnAdding)) {
@@ -763,7 +763,7 @@ void CatalogueWindow::addName()
 
 void CatalogueWindow::saveName()
 {
-    const common::SaveOutcome outcome = store_.saveName(nameFields(), namesMode_);
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.saveName(nameFields(), namesMode_); });
     if (!written(outcome, kSaveFailed))
         return;
     refreshNamesPage();
@@ -843,7 +843,7 @@ void CatalogueWindow::saveStore()
     }
     // Asked before anything is written: no transaction waits on the user.
     const bool manage = storesMode_ == CatalogueEditMode::Add && prompter_.ask(appTitle(), kManageNewStore);
-    const common::SaveOutcome outcome = store_.saveStore(fields, storesMode_, manage);
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.saveStore(fields, storesMode_, manage); });
     if (!written(outcome, kSaveFailed))
         return;
     InitCatalogueWindow();

@@ -1,5 +1,6 @@
 #include "masterdata/site_completion_window.h"
 
+#include "ui/widgets.h"
 #include "common/names.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -157,8 +158,12 @@ void SiteCompletionWindow::projectTicked(QTreeWidgetItem* item)
 
 void SiteCompletionWindow::saveCompletionFlags()
 {
-    const common::WriteOutcome outcome = store_.save(ticks(list_), ticks(listXm_));
+    const common::WriteOutcome outcome = common::writeOutcomeOf(common::saveEntry(
+        *this, prompter_, [&] { return common::saveOutcomeOf(store_.save(ticks(list_), ticks(listXm_))); }));
     if (!outcome.ok) {
+        // An earlier save asked after has told its own word.
+        if (outcome.refusal.isEmpty())
+            return;
         prompter_.tell(QStringLiteral("保存失败，所有标志保持原样：") + outcome.refusal.message,
                        platform::MessageIcon::Warning);
         return;

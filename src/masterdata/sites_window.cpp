@@ -679,7 +679,7 @@ void SitesWindow::saveSite()
         return;
     const SiteForm form = siteForm();
     const bool inserting = mode_ == EditMode::New;
-    const common::SaveOutcome outcome = store_.saveSite(mode_, form);
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.saveSite(mode_, form); });
     const bool stored = saved(outcome, [this](const QString& field) -> QWidget* {
         switch (SiteForm::fieldOf(field)) {
         case SiteForm::Name: return text1_[1];
@@ -731,7 +731,7 @@ void SitesWindow::saveProject()
     if (!common::figuresRead(prompter_, *this))
         return;
     const bool inserting = mode_ == EditMode::New;
-    const common::SaveOutcome outcome = store_.saveProject(mode_, projectForm());
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.saveProject(mode_, projectForm()); });
     const bool stored = saved(outcome, [this](const QString& field) -> QWidget* {
         const int index = ProjectForm::fieldOf(field);
         return index < 0 ? nullptr : txtxm_[index];
@@ -881,7 +881,7 @@ void SitesWindow::newUnit()
 
 void SitesWindow::saveUnit()
 {
-    if (!saved(units_.saveUnit(mode_, currentSiteNo_, numberIn(text1_[2]), text1_[3]->text()),
+    if (!saved(common::saveEntry(*this, prompter_, [&] { return units_.saveUnit(mode_, currentSiteNo_, numberIn(text1_[2]), text1_[3]->text()); }),
                [this](const QString&) { return text1_[3]; }))
         return;
     loadSiteUnitsAndStages();
@@ -918,7 +918,7 @@ void SitesWindow::newPicker()
 
 void SitesWindow::savePicker()
 {
-    if (!saved(units_.savePicker(mode_, currentSiteNo_, currentUnitNo_, numberIn(text1_[6]), text1_[4]->text()),
+    if (!saved(common::saveEntry(*this, prompter_, [&] { return units_.savePicker(mode_, currentSiteNo_, currentUnitNo_, numberIn(text1_[6]), text1_[4]->text()); }),
                [this](const QString&) { return text1_[4]; }))
         return;
     loadUnitPickers();
@@ -950,7 +950,7 @@ void SitesWindow::newStage()
 
 void SitesWindow::saveStage()
 {
-    if (!saved(units_.saveStage(mode_, currentSiteNo_, numberIn(text1_[11]), text1_[12]->text()),
+    if (!saved(common::saveEntry(*this, prompter_, [&] { return units_.saveStage(mode_, currentSiteNo_, numberIn(text1_[11]), text1_[12]->text()); }),
                [this](const QString&) { return text1_[12]; }))
         return;
     loadSiteUnitsAndStages();

@@ -312,9 +312,8 @@ void BorrowReturnWindow::returnLoan()
     // is asked after first; another loan is a return of its own.
     unsettled_->about(e.number.trimmed());
     const common::SaveOutcome outcome = common::runSave(
-        prompter_, {common::figuresFirst(*this, [&] { return BorrowReturnStore::check(e); }),
-                    [&](const common::Answers& answers) { return store_.save(e, answers, &voucher); }, QString(),
-                    unsettled_});
+        *this, prompter_, {common::figuresFirst(*this, [&] { return BorrowReturnStore::check(e); }),
+                    [&](const common::Answers& answers) { return store_.save(e, answers, &voucher); }, QString()});
     if (!outcome.saved()) {
         for (const auto& [name, column] : kReturnRefusalFields)
             if (outcome.refusal.field == QString::fromLatin1(name))

@@ -490,9 +490,8 @@ void LossWindow::save()
     steps.save = [this](const common::Answers&) {
         return mode_ == Mode::Idle ? common::SaveOutcome::done() : store_.save(lossOnScreen());
     };
-    steps.unsettled = unsettled_;
     const QString previewed = mode_ == Mode::Adding ? txt_[0]->text().trimmed() : QString();
-    const common::SaveOutcome outcome = common::runSave(prompter_, steps);
+    const common::SaveOutcome outcome = common::runSave(*this, prompter_, steps);
     if (!outcome.saved()) {
         focusProblem(outcome.refusal);
         return;

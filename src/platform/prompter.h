@@ -35,7 +35,12 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
 
     // Shortcuts for the common caption.
-    void tell(const QString& text, MessageIcon icon = MessageIcon::Information) { inform(kPromptTitle, text, icon); }
+    // An empty text is no message: a box with nothing in it only puzzles.
+    void tell(const QString& text, MessageIcon icon = MessageIcon::Information)
+    {
+        if (!text.isEmpty())
+            inform(kPromptTitle, text, icon);
+    }
     bool confirm(const QString& text) { return ask(kPromptTitle, text); }
 };
 

@@ -188,7 +188,9 @@ void ReviewLevelsWindow::save()
         admin::askOperationPasswordText(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this);
     if (!password)
         return;
-    const common::SaveOutcome outcome = ReviewLevelsStore(context_.db, context_.session).save(site(), levels, *password);
+    const common::SaveOutcome outcome = common::saveEntry(*this, context_.prompter, [&] {
+        return ReviewLevelsStore(context_.db, context_.session).save(site(), levels, *password);
+    });
     if (outcome.status == common::SaveOutcome::Status::Failed) {
         context_.prompter.tell(QStringLiteral("保存失败：") + outcome.refusal.message, platform::MessageIcon::Warning);
         return;

@@ -417,7 +417,7 @@ void SiteLogWindow::add()
 void SiteLogWindow::save()
 {
     const SiteLog log = sheetLog();
-    const common::SaveOutcome outcome = store_.save(log);
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.save(log); });
     if (!outcome.saved()) {
         prompter_.tell(outcome.refusal.message);
         focusField(outcome.refusal.field);

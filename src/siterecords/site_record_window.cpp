@@ -367,7 +367,7 @@ void SiteRecordWindow::save()
     SiteRecord record = sheetRecord();
     if (pending_ == Pending::New)
         record.number.clear();
-    const common::SaveOutcome outcome = store_.save(record);
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.save(record); });
     if (!outcome.saved()) {
         refuse(outcome.refusal);
         return;

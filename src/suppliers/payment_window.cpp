@@ -353,8 +353,10 @@ bool PaymentWindowBase::checkAmount()
         return amountAccepted_;
     const SupplierPayment p = paymentOnPanel();
     std::optional<double> allowed;
-    if (!common::tryDb([&] { allowed = store_.allowedAmount(p); }))
+    if (!common::tryDb([&] { allowed = store_.allowedAmount(p); })) {
+        prompter_.tell(common::kReadFailed);
         return amountAccepted_ = false;
+    }
     // An amount that is no number is refused, naming it, by the save.
     const std::optional<double> amount = common::typedNumber(p.amount);
     if (!allowed || !amount || !SupplierPaymentStore::exceeds(*amount, *allowed))
@@ -371,16 +373,9 @@ std::optional<common::SaveOutcome> PaymentWindowBase::savePanel()
 {
     if (mode_ != Adding && mode_ != Shown)
         return std::nullopt;
-    if (!common::figuresRead(prompter_, *this) || !checkAmount())
-        return std::nullopt;
-    SupplierPayment payment = paymentOnPanel();
-    if (auto refusal = SupplierPaymentStore::check(payment, book_)) {
-        common::tellRefusal(prompter_, *refusal);
-        focusField(refusal->field);
-        return std::nullopt;
-    }
-    showChecked(payment);
-    const common::SaveOutcome outcome = store_.save(payment);
+    // An earlier save of this payment whose outcome was lost is asked after
+    // before the limit is read again: stored, it answers this save.
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [this] { return checkAndSave(); });
     if (!outcome.saved()) {
         common::tellRefusal(prompter_, outcome.refusal);
         focusField(outcome.refusal.field);
@@ -388,6 +383,21 @@ std::optional<common::SaveOutcome> PaymentWindowBase::savePanel()
     }
     txtFk_[0]->setText(outcome.number);
     return outcome;
+}
+
+// A check that refuses has told why and focused its field.
+common::SaveOutcome PaymentWindowBase::checkAndSave()
+{
+    if (!common::figuresRead(prompter_, *this) || !checkAmount())
+        return common::SaveOutcome::refused({});
+    SupplierPayment payment = paymentOnPanel();
+    if (auto refusal = SupplierPaymentStore::check(payment, book_)) {
+        common::tellRefusal(prompter_, *refusal);
+        focusField(refusal->field);
+        return common::SaveOutcome::refused({});
+    }
+    showChecked(payment);
+    return store_.save(payment);
 }
 
 QString PaymentWindowBase::pickedSupplier()

@@ -107,6 +107,7 @@ protected:
     // The check and the save of the panel's payment: the outcome when saved,
     // else the refusal told and its field focused.
     std::optional<common::SaveOutcome> savePanel();
+    common::SaveOutcome checkAndSave();
     // Deletes the payment shown; false (the refusal told) when refused.
     bool removeShownPayment();
     // The entry panel takes input only while a payment is added or shown:

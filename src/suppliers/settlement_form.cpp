@@ -140,7 +140,7 @@ void SettlementForm::settleBy(const SettleSteps& steps)
         steps.checked();
     if (!prompter_.confirm(steps.confirm))
         return;
-    const common::SaveOutcome outcome = steps.settle();
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, steps.settle);
     if (!outcome.saved()) {
         tellAndFocus(outcome.refusal);
         return;

@@ -214,9 +214,10 @@ void SupplierWindow::saveTool()
     if (editMode_ != 1 && editMode_ != 2)
         return;
     ToolStore store(db_, session_);
-    const common::SaveOutcome outcome = editMode_ == 1 ? store.add(record) : store.change(shownTool_, record);
+    const common::SaveOutcome outcome = common::runSave(*this, prompter_, {{}, [&](const common::Answers&) {
+        return editMode_ == 1 ? store.add(record) : store.change(shownTool_, record);
+    }, {}, kToolEntry, [this] { return common::entryPrint(*this); }});
     if (!outcome.saved()) {
-        common::tellRefusal(prompter_, outcome.refusal);
         const QString& field = outcome.refusal.field;
         focusField(field == tool_field::kSupplier ? static_cast<QWidget*>(toolSupplier_)
                    : field == tool_field::kName   ? txtGj_[2]
@@ -443,10 +444,10 @@ void SupplierWindow::savePrice()
     const PriceRecord record{cmbJg_[0]->currentText(), cmbJg_[1]->currentText(), cmbJg_[2]->currentText(),
                              cmbJg_[3]->currentText(), txtJg_[1]->text(), txtJg_[2]->text(), unit_->currentText()};
     const int mode = editMode_;
-    const common::SaveOutcome outcome = common::runSave(prompter_, {{}, [&](const common::Answers& answers) {
+    const common::SaveOutcome outcome = common::runSave(*this, prompter_, {{}, [&](const common::Answers& answers) {
         PriceStore store(db_, session_);
         return mode == 1 ? store.add(record, answers) : store.change(shownPrice_, record, answers);
-    }, {}, unsettledPrice_});
+    }, {}, kPriceEntry});
     if (!outcome.saved()) {
         const QString& field = outcome.refusal.field;
         focusField(field == price_field::kCategory ? cmbJg_[0]
@@ -756,9 +757,9 @@ void SupplierWindow::savePayment()
         return;
     SupplierPaymentStore store(db_, session_);
     const SupplierPayment payment = paymentOnPage();
-    const common::SaveOutcome outcome = store.save(payment);
+    const common::SaveOutcome outcome =
+        common::runSave(*this, prompter_, {{}, [&](const common::Answers&) { return store.save(payment); }, {}, kPaymentEntry, [this] { return common::entryPrint(*this); }});
     if (!outcome.saved()) {
-        common::tellRefusal(prompter_, outcome.refusal);
         const QString& field = outcome.refusal.field;
         focusField(field == payment_field::kSupplier ? cmbFk_[1]
                    : field == payment_field::kWay    ? cmbFk_[2]
@@ -1005,11 +1006,10 @@ void SupplierWindow::settle()
     txtJs_[5]->setText(s.handler);
     if (!prompter_.confirm(kConfirmSettle))
         return;
-    const common::SaveOutcome outcome = store.settle(s);
-    if (!outcome.saved()) {
-        common::tellRefusal(prompter_, outcome.refusal);
+    const common::SaveOutcome outcome =
+        common::runSave(*this, prompter_, {{}, [&](const common::Answers&) { return store.settle(s); }, {}, kSettlementEntry, [this] { return common::entryPrint(*this); }});
+    if (!outcome.saved())
         return;
-    }
     settlementNumber_->setText(outcome.number);
     if (outcome.level != 0) {
         prompter_.tell(SupplierSettlementStore::kAwaitReview);

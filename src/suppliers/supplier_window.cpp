@@ -90,7 +90,8 @@ SupplierWindow::SupplierWindow(platform::Db& db, platform::Prompter& prompter, c
     setObjectName(names::window::kSuppliers);
     setWindowTitle(QStringLiteral("供应商管理"));
     // A price found stored after all: the page goes on as after its save.
-    unsettledPrice_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showPriceSaved(); });
+    unsettledPrice_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showPriceSaved(); },
+                                                 kPriceEntry);
     buildFrame();
     common::installEnterWalk(this);
     loadSupplierList();

@@ -213,6 +213,11 @@ private:
     std::array<QLineEdit*, 3> txtJg_{};
     QLabel* priceLabel_ = nullptr;
     RowKey shownPrice_;
+    // The price page's saves are an entry of their own among the window's.
+    static inline const QString kPriceEntry = QStringLiteral("price");
+    static inline const QString kToolEntry = QStringLiteral("tool");
+    static inline const QString kPaymentEntry = QStringLiteral("payment");
+    static inline const QString kSettlementEntry = QStringLiteral("settlement");
     common::UnsettledWrite* unsettledPrice_ = nullptr;   // a price save whose outcome is not known yet; owned by the window
 
     QToolBar* paymentBar_ = nullptr;

@@ -290,8 +290,7 @@ void BookPage::save()
     steps.save = [this](const Answers&) {
         return mode_ == Mode::Refreshed ? SaveOutcome::refused({}) : hooks_.save(shown_);
     };
-    steps.unsettled = unsettled_;
-    const SaveOutcome outcome = runSave(prompter_, steps);
+    const SaveOutcome outcome = runSave(*this, prompter_, steps);
     if (!outcome.saved()) {
         if (!focusFigure(*this, outcome.refusal))
             hooks_.focus(outcome.refusal);

@@ -316,9 +316,9 @@ void DocumentWindow::save()
 {
     // A typed figure that is no number is refused before the window's own
     // checks: whatever else they say, it would be read wrongly.
-    const SaveOutcome outcome = runSave(prompter_, {figuresFirst(*entry_, [this] { return checkEntry(); }),
+    const SaveOutcome outcome = runSave(*this, prompter_, {figuresFirst(*entry_, [this] { return checkEntry(); }),
                                                     [this](const Answers& answers) { return saveDocument(answers); },
-                                                    declaration_.saveFailedNotice, unsettled_});
+                                                    declaration_.saveFailedNotice});
     if (!outcome.saved()) {
         if (!focusFigure(*entry_, outcome.refusal))
             focusProblem(outcome.refusal);

@@ -4,10 +4,12 @@
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "ui/entry_layout.h"
+#include <QLineEdit>
 #include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QListWidget>
 #include <QPointer>
 
@@ -37,6 +39,49 @@ void appendFirstFields(const Rows& rows, QComboBox& combo, Pump pump)
     }
 }
 
+// A list whose read failed (the server away as its window opened) is read
+// again when the user comes to it, until a read goes through: he finds the
+// list filled once the server is back, without opening the window anew.
+class ReadAgainWhenUsed : public QObject {
+public:
+    static inline const QString kName = QStringLiteral("readAgainWhenUsed");
+
+    ReadAgainWhenUsed(Db& db, QString sql, QVariantList params, QComboBox& combo)
+        : QObject(&combo), db_(db), sql_(std::move(sql)), params_(std::move(params)), combo_(combo)
+    {
+        setObjectName(kName);
+        combo.installEventFilter(this);
+        if (combo.lineEdit())
+            combo.lineEdit()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::MouseButtonPress)
+            return false;
+        Rows rows;
+        if (!tryDb([&] { rows = snapshotRows(db_, sql_, params_); }))
+            return false;
+        QStringList items;
+        for (int i = 0; i < rows.size(); ++i)
+            if (!rows.at(i, 0).isNull())
+                items << fieldText(rows.at(i, 0));
+        combo_.removeEventFilter(this);
+        if (combo_.lineEdit())
+            combo_.lineEdit()->removeEventFilter(this);
+        refillKeepingText(&combo_, items);
+        deleteLater();
+        return false;
+    }
+
+private:
+    Db& db_;
+    QString sql_;
+    QVariantList params_;
+    QComboBox& combo_;
+};
+
 } // namespace
 
 void FillComboFromSql(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
@@ -45,10 +90,17 @@ void FillComboFromSql(Db& db, const QString& sql, const QVariantList& params, QC
     // items of an earlier selection.
     QPointer<QComboBox> guard(&combo);
     combo.clear();
+    for (QObject* earlier : combo.findChildren<QObject*>(ReadAgainWhenUsed::kName, Qt::FindDirectChildrenOnly))
+        delete earlier;
     QCoreApplication::processEvents();
     if (!guard)
         return;
-    appendFirstFields(readOr([&] { return snapshotRows(db, sql, params); }, Rows()), combo, Pump::Yes);
+    Rows rows;
+    if (!tryDb([&] { rows = snapshotRows(db, sql, params); })) {
+        new ReadAgainWhenUsed(db, sql, params, combo);
+        return;
+    }
+    appendFirstFields(rows, combo, Pump::Yes);
 }
 
 void RefillComboKeepingText(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)

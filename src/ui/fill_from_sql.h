@@ -17,7 +17,8 @@ namespace common {
 
 // Empties the combo, then appends the first field of every row that is not
 // NULL. Lets pending events run after emptying and after each row so that a
-// long list keeps the window responsive.
+// long list keeps the window responsive. A read that failed is made again
+// when the user comes to the combo (focus or click), until one goes through.
 void FillComboFromSql(platform::Db& db, const QString& sql, const QVariantList& params, QComboBox& combo);
 // The statement's first fields become the items; what the user typed stays
 // in the box (a list read on entering a field never replaces his text).

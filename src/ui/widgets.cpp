@@ -1,6 +1,8 @@
 #include "ui/widgets.h"
+#include "common/save_protocol.h"
 
 #include "platform/prompter.h"
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QTimer>
 #include <QPointer>
@@ -528,6 +530,23 @@ bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
             return hold(watched, event);
     }
     return false;
+}
+
+QString entryPrint(QWidget& window)
+{
+    QStringList values;
+    for (const auto& [field, value] : entryParts(entryPanelOf(window)))
+        values << field->objectName() + u'=' + value;
+    values.sort();
+    // Kept while a save's outcome is not known: a typed password is no
+    // part of it in clear.
+    return QString::fromLatin1(
+        QCryptographicHash::hash(values.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+SaveOutcome saveEntry(QWidget& window, platform::Prompter& prompter, const std::function<SaveOutcome()>& save)
+{
+    return runSave(window, prompter, [&window] { return entryPrint(window); }, save);
 }
 
 void markEntryUnchanged(QWidget& part)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -143,6 +145,17 @@ private:
     bool asking_ = false;
     bool agreed_ = false;   // only while the step the user agreed to runs
 };
+
+// What the entry part of `window` holds now, as one text: equal prints are
+// the same entry. The save path keeps the print of a save whose outcome was
+// not known, so that only the entry it sent is answered by it later.
+QString entryPrint(QWidget& window);
+
+// The save of a window that checks, asks and tells for itself, through the
+// one save path (common/save_protocol.h), its entry the window's fields: an
+// earlier save of the entry whose outcome was lost is asked after first and
+// may answer this one (told, and Saved with its number); nothing is stored twice.
+SaveOutcome saveEntry(QWidget& window, platform::Prompter& prompter, const std::function<SaveOutcome()>& save);
 
 // What the window, or the part of it given (a page), shows now is no new
 // entry (just saved, loaded, started or cleared): the question of its

@@ -143,6 +143,9 @@ private Q_SLOTS:
     void badBackupIsRefusedAndLiveDatabaseUntouched_data();
     void badBackupIsRefusedAndLiveDatabaseUntouched();
     void failedBackupKeepsTheEarlierFile();
+    void folderForABackupAsksForItsName();
+    void restoreSaysWhyTheServerIsNotReached();
+    void restoreWaitsForOthersOfTheLoginToFinish();
     void backupIsItsOwnersAlone();
     void cleanupFailureAfterTheDataIsBackIsNoFailure();
     void plantedScratchFileGetsNothing();
@@ -248,6 +251,68 @@ void BackupRestoreTest::failedBackupKeepsTheEarlierFile()
     QCOMPARE(filesIn(dir), QStringList{"earlier"});
     QVERIFY(!admin::backupDatabase(t.target(), dir.filePath("missing folder/backup")).ok);
     QVERIFY(!admin::backupDatabase(t.target(), "relative/backup").ok);
+}
+
+// A folder chosen as the backup's path: the user is told the name is
+// missing, not that the folder is wrong.
+void BackupRestoreTest::folderForABackupAsksForItsName()
+{
+    TestDb t;
+    QTemporaryDir dir;
+    const auto backup = admin::backupDatabase(t.target(), dir.path());
+    QVERIFY(!backup.ok);
+    QVERIFY2(backup.refusal.message.contains(QStringLiteral("文件名")), qPrintable(backup.refusal.message));
+    QCOMPARE(filesIn(dir), QStringList());
+}
+
+// A restore whose server is not there names it and its port, as a backup does.
+void BackupRestoreTest::restoreSaysWhyTheServerIsNotReached()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server to reach (BackupRestoreTest_pg)");
+    TestDb t(TestDb::Content::Seeded);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("backup");
+    QVERIFY(admin::backupDatabase(t.target(), file).ok);
+    const admin::PreparedRestore prepared = admin::prepareRestore(t.target(), file);
+    QVERIFY2(prepared.ok, qPrintable(prepared.reason));
+    platform::DbTarget away = t.target();
+    away.host = QStringLiteral("127.0.0.1");
+    away.port = 1;   // a privileged port nobody listens on here
+    platform::Db db(away);
+    const auto restored = admin::restoreDatabase(db, prepared);
+    QVERIFY(!restored.ok);
+    QVERIFY2(restored.refusal.message.contains(QStringLiteral("127.0.0.1（端口 %1）").arg(away.port)),
+             qPrintable(restored.refusal.message));
+}
+
+// Another workstation of the same login holds a transaction open: the
+// restore is refused plainly and the data stays as it was.
+void BackupRestoreTest::restoreWaitsForOthersOfTheLoginToFinish()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("sessions of one login on a server (BackupRestoreTest_pg)");
+    TestDb t(TestDb::Content::Seeded);
+    addSite(t.db(), 1, "一号工地");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("backup");
+    QVERIFY(admin::backupDatabase(t.target(), file).ok);
+    addSite(t.db(), 2, "备份之后");
+    const admin::PreparedRestore prepared = admin::prepareRestore(t.target(), file);
+    QVERIFY2(prepared.ok, qPrintable(prepared.reason));
+    std::unique_ptr<platform::Db> other = t.connect();
+    {
+        platform::Transaction busy(*other);
+        other->exec("SELECT COUNT(*) FROM 工地名称");
+        const auto restored = admin::restoreDatabase(t.db(), prepared);
+        QVERIFY(!restored.ok);
+        QVERIFY2(restored.refusal.message.contains(QStringLiteral("其他工作站正在使用数据库")),
+                 qPrintable(restored.refusal.message));
+    }
+    QCOMPARE(siteNames(t.db()), (QStringList{"一号工地", "备份之后"}));
+    // Once it is done the restore goes through.
+    QVERIFY(admin::restoreDatabase(t.db(), prepared).ok);
+    QCOMPARE(siteNames(t.db()), QStringList{"一号工地"});
 }
 
 // A backup holds the FTP host's password in clear, and the users' hashes.

@@ -580,6 +580,9 @@ void ConnectionSettingsTest::failureTextNamesTheCause_data()
     QTest::newRow("the same in the server's Chinese")
         << "致命错误:  没有用于主机 \"10.0.0.9\", 用户 \"clerk\", 数据库 \"quarow\", SSL 加密 的 pg_hba.conf 记录" << 0
         << QStringList{"数据库 quarow", "可能服务器上没有这个数据库"} << refused;
+    QTest::newRow("a relay ending TLS before a stopped server")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: SSL SYSCALL error: EOF detected" << 0
+        << QStringList{"连接不到数据库服务器 10.0.0.5"} << QStringLiteral("证明自己的身份");
     QTest::newRow("no server at the address")
         << "connection to server at \"127.0.0.1\", port 1 failed: Connection refused" << closedPort()
         << QStringList{"连接不到数据库服务器 127.0.0.1"} << refused;

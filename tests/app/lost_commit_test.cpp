@@ -1,3 +1,4 @@
+#include "admin/backup_restore_store.h"
 #include "common/outcome.h"
 #include "finance/money_document_store.h"
 #include "employees/employee_store.h"
@@ -12,6 +13,7 @@
 #include "test_registry.h"
 #include "common/unsettled_write.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -195,6 +197,7 @@ private Q_SLOTS:
     void entryAsksBeforeItsNextWrite_data();
     void entryAsksBeforeItsNextWrite();
     void abortedWriteIsWrittenAnew();
+    void serverRestoredUnderAPendingSaveIsNotBelieved();
     void silentConnectionIsGivenUp();
 };
 
@@ -349,6 +352,44 @@ void LostCommitTest::abortedWriteIsWrittenAnew()
     const SaveOutcome again = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
     QVERIFY(again.saved());
     QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表")).toInt(), 2);
+}
+
+// The answer is lost and the server goes away; it comes back restored from
+// a backup taken before the save, on which the transaction's id stays
+// committed (the same server's history went on past it). The database does
+// not hold the receipt, so the entry is never told it was saved: it is not
+// stored here, and its next save stores it, once.
+void LostCommitTest::serverRestoredUnderAPendingSaveIsNotBelieved()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
+    Workstation w;
+    QTemporaryDir dir;
+    const QString before = dir.filePath(QStringLiteral("before-the-save"));
+    QVERIFY(admin::backupDatabase(w.t.target(), before).ok);
+    ScriptedPrompter prompter;
+    QObject window;
+    common::UnsettledWrite entry(window, prompter, [](const QString&) { QFAIL("told stored"); });
+    w.proxy->cutNextCommitAnswerAndGoDown();
+    const SaveOutcome outcome = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
+    QCOMPARE(int(outcome.status), int(SaveOutcome::Status::Unknown));
+    entry.follow(outcome);
+    QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 1);
+
+    const admin::PreparedRestore prepared = admin::prepareRestore(w.t.target(), before);
+    QVERIFY2(prepared.ok, qPrintable(prepared.reason));
+    const common::WriteOutcome restored = admin::restoreDatabase(w.t.db(), prepared);
+    QVERIFY2(restored.ok, qPrintable(restored.refusal.message));
+    QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 0);
+    w.proxy->comeUp();
+
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.unsettled.ask() != platform::CommitFate::NotKnown, 10000);
+    QCOMPARE(int(outcome.unsettled.recorded()), int(platform::CommitFate::Aborted));
+    QVERIFY(entry.mayWrite());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const SaveOutcome again = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
+    QVERIFY(again.saved());
+    QCOMPARE(w.stored(QStringLiteral("材料入库表"), again.number), 1);
 }
 
 // A link that stays open and answers nothing (a relay that stalls, a host

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void leavingAsksAboutTheUnsavedEntry_data();
     void leavingAsksAboutTheUnsavedEntry();
     void readsGoOnAfterAFailedQuietReopen();
+    void lostServerIsAskedOnceAnAction();
     void saveAgainAfterALostCommitAnswerStoresNothingTwice();
     void nextConnectionTellsTheEntryItWasStored();
 };
@@ -132,13 +133,16 @@ void LostServerTest::entryWaitsForTheServerAndIsStoredOnce()
     s.prompter.expectInform(common::kServerAway);
     clickTool(*s.window, "保存");
     // The next ones ask the user first: 重试 fails while the server is away,
-    // and the window comes back until he closes it.
+    // and the window comes back until he closes it. Each press is an
+    // action of its own, the events between them handled.
     s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer("CmdRetry"));
     s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
     s.prompter.expectInform(common::kServerAway);
+    QCoreApplication::processEvents();
     clickTool(*s.window, "保存");
     s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
     s.prompter.expectInform(common::kServerAway);
+    QCoreApplication::processEvents();
     clickTool(*s.window, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QVERIFY(s.entryOnScreen());
@@ -225,6 +229,28 @@ void LostServerTest::leavingAsksAboutTheUnsavedEntry()
 
 // A background check found the server away and could not reopen: once the
 // server is back the next read makes the connection again and goes through.
+// A window that opens while the server is away reads its lists one after
+// another: the window of the lost server comes once for them all, closed
+// there, and again at the user's next action.
+void LostServerTest::lostServerIsAskedOnceAnAction()
+{
+    Workstation s;
+    s.proxy.goDown();
+    QVERIFY(!s.db->ensureConnection(platform::Db::Reopen::Quietly));
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
+    for (int list = 0; list < 4; ++list)
+        QVERIFY(!s.db->ensureConnection());
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCoreApplication::processEvents();
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
+    QVERIFY(!s.db->ensureConnection());
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    s.proxy.comeUp();
+    QCoreApplication::processEvents();
+    s.db->ensureConnection();
+    QVERIFY(s.db->isOpen());
+}
+
 void LostServerTest::readsGoOnAfterAFailedQuietReopen()
 {
     Workstation s;

@@ -3,7 +3,9 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void fillComboFromSqlFound_data();
     void fillComboFromSqlFound();
     void failingFillersAddNothing();
+    void failedFillIsReadAgainWhenTheComboIsUsed();
     void eventsRunningDuringAFillMayUseTheConnection();
     void fillStopsWhenTheComboGoesAway();
 
@@ -241,6 +244,32 @@ void DbRoutinesTest::fillersSkipNullFirstFields()
     list.addItem(QStringLiteral("旧"));
     common::AddListBoxItemsFromSql(t.db(), sql, {}, list);
     QCOMPARE(listItems(list), QStringList({"旧", "b", "a"}));
+}
+
+// The list was read while the database could not answer: it stays empty,
+// and the user coming to it once it answers finds it filled, his typing kept.
+void DbRoutinesTest::failedFillIsReadAgainWhenTheComboIsUsed()
+{
+    TestDb t;
+    // The read fails until the table is there, as it fails while the server is away.
+    const QString sql = QStringLiteral("SELECT 名称 FROM 稍后的表 ORDER BY 名称 DESC");
+    QComboBox combo;
+    combo.setEditable(true);
+    common::FillComboFromSql(t.db(), sql, {}, combo);
+    QCOMPARE(combo.count(), 0);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(&combo, &focus);
+    QCOMPARE(combo.count(), 0);
+    t->exec(QStringLiteral("CREATE TABLE 稍后的表 (名称 VARCHAR(10))"));
+    t->exec(QStringLiteral("INSERT INTO 稍后的表(名称) VALUES ('a'), ('b')"));
+    combo.setEditText(QStringLiteral("a"));
+    QApplication::sendEvent(&combo, &focus);
+    QCOMPARE(comboItems(combo), QStringList({"b", "a"}));
+    QCOMPARE(combo.currentText(), QStringLiteral("a"));
+    // Read once: a later visit sends nothing.
+    const qint64 sent = t->statementCount();
+    QApplication::sendEvent(&combo, &focus);
+    QCOMPARE(t->statementCount(), sent);
 }
 
 void DbRoutinesTest::itemsShowValuesAlikeOnBothBackends()

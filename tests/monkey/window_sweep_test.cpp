@@ -3,6 +3,7 @@
 #include "entry_dialogs.h"
 #include "every_window.h"
 #include "modal_prompter.h"
+#include "pg_proxy.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -34,6 +35,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <functional>
+#include <map>
+#include <memory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -283,6 +286,9 @@ void clickAsAUser(QWidget* button, const ScriptedPrompter& prompter)
     driving::clickAsAUser(button, prompter.transcript());
 }
 
+// Where each transaction of a connection leaves its receipt: no document.
+const QString kReceipts = QStringLiteral("提交凭据");
+
 // Every row of every table: two equal prints mean nothing was written
 // between them.
 QString databasePrint(platform::Db& db)
@@ -292,7 +298,7 @@ QString databasePrint(platform::Db& db)
                             : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename");
     QStringList print;
     for (const QString& table : db.query(sql).texts()) {
-        if (table.startsWith(QStringLiteral("sqlite_")))
+        if (table.startsWith(QStringLiteral("sqlite_")) || table == kReceipts)
             continue;
         const platform::Rows rows = db.query(QStringLiteral("SELECT * FROM ") + platform::Db::checkedIdentifier(table));
         print << table;
@@ -476,10 +482,18 @@ QPoint arrowOf(QComboBox& combo)
 // database filled by `prepare`, for the superuser, in a scratch folder,
 // every question answered No. The window goes, and the current folder
 // comes back, whatever way the test ends.
+// Where the window's connection goes: straight to the test database, or
+// through the proxy that loses a COMMIT's answer when told.
+enum class Link { Direct, ThroughProxy };
+
 struct SweptWindow {
     SweptWindow(const QString& name, const std::function<void(platform::Db&, common::Session&)>& prepare,
-                std::function<int(QDialog&)> dialogs = {})
+                std::function<int(QDialog&)> dialogs = {}, Link link = Link::Direct)
+        : proxy(link == Link::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
+        , proxied(proxy ? std::make_unique<platform::Db>(proxy->target(t.target())) : nullptr)
     {
+        if (proxied && !proxied->open())
+            qFatal("no connection through the proxy: %s", qPrintable(proxied->lastError()));
         session = every_window::logInSuperuser(t.db());
         prepare(t.db(), session);
         QDir::setCurrent(scratch.path());
@@ -511,13 +525,15 @@ struct SweptWindow {
     }
 
     TestDb t{TestDb::Content::Seeded};
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<platform::Db> proxied;
     common::Session session;
     QTemporaryDir scratch;
     const QString oldCurrent = QDir::currentPath();
     // Each message box takes the focus as a real one does.
     ModalPrompter prompter;
     app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
+    app::WindowContext context{session, proxied ? *proxied : t.db(), prompter, nullptr};
     QPointer<QWidget> window;
 };
 
@@ -1145,4 +1161,207 @@ void EntrySweepTest::fieldsTakeNoTypingWithoutAnOpenEntry()
 }
 
 QUARROW_TEST(EntrySweepTest)
+
+namespace {
+
+// How many rows each table holds.
+std::map<QString, int> rowCounts(platform::Db& db)
+{
+    std::map<QString, int> counts;
+    const platform::Rows tables = db.query(
+        QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename"));
+    for (const QString& table : tables.texts())
+        if (table != kReceipts)
+            counts[table] = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + platform::Db::checkedIdentifier(table)).toInt();
+    return counts;
+}
+
+// The tables whose rows differ in number, with the difference.
+std::map<QString, int> rowsAdded(const std::map<QString, int>& before, const std::map<QString, int>& after)
+{
+    std::map<QString, int> added;
+    for (const auto& [table, count] : after)
+        if (const int more = count - (before.count(table) ? before.at(table) : 0); more != 0)
+            added[table] = more;
+    return added;
+}
+
+QString describe(const std::map<QString, int>& added)
+{
+    QStringList parts;
+    for (const auto& [table, more] : added)
+        parts << QStringLiteral("%1 %2").arg(table).arg(more);
+    return parts.isEmpty() ? QStringLiteral("nothing") : parts.join(QStringLiteral(", "));
+}
+
+bool saidAnyOf(const QStringList& said, const QStringList& wanted)
+{
+    for (const QString& line : said)
+        for (const QString& text : wanted)
+            if (line.contains(text))
+                return true;
+    return false;
+}
+
+// What a hurried entry of a window lacks to be stored (a partner chosen by
+// name, a class that is held to no limit), typed over it as a user types.
+struct Typed {
+    const char* field;   // the object name of a box or an editable drop-down
+    QString text;
+};
+
+QList<Typed> entryTyping(const QString& name)
+{
+    if (name == names::window::kSupplierPayments)
+        return {{"CmbFK4", QStringLiteral("一号工地")}, {"CmbFK1", QStringLiteral("宏达建材")},
+                {"CmbFK3", QStringLiteral("预付")}, {"TxtFK1", QStringLiteral("3000")}};
+    if (name == QStringLiteral("供销合同付款管理"))
+        return {{"CmbFK0", QStringLiteral("宏达建材")}, {"CmbFK1", QStringLiteral("GXHT240301001")},
+                {"CmbFK2", QStringLiteral("一号工地")}, {"CmbFK3", QStringLiteral("预付")},
+                {"TxtFK2", QStringLiteral("3000")}};
+    if (name == names::window::kSupplierSettlements)
+        return {{"CmbJS0", QStringLiteral("大材")}, {"CmbJS1", QStringLiteral("宏达建材")},
+                {"CmbJS3", QStringLiteral("一号工地")}, {"CmbJS4", QStringLiteral("未付")},
+                {"TxtRq0", QStringLiteral("2024-01-01")}, {"TxtRq1", QDate::currentDate().toString(Qt::ISODate)}};
+    if (name == names::window::kCatalogue)
+        return {{"CmbSL0", QStringLiteral("大材")}, {"CmbSL1", QStringLiteral("钢筋")},
+                {"CmbSL2", QStringLiteral("一号库")}, {"CmbSL4", QStringLiteral("吨")}};
+    if (name == names::window::kSites)
+        return {{"Txtxm0", QStringLiteral("GC12")}};
+    return {};
+}
+
+// A register whose 保存 asks first whether to go on at all (结算).
+bool confirmsBeforeSaving(const QString& name)
+{
+    return name == names::window::kSupplierSettlements;
+}
+
+void typeEntry(QWidget& window, const QString& name)
+{
+    for (const auto& [field, text] : entryTyping(name)) {
+        QWidget* box = window.findChild<QWidget*>(QString::fromLatin1(field));
+        if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+            box = combo->lineEdit();
+        if (!box)
+            continue;
+        box->setFocus(Qt::TabFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(box))
+            edit->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        typeCommitted(box, text);
+    }
+    QCoreApplication::processEvents();
+}
+
+// Every page and an open loan, with the partners an entry picks (a
+// purchase contract, a worker, a sundry material).
+void everyPageAndPartners(platform::Db& db, common::Session& session)
+{
+    everyPageAndAnOpenLoan(db, session);
+    every_window::addEntryPartners(db);
+}
+
+// A hurried entry started and the typing it lacks typed over it.
+bool startEntryToStore(SweptWindow& w, const QString& name)
+{
+    QPointer<QWidget>& window = w.window;
+    if (!startFilledEntry(window))
+        return false;
+    typeEntry(*window, name);
+    if (confirmsBeforeSaving(name))
+        w.prompter.answerEveryQuestion(true, answerEntryDialog);
+    return window && !savingCommands(*window).isEmpty();
+}
+
+// The first save of a hurried entry, as a user makes it: what it stored,
+// or why nothing (the reason the sweep then gives).
+struct FirstSave {
+    std::map<QString, int> added;
+    QString none;
+};
+
+FirstSave saveHurriedEntry(SweptWindow& w, const QString& name)
+{
+    if (const Unfit unfit = unfitForEntries(w, name); !unfit.skip.isEmpty() || !unfit.fault.isEmpty())
+        return {{}, unfit.skip.isEmpty() ? unfit.fault : unfit.skip};
+    if (!startEntryToStore(w, name))
+        return {{}, QStringLiteral("it offers no entry to start")};
+    const std::map<QString, int> before = rowCounts(w.t.db());
+    const qsizetype from = w.prompter.transcript().size();
+    clickAsAUser(savingCommands(*w.window).first(), w.prompter);
+    FirstSave first{rowsAdded(before, rowCounts(w.t.db())), {}};
+    if (first.added.empty())
+        first.none = QStringLiteral("a hurried entry stores nothing (told: %1)")
+                         .arg(saidSince(w.prompter, from).join(QStringLiteral(" / ")));
+    return first;
+}
+
+} // namespace
+
+// Every register that saves, on a server through the proxy: the answer to
+// its save's COMMIT is lost and the server goes away; 保存 again while it
+// is away and once it is back stores nothing more than one save stores,
+// and the user is told the earlier save went in.
+class SaveSweepTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lostCommitIsStoredOnce_data();
+    void lostCommitIsStoredOnce();
+};
+
+void SaveSweepTest::lostCommitIsStoredOnce_data()
+{
+    every_window::addEveryWindowRows();
+}
+
+void SaveSweepTest::lostCommitIsStoredOnce()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (SaveSweepTest_pg)");
+    QFETCH(QString, name);
+    // What one save of the entry stores, on a database of its own.
+    std::map<QString, int> once;
+    {
+        SweptWindow plain(name, everyPageAndPartners, answerEntryDialog);
+        const FirstSave first = saveHurriedEntry(plain, name);
+        if (!first.none.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("not reached: ") + first.none));
+        once = first.added;
+    }
+    SweptWindow w(name, everyPageAndPartners, answerEntryDialog, Link::ThroughProxy);
+    QVERIFY(w.show());
+    QVERIFY(startEntryToStore(w, name));
+    const std::map<QString, int> before = rowCounts(w.t.db());
+    const QList<QWidget*> save = savingCommands(*w.window);
+    QVERIFY(!save.isEmpty());
+    QPointer<QWidget> command = save.first();
+    const QStringList notKnown = {QStringLiteral("暂时无法确认")};
+    const QStringList stored = {QStringLiteral("上次保存已经存入数据库")};
+
+    w.proxy->cutNextCommitAnswerAndGoDown();
+    qsizetype from = w.prompter.transcript().size();
+    clickAsAUser(command, w.prompter);
+    if (w.proxy->cuts() == 0)
+        QSKIP(qPrintable(QStringLiteral("not reached: its save sent no COMMIT through the proxy (told: %1)")
+                             .arg(saidSince(w.prompter, from).join(QStringLiteral(" / ")))));
+    QVERIFY2(saidAnyOf(saidSince(w.prompter, from), notKnown), qPrintable(saidSince(w.prompter, from).join(u'\n')));
+    const std::map<QString, int> afterLost = rowsAdded(before, rowCounts(w.t.db()));
+    QCOMPARE(describe(afterLost), describe(once));
+
+    QVERIFY(w.window && command);
+    from = w.prompter.transcript().size();
+    clickAsAUser(command, w.prompter);
+    QVERIFY2(saidAnyOf(saidSince(w.prompter, from), notKnown), qPrintable(saidSince(w.prompter, from).join(u'\n')));
+    QCOMPARE(describe(rowsAdded(before, rowCounts(w.t.db()))), describe(once));
+
+    w.proxy->comeUp();
+    QVERIFY(w.window && command);
+    from = w.prompter.transcript().size();
+    clickAsAUser(command, w.prompter);
+    QVERIFY2(saidAnyOf(saidSince(w.prompter, from), stored), qPrintable(saidSince(w.prompter, from).join(u'\n')));
+    QCOMPARE(describe(rowsAdded(before, rowCounts(w.t.db()))), describe(once));
+}
+
+QUARROW_TEST(SaveSweepTest)
 #include "window_sweep_test.moc"

@@ -567,6 +567,51 @@ private Q_SLOTS:
         QVERIFY(!p.window->isVisible());
     }
 
+    // 保存 while the database cannot be read: the limit is not known, and
+    // the user is told so rather than nothing happening.
+    void saveWhileTheLimitCannotBeReadSaysSo()
+    {
+        ProgramWith<BoxPrompter> p;
+        p.fillNewPayment(suppliers::kPayable);
+        p.type(QStringLiteral("TxtFK1"), QStringLiteral("100"));
+        p.t.db().close();
+        p.prompter.expectInform(common::kReadFailed);
+        p.press("保存");
+        QTest::qWait(50);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QVERIFY(p.window->isVisible());
+        QVERIFY(p.t.db().open());
+        QCOMPARE(storedState(p.t.db()), QString());
+    }
+
+    // A payment just added shows its preview number and today's date: that
+    // alone is no entry, and Esc closes at once. Anything typed into one of
+    // its fields is, and Esc asks first.
+    void escapeAsksOnlyOnceSomethingWasTyped_data()
+    {
+        QTest::addColumn<QString>("field");   // empty: nothing typed
+        QTest::newRow("nothing typed") << QString();
+        QTest::newRow("the supplier") << QStringLiteral("CmbFK1");
+        QTest::newRow("the remark") << QStringLiteral("TxtFK6");
+        QTest::newRow("the cheque number") << QStringLiteral("TxtFK5");
+    }
+    void escapeAsksOnlyOnceSomethingWasTyped()
+    {
+        QFETCH(QString, field);
+        ProgramWith<BoxPrompter> p;
+        p.press("添加");
+        QVERIFY(!p.text("TxtFK0").isEmpty());
+        if (!field.isEmpty()) {
+            p.focus(field);
+            p.type(field, QStringLiteral("12"));
+            p.prompter.expectAsk(common::DocumentWindow::kAskDiscard, false);
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : p.window.get(), Qt::Key_Escape);
+        QTest::qWait(50);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.window->isVisible(), !field.isEmpty());
+    }
+
     // 未审核 lists what still waits for a reviewer, 未通过 what a reviewer
     // rejected at either level; a 付款类别 outside its list is refused.
     void theQueryTellsReviewStatesApart_data()

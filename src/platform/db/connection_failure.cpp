@@ -47,6 +47,17 @@ bool namesRefusedLogin(const QString& text)
         || (text.contains(QStringLiteral("角色 \"")) && text.contains(QStringLiteral("不存在")));
 }
 
+// The link ended before the server said anything: a relay that ends TLS
+// itself, in front of a server that is not there, says "SSL" too, though
+// nothing was proven or refused.
+bool namesEndedLink(const QString& text)
+{
+    static const QStringList parts{QStringLiteral("SSL SYSCALL"), QStringLiteral("EOF detected"),
+                                   QStringLiteral("server closed the connection unexpectedly"),
+                                   QStringLiteral("Connection reset by peer")};
+    return containsAny(text, parts);
+}
+
 bool namesUnprovenServer(const QString& text)
 {
     static const QStringList parts{QStringLiteral("SSL"), QStringLiteral("certificate"),
@@ -99,6 +110,8 @@ ConnectionFailure connectionFailure(const DbTarget& target, const QString& drive
         return ConnectionFailure::DatabaseNotOpen;
     if (namesRefusedLogin(driverText))
         return ConnectionFailure::LoginRefused;
+    if (namesEndedLink(driverText))
+        return ConnectionFailure::HostNotReached;
     if (namesUnprovenServer(driverText))
         return ConnectionFailure::ServerNotProven;
     if (target.host.startsWith(u'/'))

@@ -1,5 +1,6 @@
 #include "platform/db/db.h"
 #include "platform/db/answer_watch.h"
+#include "platform/db/commit_receipts.h"
 #include "platform/db/postgres_script.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/db/write_watch.h"
@@ -197,6 +198,11 @@ struct Db::Impl {
     // Transactions whose COMMIT answer was lost, and what the server said
     // of each once it could be asked.
     QHash<QString, CommitFate> unsettledCommits;
+    // Each transaction writes its receipt where the database keeps them
+    // (commit_receipts.h), under this connection's session key.
+    bool receipts = false;
+    const QString receiptSession = commit_receipts::newSession();
+    QStringList fatesNotKnown() const;
     std::optional<QString> askTransactionStatus(const QString& id);
     void askAfterUnsettledCommits();
 
@@ -445,6 +451,7 @@ bool Db::open()
         // Made again in the middle of long work: that work goes on unbounded.
         if (d_->longWork > 0)
             d_->liftBounds(*this);
+        d_->receipts = !dialect().transactionIdQuery().isEmpty() && scalar(commit_receipts::readyQuery()).toInt() == 1;
     } catch (const DbError& e) {
         d_->lastError = e.logText();
         d_->connection.close();
@@ -454,13 +461,32 @@ bool Db::open()
     return true;
 }
 
+namespace {
+
+// A transaction that wrote its receipt is asked after by it.
+QString statusQueryFor(const SqlDialect& dialect, const QString& id)
+{
+    return commit_receipts::isReceiptId(id) ? commit_receipts::statusQuery() : dialect.transactionStatusQuery();
+}
+
+} // namespace
+
+QStringList Db::Impl::fatesNotKnown() const
+{
+    QStringList ids;
+    for (auto it = unsettledCommits.begin(); it != unsettledCommits.end(); ++it)
+        if (it.value() == CommitFate::NotKnown)
+            ids << it.key();
+    return ids;
+}
+
 // Sent as it is, as the probe is: a failure here must not reconnect.
 std::optional<QString> Db::Impl::askTransactionStatus(const QString& id)
 {
     ++statements;
     QSqlQuery q(connection);
     q.setForwardOnly(true);
-    if (!q.prepare(dialect().transactionStatusQuery())) {
+    if (!q.prepare(statusQueryFor(dialect(), id))) {
         qWarning("transaction status not asked: %s", qPrintable(q.lastError().text()));
         return std::nullopt;
     }
@@ -734,7 +760,7 @@ namespace {
 std::optional<QString> transactionStatus(Db& db, const QString& id)
 {
     try {
-        return textOf(db.scalar(db.dialect().transactionStatusQuery(), {id}));
+        return textOf(db.scalar(statusQueryFor(db.dialect(), id), {id}));
     } catch (const DbError& e) {
         qWarning("transaction status not read: %s", qPrintable(e.logText()));
         return std::nullopt;
@@ -789,7 +815,8 @@ QString Db::Impl::beginNamingTransaction(Db& db)
         db.exec(dialect().beginStatement());
         return {};
     }
-    const QString script = dialect().beginStatement() + QStringLiteral("; ") + idQuery;
+    const QString script = receipts ? commit_receipts::beginScript(dialect().beginStatement(), receiptSession, fatesNotKnown())
+                                    : dialect().beginStatement() + QStringLiteral("; ") + idQuery;
     return onceMoreAfterReconnect(db, true, [&] { return sendScript(script); });
 }
 

@@ -1,0 +1,73 @@
+#include "platform/db/commit_receipts.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace platform::commit_receipts {
+
+namespace {
+
+// Spliced into the script (it runs as one round trip, without parameters):
+// only ids this program made, hex digits and colons.
+bool isSpliceable(const QString& text)
+{
+    static const QRegularExpression safe(QStringLiteral("^[0-9a-f:]{1,80}$"));
+    return safe.match(text).hasMatch();
+}
+
+QString randomHex(int words)
+{
+    QString hex;
+    for (int i = 0; i < words; ++i)
+        hex += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    return hex;
+}
+
+QString quoted(const QString& text)
+{
+    return u'\'' + text + u'\'';
+}
+
+} // namespace
+
+QString readyQuery()
+{
+    return QStringLiteral("SELECT CASE WHEN to_regclass('提交凭据') IS NULL THEN 0 ELSE 1 END");
+}
+
+QString newSession()
+{
+    return randomHex(4);
+}
+
+QString beginScript(const QString& begin, const QString& session, const QStringList& kept)
+{
+    if (!isSpliceable(session))
+        qFatal("a receipt session that is no key of ours");
+    QStringList keep{QStringLiteral("''")};
+    for (const QString& id : kept)
+        if (isSpliceable(id))
+            keep << quoted(id);
+    const QString id = QStringLiteral("CAST(pg_current_xact_id() AS TEXT) || ':%1:%2'").arg(session, randomHex(2));
+    return begin
+           + QStringLiteral("; DELETE FROM 提交凭据 WHERE 会话 = %1 AND 凭据 NOT IN (%2)").arg(quoted(session), keep.join(u','))
+           + QStringLiteral("; INSERT INTO 提交凭据(凭据, 会话) VALUES (%1, %2) RETURNING 凭据").arg(id, quoted(session));
+}
+
+bool isReceiptId(const QString& transactionId)
+{
+    return transactionId.count(u':') == 2;
+}
+
+// An id beyond the server's next one is no transaction of this server's
+// history (asked, pg_xact_status would refuse it): not here either.
+QString statusQuery()
+{
+    return QStringLiteral(
+        "SELECT CASE WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) THEN 'committed' "
+        "WHEN CAST(split_part(p.id, ':', 1) AS xid8) >= pg_snapshot_xmax(pg_current_snapshot()) THEN 'aborted' "
+        "WHEN pg_xact_status(CAST(split_part(p.id, ':', 1) AS xid8)) = 'in progress' THEN 'in progress' "
+        "ELSE 'aborted' END FROM (SELECT CAST(? AS TEXT) AS id) p");
+}
+
+} // namespace platform::commit_receipts

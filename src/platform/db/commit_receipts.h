@@ -1,0 +1,32 @@
+#pragma once
+
+// The receipt a PostgreSQL transaction writes in its own first round trip
+// (db/schema/0140_commit_receipts.sql), and how a lost COMMIT's fate is read
+// from it: the receipt found, the transaction is in this database; not
+// found, it is not, whatever the server's transaction id says (the server
+// may have been switched or restored underneath, and the id reused there).
+// An id without a receipt part is asked by its transaction id alone.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::commit_receipts {
+
+// Whether the database keeps receipts (its schema has the table).
+QString readyQuery();
+
+// A new random session key (hex) for one connection's receipts.
+QString newSession();
+
+// After `begin`: the receipt of this transaction written under a new id,
+// which the script answers, and the session's earlier receipts removed
+// but those of `kept` (transactions whose fate is still asked after).
+QString beginScript(const QString& begin, const QString& session, const QStringList& kept);
+
+bool isReceiptId(const QString& transactionId);
+
+// One parameter, the id: 'committed' when its receipt is here, 'in progress'
+// while its transaction is open, else 'aborted' (not in this database).
+QString statusQuery();
+
+} // namespace platform::commit_receipts
