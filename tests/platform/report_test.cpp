@@ -196,6 +196,7 @@ private Q_SLOTS:
     void rowsSortAsTheGridsDo();
     void longTablesSortAsHeldRows_data();
     void longTablesSortAsHeldRows();
+    void nearlyOrderedTablesReadAsHeldRows();
     void aLongTableStaysInTheTable_data();
     void aLongTableStaysInTheTable();
     void pdfFileNames_data();
@@ -650,6 +651,50 @@ void ReportTest::longTablesSortAsHeldRows()
     QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout)), expected);
     QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout, {0})), expected);
     QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout, {0, 0})), expected);
+}
+
+// A long table filled nearly in the report's order, as a report's table
+// filled by date is: its pages lie together in the table and are read as
+// the ranges they span, those whose dates straddle two pages among them;
+// a few late rows of the first days scatter the first pages, read by
+// their lists. Every page, however cut, holds the rows held whole put there.
+void ReportTest::nearlyOrderedTablesReadAsHeldRows()
+{
+    TestDb t;
+    t.db().execScript("CREATE TEMP TABLE find010001 (编号 INTEGER, 日期 DATE, 姓名 VARCHAR(50))");
+    const QStringList names{"张三", "李四", "王五", "赵六", "钱七"};
+    constexpr int kRows = platform::report::kHeldReportRows * 3;
+    {
+        platform::Transaction tx(t.db());
+        for (int i = 0; i < kRows; ++i) {
+            const int day = i < kRows - 30 ? i / 45 : i % 3;
+            t.db().exec("INSERT INTO find010001 (编号, 日期, 姓名) VALUES (?, ?, ?)",
+                        {i, QDate(2016, 1, 1).addDays(day), names.at(i * 7 % names.size())});
+        }
+        tx.commit();
+    }
+    const Template layout = Template::parse(
+        R"({"columns": [{"field": "编号"}, {"field": "日期"}, {"field": "姓名"}], "sort": ["日期", "姓名"]})", "order");
+    const auto idsOf = [](const std::vector<QVariantList>& rows, int at) {
+        QList<int> ids;
+        for (const QVariantList& row : rows)
+            ids << row.value(at, -1).toInt();
+        return ids;
+    };
+    const platform::report::HeldRows held(readWorkTable(t.db(), kWorkTable, layout));
+    const int at = held.columnIndex("编号");
+    for (const platform::report::LongReportLimits& limits :
+         {platform::report::LongReportLimits{}, platform::report::LongReportLimits{0}}) {
+        const auto left = platform::report::openWorkTable(t.db(), kWorkTable, layout, limits);
+        QList<int> visited;
+        left->visit([&](int, const QVariantList& values) { visited << values.at(left->columnIndex("编号")).toInt(); },
+                    [&] { visited.clear(); });
+        if (left->visitsInOrder())
+            QCOMPARE(visited, idsOf(held.read(0, kRows), at));
+        for (const auto& [first, count] : {std::pair{0, kRows}, std::pair{0, 1}, std::pair{1990, 25},
+                                           std::pair{2000, 2000}, std::pair{kRows - 7, 7}, std::pair{kRows - 7, 100}})
+            QCOMPARE(idsOf(left->read(first, count), left->columnIndex("编号")), idsOf(held.read(first, count), at));
+    }
 }
 
 void ReportTest::aLongTableStaysInTheTable_data()

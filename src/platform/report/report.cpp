@@ -1371,7 +1371,8 @@ private:
 // is found on the report's first pass, from the rows as the table gives
 // them, or, for a table whose rows' figures would take too much room while
 // they wait for it, before: then the rows come in order, a page at a time.
-// Holds four bytes a row, and while it sorts four or nine more for each key.
+// Holds eight bytes a row (its locator and its place in the table's order),
+// and while it sorts four or nine more for each key.
 class SortedHereRows : public TableRows {
 public:
     SortedHereRows(Db& db, const QString& table, QStringList columns, QStringList orderNames, const Template& layout,
@@ -1395,7 +1396,6 @@ public:
     {
         if (!orderWithin(budget))
             return false;
-        visitedAt_ = std::vector<int>();
         inOrder_ = true;
         return true;
     }
@@ -1456,12 +1456,7 @@ public:
         for (int i = 0; i < count; ++i)
             wanted.emplace_back(order_.at(size_t(first + i)), i);
         std::sort(wanted.begin(), wanted.end());
-        std::vector<qint64> locators;
-        locators.reserve(wanted.size());
-        for (const auto& [locator, place] : wanted)
-            locators.push_back(locator);
-        const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + db_.dialect().rowLocatorCondition(),
-                                    {db_.dialect().rowLocatorList(locators)});
+        const Rows rows = readLocated(wanted, first, count);
         const int width = int(columns_.size());
         for (int r = 0; r < rows.size(); ++r) {
             const qint64 locator = rows.at(r, width).toLongLong();
@@ -1476,6 +1471,39 @@ public:
     }
 
 private:
+    // The rows at the wanted locators (sorted), and maybe others between
+    // them. A page whose rows lie close together in the table (one filled
+    // in nearly the report's order) is read as the range its locators span,
+    // one range scan of at most twice its rows; a scattered one by its list
+    // of locators, each looked up by itself.
+    Rows readLocated(const std::vector<std::pair<qint64, int>>& wanted, int first, int count) const
+    {
+        const SqlDialect& dialect = db_.dialect();
+        if (liesTogether(first, count))
+            return db_.query(select_ + QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
+                             {dialect.rowLocatorValue(wanted.front().first),
+                              dialect.rowLocatorValue(wanted.back().first)});
+        std::vector<qint64> locators;
+        locators.reserve(wanted.size());
+        for (const auto& [locator, place] : wanted)
+            locators.push_back(locator);
+        return db_.query(select_ + QStringLiteral(" WHERE ") + dialect.rowLocatorCondition(),
+                         {dialect.rowLocatorList(locators)});
+    }
+
+    // Whether the rows from `first` of the report's order lie within twice
+    // `count` rows of the table: known where the table gave its rows in the
+    // order of their locators, so that a row's place in the pass is its place
+    // among the locators.
+    bool liesTogether(int first, int count) const
+    {
+        if (!passInLocatorOrder_ || size_t(first) + size_t(count) > visitedAt_.size())
+            return false;
+        const auto page = visitedAt_.begin() + first;
+        const auto [low, high] = std::minmax_element(page, page + count);
+        return qint64(*high) - *low < 2 * qint64(count);
+    }
+
     // The keys and locators of the rows as they pass, and what they hold.
     class Ordering {
     public:
@@ -1491,9 +1519,13 @@ private:
         {
             for (size_t k = 0; k < keys.size(); ++k)
                 builders_[k].add(values.value(keys[k].first));
+            inLocatorOrder_ = inLocatorOrder_ && (locators_.size() == 0 || locator > last_);
+            last_ = locator;
             locators_.push(locator);
         }
         size_t rows() const { return locators_.size(); }
+        // Whether every row came after the one before it by locator.
+        bool inLocatorOrder() const { return inLocatorOrder_; }
         // With the order's own four bytes a row.
         qint64 bytes() const
         {
@@ -1509,6 +1541,8 @@ private:
         std::vector<SortColumnBuilder> builders_;
         Locators locators_;
         size_t size_ = 0;
+        qint64 last_ = 0;
+        bool inLocatorOrder_ = true;
     };
 
     // Rows asked for before any visit: one pass over what the order reads.
@@ -1552,6 +1586,7 @@ private:
         ordering.locators().arrange(order);
         order_ = std::move(ordering.locators());
         visitedAt_ = std::move(order);
+        passInLocatorOrder_ = ordering.inLocatorOrder();
         ordered_ = true;
     }
 
@@ -1566,6 +1601,7 @@ private:
     mutable bool ordered_ = false;
     mutable Locators order_;             // the rows' locators in the report's order
     mutable std::vector<int> visitedAt_;  // the rows as the last pass numbered them, in that order
+    mutable bool passInLocatorOrder_ = false;  // that pass gave them in the order of their locators
 };
 
 // Whether rows come in the order rowOrder gives: each row's keys against

@@ -72,9 +72,10 @@ inline constexpr int kHeldReportRows = 2000;
 // How a long report finds its order. Up to `sortedOnThePassUpTo` rows it is
 // found here on the report's first pass, as held rows are sorted, each
 // row's figures kept till then (some fifty bytes a row). A longer one is
-// put in order here before it, within `orderedFirstUpTo` bytes (four a row
-// and four or nine a key while it sorts, four after), and then read in
-// order a page at a time; longer still, the database orders a temporary
+// put in order here before it, within `orderedFirstUpTo` bytes (eight a row
+// and four or nine a key while it sorts, eight after: its locator and its
+// place in the table), and then read in order a page at a time, a page whose
+// rows lie together in the table as one range; longer still, the database orders a temporary
 // numbered copy and the report holds nothing a row.
 struct LongReportLimits {
     int sortedOnThePassUpTo = 150000;
