@@ -1484,13 +1484,14 @@ public:
         return true;
     }
 
-    // Whether the table's first rows come grouped by the order's first key,
-    // the groups in the report's order and none longer than a read (a table
+    // Whether the table gives its rows grouped by the order's first key, the
+    // groups in the report's order and none longer than a read (a table
     // filled by date for a report by date): then the report's pass puts each
     // group in order as it passes, and the rows come in order from one read
-    // of the table, with no pass over the order before it; should a later
-    // row break the groups, the pass starts again in the order found first.
-    // The first key of the first two reads' rows read; holds nothing.
+    // of the table, with no pass over the order before it. Found in one pass
+    // over the first key alone, holding nothing: a look at the first rows
+    // only would let a long group further on send the report to an order
+    // found here past its budget.
     bool streamGroups(qint64 budget)
     {
         // Its locator and its place in the table, kept a row.
@@ -1503,9 +1504,8 @@ public:
         bool firstGroupEnded = false;
         int run = 0;
         qint64 lastLocator = -1;
-        db_.scan(QStringLiteral("SELECT %1, %2 FROM %3 LIMIT %4")
-                     .arg(orderNames_.at(keys.front().first), db_.dialect().rowLocator(), table_)
-                     .arg(2 * kRowsPerRead),
+        db_.scan(QStringLiteral("SELECT %1, %2 FROM %3")
+                     .arg(orderNames_.at(keys.front().first), db_.dialect().rowLocator(), table_),
                  {}, [&](const QSqlQuery& q) {
                      if (!grouped)
                          return;
@@ -1539,9 +1539,9 @@ public:
         if (streamed_ && !ordered_) {
             if (visitGroups(each))
                 return;
-            // Rows further on break the groups: ordered here after all, then
-            // the rows again from the first (whose own first row may be
-            // another now).
+            // The table changed since its groups were found: ordered here
+            // after all, then the rows again from the first (whose own first
+            // row may be another now).
             orderWithin(std::numeric_limits<qint64>::max());
             restart();
         }
