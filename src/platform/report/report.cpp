@@ -1371,7 +1371,7 @@ private:
 class GridKeys {
 public:
     explicit GridKeys(std::vector<std::pair<int, bool>> keys)
-        : keys_(std::move(keys)), collator_(platform::pinyinCollator()), known_(keys_.size())
+        : keys_(std::move(keys)), collator_(platform::pinyinCollator()), known_(keys_.size()), last_(keys_.size())
     {
     }
 
@@ -1410,6 +1410,11 @@ private:
             scratch_ = platform::sortKeyOf(value);
             return scratch_;
         }
+        // Neighbours often hold the same text (a day's rows): compared
+        // before it is looked up.
+        LastText& last = last_[k];
+        if (last.known && *text == last.text)
+            return last.key;
         QHash<QString, platform::SortKey>& known = known_[k];
         auto found = known.constFind(*text);
         if (found == known.cend()) {
@@ -1417,7 +1422,8 @@ private:
                 known.clear();
             found = known.insert(*text, platform::sortKeyOf(*text));
         }
-        return *found;
+        last = {*text, *found, true};
+        return last.key;
     }
 
     int compareKey(const platform::SortKey& a, const platform::SortKey& b) const
@@ -1442,6 +1448,12 @@ private:
     std::vector<std::pair<int, bool>> keys_;
     QCollator collator_;
     std::vector<QHash<QString, platform::SortKey>> known_;
+    struct LastText {
+        QString text;
+        platform::SortKey key;
+        bool known = false;
+    };
+    std::vector<LastText> last_;
     platform::SortKey scratch_;
 };
 
