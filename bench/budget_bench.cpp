@@ -96,8 +96,9 @@ void Execution(benchmark::State& state)
         };
         // In the order the grid lists them, as the program reads them, with
         // the sub-class the printed work table carries.
+        // Grouped in the order they are listed in: one sort each.
         readAll(QStringLiteral("SELECT 类别, 品名, 规格, 单位, 类别2, SUM(预算数量), SUM(预算金额) FROM 材料预算表 "
-                               "WHERE 工地名称 = ? GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0 "
+                               "WHERE 工地名称 = ? GROUP BY 类别, 类别2, 品名, 规格, 单位 HAVING SUM(预算数量) <> 0 "
                                "ORDER BY 类别, 类别2, 品名, 规格, 单位"),
                 budgetRead);
         // Each usage table grouped once, as a hand reads it (the usage views
@@ -106,7 +107,7 @@ void Execution(benchmark::State& state)
         std::vector<QVariantList> usage;
         for (const UsageTable& u : kTables) {
             readAll(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(%1), SUM(金额) FROM %2 WHERE 工地名称 = ? "
-                                   "GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(%1) <> 0 "
+                                   "GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(%1) <> 0 "
                                    "ORDER BY 品名, 规格, 单位, 类别2")
                         .arg(QString::fromUtf8(u.quantity), QString::fromUtf8(u.table)),
                     usage);

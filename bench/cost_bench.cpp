@@ -14,7 +14,11 @@
 #include "platform/db/db.h"
 
 #include <QElapsedTimer>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -152,11 +156,18 @@ void addYear(platform::Db& db, int site, int lines)
     t.commit();
 }
 
-// Every aggregate the site's figures need, as a hand writes them: one pass
-// over each table the figures read (the contract tables too, empty here),
-// its figures as conditional sums, the passes of one row in one statement
-// (one round trip to a server); then the rental lines and the open stays.
-std::vector<QString> bareSelects()
+// One pass of one row: its figures and what follows them (FROM …).
+struct Pass {
+    QStringList figures;
+    QString from;
+};
+// The widest pass: the contract changes' four sums.
+constexpr int kPassWidth = 4;
+
+// Every one-row aggregate the site's figures need, as a hand writes them:
+// one pass over each table the figures read (the contract tables too,
+// empty here), its figures as conditional sums.
+std::vector<Pass> figurePasses()
 {
     const QString effective = QStringLiteral("COALESCE(状态, 0) <> 0");
     const QString counted = QStringLiteral("姓名 IN (SELECT 供应商名称 FROM 原材料供应商 WHERE COALESCE(核算标志, 0) <> 0)");
@@ -165,13 +176,12 @@ std::vector<QString> bareSelects()
         return QStringLiteral("SUM(CASE WHEN %1 THEN %2 END)").arg(condition, QString::fromUtf8(column));
     };
     const auto pass = [](const QStringList& sums, const char* table, const QString& where = {}) {
-        return QStringLiteral("SELECT %1 FROM %2 WHERE 工地名称 = ?%3")
-            .arg(sums.join(QStringLiteral(", ")), QString::fromUtf8(table), where);
+        return Pass{sums, QStringLiteral(" FROM %1 WHERE 工地名称 = ?%2").arg(QString::fromUtf8(table), where)};
     };
     const auto contractPass = [](const QStringList& sums, const char* table) {
-        return QStringLiteral("SELECT %1 FROM %2 t JOIN 合同表 c ON c.编号 = t.合同编号 "
-                              "WHERE c.工程名称 = ? AND COALESCE(t.状态, 0) <> 0")
-            .arg(sums.join(QStringLiteral(", ")), QString::fromUtf8(table));
+        return Pass{sums, QStringLiteral(" FROM %1 t JOIN 合同表 c ON c.编号 = t.合同编号 "
+                                         "WHERE c.工程名称 = ? AND COALESCE(t.状态, 0) <> 0")
+                              .arg(QString::fromUtf8(table))};
     };
     const QString sub = QStringLiteral("c.合同名称 = '分包合同'");
     const QString main = QStringLiteral("COALESCE(c.合同名称, '') <> '分包合同'");
@@ -181,7 +191,7 @@ std::vector<QString> bareSelects()
     const QStringList purchase{when(effective + QStringLiteral(" AND ") + counted, "金额"), when(effective + QStringLiteral(" AND ") + unpaid, "金额")};
     const QStringList direct{when(effective, "金额"), when(effective + QStringLiteral(" AND ") + counted, "金额"),
                              when(effective + QStringLiteral(" AND ") + unpaid, "金额")};
-    const QStringList passes{QStringLiteral("SELECT 预算金额 FROM 工地名称 WHERE 工地名称 = ?"),
+    return {Pass{{QStringLiteral("预算金额")}, QStringLiteral(" FROM 工地名称 WHERE 工地名称 = ?")},
             pass(purchase, "材料入库表"),
             pass(direct, "大材直进直出表"),
             pass({QStringLiteral("SUM(金额)")}, "材料出库表"),
@@ -200,21 +210,84 @@ std::vector<QString> bareSelects()
             pass({when(QStringLiteral("COALESCE(合同编号, '') = ''"), "支取金额"),
                   when(QStringLiteral("COALESCE(合同编号, '') <> ''"), "支取金额"), when(counted, "支取金额")},
                  "供应商帐目明细", QStringLiteral(" AND ") + effective),
-            QStringLiteral("SELECT %1, %2 FROM 合同表 c WHERE c.工程名称 = ? AND COALESCE(c.状态, 0) <> 0")
-                .arg(when(sub, "c.合同金额"), when(main, "c.合同金额")),
+            Pass{{when(sub, "c.合同金额"), when(main, "c.合同金额")},
+                 QStringLiteral(" FROM 合同表 c WHERE c.工程名称 = ? AND COALESCE(c.状态, 0) <> 0")},
             contractPass(both({}), "合同付款表"),
             contractPass(both(QStringLiteral(" AND t.变更性质 = '增加'")) + both(QStringLiteral(" AND t.变更性质 = '减少'")),
                          "合同变更表"),
             contractPass(both({}), "合同奖励表"),
             contractPass(both({}), "合同索赔表")};
-    QStringList joined;
-    for (int i = 0; i < passes.size(); ++i)
-        joined << QStringLiteral("(%1) p%2").arg(passes.at(i)).arg(i);
-    return {QStringLiteral("SELECT * FROM ") + joined.join(QStringLiteral(" CROSS JOIN ")),
+}
+
+// The passes in one statement (one round trip to a server): a UNION ALL
+// of a numbered row each, its figures padded to the widest, which a server
+// may run side by side as it runs the program's view; or (`crossJoined`)
+// one row of them all, which a server runs one pass after the other.
+QString passesStatement(const std::vector<Pass>& passes, bool crossJoined)
+{
+    QStringList parts;
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const Pass& p = passes[i];
+        if (crossJoined) {
+            parts << QStringLiteral("(SELECT %1%2) p%3").arg(p.figures.join(QStringLiteral(", ")), p.from).arg(i);
+            continue;
+        }
+        const QStringList padding(kPassWidth - int(p.figures.size()), QStringLiteral("CAST(NULL AS DOUBLE PRECISION)"));
+        parts << QStringLiteral("SELECT %1, %2%3").arg(i).arg((p.figures + padding).join(QStringLiteral(", ")), p.from);
+    }
+    return crossJoined ? QStringLiteral("SELECT * FROM ") + parts.join(QStringLiteral(" CROSS JOIN "))
+                       : parts.join(QStringLiteral(" UNION ALL "));
+}
+
+// Then the rental lines and the open stays.
+std::vector<QString> bareSelects(const std::vector<Pass>& passes)
+{
+    return {passesStatement(passes, false),
             QStringLiteral("SELECT 日期, 业务类型, SUM(总量), 日租金 FROM 租赁明细表 WHERE 工地名称 = ? "
                            "GROUP BY 日期, 业务类型, 日租金"),
             QStringLiteral("SELECT 进场日期, 日折旧额, SUM(数量) FROM 固定资产折旧表 WHERE 出场日期 IS NULL AND 工地名称 = ? "
                            "GROUP BY 进场日期, 日折旧额")};
+}
+
+// Each pass's figures, in the order of the passes, as the statement reads them.
+std::vector<QVariant> figuresRead(platform::Db& db, const std::vector<Pass>& passes, const QString& site,
+                                  bool crossJoined)
+{
+    const QString sql = passesStatement(passes, crossJoined);
+    QSqlQuery q = prepared(db, sql);
+    run(q, QVariantList(sql.count(u'?'), site));
+    std::vector<QVariant> figures;
+    if (crossJoined) {
+        while (q.next())
+            for (int c = 0; c < q.record().count(); ++c)
+                figures.push_back(q.value(c));
+        return figures;
+    }
+    std::map<int, std::vector<QVariant>> byPass;
+    while (q.next())
+        for (int c = 0; c < int(passes[size_t(q.value(0).toInt())].figures.size()); ++c)
+            byPass[q.value(0).toInt()].push_back(q.value(c + 1));
+    for (const auto& [pass, values] : byPass)
+        figures.insert(figures.end(), values.begin(), values.end());
+    return figures;
+}
+
+// Whether the UNION ALL reads what the passes joined into one row read: the
+// baseline's shape changes its cost, not its figures.
+bool sameFigures(const std::vector<QVariant>& a, const std::vector<QVariant>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].isNull() != b[i].isNull())
+            return false;
+        const double x = a[i].toDouble();
+        const double y = b[i].toDouble();
+        // Summed in another order by a parallel plan.
+        if (std::abs(x - y) > 1e-9 * std::max({1.0, std::abs(x), std::abs(y)}))
+            return false;
+    }
+    return true;
 }
 
 void readAll(platform::Db& db, const std::vector<QString>& selects, const QString& site)
@@ -245,7 +318,12 @@ void SiteCostComputation(benchmark::State& state)
         store.sheetBudget(std::get<costs::CostScope>(scoped));
     };
     bench.settle(computed);
-    const std::vector<QString> selects = bareSelects();
+    const std::vector<Pass> passes = figurePasses();
+    if (!sameFigures(figuresRead(db, passes, site, false), figuresRead(db, passes, site, true))) {
+        reportFailure(state, "cost", QStringLiteral("the passes as a UNION ALL read other figures than joined in one row"));
+        return;
+    }
+    const std::vector<QString> selects = bareSelects(passes);
     const auto bare = [&] {
         readAll(db, selects, site);
         readAll(db, selects, site);

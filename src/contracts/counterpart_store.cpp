@@ -320,16 +320,22 @@ PayablesSelect payablesSelect(const common::Session& session, const QString& sup
     // The payments in one pass: those against a settlement and the
     // unsettled ones, a payment that is both counted twice, as the ledger
     // has it. A pair with a payment against a settlement comes first among
-    // the pairs of payments alone.
+    // the pairs of payments alone; a pair with neither kind is left out.
+    // That is decided by the groups, not by the rows: PostgreSQL takes
+    // "either kind" for a few rows and sorts every payment to group them.
     const QString settled = QStringLiteral("付款类别 = '结算付款'");
     const QString open = QStringLiteral("COALESCE(结算标志, 0) = 0");
-    parts << QStringLiteral("SELECT MIN(CASE WHEN %1 THEN %2 ELSE %3 END) AS 来源, 姓名, 工地名称, %4 AS 应付, "
-                            "COALESCE(SUM(CASE WHEN %1 THEN 支取金额 END), 0) + COALESCE(SUM(CASE WHEN %5 THEN 支取金额 END), 0) "
-                            "AS 已付 FROM 供应商帐目明细 WHERE (%1 OR %5) AND %6%7 GROUP BY 工地名称, 姓名")
-                 .arg(settled)
-                 .arg(order + 1)
-                 .arg(order + 2)
-                 .arg(zero, open, review::effectiveCondition(K::kSupplierPayment), filter);
+    const QString source = QStringLiteral("MIN(CASE WHEN %1 THEN %2 WHEN %3 THEN %4 ELSE %5 END)")
+                               .arg(settled)
+                               .arg(order + 1)
+                               .arg(open)
+                               .arg(order + 2)
+                               .arg(order + 3);
+    parts << QStringLiteral("SELECT %1 AS 来源, 姓名, 工地名称, %2 AS 应付, "
+                            "COALESCE(SUM(CASE WHEN %3 THEN 支取金额 END), 0) + COALESCE(SUM(CASE WHEN %4 THEN 支取金额 END), 0) "
+                            "AS 已付 FROM 供应商帐目明细 WHERE %5%6 GROUP BY 工地名称, 姓名 HAVING %1 < %7")
+                 .arg(source, zero, settled, open, review::effectiveCondition(K::kSupplierPayment), filter)
+                 .arg(order + 3);
     select.params += filterParams;
     // Pairs in the order they first occur: receipts, direct deliveries,
     // settlements, then payments.

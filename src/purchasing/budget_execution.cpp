@@ -265,7 +265,8 @@ std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions&
     const bool oneBudget = !c.budgetNumber.trimmed().isEmpty();
     // Without a number a material listed by several budgets is one row, its
     // price weighted by the amounts; a material summing to nothing goes. The
-    // groups are listed in the order of the rows, so one sort serves both.
+    // groups are listed in the order they are grouped in, so one sort serves
+    // both (the site, one, ends both).
     const QString sql =
         oneBudget ? QStringLiteral("SELECT 工地名称, 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, 预算金额 FROM 材料预算表")
                         + w.where() + QStringLiteral(" ORDER BY 序号, 行ID")
@@ -273,7 +274,7 @@ std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions&
                                    "FROM 材料预算表")
                         + w.where()
                         + QStringLiteral(" GROUP BY 类别, 类别2, 品名, 规格, 单位, 工地名称 HAVING SUM(预算数量) <> 0 "
-                                         "ORDER BY 类别, 类别2, 品名, 规格, 单位");
+                                         "ORDER BY 类别, 类别2, 品名, 规格, 单位, 工地名称");
     const Rows read = db_.queryPlannedForValues(sql, w.params);
     std::vector<ExecutionRow> rows;
     rows.reserve(size_t(read.size()));
@@ -299,7 +300,8 @@ std::vector<UsageRow> BudgetExecution::usage(const QString& table, const QString
                                              const ExecutionConditions& c)
 {
     const Conditions w = usageConditions(c);
-    // Grouped in the order of the rows: one sort serves both. One statement
+    // Grouped in the order of the rows: one sort serves both (the site is
+    // one, and a group by it too would sort again on SQLite). One statement
     // per table: a union of the six is planned in parallel on PostgreSQL, and
     // starting the workers costs more than the round trips it saves. Planned
     // for the site it reads: a generic plan takes a busy site for the
@@ -308,7 +310,7 @@ std::vector<UsageRow> BudgetExecution::usage(const QString& table, const QString
     const Rows read = db_.queryPlannedForValues(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(%1), SUM(金额) FROM %2")
                                         .arg(Db::checkedIdentifier(quantity), Db::checkedIdentifier(table))
                                     + w.where()
-                                    + QStringLiteral(" GROUP BY 品名, 规格, 单位, 类别2, 工地名称 HAVING SUM(%1) <> 0 "
+                                    + QStringLiteral(" GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(%1) <> 0 "
                                                      "ORDER BY 品名, 规格, 单位, 类别2")
                                           .arg(Db::checkedIdentifier(quantity)),
                                 w.params);

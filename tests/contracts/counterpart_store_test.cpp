@@ -199,11 +199,15 @@ void CounterpartStoreTest::payablesTotalAddsRowsRoundedToCents()
 
 // A payment against a settlement that is itself not yet settled is paid
 // twice over, as the ledger has it; among the pairs of payments alone, one
-// with a payment against a settlement comes first, whatever the names.
+// with a payment against a settlement comes first, whatever the names. A
+// settled payment of another class pays nothing here, and a pair with only
+// such payments is not listed.
 void CounterpartStoreTest::aPaymentAgainstASettlementNotYetSettledCountsTwice()
 {
     TestDb t;
     cf::addSupplierPayment(t.db(), QStringLiteral("A供应商"), kAccountSite, 10, "应付");
+    cf::addSupplierPayment(t.db(), QStringLiteral("A供应商"), kAccountSite, 99, "预付", 1);
+    cf::addSupplierPayment(t.db(), QStringLiteral("0供应商"), kAccountSite, 40, "应付", 1);
     cf::addSupplierPayment(t.db(), QStringLiteral("B供应商"), kAccountSite, 20, "结算付款");
     cf::addSupplierPayment(t.db(), QStringLiteral("B供应商"), kAccountSite, 5, "结算付款", 1);
     const common::Session session = accountantOf();

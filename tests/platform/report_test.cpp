@@ -196,6 +196,8 @@ private Q_SLOTS:
     void rowsSortAsTheGridsDo();
     void longTablesSortAsHeldRows_data();
     void longTablesSortAsHeldRows();
+    void nearlyOrderedTablesReadAsHeldRows_data();
+    void nearlyOrderedTablesReadAsHeldRows();
     void aLongTableStaysInTheTable_data();
     void aLongTableStaysInTheTable();
     void pdfFileNames_data();
@@ -650,6 +652,69 @@ void ReportTest::longTablesSortAsHeldRows()
     QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout)), expected);
     QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout, {0})), expected);
     QCOMPARE(idsOf(*platform::report::openWorkTable(t.db(), kWorkTable, layout, {0, 0})), expected);
+}
+
+void ReportTest::nearlyOrderedTablesReadAsHeldRows_data()
+{
+    QTest::addColumn<int>("lateRows");   // rows of the first days written last
+    QTest::addColumn<int>("rowsADay");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("grouped by date") << 0 << 45 << false;
+    QTest::newRow("grouped by date, latest first") << 0 << 45 << true;
+    QTest::newRow("late rows of the first days") << 30 << 45 << false;
+    QTest::newRow("a day longer than a read") << 0 << platform::report::kHeldReportRows + 1 << false;
+}
+
+// A long table filled nearly in the report's order, as a report's table
+// filled by date is. Grouped by date, one pass puts each day in order; its
+// pages lie together in the table and are read as the ranges they span,
+// those whose days straddle two pages among them. Late rows of the first
+// days, or a day too long to hold, and the order is found first. Either
+// way every page, however cut, and the first row asked before any pass
+// hold the rows held whole put there.
+void ReportTest::nearlyOrderedTablesReadAsHeldRows()
+{
+    QFETCH(int, lateRows);
+    QFETCH(int, rowsADay);
+    QFETCH(bool, descending);
+    TestDb t;
+    t.db().execScript("CREATE TEMP TABLE find010001 (编号 INTEGER, 日期 DATE, 姓名 VARCHAR(50))");
+    const QStringList names{"张三", "李四", "王五", "赵六", "钱七"};
+    constexpr int kRows = platform::report::kHeldReportRows * 3;
+    {
+        platform::Transaction tx(t.db());
+        for (int i = 0; i < kRows; ++i) {
+            const int day = i < kRows - lateRows ? i / rowsADay : i % 3;
+            t.db().exec("INSERT INTO find010001 (编号, 日期, 姓名) VALUES (?, ?, ?)",
+                        {i, QDate(2016, 1, 1).addDays(descending ? -day : day), names.at(i * 7 % names.size())});
+        }
+        tx.commit();
+    }
+    const QByteArray sort = descending ? R"([{"field": "日期", "descending": true}, "姓名"])" : R"(["日期", "姓名"])";
+    const Template layout = Template::parse(
+        R"({"columns": [{"field": "编号"}, {"field": "日期"}, {"field": "姓名"}], "sort": )" + sort + "}", "order");
+    const auto idsOf = [](const std::vector<QVariantList>& rows, int at) {
+        QList<int> ids;
+        for (const QVariantList& row : rows)
+            ids << row.value(at, -1).toInt();
+        return ids;
+    };
+    const platform::report::HeldRows held(readWorkTable(t.db(), kWorkTable, layout));
+    const int at = held.columnIndex("编号");
+    for (const platform::report::LongReportLimits& limits :
+         {platform::report::LongReportLimits{}, platform::report::LongReportLimits{0}}) {
+        const auto left = platform::report::openWorkTable(t.db(), kWorkTable, layout, limits);
+        const int leftAt = left->columnIndex("编号");
+        QCOMPARE(left->first().value(leftAt).toInt(), held.first().at(at).toInt());
+        QList<int> visited;
+        left->visit([&](int, const QVariantList& values) { visited << values.at(leftAt).toInt(); },
+                    [&] { visited.clear(); });
+        if (left->visitsInOrder())
+            QCOMPARE(visited, idsOf(held.read(0, kRows), at));
+        for (const auto& [first, count] : {std::pair{0, kRows}, std::pair{0, 1}, std::pair{1990, 25},
+                                           std::pair{2000, 2000}, std::pair{kRows - 7, 7}, std::pair{kRows - 7, 100}})
+            QCOMPARE(idsOf(left->read(first, count), leftAt), idsOf(held.read(first, count), at));
+    }
 }
 
 void ReportTest::aLongTableStaysInTheTable_data()

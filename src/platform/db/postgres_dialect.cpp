@@ -385,6 +385,17 @@ QVariant PostgresDialect::rowLocatorList(const std::vector<qint64>& locators) co
     return QStringLiteral("{%1}").arg(tids.join(u','));
 }
 
+// A TID range scan: only the blocks between the two are read.
+QString PostgresDialect::rowLocatorRangeCondition() const
+{
+    return QStringLiteral("ctid >= CAST(? AS TID) AND ctid <= CAST(? AS TID)");
+}
+
+QVariant PostgresDialect::rowLocatorValue(qint64 locator) const
+{
+    return QStringLiteral("(%1,%2)").arg(locator / kItemsPerBlock).arg(locator % kItemsPerBlock);
+}
+
 // Naming the transaction gives it its id at once, as its first write would.
 QString PostgresDialect::transactionIdQuery() const
 {

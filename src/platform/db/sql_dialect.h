@@ -128,6 +128,10 @@ public:
     // lists, and that value.
     virtual QString rowLocatorCondition() const = 0;
     virtual QVariant rowLocatorList(const std::vector<qint64>& locators) const = 0;
+    // A condition that keeps the rows whose locators lie between two bound
+    // values, both included (one range scan), and such a value.
+    virtual QString rowLocatorRangeCondition() const = 0;
+    virtual QVariant rowLocatorValue(qint64 locator) const = 0;
 
     // Expressions that place a value in the order the grids sort in
     // (platform::SortKey): its kind (0 empty, 1 number, 2 date, 3 text), its

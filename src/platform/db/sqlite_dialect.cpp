@@ -187,6 +187,16 @@ QVariant SqliteDialect::rowLocatorList(const std::vector<qint64>& locators) cons
     return QStringLiteral("[%1]").arg(numbers.join(u','));
 }
 
+QString SqliteDialect::rowLocatorRangeCondition() const
+{
+    return QStringLiteral("rowid >= ? AND rowid <= ?");
+}
+
+QVariant SqliteDialect::rowLocatorValue(qint64 locator) const
+{
+    return locator;
+}
+
 // GLOB stands in for the patterns SortKey reads: plain decimals, and dates
 // written as the program writes them.
 SqlDialect::SortKeyTerms SqliteDialect::sortKeyTerms(const QString& value) const

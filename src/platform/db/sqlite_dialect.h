@@ -40,6 +40,8 @@ public:
     QString rowLocator() const override;
     QString rowLocatorCondition() const override;
     QVariant rowLocatorList(const std::vector<qint64>& locators) const override;
+    QString rowLocatorRangeCondition() const override;
+    QVariant rowLocatorValue(qint64 locator) const override;
     SortKeyTerms sortKeyTerms(const QString& value) const override;
     SortKeyPlan sortKeyPlan(const QString& column, int valueType) const override;
 };

@@ -1367,13 +1367,109 @@ private:
     std::vector<qint64> wide_;
 };
 
+// A report's order keys as the grids compare them, a row at a time, as
+// rowOrder compares them (texts in pinyin, ties by code point), each
+// descending key turned.
+class GridKeys {
+public:
+    explicit GridKeys(std::vector<std::pair<int, bool>> keys)
+        : keys_(std::move(keys)), collator_(platform::pinyinCollator()), known_(keys_.size()), last_(keys_.size())
+    {
+    }
+
+    size_t size() const { return keys_.size(); }
+    // The keys of a row's values, into `keys`.
+    void keysOf(const QVariantList& values, std::vector<platform::SortKey>& keys)
+    {
+        keys.resize(keys_.size());
+        for (size_t k = 0; k < keys_.size(); ++k) {
+            const int at = keys_[k].first;
+            keys[k] = keyOf(k, at < values.size() ? values.at(at) : QVariant());
+        }
+    }
+    // Below zero when keys a come first in the report's order, from key `from` on.
+    int compare(const std::vector<platform::SortKey>& a, const std::vector<platform::SortKey>& b, size_t from) const
+    {
+        for (size_t k = from; k < keys_.size(); ++k)
+            if (const int order = compareAt(k, a[k], b[k]); order != 0)
+                return order;
+        return 0;
+    }
+    // The same for key `k` alone.
+    int compareAt(size_t k, const platform::SortKey& a, const platform::SortKey& b) const
+    {
+        const int order = compareKey(a, b);
+        return keys_[k].second ? -order : order;
+    }
+
+private:
+    // Keyed once per distinct value while they are few: a long report
+    // repeats its names and dates.
+    const platform::SortKey& keyOf(size_t k, const QVariant& value)
+    {
+        const QString* text = textIn(value);
+        if (!text) {
+            scratch_ = platform::sortKeyOf(value);
+            return scratch_;
+        }
+        // Neighbours often hold the same text (a day's rows): compared
+        // before it is looked up.
+        LastText& last = last_[k];
+        if (last.known && *text == last.text)
+            return last.key;
+        QHash<QString, platform::SortKey>& known = known_[k];
+        auto found = known.constFind(*text);
+        if (found == known.cend()) {
+            if (known.size() >= 4096)
+                known.clear();
+            found = known.insert(*text, platform::sortKeyOf(*text));
+        }
+        last = {*text, *found, true};
+        return last.key;
+    }
+
+    int compareKey(const platform::SortKey& a, const platform::SortKey& b) const
+    {
+        if (a.kind != b.kind)
+            return a.kind < b.kind ? -1 : 1;
+        switch (a.kind) {
+        case platform::SortKind::Empty:
+            return 0;
+        case platform::SortKind::Number:
+        case platform::SortKind::Date:
+            return a.value < b.value ? -1 : (b.value < a.value ? 1 : 0);
+        case platform::SortKind::Text:
+            break;
+        }
+        if (a.text == b.text)
+            return 0;
+        const int byPinyin = collator_.compare(a.text, b.text);
+        return byPinyin != 0 ? byPinyin : codePointCompare(a.text, b.text);
+    }
+
+    std::vector<std::pair<int, bool>> keys_;
+    QCollator collator_;
+    std::vector<QHash<QString, platform::SortKey>> known_;
+    struct LastText {
+        QString text;
+        platform::SortKey key;
+        bool known = false;
+    };
+    std::vector<LastText> last_;
+    platform::SortKey scratch_;
+};
+
 // The rows of a long work table sorted here, as readWorkTable sorts: every
 // row's locator in the report's order (ties in the order the table gives
 // them), the rows read again by their locators a page at a time. The order
 // is found on the report's first pass, from the rows as the table gives
 // them, or, for a table whose rows' figures would take too much room while
-// they wait for it, before: then the rows come in order, a page at a time.
-// Holds four bytes a row, and while it sorts four or nine more for each key.
+// they wait for it, before: then the rows come in order, a page at a time;
+// or, for such a table that gives its rows grouped by the order's first
+// key, on the first pass too, each group put in order as it ends, so that
+// the rows come in order from one read of the table.
+// Holds eight bytes a row (its locator and its place in the table's order),
+// and while it sorts four or nine more for each key.
 class SortedHereRows : public TableRows {
 public:
     SortedHereRows(Db& db, const QString& table, QStringList columns, QStringList orderNames, const Template& layout,
@@ -1386,6 +1482,7 @@ public:
                       .arg(columns_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
         , orderSelect_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
                            .arg(orderNames_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
+        , table_(table)
         , size_(size)
     {
     }
@@ -1397,9 +1494,52 @@ public:
     {
         if (!orderWithin(budget))
             return false;
-        visitedAt_ = std::vector<int>();
         inOrder_ = true;
         return true;
+    }
+
+    // Whether the table gives its rows grouped by the order's first key, the
+    // groups in the report's order and none longer than a read (a table
+    // filled by date for a report by date): then the report's pass puts each
+    // group in order as it passes, and the rows come in order from one read
+    // of the table, with no pass over the order before it. Found in one pass
+    // over the first key alone, holding nothing: a look at the first rows
+    // only would let a long group further on send the report to an order
+    // found here past its budget.
+    bool streamGroups(qint64 budget)
+    {
+        // Its locator and its place in the table, kept a row.
+        if (qint64(size_) * 8 > budget)
+            return false;
+        const std::vector<std::pair<int, bool>> keys = orderKeys(orderNames_, layout_);
+        GridKeys first({{0, keys.front().second}});
+        std::vector<platform::SortKey> last, current;
+        bool grouped = true;
+        bool firstGroupEnded = false;
+        int run = 0;
+        qint64 lastLocator = -1;
+        db_.scan(QStringLiteral("SELECT %1, %2 FROM %3")
+                     .arg(orderNames_.at(keys.front().first), db_.dialect().rowLocator(), table_),
+                 {}, [&](const QSqlQuery& q) {
+                     if (!grouped)
+                         return;
+                     const qint64 locator = q.value(1).toLongLong();
+                     first.keysOf({q.value(0)}, current);
+                     const int order = last.empty() ? -1 : first.compare(last, current, 0);
+                     run = order == 0 ? run + 1 : 1;
+                     if (lastLocator < 0)
+                         firstGroup_ = {locator, locator};
+                     else if (order == 0 && !firstGroupEnded)
+                         firstGroup_.second = locator;
+                     else
+                         firstGroupEnded = true;
+                     grouped = locator > lastLocator && order <= 0 && run <= kRowsPerRead;
+                     std::swap(last, current);
+                     lastLocator = locator;
+                 });
+        streamed_ = grouped;
+        inOrder_ = grouped;
+        return grouped;
     }
 
     int size() const override { return size_; }
@@ -1408,8 +1548,17 @@ public:
     // In the table's order, read straight through, the report's order found
     // on the way from the keys of the rows as they pass; or, ordered first,
     // in that order a page at a time.
-    void visit(const Visit& each, const std::function<void()>&) const override
+    void visit(const Visit& each, const std::function<void()>& restart) const override
     {
+        if (streamed_ && !ordered_) {
+            if (visitGroups(each))
+                return;
+            // The table changed since its groups were found: ordered here
+            // after all, then the rows again from the first (whose own first
+            // row may be another now).
+            orderWithin(std::numeric_limits<qint64>::max());
+            restart();
+        }
         if (inOrder_) {
             int visited = 0;
             for (int first = 0; first < size_; first += kRowsPerRead)
@@ -1436,6 +1585,31 @@ public:
     }
 
     bool visitsInOrder() const override { return inOrder_; }
+    // Grouped and not yet passed: the first group read by itself, its first
+    // row in the report's order.
+    QVariantList first() const override
+    {
+        if (!streamed_ || ordered_)
+            return TableRows::first();
+        const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + db_.dialect().rowLocatorRangeCondition(),
+                                    {db_.dialect().rowLocatorValue(firstGroup_.first),
+                                     db_.dialect().rowLocatorValue(firstGroup_.second)});
+        GridKeys keys(keysAmong(columns_, orderNames_, layout_));
+        std::vector<PassedRow> group;
+        for (int r = 0; r < rows.size(); ++r) {
+            PassedRow row{rows.row(r), {}, rows.at(r, int(columns_.size())).toLongLong(), r};
+            row.values.removeLast();
+            keys.keysOf(row.values, row.keys);
+            group.push_back(std::move(row));
+        }
+        std::sort(group.begin(), group.end(), [](const PassedRow& a, const PassedRow& b) { return a.locator < b.locator; });
+        QVariantList firstRow;
+        handOnInOrder(group, keys, [&](PassedRow& row) {
+            if (firstRow.isEmpty())
+                firstRow = std::move(row.values);
+        });
+        return firstRow;
+    }
     int visitedAt(int position) const override
     {
         ensureOrdered();
@@ -1458,12 +1632,7 @@ public:
         for (int i = 0; i < count; ++i)
             wanted.emplace_back(order_.at(size_t(first + i)), i);
         std::sort(wanted.begin(), wanted.end());
-        std::vector<qint64> locators;
-        locators.reserve(wanted.size());
-        for (const auto& [locator, place] : wanted)
-            locators.push_back(locator);
-        const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + db_.dialect().rowLocatorCondition(),
-                                    {db_.dialect().rowLocatorList(locators)});
+        const Rows rows = readLocated(wanted, first, count);
         const int width = int(columns_.size());
         for (int r = 0; r < rows.size(); ++r) {
             const qint64 locator = rows.at(r, width).toLongLong();
@@ -1478,6 +1647,39 @@ public:
     }
 
 private:
+    // The rows at the wanted locators (sorted), and maybe others between
+    // them. A page whose rows lie close together in the table (one filled
+    // in nearly the report's order) is read as the range its locators span,
+    // one range scan of at most twice its rows; a scattered one by its list
+    // of locators, each looked up by itself.
+    Rows readLocated(const std::vector<std::pair<qint64, int>>& wanted, int first, int count) const
+    {
+        const SqlDialect& dialect = db_.dialect();
+        if (liesTogether(first, count))
+            return db_.query(select_ + QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
+                             {dialect.rowLocatorValue(wanted.front().first),
+                              dialect.rowLocatorValue(wanted.back().first)});
+        std::vector<qint64> locators;
+        locators.reserve(wanted.size());
+        for (const auto& [locator, place] : wanted)
+            locators.push_back(locator);
+        return db_.query(select_ + QStringLiteral(" WHERE ") + dialect.rowLocatorCondition(),
+                         {dialect.rowLocatorList(locators)});
+    }
+
+    // Whether the rows from `first` of the report's order lie within twice
+    // `count` rows of the table: known where the table gave its rows in the
+    // order of their locators, so that a row's place in the pass is its place
+    // among the locators.
+    bool liesTogether(int first, int count) const
+    {
+        if (!passInLocatorOrder_ || size_t(first) + size_t(count) > visitedAt_.size())
+            return false;
+        const auto page = visitedAt_.begin() + first;
+        const auto [low, high] = std::minmax_element(page, page + count);
+        return qint64(*high) - *low < 2 * qint64(count);
+    }
+
     // The keys and locators of the rows as they pass, and what they hold.
     class Ordering {
     public:
@@ -1493,9 +1695,13 @@ private:
         {
             for (size_t k = 0; k < keys.size(); ++k)
                 builders_[k].add(values.value(keys[k].first));
+            inLocatorOrder_ = inLocatorOrder_ && (locators_.size() == 0 || locator > last_);
+            last_ = locator;
             locators_.push(locator);
         }
         size_t rows() const { return locators_.size(); }
+        // Whether every row came after the one before it by locator.
+        bool inLocatorOrder() const { return inLocatorOrder_; }
         // With the order's own four bytes a row.
         qint64 bytes() const
         {
@@ -1511,13 +1717,91 @@ private:
         std::vector<SortColumnBuilder> builders_;
         Locators locators_;
         size_t size_ = 0;
+        qint64 last_ = 0;
+        bool inLocatorOrder_ = true;
     };
 
-    // Rows asked for before any visit: one pass over what the order reads.
+    // Rows asked for before any visit: one pass over what the order reads,
+    // or over the groups.
     void ensureOrdered() const
     {
-        if (!ordered_)
-            orderWithin(std::numeric_limits<qint64>::max());
+        if (ordered_)
+            return;
+        if (streamed_ && visitGroups([](int, const QVariantList&) {}))
+            return;
+        orderWithin(std::numeric_limits<qint64>::max());
+    }
+
+    // One row of the table as a pass reads it, and where it came.
+    struct PassedRow {
+        QVariantList values;
+        std::vector<platform::SortKey> keys;
+        qint64 locator = 0;
+        int place = 0;
+    };
+
+    // The rows of one group of the first key put in order (ties in the
+    // table's order), each handed on; `group` is left empty.
+    static void handOnInOrder(std::vector<PassedRow>& group, const GridKeys& keys, const std::function<void(PassedRow&)>& on)
+    {
+        std::vector<size_t> order(group.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return keys.compare(group[a].keys, group[b].keys, 1) < 0; });
+        for (const size_t i : order)
+            on(group[i]);
+        group.clear();
+    }
+
+    // The pass over a table that gives its rows grouped by the first key:
+    // read straight through, each group put in order as it ends, the rows
+    // handed on in the report's order and their locators kept in it. False,
+    // holding nothing more, where the table no longer gives them so; rows
+    // handed on till then are to be forgotten.
+    bool visitGroups(const Visit& each) const
+    {
+        const int width = int(columns_.size());
+        GridKeys keys(keysAmong(columns_, orderNames_, layout_));
+        Locators order;
+        order.reserve(size_t(size_));
+        std::vector<int> places;
+        places.reserve(size_t(size_));
+        std::vector<PassedRow> group;
+        int visited = 0;
+        int place = 0;
+        bool grouped = true;
+        const auto handOn = [&](PassedRow& row) {
+            order.push(row.locator);
+            places.push_back(row.place);
+            each(visited++, row.values);
+        };
+        db_.scan(select_, {}, [&](const QSqlQuery& q) {
+            if (!grouped)
+                return;
+            PassedRow row;
+            row.values.reserve(width);
+            for (int c = 0; c < width; ++c)
+                row.values << q.value(c);
+            row.locator = q.value(width).toLongLong();
+            row.place = place++;
+            keys.keysOf(row.values, row.keys);
+            if (!group.empty()) {
+                const PassedRow& last = group.back();
+                const int byFirst = keys.compareAt(0, last.keys.front(), row.keys.front());
+                grouped = row.locator > last.locator && byFirst <= 0 && group.size() < size_t(kRowsPerRead);
+                if (grouped && byFirst < 0)
+                    handOnInOrder(group, keys, handOn);
+            }
+            group.push_back(std::move(row));
+        });
+        if (!grouped)
+            return false;
+        handOnInOrder(group, keys, handOn);
+        order_ = std::move(order);
+        visitedAt_ = std::move(places);
+        passInLocatorOrder_ = true;
+        ordered_ = true;
+        return true;
     }
 
     // The order from one pass over what it reads; false, holding nothing,
@@ -1554,6 +1838,7 @@ private:
         ordering.locators().arrange(order);
         order_ = std::move(ordering.locators());
         visitedAt_ = std::move(order);
+        passInLocatorOrder_ = ordering.inLocatorOrder();
         ordered_ = true;
     }
 
@@ -1563,90 +1848,39 @@ private:
     QStringList orderNames_;   // what the order reads
     QString select_;
     QString orderSelect_;
+    QString table_;
     int size_ = 0;
-    bool inOrder_ = false;   // ordered before any pass
+    bool inOrder_ = false;   // ordered before any pass, or passed in order
+    bool streamed_ = false;  // grouped by the first key, put in order on the pass
+    std::pair<qint64, qint64> firstGroup_{0, -1};  // the locators of the first group's first and last rows
     mutable bool ordered_ = false;
     mutable Locators order_;             // the rows' locators in the report's order
     mutable std::vector<int> visitedAt_;  // the rows as the last pass numbered them, in that order
+    mutable bool passInLocatorOrder_ = false;  // that pass gave them in the order of their locators
 };
 
 // Whether rows come in the order rowOrder gives: each row's keys against
-// the last row's, compared as rowOrder compares them (texts in pinyin, ties
-// by code point). Rows equal on every key may come in any order among
-// themselves: both orders put them in the table's.
+// the last row's, compared as rowOrder compares them. Rows equal on every
+// key may come in any order among themselves: both orders put them in the
+// table's.
 class OrderCheck {
 public:
-    explicit OrderCheck(std::vector<std::pair<int, bool>> keys)
-        : keys_(std::move(keys)), collator_(platform::pinyinCollator()), last_(keys_.size()), current_(keys_.size()),
-          known_(keys_.size())
-    {
-    }
+    explicit OrderCheck(std::vector<std::pair<int, bool>> keys) : keys_(std::move(keys)) {}
 
     // False when the row belongs before the one checked last.
     bool follows(const QVariantList& values)
     {
-        bool decided = first_;
-        for (size_t k = 0; k < keys_.size(); ++k) {
-            const int at = keys_[k].first;
-            current_[k] = keyOf(k, at < values.size() ? values.at(at) : QVariant());
-            if (decided)
-                continue;
-            const int order = compare(last_[k], current_[k]);
-            if (order != 0) {
-                if (keys_[k].second ? order < 0 : order > 0)
-                    return false;
-                decided = true;
-            }
-        }
+        keys_.keysOf(values, current_);
+        if (!first_ && keys_.compare(last_, current_, 0) > 0)
+            return false;
         std::swap(last_, current_);
         first_ = false;
         return true;
     }
 
 private:
-    // Keyed once per distinct value while they are few: a long report
-    // repeats its names and dates.
-    const platform::SortKey& keyOf(size_t k, const QVariant& value)
-    {
-        const QString* text = textIn(value);
-        if (!text) {
-            scratch_ = platform::sortKeyOf(value);
-            return scratch_;
-        }
-        QHash<QString, platform::SortKey>& known = known_[k];
-        auto found = known.constFind(*text);
-        if (found == known.cend()) {
-            if (known.size() >= 4096)
-                known.clear();
-            found = known.insert(*text, platform::sortKeyOf(*text));
-        }
-        return *found;
-    }
-
-    int compare(const platform::SortKey& a, const platform::SortKey& b) const
-    {
-        if (a.kind != b.kind)
-            return a.kind < b.kind ? -1 : 1;
-        switch (a.kind) {
-        case platform::SortKind::Empty:
-            return 0;
-        case platform::SortKind::Number:
-        case platform::SortKind::Date:
-            return a.value < b.value ? -1 : (b.value < a.value ? 1 : 0);
-        case platform::SortKind::Text:
-            break;
-        }
-        if (a.text == b.text)
-            return 0;
-        const int byPinyin = collator_.compare(a.text, b.text);
-        return byPinyin != 0 ? byPinyin : codePointCompare(a.text, b.text);
-    }
-
-    std::vector<std::pair<int, bool>> keys_;
-    QCollator collator_;
+    GridKeys keys_;
     std::vector<platform::SortKey> last_, current_;
-    std::vector<QHash<QString, platform::SortKey>> known_;
-    platform::SortKey scratch_;
     bool first_ = true;
 };
 
@@ -1811,7 +2045,7 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
     const int size = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     auto here = std::make_shared<SortedHereRows>(db, table, readColumns(columns, layout), orderColumns(columns, layout),
                                                  layout, size);
-    if (size <= limits.sortedOnThePassUpTo || here->orderFirst(limits.orderedFirstUpTo))
+    if (size <= limits.sortedOnThePassUpTo || here->streamGroups(limits.orderedFirstUpTo) || here->orderFirst(limits.orderedFirstUpTo))
         return here;
     here.reset();
     return std::make_shared<DatabaseOrderedRows>(db, table, columns, layout, size);
