@@ -141,7 +141,7 @@ void NoticePublishingWindow::buildLayout()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addLayout(body, 1);
-    setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; } QLineEdit:focus { background: #EFEFEF; }"));
+    setStyleSheet(common::kEntryFieldStyle);
     resize(944, 673);
 }
 

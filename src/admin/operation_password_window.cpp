@@ -100,7 +100,7 @@ void OperationPasswordWindow::buildLayout()
     layout->addWidget(grid_, 1);
     layout->addWidget(new QLabel(QStringLiteral("注：1.操作功能名称只能在下拉框中选择，不能自行设置")));
     layout->addWidget(new QLabel(QStringLiteral("2.给用户操作后，为了确保数据安全，请更改这里的操作密码")));
-    setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; } QLineEdit:focus { background: #EFEFEF; }"));
+    setStyleSheet(common::kEntryFieldStyle);
     resize(600, 480);
 }
 

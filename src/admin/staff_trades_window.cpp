@@ -81,7 +81,7 @@ void StaffTradesWindow::buildLayout()
     layout->addWidget(grid_, 1);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; } QLineEdit:focus { background: #EFEFEF; }"));
+    setStyleSheet(common::kEntryFieldStyle);
     resize(420, 460);
 }
 

@@ -193,7 +193,7 @@ void UserManagementWindow::buildLayout()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(exitBar);
     layout->addWidget(splitter, 1);
-    setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; } QLineEdit:focus { background: #EFEFEF; }"));
+    setStyleSheet(common::kEntryFieldStyle);
     resize(1380, 840);
 
     connect(userButtons_[Add], &QAction::triggered, this, &UserManagementWindow::addUser);

@@ -111,7 +111,7 @@ void PartyWindow::build()
     layout->addWidget(new QLabel(QStringLiteral("合同主体列表：")));
     layout->addWidget(list_, 1);
     layout->addWidget(note);
-    setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; } QLineEdit:focus { background: #EFEFEF; }"));
+    setStyleSheet(common::kEntryFieldStyle);
     resize(1000, 620);
 }
 

@@ -26,5 +26,8 @@ extern "C" Q_DECL_EXPORT void quarrow_cost_chart_draw(QWidget* view, const QStri
     for (qsizetype i = 0; i < labels->size() && i < values->size(); ++i)
         series->append(labels->at(i), values->at(i));
     chart->addSeries(series);
+    // Eight shares side by side leave each label an eighth of the width,
+    // cut to "大材支出:0…"; one under the other, each has its whole line.
+    chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->setVisible(true);
 }

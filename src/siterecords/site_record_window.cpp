@@ -373,6 +373,9 @@ void SiteRecordWindow::save()
         return;
     }
     afterStored({QStringLiteral("添加"), QStringLiteral("打印")}, {QStringLiteral("保存"), QStringLiteral("删除")});
+    // The sheet empties either way; without a word the user cannot tell a
+    // stored record from a dropped one.
+    prompter_.tell(kSaved);
 }
 
 void SiteRecordWindow::remove()

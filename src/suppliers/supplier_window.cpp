@@ -168,8 +168,7 @@ void SupplierWindow::buildFrame()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
     layout->addWidget(splitter, 1);
-    setStyleSheet(QStringLiteral("QLineEdit:enabled, QComboBox:enabled { background: #FFFFFF; } "
-                                 "QLineEdit:focus, QComboBox:focus { background: #EFEFEF; }"));
+    setStyleSheet(common::kEntryFieldStyle);
 }
 
 void SupplierWindow::loadSupplierList()

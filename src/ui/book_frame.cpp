@@ -70,8 +70,7 @@ void layOutBookFrame(QDialog& window, const QString& title, const QString& rootK
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(top);
     layout->addWidget(splitter, 1);
-    window.setStyleSheet(QStringLiteral("QLineEdit:enabled, QComboBox:enabled { background: #FFFFFF; } "
-                                        "QLineEdit:focus, QComboBox:focus { background: #EFEFEF; }"));
+    window.setStyleSheet(common::kEntryFieldStyle);
     common::installEnterWalk(&window);
     common::keepCentredOnScreen(window);
 }

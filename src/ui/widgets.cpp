@@ -507,6 +507,30 @@ void EntryGuard::runAgreed(const std::function<void()>& step)
         agreed_ = false;
 }
 
+namespace {
+bool isTextField(const QWidget& w)
+{
+    return qobject_cast<const QLineEdit*>(&w) || qobject_cast<const QComboBox*>(&w)
+        || qobject_cast<const QAbstractSpinBox*>(&w) || qobject_cast<const QPlainTextEdit*>(&w)
+        || qobject_cast<const QTextEdit*>(&w);
+}
+} // namespace
+
+// A closed field takes no press, and the focus would stay in the field the
+// user left: a paste meant for the closed one would land there. A press on a
+// closed field leaves the field before it, so nothing typed next lands.
+void EntryGuard::leaveForClosedField(const QPoint& at)
+{
+    QWidget* hit = window_.childAt(at);
+    for (QWidget* w = hit; w && w != &window_; w = w->parentWidget())
+        if (isTextField(*w)) {
+            if (!w->isEnabled())
+                if (QWidget* focused = window_.focusWidget())
+                    focused->clearFocus();
+            return;
+        }
+}
+
 bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
 {
     if (agreed_)
@@ -522,6 +546,8 @@ bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::Show)
         markUnchangedSoon();
+    if (event->type() == QEvent::MouseButtonPress)
+        leaveForClosedField(static_cast<QMouseEvent*>(event)->position().toPoint());
     if (event->type() == QEvent::Close && window_.isVisible())
         return hold(watched, event);
     if (event->type() == QEvent::KeyPress) {
@@ -601,7 +627,13 @@ void centreOnScreen(QWidget& window)
 void shadeForFocus(QWidget* field, bool focused)
 {
     QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, focused ? QColor(0xEF, 0xEF, 0xEF) : QColor(Qt::white));
+    const auto* line = qobject_cast<QLineEdit*>(field);
+    const QColor open = focused ? QColor(0xEF, 0xEF, 0xEF) : QColor(Qt::white);
+    const QColor shade = line && line->isReadOnly() ? palette.color(QPalette::Window) : open;
+    // (Only the groups of an enabled field: a closed one keeps the grey the
+    // style gives it.)
+    palette.setColor(QPalette::Active, QPalette::Base, shade);
+    palette.setColor(QPalette::Inactive, QPalette::Base, shade);
     field->setPalette(palette);
 }
 

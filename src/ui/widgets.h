@@ -21,6 +21,7 @@ class QEvent;
 class QToolBar;
 class QWidget;
 class QLayout;
+class QPoint;
 class QDialog;
 
 namespace platform { class Prompter; }
@@ -133,6 +134,7 @@ private:
     bool passAgreed(QObject* target, QEvent* event);
     void runAgreed(const std::function<void()>& step);
     void markUnchangedSoon();
+    void leaveForClosedField(const QPoint& at);
 
     QDialog& window_;
     QWidget* panel_;
@@ -181,8 +183,16 @@ void centreOnScreen(QWidget& window);
 // after every resize.
 void keepCentredOnScreen(QWidget& window);
 
-// The field with the focus shows light grey, the others white.
+// The field with the focus shows light grey, the others white; a field that
+// takes no typing (closed, or read-only) keeps the grey of the window
+// around it, as its caption does.
 void shadeForFocus(QWidget* field, bool focused);
+// The same, as the style sheet of a window whose text boxes are coloured by
+// one.
+inline const QString kEntryFieldStyle = QStringLiteral(
+    "QLineEdit, QComboBox { background: #FFFFFF; } "
+    "QLineEdit:focus, QComboBox:focus { background: #EFEFEF; } "
+    "QLineEdit:disabled, QLineEdit:read-only, QComboBox:disabled { background: palette(window); }");
 
 // A focus change the user made himself. The focus coming back from a message
 // box or a drop-down is no new entry into a field: refilling a list then

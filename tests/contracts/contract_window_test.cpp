@@ -15,6 +15,7 @@
 #include "test_registry.h"
 #include "window_driving.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void partyFoundByTheQueryIsChanged();
     void partyFieldsTakeTypingOnlyWithAPartyOpen();
     void textMenuAndItsTransferStrip();
+    void closedFieldLooksClosedAndTakesNoPaste();
 };
 
 void ContractWindowTest::menuRowsOpenTheWindows()
@@ -440,6 +442,38 @@ void ContractWindowTest::textMenuAndItsTransferStrip()
     prompter.expectInform(admin::ContractTextFiles::kRemoteMissing);
     chooseText(window, admin::kDownloadText);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    window.reject();
+}
+
+// The number the register gives takes no typing: it shows grey as its
+// caption does, and a paste after a click on it lands nowhere, not in the
+// field the user was in.
+void ContractWindowTest::closedFieldLooksClosedAndTakesNoPaste()
+{
+    TestDb t;
+    ScriptedPrompter prompter;
+    const common::Session session = user();
+    contracts::PartyWindow window(t.db(), prompter, session, {}, nullptr, [] { return true; });
+    common::guardEntry(window, prompter);
+    showDialog(window);
+    window.command("添加");
+    auto* number = child<QLineEdit>(window, "Txt10");
+    auto* name = child<QLineEdit>(window, "Txt11");
+    const auto background = [](QLineEdit* field) {
+        return field->grab().toImage().pixelColor(field->width() - 4, field->height() / 2);
+    };
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, "Hongda");
+    QCOMPARE(background(name), QColor(0xEF, 0xEF, 0xEF));
+    QVERIFY2(background(number) != QColor(Qt::white), qPrintable(background(number).name()));
+    QCOMPARE(background(number), window.palette().color(QPalette::Window));
+
+    QApplication::clipboard()->setText(QStringLiteral("55建华水泥厂"));
+    QTest::mouseClick(number, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&window),
+                    Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(name->text(), QStringLiteral("Hongda"));
+    QCOMPARE(number->text(), QStringLiteral("FBS001"));
     window.reject();
 }
 

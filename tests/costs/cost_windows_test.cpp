@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -283,6 +285,16 @@ void CostWindowsTest::chartLabelsTheShares()
     QVERIFY(!panel->isVisible());
     clickToolOf(*sheet, "Tobar", "显示分析");
     QVERIFY(panel->isVisible());
+    // Every legend entry shows whole, none cut short.
+    auto* view = qobject_cast<QGraphicsView*>(child<QWidget>(*sheet, "MSChart1"));
+    QVERIFY(view);
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            shown << text->toPlainText();
+    for (const QString& label : sheet->chartLabels())
+        QVERIFY2(shown.contains(label), qPrintable(shown.join(" | ")));
     click(*sheet, "VsNetBut1");
     QVERIFY(!panel->isVisible());
 }

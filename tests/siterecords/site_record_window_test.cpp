@@ -142,6 +142,7 @@ void SiteRecordWindowTest::safetyInspectionAddedPickedSavedAndShown()
     r.typeLines("TxtAq7", QStringLiteral("扣件松动"));
     r.typeLines("TxtAq8", QStringLiteral("限期整改"));
     r.typeLine("TxtAq11", QStringLiteral("王工"));
+    r.prompter.expectInform(SiteRecordWindow::kSaved);
     clickTool(*r.window, "保存");
     QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
     QCOMPARE(text(*r.window, "TxtAq0"), QString());
@@ -163,6 +164,7 @@ void SiteRecordWindowTest::safetyInspectionAddedPickedSavedAndShown()
 
     // A change is written over the same number.
     r.typeLines("TxtAq9", QStringLiteral("已复查"));
+    r.prompter.expectInform(SiteRecordWindow::kSaved);
     clickTool(*r.window, "保存");
     QVERIFY(r.prompter.done());
     QCOMPARE(r.column(QStringLiteral("安全检查记录表"), QStringLiteral("复查意见"), number), QStringLiteral("已复查"));
@@ -352,6 +354,7 @@ void SiteRecordWindowTest::sheetTakesTypingOnlyWhileARecordIsOpen()
     // The unarchived record shown, saved unchanged, shown again and deleted.
     clickCell(r.list(0), 0, 1);
     QVERIFY(takesTyping());
+    r.prompter.expectInform(SiteRecordWindow::kSaved);
     clickTool(*r.window, "保存");
     QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
     QVERIFY(!takesTyping());

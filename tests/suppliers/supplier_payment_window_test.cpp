@@ -544,6 +544,26 @@ private Q_SLOTS:
         QCOMPARE(p.text("TxtFK1"), QStringLiteral("0.00"));
     }
 
+    // The fields stand where they stood, from the first 添加 to the next.
+    void theFieldsStayInPlaceFromOneAddToTheNext()
+    {
+        ProgramWith<BoxPrompter> p;
+        const auto top = [&p] {
+            QWidget* amount = p.child<QWidget>(QStringLiteral("TxtFK1"));
+            return amount->mapTo(p.window.get(), QPoint(0, 0)).y();
+        };
+        p.fillNewPayment(suppliers::kPayable);
+        p.focus(QStringLiteral("TxtFK1"));
+        const int first = top();
+        p.prompter.expectAsk(W::kPrintOffer, false);
+        p.press("保存");
+        QTest::qWait(50);
+        p.press("添加");
+        QTest::qWait(50);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(top(), first);
+    }
+
     // Esc while a payment is being added asks first; after a save there is
     // nothing to lose, and 退出 closes without a word.
     void escapeAsksWhileAddingAndExitAfterSaveIsQuiet()
