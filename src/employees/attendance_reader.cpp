@@ -9,6 +9,19 @@ namespace employees {
 
 namespace {
 
+// The period's bounds, where it has them, as conditions on 日期.
+void limitToPeriod(common::SqlFragment& select, const AttendancePeriod& period)
+{
+    if (period.from.isValid()) {
+        select.sql += QStringLiteral(" AND 日期 >= ?");
+        select.params << period.from;
+    }
+    if (period.to.isValid()) {
+        select.sql += QStringLiteral(" AND 日期 <= ?");
+        select.params << period.to;
+    }
+}
+
 // `keys`: the grouping columns, which lead the select list.
 common::SqlFragment groupedSelect(const QString& keys, const QString& site, const AttendancePeriod& period,
                                   const QString& department, const QString& person)
@@ -25,14 +38,7 @@ common::SqlFragment groupedSelect(const QString& keys, const QString& site, cons
     };
     equal("部门", department);
     equal("姓名", person);
-    if (period.from.isValid()) {
-        select.sql += QStringLiteral(" AND 日期 >= ?");
-        select.params << period.from;
-    }
-    if (period.to.isValid()) {
-        select.sql += QStringLiteral(" AND 日期 <= ?");
-        select.params << period.to;
-    }
+    limitToPeriod(select, period);
     select.sql += QStringLiteral(" GROUP BY ") + keys;
     return select;
 }
@@ -90,18 +96,12 @@ double employeeAttendanceDays(platform::Db& db, const AttendanceKey& key, const 
         return attendanceDays(db, key, period);
     const common::SqlFragment naming = rowsNaming(employee.trimmed(), QStringLiteral("部门"), QStringLiteral("姓名"),
                                                   key.department.trimmed(), key.person.trimmed());
-    QString sql = QStringLiteral("SELECT SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) FROM 员工考勤表 WHERE 工地名称 = ? AND")
-                  + naming.sql;
-    QVariantList params = QVariantList{key.site.trimmed()} + naming.params;
-    if (period.from.isValid()) {
-        sql += QStringLiteral(" AND 日期 >= ?");
-        params << period.from;
-    }
-    if (period.to.isValid()) {
-        sql += QStringLiteral(" AND 日期 <= ?");
-        params << period.to;
-    }
-    return daysOf(db.scalar(sql, params));
+    common::SqlFragment select{
+        QStringLiteral("SELECT SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) FROM 员工考勤表 WHERE 工地名称 = ? AND")
+            + naming.sql,
+        QVariantList{key.site.trimmed()} + naming.params};
+    limitToPeriod(select, period);
+    return daysOf(db.scalar(select.sql, select.params));
 }
 
 std::map<AttendanceKey, double> siteAttendanceDays(platform::Db& db, const QString& site,
