@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/save_protocol.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -25,7 +27,7 @@ public:
     int editMode() const { return editMode_; }
 
     // Said once a trade is written.
-    static inline const QString kSaved = QStringLiteral("保存成功！");
+    static inline const QString kSaved = common::kSaved;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

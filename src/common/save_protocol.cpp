@@ -138,7 +138,12 @@ void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const Af
             prompter.tell(after.waitingNotice);
         return;
     }
-    if (!after.printOffer.isEmpty() && prompter.confirm(after.printOffer) && after.print)
+    if (after.printOffer.isEmpty()) {
+        if (!after.savedNotice.isEmpty())
+            prompter.tell(after.savedNotice);
+        return;
+    }
+    if (prompter.confirm(after.printOffer) && after.print)
         after.print(saved.number);
 }
 

@@ -10,7 +10,8 @@
 //   4. save again with the answers;
 //   5. after the commit: the stored number when it is not the one 添加
 //      showed, the notices, then "保存成功，审核通过后方可打印！" when the
-//      document waits for review, else the print offer.
+//      document waits for review, else the print offer or, where nothing
+//      is printed, the window's notice that it was saved.
 //
 // A refusal or failure is told here; the caller focuses its field.
 //
@@ -35,6 +36,9 @@ namespace common {
 
 class UnsettledWrite;
 
+// Told after a save that counts at once where the entry empties and nothing
+// is printed.
+inline const QString kSaved = QStringLiteral("保存成功！");
 // A print asked for a document that is not yet effective.
 inline const QString kPrintAfterReview = QStringLiteral("审核通过后方可打印！");
 // Told after a save that waits for review, where no print was asked for:
@@ -82,6 +86,10 @@ struct AfterSave {
     QString waitingNotice = kSavedAwaitingReview;         // told when the document waits for review
     QString previewedNumber = {};                         // what 添加 showed a new document; empty: none
     bool previewFailed = false;                           // 添加 read no number to show
+    // Told when the document counts at once and no print is offered, where
+    // the entry empties after the save: without it a stored document looks
+    // like a dropped one. Empty: nothing.
+    QString savedNotice = {};
 };
 
 // Step 5, for a Saved outcome.

@@ -65,7 +65,7 @@ public:
     static inline const QString kAskRegenerate = QStringLiteral("该合同的合同文本已经存在，是否按当前内容重新生成？");
     static inline const QString kTextFailed = QStringLiteral("合同生成失败，请删除该合同重新填写！");
     static inline const QString kAskOpenText = QStringLiteral("合同文本已生成，是否打开该合同文本？");
-    static inline const QString kSaved = QStringLiteral("保存成功！");
+    static inline const QString kSaved = common::kSaved;
     static inline const QString kSavedForReview = QStringLiteral("保存成功，审核通过后合同方可生效！");
 
     enum Column { kColSerial = 0, kColName, kColQuantity, kColPrice, kColUnit, kColAmount, kColRemark, kColumnCount };

@@ -65,6 +65,8 @@ common::DocumentDeclaration noteDeclaration()
     d.listWidths = {1200, 2500, 2500, 3500, 1500, 2500, 1600, 1600, 2000, 1200};
     d.listNote = QStringLiteral("注意：用鼠标双击想要查看的入库单，系统将自动显示该入库单的明细");
     d.saveFailedNotice = {};
+    // A note counts when saved and the entry empties: say that it was stored.
+    d.savedNotice = common::kSaved;
     return d;
 }
 

@@ -10,6 +10,7 @@
 // the store, which checks the fields, the rights, the user's sites and a
 // record changed since it was shown.
 
+#include "common/save_protocol.h"
 #include "siterecords/site_record_store.h"
 #include "ui/printing.h"
 
@@ -81,7 +82,7 @@ class SiteRecordWindow : public QDialog {
     Q_OBJECT
 public:
     static inline const QString kChooseRecord = QStringLiteral("请在左边的信息列表中选择要操作的信息！");
-    static inline const QString kSaved = QStringLiteral("保存成功！");
+    static inline const QString kSaved = common::kSaved;
     static inline const QString kNothingPending =
         QStringLiteral("请先添加记录或在左边的信息列表中选择要修改的记录！");
     static inline const QString kNotStored = QStringLiteral("该记录尚未保存，请保存后再打印！");

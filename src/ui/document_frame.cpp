@@ -334,7 +334,7 @@ void DocumentWindow::save()
     told.number = storedNumber(outcome);
     finishSave(prompter_, told,
                {declaration_.printOffer, [this](const QString&) { printDocument(printNumber_); },
-                declaration_.waitingNotice, previewed, previewFailed});
+                declaration_.waitingNotice, previewed, previewFailed, declaration_.savedNotice});
     applyState(DocumentState::Saved);
     // A document waiting for its review prints only once it is effective:
     // 打印 stays off until it is shown again.

@@ -101,6 +101,7 @@ struct DocumentDeclaration {
     QString listNote;              // under the list
     QString printOffer;            // asked after a save at review level 0
     QString waitingNotice = kSavedAwaitingReview;   // told after a save that waits for review
+    QString savedNotice;           // told after an effective save where printOffer is empty
     QString saveFailedNotice;      // told after a save the store refused or failed
     QString askDelete = QStringLiteral("您确认要删除该条记录吗！");
 };

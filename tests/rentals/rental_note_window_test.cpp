@@ -318,6 +318,8 @@ void RentalNoteWindowTest::newNoteIsSavedAndEmptied()
     QCOMPARE(child<QLineEdit>(*p.window, "Txt1")->text(), p.t->serverToday().toString(Qt::ISODate));
     p.setLine(0, fx::kTube, "6", "根", "5", "30", fx::kStore);
     p.setLine(1, fx::kClamp, "GB", "套", "12", "12", fx::kStore);
+    // The entry empties: only the word says the note was stored.
+    p.prompter.expectInform(common::kSaved);
     clickTool(*p.window, "保存");
     QVERIFY2(p.prompter.done(), qPrintable(p.pending()));
     QCOMPARE(fx::rowsOf(p.t.db(), preview), 2);
