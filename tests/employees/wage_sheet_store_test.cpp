@@ -183,7 +183,7 @@ void WageSheetPayTest::pay_data()
         << "年工资" << 36682.5 << 20.0 << 0.0 << 0.0 << 0.0 << "2010" << "贰仟零壹拾元整";
     QTest::newRow("yearly, half to even") << "年工资" << 36591.25 << 10.0 << 0.0 << 0.0 << 0.0 << "1002"
                                           << "壹仟零贰元整";
-    QTest::newRow("daily, never rounded") << "日工资" << 150.5 << 3.0 << 0.0 << 0.0 << 0.0 << "451.5"
+    QTest::newRow("daily, not rounded to yuan") << "日工资" << 150.5 << 3.0 << 0.0 << 0.0 << 0.0 << "451.5"
                                           << "肆佰伍拾壹点伍元整";
     QTest::newRow("bonus and deductions") << "日工资" << 100.0 << 10.0 << 200.0 << 50.5 << 30.0 << "820.5"
                                           << "捌佰贰拾点伍元整";
