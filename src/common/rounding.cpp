@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace common {
 
@@ -82,6 +83,19 @@ double roundAveragePrice(double value)
 double roundCents(double value)
 {
     return roundDecimals(value, 2);
+}
+
+long long centsOf(double value)
+{
+    // Beyond what a count of cents holds (infinities included) the figure
+    // is as large as can be: never equal to a real amount.
+    constexpr double kMostCents = 9.0e18;
+    const double cents = roundCents(value) * 100;
+    if (std::isnan(cents))
+        return 0;
+    if (std::fabs(cents) >= kMostCents)
+        return cents > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+    return qRound64(cents);
 }
 
 } // namespace common

@@ -26,4 +26,9 @@ double roundAveragePrice(double value);
 // keep their own precision.
 double roundCents(double value);
 
+// The same amount as a whole number of cents, for comparing money: two
+// figures that show alike ("##0.00") are equal, whatever binary noise or
+// tenth of a fen either carries.
+long long centsOf(double value);
+
 } // namespace common

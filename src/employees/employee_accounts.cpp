@@ -23,11 +23,6 @@ namespace {
 const QDate kFirstPeriodStart(2000, 1, 1);
 const QChar kPayKeySeparator = u'|';
 
-qint64 inCents(double amount)
-{
-    return qRound64(amount * 100);
-}
-
 double storedFigure(const QVariant& value)
 {
     return value.isNull() ? 0.0 : value.toDouble();
@@ -183,7 +178,7 @@ Uncounted uncounted(const PayKeys& p, const Settlements& settlements, DatedRows&
             for (const Dated& row : rows[key])
                 if (row.date > from && row.date <= s.date)
                     now += row.amount;
-            if (checked.count(i) && (!held || s.*held) && inCents(now) != inCents(s.*figure)) {
+            if (checked.count(i) && (!held || s.*held) && common::centsOf(now) != common::centsOf(s.*figure)) {
                 if (u.numbers.isEmpty())
                     u.employee = key.first;
                 u.numbers << s.number;
@@ -317,7 +312,7 @@ void refuseWithheldOverDebt(Db& db, const QStringList& keys)
         QStringList negative, over;
         double below = 0, withheld = 0, owed = 0;
         for (const DebtChangeOn& s : history.changes) {
-            if (s.settlement.isEmpty() || inCents(s.amount) == 0)
+            if (s.settlement.isEmpty() || common::centsOf(s.amount) == 0)
                 continue;
             if (s.amount > 0) {
                 negative << s.settlement;
@@ -329,7 +324,7 @@ void refuseWithheldOverDebt(Db& db, const QStringList& keys)
                 if (after(c, s))
                     later += c.amount;
             const double standing = history.now - later;
-            if (inCents(standing) < 0 && over.isEmpty()) {
+            if (common::centsOf(standing) < 0 && over.isEmpty()) {
                 over << s.settlement;
                 withheld = -s.amount;
                 owed = standing - s.amount;

@@ -2,6 +2,7 @@
 
 #include "common/accounts.h"
 #include "common/outcome.h"
+#include "common/rounding.h"
 #include "employees/employee_accounts.h"
 #include "platform/db/db.h"
 
@@ -53,7 +54,7 @@ std::vector<EmployeeRow> employeesNamed(platform::Db& db, const std::vector<Debt
     for (int r = 0; r < rows.size(); ++r)
         found.push_back({platform::textOf(rows.at(r, 0)).trimmed(), platform::textOf(rows.at(r, 1)),
                          platform::textOf(rows.at(r, 2)), platform::textOf(rows.at(r, 3)).trimmed(),
-                         rows.at(r, 4).isNull() ? 0.0 : rows.at(r, 4).toDouble()});
+                         common::roundCents(rows.at(r, 4).isNull() ? 0.0 : rows.at(r, 4).toDouble())});
     return found;
 }
 
@@ -152,10 +153,11 @@ void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& change
 {
     std::vector<DebtHolder> holders;
     std::vector<double> amounts;
+    // A debt is money, kept in cents: what is below a cent moves nothing.
     for (const DebtChange& c : changes)
-        if (c.amount != 0) {
+        if (const double amount = common::roundCents(c.amount); amount != 0) {
             holders.push_back(trimmed(c.holder));
-            amounts.push_back(c.amount);
+            amounts.push_back(amount);
         }
     if (holders.empty())
         return;
@@ -163,6 +165,8 @@ void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& change
     std::map<QString, double> byNumber;
     for (size_t i = 0; i < holders.size(); ++i)
         byNumber[onlyMatch(rows, holders[i], field).number] += amounts[i];
+    for (auto& [number, amount] : byNumber)
+        amount = common::roundCents(amount);
     QString cases;
     QVariantList caseParams, keyParams;
     for (const auto& [number, amount] : byNumber) {

@@ -327,7 +327,7 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
             return refuseRow(*p);
         if (!debt.trimmed().isEmpty() && !common::typedNumber(debt))
             return refuseRow(Refusal(QStringLiteral("欠款金额必须为数字！"), QStringLiteral("debt")));
-        in.debt = common::roundSignificant15(common::typedFigure(debt));
+        in.debt = common::roundCents(common::typedFigure(debt));
         if (auto p = common::numberProblem(in.debt, QStringLiteral("欠款金额"), QStringLiteral("debt"), 0, {true}))
             return refuseRow(*p);
         if (numbers.contains(e.number.trimmed()))

@@ -45,9 +45,10 @@ SingleRowTable fineTable()
     return t;
 }
 
+// A fine is money: kept in cents, as every screen and journal shows it.
 double amountOf(const QString& typed)
 {
-    return common::roundSignificant15(typed.trimmed().toDouble());
+    return common::roundCents(typed.trimmed().toDouble());
 }
 
 // The fine as stored: whom and how its effect charges.
@@ -131,7 +132,8 @@ std::optional<Refusal> FineStore::check(const Fine& f)
     const std::optional<double> amount = common::typedNumber(f.amount, true);
     if (!amount)
         return Refusal(kAmountNotANumber, FF::kAmount);
-    if (*amount <= 0)
+    // Below a cent nothing is fined: the amount is kept in cents.
+    if (common::roundCents(*amount) <= 0)
         return Refusal(kAmountNotPositive, FF::kAmount);
     if (auto problem = common::numberProblem(*amount, QStringLiteral("罚款金额"), FF::kAmount))
         return problem;

@@ -16,7 +16,7 @@ bool paidByTheDay(const QString& wageType)
 double proposedSlipPay(const PayFigures& f)
 {
     const double gross = f.days != 0 && paidByTheDay(f.wageType) ? f.baseWage * f.days : f.baseWage;
-    return common::roundSignificant15(gross + f.bonus - f.repayment - f.deductions);
+    return common::roundCents(gross + f.bonus - f.repayment - f.deductions);
 }
 
 namespace {
@@ -42,14 +42,14 @@ std::optional<double> sheetLinePay(const SheetLineFigures& f)
         gross = wholeYuan(f.baseWage / 365 * f.days);
     else
         return std::nullopt;
-    return common::roundSignificant15(gross - f.repayment + f.bonus - f.deductions);
+    return common::roundCents(gross - f.repayment + f.bonus - f.deductions);
 }
 
 std::optional<double> settlementPayable(const QString& wageType, double baseWage, double days, double debt)
 {
     const QString type = wageType.trimmed();
     if (type == kDailyWage)
-        return common::roundSignificant15(baseWage * days - debt);
+        return common::roundCents(baseWage * days - debt);
     if (type == kMonthlyWage)
         return wholeYuan(baseWage / 30 * days - debt);
     if (type == kYearlyWage)
@@ -59,7 +59,7 @@ std::optional<double> settlementPayable(const QString& wageType, double baseWage
 
 QString wageCapitals(double amount)
 {
-    return common::chineseCapitals(common::plainNumber(common::roundSignificant15(amount))).text
+    return common::chineseCapitals(common::plainNumber(common::roundCents(amount))).text
            + QStringLiteral("元整");
 }
 
@@ -99,6 +99,11 @@ std::optional<double> typedWageFigure(const QString& text)
 double wageFigure(const QString& text)
 {
     return common::roundSignificant15(typedWageFigure(text).value_or(0));
+}
+
+double wageAmount(const QString& text)
+{
+    return common::roundCents(typedWageFigure(text).value_or(0));
 }
 
 } // namespace employees

@@ -34,7 +34,8 @@ struct PayFigures {
 // The base wage times the days for a daily wage with days, else the base
 // wage once (a monthly or yearly wage is not divided by the days); plus the
 // bonus, less the repayment and the deductions. In doubles, left to right,
-// to 15 significant digits; negative when the deductions exceed the pay.
+// kept in cents as every amount of money; negative when the deductions
+// exceed the pay.
 double proposedSlipPay(const PayFigures& figures);
 
 // One line of a batch wage sheet: what its figures pay.
@@ -51,20 +52,20 @@ struct SheetLineFigures {
 // was typed over: the gross for the days by its wage type (a daily wage
 // unrounded; a monthly wage ÷ 30 and a yearly wage ÷ 365 per day, the
 // gross rounded to whole yuan, halves to even), then − 欠款归还 + 奖金 −
-// 扣款, in doubles to 15 significant digits. Nothing for a wage type the
+// 扣款, in doubles, the pay kept in cents. Nothing for a wage type the
 // rules do not know: such a line is paid what is typed.
 std::optional<double> sheetLinePay(const SheetLineFigures& figures);
 
 // What a final wage settlement owes before what was drawn: by its wage
-// type, base wage × days − debt for a daily wage; base ÷ 30 (a monthly
+// type, base wage × days − debt for a daily wage, in cents; base ÷ 30 (a monthly
 // wage) or ÷ 365 (a yearly wage) × days − debt, rounded as a whole to
 // yuan, halves to even. Nothing for a wage type the rules do not know: such
 // a settlement is owed what is typed.
 std::optional<double> settlementPayable(const QString& wageType, double baseWage, double days, double debt);
 
-// The amount in Chinese capitals as slips store it: "点" before a
-// fraction, "元整" after; the empty text (and "元整") for an amount the
-// capitals cannot hold.
+// The amount in Chinese capitals as slips store it, of the amount in
+// cents: "点" before a fraction, "元整" after; the empty text (and "元整")
+// for an amount the capitals cannot hold.
 QString wageCapitals(double amount);
 
 // A month that pay can be for: a four-digit year and a month of 1 to 12.
@@ -81,7 +82,11 @@ QStringList wagePayMonths();
 // must be a number as a whole ("12元" is none).
 std::optional<double> typedWageFigure(const QString& text);
 // The same as stored: a figure that is no number reads 0, to 15
-// significant digits.
+// significant digits. Days and the base wage (a rate per day, month or
+// year) keep that precision.
 double wageFigure(const QString& text);
+// An amount of money typed there (what is paid, withheld, given as bonus
+// or deducted) as stored: as wageFigure, in cents.
+double wageAmount(const QString& text);
 
 } // namespace employees

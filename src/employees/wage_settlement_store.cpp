@@ -55,6 +55,12 @@ double formFigure(const QString& text)
     return common::roundSignificant15(common::typedNumber(text).value_or(0));
 }
 
+// An amount of money typed there: kept in cents, as it is shown.
+double formAmount(const QString& text)
+{
+    return common::roundCents(formFigure(text));
+}
+
 // The employee the settlement names: his number, base wage and wage type.
 struct SettledEmployee {
     QString number;
@@ -117,7 +123,7 @@ double paidInPeriod(Db& db, const DebtHolder& holder, const QDate& from, const Q
             + naming.sql + QStringLiteral(" AND 日期 > ? AND 日期 < ? AND ")
             + review::notRejectedCondition(names::review_kind::kWageSheet),
         QVariantList{holder.site} + naming.params + QVariantList{from, to.addDays(1)});
-    return sum.isNull() ? 0.0 : common::roundSignificant15(sum.toDouble());
+    return sum.isNull() ? 0.0 : common::roundCents(sum.toDouble());
 }
 
 // What his own stored settlement, while effective, took off his debt: a
@@ -144,9 +150,9 @@ enum class OwnEffect { Standing, Reversed };
 double debtToSettle(Db& db, const DebtHolder& holder, const QString& ownNumber, OwnEffect own)
 {
     const double debt = employeeDebt(db, holder).value_or(0);
-    return std::max(0.0, common::roundSignificant15(
-                             own == OwnEffect::Standing ? debt + ownRecordedDebt(db, ownNumber, holder.site, holder.name)
-                                                        : debt));
+    return std::max(0.0, common::roundCents(own == OwnEffect::Standing
+                                                ? debt + ownRecordedDebt(db, ownNumber, holder.site, holder.name)
+                                                : debt));
 }
 
 // Whom the settlement settles: the person the form names, with the number
@@ -202,7 +208,7 @@ double withheldDebt(const SettlementFigures& f, double owed)
     const std::optional<double> pay = settlementPayable(f.wageType, f.baseWage, f.days, 0);
     if (!pay)
         return owed;
-    const double covered = std::max(0.0, common::roundSignificant15(*pay - f.paid));
+    const double covered = std::max(0.0, common::roundCents(*pay - f.paid));
     return std::min(owed, covered);
 }
 
@@ -231,10 +237,10 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     f.debt = withheldDebt(f, f.owed);
     const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
     f.payableByRule = payable.has_value();
-    f.payable = payable.value_or(formFigure(s.payable));
-    f.deduction = formFigure(s.deduction);
-    f.bonus = formFigure(s.bonus);
-    f.amount = common::roundSignificant15(f.payable - f.paid - f.deduction + f.bonus);
+    f.payable = payable.value_or(formAmount(s.payable));
+    f.deduction = formAmount(s.deduction);
+    f.bonus = formAmount(s.bonus);
+    f.amount = common::roundCents(f.payable - f.paid - f.deduction + f.bonus);
     f.capitals = wageCapitals(f.amount);
     return f;
 }

@@ -49,7 +49,7 @@ common::FlatDocuments sheetDocuments(Db& db, const common::Session& session)
 SheetLineFigures figuresOf(const WageSheetLine& line)
 {
     return {line.wageType,         wageFigure(line.baseWage), wageFigure(line.days),
-            wageFigure(line.repayment), wageFigure(line.bonus), wageFigure(line.deductions)};
+            wageAmount(line.repayment), wageAmount(line.bonus), wageAmount(line.deductions)};
 }
 
 struct FigureCell {
@@ -106,7 +106,7 @@ std::optional<Refusal> lineProblem(const WageSheetLine& l, int line)
     }
     // The pay is the rule's whenever the rules know the wage type: a typed
     // figure that disagrees is refused, not stored and booked.
-    if (const std::optional<double> pay = sheetLinePay(figuresOf(l)); pay && *pay != wageFigure(l.amount))
+    if (const std::optional<double> pay = WageSheetStore::payTypedOver(l))
         return Refusal(WageSheetStore::kAmountNotPay.arg(line).arg(common::plainNumber(*pay)), SF::kLines, line);
     using common::TextField;
     return common::firstTextProblem({TextField{l.department, "部门", 30, "lines"},
@@ -227,24 +227,25 @@ QString storedWageType(const WageSheetLine& l)
 QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QString& employee,
                         const common::StoredDocument& stored, const review::ReviewColumns& review)
 {
-    const double amount = wageFigure(l.amount);
+    const double amount = wageAmount(l.amount);
     // A sheet waiting at either level reads 未审核 in both sets.
     const QVariant waiting = review.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     return {stored.number, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.way.trimmed(),
              *common::recognisedDate(s.date), s.bank.trimmed(), s.account.trimmed(), l.department.trimmed(),
-             l.person.trimmed(), wageFigure(l.repayment), storedWageType(l), wageFigure(l.baseWage),
-             wageFigure(l.days), wageFigure(l.bonus), wageFigure(l.deductions), amount, wageCapitals(amount),
+             l.person.trimmed(), wageAmount(l.repayment), storedWageType(l), wageFigure(l.baseWage),
+             wageFigure(l.days), wageAmount(l.bonus), wageAmount(l.deductions), amount, wageCapitals(amount),
              l.voucher.trimmed(), l.remark.trimmed(), stored.maker, waiting, waiting, review.effective,
              review.level, employee};
 }
 
-// Paid from the figures as read, to the 15 digits the cells show them at:
-// the pay a recompute of the cells gives, without reading them back.
+// Paid from the figures as read, to the 15 digits the cells show them at
+// and the debt in cents: the pay a recompute of the cells gives, without
+// reading them back.
 WageSheetLine lineOfEmployee(const QString& department, const QString& person, const QVariant& baseWage,
                              const QString& wageType, double debt, double days)
 {
     const SheetLineFigures figures{wageType, common::roundSignificant15(baseWage.isNull() ? 0.0 : baseWage.toDouble()),
-                                   common::roundSignificant15(days), common::roundSignificant15(debt), 0, 0};
+                                   common::roundSignificant15(days), common::roundCents(debt), 0, 0};
     WageSheetLine l;
     l.department = department;
     l.person = person;
@@ -337,9 +338,12 @@ std::optional<Refusal> WageSheetStore::check(const WageSheet& s)
     return std::nullopt;
 }
 
-std::optional<double> WageSheetStore::linePay(const WageSheetLine& line)
+std::optional<double> WageSheetStore::payTypedOver(const WageSheetLine& line)
 {
-    return sheetLinePay(figuresOf(line));
+    const std::optional<double> pay = sheetLinePay(figuresOf(line));
+    if (!pay || common::centsOf(*pay) == common::centsOf(wageAmount(line.amount)))
+        return std::nullopt;
+    return pay;
 }
 
 void WageSheetStore::recompute(WageSheetLine& line)

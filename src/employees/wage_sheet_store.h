@@ -124,9 +124,9 @@ public:
     // 付款金额 and 大写 of a line from its figures by the pay rules; a line
     // whose wage type the rules do not know keeps both.
     static void recompute(WageSheetLine& line);
-    // What the line's figures pay by the rules; nothing for a wage type
-    // the rules do not know.
-    static std::optional<double> linePay(const WageSheetLine& line);
+    // What the rules pay a line whose typed 付款金额 is not that pay to the
+    // cent; nothing when it is, or when the rules do not know its wage type.
+    static std::optional<double> payTypedOver(const WageSheetLine& line);
 
     // One line per employee of the site not yet paid for that month (by a
     // slip or sheet that was not rejected): his trade, name, wage type and

@@ -233,9 +233,8 @@ void WageSheetWindow::linesEdited()
 // wage type they do not know is paid what is typed.
 QString WageSheetWindow::amountRefusal(int row) const
 {
-    const WageSheetLine line = lineAt(row);
-    const std::optional<double> pay = WageSheetStore::linePay(line);
-    if (!pay || wageFigure(line.amount) == *pay)
+    const std::optional<double> pay = WageSheetStore::payTypedOver(lineAt(row));
+    if (!pay)
         return {};
     return kAmountIsComputed.arg(common::plainNumber(*pay));
 }

@@ -140,9 +140,11 @@ void moveWithheldDebts(Db& db, const platform::Rows& rows, int direction)
 
 // The values of a slip in the column order of the insert (工资编号 and
 // 经办人 excepted); 大写 follows the stored amount, not a stale text box.
+// The money is kept in cents; the base wage, a rate, and the days keep
+// their own precision.
 QVariantList slipValues(const WageSlip& s, const QString& employee)
 {
-    const double amount = wageFigure(s.amount);
+    const double amount = wageAmount(s.amount);
     return {*common::recognisedDate(s.date),
             s.person.trimmed(),
             s.department.trimmed(),
@@ -156,10 +158,10 @@ QVariantList slipValues(const WageSlip& s, const QString& employee)
             s.site.trimmed(),
             s.year.trimmed().toInt(),
             s.month.trimmed().toInt(),
-            wageFigure(s.repayment),
+            wageAmount(s.repayment),
             wageFigure(s.baseWage),
-            wageFigure(s.bonus),
-            wageFigure(s.deductions),
+            wageAmount(s.bonus),
+            wageAmount(s.deductions),
             wageFigure(s.days),
             employee};
 }

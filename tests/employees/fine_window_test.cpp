@@ -94,7 +94,62 @@ private Q_SLOTS:
     void addSaveFindShowPrint();
     void detailReportPrintsItsPeriodAndUser();
     void theSiteArrowPicksAndAFineWaitingForReviewSaysSo();
+    void aFineIsKeptInCents_data();
+    void aFineIsKeptInCents();
 };
+
+// A fine typed to a tenth of a fen is kept in cents: the fine, the debt it
+// charges and the fine shown again from the list say 300.46; below a cent
+// nothing is fined and the amount is refused.
+void FineWindowTest::aFineIsKeptInCents_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");   // empty: refused
+    QTest::newRow("a tenth of a fen up") << "300.456" << "300.46";
+    QTest::newRow("a tenth of a fen down") << "88.004" << "88";
+    QTest::newRow("below a cent") << "0.004" << "";
+}
+
+void FineWindowTest::aFineIsKeptInCents()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    Opened o(names::window::kFines);
+    o.press("添加");
+    o.type("Cmb0", fx::kSite);
+    o.type("Cmb1", fx::kTrade);
+    o.type("Cmb2", QStringLiteral("张三"));
+    o.type("Txt1", QStringLiteral("未戴安全帽"));
+    QTest::keyClicks(o.child<QLineEdit>("Txt2"), typed);
+    auto* way = o.child<QComboBox>("Cmb3");
+    way->setFocus();
+    while (way->currentText() != employees::kFromPay && way->currentIndex() < way->count() - 1)
+        QTest::keyClick(way, Qt::Key_Down);
+    if (kept.isEmpty())
+        o.prompter.expectInform(employees::FineStore::kAmountNotPositive);
+    else
+        o.prompter.expectAsk(employees::FineWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    if (kept.isEmpty()) {
+        QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 罚款表").toInt(), 0);
+        QCOMPARE(o.child<QLineEdit>("Txt2")->text(), typed);
+        QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 0.0);
+        return;
+    }
+    QCOMPARE(o.t->scalar("SELECT 金额 FROM 罚款表").toDouble(), kept.toDouble());
+    QCOMPARE(fx::debtOf(o.t.db(), "YG001"), kept.toDouble());
+
+    o.press("查找");
+    o.click("Button1");
+    auto* list = o.child<QTableWidget>("MSF");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->item(0, 6)->text(), kept);
+    const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(o.child<QLineEdit>("Txt2")->text(), kept);
+}
 
 // The site box's arrow opens the site list as its "..." does; a fine of a
 // reviewing site is saved with the notice that it prints once passed.

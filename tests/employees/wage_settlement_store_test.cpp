@@ -126,6 +126,7 @@ private Q_SLOTS:
     void payableByWageType();
     void paidIsTheWageAndNoSettlementBelowNothing();
     void settlementAmountAndPeriod();
+    void amountsAreKeptInCents();
     void debtAbovePayWithholdsWhatPayCovers_data();
     void debtAbovePayWithholdsWhatPayCovers();
     void typedPayableBelowNothingIsRefused();
@@ -278,6 +279,52 @@ void WageSettlementStoreTest::settlementAmountAndPeriod()
     s.number = QStringLiteral("GzJ240310001");
     s.version = QStringLiteral("as shown");
     QCOMPARE(store.figures(s).lastSettlement, QDate(2000, 1, 1));
+}
+
+// A settlement's money is in cents, computed or read: a day rate with a
+// tenth of a fen, and a debt and a wage drawn stored with one before money
+// was kept in cents. The debt withheld is what he owes to the cent, and
+// once withheld nothing of it is left, nor does its noise hold up a second
+// settlement.
+void WageSettlementStoreTest::amountsAreKeptInCents()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    setWage(t.db(), 150.333, QStringLiteral("日工资"));
+    t->exec("UPDATE 员工表 SET 欠款金额 = 99.996 WHERE 编号 = 'YG001'");
+    for (int day = 1; day <= 11; ++day)
+        addAttendance(t.db(), QDate(2024, 3, day), 1);
+    addWageRow(t.db(), QDate(2024, 3, 5), 200.004, 0);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement s = settlement();
+    s.deduction = QStringLiteral("10.456");
+    const employees::SettlementFigures f = store.figures(s);
+    QCOMPARE(f.owed, 100.0);
+    QCOMPARE(f.debt, 100.0);
+    QCOMPARE(f.paid, 200.0);
+    QCOMPARE(f.payable, 1553.66);   // 150.333 × 11 − 100
+    QCOMPARE(f.deduction, 10.46);
+    QCOMPARE(f.amount, 1343.2);
+    QCOMPARE(f.capitals, QStringLiteral("壹仟叁佰肆拾叁点贰元整"));
+    const QString number = saved(store, s);
+    const platform::Rows rows =
+        t->query("SELECT 欠款金额, 应付金额, 已付金额, 结算扣款, 结算金额, 基本工资 FROM 员工工资结算表 WHERE 编号 = ?", {number});
+    const QList<double> kept{100.0, 1553.66, 200.0, 10.46, 1343.2, 150.333};
+    for (int c = 0; c < kept.size(); ++c)
+        QCOMPARE(rows.at(0, c).toDouble(), kept[c]);
+    QCOMPARE(t->scalar("SELECT 贷方金额 FROM 资金流水表 WHERE 单据编号 = ?", {number}).toDouble(), 1343.2);
+    QCOMPARE(employees::employeeDebt(t.db(), {fx::kSite, fx::kTrade, kPerson}), std::optional<double>(0.0));
+
+    // The next period: nothing owed, nothing withheld, and its save passes
+    // the debt account's rule.
+    for (int day = 1; day <= 3; ++day)
+        addAttendance(t.db(), QDate(2024, 4, day), 1);
+    WageSettlement next = settlement(QStringLiteral("2024-04-30"));
+    const employees::SettlementFigures g = store.figures(next);
+    QCOMPARE(g.owed, 0.0);
+    QCOMPARE(g.payable, 451.0);   // 150.333 × 3, to the cent
+    saved(store, next);
 }
 
 // He owes more than the period pays him: the settlement withholds what the

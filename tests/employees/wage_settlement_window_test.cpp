@@ -144,7 +144,73 @@ private Q_SLOTS:
     void figuresShowBeforeTheSave();
     void debtAbovePayWithholdsWhatPayCovers();
     void reportKeepsEffectiveSettlementsInScope();
+    void moneyIsKeptInCents_data();
+    void moneyIsKeptInCents();
 };
+
+// Money typed to a tenth of a fen, or computed from a day rate that has
+// one, is kept in cents: the figure, 结算金额 computed from it, the journal
+// and the settlement shown again from the list say the same two decimals.
+void WageSettlementWindowTest::moneyIsKeptInCents_data()
+{
+    QTest::addColumn<double>("baseWage");
+    QTest::addColumn<QString>("field");   // empty: nothing typed
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");   // the field afterwards
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("amount");   // 11 days − 100 owed − 200 drawn, with what was typed
+    QTest::newRow("结算扣款") << 150.0 << "Txt6" << "50.456" << "50.46" << "结算扣款" << "50.46" << "1299.54";
+    QTest::newRow("结算奖励金额") << 150.0 << "Txt7" << "300.454" << "300.45" << "结算奖励" << "300.45" << "1650.45";
+    QTest::newRow("应付金额 of a day rate") << 150.333 << "" << "" << "1553.66" << "应付金额" << "1553.66" << "1353.66";
+}
+
+void WageSettlementWindowTest::moneyIsKeptInCents()
+{
+    QFETCH(double, baseWage);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, column);
+    QFETCH(QString, kept);
+    QFETCH(QString, amount);
+    Opened o(names::window::kWageSettlements);
+    o.t->exec("UPDATE 员工表 SET 基本工资 = ? WHERE 编号 = 'YG001'", {baseWage});
+    tickFirstSite(o.prompter);
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb1", fx::kTrade);
+    o.chooseFirst("Cmb2");
+    const QString shownField = field.isEmpty() ? QStringLiteral("Txt4") : field;
+    if (!field.isEmpty())
+        o.keys(field, typed);
+    o.enter("Txt8");
+    QCOMPARE(o.text("Txt8"), amount);
+    o.chooseFirst("Cmb3");
+    o.prompter.expectAsk(employees::WageSettlementWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    const QString number = o.t->scalar("SELECT 编号 FROM 员工工资结算表").toString();
+    QCOMPARE(o.t->scalar("SELECT " + column + " FROM 员工工资结算表").toDouble(), kept.toDouble());
+    QCOMPARE(o.t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), amount.toDouble());
+    QCOMPARE(o.t->scalar("SELECT 贷方金额 FROM 资金流水表 WHERE 单据编号 = ?", {number}).toDouble(), amount.toDouble());
+
+    o.prompter.expectDialog(names::window::kQueryConditions, [](QDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd11")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);
+        return dialog.result();
+    });
+    o.press("查找");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    auto* list = o.child<QTableWidget>("MSH");
+    QCOMPARE(list->rowCount(), 1);
+    const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(o.text("Txt0"), number);
+    QCOMPARE(o.text(shownField), shown);
+    QCOMPARE(o.text("Txt8"), amount);
+}
 
 // 添加 and the site picker, department and employee, the amounts shown as
 // the fields are entered, 扣款 typed, 保存 with the voucher; then 查找

@@ -183,12 +183,16 @@ void WageSheetPayTest::pay_data()
         << "年工资" << 36682.5 << 20.0 << 0.0 << 0.0 << 0.0 << "2010" << "贰仟零壹拾元整";
     QTest::newRow("yearly, half to even") << "年工资" << 36591.25 << 10.0 << 0.0 << 0.0 << 0.0 << "1002"
                                           << "壹仟零贰元整";
-    QTest::newRow("daily, never rounded") << "日工资" << 150.5 << 3.0 << 0.0 << 0.0 << 0.0 << "451.5"
+    QTest::newRow("daily, not rounded to yuan") << "日工资" << 150.5 << 3.0 << 0.0 << 0.0 << 0.0 << "451.5"
                                           << "肆佰伍拾壹点伍元整";
     QTest::newRow("bonus and deductions") << "日工资" << 100.0 << 10.0 << 200.0 << 50.5 << 30.0 << "820.5"
                                           << "捌佰贰拾点伍元整";
     QTest::newRow("no attendance: the balance alone") << "月工资" << 3000.0 << 0.0 << 100.0 << 0.0 << 0.0 << "-100"
                                                       << "负壹佰元整";
+    QTest::newRow("daily, kept in cents") << "日工资" << 150.333 << 11.0 << 0.0 << 0.0 << 0.0 << "1653.66"
+                                          << "壹仟陆佰伍拾叁点陆陆元整";
+    QTest::newRow("a bonus to a tenth of a fen") << "日工资" << 100.0 << 10.0 << 0.0 << 50.456 << 0.0 << "1050.46"
+                                                 << "壹仟零伍拾点肆陆元整";
     QTest::newRow("another type keeps what is typed") << "计件" << 100.0 << 10.0 << 0.0 << 0.0 << 0.0 << "77"
                                                       << "typed";
 }
@@ -233,6 +237,7 @@ private Q_SLOTS:
     void saveAtTheSitesLevel();
     void resaveReplacesLinesAndLedger();
     void withheldRepaymentMovesTheDebt();
+    void moneyIsKeptInCents();
     void failingLineStoresNothing();
     void employeePaidElsewhereIsAskedAbout();
     void slipAndSheetNumbersAreDistinct();
@@ -620,6 +625,39 @@ void WageSheetStoreTest::withheldRepaymentMovesTheDebt()
     QVERIFY(store.remove(s.number, storedSheet(store, s.number).version).ok);
     QCOMPARE(fx::debtOf(t.db(), "YG101"), 500.0);
     QCOMPARE(fx::debtOf(t.db(), "YG109"), 40.0);
+}
+
+// Money is kept in cents: a line paid by the rules from a day rate with a
+// tenth of a fen takes its pay typed to the cent, a line the rules do not
+// pay is paid what is typed to the cent, and a repayment below a cent
+// withholds nothing. The sheet, its capitals and the journal agree.
+void WageSheetStoreTest::moneyIsKeptInCents()
+{
+    TestDb t;
+    addSitesAndPayees(t.db());
+    t->exec("UPDATE 员工表 SET 欠款金额 = 500 WHERE 编号 = 'YG102'");
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    WageSheet s = wageSheet({sheetLine("张三", "1000"), sheetLine("李四", "1000")});
+    s.lines[0].baseWage = "150.333";
+    s.lines[0].days = "11";
+    s.lines[0].amount = "1653.66";
+    s.lines[1].wageType = "计件";
+    s.lines[1].amount = "300.456";
+    s.lines[1].repayment = "0.004";
+    s = savedSheet(store, s);
+    const platform::Rows rows = t->query(
+        "SELECT 支取金额, 大写, 借款归还, 基本工资 FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID", {s.number});
+    QCOMPARE(rows.at(0, 0).toDouble(), 1653.66);
+    QCOMPARE(rows.at(0, 3).toDouble(), 150.333);
+    QCOMPARE(rows.at(1, 0).toDouble(), 300.46);
+    QCOMPARE(textOf(rows.at(1, 1)), QStringLiteral("叁佰点肆陆元整"));
+    QCOMPARE(rows.at(1, 2).toDouble(), 0.0);
+    const QString memo = "|0|员工%1付工资(现金)|现金|" + fx::kSite;
+    QCOMPARE(ledgerAmounts(t.db(), s.number), QStringList({"300.46" + memo.arg("李四"), "1653.66" + memo.arg("张三")}));
+    QCOMPARE(fx::debtOf(t.db(), "YG102"), 500.0);
+    // Shown again, the line is its stored self.
+    QCOMPARE(storedSheet(store, s.number).lines.at(1).amount, QStringLiteral("300.46"));
 }
 
 // A database error on the third of five lines: neither rows nor ledger rows,

@@ -130,7 +130,76 @@ private Q_SLOTS:
     void daysFollowTheChosenEmployee();
     void savedForReviewSaysSoFirst();
     void numberTakenMeanwhileIsToldOnSave();
+    void moneyIsKeptInCents_data();
+    void moneyIsKeptInCents();
 };
+
+// Money typed to a tenth of a fen is kept in cents: the figure typed, the
+// pay proposed from it, the journal and the slip shown again from the list
+// all say the same two decimals. 天数 and 基本工资 are no money.
+void WageSlipWindowTest::moneyIsKeptInCents_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("pay");   // 150 × 25.5 − 500 withheld, with what was typed
+    QTest::newRow("付款金额") << "Txt2" << "300.456" << "支取金额" << "300.46" << "300.46";
+    QTest::newRow("奖金") << "Txt10" << "100.456" << "奖金" << "100.46" << "3425.46";
+    QTest::newRow("扣款 below a cent") << "Txt11" << "0.004" << "扣款" << "0" << "3325";
+}
+
+void WageSlipWindowTest::moneyIsKeptInCents()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, kept);
+    QFETCH(QString, pay);
+    OpenedRegister o;
+    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
+    o.press("添加");
+    o.chooseFirst("Cmb0");
+    o.type("Cmb4", QStringLiteral("2024"));
+    o.type("Cmb5", QStringLiteral("3"));
+    o.enter("TxtDay");
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
+    o.keys(field, typed);
+    if (field != QStringLiteral("Txt2"))
+        o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), field == QStringLiteral("Txt2") ? typed : pay);
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    const QString number = o.t->scalar("SELECT 工资编号 FROM 工资表").toString();
+    QCOMPARE(o.t->scalar("SELECT " + column + " FROM 工资表").toDouble(), kept.toDouble());
+    QCOMPARE(o.t->scalar("SELECT 支取金额 FROM 工资表").toDouble(), pay.toDouble());
+    QCOMPARE(o.t->scalar("SELECT 贷方金额 FROM 资金流水表 WHERE 单据编号 = ?", {number}).toDouble(), pay.toDouble());
+
+    o.prompter.expectDialog(names::window::kQueryConditions, [](QDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd11")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);
+        return dialog.result();
+    });
+    o.press("查找");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    auto* list = o.child<QTableWidget>("MSH");
+    QCOMPARE(list->rowCount(), 1);
+    const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(o.text("Txt0"), number);
+    QCOMPARE(o.text(field), kept);
+    QCOMPARE(o.text("Txt2"), pay);
+}
 
 // At a site whose wages pass a review, 保存 says the slip was saved before
 // it says that it prints once passed, and the panel clears.
