@@ -1,9 +1,10 @@
 #include "employees/attendance_reader.h"
 
+#include "common/find_conditions.h"
 #include "common/rounding.h"
 #include "common/session.h"
-#include "platform/db/db.h"
 #include "employees/employee_debt.h"
+#include "platform/db/db.h"
 
 namespace employees {
 
@@ -12,14 +13,7 @@ namespace {
 // The period's bounds, where it has them, as conditions on 日期.
 void limitToPeriod(common::SqlFragment& select, const AttendancePeriod& period)
 {
-    if (period.from.isValid()) {
-        select.sql += QStringLiteral(" AND 日期 >= ?");
-        select.params << period.from;
-    }
-    if (period.to.isValid()) {
-        select.sql += QStringLiteral(" AND 日期 <= ?");
-        select.params << period.to;
-    }
+    common::addDateRange(select.sql, select.params, period.from, period.to);
 }
 
 // `keys`: the grouping columns, which lead the select list.
@@ -30,14 +24,8 @@ common::SqlFragment groupedSelect(const QString& keys, const QString& site, cons
                                               "AS 天数 FROM 员工考勤表 WHERE 工地名称 = ?")
                                    .arg(keys),
                                {site.trimmed()}};
-    const auto equal = [&](const char* column, const QString& value) {
-        if (value.trimmed().isEmpty())
-            return;
-        select.sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-        select.params << value.trimmed();
-    };
-    equal("部门", department);
-    equal("姓名", person);
+    common::addEqual(select.sql, select.params, "部门", department);
+    common::addEqual(select.sql, select.params, "姓名", person);
     limitToPeriod(select, period);
     select.sql += QStringLiteral(" GROUP BY ") + keys;
     return select;

@@ -1,6 +1,7 @@
 #include "employees/attendance_store.h"
 
 #include "common/document_lines.h"
+#include "common/find_conditions.h"
 #include "common/flat_document.h"
 #include "common/import_store.h"
 #include "common/messages.h"
@@ -371,23 +372,10 @@ AttendanceTotalsAnswer AttendanceStore::totals(const AttendanceFilter& filter)
     QString sql = QStringLiteral("SELECT SUM(出勤), SUM(加班), SUM(事假), SUM(病假) FROM 员工考勤表 WHERE")
                   + scope.sql;
     QVariantList params = scope.params;
-    const auto equal = [&](const char* column, const QString& value) {
-        if (value.trimmed().isEmpty())
-            return;
-        sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-        params << value.trimmed();
-    };
-    equal("工地名称", filter.site);
-    equal("部门", filter.department);
-    equal("姓名", filter.person);
-    if (filter.from.isValid()) {
-        sql += QStringLiteral(" AND 日期 >= ?");
-        params << filter.from;
-    }
-    if (filter.to.isValid()) {
-        sql += QStringLiteral(" AND 日期 <= ?");
-        params << filter.to;
-    }
+    common::addEqual(sql, params, "工地名称", filter.site);
+    common::addEqual(sql, params, "部门", filter.department);
+    common::addEqual(sql, params, "姓名", filter.person);
+    common::addDateRange(sql, params, filter.from, filter.to);
     const platform::Rows rows = db_.query(sql, params);
     const auto sum = [&rows](int column) { return common::roundSignificant15(rows.at(0, column).toDouble()); };
     return {{}, AttendanceTotals{sum(0), sum(1), sum(2), sum(3)}};

@@ -24,6 +24,7 @@
 // commits.
 
 #include "common/session.h"
+#include "platform/db/db.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,7 @@
 #include "employees/fine_store.h"
 
 #include "common/document_lines.h"
+#include "common/find_conditions.h"
 #include "common/fund_ledger.h"
 #include "common/lookups.h"
 #include "common/names.h"
@@ -157,25 +158,12 @@ platform::Rows FineStore::query(const FineQuery& q)
     const common::SqlFragment scope = session_.siteScope();
     QString sql = QStringLiteral("SELECT ") + kListColumns + QStringLiteral(" FROM 罚款表 WHERE") + scope.sql;
     QVariantList params = scope.params;
-    const auto equal = [&](const char* column, const QString& value) {
-        if (value.isEmpty())
-            return;
-        sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-        params << value.trimmed();
-    };
-    equal("工地名称", q.site);
-    equal("部门", q.department);
-    equal("姓名", q.person);
-    equal("付款方式", q.way);
-    equal("经办人", q.maker);
-    if (q.from.isValid()) {
-        sql += QStringLiteral(" AND 日期 >= ?");
-        params << q.from;
-    }
-    if (q.to.isValid()) {
-        sql += QStringLiteral(" AND 日期 < ?");
-        params << q.to.addDays(1);
-    }
+    common::addEqual(sql, params, "工地名称", q.site);
+    common::addEqual(sql, params, "部门", q.department);
+    common::addEqual(sql, params, "姓名", q.person);
+    common::addEqual(sql, params, "付款方式", q.way);
+    common::addEqual(sql, params, "经办人", q.maker);
+    common::addDateRange(sql, params, q.from, q.to);
     return db_.query(sql + QStringLiteral(" ORDER BY 日期, 编号"), params);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/find_conditions.h"
 #include "common/flat_document.h"
 #include "common/messages.h"
 #include "common/number_format.h"
@@ -109,14 +110,7 @@ std::vector<TeamAttendanceRecord> TeamAttendanceStore::records(const QDate& from
     const common::SqlFragment scope = session_.siteScope();
     QString sql = QStringLiteral("SELECT ") + kTeamColumns + QStringLiteral(" FROM 班组考勤表 WHERE") + scope.sql;
     QVariantList params = scope.params;
-    if (from.isValid()) {
-        sql += QStringLiteral(" AND 日期 >= ?");
-        params << from;
-    }
-    if (to.isValid()) {
-        sql += QStringLiteral(" AND 日期 <= ?");
-        params << to;
-    }
+    common::addDateRange(sql, params, from, to);
     const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
     std::vector<TeamAttendanceRecord> found;
     QStringList numbers;

@@ -1,7 +1,8 @@
 #include "finance/money_document_store.h"
 
-#include "common/lookups.h"
 #include "common/document_lines.h"
+#include "common/find_conditions.h"
+#include "common/lookups.h"
 #include <stdexcept>
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
@@ -610,14 +611,7 @@ platform::Rows MoneyDocumentStore::find(const MoneyDocumentQuery& q)
         sql += QStringLiteral(" AND %1 = ?").arg(Db::checkedIdentifier(kind_.person->personColumn));
         params << q.person.trimmed();
     }
-    if (q.from.isValid()) {
-        sql += QStringLiteral(" AND 日期 >= ?");
-        params << q.from;
-    }
-    if (q.to.isValid()) {
-        sql += QStringLiteral(" AND 日期 < ?");
-        params << q.to.addDays(1);
-    }
+    common::addDateRange(sql, params, q.from, q.to);
     return db_.query(sql + QStringLiteral(" ORDER BY 日期, 编号"), params);
 }
 

@@ -10,7 +10,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/work_table.h"
-#include "materials/find_conditions.h"
+#include "common/find_conditions.h"
 #include "platform/db/db.h"
 
 namespace materials {
@@ -20,6 +20,8 @@ using platform::Rows;
 using platform::textOf;
 using common::Refusal;
 using common::Refused;
+using common::addDateRange;
+using common::addEqual;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/find_conditions.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
 #include "common/lookups.h"
@@ -592,14 +593,7 @@ platform::Rows SupplierPaymentStore::query(const PaymentQuery& q)
         sql += QStringLiteral(" AND COALESCE(状态, 0) = 0 AND ") + rejected;
     else if (state == review::kPassed)
         sql += QStringLiteral(" AND 状态 = 1");
-    if (q.from.isValid()) {
-        sql += QStringLiteral(" AND 日期 >= ?");
-        params << q.from;
-    }
-    if (q.to.isValid()) {
-        sql += QStringLiteral(" AND 日期 < ?");
-        params << q.to.addDays(1);
-    }
+    common::addDateRange(sql, params, q.from, q.to);
     const common::SqlFragment scope = session_.siteScope();
     sql += QStringLiteral(" AND") + scope.sql + QStringLiteral(" ORDER BY 日期, 行ID");
     params << scope.params;

@@ -1,6 +1,6 @@
-#include "materials/find_conditions.h"
+#include "common/find_conditions.h"
 
-namespace materials {
+namespace common {
 
 void addEqual(QString& where, QVariantList& params, const char* column, const QString& value)
 {
@@ -22,4 +22,4 @@ void addDateRange(QString& where, QVariantList& params, const QDate& from, const
     }
 }
 
-} // namespace materials
+} // namespace common

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
-namespace materials {
+namespace common {
 
 // " AND column = ?" with the trimmed value, unless it is blank.
 void addEqual(QString& where, QVariantList& params, const char* column, const QString& value);
@@ -16,4 +16,4 @@ void addEqual(QString& where, QVariantList& params, const char* column, const QS
 // end open.
 void addDateRange(QString& where, QVariantList& params, const QDate& from, const QDate& to);
 
-} // namespace materials
+} // namespace common
