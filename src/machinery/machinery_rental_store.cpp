@@ -194,7 +194,15 @@ std::optional<QString> rentalLineAmount(const QString& quantity, const QString& 
     const std::optional<double> n = common::typedNumber(pricedQuantity);
     if (!q || !p || !n)
         return std::nullopt;
-    return common::plainNumber(*q * *p * *n);
+    return common::plainNumber(common::roundCents(*q * *p * *n));
+}
+
+std::optional<double> keptAmount(const QString& typed)
+{
+    const std::optional<double> amount = common::typedNumber(typed);
+    if (!amount)
+        return std::nullopt;
+    return common::roundCents(*amount);
 }
 
 MachineryRentalStore::MachineryRentalStore(Db& db, const common::Session& session)
@@ -271,7 +279,7 @@ void MachineryRentalStore::insertLines(const QString& number, const QString& mak
                         common::roundSignificant15(cellNumber(l.quantity)), l.pricing,
                         common::roundSignificant15(cellNumber(l.price)),
                         common::roundSignificant15(cellNumber(l.pricedQuantity)), common::dateValue(l.start),
-                        common::dateValue(l.end), common::roundSignificant15(cellNumber(l.amount)), 0});
+                        common::dateValue(l.end), common::roundCents(cellNumber(l.amount)), 0});
     common::insertRows(db_, QStringLiteral("设备租赁表"), columns, rows);
 }
 

@@ -86,9 +86,14 @@ struct MachineryRental {
     bool paid() const { return paidFlag.trimmed() == kPaid; }
 };
 
-// A line's rent: quantity × price × pricing units, in that order, as plain
-// text; nothing while a factor is empty or no number.
+// A line's rent: quantity × price × pricing units, in that order, held to
+// the fen as every amount is, as plain text; nothing while a factor is
+// empty or no number.
 std::optional<QString> rentalLineAmount(const QString& quantity, const QString& price, const QString& pricedQuantity);
+
+// A typed amount as it is kept: to the fen (300.456 is 300.46); nothing
+// while the text is no number.
+std::optional<double> keptAmount(const QString& typed);
 
 class MachineryRentalStore {
 public:

@@ -4,6 +4,7 @@
 #include "common/lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "common/rounding.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -180,36 +182,58 @@ QString MachineryRentalWindow::factorsOf(int row) const
            + grid_->text(row, kColPricedQuantity);
 }
 
+// Quietly: the note is no edit, and a shown line whose factors are not yet
+// noted would take a product in place of its stored amount.
 void MachineryRentalWindow::keepFactors(int row)
 {
+    const QSignalBlocker quiet(lines_);
     if (QTableWidgetItem* amount = lines_->item(row, kColAmount))
         amount->setData(kFactorsRole, factorsOf(row));
 }
 
 // A changed factor makes the line's rent again; an amount typed over it
-// stands until then. The total follows every edit and 删除行.
+// stands until then, held to the fen as it will be stored. The total
+// follows every edit and 删除行.
 void MachineryRentalWindow::linesEdited()
 {
     for (int row = 0; row < grid_->lineCount(); ++row) {
         QTableWidgetItem* amount = lines_->item(row, kColAmount);
-        if (!amount || amount->data(kFactorsRole).toString() == factorsOf(row))
+        if (!amount)
             continue;
-        keepFactors(row);
-        if (grid_->text(row, kColMachine).trimmed().isEmpty())
-            continue;
-        if (const std::optional<QString> rent = rentalLineAmount(
-                grid_->text(row, kColQuantity), grid_->text(row, kColPrice), grid_->text(row, kColPricedQuantity)))
-            grid_->setText(row, kColAmount, *rent);
+        if (amount->data(kFactorsRole).toString() != factorsOf(row))
+            proposeAmount(row);
+        holdAmountToTheFen(row);
     }
     showTotal();
 }
 
+void MachineryRentalWindow::proposeAmount(int row)
+{
+    keepFactors(row);
+    if (grid_->text(row, kColMachine).trimmed().isEmpty())
+        return;
+    if (const std::optional<QString> rent = rentalLineAmount(
+            grid_->text(row, kColQuantity), grid_->text(row, kColPrice), grid_->text(row, kColPricedQuantity)))
+        grid_->setText(row, kColAmount, *rent);
+}
+
+// 300.456 typed shows as the 300.46 the save keeps; 300.50 stays as typed.
+void MachineryRentalWindow::holdAmountToTheFen(int row)
+{
+    const QString typed = grid_->text(row, kColAmount);
+    const std::optional<double> kept = keptAmount(typed);
+    if (kept && *kept != common::typedNumber(typed))
+        grid_->setText(row, kColAmount, common::plainNumber(*kept));
+}
+
+// The lines' amounts as kept, each to the fen, added up: what the ledger
+// row of a paid rental books.
 void MachineryRentalWindow::showTotal()
 {
     double total = 0;
     for (int row = 0; row < grid_->lineCount(); ++row)
-        total += common::typedNumber(grid_->text(row, kColAmount)).value_or(0);
-    header_.setText(QStringLiteral("total"), common::plainNumber(total));
+        total += keptAmount(grid_->text(row, kColAmount)).value_or(0);
+    header_.setText(QStringLiteral("total"), common::plainNumber(common::roundCents(total)));
 }
 
 void MachineryRentalWindow::fillHandlers()

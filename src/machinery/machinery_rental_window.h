@@ -73,6 +73,8 @@ private:
     QString factorsOf(int row) const;
     void keepFactors(int row);
     void linesEdited();
+    void proposeAmount(int row);
+    void holdAmountToTheFen(int row);
     void showTotal();
     void fillHandlers();
     MachineryRental rentalOnScreen() const;

@@ -348,7 +348,8 @@ double OwedCalculator::rent(const QString& supplier, const QString& site, const 
 double OwedCalculator::rentOfLine(const QVariantList& line, QDate today)
 {
     const double days = line.value(0).toDate().daysTo(today);
-    const double amount = common::roundSignificant15(line.value(2).toDouble() * line.value(3).toDouble() * days);
+    // Money, held to the fen line by line as the rent settlement prints it.
+    const double amount = common::roundCents(line.value(2).toDouble() * line.value(3).toDouble() * days);
     const QString type = platform::textOf(line.value(1)).trimmed();
     return type == QStringLiteral("租") ? amount : type == QStringLiteral("还") ? -amount : 0;
 }

@@ -109,7 +109,8 @@ public:
     // rule (supplierPayables()).
     std::map<QString, QStringList> paymentsOverOwed(const QStringList& keys);
 
-    // What one rental line adds by `today`: 日期, 业务类型, 总量, 日租金.
+    // What one rental line adds by `today`, to the fen: 日期, 业务类型, 总量,
+    // 日租金.
     static double rentOfLine(const QVariantList& line, QDate today);
 
 private:

@@ -33,7 +33,8 @@ bool charged(const RentLine& line)
 }
 
 // Days from the line's date to the end, less what the discount window
-// covers of them; a line of another kind keeps the days it had.
+// covers of them; a line of another kind keeps the days it had. The
+// amount is money: held to the fen, as the reports print it.
 void chargeLine(RentLine& line, const QDate& end, const std::optional<DiscountWindow>& window)
 {
     if (charged(line)) {
@@ -42,7 +43,7 @@ void chargeLine(RentLine& line, const QDate& end, const std::optional<DiscountWi
             discount = std::min<double>(window->days, line.date.daysTo(window->end));
         line.days = double(line.date.daysTo(end)) - std::max(discount, 0.0);
     }
-    line.amount = common::roundSignificant15(line.total * line.dailyRent * line.days);
+    line.amount = common::roundCents(line.total * line.dailyRent * line.days);
 }
 
 Settlement totalled(std::vector<RentLine> lines, const QDate& end, const std::optional<DiscountWindow>& window)
@@ -72,7 +73,7 @@ Settlement totalled(std::vector<RentLine> lines, const QDate& end, const std::op
     // The couplers that turn are counted whole on the print; nearbyint
     // rounds halves to the even neighbour.
     s.items.back().difference = std::nearbyint(s.items.back().difference);
-    s.amount = common::roundSignificant15(rentedIn - returned);
+    s.amount = common::roundCents(rentedIn - returned);
     s.lines = std::move(lines);
     return s;
 }

@@ -33,7 +33,7 @@ struct RentLine {
     double total = 0;       // 总量 (the summary: the group's summed 总量)
     double dailyRent = 0;   // 日租金
     double days = 0;        // 天数: charged days (a line of another kind keeps its stored value)
-    double amount = 0;      // 总额 = 总量 × 日租金 × 天数
+    double amount = 0;      // 总额 = 总量 × 日租金 × 天数, to the fen
 };
 
 // The part of the discount period that lies in the settlement period. A
@@ -59,7 +59,7 @@ struct ItemTotal {
 
 struct Settlement {
     std::vector<RentLine> lines;   // in the order read, carry-over first
-    double amount = 0;             // rent-in 总额 minus return 总额 (jsje)
+    double amount = 0;             // rent-in 总额 minus return 总额 (jsje), to the fen
     std::vector<ItemTotal> items;  // 钢管, 十字扣件, 对接扣件, 转向扣件, always all four
 };
 

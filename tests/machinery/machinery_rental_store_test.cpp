@@ -40,6 +40,8 @@ class MachineryRentalStoreTest : public QObject {
 private Q_SLOTS:
     void paidRentalBooksTheSumOfItsStoredLines_data();
     void paidRentalBooksTheSumOfItsStoredLines();
+    void amountsAreStoredInCents_data();
+    void amountsAreStoredInCents();
     void ledgerRowFollowsThePaidFlag();
     void deletedLineBooksTheNewSum();
     void failureOnTheLastLineKeepsTheOldRental();
@@ -99,6 +101,36 @@ void MachineryRentalStoreTest::paidRentalBooksTheSumOfItsStoredLines()
     QCOMPARE(loaded.lines[0].spec, QStringLiteral("QTZ40"));
     QCOMPARE(loaded.lines[0].end, QDate(2024, 3, 31));
     QVERIFY(!loaded.settled);
+}
+
+void MachineryRentalStoreTest::amountsAreStoredInCents_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::newRow("paid: the ledger") << "已付";
+    QTest::newRow("unpaid: what the lessor is owed") << "未付";
+}
+
+// Each line's amount is held to the fen before anything adds it up: the
+// ledger books, and the lessor is owed, 100.01 + 200.01, not 300.01.
+void MachineryRentalStoreTest::amountsAreStoredInCents()
+{
+    QFETCH(QString, flag);
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    MachineryRentalStore store(t.db(), session);
+    MachineryRental r = fx::rental(flag);
+    r.lines.resize(2);
+    r.lines[0].price = QStringLiteral("33.3335");
+    r.lines[0].amount = QStringLiteral("100.005");
+    r.lines[1].amount = QStringLiteral("200.005");
+    const QString number = fx::saved(store.save(r));
+    const MachineryRental loaded = *store.load(number);
+    QCOMPARE(loaded.lines[0].amount, QStringLiteral("100.01"));
+    QCOMPARE(loaded.lines[1].amount, QStringLiteral("200.01"));
+    QCOMPARE(loaded.lines[0].price, QStringLiteral("33.3335"));   // a price keeps its precision
+    const double owed = materials::OwedCalculator(t.db(), t->serverToday()).rent(fx::kLessor, fx::kSite);
+    QCOMPARE(flag == machinery::kPaid ? fx::ledgerAmount(t.db(), number) : owed, 300.02);
 }
 
 void MachineryRentalStoreTest::ledgerRowFollowsThePaidFlag()

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void lockAndSettlementLabel_data();
     void lockAndSettlementLabel();
     void addSaveFindShowAndWalk();
+    void amountsAreKeptInCents_data();
+    void amountsAreKeptInCents();
     void reachedFromItsMenu();
 };
 
@@ -290,6 +292,72 @@ void MachineryRentalWindowTest::addSaveFindShowAndWalk()
     clickTool(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(金额) FROM 设备租赁表")).toDouble(), 950.0);
+}
+
+// A rent is money: a product or a typed amount finer than a fen is held to
+// the fen on the line, in the total, in the stored rows and in the ledger,
+// each line rounded before they add up; shown again it reads the same.
+void MachineryRentalWindowTest::amountsAreKeptInCents_data()
+{
+    // Line 1 is 3 × price × 1, typed over when `typed` is given.
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("secondAmount");   // typed, without factors; empty: one line
+    QTest::addColumn<QString>("shown");          // the lines' amounts
+    QTest::addColumn<QString>("total");
+    QTest::newRow("3 × 33.3333") << "33.3333" << "" << "" << "100" << "100";
+    QTest::newRow("typed 300.456") << "100" << "300.456" << "" << "300.46" << "300.46";
+    QTest::newRow("typed 3884.544") << "1000" << "3884.544" << "" << "3884.54" << "3884.54";
+    QTest::newRow("each line to the fen") << "1" << "100.005" << "200.005" << "100.01|200.01" << "300.02";
+}
+
+void MachineryRentalWindowTest::amountsAreKeptInCents()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, typed);
+    QFETCH(QString, secondAmount);
+    QFETCH(QString, shown);
+    QFETCH(QString, total);
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    W window(t.db(), prompter, session, rentalLinks(t.db(), session));
+    showDialog(window);
+    startRental(window);
+    chooseInList(window, "Cmb2", machinery::kPaid);
+    chooseInList(window, "CmbFkFs", QStringLiteral("现金"));
+    auto* grid = lines(window);
+    typeIntoCell(grid, 0, W::kColMachine, QStringLiteral("塔吊"));
+    typeIntoCell(grid, 0, W::kColQuantity, QStringLiteral("3"));
+    typeIntoCell(grid, 0, W::kColPrice, price);
+    typeIntoCell(grid, 0, W::kColPricedQuantity, QStringLiteral("1"));
+    if (!typed.isEmpty())
+        typeIntoCell(grid, 0, W::kColAmount, typed);
+    if (!secondAmount.isEmpty())
+        typeLine(window, 1, QStringLiteral("吊车"), {}, secondAmount);
+    const auto amounts = [grid] {
+        QStringList cells{cell(grid, 0, W::kColAmount)};
+        if (!cell(grid, 1, W::kColMachine).isEmpty())
+            cells << cell(grid, 1, W::kColAmount);
+        return cells.join(u'|');
+    };
+    QCOMPARE(amounts(), shown);
+    QCOMPARE(text(window, "Txt2"), total);
+    clickTool(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const QString number = t->scalar(QStringLiteral("SELECT MIN(编号) FROM 设备租赁表")).toString();
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 金额 FROM 设备租赁表 WHERE 设备名称 = ?"), {QStringLiteral("塔吊")})
+                 .toDouble(),
+             shown.section(u'|', 0, 0).toDouble());
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 单价 FROM 设备租赁表 WHERE 设备名称 = ?"), {QStringLiteral("塔吊")})
+                 .toDouble(),
+             price.toDouble());   // a price keeps its own precision
+    QCOMPARE(fx::ledgerAmount(t.db(), number), total.toDouble());
+    clickTool(window, "查找");
+    openListed(window, 0);
+    QCOMPARE(amounts(), shown);   // a line typed without factors keeps its amount
+    QCOMPARE(text(window, "Txt2"), total);
 }
 
 // The menu row opens the window as registered, over the main window.

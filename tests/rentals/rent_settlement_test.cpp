@@ -63,6 +63,8 @@ private Q_SLOTS:
     void datesAreCheckedNamingTheirField();
     void itemTotalsBelongToOneRun();
     void summaryMergesEqualLines();
+    void amountsAreKeptInCents_data();
+    void amountsAreKeptInCents();
     void balanceList_data();
     void balanceList();
     void balanceEndDefaultsToToday();
@@ -231,6 +233,31 @@ void RentSettlementTest::summaryMergesEqualLines()
     QCOMPARE(rows.at(2, 3).toDouble(), 21.0);
     QCOMPARE(rows.at(3, 3).toDouble(), 17.0);
     QCOMPARE(s.amount, 42 - 13.6 + 10 * 0.01 * 21 + 10 * 0.03 * 21);
+}
+
+void RentSettlementTest::amountsAreKeptInCents_data()
+{
+    QTest::addColumn<bool>("summary");
+    QTest::newRow("detail") << false;
+    QTest::newRow("summary") << true;
+}
+
+// 总额 is money: 1 × 0.0335 × 30 days is 1.005, held as 1.01 on its line,
+// and the settlement adds the lines as held (2.02, not 2.01).
+void RentSettlementTest::amountsAreKeptInCents()
+{
+    QFETCH(bool, summary);
+    TestDb t;
+    fx::addReferenceData(t.db());
+    fx::addLine(t.db(), "2024-03-01", rentals::kRentIn, fx::kTube, 1, 0.0335);
+    fx::addLine(t.db(), "2024-03-01", rentals::kRentIn, fx::kClamp, 1, 0.0335);
+    const common::Session session = fx::user();
+    RentSettlementStore store(t.db(), session);
+    Settlement s;
+    const SettlementRequest r = request("", "2024-03-31");
+    QVERIFY(!(summary ? store.summaryIntoWorkTable(r, &s) : store.settleIntoWorkTable(r, &s)));
+    QCOMPARE(workRows(t.db(), session, QStringLiteral("品名")), (QStringList{"01/租/30/1.01", "01/租/30/1.01"}));
+    QCOMPARE(s.amount, 2.02);
 }
 
 void RentSettlementTest::balanceList_data()

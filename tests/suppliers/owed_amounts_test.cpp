@@ -39,6 +39,17 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(总额) FROM 租赁明细表")).toDouble(), 0.0);
     }
 
+    // Rent is money: 1 × 0.0335 × 30 days is 1.005, owed as 1.01 a line,
+    // as the rent settlement prints each line; two such lines owe 2.02.
+    void eachLinesRentIsOwedToTheFen()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, kWho, QStringLiteral("00010"));
+        for (const char* name : {"钢管", "十字扣件"})
+            fx::addRentalLine(t.db(), kWho, QStringLiteral("租"), 1, 0.0335, kToday.addDays(-30), QString::fromUtf8(name));
+        QCOMPARE(OwedCalculator(t.db(), kToday).rent(kWho, fx::kSite), 2.02);
+    }
+
     // One unpaid line of each kind (100 bulk receipt, 10 bulk direct, 20
     // sundry receipt, 30 sundry direct, 40 fixed asset, 50 haulage, rent 520)
     // and lines that never count: paid, another site, amount 0, a contract.
