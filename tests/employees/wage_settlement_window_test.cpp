@@ -11,6 +11,7 @@
 #include "ui/report_frame.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -195,18 +196,12 @@ void WageSettlementWindowTest::moneyIsKeptInCents()
     QCOMPARE(o.t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), amount.toDouble());
     QCOMPARE(o.t->scalar("SELECT 贷方金额 FROM 资金流水表 WHERE 单据编号 = ?", {number}).toDouble(), amount.toDouble());
 
-    o.prompter.expectDialog(names::window::kQueryConditions, [](QDialog& dialog) {
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd11")), Qt::LeftButton);
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);
-        return dialog.result();
-    });
+    o.prompter.expectDialog(names::window::kQueryConditions, driving::listEverything);
     o.press("查找");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     auto* list = o.child<QTableWidget>("MSH");
     QCOMPARE(list->rowCount(), 1);
-    const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    driving::openListed(list, 0);
     QCOMPARE(o.text("Txt0"), number);
     QCOMPARE(o.text(shownField), shown);
     QCOMPARE(o.text("Txt8"), amount);
@@ -276,19 +271,13 @@ void WageSettlementWindowTest::addComputeSaveFindPrint()
     QVERIFY(o.text("Txt0").isEmpty());
     QVERIFY(!o.tool("打印")->isEnabled() && !o.tool("保存")->isEnabled());
 
-    o.prompter.expectDialog(names::window::kQueryConditions, [](QDialog& dialog) {
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd11")), Qt::LeftButton);
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);
-        return dialog.result();
-    });
+    o.prompter.expectDialog(names::window::kQueryConditions, driving::listEverything);
     o.press("查找");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     auto* list = o.child<QTableWidget>("MSH");
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->item(0, 1)->text(), number);
-    const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    driving::openListed(list, 0);
     QCOMPARE(o.text("Txt0"), number);
     QCOMPARE(o.text("Txt8"), QStringLiteral("1300"));
     QCOMPARE(o.text("Txt6"), QStringLiteral("50"));

@@ -169,19 +169,13 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 支取金额, 状态, 级别) "
             "VALUES ('GZ240405999', ?, '张三', ?, ?, 10, 1, 0)",
             {t->serverToday(), fx::kTrade, fx::kSite});
-    prompter.expectDialog(names::window::kQueryConditions, [](QDialog& dialog) {
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd11")), Qt::LeftButton);
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);
-        return dialog.result();
-    });
+    prompter.expectDialog(names::window::kQueryConditions, driving::listEverything);
     clickTool(*window, "查找");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     auto* list = child<QTableWidget>(*window, "MSF");
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(cell(list, 0, 1), number);
-    const QPoint at = list->visualItemRect(list->item(0, 1)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    driving::openListed(list, 0);
     QCOMPARE(text(*window, "Txt0"), number);
     QCOMPARE(lines->rowCount(), 2);
     QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2348.5"));

@@ -194,4 +194,22 @@ inline QString text(QWidget& window, const char* name)
     return child<QComboBox>(window, name)->currentText();
 }
 
+// The query conditions dialog as a user runs it to list everything: 重置
+// (every date), then 确定.
+inline int listEverything(QDialog& dialog)
+{
+    QTest::mouseClick(child<QPushButton>(dialog, "cmd11"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dialog, "cmd10"), Qt::LeftButton);
+    return dialog.result();
+}
+
+// A listed document opened as its user opens it: a click on its number,
+// then a double click.
+inline void openListed(QTableWidget* list, int row)
+{
+    const QPoint at = list->visualItemRect(list->item(row, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
 } // namespace driving
