@@ -193,17 +193,18 @@ void installPinyinOnSqlite(Db& db)
     }
 }
 
-void installPinyinOnPostgres(Db& db, const QString& sessionSettings)
+Rows installPinyinOnPostgres(Db& db, const QString& sessionSettings)
 {
     const QString settings = sessionSettings.isEmpty() ? QString() : sessionSettings + QStringLiteral(", ");
     const Rows found = db.query(QStringLiteral("SELECT %1EXISTS (%2)").arg(settings, kFindPostgres));
     if (found.at(0, found.columnCount() - 1).toBool())
-        return;
+        return found;
     // Workstations opening a new database at once would race to create it.
     Transaction tx(db);
     db.lockNumber(kCollationLock);
     db.exec(kCreatePostgres);
     tx.commit();
+    return found;
 }
 
 } // namespace platform

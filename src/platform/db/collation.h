@@ -8,6 +8,7 @@ class QVariant;
 namespace platform {
 
 class Db;
+class Rows;
 
 // Chinese names are listed in pinyin order on both backends, the order the
 // grids sort in. A statement asks for it by name:
@@ -49,8 +50,9 @@ bool sortKeyLess(const SortKey& a, const SortKey& b, const QCollator& collator);
 // PostgreSQL keeps an ICU collation in the database, created by the first
 // connection that misses it. Throw DbError when they cannot.
 void installPinyinOnSqlite(Db& db);
-// `sessionSettings`, a select list of set_config calls, is sent with the
-// check for the collation: one round trip for both.
-void installPinyinOnPostgres(Db& db, const QString& sessionSettings = {});
+// `sessionSettings`, a select list (set_config calls, probes), is sent with
+// the check for the collation: one round trip for both, whose row is
+// returned (the check is its last column).
+Rows installPinyinOnPostgres(Db& db, const QString& sessionSettings = {});
 
 } // namespace platform

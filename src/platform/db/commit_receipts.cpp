@@ -30,9 +30,9 @@ QString quoted(const QString& text)
 
 } // namespace
 
-QString readyQuery()
+QString readyProbe()
 {
-    return QStringLiteral("SELECT CASE WHEN to_regclass('提交凭据') IS NULL THEN 0 ELSE 1 END");
+    return QStringLiteral("CASE WHEN to_regclass('提交凭据') IS NULL THEN 0 ELSE 1 END");
 }
 
 QString newSession()

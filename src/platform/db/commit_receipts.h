@@ -12,8 +12,9 @@
 
 namespace platform::commit_receipts {
 
-// Whether the database keeps receipts (its schema has the table).
-QString readyQuery();
+// Whether the database keeps receipts (its schema has the table): 1 or 0,
+// as a select-list expression, asked with the session's first statement.
+QString readyProbe();
 
 // A new random session key (hex) for one connection's receipts.
 QString newSession();

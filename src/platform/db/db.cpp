@@ -447,11 +447,14 @@ bool Db::open()
     try {
         for (const QString& statement : dialect().sessionSetup())
             exec(statement);
-        dialect().installPinyinCollation(*this);
+        // Receipts are kept only where a COMMIT's answer can be lost.
+        const bool answerMayBeLost = !dialect().transactionIdQuery().isEmpty();
+        const QVariant ready =
+            dialect().installPinyinCollation(*this, answerMayBeLost ? commit_receipts::readyProbe() : QString());
         // Made again in the middle of long work: that work goes on unbounded.
         if (d_->longWork > 0)
             d_->liftBounds(*this);
-        d_->receipts = !dialect().transactionIdQuery().isEmpty() && scalar(commit_receipts::readyQuery()).toInt() == 1;
+        d_->receipts = answerMayBeLost && ready.toInt() == 1;
     } catch (const DbError& e) {
         d_->lastError = e.logText();
         d_->connection.close();

@@ -141,12 +141,17 @@ QStringList PostgresDialect::sessionClosing() const
 // the server's threshold for JIT and spent more compiling its five hundred
 // functions than reading the rows.
 //
-// The bounds of server_waits.h ride along in the same round trip.
-void PostgresDialect::installPinyinCollation(Db& db) const
+// The bounds of server_waits.h, and the probe, ride along in the same
+// round trip.
+QVariant PostgresDialect::installPinyinCollation(Db& db, const QString& probe) const
 {
-    installPinyinOnPostgres(db, QStringLiteral("set_config('client_min_messages', 'warning', false), "
-                                               "set_config('work_mem', '32MB', false), set_config('jit', 'off', false), ") +
-                                    postgresSessionSettings(db.waits()));
+    QString settings = QStringLiteral("set_config('client_min_messages', 'warning', false), "
+                                      "set_config('work_mem', '32MB', false), set_config('jit', 'off', false), ")
+                       + postgresSessionSettings(db.waits());
+    if (!probe.isEmpty())
+        settings += QStringLiteral(", ") + probe;
+    const Rows found = installPinyinOnPostgres(db, settings);
+    return probe.isEmpty() ? QVariant() : found.at(0, found.columnCount() - 2);
 }
 
 namespace {

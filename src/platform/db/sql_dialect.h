@@ -31,8 +31,10 @@ public:
     // Statements a connection runs just before the program closes it (its
     // failure changes nothing: the connection closes all the same).
     virtual QStringList sessionClosing() const = 0;
-    // Makes the `pinyin` collation known to a connection just opened.
-    virtual void installPinyinCollation(Db& db) const = 0;
+    // Makes the `pinyin` collation known to a connection just opened, and
+    // returns the value of `probe` (a select-list expression; empty: none,
+    // and no value) read in the same round trip where the dialect sends one.
+    virtual QVariant installPinyinCollation(Db& db, const QString& probe) const = 0;
     // A cheap statement that proves the connection still answers.
     virtual QString versionProbe() const = 0;
     // How far the database's clock is ahead of this machine's, in ms;

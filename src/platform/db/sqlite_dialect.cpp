@@ -42,9 +42,11 @@ QStringList SqliteDialect::sessionClosing() const
     return {QStringLiteral("PRAGMA analysis_limit=400"), QStringLiteral("PRAGMA optimize")};
 }
 
-void SqliteDialect::installPinyinCollation(Db& db) const
+// A statement here is no round trip: the probe goes alone.
+QVariant SqliteDialect::installPinyinCollation(Db& db, const QString& probe) const
 {
     installPinyinOnSqlite(db);
+    return probe.isEmpty() ? QVariant() : db.scalar(QStringLiteral("SELECT ") + probe);
 }
 
 QString SqliteDialect::versionProbe() const

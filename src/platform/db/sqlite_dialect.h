@@ -11,7 +11,7 @@ public:
     void configure(QSqlDatabase& connection, const DbTarget& target) const override;
     QStringList sessionSetup() const override;
     QStringList sessionClosing() const override;
-    void installPinyinCollation(Db& db) const override;
+    QVariant installPinyinCollation(Db& db, const QString& probe) const override;
     QString versionProbe() const override;
     std::optional<qint64> serverClockOffsetMs(Db& db) const override;
 
