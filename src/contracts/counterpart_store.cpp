@@ -12,6 +12,7 @@
 #include "contracts/contract_seam.h"
 #include "contracts/works_settlement_store.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 #include "review/review_kinds.h"
 
 #include <functional>
@@ -280,7 +281,8 @@ LedgerOutcome CounterpartStore::subcontractorLedger(const QString& contract)
     return out;
 }
 
-PayablesSelect payablesSelect(const common::Session& session, const QString& supplier, const QString& site)
+PayablesSelect payablesSelect(const platform::SqlDialect& dialect, const common::Session& session,
+                              const QString& supplier, const QString& site)
 {
     struct Owed {
         const char* table;
@@ -311,10 +313,11 @@ PayablesSelect payablesSelect(const common::Session& session, const QString& sup
     int order = 0;
     const QString zero = QStringLiteral("CAST(0 AS DOUBLE PRECISION)");
     for (const Owed& part : owedParts) {
-        parts << QStringLiteral("SELECT %1 AS 来源, 姓名, 工地名称, COALESCE(SUM(%2), 0) AS 应付, %3 AS 已付 FROM %4 "
-                                "WHERE %5%6 GROUP BY 工地名称, 姓名")
-                     .arg(++order)
-                     .arg(QString::fromUtf8(part.amount), zero, QString::fromUtf8(part.table), part.condition, filter);
+        parts << dialect.plannedApart(
+            QStringLiteral("SELECT %1 AS 来源, 姓名, 工地名称, COALESCE(SUM(%2), 0) AS 应付, %3 AS 已付 FROM %4 "
+                           "WHERE %5%6 GROUP BY 工地名称, 姓名")
+                .arg(++order)
+                .arg(QString::fromUtf8(part.amount), zero, QString::fromUtf8(part.table), part.condition, filter));
         select.params += filterParams;
     }
     // The payments in one pass: those against a settlement and the
@@ -331,11 +334,12 @@ PayablesSelect payablesSelect(const common::Session& session, const QString& sup
                                .arg(open)
                                .arg(order + 2)
                                .arg(order + 3);
-    parts << QStringLiteral("SELECT %1 AS 来源, 姓名, 工地名称, %2 AS 应付, "
-                            "COALESCE(SUM(CASE WHEN %3 THEN 支取金额 END), 0) + COALESCE(SUM(CASE WHEN %4 THEN 支取金额 END), 0) "
-                            "AS 已付 FROM 供应商帐目明细 WHERE %5%6 GROUP BY 工地名称, 姓名 HAVING %1 < %7")
-                 .arg(source, zero, settled, open, review::effectiveCondition(K::kSupplierPayment), filter)
-                 .arg(order + 3);
+    parts << dialect.plannedApart(
+        QStringLiteral("SELECT %1 AS 来源, 姓名, 工地名称, %2 AS 应付, "
+                       "COALESCE(SUM(CASE WHEN %3 THEN 支取金额 END), 0) + COALESCE(SUM(CASE WHEN %4 THEN 支取金额 END), 0) "
+                       "AS 已付 FROM 供应商帐目明细 WHERE %5%6 GROUP BY 工地名称, 姓名 HAVING %1 < %7")
+            .arg(source, zero, settled, open, review::effectiveCondition(K::kSupplierPayment), filter)
+            .arg(order + 3));
     select.params += filterParams;
     // Pairs in the order they first occur: receipts, direct deliveries,
     // settlements, then payments.
@@ -370,7 +374,7 @@ LedgerOutcome CounterpartStore::supplierPayables(const QString& supplier, const 
     // the whole cost.
     Rows rows;
     if (!common::tryDb([&] {
-            const PayablesSelect select = payablesSelect(session_, supplier.trimmed(), site.trimmed());
+            const PayablesSelect select = payablesSelect(db_.dialect(), session_, supplier.trimmed(), site.trimmed());
             // Planned for the user's sites each time, not by the generic
             // plan PostgreSQL keeps for any sites after a fifth run.
             rows = db_.queryPlannedForValues(select.sql, select.params);

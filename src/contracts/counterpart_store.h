@@ -18,7 +18,10 @@
 #include <vector>
 
 namespace common { class Session; }
-namespace platform { class Db; }
+namespace platform {
+class Db;
+class SqlDialect;
+} // namespace platform
 
 namespace contracts {
 
@@ -100,6 +103,7 @@ struct PayablesSelect {
     QString sql;
     QVariantList params;
 };
-PayablesSelect payablesSelect(const common::Session& session, const QString& supplier, const QString& site);
+PayablesSelect payablesSelect(const platform::SqlDialect& dialect, const common::Session& session,
+                              const QString& supplier, const QString& site);
 
 } // namespace contracts

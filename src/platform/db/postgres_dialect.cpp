@@ -396,6 +396,14 @@ QString PostgresDialect::rowLocatorRangeCondition() const
     return QStringLiteral("ctid >= CAST(? AS TID) AND ctid <= CAST(? AS TID)");
 }
 
+// Left to itself the planner hands whole parts of a union to its workers,
+// one each, and the largest table is then read by one process; behind OFFSET
+// 0 a part is its own plan and its table is read by every worker.
+QString PostgresDialect::plannedApart(const QString& select) const
+{
+    return QStringLiteral("SELECT * FROM (%1 OFFSET 0) part").arg(select);
+}
+
 QVariant PostgresDialect::rowLocatorValue(qint64 locator) const
 {
     return QStringLiteral("(%1,%2)").arg(locator / kItemsPerBlock).arg(locator % kItemsPerBlock);

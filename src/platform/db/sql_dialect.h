@@ -134,6 +134,9 @@ public:
     // values, both included (one range scan), and such a value.
     virtual QString rowLocatorRangeCondition() const = 0;
     virtual QVariant rowLocatorValue(qint64 locator) const = 0;
+    // `select`, a grouped part of a UNION ALL, as a part the server plans
+    // by itself, with workers of its own where it has them.
+    virtual QString plannedApart(const QString& select) const = 0;
 
     // Expressions that place a value in the order the grids sort in
     // (platform::SortKey): its kind (0 empty, 1 number, 2 date, 3 text), its

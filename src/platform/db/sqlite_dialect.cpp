@@ -194,6 +194,12 @@ QString SqliteDialect::rowLocatorRangeCondition() const
     return QStringLiteral("rowid >= ? AND rowid <= ?");
 }
 
+// One process reads every part in turn anyway.
+QString SqliteDialect::plannedApart(const QString& select) const
+{
+    return select;
+}
+
 QVariant SqliteDialect::rowLocatorValue(qint64 locator) const
 {
     return locator;

@@ -41,6 +41,7 @@ public:
     QString rowLocatorCondition() const override;
     QVariant rowLocatorList(const std::vector<qint64>& locators) const override;
     QString rowLocatorRangeCondition() const override;
+    QString plannedApart(const QString& select) const override;
     QVariant rowLocatorValue(qint64 locator) const override;
     SortKeyTerms sortKeyTerms(const QString& value) const override;
     SortKeyPlan sortKeyPlan(const QString& column, int valueType) const override;
