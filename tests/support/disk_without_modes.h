@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/user_files.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+// Stands in, for the fixture's life, for a disk whose file system keeps no
+// modes of its own (the tests cannot mount one): every folder shows
+// `folderMode` and every file the same less the execute bits, whatever was
+// asked, as an NTFS or FAT disk shows its mount's dmask; a change of mode
+// is ignored (NTFS) or refused (FAT through FUSE).
+class DiskWithoutModes {
+public:
+    enum class Change { Ignored, Refused };
+
+    DiskWithoutModes(mode_t folderMode, Change change)
+    {
+        folderMode_ = folderMode;
+        platform::FileSystemModes modes;
+        modes.statOf = shownStatus;
+        modes.changeMode = change == Change::Ignored ? ignored : refused;
+        platform::setFileSystemModes(modes);
+    }
+    ~DiskWithoutModes() { platform::setFileSystemModes({}); }
+    DiskWithoutModes(const DiskWithoutModes&) = delete;
+    DiskWithoutModes& operator=(const DiskWithoutModes&) = delete;
+
+private:
+    static int shownStatus(int fd, struct stat* status)
+    {
+        if (::fstat(fd, status) != 0)
+            return -1;
+        const mode_t shown = S_ISDIR(status->st_mode) ? folderMode_ : (folderMode_ & 0666);
+        status->st_mode = (status->st_mode & S_IFMT) | shown;
+        return 0;
+    }
+    static int ignored(int, mode_t) { return 0; }
+    static int refused(int, mode_t)
+    {
+        errno = EPERM;
+        return -1;
+    }
+
+    static inline mode_t folderMode_ = 0755;
+};
