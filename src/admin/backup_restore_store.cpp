@@ -88,14 +88,20 @@ QString placingRefusal(const platform::UserFile& file)
 
 // A backup that stopped half-way on a full disk says so, whatever words
 // the driver or the tool had for it.
-WriteOutcome failedWriting(const platform::DbTarget& target, const QString& driverText, platform::UserFile& part)
+bool filledTheDisk(platform::UserFile& part)
 {
     part.writerFailed();
-    if (part.failure() == platform::UserFileFailure::DiskFull) {
-        qWarning("backup failed: %s", qPrintable(driverText));
+    return part.failure() == platform::UserFileFailure::DiskFull;
+}
+
+// pg_dump or its connection failed: a server not reached is said so, else
+// a full disk.
+WriteOutcome dumpFailed(const platform::DbTarget& target, const QString& driverText, platform::UserFile& part)
+{
+    const WriteOutcome outcome = failedToReach(target, driverText);
+    if (outcome.refusal.message.isEmpty() && filledTheDisk(part))
         return failed(part.problem());
-    }
-    return failedToReach(target, driverText);
+    return outcome;
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -423,13 +429,13 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
             args << QStringLiteral("--format=custom") << QStringLiteral("--file") << part.openName();
             const ToolRun run = runTool(toolFor(QStringLiteral("pg_dump"), target), args, target, part.descriptor());
             if (!run.ok)
-                return failedWriting(target, run.error, part);
+                return dumpFailed(target, run.error, part);
         }
     } catch (const platform::DbError& e) {
-        const WriteOutcome outcome = failedWriting(target, e.logText(), part);
-        if (target.backend == platform::Backend::PostgreSQL || !outcome.refusal.message.isEmpty())
-            return outcome;
-        return failed(common::failureMessage(e));
+        if (target.backend == platform::Backend::PostgreSQL)
+            return dumpFailed(target, e.logText(), part);
+        const QString reason = common::failureMessage(e);
+        return failed(filledTheDisk(part) ? part.problem() : reason);
     }
     if (!part.commit())
         return failed(placingRefusal(part));
