@@ -284,8 +284,8 @@ void UserFilesTest::diskWithoutModesTakesTheFile_data()
             << w.writer << 0755 << DiskWithoutModes::Change::Refused << true;
         // Mounted without a mask: every account may write there. A file
         // that must be new never needs the program's own folder.
-        QTest::addRow("%s on FAT anyone may write (0777)", w.name)
-            << w.writer << 0777 << DiskWithoutModes::Change::Refused << !w.replaces;
+        QTest::addRow("%s on a disk anyone may write (0777)", w.name)
+            << w.writer << 0777 << DiskWithoutModes::Change::Ignored << !w.replaces;
     }
 }
 
