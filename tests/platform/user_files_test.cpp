@@ -21,6 +21,9 @@
 
 #include <optional>
 
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +39,23 @@ enum class Obstacle { FullDisk, FolderNotWritable, PathTooLong };
 Q_DECLARE_METATYPE(Writer)
 Q_DECLARE_METATYPE(Obstacle)
 Q_DECLARE_METATYPE(DiskWithoutModes::Change)
+
+namespace {
+
+// Whom a share's group (gid=) lets write beside the user.
+enum class ShareGroup { None, UsersOwn, Others };
+
+// The user's own group: named as he is, no one else in it.
+bool hasGroupOfHisOwn()
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    const group* own = user ? ::getgrgid(user->pw_gid) : nullptr;
+    return own && std::strcmp(own->gr_name, user->pw_name) == 0 && !own->gr_mem[0];
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ShareGroup)
 
 namespace {
 
@@ -276,16 +296,23 @@ void UserFilesTest::diskWithoutModesTakesTheFile_data()
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<DiskWithoutModes::Change>("change");
+    QTest::addColumn<ShareGroup>("group");
     QTest::addColumn<bool>("written");
+    using Change = DiskWithoutModes::Change;
     for (const WriterCase& w : kWriters) {
         QTest::addRow("%s on NTFS (0755, changes ignored)", w.name)
-            << w.writer << 0755 << DiskWithoutModes::Change::Ignored << true;
+            << w.writer << 0755 << Change::Ignored << ShareGroup::None << true;
         QTest::addRow("%s on FAT through FUSE (0755, changes refused)", w.name)
-            << w.writer << 0755 << DiskWithoutModes::Change::Refused << true;
-        // Mounted without a mask: every account may write there. A file
-        // that must be new never needs the program's own folder.
+            << w.writer << 0755 << Change::Refused << ShareGroup::None << true;
+        QTest::addRow("%s on a share of the user's own group (0775)", w.name)
+            << w.writer << 0775 << Change::Refused << ShareGroup::UsersOwn << true;
+        // Mounted without a mask, or for a group of several: other
+        // accounts may write there. A file that must be new never needs
+        // the program's own folder.
         QTest::addRow("%s on a disk anyone may write (0777)", w.name)
-            << w.writer << 0777 << DiskWithoutModes::Change::Ignored << !w.replaces;
+            << w.writer << 0777 << Change::Ignored << ShareGroup::None << !w.replaces;
+        QTest::addRow("%s on a share of a group of others (0775)", w.name)
+            << w.writer << 0775 << Change::Ignored << ShareGroup::Others << !w.replaces;
     }
 }
 
@@ -297,13 +324,17 @@ void UserFilesTest::diskWithoutModesTakesTheFile()
     QFETCH(Writer, writer);
     QFETCH(int, folderMode);
     QFETCH(DiskWithoutModes::Change, change);
+    QFETCH(ShareGroup, group);
     QFETCH(bool, written);
+    if (group == ShareGroup::UsersOwn && !hasGroupOfHisOwn())
+        QSKIP("the account has no group of its own");
+    const gid_t gid = group == ShareGroup::UsersOwn ? ::getegid() : group == ShareGroup::Others ? 65534 : gid_t(-1);
     QTemporaryDir dir;
     const QString target = dir.filePath("导出");
     QString error;
     bool wrote = false;
     {
-        const DiskWithoutModes disk(mode_t(folderMode), change);
+        const DiskWithoutModes disk(mode_t(folderMode), change, gid);
         wrote = write(writer, target, &error);
     }
     QVERIFY2(wrote == written, qPrintable(error));

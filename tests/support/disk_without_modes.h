@@ -8,15 +8,17 @@
 // Stands in, for the fixture's life, for a disk whose file system keeps no
 // modes of its own (the tests cannot mount one): every folder shows
 // `folderMode` and every file the same less the execute bits, whatever was
-// asked, as an NTFS or FAT disk shows its mount's dmask; a change of mode
-// is ignored (NTFS) or refused (FAT through FUSE).
+// asked, as an NTFS or FAT disk shows its mount's dmask, and as owned by
+// `group` (a share's gid=) when one is given; a change of mode is ignored
+// (NTFS) or refused (FAT through FUSE).
 class DiskWithoutModes {
 public:
     enum class Change { Ignored, Refused };
 
-    DiskWithoutModes(mode_t folderMode, Change change)
+    DiskWithoutModes(mode_t folderMode, Change change, gid_t group = gid_t(-1))
     {
         folderMode_ = folderMode;
+        group_ = group;
         platform::FileSystemModes modes;
         modes.statOf = shownStatus;
         modes.changeMode = change == Change::Ignored ? ignored : refused;
@@ -33,6 +35,8 @@ private:
             return -1;
         const mode_t shown = S_ISDIR(status->st_mode) ? folderMode_ : (folderMode_ & 0666);
         status->st_mode = (status->st_mode & S_IFMT) | shown;
+        if (group_ != gid_t(-1))
+            status->st_gid = group_;
         return 0;
     }
     static int ignored(int, mode_t) { return 0; }
@@ -43,4 +47,5 @@ private:
     }
 
     static inline mode_t folderMode_ = 0755;
+    static inline gid_t group_ = gid_t(-1);
 };
