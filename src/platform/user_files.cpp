@@ -24,6 +24,13 @@ namespace {
 constexpr char kScratchFile[] = "file";
 // What a writer leaves beside a file it makes by name (SQLite's journals).
 constexpr const char* kWritersLeavings[] = {"file-journal", "file-wal", "file-shm"};
+
+void removeWritersLeavings(int scratchFd)
+{
+    for (const char* leaving : kWritersLeavings)
+        if (scratchFd >= 0)
+            ::unlinkat(scratchFd, leaving, 0);
+}
 // Less room than this left on the disk after a writer gave up: the disk
 // was full (every writer's buffer is smaller).
 constexpr unsigned long long kRoomForAWrite = 1024 * 1024;
@@ -212,9 +219,7 @@ UserFile::~UserFile()
 {
     if (scratchFd_ >= 0 && named_ && !placed_)
         ::unlinkat(scratchFd_, kScratchFile, 0);
-    for (const char* leaving : kWritersLeavings)
-        if (scratchFd_ >= 0)
-            ::unlinkat(scratchFd_, leaving, 0);
+    removeWritersLeavings(scratchFd_);
     removeScratchFolder();
     if (fd_ >= 0)
         ::close(fd_);
@@ -384,9 +389,7 @@ bool UserFile::commit()
     // write it could not make here.
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOSYS)
         return failWith(errno);
-    for (const char* leaving : kWritersLeavings)
-        if (scratchFd_ >= 0)
-            ::unlinkat(scratchFd_, leaving, 0);
+    removeWritersLeavings(scratchFd_);
     const bool put = place();
     // A file linked into place keeps its scratch name too; one that could
     // not be placed goes.
