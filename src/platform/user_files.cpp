@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,10 +36,10 @@ void removeWritersLeavings(int scratchFd)
 // was full (every writer's buffer is smaller).
 constexpr unsigned long long kRoomForAWrite = 1024 * 1024;
 
-FileSystemModes& fileSystemModes()
+FileSystemCalls& fileSystem()
 {
-    static FileSystemModes modes;
-    return modes;
+    static FileSystemCalls calls;
+    return calls;
 }
 
 // A group of the user's alone: his own group, bearing his name, in which
@@ -193,7 +194,7 @@ UserFile::UserFile(const QString& path, FileAccess access, ExistingFile existing
             return;
         }
     }
-    fd_ = retried([&] { return ::openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR); });
+    fd_ = retried([&] { return fileSystem().openUnnamed(folderFd_, O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR); });
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system that makes no file without a name (a network share,
         // say): the file is named from the start, in the program's own folder.
@@ -212,7 +213,7 @@ UserFile::UserFile(const QString& path, FileAccess access, ExistingFile existing
     }
     // Writable by its owner through its name under /proc whatever the
     // umask took from it (a disk that keeps no modes has it so already).
-    fileSystemModes().changeMode(fd_, S_IRUSR | S_IWUSR);
+    fileSystem().changeMode(fd_, S_IRUSR | S_IWUSR);
 }
 
 UserFile::~UserFile()
@@ -239,7 +240,7 @@ QString UserFile::heldName()
     if (!named_) {
         if (!makeScratchFolder())
             return {};
-        if (::linkat(AT_FDCWD, procName(fd_).constData(), scratchFd_, kScratchFile, AT_SYMLINK_FOLLOW) != 0) {
+        if (fileSystem().link(AT_FDCWD, procName(fd_).constData(), scratchFd_, kScratchFile, AT_SYMLINK_FOLLOW) != 0) {
             failWith(errno);
             return {};
         }
@@ -302,7 +303,7 @@ bool UserFile::makeScratchFolder()
         // Ours then stays behind where it was moved, empty.
         scratchFd_ = ::openat(folderFd_, scratchName_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat own {};
-        const bool known = scratchFd_ >= 0 && fileSystemModes().statOf(scratchFd_, &own) == 0;
+        const bool known = scratchFd_ >= 0 && fileSystem().statOf(scratchFd_, &own) == 0;
         const bool mine = known && own.st_uid == ::geteuid();
         if (!mine || othersMayWrite(own)) {
             if (mine)
@@ -334,8 +335,10 @@ bool UserFile::nameIsThisFile() const
 }
 
 // Gives the file the chosen name: a file refused there is linked (which
-// never replaces), a replaced one renamed from the program's folder (which
-// replaces whatever bore the name, a link too, never what it led to).
+// never replaces), or on a disk without second names for a file (FAT)
+// renamed so that it never replaces; a replaced one is renamed from the
+// program's folder (which replaces whatever bore the name, a link too,
+// never what it led to).
 bool UserFile::place()
 {
     const auto cannotWrite = [&] {
@@ -346,17 +349,19 @@ bool UserFile::place()
         return failWith(errno);
     };
     if (existing_ == ExistingFile::Refuse) {
-        const int linked = named_ ? ::linkat(scratchFd_, kScratchFile, folderFd_, name_.constData(), 0)
-                                  : ::linkat(AT_FDCWD, procName(fd_).constData(), folderFd_, name_.constData(),
-                                             AT_SYMLINK_FOLLOW);
-        if (linked != 0)
-            return cannotWrite();
-        return true;
+        int linked = named_ ? fileSystem().link(scratchFd_, kScratchFile, folderFd_, name_.constData(), 0)
+                            : fileSystem().link(AT_FDCWD, procName(fd_).constData(), folderFd_, name_.constData(),
+                                                AT_SYMLINK_FOLLOW);
+        if (linked != 0 && named_ && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)) {
+            linked = ::renameat2(scratchFd_, kScratchFile, folderFd_, name_.constData(), RENAME_NOREPLACE);
+            named_ = linked != 0;
+        }
+        return linked == 0 || cannotWrite();
     }
     if (!named_) {
         if (!makeScratchFolder())
             return false;
-        if (::linkat(AT_FDCWD, procName(fd_).constData(), scratchFd_, kScratchFile, AT_SYMLINK_FOLLOW) != 0)
+        if (fileSystem().link(AT_FDCWD, procName(fd_).constData(), scratchFd_, kScratchFile, AT_SYMLINK_FOLLOW) != 0)
             return cannotWrite();
         named_ = true;
     }
@@ -372,9 +377,9 @@ bool UserFile::place()
 void UserFile::giveMode()
 {
     const mode_t mode = access_ == FileAccess::User ? (0666 & ~currentUmask()) : (S_IRUSR | S_IWUSR);
-    fileSystemModes().changeMode(fd_, mode);
+    fileSystem().changeMode(fd_, mode);
     struct stat given {};
-    if (access_ == FileAccess::OwnerOnly && fileSystemModes().statOf(fd_, &given) == 0 && (given.st_mode & 077))
+    if (access_ == FileAccess::OwnerOnly && fileSystem().statOf(fd_, &given) == 0 && (given.st_mode & 077))
         notice_ = QStringLiteral("“%1”已写入，但它所在的磁盘不能设定文件的访问权限，能读取这个磁盘的人都能读取这个文件，"
                                  "请妥善保管这个磁盘！")
                       .arg(path_);
@@ -428,9 +433,14 @@ QString writeFailureText(const QString& path, int error)
     }
 }
 
-void setFileSystemModes(const FileSystemModes& modes)
+int openUnnamedFile(int folder, int flags, mode_t mode)
 {
-    fileSystemModes() = modes;
+    return ::openat(folder, ".", O_TMPFILE | flags, mode);
+}
+
+void setFileSystemCalls(const FileSystemCalls& calls)
+{
+    fileSystem() = calls;
 }
 
 bool writeUserFile(const QString& path, const QByteArray& bytes, FileAccess access, ExistingFile existing,

@@ -110,14 +110,20 @@ inline const QString kUnsafeFolder =
 // path too long.
 QString writeFailureText(const QString& path, int error);
 
-// What the file system says of the modes of the files the program makes.
-// The tests stand in for disks they cannot mount (NTFS showing 0755
-// whatever is asked, FAT through FUSE refusing every change of mode).
-struct FileSystemModes {
+// A file without a name in `folder` (O_TMPFILE).
+int openUnnamedFile(int folder, int flags, mode_t mode);
+
+// The calls by which the file system shows what it keeps: modes, files
+// without a name, second names for a file. The tests stand in for disks
+// they cannot mount (NTFS showing 0755 whatever is asked; FAT through FUSE
+// refusing every change of mode, and with neither of the others).
+struct FileSystemCalls {
     int (*statOf)(int fd, struct stat* status) = ::fstat;
     int (*changeMode)(int fd, mode_t mode) = ::fchmod;
+    int (*openUnnamed)(int folder, int flags, mode_t mode) = openUnnamedFile;
+    int (*link)(int fromFolder, const char* from, int toFolder, const char* to, int flags) = ::linkat;
 };
-void setFileSystemModes(const FileSystemModes& modes);
+void setFileSystemCalls(const FileSystemCalls& calls);
 
 // Writes `bytes` as a new file at path through a UserFile; false with the
 // reason in error.

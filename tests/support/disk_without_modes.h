@@ -10,7 +10,8 @@
 // `folderMode` and every file the same less the execute bits, whatever was
 // asked, as an NTFS or FAT disk shows its mount's dmask, and as owned by
 // `group` (a share's gid=) when one is given; a change of mode is ignored
-// (NTFS) or refused (FAT through FUSE).
+// (NTFS) or refused (FAT through FUSE, which makes no file without a name
+// and no second name for a file either).
 class DiskWithoutModes {
 public:
     enum class Change { Ignored, Refused };
@@ -19,12 +20,16 @@ public:
     {
         folderMode_ = folderMode;
         group_ = group;
-        platform::FileSystemModes modes;
-        modes.statOf = shownStatus;
-        modes.changeMode = change == Change::Ignored ? ignored : refused;
-        platform::setFileSystemModes(modes);
+        platform::FileSystemCalls calls;
+        calls.statOf = shownStatus;
+        calls.changeMode = change == Change::Ignored ? ignored : refused;
+        if (change == Change::Refused) {
+            calls.openUnnamed = noUnnamedFile;
+            calls.link = noSecondName;
+        }
+        platform::setFileSystemCalls(calls);
     }
-    ~DiskWithoutModes() { platform::setFileSystemModes({}); }
+    ~DiskWithoutModes() { platform::setFileSystemCalls({}); }
     DiskWithoutModes(const DiskWithoutModes&) = delete;
     DiskWithoutModes& operator=(const DiskWithoutModes&) = delete;
 
@@ -41,6 +46,16 @@ private:
     }
     static int ignored(int, mode_t) { return 0; }
     static int refused(int, mode_t)
+    {
+        errno = EPERM;
+        return -1;
+    }
+    static int noUnnamedFile(int, int, mode_t)
+    {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    static int noSecondName(int, const char*, int, const char*, int)
     {
         errno = EPERM;
         return -1;
