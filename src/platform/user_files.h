@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Every file the program writes where the user chose (exports, PDFs,
 // filled Word templates, backups, copies of the templates he may edit) is
