@@ -226,41 +226,53 @@ OutKey outKeyOf(const Rows& rows, int i)
     return {text("姓名"), text("工地名称"), text("品名"), text("规格")};
 }
 
-// The materials a write touched (its stored lines and its new ones) walked
-// through their lines in date order, taken in before given back on one
-// day: what is out may never fall below nothing. Under a lock per lessor
-// and site, taken by every write of notes, so two notes written at once
-// (a return and the delete of what it returns) are checked one after the
-// other. One lock, one read.
-void refuseGivingBackMoreThanOut(Db& db, const Rows& stored, const RentalNote* written)
+// The materials a write touched, stored lines and new ones, each with its
+// 1-based line in the note written (0: none there).
+std::map<OutKey, int> touchedMaterials(const Rows& stored, const RentalNote* written)
 {
-    // Only a 租 line gone or a 还 line written can leave less out than before.
-    bool rentInGone = false;
-    for (int i = 0; i < stored.size() && !rentInGone; ++i)
-        rentInGone = textOf(stored.value(i, QStringLiteral("业务类型"))).trimmed() == kRentIn;
-    if (!rentInGone && (!written || written->kind != kGiveBack))
-        return;
-    std::map<OutKey, int> touched;   // the key, and its 1-based line in the note written (0: none)
+    std::map<OutKey, int> touched;
     for (int i = 0; i < stored.size(); ++i)
         touched.try_emplace(outKeyOf(stored, i), 0);
     if (written)
         for (size_t i = 0; i < written->lines.size(); ++i)
             touched[{written->lessor, written->site, written->lines[i].name, written->lines[i].spec}] = int(i) + 1;
+    return touched;
+}
+
+// Only a 租 line gone or a 还 line written can leave less out than before.
+bool mayLeaveLessOut(const Rows& stored, const RentalNote* written)
+{
+    for (int i = 0; i < stored.size(); ++i)
+        if (textOf(stored.value(i, QStringLiteral("业务类型"))).trimmed() == kRentIn)
+            return true;
+    return written && written->kind == kGiveBack;
+}
+
+// The touched materials' lines in date order, taken in before given back on
+// one day: what is out may never fall below nothing. Under a lock per
+// lessor and site that every write of notes takes, so two notes written at
+// once (a return and the delete of what it returns) are checked one after
+// the other. One lock, one read.
+void refuseGivingBackMoreThanOut(Db& db, const Rows& stored, const RentalNote* written)
+{
+    if (!mayLeaveLessOut(stored, written))
+        return;
+    const std::map<OutKey, int> touched = touchedMaterials(stored, written);
+    if (touched.empty())
+        return;
     QStringList pairs;
     QStringList terms;
-    QVariantList params;
+    QVariantList params{kRentIn, kGiveBack};
     for (const auto& [key, line] : touched)
         if (const QString pair = key.lessor + u'|' + key.site; !pairs.contains(pair)) {
             pairs << pair;
             terms << QStringLiteral("(姓名 = ? AND 工地名称 = ?)");
             params << key.lessor << key.site;
         }
-    if (pairs.isEmpty())
-        return;
     pairs.sort();
     db.lockDocuments(QStringLiteral("租赁未还数量"), pairs);
     const Rows lines = db.query(QStringLiteral("SELECT 姓名, 工地名称, 品名, 规格, 日期, 业务类型, 总量 FROM 租赁明细表 "
-                                               "WHERE 业务类型 IN ('租', '还') AND (%1) "
+                                               "WHERE 业务类型 IN (?, ?) AND (%1) "
                                                "ORDER BY 日期, CASE WHEN 业务类型 = ? THEN 0 ELSE 1 END, 行ID")
                                     .arg(terms.join(QStringLiteral(" OR "))),
                                 params << kRentIn);
