@@ -102,6 +102,7 @@ private Q_SLOTS:
     void givenBackIsCreditedAtTheRentTakenIn();
     void nothingIsGivenBackBeyondWhatIsOut_data();
     void nothingIsGivenBackBeyondWhatIsOut();
+    void aReturnAndTheDeleteOfItsRentInAtOnce();
     void workstationsDrawDistinctNumbersAndLoseNoUpdate();
 };
 
@@ -576,6 +577,29 @@ void RentalNoteStoreTest::nothingIsGivenBackBeyondWhatIsOut()
     QCOMPARE(refused.field, QStringLiteral("lines"));
     QCOMPARE(storedLines(t.db()), lines);
     QCOMPARE(bothRows(t.db()), stock);
+}
+
+// A return of all that is out and the delete of its rent-in, at once on
+// two workstations: each alone goes through, together the second to come
+// is refused, and nothing stays given back that was never out.
+void RentalNoteStoreTest::aReturnAndTheDeleteOfItsRentInAtOnce()
+{
+    TestDb t;
+    fx::addReferenceData(t.db());
+    const common::Session session = fx::user();
+    RentalNoteStore first(t.db(), session);
+    const QString rentIn = fx::saved(first.save(fx::note(kRent, {fx::line(fx::kTube, "6", 10)})));
+    const QString version = shown(first, rentIn).version;
+    QString refusals[2];
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        RentalNoteStore store(db, session);
+        refusals[index] = index == 0 ? store.save(fx::note(kBack, {fx::line(fx::kTube, "6", 10)})).refusal.message
+                                     : store.remove(rentIn, version).refusal.message;
+    });
+    QCOMPARE(failures, QStringList(2));
+    QCOMPARE(int(refusals[0].isEmpty()) + int(refusals[1].isEmpty()), 1);
+    // Both notes, or neither when the delete came first.
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 租赁明细表")).toInt(), refusals[1].isEmpty() ? 0 : 2);
 }
 
 void RentalNoteStoreTest::workstationsDrawDistinctNumbersAndLoseNoUpdate()
