@@ -304,13 +304,16 @@ private Q_SLOTS:
     }
 
     // After 刷新 the pickers still show their days, and a date typed into
-    // one reads the figures once the typing pauses, the picker not left;
-    // a settle at once after typing settles the period typed. Chosen unpaid,
-    // then paid again, the settlement gets its payment way and bank back.
+    // one reads the figures, rent to today among them, once the typing
+    // pauses, the picker not left; a settle at once after typing settles
+    // the period typed. Chosen unpaid, then paid again, the settlement gets
+    // its payment way and bank back.
     void typedDatesAfterRefreshReadTheFigures()
     {
         TestDb t;
         setUp(t.db(), 2);
+        t->exec(QStringLiteral("INSERT INTO 租赁明细表(日期, 姓名, 工地名称, 业务类型, 品名, 总量, 日租金) VALUES (?, ?, ?, '租', '钢管', 10, 1)"),
+                {t->serverToday().addDays(-10), kWho, kSite});
         Opened o = Opened::fromMenu(t.db(), "GYSJS");
         press(o.window.get(), "TobarJS", "刷新");
         const QDate today = t->serverToday();
@@ -326,7 +329,8 @@ private Q_SLOTS:
             QTest::keyClicks(picker, QString::number(year));
         };
         typeYear(start, today.year() - 1);
-        QTRY_COMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
+        QTRY_COMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1100"));
+        QCOMPARE(o.text(QStringLiteral("TxtRentTo")), today.toString(Qt::ISODate));
         QCOMPARE(o.text(QStringLiteral("TxtRq0")), today.addYears(-1).toString(Qt::ISODate));
 
         auto* way = o.find<QComboBox>(QStringLiteral("CmbJS2"));
@@ -360,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(common::readDate(stored.at(0, 0)), today.addYears(-1));
         QCOMPARE(common::readDate(stored.at(0, 1)), today.addYears(1));
-        QCOMPARE(stored.at(0, 2).toDouble(), 1000.0);
+        QCOMPARE(stored.at(0, 2).toDouble(), 1100.0);
     }
 
     // A payment waiting for review keeps the site from being chosen.
