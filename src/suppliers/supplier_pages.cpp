@@ -835,6 +835,7 @@ QWidget* SupplierWindow::buildSettlementPage()
     bankAccount_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
     bank_->setReadOnly(true);
     bankAccount_->setReadOnly(true);
+    rentTo_ = common::makeTextBox(QStringLiteral("TxtRentTo"));
     settledOn_ = common::makeDatePicker(QStringLiteral("DTPJS"));
     for (int i = 0; i < 2; ++i) {
         period_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
@@ -981,7 +982,7 @@ void SupplierWindow::querySettlement()
 
 SettlementFields SupplierWindow::settlementFields() const
 {
-    return {cmbJs_, txtJs_, period_, settlementNumber_, bank_, bankAccount_, settledOn_};
+    return {cmbJs_, txtJs_, period_, settlementNumber_, bank_, bankAccount_, settledOn_, rentTo_};
 }
 
 SupplierSettlement SupplierWindow::settlementOnPage() const
