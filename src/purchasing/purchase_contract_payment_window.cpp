@@ -309,7 +309,8 @@ void PurchaseContractPaymentWindow::declareFields()
                        {F::kAmount, txtFk_[2]},    {F::kRemark, txtFk_[7]}, {F::kDate, dtpFk_},
                        {F::kBank, txtFk_[4]},      {F::kAccount, txtFk_[5]}};
     amountBox_ = txtFk_[2];
-    common::declareFigure(*amountBox_, {QStringLiteral("付款金额"), F::kAmount, false, SupplierPaymentStore::kAmountNotPositive});
+    common::declareFigure(*amountBox_,
+                          {QStringLiteral("付款金额"), F::kAmount, false, SupplierPaymentStore::kAmountNotPositive, true});
     settlementBox_ = txtFk_[1];
 }
 

@@ -224,7 +224,7 @@ void SupplierPaymentWindow::declareFields()
                        {F::kAmount, txtFk_[1]},   {F::kRemark, txtFk_[6]}, {F::kDate, dtpFk_},
                        {F::kSettlement, cmdJsbh_}, {F::kBank, txtFk_[3]},   {F::kAccount, txtFk_[4]}};
     amountBox_ = txtFk_[1];
-    common::declareFigure(*amountBox_, {QStringLiteral("支取金额"), F::kAmount});
+    common::declareFigure(*amountBox_, {QStringLiteral("支取金额"), F::kAmount, false, {}, true});
     settlementBox_ = txtFk_[7];
 }
 
