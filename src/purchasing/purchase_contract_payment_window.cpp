@@ -106,6 +106,7 @@ QWidget* PurchaseContractPaymentWindow::buildEntryPanel()
 
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(labSh_);
+    common::keepPlaceWhenHidden(*labSh_);
     layout->addLayout(grid);
     layout->addWidget(review);
     for (const char* note : {"注：1.当添加一个供应商付款时，支取金额将自动显示该供应商可付款的金额。",
