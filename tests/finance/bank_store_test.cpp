@@ -120,8 +120,8 @@ private Q_SLOTS:
     }
 
     // Money is kept to the fen: the record and the list hold what its
-    // journal rows and the report show, new and changed, and so does an
-    // account's opening balance; an amount under a fen is none.
+    // journal rows and the report show, new and changed, and so do an
+    // account's and a site's opening balance; an amount under a fen is none.
     void amountsAreKeptToTheFen()
     {
         TestDb t;
@@ -145,6 +145,8 @@ private Q_SLOTS:
         QVERIFY(store.addAccount({{}, QStringLiteral("6222999"), fx::kBank, QStringLiteral("1000.005")}).saved());
         QCOMPARE(common::fieldText(t->scalar(QStringLiteral("SELECT 帐户余额 FROM 银行帐户 WHERE 帐户 = '6222999'"))),
                  QStringLiteral("1000.01"));
+        QVERIFY(OpeningBalanceStore(t.db(), session).add(fx::kSite, QStringLiteral("-2000.004")).saved());
+        QCOMPARE(common::fieldText(t->scalar(QStringLiteral("SELECT 现金余额 FROM 期初金额表"))), QStringLiteral("-2000"));
     }
 
     // The record and its two rows go together, or nothing goes.
