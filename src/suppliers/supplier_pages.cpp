@@ -503,7 +503,7 @@ QWidget* SupplierWindow::buildPaymentPage()
     txtFk_[6]->setMaxLength(150);
     txtFk_[7]->setReadOnly(true);
     txtFk_[1]->installEventFilter(this);
-    common::declareFigure(*txtFk_[1], {QStringLiteral("支取金额"), payment_field::kAmount});
+    common::declareFigure(*txtFk_[1], {QStringLiteral("支取金额"), payment_field::kAmount, false, {}, true});
     txtFk_[2]->installEventFilter(this);
     paymentDate_ = common::makeDatePicker(QStringLiteral("DTPFK"));
     settledLabel_ = new QLabel;
@@ -774,6 +774,8 @@ void SupplierWindow::savePayment()
         return;
     }
     txtFk_[0]->setText(outcome.number);
+    common::showMoneyAsStored(*this);
+    txtFk_[2]->setText(common::storedAmountInCapitals(common::typedFigure(txtFk_[1]->text())));
     if (outcome.level != 0) {
         prompter_.tell(SupplierPaymentWindow::kPrintAfterReview);
     } else if (prompter_.confirm(kPrintPayment) && links_.printVoucher) {
