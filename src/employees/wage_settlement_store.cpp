@@ -200,15 +200,16 @@ void lockSettledEmployees(Db& db, const WageSettlement& s, const QString& ownNum
 }
 
 // What the settlement withholds of what he owes: all of it where the
-// period's pay, less what was drawn in it already, covers it; else what
-// that pay covers, the rest staying his debt for a later settlement. A
-// wage type the rules do not know leaves 应付金额 typed, the debt whole.
+// settlement's own figures cover it (the period's pay, less what was drawn
+// in it already, less its deduction, plus its bonus); else what they
+// cover, the rest staying his debt for a later settlement. A wage type the
+// rules do not know leaves 应付金额 typed, the debt whole.
 double withheldDebt(const SettlementFigures& f, double owed)
 {
     const std::optional<double> pay = settlementPayable(f.wageType, f.baseWage, f.days, 0);
     if (!pay)
         return owed;
-    const double covered = std::max(0.0, common::roundCents(*pay - f.paid));
+    const double covered = std::max(0.0, common::roundCents(*pay - f.paid - f.deduction + f.bonus));
     return std::min(owed, covered);
 }
 
@@ -233,13 +234,13 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     f.attendanceFound = attendance != 0;
     f.days = f.attendanceFound ? attendance : formFigure(s.days);
     f.paid = paidInPeriod(db, holder, f.lastSettlement, *date);
+    f.deduction = formAmount(s.deduction);
+    f.bonus = formAmount(s.bonus);
     f.owed = debtToSettle(db, holder, ownNumber, own);
     f.debt = withheldDebt(f, f.owed);
     const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
     f.payableByRule = payable.has_value();
     f.payable = payable.value_or(formAmount(s.payable));
-    f.deduction = formAmount(s.deduction);
-    f.bonus = formAmount(s.bonus);
     f.amount = common::roundCents(f.payable - f.paid - f.deduction + f.bonus);
     f.capitals = wageCapitals(f.amount);
     return f;

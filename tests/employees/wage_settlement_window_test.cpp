@@ -321,9 +321,9 @@ void WageSettlementWindowTest::figuresShowBeforeTheSave()
     o.keys("Txt5", QStringLiteral("9"));
     QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
     QCOMPARE(o.text("Txt5"), QStringLiteral("1650"));
-    // A bonus typed shows the settlement it gives.
+    // A bonus typed shows the settlement it gives, less the debt it covers.
     o.keys("Txt7", QStringLiteral("300"));
-    QCOMPARE(o.text("Txt8"), QStringLiteral("300"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("200"));
     o.keys("Txt7", QStringLiteral("0"));
     o.keys("Txt6", QStringLiteral("100"));
     QCOMPARE(o.text("Txt8"), QStringLiteral("-100"));
