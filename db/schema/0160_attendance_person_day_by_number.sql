@@ -4,7 +4,9 @@
 -- day only among rows that kept no number, which are found by them.
 -- The table is made again because SQLite cannot drop the key it was
 -- created with (no view or trigger reads it).
-CREATE TABLE 员工考勤表_按编号 (
+ALTER TABLE 员工考勤表 RENAME TO 员工考勤表_按姓名;
+
+CREATE TABLE 员工考勤表 (
     日期 DATE NOT NULL,
     年 INTEGER NOT NULL,
     月 INTEGER NOT NULL,
@@ -19,12 +21,10 @@ CREATE TABLE 员工考勤表_按编号 (
     员工编号 VARCHAR(20)
 );
 
-INSERT INTO 员工考勤表_按编号 (日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班, 员工编号)
-SELECT 日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班, 员工编号 FROM 员工考勤表;
+INSERT INTO 员工考勤表 (日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班, 员工编号)
+SELECT 日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班, 员工编号 FROM 员工考勤表_按姓名;
 
-DROP TABLE 员工考勤表;
-
-ALTER TABLE 员工考勤表_按编号 RENAME TO 员工考勤表;
+DROP TABLE 员工考勤表_按姓名;
 
 CREATE INDEX ix_员工考勤表_工地名称年月 ON 员工考勤表 (工地名称, 年, 月);
 CREATE INDEX ix_员工考勤表_工地名称日期 ON 员工考勤表 (工地名称, 日期);
