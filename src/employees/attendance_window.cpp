@@ -8,6 +8,7 @@
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/document_frame.h"
 #include "ui/enter_walk.h"
 #include "ui/entry_layout.h"
 #include "ui/fill_from_sql.h"
@@ -250,6 +251,9 @@ AttendanceWindow::AttendanceWindow(platform::Db& db, platform::Prompter& prompte
                                                  QStringLiteral("sheet"));
     unsettledImport_ = new common::UnsettledWrite(*this, prompter_, {}, QStringLiteral("import"));
     build();
+    // Built after the toolbars, so that 保存 coming on or off is seen; the
+    // registry's own would not know 刷新 drops the sheet.
+    guard_ = new common::EntryGuard(*this, prompter_);
     common::installEnterWalk(this);
     setEntryState(AttendanceMode::Idle);
     resize(1100, 720);
@@ -578,8 +582,11 @@ void AttendanceWindow::sheetCommand(const QString& caption)
         saveSheet();
     else if (caption == QStringLiteral("查询"))
         beginCorrection();
-    else if (caption == QStringLiteral("刷新"))
-        endEntry();
+    else if (caption == QStringLiteral("刷新")) {
+        // A sheet typed (or refused at its save) is not dropped unasked.
+        if (guard_->mayDrop(common::DocumentWindow::kAskReset))
+            endEntry();
+    }
     else if (caption == QStringLiteral("导入"))
         importWorkbook();
 }
@@ -632,6 +639,7 @@ void AttendanceWindow::endEntry()
     removed_.clear();
     version_.clear();
     setEntryState(AttendanceMode::Idle);
+    guard_->markUnchanged();
 }
 
 void AttendanceWindow::loadSheet()
@@ -656,6 +664,8 @@ void AttendanceWindow::loadSheet()
         }
         labHead_->setText(cmbKq_[0]->currentText() + txtKq_->text().trimmed() + QStringLiteral("员工考勤表"));
         showLines(lines);
+        // Listed from the register: nothing typed yet.
+        guard_->markUnchanged();
         return;
     }
     if (source_ != LoadSource::SavedDay)
@@ -668,6 +678,7 @@ void AttendanceWindow::loadSheet()
     showLines(day.lines);
     removed_.clear();
     version_ = day.version;
+    guard_->markUnchanged();
     if (day.lines.empty()) {
         prompter_.tell(AttendanceStore::kNothingFound);
         return;
