@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -312,7 +313,9 @@ void WageSettlementWindowTest::figuresShowBeforeTheSave()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     o.type("Cmb1", fx::kTrade);
     o.chooseFirst("Cmb2");
-    QCOMPARE(o.text("Txt2"), QStringLiteral("0"));
+    // 欠款金额 is his debt; none of it is withheld, all of it stays owed.
+    QCOMPARE(o.text("Txt2"), QStringLiteral("100"));
+    QCOMPARE(o.child<QLabel>("LabDebt")->text(), employees::WageSettlementWindow::kDebtWithheld.arg("0", "100"));
     QCOMPARE(o.text("Txt3"), QStringLiteral("11"));
     QCOMPARE(o.text("Txt4"), QStringLiteral("1650"));
     QCOMPARE(o.text("Txt5"), QStringLiteral("1650"));
@@ -324,6 +327,8 @@ void WageSettlementWindowTest::figuresShowBeforeTheSave()
     // A bonus typed shows the settlement it gives, less the debt it covers.
     o.keys("Txt7", QStringLiteral("300"));
     QCOMPARE(o.text("Txt8"), QStringLiteral("200"));
+    QCOMPARE(o.text("Txt2"), QStringLiteral("100"));
+    QCOMPARE(o.child<QLabel>("LabDebt")->text(), employees::WageSettlementWindow::kDebtWithheld.arg("100", "0"));
     o.keys("Txt7", QStringLiteral("0"));
     o.keys("Txt6", QStringLiteral("100"));
     QCOMPARE(o.text("Txt8"), QStringLiteral("-100"));
@@ -349,7 +354,8 @@ void WageSettlementWindowTest::debtAbovePayWithholdsWhatPayCovers()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     o.type("Cmb1", fx::kTrade);
     o.chooseFirst("Cmb2");
-    QCOMPARE(o.text("Txt2"), QStringLiteral("1450"));
+    QCOMPARE(o.text("Txt2"), QStringLiteral("2000"));
+    QCOMPARE(o.child<QLabel>("LabDebt")->text(), employees::WageSettlementWindow::kDebtWithheld.arg("1450", "550"));
     QCOMPARE(o.text("Txt4"), QStringLiteral("200"));
     QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
     o.chooseFirst("Cmb3");
