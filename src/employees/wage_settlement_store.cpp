@@ -17,6 +17,8 @@
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace employees {
@@ -172,11 +174,30 @@ std::optional<DebtHolder> storedSettlementHolder(Db& db, const QString& number)
 DebtHolder settledHolder(const WageSettlement& s, const std::optional<DebtHolder>& stored)
 {
     const DebtHolder entered{s.site.trimmed(), s.department.trimmed(), s.person.trimmed()};
-    return stored ? keptHolder(entered, *stored) : entered;
+    DebtHolder holder = stored ? keptHolder(entered, *stored) : entered;
+    if (holder.number.isEmpty())
+        holder.number = s.employee.trimmed();
+    return holder;
+}
+
+// A number chosen on the form must be of the employee the form names.
+void refuseOtherEmployee(Db& db, const WageSettlement& s)
+{
+    const QString chosen = s.employee.trimmed();
+    if (chosen.isEmpty())
+        return;
+    const QVariant fits = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 编号 = ? AND 工种 = ? AND 姓名 = ? "
+                       "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')"),
+        {chosen, s.department.trimmed(), s.person.trimmed(), s.site.trimmed()});
+    if (fits.toInt() == 0)
+        throw Refused(WageSettlementStore::kNotThatEmployee.arg(chosen, s.department.trimmed(), s.person.trimmed()),
+                      SetF::kPerson);
 }
 
 DebtHolder settledHolder(Db& db, const WageSettlement& s, const QString& ownNumber)
 {
+    refuseOtherEmployee(db, s);
     return settledHolder(s, storedSettlementHolder(db, ownNumber));
 }
 
@@ -638,12 +659,21 @@ QStringList WageSettlementStore::departments()
     return common::DepartmentNames(db_);
 }
 
-QStringList WageSettlementStore::people(const QString& site, const QString& department)
+std::vector<SettlementPerson> WageSettlementStore::people(const QString& site, const QString& department)
 {
-    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE ((工种 = ? AND 工地名称 = ?) OR 工地名称 = '' "
-                                    "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
-                     {department.trimmed(), site.trimmed()})
-        .texts();
+    const platform::Rows rows =
+        db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE ((工种 = ? AND 工地名称 = ?) OR 工地名称 = '' "
+                                 "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
+                  {department.trimmed(), site.trimmed()});
+    std::vector<SettlementPerson> people;
+    QHash<QString, int> named;
+    for (int r = 0; r < rows.size(); ++r) {
+        people.push_back({textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()});
+        ++named[people.back().name];
+    }
+    for (SettlementPerson& p : people)
+        p.namesake = named.value(p.name) > 1;
+    return people;
 }
 
 QStringList WageSettlementStore::queryPeople()

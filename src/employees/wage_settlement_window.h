@@ -51,6 +51,10 @@ public:
     static inline const QString kNoData = QStringLiteral("没有查询的数据系统无法打印！");
     // Beside 欠款金额 (his debt): what the settlement withholds of it and
     // what stays his debt for a later settlement.
+    // A person of the list whose name another shares: by his number too.
+    static inline const QString kNamesakeEntry = QStringLiteral("%1（%2）");
+    static constexpr int kPersonNameRole = Qt::UserRole + 1;
+    static constexpr int kPersonNumberRole = Qt::UserRole + 2;
     static inline const QString kDebtWithheld = QStringLiteral("本次扣回%1，仍欠%2");
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }

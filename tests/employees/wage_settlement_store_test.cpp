@@ -130,6 +130,7 @@ private Q_SLOTS:
     void debtAbovePayWithholdsWhatPayCovers_data();
     void debtAbovePayWithholdsWhatPayCovers();
     void typedPayableBelowNothingIsRefused();
+    void namesakesAreSettledByTheNumberChosen();
     void noAttendanceKeepsTypedDays();
     void staleFieldsIgnoredAtSave();
     void saveTakesEffectAtItsLevel_data();
@@ -393,6 +394,41 @@ void WageSettlementStoreTest::debtAbovePayWithholdsWhatPayCovers()
     QCOMPARE(t->scalar("SELECT 应付金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), payable);
     QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), amount);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), left);
+}
+
+// A second 张三 of his trade registered without a site: settled by name
+// alone, the settlement is refused naming the way out; the form offers
+// both by number, and the one chosen is settled, his own debt withheld.
+// A number that is not of the person named is refused.
+void WageSettlementStoreTest::namesakesAreSettledByTheNumberChosen()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    lend(t.db(), 300);
+    fx::addEmployee(t.db(), "YG009", kPerson, {}, 50);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    for (int day = 1; day <= 4; ++day)
+        addAttendance(t.db(), QDate(2024, 3, day), 1);
+    const std::vector<employees::SettlementPerson> people = store.people(fx::kSite, fx::kTrade);
+    QCOMPARE(int(people.size()), 2);
+    QVERIFY(people[0].namesake && people[1].namesake);
+    QCOMPARE(people[0].number, QStringLiteral("YG001"));
+
+    QCOMPARE(store.save(settlement()).refusal.message,
+             employees::kSeveralEmployees.arg(fx::kSite, fx::kTrade, kPerson));
+    WageSettlement other = settlement();
+    other.employee = QStringLiteral("YG002");   // the namesake of another site
+    QCOMPARE(store.save(other).refusal.message, WageSettlementStore::kNotThatEmployee.arg("YG002", fx::kTrade, kPerson));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+
+    WageSettlement chosen = settlement();
+    chosen.employee = QStringLiteral("YG001");
+    const QString number = saved(store, chosen);
+    QCOMPARE(t->scalar("SELECT 员工编号 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toString(), QStringLiteral("YG001"));
+    QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), 300.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG009"), 50.0);
 }
 
 // Without a rule, 应付金额 is typed, and one below nothing is no figure.

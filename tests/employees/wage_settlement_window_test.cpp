@@ -145,6 +145,7 @@ private Q_SLOTS:
     void addComputeSaveFindPrint();
     void figuresShowBeforeTheSave();
     void debtAbovePayWithholdsWhatPayCovers();
+    void namesakeChosenByNumber();
     void reportKeepsEffectiveSettlementsInScope();
     void moneyIsKeptInCents_data();
     void moneyIsKeptInCents();
@@ -365,6 +366,29 @@ void WageSettlementWindowTest::debtAbovePayWithholdsWhatPayCovers()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     QCOMPARE(o.t->scalar("SELECT 欠款金额 FROM 员工工资结算表").toDouble(), 1450.0);
     QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 550.0);
+}
+
+// A second 张三 of his trade without a site: the list offers both by
+// number, and the one chosen is settled and his debt withheld.
+void WageSettlementWindowTest::namesakeChosenByNumber()
+{
+    Opened o(names::window::kWageSettlements);
+    fx::addEmployee(o.t.db(), "YG009", QStringLiteral("张三"), {}, 40);
+    tickFirstSite(o.prompter);
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb1", fx::kTrade);
+    o.chooseFirst("Cmb2");
+    QCOMPARE(o.text("Cmb2"), employees::WageSettlementWindow::kNamesakeEntry.arg("张三", "YG001"));
+    QCOMPARE(o.text("Txt1"), QStringLiteral("150"));
+    QCOMPARE(o.text("Txt2"), QStringLiteral("100"));
+    o.chooseFirst("Cmb3");
+    o.prompter.expectAsk(employees::WageSettlementWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT 姓名 || '|' || 员工编号 FROM 员工工资结算表").toString(), QStringLiteral("张三|YG001"));
+    QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 0.0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG009"), 40.0);
 }
 
 // Effective settlements of the user's sites only; empty date boxes leave
