@@ -376,18 +376,19 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         // kept none: two conditions, so that each finds its rows by an index.
         // Planned for the site and month it reads, not by a generic plan
         // that takes the site for the average one.
-        const common::SqlFragment days = siteAttendanceSelect(place, AttendancePeriod::month(year, month));
+        // His days by his number, as the rules count them: a rename or a
+        // namesake of his team takes none of them.
+        const EmployeeDaysJoin days = employeeDaysJoin(place, AttendancePeriod::month(year, month), QStringLiteral("e"));
         const platform::Rows employees = db_.queryPlannedForValues(
-            QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, a.天数 FROM 员工表 e "
-                           "LEFT JOIN (%2) a ON a.部门 = e.工种 AND a.姓名 = e.姓名 "
+            QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %3 FROM 员工表 e %2 "
                            "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
                            "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 IS NULL AND w.姓名 = e.姓名 "
                            "AND w.类别 = e.工种 AND w.工地名称 = ? AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
                            "ORDER BY e.编号")
-                .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w")), days.sql),
-            days.params + QVariantList{place, place, year, month, place, year, month});
+                .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w")), days.from.sql, days.days),
+            days.from.params + QVariantList{place, place, year, month, place, year, month});
         for (int r = 0; r < employees.size(); ++r)
             result.lines.push_back(lineOfEmployee(textOf(employees.at(r, 0)).trimmed(),
                                                   textOf(employees.at(r, 1)).trimmed(), employees.at(r, 2),
@@ -410,14 +411,15 @@ std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, i
                 return std::nullopt;
             const QString place = site.trimmed();
             const platform::Rows rows = db_.query(
-                QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? AND 姓名 = ? "
+                QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额, 编号 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? AND 姓名 = ? "
                                "ORDER BY 编号"),
                 {place, department.trimmed(), person.trimmed()});
             if (rows.isEmpty())
                 return std::nullopt;
             const double debt = rows.at(0, 2).toDouble();
-            const double days = attendanceDays(db_, {place, department.trimmed(), person.trimmed()},
-                                               AttendancePeriod::month(year, month));
+            const double days = employeeAttendanceDays(db_, {place, department.trimmed(), person.trimmed()},
+                                                       textOf(rows.at(0, 3)).trimmed(),
+                                                       AttendancePeriod::month(year, month));
             return lineOfEmployee(department.trimmed(), person.trimmed(), rows.at(0, 0),
                                   textOf(rows.at(0, 1)).trimmed(), debt, days);
         },

@@ -444,8 +444,11 @@ std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QSt
 std::optional<double> WageSlipStore::attendanceDays(const QString& site, const QString& department,
                                                     const QString& person, int year, int month)
 {
-    const double days = employees::attendanceDays(db_, {site.trimmed(), department.trimmed(), person.trimmed()},
-                                                  AttendancePeriod::month(year, month));
+    // His rows by his number, also those stored under a name he no longer
+    // has; by name alone where the names are none's or several's.
+    const AttendanceKey key{site.trimmed(), department.trimmed(), person.trimmed()};
+    const QString employee = knownEmployeeNumbers(db_, {{key.site, key.department, key.person}}).value(0);
+    const double days = employeeAttendanceDays(db_, key, employee, AttendancePeriod::month(year, month));
     if (days == 0)
         return std::nullopt;
     return days;
