@@ -194,6 +194,7 @@ private Q_SLOTS:
     void committedWriteIsReportedDoneOnce();
     void commitTheServerNeverSawIsNotSaved();
     void unreachableServerLeavesTheOutcomeOpen();
+    void commitDeliveredLateIsNotStoredOnceToldNotSaved();
     void entryAsksBeforeItsNextWrite_data();
     void entryAsksBeforeItsNextWrite();
     void abortedWriteIsWrittenAnew();
@@ -274,6 +275,28 @@ void LostCommitTest::unreachableServerLeavesTheOutcomeOpen()
     w.proxy->comeUp();
     QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 1);
     QVERIFY(receipts(*w.db).load(outcome.number).has_value());
+}
+
+// The link holds the COMMIT and hands it to the server only after the
+// program gave up on its answer: its transaction, still open there, could
+// commit yet. The save is told not saved only once its session is ended,
+// and the COMMIT coming late then stores nothing; the next save stores it
+// once.
+void LostCommitTest::commitDeliveredLateIsNotStoredOnceToldNotSaved()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
+    Workstation w;
+    w.proxy->holdNextCommit();
+    const SaveOutcome outcome = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
+    QCOMPARE(w.proxy->cuts(), 1);
+    QCOMPARE(int(outcome.status), int(SaveOutcome::Status::Failed));
+    QCOMPARE(outcome.refusal.message, common::kWriteFailed);
+    w.proxy->releaseHeldCommit();
+    QTest::qWait(1500);
+    QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表")).toInt(), 1);
+    QVERIFY(receipts(*w.db).save(docs::bulkReceipt(), docs::allYes()).saved());
+    QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表")).toInt(), 2);
 }
 
 void LostCommitTest::entryAsksBeforeItsNextWrite_data()

@@ -26,8 +26,19 @@ QString beginScript(const QString& begin, const QString& session, const QStringL
 
 bool isReceiptId(const QString& transactionId);
 
-// One parameter, the id: 'committed' when its receipt is here, 'in progress'
-// while its transaction is open, else 'aborted' (not in this database).
+// Before a lost COMMIT's fate is read: its transaction must be unable to
+// commit any more. Its session is ended and awaited for at most `boundMs`
+// (a COMMIT the server received may still be on its way: held by a link,
+// waiting for a lock or a standby). Three parameters: twice the server
+// process that ran it (0: not known, any that runs it), then the server's
+// short id of the transaction (shortTransactionId). Answers how many
+// sessions still run it: 0, and its fate can be read.
+QString endTransactionQuery(int boundMs);
+QString shortTransactionId(const QString& transactionId);
+
+// One parameter, the id, asked once its transaction can no longer commit
+// (endTransactionQuery): 'committed' when its receipt is here, else
+// 'aborted' (never committed in this database).
 QString statusQuery();
 
 } // namespace platform::commit_receipts
