@@ -5,6 +5,7 @@
 #include "employees/team_attendance_store.h"
 #include "materials/bulk_receipt_store.h"
 #include "pg_proxy.h"
+#include "platform/db/commit_receipts.h"
 #include "platform/db/postgres_script.h"
 #include "review/review_kinds.h"
 #include "scripted_prompter.h"
@@ -200,6 +201,7 @@ private Q_SLOTS:
     void abortedWriteIsWrittenAnew();
     void serverRestoredUnderAPendingSaveIsNotBelieved();
     void silentConnectionIsGivenUp();
+    void receiptsAreKeptBounded();
 };
 
 void LostCommitTest::committedWriteIsReportedDoneOnce_data()
@@ -436,6 +438,33 @@ void LostCommitTest::silentConnectionIsGivenUp()
     QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 5);
     QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
     QCOMPARE(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 20000);
+}
+
+// Each connection's receipts go as it closes; one that a workstation left
+// behind (switched off mid-session) goes once no question can be left
+// about it. Workstations coming and going leave no row each.
+void LostCommitTest::receiptsAreKeptBounded()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("receipts are kept on PostgreSQL (LostCommitTest_pg)");
+    Workstation w;
+    const QString receiptRows = QStringLiteral("SELECT COUNT(*) FROM 提交凭据");
+    const int before = w.t->scalar(receiptRows).toInt();
+    for (int i = 0; i < 5; ++i) {
+        std::unique_ptr<Db> db = w.t.connect();
+        QVERIFY(receipts(*db).save(docs::bulkReceipt(), docs::allYes()).saved());
+        QCOMPARE(w.t->scalar(receiptRows).toInt(), before + 1);
+    }
+    QCOMPARE(w.t->scalar(receiptRows).toInt(), before);
+
+    w.t->exec(QStringLiteral("INSERT INTO 提交凭据(凭据, 会话, 写入时间) VALUES "
+                             "('7:left:behind', 'left', CURRENT_TIMESTAMP - INTERVAL '%1 days'), "
+                             "('8:left:recent', 'left', CURRENT_TIMESTAMP - INTERVAL '1 days')")
+                  .arg(platform::commit_receipts::kKeptDays + 1));
+    QVERIFY(receipts(*w.db).save(docs::bulkReceipt(), docs::allYes()).saved());
+    QCOMPARE(textOf(w.t->scalar(QStringLiteral("SELECT MIN(凭据) FROM 提交凭据 WHERE 会话 = 'left'"))),
+             QStringLiteral("8:left:recent"));
+    QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据 WHERE 会话 = 'left'")).toInt(), 1);
 }
 
 QUARROW_TEST(LostCommitTest)

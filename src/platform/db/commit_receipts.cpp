@@ -50,8 +50,17 @@ QString beginScript(const QString& begin, const QString& session, const QStringL
             keep << quoted(id);
     const QString id = QStringLiteral("CAST(pg_current_xact_id() AS TEXT) || ':%1:%2'").arg(session, randomHex(2));
     return begin
-           + QStringLiteral("; DELETE FROM 提交凭据 WHERE 会话 = %1 AND 凭据 NOT IN (%2)").arg(quoted(session), keep.join(u','))
-           + QStringLiteral("; INSERT INTO 提交凭据(凭据, 会话) VALUES (%1, %2) RETURNING 凭据").arg(id, quoted(session));
+           + QStringLiteral("; DELETE FROM 提交凭据 WHERE (会话 = %1 AND 凭据 NOT IN (%2)) OR 写入时间 < %3")
+                 .arg(quoted(session), keep.join(u','), QStringLiteral("CURRENT_TIMESTAMP - INTERVAL '%1 days'").arg(kKeptDays))
+           + QStringLiteral("; INSERT INTO 提交凭据(凭据, 会话, 写入时间) VALUES (%1, %2, CURRENT_TIMESTAMP) RETURNING 凭据")
+                 .arg(id, quoted(session));
+}
+
+QString closingStatement(const QString& session)
+{
+    if (!isSpliceable(session))
+        qFatal("a receipt session that is no key of ours");
+    return QStringLiteral("DELETE FROM 提交凭据 WHERE 会话 = %1").arg(quoted(session));
 }
 
 bool isReceiptId(const QString& transactionId)

@@ -22,7 +22,14 @@ QString newSession();
 // After `begin`: the receipt of this transaction written under a new id,
 // which the script answers, and the session's earlier receipts removed
 // but those of `kept` (transactions whose fate is still asked after).
+// Receipts older than this many days are removed by any transaction: no
+// workstation still asks after one (it asks as soon as it reaches the
+// server again), and one that ended without closing leaves its last.
+constexpr int kKeptDays = 7;
 QString beginScript(const QString& begin, const QString& session, const QStringList& kept);
+
+// As a connection closes with no fate left to ask: its receipts go with it.
+QString closingStatement(const QString& session);
 
 bool isReceiptId(const QString& transactionId);
 

@@ -592,7 +592,11 @@ void Db::Impl::runClosingStatements()
     if (!connection.isOpen() || transactionDepth > 0)
         return;
     prepared.clear();
-    for (const QString& statement : dialect().sessionClosing()) {
+    QStringList closing = dialect().sessionClosing();
+    // Only on a connection that answers: one being made again is gone.
+    if (receipts && fatesNotKnown().isEmpty() && !suspect && !reconnecting)
+        closing << commit_receipts::closingStatement(receiptSession);
+    for (const QString& statement : closing) {
         QSqlQuery q(connection);
         if (!q.exec(statement)) {
             qWarning("closing the database: %s", qPrintable(q.lastError().text()));
