@@ -489,10 +489,8 @@ void PaymentWindowBase::focusField(const QString& field)
 
 bool PaymentWindowBase::removeShownPayment()
 {
-    const common::WriteOutcome outcome = store_.removePayment(txtFk_[0]->text(), shownVersion_);
-    if (!outcome.ok)
-        common::tellRefusal(prompter_, outcome.refusal);
-    return outcome.ok;
+    const QString number = txtFk_[0]->text();
+    return common::runDelete(*this, prompter_, number, {}, [&] { return store_.removePayment(number, shownVersion_); }).ok;
 }
 
 } // namespace suppliers

@@ -380,7 +380,7 @@ void DocumentWindow::remove()
 {
     if (shownNumber_.isEmpty())
         return;
-    const WriteOutcome outcome = runDelete(prompter_, declaration_.askDelete,
+    const WriteOutcome outcome = runDelete(*this, prompter_, shownNumber_, declaration_.askDelete,
                                            [this] { return deleteDocument(shownNumber_, shownVersion_); });
     if (!outcome.ok)
         return;
