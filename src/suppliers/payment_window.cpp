@@ -303,8 +303,11 @@ void PaymentWindowBase::showStored(const QString& number)
         return;
     const std::optional<ShownPayment> shown =
         common::readOr([&] { return store_.shown(number); }, std::optional<ShownPayment>());
+    // Unread, the payment typed here is no new one all the same: the form
+    // empties, and the payment is found in the list.
     if (!shown) {
         prompter_.tell(common::kReadFailed);
+        resetEntry();
         return;
     }
     listRow_ = -1;
