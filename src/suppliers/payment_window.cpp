@@ -415,6 +415,7 @@ std::optional<common::SaveOutcome> PaymentWindowBase::savePanel()
         return std::nullopt;
     }
     txtFk_[0]->setText(outcome.number);
+    common::showMoneyAsStored(*this);
     return outcome;
 }
 

@@ -333,6 +333,7 @@ void DocumentWindow::save()
     printNumber_ = outcome.number;
     SaveOutcome told = outcome;
     told.number = storedNumber(outcome);
+    showMoneyAsStored(*entry_);
     finishSave(prompter_, told,
                {declaration_.printOffer, [this](const QString&) { printDocument(printNumber_); },
                 declaration_.waitingNotice, previewed, previewFailed, declaration_.savedNotice});
