@@ -12,6 +12,7 @@
 #include "suppliers/supplier_windows.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/widgets.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
 #include "window_driving.h"
@@ -285,7 +286,8 @@ private Q_SLOTS:
     }
 
     // While a payment is added only 保存 and 重置 are offered, 退出 among
-    // the buttons held back; 重置 offers every button again.
+    // the buttons held back; 重置 asks about the picked supplier, then
+    // offers every button but those with nothing to act on (删除, 保存, 打印).
     void addingHoldsBackEveryButtonButSaveAndReset()
     {
         Register p(0);
@@ -299,9 +301,10 @@ private Q_SLOTS:
         p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
         p.press("添加");
         QCOMPARE(offered(), QStringLiteral("0001010"));
+        p.prompter.expectAsk(common::kAskResetEntry, true);
         p.press("重置");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
-        QCOMPARE(offered(), QStringLiteral("1111111"));
+        QCOMPARE(offered(), QStringLiteral("1100011"));
     }
 
     // An amount above what may be paid is refused on 保存 and nothing is stored.
