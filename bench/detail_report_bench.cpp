@@ -29,7 +29,6 @@ using namespace bench;
 
 constexpr int kReportLines = 100000;
 constexpr int kLongReportLines = 1000000;
-constexpr int kRounds = 5;
 constexpr double kPeakLimitMb = 200;
 // What the report may add to the process at its peak, read without a heap
 // trim: bounded by a page, not by the lines.
@@ -117,7 +116,7 @@ void DetailReport(benchmark::State& state)
     const MemoryUse use = memoryUse(reportToFirstPage);
     const double heldByReport = held;
     for (auto _ : state) {
-        const Comparison c = interleave(kRounds, reportToFirstPage, bareSelect);
+        const Comparison c = interleave(kTightRounds, reportToFirstPage, bareSelect);
         if (!run.built) {
             reportFailure(state, "report", QStringLiteral("the detail table was not built"));
             return;
@@ -125,7 +124,7 @@ void DetailReport(benchmark::State& state)
         state.counters["pages"] = run.pages;
         state.counters["rows"] = run.rows;
         const std::string lines = countText(run.rows) + " lines";
-        report(state, "report", "Detail report over " + lines + " to its first page / bare SELECT", c, 1, 1.5);
+        report(state, "report", "Detail report over " + lines + " to its first page / bare SELECT", c, 1, 1.25);
         state.counters["peak_mb"] = use.peakMb;
         state.counters["added_mb"] = use.addedMb;
         reportPeakMemory("detail report over " + lines, use.peakMb, kPeakLimitMb);
