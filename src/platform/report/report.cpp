@@ -1466,10 +1466,11 @@ struct PassedRow {
     qint64 locator = 0;
 };
 
-// Rows whose first key never falls in the table's order (one group of it,
-// or groups in the report's order) put in the report's order, ties in the
-// table's, each handed on; `rows` is left empty. Their keys from `fromKey`
-// on decide: 1 for the rows of one group.
+// Rows in the table's order whose first key never goes against the
+// report's (the rows of one group of it, or of whole groups one after
+// another) put in the report's order, ties in the table's, each handed on;
+// `rows` is left empty. Their keys from `fromKey` on decide: 1 for the rows
+// of one group.
 void handOnInOrder(std::vector<PassedRow>& rows, const GridKeys& keys, size_t fromKey,
                    const std::function<void(PassedRow&)>& on)
 {
