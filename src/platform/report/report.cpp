@@ -1899,7 +1899,7 @@ public:
         , columns_(std::move(columns))
         , keys_(keysAmong(columns_, orderNames, layout))
         , select_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
-                      .arg(columns_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
+                      .arg(columns_.join(u','), db.dialect().rowLocatorColumn(), kLocatorColumn, table))
         , size_(size)
         , orderElse_(std::move(orderElse))
     {
@@ -1942,7 +1942,7 @@ public:
         for (int r = 0; r < rows.size(); ++r) {
             PassedRow& row = passed[size_t(r)];
             row.values = rows.row(r);
-            row.locator = row.values.takeLast().toLongLong();
+            row.locator = dialect.rowLocatorOf(row.values.takeLast());
             keys.keysOf(row.values, row.keys);
         }
         std::sort(passed.begin(), passed.end(), [](const PassedRow& a, const PassedRow& b) { return a.locator < b.locator; });
@@ -1996,6 +1996,7 @@ private:
     // forgotten.
     bool passGroups(const Visit& each) const
     {
+        const SqlDialect& dialect = db_.dialect();
         const int width = int(columns_.size());
         GridKeys keys(keys_);
         std::vector<Span> spans;
@@ -2018,7 +2019,7 @@ private:
             row.values.reserve(width);
             for (int c = 0; c < width; ++c)
                 row.values << q.value(c);
-            row.locator = q.value(width).toLongLong();
+            row.locator = dialect.rowLocatorOf(q.value(width));
             keys.keysOf(row.values, row.keys);
             if (!group.empty()) {
                 const PassedRow& last = group.back();
