@@ -676,7 +676,20 @@ qint64 yearsShare(const QString& table)
 
 std::string yearsRowsText(const QString& table)
 {
-    return QLocale(QLocale::English).toString(yearsShare(table) * benchScale()).toStdString();
+    return yearsRowsText(QStringList{table});
+}
+
+std::string yearsRowsText(const QStringList& tables)
+{
+    qint64 rows = 0;
+    for (const QString& table : tables)
+        rows += yearsShare(table);
+    return countText(rows * benchScale());
+}
+
+std::string countText(qint64 count)
+{
+    return QLocale(QLocale::English).toString(count).toStdString();
 }
 
 void fillYears(platform::Db& db, const QStringList& tables, const YearsShape& shape)

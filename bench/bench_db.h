@@ -74,6 +74,10 @@ qint64 yearsShare(const QString& table);
 // The older rows a benchmark's copy of `table` holds at this run's scale, as
 // its description prints them ("1,000,000"; "10,000,000" at scale 10).
 std::string yearsRowsText(const QString& table);
+// The same for several tables together.
+std::string yearsRowsText(const QStringList& tables);
+// A count as the descriptions print it: "1,850,000".
+std::string countText(qint64 count);
 
 // Puts the older rows into each of `tables` (names from yearsTables()),
 // set-based (one INSERT … SELECT a table), all in one transaction; the

@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 
 #include <QSqlError>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -122,9 +123,12 @@ int printSummaries()
     std::printf("\n");
     for (const Summary& s : g_summaries) {
         const auto [low, high] = std::minmax_element(s.comparison.ratios.begin(), s.comparison.ratios.end());
-        std::printf("%s: %.1f ms against %.1f ms, ratio %.2f to %.2f over %zu interleaved rounds\n", s.what.c_str(),
-                    median(s.comparison.measured) * 1000, median(s.comparison.baseline) * 1000, *low, *high,
-                    s.comparison.ratios.size());
+        QStringList rounds;
+        for (const double ratio : s.comparison.ratios)
+            rounds << QString::number(ratio, 'f', 2);
+        std::printf("%s: %.1f ms against %.1f ms, ratio %.2f to %.2f over %zu interleaved rounds (%s)\n",
+                    s.what.c_str(), median(s.comparison.measured) * 1000, median(s.comparison.baseline) * 1000, *low,
+                    *high, s.comparison.ratios.size(), qPrintable(rounds.join(QStringLiteral(", "))));
     }
     for (const Summary& s : g_summaries) {
         const double ratio = median(s.comparison.ratios);

@@ -1,11 +1,12 @@
-// The detail report of receipts over 100,000 lines of 2024 to its first
-// page, on the database of years (the site's older receipts are in it too):
-// the report's table built and read, the preview laid out to its pages and its
-// first page painted (the time the user waits), against one SELECT of the
-// same lines read into memory; and the peak memory of the whole process on
-// the way, at most 200 MB, of which the report may add 30 MB. The same
-// report over 1,000,000 lines may add no more (memory only: its time is
-// shown, not compared).
+// The detail report of receipts over the site's years to its first page:
+// 100,000 lines of 2024 after the site's older receipts (its share of the
+// database of years, which grows with the scale): the report's table built
+// and read, the preview laid out to its pages and its first page painted
+// (the time the user waits), against one SELECT of the same lines read into
+// memory; and the peak memory of the whole process on the way, at most
+// 200 MB, of which the report may add 30 MB. The same report with 1,000,000
+// lines of 2024 may add no more (memory only: its time is shown, not
+// compared). Each line names the lines the report holds at this scale.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -28,7 +29,6 @@ using namespace bench;
 
 constexpr int kReportLines = 100000;
 constexpr int kLongReportLines = 1000000;
-constexpr int kRounds = 5;
 constexpr double kPeakLimitMb = 200;
 // What the report may add to the process at its peak, read without a heap
 // trim: bounded by a page, not by the lines.
@@ -116,17 +116,18 @@ void DetailReport(benchmark::State& state)
     const MemoryUse use = memoryUse(reportToFirstPage);
     const double heldByReport = held;
     for (auto _ : state) {
-        const Comparison c = interleave(kRounds, reportToFirstPage, bareSelect);
+        const Comparison c = interleave(kTightRounds, reportToFirstPage, bareSelect);
         if (!run.built) {
             reportFailure(state, "report", QStringLiteral("the detail table was not built"));
             return;
         }
         state.counters["pages"] = run.pages;
         state.counters["rows"] = run.rows;
-        report(state, "report", "Detail report over 100,000 lines to its first page / bare SELECT", c, 1, 1.5);
+        const std::string lines = countText(run.rows) + " lines";
+        report(state, "report", "Detail report over " + lines + " to its first page / bare SELECT", c, 1, 1.25);
         state.counters["peak_mb"] = use.peakMb;
         state.counters["added_mb"] = use.addedMb;
-        reportPeakMemory("detail report over 100,000 lines", use.peakMb, kPeakLimitMb);
+        reportPeakMemory("detail report over " + lines, use.peakMb, kPeakLimitMb);
         reportFigure("detail report added memory at its peak", use.addedMb, use.addedMb <= kAddedLimitMb, " MB", 1);
         // What the report's objects hold with its first page shown, whatever
         // slack the heap had for them.
@@ -135,7 +136,7 @@ void DetailReport(benchmark::State& state)
     }
 }
 
-// Ten times the lines: the report's memory stays what a page needs.
+// Ten times the lines of 2024: the report's memory stays what a page needs.
 void DetailReportPeakMemory(benchmark::State& state)
 {
     BenchDb b({kSite}, {QStringLiteral("材料入库表")});
@@ -158,10 +159,10 @@ void DetailReportPeakMemory(benchmark::State& state)
         state.counters["ms"] = ms;
         state.counters["peak_mb"] = use.peakMb;
         state.counters["added_mb"] = use.addedMb;
-        reportPeakMemory("detail report over 1,000,000 lines", use.peakMb, kPeakLimitMb);
-        reportFigure("detail report over 1,000,000 lines added memory at its peak", use.addedMb,
-                     use.addedMb <= kAddedLimitMb, " MB", 1);
-        reportFigure("detail report over 1,000,000 lines to its first page", ms, true, " ms", 0);
+        const std::string lines = "detail report over " + countText(run.rows) + " lines";
+        reportPeakMemory(lines, use.peakMb, kPeakLimitMb);
+        reportFigure(lines + " added memory at its peak", use.addedMb, use.addedMb <= kAddedLimitMb, " MB", 1);
+        reportFigure(lines + " to its first page", ms, true, " ms", 0);
     }
 }
 

@@ -1,7 +1,7 @@
 // What the suppliers' payables of all sites cost on a database of years:
 // the older rows of fifty sites and three years in the six tables they are
 // summed from (receipts and direct deliveries of both kinds, settlements,
-// payments: 1,850,000 rows), the work table built and read into the grid's
+// payments: 1,850,000 rows, times the scale), the work table built and read into the grid's
 // rows against the statement an engineer would write by hand for the same
 // sums, read into memory.
 
@@ -133,8 +133,9 @@ void SupplierPayables(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, payables, bareSelect);
         state.counters["rows"] = double(rows);
-        report(state, "payables", "Supplier payables of all sites over 1,850,000 older rows / the same grouping by hand", c, 1,
-               1.25);
+        report(state, "payables",
+               "Supplier payables of all sites over " + yearsRowsText(kTables) + " older rows / the same grouping by hand",
+               c, 1, 1.25);
     }
 }
 

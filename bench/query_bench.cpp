@@ -1,5 +1,5 @@
-// The query panel's run over a database of years, 1,000,000 lines of fifty
-// sites and three years in each table: 大材入库查询 and 大材出库查询, site left
+// The query panel's run over a database of years, 1,000,000 lines (times the
+// scale) of fifty sites and three years in each table: 大材入库查询 and 大材出库查询, site left
 // empty (the user's fifty sites) and the last year's period, from 查询 to the
 // first page and its totals row — the statement built and run through
 // FindResult, as the panel does — against the bare paged select and the bare
@@ -184,9 +184,11 @@ void QueryPanel(benchmark::State& state)
             return;
         }
         const bool receiptsWorse = median(receiptComparison.ratios) >= median(issueComparison.ratios);
-        report(state, "query 大材入库查询", "大材入库查询 over 1,000,000 lines, first page and totals / bare page and SUM",
+        report(state, "query 大材入库查询",
+               "大材入库查询 over " + yearsRowsText(receipts.table) + " lines, first page and totals / bare page and SUM",
                receiptComparison, kReceiptRuns, 1.2);
-        report(state, "query 大材出库查询", "大材出库查询 over 1,000,000 lines, first page / bare page", issueComparison,
+        report(state, "query 大材出库查询",
+               "大材出库查询 over " + yearsRowsText(issues.table) + " lines, first page / bare page", issueComparison,
                kIssueRuns, 1.2);
         report(state, "query", "The query panel, the worse of its two items",
                receiptsWorse ? receiptComparison : issueComparison, receiptsWorse ? kReceiptRuns : kIssueRuns, 1.2);

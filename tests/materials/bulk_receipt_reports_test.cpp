@@ -1,6 +1,8 @@
 #include "common/session.h"
 #include "materials/bulk_receipt_reports.h"
 #include "platform/db/db.h"
+#include "platform/report/report.h"
+#include "platform/report/report_preview.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -28,6 +30,7 @@ Q_DECLARE_METATYPE(ReceiptReportFilter)
 Q_DECLARE_METATYPE(BulkReceiptReportStore::Outcome)
 Q_DECLARE_METATYPE(common::PaperChoice)
 Q_DECLARE_METATYPE(materials::ReceiptReportKind)
+Q_DECLARE_METATYPE(materials::DetailLayout)
 
 namespace {
 
@@ -111,6 +114,42 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(process.readAllStandardOutput()).remove(QRegularExpression("\\s"));
 }
 
+int pdfPages(const QString& path)
+{
+    QProcess process;
+    process.start("pdfinfo", {path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        qFatal("pdfinfo failed on %s", qPrintable(path));
+    const QRegularExpression pages("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption);
+    return pages.match(QString::fromUtf8(process.readAllStandardOutput())).captured(1).toInt();
+}
+
+// A site's years, far more lines than a report holds whole: each day's
+// lines entered in no order of supplier, material or specification, every
+// eighth on another site and every ninth waiting for review, some
+// suppliers' names long enough to wrap, amounts in cents. One statement.
+void addYearsOfReceipts(platform::Db& db, int count)
+{
+    const QString day = db.backend() == platform::Backend::SQLite
+                            ? QStringLiteral("date('2024-01-01', '+' || (n % 25) || ' days')")
+                            : QStringLiteral("CAST('2024-01-01' AS DATE) + CAST(n % 25 AS INTEGER)");
+    db.exec(QStringLiteral(
+                "INSERT INTO 材料入库表 (编号, 日期, 姓名, 品名, 规格, 单位, 数量, 吨位, 总量, 单价, 金额, 付款标志, "
+                "工地名称, 采购人, 类别2, 库房名称, 制单人, 状态, 级别) "
+                "WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n + 1 < %1) "
+                "SELECT 'DR2401' || CAST(n AS VARCHAR(10)), %2, "
+                "CASE n % 5 WHEN 0 THEN '张三建材' WHEN 1 THEN '李四砂石' WHEN 2 THEN '王五钢材' WHEN 3 THEN '安达' "
+                "ELSE '宏达建材（集团）股份有限公司第二分公司驻工地供应站' END, "
+                "CASE n % 3 WHEN 0 THEN '水泥' WHEN 1 THEN '钢筋' ELSE '河沙' END, "
+                "CASE n % 4 WHEN 0 THEN 'P42.5' WHEN 1 THEN 'Φ8' WHEN 2 THEN 'Φ12' ELSE '中砂' END, '吨', 1, "
+                "CAST(n % 9 + 1 AS DOUBLE PRECISION), CAST(n % 9 + 1 AS DOUBLE PRECISION), 10.25, "
+                "CAST(n % 9 + 1 AS DOUBLE PRECISION) * 10.25 + CAST(n % 7 AS DOUBLE PRECISION) / 100, '已付', "
+                "CASE WHEN n % 8 = 3 THEN '乙工地' ELSE '甲工地' END, '张三', '胶凝材料', '一号库', '李四', "
+                "CASE WHEN n % 9 = 6 THEN 0 ELSE 1 END, 0 FROM s")
+                .arg(count)
+                .arg(day));
+}
+
 } // namespace
 
 class BulkReceiptReportsTest : public QObject {
@@ -123,6 +162,8 @@ private Q_SLOTS:
     void statisticsBlankBoxes();
     void reportsRender_data();
     void reportsRender();
+    void longDetailReportPrintsAsHeld_data();
+    void longDetailReportPrintsAsHeld();
     void voucher_data();
     void voucher();
     void windowPrintsThePeriodItQueried();
@@ -297,6 +338,54 @@ void BulkReceiptReportsTest::reportsRender()
     const QString text = pdfText(request.output.pdfPath);
     for (const QString& part : texts)
         QVERIFY2(text.contains(part), qPrintable(part + " not in " + text));
+}
+
+void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
+{
+    QTest::addColumn<materials::DetailLayout>("layout");
+    // The table is filled by date: a day at a time for the report by date,
+    // the order found here for the one by supplier.
+    QTest::newRow("by date") << materials::DetailLayout::ByDate;
+    QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial;
+}
+
+// The detail report over more lines than a report holds whole, its rows
+// left in the work table: the same pages, the same lines on each, the same
+// totals and the same page count as the lines read whole and sorted here.
+void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
+{
+    QFETCH(materials::DetailLayout, layout);
+    ProgramShare share;
+    TestDb t;
+    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3);
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    const BulkReceiptReportStore::Build built = store.buildDetailTable(undated());
+    QCOMPARE(built.outcome, Outcome::Built);
+    namespace report = platform::report;
+    const report::Template layoutFile =
+        report::Template::load(report::templateFile(BulkReceiptReportStore::detailReport(layout)));
+    const report::Formulas formulas{{"Tjrq", "统计日期：2024-01-01至2024-01-25"}};
+    const report::Report held(layoutFile, report::readWorkTable(t.db(), built.table, layoutFile), formulas);
+    QVERIFY(held.rows().size() > report::kHeldReportRows * 2);
+    const report::Report left(layoutFile, report::openWorkTable(t.db(), built.table, layoutFile), formulas);
+    QCOMPARE(left.rows().size(), held.rows().size());
+
+    QTemporaryDir folder;
+    const QString heldPdf = folder.filePath("held.pdf");
+    const QString leftPdf = folder.filePath("left.pdf");
+    QVERIFY(report::writePdf(held, heldPdf));
+    QVERIFY(report::writePdf(left, leftPdf));
+    const int pages = pdfPages(heldPdf);
+    QVERIFY(pages > 50);
+    QCOMPARE(pdfPages(leftPdf), pages);
+    const QString whole = pdfText(heldPdf);
+    QVERIFY(whole.contains("合计") && whole.contains("宏达建材"));
+    QCOMPARE(pdfText(leftPdf), whole);
+    // As the preview shows it: laid out afresh, the same page count.
+    ScriptedPrompter prompter;
+    const report::ReportPreview preview(left, prompter);
+    QCOMPARE(preview.pageCount(), pages);
 }
 
 void BulkReceiptReportsTest::voucher_data()

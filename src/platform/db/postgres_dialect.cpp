@@ -377,6 +377,22 @@ QString PostgresDialect::rowLocator() const
 }
 
 // An array of tids, which the server reads by a TID scan.
+QString PostgresDialect::rowLocatorColumn() const
+{
+    return QStringLiteral("ctid");
+}
+
+// A ctid reads "(block,item)".
+qint64 PostgresDialect::rowLocatorOf(const QVariant& column) const
+{
+    const QString text = column.toString();
+    const qsizetype comma = text.indexOf(u',');
+    if (!text.startsWith(u'(') || !text.endsWith(u')') || comma < 0)
+        return -1;
+    return QStringView(text).mid(1, comma - 1).toLongLong() * kItemsPerBlock
+           + QStringView(text).mid(comma + 1, text.size() - comma - 2).toLongLong();
+}
+
 QString PostgresDialect::rowLocatorCondition() const
 {
     return QStringLiteral("ctid = ANY(CAST(? AS TID[]))");

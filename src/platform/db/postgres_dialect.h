@@ -42,6 +42,8 @@ public:
 
     QString codePointCollation() const override;
     QString rowLocator() const override;
+    QString rowLocatorColumn() const override;
+    qint64 rowLocatorOf(const QVariant& column) const override;
     QString rowLocatorCondition() const override;
     QVariant rowLocatorList(const std::vector<qint64>& locators) const override;
     QString rowLocatorRangeCondition() const override;

@@ -126,6 +126,10 @@ public:
     // writes the table (a work table while it is printed): SQLite's rowid,
     // PostgreSQL's ctid as block × 65536 + item. An expression to select.
     virtual QString rowLocator() const = 0;
+    // The same locator as the table's own column gives it, where many rows
+    // pass: selected at no cost a row, turned into the number here.
+    virtual QString rowLocatorColumn() const = 0;
+    virtual qint64 rowLocatorOf(const QVariant& column) const = 0;
     // A condition that keeps the rows at the locators one bound value
     // lists, and that value.
     virtual QString rowLocatorCondition() const = 0;

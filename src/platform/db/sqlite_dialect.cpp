@@ -177,6 +177,16 @@ QString SqliteDialect::rowLocator() const
     return QStringLiteral("rowid");
 }
 
+QString SqliteDialect::rowLocatorColumn() const
+{
+    return QStringLiteral("rowid");
+}
+
+qint64 SqliteDialect::rowLocatorOf(const QVariant& column) const
+{
+    return column.toLongLong();
+}
+
 QString SqliteDialect::rowLocatorCondition() const
 {
     return QStringLiteral("rowid IN (SELECT value FROM json_each(?))");

@@ -1459,15 +1459,36 @@ private:
     platform::SortKey scratch_;
 };
 
+// One row of the table as a pass reads it, and where it came.
+struct PassedRow {
+    QVariantList values;
+    std::vector<platform::SortKey> keys;
+    qint64 locator = 0;
+};
+
+// Rows in the table's order whose first key never goes against the
+// report's (the rows of one group of it, or of whole groups one after
+// another) put in the report's order, ties in the table's, each handed on;
+// `rows` is left empty. Their keys from `fromKey` on decide: 1 for the rows
+// of one group.
+void handOnInOrder(std::vector<PassedRow>& rows, const GridKeys& keys, size_t fromKey,
+                   const std::function<void(PassedRow&)>& on)
+{
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return keys.compare(rows[a].keys, rows[b].keys, fromKey) < 0; });
+    for (const size_t i : order)
+        on(rows[i]);
+    rows.clear();
+}
+
 // The rows of a long work table sorted here, as readWorkTable sorts: every
 // row's locator in the report's order (ties in the order the table gives
 // them), the rows read again by their locators a page at a time. The order
 // is found on the report's first pass, from the rows as the table gives
 // them, or, for a table whose rows' figures would take too much room while
-// they wait for it, before: then the rows come in order, a page at a time;
-// or, for such a table that gives its rows grouped by the order's first
-// key, on the first pass too, each group put in order as it ends, so that
-// the rows come in order from one read of the table.
+// they wait for it, before: then the rows come in order, a page at a time.
 // Holds eight bytes a row (its locator and its place in the table's order),
 // and while it sorts four or nine more for each key.
 class SortedHereRows : public TableRows {
@@ -1482,7 +1503,6 @@ public:
                       .arg(columns_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
         , orderSelect_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
                            .arg(orderNames_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
-        , table_(table)
         , size_(size)
     {
     }
@@ -1498,50 +1518,6 @@ public:
         return true;
     }
 
-    // Whether the table gives its rows grouped by the order's first key, the
-    // groups in the report's order and none longer than a read (a table
-    // filled by date for a report by date): then the report's pass puts each
-    // group in order as it passes, and the rows come in order from one read
-    // of the table, with no pass over the order before it. Found in one pass
-    // over the first key alone, holding nothing: a look at the first rows
-    // only would let a long group further on send the report to an order
-    // found here past its budget.
-    bool streamGroups(qint64 budget)
-    {
-        // Its locator and its place in the table, kept a row.
-        if (qint64(size_) * 8 > budget)
-            return false;
-        const std::vector<std::pair<int, bool>> keys = orderKeys(orderNames_, layout_);
-        GridKeys first({{0, keys.front().second}});
-        std::vector<platform::SortKey> last, current;
-        bool grouped = true;
-        bool firstGroupEnded = false;
-        int run = 0;
-        qint64 lastLocator = -1;
-        db_.scan(QStringLiteral("SELECT %1, %2 FROM %3")
-                     .arg(orderNames_.at(keys.front().first), db_.dialect().rowLocator(), table_),
-                 {}, [&](const QSqlQuery& q) {
-                     if (!grouped)
-                         return;
-                     const qint64 locator = q.value(1).toLongLong();
-                     first.keysOf({q.value(0)}, current);
-                     const int order = last.empty() ? -1 : first.compare(last, current, 0);
-                     run = order == 0 ? run + 1 : 1;
-                     if (lastLocator < 0)
-                         firstGroup_ = {locator, locator};
-                     else if (order == 0 && !firstGroupEnded)
-                         firstGroup_.second = locator;
-                     else
-                         firstGroupEnded = true;
-                     grouped = locator > lastLocator && order <= 0 && run <= kRowsPerRead;
-                     std::swap(last, current);
-                     lastLocator = locator;
-                 });
-        streamed_ = grouped;
-        inOrder_ = grouped;
-        return grouped;
-    }
-
     int size() const override { return size_; }
     const QStringList& columns() const override { return columns_; }
 
@@ -1550,15 +1526,6 @@ public:
     // in that order a page at a time.
     void visit(const Visit& each, const std::function<void()>& restart) const override
     {
-        if (streamed_ && !ordered_) {
-            if (visitGroups(each))
-                return;
-            // The table changed since its groups were found: ordered here
-            // after all, then the rows again from the first (whose own first
-            // row may be another now).
-            orderWithin(std::numeric_limits<qint64>::max());
-            restart();
-        }
         if (inOrder_) {
             int visited = 0;
             for (int first = 0; first < size_; first += kRowsPerRead)
@@ -1585,31 +1552,6 @@ public:
     }
 
     bool visitsInOrder() const override { return inOrder_; }
-    // Grouped and not yet passed: the first group read by itself, its first
-    // row in the report's order.
-    QVariantList first() const override
-    {
-        if (!streamed_ || ordered_)
-            return TableRows::first();
-        const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + db_.dialect().rowLocatorRangeCondition(),
-                                    {db_.dialect().rowLocatorValue(firstGroup_.first),
-                                     db_.dialect().rowLocatorValue(firstGroup_.second)});
-        GridKeys keys(keysAmong(columns_, orderNames_, layout_));
-        std::vector<PassedRow> group;
-        for (int r = 0; r < rows.size(); ++r) {
-            PassedRow row{rows.row(r), {}, rows.at(r, int(columns_.size())).toLongLong(), r};
-            row.values.removeLast();
-            keys.keysOf(row.values, row.keys);
-            group.push_back(std::move(row));
-        }
-        std::sort(group.begin(), group.end(), [](const PassedRow& a, const PassedRow& b) { return a.locator < b.locator; });
-        QVariantList firstRow;
-        handOnInOrder(group, keys, [&](PassedRow& row) {
-            if (firstRow.isEmpty())
-                firstRow = std::move(row.values);
-        });
-        return firstRow;
-    }
     int visitedAt(int position) const override
     {
         ensureOrdered();
@@ -1727,81 +1669,7 @@ private:
     {
         if (ordered_)
             return;
-        if (streamed_ && visitGroups([](int, const QVariantList&) {}))
-            return;
         orderWithin(std::numeric_limits<qint64>::max());
-    }
-
-    // One row of the table as a pass reads it, and where it came.
-    struct PassedRow {
-        QVariantList values;
-        std::vector<platform::SortKey> keys;
-        qint64 locator = 0;
-        int place = 0;
-    };
-
-    // The rows of one group of the first key put in order (ties in the
-    // table's order), each handed on; `group` is left empty.
-    static void handOnInOrder(std::vector<PassedRow>& group, const GridKeys& keys, const std::function<void(PassedRow&)>& on)
-    {
-        std::vector<size_t> order(group.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return keys.compare(group[a].keys, group[b].keys, 1) < 0; });
-        for (const size_t i : order)
-            on(group[i]);
-        group.clear();
-    }
-
-    // The pass over a table that gives its rows grouped by the first key:
-    // read straight through, each group put in order as it ends, the rows
-    // handed on in the report's order and their locators kept in it. False,
-    // holding nothing more, where the table no longer gives them so; rows
-    // handed on till then are to be forgotten.
-    bool visitGroups(const Visit& each) const
-    {
-        const int width = int(columns_.size());
-        GridKeys keys(keysAmong(columns_, orderNames_, layout_));
-        Locators order;
-        order.reserve(size_t(size_));
-        std::vector<int> places;
-        places.reserve(size_t(size_));
-        std::vector<PassedRow> group;
-        int visited = 0;
-        int place = 0;
-        bool grouped = true;
-        const auto handOn = [&](PassedRow& row) {
-            order.push(row.locator);
-            places.push_back(row.place);
-            each(visited++, row.values);
-        };
-        db_.scan(select_, {}, [&](const QSqlQuery& q) {
-            if (!grouped)
-                return;
-            PassedRow row;
-            row.values.reserve(width);
-            for (int c = 0; c < width; ++c)
-                row.values << q.value(c);
-            row.locator = q.value(width).toLongLong();
-            row.place = place++;
-            keys.keysOf(row.values, row.keys);
-            if (!group.empty()) {
-                const PassedRow& last = group.back();
-                const int byFirst = keys.compareAt(0, last.keys.front(), row.keys.front());
-                grouped = row.locator > last.locator && byFirst <= 0 && group.size() < size_t(kRowsPerRead);
-                if (grouped && byFirst < 0)
-                    handOnInOrder(group, keys, handOn);
-            }
-            group.push_back(std::move(row));
-        });
-        if (!grouped)
-            return false;
-        handOnInOrder(group, keys, handOn);
-        order_ = std::move(order);
-        visitedAt_ = std::move(places);
-        passInLocatorOrder_ = true;
-        ordered_ = true;
-        return true;
     }
 
     // The order from one pass over what it reads; false, holding nothing,
@@ -1848,11 +1716,8 @@ private:
     QStringList orderNames_;   // what the order reads
     QString select_;
     QString orderSelect_;
-    QString table_;
     int size_ = 0;
-    bool inOrder_ = false;   // ordered before any pass, or passed in order
-    bool streamed_ = false;  // grouped by the first key, put in order on the pass
-    std::pair<qint64, qint64> firstGroup_{0, -1};  // the locators of the first group's first and last rows
+    bool inOrder_ = false;   // ordered before any pass
     mutable bool ordered_ = false;
     mutable Locators order_;             // the rows' locators in the report's order
     mutable std::vector<int> visitedAt_;  // the rows as the last pass numbered them, in that order
@@ -2014,11 +1879,196 @@ private:
     mutable bool sortHere_ = false;
 };
 
+// The rows of a long work table that gives them grouped by the order's
+// first key, the groups in the report's order and none longer than a read
+// (a table filled by date for a report by date): one pass reads the table
+// straight through, as a plain select of it would, each group put in order
+// as it ends. It keeps where its spans begin, and nothing a row: a span is
+// a run of whole groups no longer than a read, known by its place in the
+// report and the locators of its first and last rows, and a page is read
+// as the range of its spans' locators, put in order again. Where the pass
+// finds the table otherwise, the order is found as `orderElse` finds it
+// and the rows come again from the first.
+class GroupedRows : public TableRows {
+public:
+    using OrderElse = std::function<std::shared_ptr<const ReportRows>()>;
+
+    GroupedRows(Db& db, const QString& table, QStringList columns, const QStringList& orderNames,
+                const Template& layout, int size, OrderElse orderElse)
+        : db_(db)
+        , columns_(std::move(columns))
+        , keys_(keysAmong(columns_, orderNames, layout))
+        , select_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
+                      .arg(columns_.join(u','), db.dialect().rowLocatorColumn(), kLocatorColumn, table))
+        , size_(size)
+        , orderElse_(std::move(orderElse))
+    {
+    }
+
+    int size() const override { return size_; }
+    const QStringList& columns() const override { return columns_; }
+
+    void visit(const Visit& each, const std::function<void()>& restart) const override
+    {
+        if (!other_) {
+            if (passGroups(each))
+                return;
+            useOtherOrder();
+            restart();
+        }
+        other_->visit(each, restart);
+    }
+
+    bool visitsInOrder() const override { return !other_ || other_->visitsInOrder(); }
+    int visitedAt(int position) const override { return other_ ? other_->visitedAt(position) : position; }
+
+    std::vector<QVariantList> read(int first, int count) const override
+    {
+        ensurePassed();
+        if (other_)
+            return other_->read(first, count);
+        first = std::max(first, 0);
+        count = std::min(count, size_ - first);
+        std::vector<QVariantList> lines;
+        if (count <= 0 || spans_.empty())
+            return lines;
+        const Span& from = spanAt(first);
+        const Span& to = spanAt(first + count - 1);
+        const SqlDialect& dialect = db_.dialect();
+        const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
+                                    {dialect.rowLocatorValue(from.firstLocator), dialect.rowLocatorValue(to.lastLocator)});
+        GridKeys keys(keys_);
+        std::vector<PassedRow> passed(size_t(rows.size()));
+        for (int r = 0; r < rows.size(); ++r) {
+            PassedRow& row = passed[size_t(r)];
+            row.values = rows.row(r);
+            row.locator = dialect.rowLocatorOf(row.values.takeLast());
+            keys.keysOf(row.values, row.keys);
+        }
+        std::sort(passed.begin(), passed.end(), [](const PassedRow& a, const PassedRow& b) { return a.locator < b.locator; });
+        lines.reserve(size_t(count));
+        int at = from.start;
+        handOnInOrder(passed, keys, 0, [&](PassedRow& row) {
+            if (at >= first && at < first + count)
+                lines.push_back(std::move(row.values));
+            ++at;
+        });
+        lines.resize(size_t(count));
+        return lines;
+    }
+
+    // Its first row needs the pass: a row further on may come before it.
+    QVariantList first() const override
+    {
+        ensurePassed();
+        return other_ ? other_->first() : TableRows::first();
+    }
+
+private:
+    struct Span {
+        int start = 0;   // its first row's place in the report's order
+        qint64 firstLocator = 0;
+        qint64 lastLocator = 0;
+    };
+
+    const Span& spanAt(int position) const
+    {
+        const auto after = std::upper_bound(spans_.begin(), spans_.end(), position,
+                                            [](int p, const Span& span) { return p < span.start; });
+        return *std::prev(after);
+    }
+
+    void ensurePassed() const
+    {
+        if (!passed_ && !other_ && !passGroups([](int, const QVariantList&) {}))
+            useOtherOrder();
+    }
+
+    void useOtherOrder() const
+    {
+        other_ = orderElse_();
+        forgetFirst();
+    }
+
+    // The pass: the rows handed on in the report's order, a group at a
+    // time, and the spans kept. False, keeping nothing, where the table
+    // does not give its rows so; rows handed on till then are to be
+    // forgotten.
+    bool passGroups(const Visit& each) const
+    {
+        const SqlDialect& dialect = db_.dialect();
+        const int width = int(columns_.size());
+        GridKeys keys(keys_);
+        std::vector<Span> spans;
+        std::vector<PassedRow> group;
+        int visited = 0;
+        bool grouped = true;
+        const auto endGroup = [&] {
+            if (spans.empty() || visited + int(group.size()) - spans.back().start > kRowsPerRead)
+                spans.push_back({visited, group.front().locator, group.back().locator});
+            else
+                spans.back().lastLocator = group.back().locator;
+            handOnInOrder(group, keys, 1, [&](PassedRow& row) { each(visited++, row.values); });
+        };
+        db_.scan(select_, {}, [&](const QSqlQuery& q) {
+            // The rest of the table passes unread: only a statement read to
+            // its end leaves the connection as it was.
+            if (!grouped)
+                return;
+            PassedRow row;
+            row.values.reserve(width);
+            for (int c = 0; c < width; ++c)
+                row.values << q.value(c);
+            row.locator = dialect.rowLocatorOf(q.value(width));
+            keys.keysOf(row.values, row.keys);
+            if (!group.empty()) {
+                const PassedRow& last = group.back();
+                const int byFirst = keys.compareAt(0, last.keys.front(), row.keys.front());
+                grouped = row.locator > last.locator && byFirst <= 0 && group.size() < size_t(kRowsPerRead);
+                if (grouped && byFirst < 0)
+                    endGroup();
+            }
+            if (grouped)
+                group.push_back(std::move(row));
+        });
+        if (!grouped)
+            return false;
+        if (!group.empty())
+            endGroup();
+        spans_ = std::move(spans);
+        passed_ = true;
+        return true;
+    }
+
+    Db& db_;
+    QStringList columns_;
+    std::vector<std::pair<int, bool>> keys_;   // the order's keys among columns_
+    QString select_;
+    int size_ = 0;
+    OrderElse orderElse_;
+    mutable bool passed_ = false;
+    mutable std::vector<Span> spans_;
+    mutable std::shared_ptr<const ReportRows> other_;   // the order found otherwise
+};
+
 QStringList workTableColumns(Db& db, const QString& table, const Template& layout)
 {
     const QStringList columns = db.query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).columns();
     requireFields(columns, layout);
     return columns;
+}
+
+// The order of a long table that does not give its rows grouped, as
+// `limits` says how to find it.
+std::shared_ptr<const ReportRows> orderedElse(Db& db, const QString& table, const QStringList& columns,
+                                              const Template& layout, int size, const LongReportLimits& limits)
+{
+    auto here = std::make_shared<SortedHereRows>(db, table, readColumns(columns, layout), orderColumns(columns, layout),
+                                                 layout, size);
+    if (size <= limits.sortedOnThePassUpTo || here->orderFirst(limits.orderedFirstUpTo))
+        return here;
+    here.reset();
+    return std::make_shared<DatabaseOrderedRows>(db, table, columns, layout, size);
 }
 
 } // namespace
@@ -2043,12 +2093,10 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
         return std::make_shared<HeldRows>(sortedRows(std::move(head), layout));
     head = Rows();
     const int size = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
-    auto here = std::make_shared<SortedHereRows>(db, table, readColumns(columns, layout), orderColumns(columns, layout),
-                                                 layout, size);
-    if (size <= limits.sortedOnThePassUpTo || here->streamGroups(limits.orderedFirstUpTo) || here->orderFirst(limits.orderedFirstUpTo))
-        return here;
-    here.reset();
-    return std::make_shared<DatabaseOrderedRows>(db, table, columns, layout, size);
+    return std::make_shared<GroupedRows>(db, table, readColumns(columns, layout), orderColumns(columns, layout), layout,
+                                         size, [&db, table, columns, layout, size, limits] {
+                                             return orderedElse(db, table, columns, layout, size, limits);
+                                         });
 }
 
 Report::Report(Template layout, Rows rows, Formulas formulas)

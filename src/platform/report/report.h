@@ -69,17 +69,18 @@ private:
 // Throws ReportError when the table lacks a field the template reads.
 Rows readWorkTable(Db& db, const QString& workTable, const Template& layout);
 inline constexpr int kHeldReportRows = 2000;
-// How a long report finds its order. Up to `sortedOnThePassUpTo` rows it is
-// found here on the report's first pass, as held rows are sorted, each
-// row's figures kept till then (some fifty bytes a row). A longer one whose
-// table gives its rows grouped by the order's first key (a table filled by
-// date for a report by date), each group no longer than a read, has each
-// group put in order on that pass, and holds eight bytes a row; another is
-// put in order here before it, within `orderedFirstUpTo` bytes (eight a row
-// and four or nine a key while it sorts, eight after: its locator and its
-// place in the table), and then read in order a page at a time, a page whose
-// rows lie together in the table as one range; longer still, the database orders a temporary
-// numbered copy and the report holds nothing a row.
+// How a long report finds its order. A table that gives its rows grouped
+// by the order's first key (a table filled by date for a report by date),
+// each group no longer than a read, has each group put in order on the
+// report's first pass and holds nothing a row: where each run of groups
+// begins. Another, up to `sortedOnThePassUpTo` rows, is ordered here on that
+// pass, as held rows are sorted, each row's figures kept till then (some
+// fifty bytes a row); a longer one is put in order here before it, within
+// `orderedFirstUpTo` bytes (eight a row and four or nine a key while it
+// sorts, eight after: its locator and its place in the table), and then read
+// in order a page at a time, a page whose rows lie together in the table as
+// one range; longer still, the database orders a temporary numbered copy
+// and the report holds nothing a row.
 struct LongReportLimits {
     int sortedOnThePassUpTo = 150000;
     qint64 orderedFirstUpTo = 12 * 1024 * 1024;
