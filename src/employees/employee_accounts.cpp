@@ -391,6 +391,8 @@ QStringList columns(const char* list)
 // A settlement's period and whom it settles: the terms of both period
 // accounts.
 const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编号 结算日期 审核状态 审核状态2";
+// What decides whether a dated document moves the debt.
+const char* const kDebtReview = "级别 审核状态 审核状态2 状态";
 const QStringList kSettlementKey = columns("工地名称 员工编号 结算日期");
 const QStringList kDatedRowKey = columns("工地名称 员工编号 日期");
 
@@ -459,15 +461,23 @@ const common::Account& attendanceAccount()
 
 const common::Account& debtAccount()
 {
-    // His debt and the settlements that withhold it. The loans, repayments,
-    // fines and wage rows the rule dates move it only while effective, and
-    // each such move changes 员工表.欠款金额, which marks the account
-    // (changeEmployeeDebts); their waiting and rejected rows count nothing.
+    // His debt and the settlements that withhold it, and the loans,
+    // repayments, fines and wage rows the rule dates: each names its
+    // employee by number, so that a writer that knows only rows (a site's
+    // removal, a review decision) finds his account from them.
     static const common::Account account{
         QStringLiteral("员工欠款账户"), refuseWithheldOverDebt,
         {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额"), {QStringLiteral("编号")}},
          {QStringLiteral("员工工资结算表"),
           columns(kSettledPeriod) << QStringLiteral("欠款金额") << QStringLiteral("状态") << QStringLiteral("级别"),
+          {QStringLiteral("员工编号")}},
+         {QStringLiteral("借款表"), columns(kDebtReview) << columns("员工编号 部门 借款人 工地名称 日期 借款金额 借款类别"),
+          {QStringLiteral("员工编号")}},
+         {QStringLiteral("还款表"), columns(kDebtReview) << columns("员工编号 部门 还款人 工地名称 日期 还款金额 还款类别"),
+          {QStringLiteral("员工编号")}},
+         {QStringLiteral("罚款表"), columns(kDebtReview) << columns("员工编号 部门 姓名 工地名称 日期 金额 付款方式"),
+          {QStringLiteral("员工编号")}},
+         {QStringLiteral("工资表"), columns(kDebtReview) << columns("员工编号 类别 姓名 工地名称 日期 借款归还"),
           {QStringLiteral("员工编号")}}},
         employeeKeysOfRows};
     return account;
