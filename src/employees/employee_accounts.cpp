@@ -390,7 +390,7 @@ QStringList columns(const char* list)
 
 // A settlement's period and whom it settles: the terms of both period
 // accounts.
-const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编号 结算日期 审核状态 审核状态2";
+const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编号 结算日期 审核状态 审核状态2 已付金额 出勤天数 按考勤天数";
 // What decides whether a dated document moves the debt.
 const char* const kDebtReview = "级别 审核状态 审核状态2 状态";
 const QStringList kSettlementKey = columns("工地名称 员工编号 结算日期");
@@ -421,13 +421,16 @@ QStringList periodKeysOfRows(const QString& table, const platform::Rows& rows)
     return keys;
 }
 
+// The employee each row names; of his wage rows only those that repaid
+// some of his debt: the others are his pay account's alone.
 QStringList employeeKeysOfRows(const QString& table, const platform::Rows& rows)
 {
     const QString column = table == QStringLiteral("员工表") ? QStringLiteral("编号") : QStringLiteral("员工编号");
+    const int repaid = table == QStringLiteral("工资表") ? rows.columnIndex(QStringLiteral("借款归还")) : -1;
     QStringList keys;
     for (int r = 0; r < rows.size(); ++r) {
         const QString number = textOf(rows.value(r, column)).trimmed();
-        if (!number.isEmpty())
+        if (!number.isEmpty() && (repaid < 0 || common::centsOf(storedFigure(rows.at(r, repaid))) != 0))
             keys << number;
     }
     return keys;
@@ -440,7 +443,7 @@ const common::Account& payAccount()
     static const common::Account account{
         QStringLiteral("员工工资账户"), refuseUncountedPay,
         {kEmployeeIdentity,
-         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("已付金额"), kSettlementKey},
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod), kSettlementKey},
          {QStringLiteral("工资表"), columns("工地名称 类别 姓名 员工编号 日期 支取金额 借款归还 奖金 扣款 审核状态 审核状态2"),
           kDatedRowKey}},
         periodKeysOfRows};
@@ -452,8 +455,7 @@ const common::Account& attendanceAccount()
     static const common::Account account{
         QStringLiteral("员工考勤账户"), refuseUncountedDays,
         {kEmployeeIdentity,
-         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("出勤天数") << QStringLiteral("按考勤天数"),
-          kSettlementKey},
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod), kSettlementKey},
          {QStringLiteral("员工考勤表"), columns("工地名称 部门 姓名 员工编号 日期 出勤 加班"), kDatedRowKey}},
         periodKeysOfRows};
     return account;
@@ -478,13 +480,19 @@ const common::Account& debtAccount()
          {QStringLiteral("罚款表"), columns(kDebtReview) << columns("员工编号 部门 姓名 工地名称 日期 金额 付款方式"),
           {QStringLiteral("员工编号")}},
          {QStringLiteral("工资表"), columns(kDebtReview) << columns("员工编号 类别 姓名 工地名称 日期 借款归还"),
-          {QStringLiteral("员工编号")}}},
+          {QStringLiteral("员工编号"), QStringLiteral("借款归还")}}},
         employeeKeysOfRows};
     return account;
 }
 
+void markDebtDocuments(Db& db)
+{
+    common::markAccounts(db, debtAccount(), {});
+}
+
 void markWagePay(Db& db, const QString& wageNumber)
 {
+    markDebtDocuments(db);
     markRowsOf(db, payAccount(), db.query(QStringLiteral("SELECT 工地名称, 员工编号, 类别, 姓名, 日期 FROM 工资表 WHERE 工资编号 = ?"),
                                {wageNumber.trimmed()}));
 }

@@ -79,7 +79,7 @@ std::vector<common::AccountRead> supplierPayablesReads()
         {QStringLiteral("设备租赁表"), assets, bySupplierName},
         {QStringLiteral("运力明细表"), byName + QStringList{QStringLiteral("付款标志"), QStringLiteral("金额")}, byName},
         {QStringLiteral("租赁明细表"), byName + QStringList{QStringLiteral("日期"), QStringLiteral("业务类型"), QStringLiteral("总量"),
-                                                          QStringLiteral("日租金")},
+                                                          QStringLiteral("日租金"), QStringLiteral("行ID")},
          byName},
     };
 }

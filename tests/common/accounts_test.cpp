@@ -184,6 +184,44 @@ private Q_SLOTS:
         }
     }
 
+    // What a rule reads is learned from its own statements as they run: a
+    // column or table it reads and does not declare fails, so that no write
+    // to it passes unmarked. SQLite's compiler names them; the rules'
+    // statements are the same on both backends.
+    void ruleReadingWhatItDoesNotDeclareFails_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("declared column") << QStringLiteral("SELECT COUNT(*) FROM 库房信息表 WHERE 名称 = ?") << false;
+        QTest::newRow("undeclared column") << QStringLiteral("SELECT MAX(编号) FROM 库房信息表 WHERE 名称 = ?") << true;
+        QTest::newRow("undeclared table")
+            << QStringLiteral("SELECT COUNT(*) FROM 库房信息表 s JOIN 工地名称 g ON g.工地名称 = s.名称 WHERE s.名称 = ?") << true;
+    }
+    void ruleReadingWhatItDoesNotDeclareFails()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, fails);
+        if (TestDb::backend() != platform::Backend::SQLite)
+            QSKIP("what a rule reads is learned from SQLite's compiler");
+        TestDb t;
+        Account account = readingNames();
+        account.rule = [sql](Db& db, const QStringList& keys) { db.query(sql, {keys.value(0)}); };
+        const DeclaredTinyAccount declared(account);
+        const auto write = [&] {
+            return common::saveInTransaction(t.db(), [&] {
+                pay(t.db(), 1, QStringLiteral("甲"));
+                common::markAccounts(t.db(), account, {QStringLiteral("甲")});
+                return SaveOutcome::done(QStringLiteral("X1"));
+            });
+        };
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(platform::UndeclaredRead, write());
+            QCOMPARE(paidOn(t.db(), QStringLiteral("甲")), 0);
+        } else {
+            QVERIFY(write().saved());
+        }
+    }
+
     // Two workstations each paying what only one may: each alone fits, and
     // the one that commits second reads the first one's payment under the
     // account's lock.

@@ -455,6 +455,8 @@ bool Db::open()
         if (d_->longWork > 0)
             d_->liftBounds(*this);
         d_->receipts = answerMayBeLost && ready.toInt() == 1;
+        if (backend() == Backend::SQLite && declaredAnswer() == OnUnmarkedWrite::Refuse)
+            d_->watch.learnReadsOf(d_->connection);
     } catch (const DbError& e) {
         d_->lastError = e.logText();
         d_->connection.close();
@@ -794,8 +796,10 @@ QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList&
     if (transactionDepth > 0)
         watch.noteStatement(sql, transactionDepth);
     const Answer answer = answersAtOnce(sql) ? Answer::AtOnce : Answer::OfStatement;
-    return onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()),
-                                  [&] { return awaited(answer, [&] { return send(db, sql, params, statement); }); });
+    QSqlQuery sent = onceMoreAfterReconnect(
+        db, safeToRepeat(sql, dialect()), [&] { return awaited(answer, [&] { return send(db, sql, params, statement); }); });
+    watch.noteSent(sql);
+    return sent;
 }
 
 // Several statements in one round trip, counted as the one they cost.
@@ -1064,7 +1068,9 @@ void Db::Impl::runCommitChecks(Db& db)
     for (auto& [name, pending] : commitChecks) {
         QStringList keys(pending.keys.begin(), pending.keys.end());
         keys.sort();
+        watch.checkRuns(name);
         pending.check(db, keys);
+        watch.checkRan();
     }
     commitChecks.clear();
 }

@@ -2,7 +2,15 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
 #include <QtGlobal>
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <sqlite3.h>
+#include <utility>
 
 namespace platform {
 
@@ -253,6 +261,111 @@ void WriteWatch::clear()
 {
     needed_.clear();
     watching_ = false;
+}
+
+// The tables and columns the statement being compiled reads.
+struct WriteWatch::ReadRecorder {
+    QSet<QString> compiled;
+};
+
+namespace {
+
+const QChar kColumnOf = u'.';
+
+int recordRead(void* recorder, int action, const char* table, const char* column, const char*, const char*)
+{
+    if (action == SQLITE_READ && table && qstrncmp(table, "sqlite_", 7) != 0)
+        static_cast<WriteWatch::ReadRecorder*>(recorder)->compiled.insert(QString::fromUtf8(table) + kColumnOf
+                                                                         + QString::fromUtf8(column ? column : ""));
+    return SQLITE_OK;
+}
+
+using SetAuthorizer = int (*)(sqlite3*, int (*)(void*, int, const char*, const char*, const char*, const char*), void*);
+
+SetAuthorizer sqliteSetAuthorizer()
+{
+    void* library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return nullptr;
+    auto* set = reinterpret_cast<SetAuthorizer>(dlsym(library, "sqlite3_set_authorizer"));
+    dlclose(library);  // only drops the count this call added
+    return set;
+}
+
+const CheckedRead* declaredRead(const CheckReads& check, const QString& table)
+{
+    for (const CheckedRead& read : check.reads)
+        if (read.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &read;
+    return nullptr;
+}
+
+} // namespace
+
+WriteWatch::WriteWatch() = default;
+WriteWatch::~WriteWatch() = default;
+
+void WriteWatch::learnReadsOf(QSqlDatabase& connection)
+{
+    const QVariant handle = connection.isOpen() && connection.driver() ? connection.driver()->handle() : QVariant();
+    sqlite3* engine = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3* const*>(handle.constData())
+        : nullptr;
+    const SetAuthorizer set = sqliteSetAuthorizer();
+    if (!engine || !set)
+        throw std::logic_error("the reads of an SQLite connection cannot be learned");
+    if (!reads_)
+        reads_ = std::make_unique<ReadRecorder>();
+    // Statements compiled on another connection say nothing of this one's.
+    readsOf_.clear();
+    set(engine, recordRead, reads_.get());
+}
+
+void WriteWatch::noteSent(const QString& sql)
+{
+    if (!reads_)
+        return;
+    if (!reads_->compiled.isEmpty()) {
+        readsOf_[sql] += reads_->compiled;
+        reads_->compiled.clear();
+    }
+    if (!runningCheck_.isEmpty())
+        checkRead_ += readsOf_.value(sql);
+}
+
+void WriteWatch::checkRuns(const QString& check)
+{
+    runningCheck_ = check;
+    checkRead_.clear();
+    if (reads_)
+        reads_->compiled.clear();
+}
+
+void WriteWatch::checkRan()
+{
+    const QString check = std::exchange(runningCheck_, QString());
+    const QSet<QString> read = std::exchange(checkRead_, {});
+    if (!reads_ || !declared_)
+        return;
+    const auto declared = std::find_if(declared_->begin(), declared_->end(),
+                                       [&check](const CheckReads& c) { return c.check == check; });
+    if (declared == declared_->end())
+        return;
+    QStringList undeclared;
+    for (const QString& tableColumn : read) {
+        const QString table = tableColumn.section(kColumnOf, 0, 0);
+        const QString column = tableColumn.section(kColumnOf, 1);
+        const CheckedRead* found = declaredRead(*declared, table);
+        if (!found)
+            undeclared << table;
+        else if (!column.isEmpty() && !found->columns.isEmpty() && !found->columns.contains(column, Qt::CaseInsensitive))
+            undeclared << table + u'(' + column + u')';
+    }
+    if (undeclared.isEmpty())
+        return;
+    undeclared.sort();
+    undeclared.removeDuplicates();
+    throw UndeclaredRead(QStringLiteral("the check %1 reads what it does not declare: %2").arg(check, undeclared.join(u',')));
 }
 
 } // namespace platform

@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <vector>
 
+class QSqlDatabase;
+
 namespace platform {
 
 // A table a check reads and the columns of it that matter; no columns: any
@@ -50,6 +52,14 @@ public:
     explicit UnmarkedWrite(const QString& message) : std::logic_error(message.toStdString()) {}
 };
 
+// A check read a table or a column it does not declare: a write to it would
+// change what the check decides without anyone marking it. A fault of the
+// declaration, never the user's; found in the tests.
+class UndeclaredRead : public std::logic_error {
+public:
+    explicit UndeclaredRead(const QString& message) : std::logic_error(message.toStdString()) {}
+};
+
 // What one statement writes: the table, and for an UPDATE the columns it
 // sets (empty for an INSERT or DELETE: whole rows). A statement may write
 // several tables (a WITH that deletes, then inserts).
@@ -75,6 +85,27 @@ public:
     void verify(const QSet<QString>& marked) const;
     void clear();
 
+    // In the tests, on SQLite: from now on each statement the connection
+    // prepares tells what tables and columns it reads (the engine's
+    // authorizer names them as it compiles the statement), so that what a
+    // check reads is learned from its own statements, not from its word.
+    // Again after each reconnection: the authorizer is the connection's.
+    void learnReadsOf(QSqlDatabase& connection);
+    // After a statement went out: what it read, as compiled.
+    void noteSent(const QString& sql);
+    // Around one check run before COMMIT: once it ran, a table or column its
+    // statements read that it does not declare throws UndeclaredRead.
+    void checkRuns(const QString& check);
+    void checkRan();
+
+    // What the statement being compiled reads (the authorizer's notes).
+    struct ReadRecorder;
+
+    WriteWatch();
+    ~WriteWatch();
+    WriteWatch(const WriteWatch&) = delete;
+    WriteWatch& operator=(const WriteWatch&) = delete;
+
 private:
     struct Unmarked {
         QString check;
@@ -86,6 +117,13 @@ private:
     bool watching_ = false;
     std::vector<Unmarked> needed_;
     QHash<QString, std::vector<WrittenColumns>> parsed_;
+
+    // What the statements read, each as "table.column" (column empty: the
+    // table itself), by their text.
+    std::unique_ptr<ReadRecorder> reads_;
+    QHash<QString, QSet<QString>> readsOf_;
+    QString runningCheck_;
+    QSet<QString> checkRead_;
 };
 
 } // namespace platform
