@@ -456,7 +456,10 @@ const common::Account& attendanceAccount()
         QStringLiteral("员工考勤账户"), refuseUncountedDays,
         {kEmployeeIdentity,
          {QStringLiteral("员工工资结算表"), columns(kSettledPeriod), kSettlementKey},
-         {QStringLiteral("员工考勤表"), columns("工地名称 部门 姓名 员工编号 日期 出勤 加班"), kDatedRowKey}},
+         // The register giving his number to the days that named him by
+         // name alone marks no period: the keys of these rows are not all
+         // marked.
+         {QStringLiteral("员工考勤表"), columns("工地名称 部门 姓名 员工编号 日期 出勤 加班"), kDatedRowKey, false}},
         periodKeysOfRows};
     return account;
 }
@@ -467,20 +470,25 @@ const common::Account& debtAccount()
     // repayments, fines and wage rows the rule dates: each names its
     // employee by number, so that a writer that knows only rows (a site's
     // removal, a review decision) finds his account from them.
+    // Its writers mark the employees whose debt a write lowers (what
+    // changeEmployeeDebts finds) and a settlement taking effect; a raised
+    // debt, a waiting document or a new employee only helps, so the keys
+    // its rows name are not all marked.
+    constexpr bool kLoweredOnly = false;
     static const common::Account account{
         QStringLiteral("员工欠款账户"), refuseWithheldOverDebt,
-        {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额"), {QStringLiteral("编号")}},
+        {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额"), {QStringLiteral("编号")}, kLoweredOnly},
          {QStringLiteral("员工工资结算表"),
           columns(kSettledPeriod) << QStringLiteral("欠款金额") << QStringLiteral("状态") << QStringLiteral("级别"),
-          {QStringLiteral("员工编号")}},
+          {QStringLiteral("员工编号")}, kLoweredOnly},
          {QStringLiteral("借款表"), columns(kDebtReview) << columns("员工编号 部门 借款人 工地名称 日期 借款金额 借款类别"),
-          {QStringLiteral("员工编号")}},
+          {QStringLiteral("员工编号")}, kLoweredOnly},
          {QStringLiteral("还款表"), columns(kDebtReview) << columns("员工编号 部门 还款人 工地名称 日期 还款金额 还款类别"),
-          {QStringLiteral("员工编号")}},
+          {QStringLiteral("员工编号")}, kLoweredOnly},
          {QStringLiteral("罚款表"), columns(kDebtReview) << columns("员工编号 部门 姓名 工地名称 日期 金额 付款方式"),
-          {QStringLiteral("员工编号")}},
+          {QStringLiteral("员工编号")}, kLoweredOnly},
          {QStringLiteral("工资表"), columns(kDebtReview) << columns("员工编号 类别 姓名 工地名称 日期 借款归还"),
-          {QStringLiteral("员工编号"), QStringLiteral("借款归还")}}},
+          {QStringLiteral("员工编号"), QStringLiteral("借款归还")}, kLoweredOnly}},
         employeeKeysOfRows};
     return account;
 }

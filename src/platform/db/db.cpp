@@ -184,6 +184,7 @@ struct Db::Impl {
     WriteWatch watch;
     bool runningCommitChecks = false;
     void runCommitChecks(Db& db);
+    void verifyMarkedKeys();
     qint64 serverOffsetMs = 0;
     std::function<bool(Db&)> reopenHandler;
     qint64 statements = 0;
@@ -455,8 +456,13 @@ bool Db::open()
         if (d_->longWork > 0)
             d_->liftBounds(*this);
         d_->receipts = answerMayBeLost && ready.toInt() == 1;
-        if (backend() == Backend::SQLite && declaredAnswer() == OnUnmarkedWrite::Refuse)
-            d_->watch.learnReadsOf(d_->connection);
+        d_->watch.connectionMade();
+        if (declaredAnswer() == OnUnmarkedWrite::Refuse) {
+            if (backend() == Backend::SQLite)
+                d_->watch.learnReadsOf(d_->connection);
+            // Made with the connection, not in its first transaction.
+            d_->watch.learnKeysIfConnected(d_->connection, backend());
+        }
     } catch (const DbError& e) {
         d_->lastError = e.logText();
         d_->connection.close();
@@ -1054,11 +1060,22 @@ void Db::Impl::begin(Db& db)
         d.commitChecks.clear();
         d.marked.clear();
         d.watch.begin();
+        if (declaredAnswer() == OnUnmarkedWrite::Refuse)
+            d.watch.learnKeysIfConnected(d.connection, d.target.backend);
         d.transactionId = d.beginNamingTransaction(db);
     } else {
         db.exec(QStringLiteral("SAVEPOINT sp%1").arg(d.transactionDepth));
     }
     ++d.transactionDepth;
+}
+
+// The keys the written rows name, against the keys each check was marked with.
+void Db::Impl::verifyMarkedKeys()
+{
+    std::map<QString, QSet<QString>> keys;
+    for (const auto& [name, pending] : commitChecks)
+        keys[name] = pending.keys;
+    watch.verifyKeys(connection, keys);
 }
 
 void Db::Impl::runCommitChecks(Db& db)
@@ -1080,6 +1097,7 @@ void Db::Impl::commit(Db& db)
     Impl& d = *db.d_;
     if (d.transactionDepth == 1 && !d.transactionBroken) {
         d.watch.verify(d.marked);
+        d.verifyMarkedKeys();
         d.runCommitChecks(db);
     }
     d.finishPrepared();
