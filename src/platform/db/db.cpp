@@ -460,8 +460,13 @@ bool Db::open()
         if (declaredAnswer() == OnUnmarkedWrite::Refuse) {
             if (backend() == Backend::SQLite)
                 d_->watch.learnReadsOf(d_->connection);
-            // Made with the connection, not in its first transaction.
-            d_->watch.learnKeysIfConnected(d_->connection, backend());
+            // Made with the connection, not in its first transaction. Not
+            // on PostgreSQL, where a session's first temporary table makes
+            // its temporary schema: a statement prepared before a work
+            // table of the same name as a permanent one would then go on
+            // reaching the permanent one.
+            if (backend() == Backend::SQLite)
+                d_->watch.learnKeysIfConnected(d_->connection, backend());
         }
     } catch (const DbError& e) {
         d_->lastError = e.logText();
@@ -801,6 +806,7 @@ QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList&
     refuseUnstorableTexts(params);
     if (transactionDepth > 0)
         watch.noteStatement(sql, transactionDepth);
+    watch.beforeSchemaChange(connection, target.backend, sql);
     const Answer answer = answersAtOnce(sql) ? Answer::AtOnce : Answer::OfStatement;
     QSqlQuery sent = onceMoreAfterReconnect(
         db, safeToRepeat(sql, dialect()), [&] { return awaited(answer, [&] { return send(db, sql, params, statement); }); });

@@ -591,6 +591,19 @@ void WriteWatch::learnKeysOf(QSqlDatabase& connection, Backend backend)
     tablesMissing_ = missing;
 }
 
+void WriteWatch::beforeSchemaChange(QSqlDatabase& connection, Backend backend, const QString& sql)
+{
+    if (backend != Backend::SQLite || !triggersFor_)
+        return;
+    const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
+    if (head != QLatin1String("ALTER") && head != QLatin1String("DROP"))
+        return;
+    for (const QString& name : column(connection, QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'trigger' "
+                                                                 "AND name LIKE 'quarrow!_touched!_%' ESCAPE '!'")))
+        run(connection, QStringLiteral("DROP TRIGGER IF EXISTS temp.\"%1\"").arg(name));
+    triggersFor_.reset();
+}
+
 void WriteWatch::learnKeysIfConnected(QSqlDatabase& connection, Backend backend)
 {
     if (!connection.isOpen())

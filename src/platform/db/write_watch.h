@@ -122,6 +122,10 @@ public:
     // The same where the connection stands; a failure leaves the
     // transaction's keys unchecked, not the transaction refused.
     void learnKeysIfConnected(QSqlDatabase& connection, Backend backend);
+    // Before a statement that changes a table's columns: SQLite checks its
+    // triggers' columns at every such change, so the watch's go (made again
+    // at the next BEGIN, once the table has them).
+    void beforeSchemaChange(QSqlDatabase& connection, Backend backend, const QString& sql);
     // Before COMMIT: a key the written rows name that the transaction did
     // not mark for its check (`marked`: the keys of each check) is a writer
     // that took a screen's word or none; refused as an unmarked write.
