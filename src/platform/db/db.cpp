@@ -1066,8 +1066,10 @@ void Db::Impl::begin(Db& db)
         d.commitChecks.clear();
         d.marked.clear();
         d.watch.begin();
+        // Bounded as every call to the server is: a frozen server must not
+        // hold a test's BEGIN before it is even sent.
         if (declaredAnswer() == OnUnmarkedWrite::Refuse)
-            d.watch.learnKeysIfConnected(d.connection, d.target.backend);
+            d.awaited(Impl::Answer::AtOnce, [&d] { d.watch.learnKeysIfConnected(d.connection, d.target.backend); });
         d.transactionId = d.beginNamingTransaction(db);
     } else {
         db.exec(QStringLiteral("SAVEPOINT sp%1").arg(d.transactionDepth));
@@ -1103,7 +1105,7 @@ void Db::Impl::commit(Db& db)
     Impl& d = *db.d_;
     if (d.transactionDepth == 1 && !d.transactionBroken) {
         d.watch.verify(d.marked);
-        d.verifyMarkedKeys();
+        d.awaited(Impl::Answer::AtOnce, [&d] { d.verifyMarkedKeys(); });
         d.runCommitChecks(db);
     }
     d.finishPrepared();
