@@ -53,6 +53,22 @@ common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePe
     return groupedSelect(QStringLiteral("部门, 姓名"), site, period, {}, {});
 }
 
+EmployeeDaysJoin employeeDaysJoin(const QString& site, const AttendancePeriod& period, const QString& employee)
+{
+    const QString alias = platform::Db::checkedIdentifier(employee);
+    common::SqlFragment numbered = groupedSelect(QStringLiteral("员工编号"), site, period, {}, {});
+    numbered.sql.replace(QStringLiteral(" WHERE 工地名称 = ?"), QStringLiteral(" WHERE 员工编号 IS NOT NULL AND 工地名称 = ?"));
+    common::SqlFragment named = groupedSelect(QStringLiteral("部门, 姓名"), site, period, {}, {});
+    named.sql.replace(QStringLiteral(" WHERE 工地名称 = ?"), QStringLiteral(" WHERE 员工编号 IS NULL AND 工地名称 = ?"));
+    EmployeeDaysJoin join;
+    join.from.sql = QStringLiteral(" LEFT JOIN (%1) days_by_number ON days_by_number.员工编号 = %3.编号"
+                                   " LEFT JOIN (%2) days_by_name ON days_by_name.部门 = %3.工种 AND days_by_name.姓名 = %3.姓名")
+                        .arg(numbered.sql, named.sql, alias);
+    join.from.params = numbered.params + named.params;
+    join.days = QStringLiteral("COALESCE(days_by_number.天数, 0) + COALESCE(days_by_name.天数, 0)");
+    return join;
+}
+
 double daysOf(const QVariant& sum)
 {
     return sum.isNull() ? 0.0 : common::roundSignificant15(sum.toDouble());

@@ -11,9 +11,8 @@
 #include <optional>
 #include <tuple>
 
-namespace common {
-struct SqlFragment;
-}
+#include "common/session.h"
+
 namespace platform {
 class Db;
 }
@@ -65,6 +64,16 @@ std::map<AttendanceKey, double> siteAttendanceDays(platform::Db& db, const QStri
 // 天数 a person), as a select for a reader that joins it to its own rows in
 // one statement, and the days of one of its 天数 (0 for none).
 common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePeriod& period);
+
+// The days of each employee of a reader's own select of 员工表 (under the
+// alias `employee`), as the rules count them: the site's rows that kept
+// his number, and those that kept none under his 工种 and 姓名. `from` is
+// joined after the employee table; `days` is his 天数 in the select list.
+struct EmployeeDaysJoin {
+    common::SqlFragment from;
+    QString days;
+};
+EmployeeDaysJoin employeeDaysJoin(const QString& site, const AttendancePeriod& period, const QString& employee);
 double daysOf(const QVariant& sum);
 
 } // namespace employees

@@ -54,6 +54,14 @@ QString personDayKey(const QString& department, const QString& person)
     return department.trimmed() + QLatin1Char('\n') + person.trimmed();
 }
 
+// Whom a grid line is for: his number where it has one, so that two
+// namesakes of one department are two lines; else his names.
+QString lineKey(const AttendanceLine& line)
+{
+    return line.employee.trimmed().isEmpty() ? personDayKey(line.department, line.person)
+                                             : QLatin1Char('#') + line.employee.trimmed();
+}
+
 double attendanceCount(const QString& text)
 {
     return text.trimmed().isEmpty() ? 0.0 : *common::typedNumber(text, false);
@@ -87,9 +95,13 @@ std::optional<Refusal> attendanceLineProblem(const AttendanceLine& line, int num
 
 AttendanceLine storedAttendanceLine(const platform::Rows& rows, int r)
 {
-    return {textOf(rows.at(r, 0)), textOf(rows.at(r, 1)), common::plainNumber(rows.at(r, 2).toDouble()),
-            common::plainNumber(rows.at(r, 3).toDouble()), common::plainNumber(rows.at(r, 4).toDouble()),
-            common::plainNumber(rows.at(r, 5).toDouble())};
+    return {textOf(rows.at(r, 0)).trimmed(),
+            textOf(rows.at(r, 1)).trimmed(),
+            common::plainNumber(rows.at(r, 2).toDouble()),
+            common::plainNumber(rows.at(r, 3).toDouble()),
+            common::plainNumber(rows.at(r, 4).toDouble()),
+            common::plainNumber(rows.at(r, 5).toDouble()),
+            textOf(rows.at(r, 6)).trimmed()};
 }
 
 } // namespace
@@ -128,7 +140,7 @@ std::optional<Refusal> AttendanceStore::check(const AttendanceSheet& sheet)
         const int number = int(i) + 1;
         if (auto problem = attendanceLineProblem(line, number))
             return problem;
-        const QString key = personDayKey(line.department, line.person);
+        const QString key = lineKey(line);
         if (seen.contains(key))
             return Refusal(line.person.trimmed() + kAlreadyListed, AF::kLines, number);
         seen.insert(key);
@@ -138,7 +150,8 @@ std::optional<Refusal> AttendanceStore::check(const AttendanceSheet& sheet)
 
 std::vector<AttendanceLine> AttendanceStore::newDayLines(const QString& site, const QString& department)
 {
-    QString sql = QStringLiteral("SELECT 工种, 姓名 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')");
+    QString sql =
+        QStringLiteral("SELECT 工种, 姓名, 编号 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')");
     QVariantList params{site.trimmed()};
     if (!department.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND 工种 = ?");
@@ -150,6 +163,7 @@ std::vector<AttendanceLine> AttendanceStore::newDayLines(const QString& site, co
         AttendanceLine line;
         line.department = textOf(rows.at(r, 0)).trimmed();
         line.person = textOf(rows.at(r, 1)).trimmed();
+        line.employee = textOf(rows.at(r, 2)).trimmed();
         if (!line.department.isEmpty() && !line.person.isEmpty())
             lines.push_back(line);
     }
@@ -159,12 +173,13 @@ std::vector<AttendanceLine> AttendanceStore::newDayLines(const QString& site, co
 std::vector<AttendanceLine> AttendanceStore::addableEmployees(const QString& site,
                                                               const std::vector<AttendanceLine>& listed)
 {
+    // A listed line without a number takes whoever its names fit.
     QSet<QString> taken;
     for (const AttendanceLine& line : listedAttendanceLines(listed))
-        taken.insert(personDayKey(line.department, line.person));
+        taken.insert(lineKey(line));
     std::vector<AttendanceLine> addable;
     for (const AttendanceLine& line : newDayLines(site, {}))
-        if (!taken.contains(personDayKey(line.department, line.person)))
+        if (!taken.contains(lineKey(line)) && !taken.contains(personDayKey(line.department, line.person)))
             addable.push_back(line);
     return addable;
 }
@@ -180,18 +195,23 @@ QString AttendanceStore::dayVersion(const QString& site, const QDate& date)
 LoadedDay AttendanceStore::savedDay(const QString& site, const QDate& date, const QString& department,
                                     const QString& person)
 {
-    QString sql = QStringLiteral("SELECT 部门, 姓名, 出勤, 事假, 病假, 加班 FROM 员工考勤表 "
-                                 "WHERE 日期 = ? AND 工地名称 = ?");
+    // A row that kept his number shows him as the register names him now.
+    const QString shownDepartment = QStringLiteral("COALESCE(e.工种, a.部门)");
+    const QString shownName = QStringLiteral("COALESCE(e.姓名, a.姓名)");
+    QString sql = QStringLiteral("SELECT %1, %2, a.出勤, a.事假, a.病假, a.加班, a.员工编号 FROM 员工考勤表 a "
+                                 "LEFT JOIN 员工表 e ON e.编号 = a.员工编号 WHERE a.日期 = ? AND a.工地名称 = ?")
+                      .arg(shownDepartment, shownName);
     QVariantList params{date, site.trimmed()};
     if (!department.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND 部门 = ?");
+        sql += QStringLiteral(" AND ") + shownDepartment + QStringLiteral(" = ?");
         params << department.trimmed();
     }
     if (!person.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND 姓名 = ?");
+        sql += QStringLiteral(" AND ") + shownName + QStringLiteral(" = ?");
         params << person.trimmed();
     }
-    const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 部门, 姓名"), params);
+    const platform::Rows rows =
+        db_.query(sql + QStringLiteral(" ORDER BY %1, %2, a.员工编号").arg(shownDepartment, shownName), params);
     LoadedDay day;
     for (int r = 0; r < rows.size(); ++r)
         day.lines.push_back(storedAttendanceLine(rows, r));
@@ -226,7 +246,7 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
             if (dayVersion(site, date) != sheet.version)
                 throw Refused(common::kStaleDocument);
             touched.insert(touched.end(), sheet.removed.begin(), sheet.removed.end());
-            deletePersonDays(site, date, touched);
+            deletePersonDays(site, date, touched, stored);
         }
         std::vector<QVariantList> rows;
         std::vector<AttendanceDay> days;
@@ -234,7 +254,9 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
         // stores for whom the lines name.
         for (const AttendanceLine& line : touched)
             days.push_back({site, line.department, line.person, date,
-                            stored.value(personDayKey(line.department, line.person))});
+                            line.employee.trimmed().isEmpty()
+                                ? stored.numberOfNames.value(personDayKey(line.department, line.person))
+                                : line.employee.trimmed()});
         for (size_t i = 0; i < lines.size(); ++i) {
             rows.push_back(attendanceRow(site, date, lines[i], numbers.value(qsizetype(i))));
             days.push_back({site, lines[i].department, lines[i].person, date, numbers.value(qsizetype(i))});
@@ -277,26 +299,38 @@ AttendanceStore::StoredPersonDays AttendanceStore::storedPersonDays(const QStrin
     const platform::Rows rows = db_.query(
         QStringLiteral("SELECT 部门, 姓名, 员工编号 FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ?"), {date, site});
     StoredPersonDays stored;
-    for (int r = 0; r < rows.size(); ++r)
-        stored.insert(personDayKey(textOf(rows.at(r, 0)), textOf(rows.at(r, 1))), textOf(rows.at(r, 2)).trimmed());
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString names = personDayKey(textOf(rows.at(r, 0)), textOf(rows.at(r, 1)));
+        const QString number = textOf(rows.at(r, 2)).trimmed();
+        stored.numberOfNames.insert(names, number);
+        if (number.isEmpty())
+            stored.unnumberedNames.insert(names);
+        else
+            stored.numbers.insert(number);
+    }
     return stored;
 }
 
-// Whom each line names: the number its stored row kept, else the one
-// employee of that department and name at the site (or without a site);
-// "" where the names are none's or several's, the row then found by them.
+// Whom each line names: the number it carries (chosen from the register
+// or loaded with its row), else the number its stored row kept, else the
+// one employee of that department and name at the site (or without a
+// site); "" where the names are none's. Names several employees share are
+// refused: a row without a number would count for each of them.
 QStringList AttendanceStore::lineEmployees(const QString& site, const std::vector<AttendanceLine>& lines,
                                            const StoredPersonDays& stored)
 {
     std::vector<DebtHolder> holders;
-    for (const AttendanceLine& line : lines)
-        holders.push_back({site, line.department.trimmed(), line.person.trimmed(), 0,
-                           stored.value(personDayKey(line.department, line.person))});
     std::vector<DebtHolder> unnumbered;
-    for (const DebtHolder& h : holders)
-        if (h.number.isEmpty())
-            unnumbered.push_back(h);
-    const QStringList found = knownEmployeeNumbers(db_, unnumbered);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const AttendanceLine& line = lines[i];
+        const QString number = line.employee.trimmed().isEmpty()
+                                   ? stored.numberOfNames.value(personDayKey(line.department, line.person))
+                                   : line.employee.trimmed();
+        holders.push_back({site, line.department.trimmed(), line.person.trimmed(), int(i) + 1, number});
+        if (number.isEmpty())
+            unnumbered.push_back(holders.back());
+    }
+    const QStringList found = attendedEmployeeNumbers(db_, unnumbered, AF::kLines);
     QStringList numbers;
     qsizetype next = 0;
     for (const DebtHolder& h : holders)
@@ -304,17 +338,25 @@ QStringList AttendanceStore::lineEmployees(const QString& site, const std::vecto
     return numbers;
 }
 
-// The day's rows of these people, in one statement whatever their number;
-// a person is told apart by department and name as a pair.
-void AttendanceStore::deletePersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines)
+// The day's rows of these people, in one statement whatever their number:
+// a line with his number takes the row that kept it (whatever name it was
+// stored under); a line without one, the rows of its department and name.
+void AttendanceStore::deletePersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines,
+                                       const StoredPersonDays& stored)
 {
     if (lines.empty())
         return;
     QStringList people;
     QVariantList params{date, site};
     for (const AttendanceLine& line : lines) {
-        people << QStringLiteral("(部门 = ? AND 姓名 = ?)");
-        params << line.department.trimmed() << line.person.trimmed();
+        const QString number = line.employee.trimmed();
+        if (!number.isEmpty() && stored.numbers.contains(number)) {
+            people << QStringLiteral("员工编号 = ?");
+            params << number;
+        } else {
+            people << QStringLiteral("(部门 = ? AND 姓名 = ?)");
+            params << line.department.trimmed() << line.person.trimmed();
+        }
     }
     db_.exec(QStringLiteral("DELETE FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? AND (%1)").arg(people.join(QStringLiteral(" OR "))),
              params);
@@ -350,14 +392,13 @@ void AttendanceStore::refuseStoredPersonDays(const QString& site, const QDate& d
                                              const std::vector<AttendanceLine>& lines, const QStringList& numbers,
                                              const StoredPersonDays& stored)
 {
-    QSet<QString> storedNumbers;
-    for (const QString& number : stored)
-        if (!number.isEmpty())
-            storedNumbers.insert(number);
     for (size_t i = 0; i < lines.size(); ++i) {
         const QString number = numbers.value(qsizetype(i));
-        if (stored.contains(personDayKey(lines[i].department, lines[i].person))
-            || (!number.isEmpty() && storedNumbers.contains(number)))
+        const QString names = personDayKey(lines[i].department, lines[i].person);
+        const bool storedAlready = number.isEmpty()
+                                       ? stored.numberOfNames.contains(names)
+                                       : stored.numbers.contains(number) || stored.unnumberedNames.contains(names);
+        if (storedAlready)
             throw Refused(Refusal(date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + site
                                       + QStringLiteral("工地,") + lines[i].person.trimmed() + kExists,
                                   AF::kLines, int(i) + 1));
@@ -469,9 +510,15 @@ std::optional<QString> AttendanceStore::importRowProblem(const ImportedRow& row)
         {row.line.person.trimmed(), row.line.department.trimmed(), row.site});
     if (known.toInt() == 0)
         return kImportUnknownEmployee.arg(row.site, row.line.department.trimmed(), row.line.person.trimmed());
+    // A row without a number would count for each of them.
+    if (known.toInt() > 1)
+        return kImportSeveralEmployees.arg(row.site, row.line.department.trimmed(), row.line.person.trimmed());
+    const QString number =
+        knownEmployeeNumbers(db_, {{row.site, row.line.department.trimmed(), row.line.person.trimmed()}}).value(0);
     const QVariant stored = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? "
-                                                      "AND 部门 = ? AND 姓名 = ?"),
-                                       {row.date, row.site, row.line.department.trimmed(), row.line.person.trimmed()});
+                                                      "AND (员工编号 = ? OR (部门 = ? AND 姓名 = ?))"),
+                                       {row.date, row.site, number, row.line.department.trimmed(),
+                                        row.line.person.trimmed()});
     if (stored.toInt() > 0)
         return row.date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + row.site + QStringLiteral("工地,")
                + row.line.person.trimmed() + kExists;
@@ -554,7 +601,7 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
                 throw Refused(kImportRow.arg(row.sheetRow).arg(*rowProblem));
             holders.push_back({row.site, row.line.department.trimmed(), row.line.person.trimmed()});
         }
-        const QStringList numbers = knownEmployeeNumbers(db_, holders);
+        const QStringList numbers = attendedEmployeeNumbers(db_, holders);
         for (size_t i = 0; i < rows.size(); ++i) {
             const ImportedRow& row = rows[i];
             const QString number = numbers.value(qsizetype(i));
@@ -592,30 +639,36 @@ AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const Q
     if (year <= 0)
         return {Refusal(kEmptyYear, AF::kYear), {}};
     const QString slot = month == 0 ? QStringLiteral("月") : QStringLiteral("日");
-    QString sql = QStringLiteral("SELECT 部门, 姓名, %1, SUM(COALESCE(出勤, 0) + COALESCE(加班, 0)) FROM 员工考勤表 "
-                                 "WHERE 工地名称 = ? AND 年 = ?")
-                      .arg(slot);
+    // One line a person: rows that kept his number are his whatever name
+    // they were stored under, shown as the register names him now.
+    const QString shown = QStringLiteral("COALESCE(e.工种, a.部门), COALESCE(e.姓名, a.姓名), a.员工编号, a.") + slot;
+    QString sql = QStringLiteral("SELECT %1, SUM(COALESCE(a.出勤, 0) + COALESCE(a.加班, 0)) FROM 员工考勤表 a "
+                                 "LEFT JOIN 员工表 e ON e.编号 = a.员工编号 WHERE a.工地名称 = ? AND a.年 = ?")
+                      .arg(shown);
     QVariantList params{site.trimmed(), year};
     if (month != 0) {
-        sql += QStringLiteral(" AND 月 = ?");
+        sql += QStringLiteral(" AND a.月 = ?");
         params << month;
     }
     if (!department.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND 部门 = ?");
+        sql += QStringLiteral(" AND COALESCE(e.工种, a.部门) = ?");
         params << department.trimmed();
     }
-    sql += QStringLiteral(" GROUP BY 部门, 姓名, %1 ORDER BY 部门, 姓名, %1").arg(slot);
+    sql += QStringLiteral(" GROUP BY %1 ORDER BY 1, 2, 3, 4").arg(shown);
     const platform::Rows rows = db_.query(sql, params);
     const int slots = month == 0 ? 12 : 31;
     AttendanceTableAnswer answer;
     for (int r = 0; r < rows.size(); ++r) {
-        const QString dept = textOf(rows.at(r, 0));
-        const QString person = textOf(rows.at(r, 1));
-        if (answer.rows.empty() || answer.rows.back().department != dept || answer.rows.back().person != person)
-            answer.rows.push_back({dept, person, std::vector<std::optional<double>>(size_t(slots)), 0});
-        const int at = rows.at(r, 2).toInt();
+        const QString dept = textOf(rows.at(r, 0)).trimmed();
+        const QString person = textOf(rows.at(r, 1)).trimmed();
+        const QString employee = textOf(rows.at(r, 2)).trimmed();
+        const bool next = answer.rows.empty() || answer.rows.back().department != dept
+                          || answer.rows.back().person != person || answer.rows.back().employee != employee;
+        if (next)
+            answer.rows.push_back({dept, person, employee, std::vector<std::optional<double>>(size_t(slots)), 0});
+        const int at = rows.at(r, 3).toInt();
         if (at >= 1 && at <= slots)
-            answer.rows.back().cells[size_t(at - 1)] = common::roundSignificant15(rows.at(r, 3).toDouble());
+            answer.rows.back().cells[size_t(at - 1)] = common::roundSignificant15(rows.at(r, 4).toDouble());
     }
     // In the grids' order: departments and names by pinyin.
     const QCollator collator = platform::pinyinCollator();

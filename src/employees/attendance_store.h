@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -42,6 +43,9 @@ struct AttendanceLine {
     QString personalLeave = QStringLiteral("0");   // 事假
     QString sickLeave = QStringLiteral("0");   // 病假
     QString overtime = QStringLiteral("0");   // 加班
+    // 员工编号 of whom the line is for, as the register or the stored row
+    // gave it; empty: found by department and name at the save.
+    QString employee = {};
 };
 
 // One site's day. Lines without a department and a name are blank and
@@ -89,6 +93,7 @@ struct AttendanceCountAnswer {
 struct AttendanceTableRow {
     QString department;
     QString person;
+    QString employee;   // 员工编号 the rows kept; empty: rows found by name alone
     std::vector<std::optional<double>> cells{};
     double total = 0;   // Σ of the cells
 };
@@ -171,6 +176,8 @@ public:
     static inline const QString kImportBadDate = QStringLiteral("日期不是有效的日期！");
     static inline const QString kImportBadPart = QStringLiteral("%1与日期不符！");
     static inline const QString kImportUnknownEmployee = QStringLiteral("工地“%1”没有部门为“%2”的员工“%3”！");
+    static inline const QString kImportSeveralEmployees = QStringLiteral(
+        "工地“%1”部门“%2”有多名员工叫“%3”，无法确定是谁的考勤！请在考勤表中按员工编号录入，或修改其中一人的姓名，或为其指定工地。");
     static inline const QString kImportTwice = QStringLiteral("%1在文件中重复！");
     static constexpr int kImportConfirmation = 1;
 
@@ -190,11 +197,16 @@ private:
     std::optional<common::Refusal> deletionProblem(const AttendanceFilter& filter) const;
     QString deletionCondition(const AttendanceFilter& filter, QVariantList& params) const;
     QString dayVersion(const QString& site, const QDate& date);
-    void deletePersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines);
     static void pointAtSettledLine(common::Refusal& refusal, const std::vector<AttendanceLine>& gridLines,
                                    const QStringList& numbers);
-    using StoredPersonDays = QHash<QString, QString>;
+    struct StoredPersonDays {
+        QHash<QString, QString> numberOfNames;   // personDayKey → the number a row kept
+        QSet<QString> numbers;                   // the numbers the day's rows kept
+        QSet<QString> unnumberedNames;           // personDayKey of rows that kept none
+    };
     StoredPersonDays storedPersonDays(const QString& site, const QDate& date);
+    void deletePersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines,
+                          const StoredPersonDays& stored);
     QStringList lineEmployees(const QString& site, const std::vector<AttendanceLine>& lines,
                               const StoredPersonDays& stored);
     static QVariantList attendanceRow(const QString& site, const QDate& date, const AttendanceLine& line,

@@ -8,6 +8,7 @@
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/document_frame.h"
 #include "ui/enter_walk.h"
 #include "ui/entry_layout.h"
 #include "ui/fill_from_sql.h"
@@ -43,7 +44,7 @@ namespace {
 
 namespace AF = attendance_field;
 
-enum SheetColumn { ColDepartment = 0, ColPerson, ColPresent, ColPersonalLeave, ColSickLeave, ColOvertime };
+enum SheetColumn { ColDepartment = 0, ColPerson, ColPresent, ColPersonalLeave, ColSickLeave, ColOvertime, ColEmployee };
 
 const QString kTradesSql = QStringLiteral("SELECT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称");
 
@@ -68,7 +69,10 @@ common::LineGridSetup sheetGridSetup()
                      common::numberColumn("出勤", 1200),
                      common::numberColumn("事假", 1200),
                      common::numberColumn("病假", 1200),
-                     overtime};
+                     overtime,
+                     // Whom the line is for: namesakes of one department are
+                     // told apart by it, and the save stores it.
+                     common::LineColumn{QStringLiteral("员工编号"), 1200}};
     return setup;
 }
 
@@ -247,6 +251,9 @@ AttendanceWindow::AttendanceWindow(platform::Db& db, platform::Prompter& prompte
                                                  QStringLiteral("sheet"));
     unsettledImport_ = new common::UnsettledWrite(*this, prompter_, {}, QStringLiteral("import"));
     build();
+    // Built after the toolbars, so that 保存 coming on or off is seen; the
+    // registry's own would not know 刷新 drops the sheet.
+    guard_ = new common::EntryGuard(*this, prompter_);
     common::installEnterWalk(this);
     setEntryState(AttendanceMode::Idle);
     resize(1100, 720);
@@ -575,8 +582,11 @@ void AttendanceWindow::sheetCommand(const QString& caption)
         saveSheet();
     else if (caption == QStringLiteral("查询"))
         beginCorrection();
-    else if (caption == QStringLiteral("刷新"))
-        endEntry();
+    else if (caption == QStringLiteral("刷新")) {
+        // A sheet typed (or refused at its save) is not dropped unasked.
+        if (guard_->mayDrop(common::DocumentWindow::kAskReset))
+            endEntry();
+    }
     else if (caption == QStringLiteral("导入"))
         importWorkbook();
 }
@@ -629,6 +639,7 @@ void AttendanceWindow::endEntry()
     removed_.clear();
     version_.clear();
     setEntryState(AttendanceMode::Idle);
+    guard_->markUnchanged();
 }
 
 void AttendanceWindow::loadSheet()
@@ -653,6 +664,8 @@ void AttendanceWindow::loadSheet()
         }
         labHead_->setText(cmbKq_[0]->currentText() + txtKq_->text().trimmed() + QStringLiteral("员工考勤表"));
         showLines(lines);
+        // Listed from the register: nothing typed yet.
+        guard_->markUnchanged();
         return;
     }
     if (source_ != LoadSource::SavedDay)
@@ -665,6 +678,7 @@ void AttendanceWindow::loadSheet()
     showLines(day.lines);
     removed_.clear();
     version_ = day.version;
+    guard_->markUnchanged();
     if (day.lines.empty()) {
         prompter_.tell(AttendanceStore::kNothingFound);
         return;
@@ -678,8 +692,8 @@ void AttendanceWindow::showLines(const std::vector<AttendanceLine>& lines)
     for (int r = 0; r < int(lines.size()); ++r) {
         const AttendanceLine& line = lines[size_t(r)];
         const QString cells[] = {line.department, line.person, line.present, line.personalLeave, line.sickLeave,
-                                 line.overtime};
-        for (int c = 0; c < 6; ++c)
+                                 line.overtime, line.employee};
+        for (int c = 0; c < 7; ++c)
             grid_->setText(r, c, cells[c]);
     }
 }
@@ -690,7 +704,7 @@ std::vector<AttendanceLine> AttendanceWindow::gridLines() const
     for (int r = 0; r < grid_->lineCount(); ++r)
         lines.push_back({grid_->text(r, ColDepartment), grid_->text(r, ColPerson), grid_->text(r, ColPresent),
                          grid_->text(r, ColPersonalLeave), grid_->text(r, ColSickLeave),
-                         grid_->text(r, ColOvertime)});
+                         grid_->text(r, ColOvertime), grid_->text(r, ColEmployee)});
     return lines;
 }
 
@@ -711,7 +725,7 @@ void AttendanceWindow::addEmployees()
     }
     std::vector<QStringList> offered;
     for (const AttendanceLine& line : addable)
-        offered.push_back({QStringLiteral(" "), line.department, line.person});
+        offered.push_back({line.employee, line.department, line.person});
     const QList<QStringList> picked = links_.pickEmployees(*this, std::move(offered));
     // The listed lines stay, wherever blank lines stood between them; the
     // picked ones follow the last of them.
@@ -724,7 +738,12 @@ void AttendanceWindow::addEmployees()
         AttendanceLine line;
         line.department = row.value(1).trimmed();
         line.person = row.value(2).trimmed();
+        line.employee = row.value(0).trimmed();
+        // A line without a number is whoever its names fit; one with a
+        // number is that employee only, a namesake of his being another.
         const bool already = std::any_of(lines.begin(), lines.end(), [&](const AttendanceLine& l) {
+            if (!l.employee.trimmed().isEmpty() && !line.employee.isEmpty())
+                return l.employee.trimmed() == line.employee;
             return l.department.trimmed() == line.department && l.person.trimmed() == line.person;
         });
         if (already) {

@@ -31,6 +31,7 @@ namespace app {
 struct WindowProfile;
 }
 namespace common {
+class EntryGuard;
 class LineGrid;
 class UnsettledWrite;
 }
@@ -155,6 +156,7 @@ private:
     QString version_;                        // of the day loaded for correction
     // Saves whose outcome is not known yet (a day's sheet, an import); owned by the window.
     common::UnsettledWrite* unsettledSheet_ = nullptr;
+    common::EntryGuard* guard_ = nullptr;   // owned by the window
     common::UnsettledWrite* unsettledImport_ = nullptr;
     std::vector<AttendanceLine> removed_{};  // stored lines taken off the grid, until the save
 };

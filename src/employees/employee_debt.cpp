@@ -149,6 +149,23 @@ QStringList knownEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>
     return numbers;
 }
 
+QStringList attendedEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holdersAsGiven,
+                                    const QString& field)
+{
+    const std::vector<DebtHolder> holders = trimmedAll(holdersAsGiven);
+    if (holders.empty())
+        return {};
+    const std::vector<EmployeeRow> rows = employeesNamed(db, holders, false);
+    QStringList numbers;
+    for (const DebtHolder& h : holders) {
+        const std::vector<const EmployeeRow*> found = matches(rows, h);
+        if (found.size() > 1)
+            throw common::Refused(kSeveralAttended.arg(h.site, h.department, h.name), field, h.line);
+        numbers << (found.empty() ? QString() : found.front()->number);
+    }
+    return numbers;
+}
+
 void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& changes, const QString& field)
 {
     std::vector<DebtHolder> holders;

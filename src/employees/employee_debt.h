@@ -79,12 +79,16 @@ struct DebtChange {
 
 inline const QString kNoSuchEmployee =
     QStringLiteral("员工表中没有工地“%1”部门“%2”的员工“%3”，无法计入欠款！");
-inline const QString kSeveralEmployees =
-    QStringLiteral("员工表中工地“%1”部门“%2”有多名员工叫“%3”，无法确定计入谁的欠款！");
+inline const QString kSeveralEmployees = QStringLiteral(
+    "员工表中工地“%1”部门“%2”有多名员工叫“%3”，无法确定计入谁的欠款！请修改其中一人的姓名，或为其指定工地。");
 
 inline const QString kNoEmployeeAtSite = QStringLiteral("员工表中没有工地“%1”的员工“%2”，无法计入欠款！");
-inline const QString kSeveralEmployeesAtSite =
-    QStringLiteral("员工表中工地“%1”有多名员工叫“%2”，无法确定计入谁的欠款！");
+inline const QString kSeveralEmployeesAtSite = QStringLiteral(
+    "员工表中工地“%1”有多名员工叫“%2”，无法确定计入谁的欠款！请修改其中一人的姓名，或为其指定工地。");
+// Days are chosen by number where the names are several's.
+inline const QString kSeveralAttended = QStringLiteral(
+    "员工表中工地“%1”部门“%2”有多名员工叫“%3”，无法确定是谁的考勤！请用“增加”按员工编号选择，"
+    "或修改其中一人的姓名，或为其指定工地。");
 
 // The employee numbers the holders name, in their order, in one read: the
 // check every document that charges a person runs at its save, and the
@@ -98,6 +102,12 @@ QStringList employeeNumbers(platform::Db& db, const std::vector<DebtHolder>& hol
 // The same read for a question asked before the save: "" for a holder
 // who names none or several employees, who is then known by name alone.
 QStringList knownEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holders);
+
+// The same read for attendance, which may name a person the register does
+// not hold: "" for a holder who names none; one who names several is
+// refused with kSeveralAttended, never stored under no number.
+QStringList attendedEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holders,
+                                    const QString& field = QStringLiteral("lines"));
 
 // Moves each holder's debt by its amount: one read that locks the rows, one
 // update, whatever the number of changes. Zero amounts change nothing and

@@ -1,5 +1,6 @@
 #include "employees/wage_settlement_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/lookups.h"
 #include "common/document_lines.h"
 #include "common/fund_ledger.h"
@@ -16,6 +17,8 @@
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -172,11 +175,30 @@ std::optional<DebtHolder> storedSettlementHolder(Db& db, const QString& number)
 DebtHolder settledHolder(const WageSettlement& s, const std::optional<DebtHolder>& stored)
 {
     const DebtHolder entered{s.site.trimmed(), s.department.trimmed(), s.person.trimmed()};
-    return stored ? keptHolder(entered, *stored) : entered;
+    DebtHolder holder = stored ? keptHolder(entered, *stored) : entered;
+    if (holder.number.isEmpty())
+        holder.number = s.employee.trimmed();
+    return holder;
+}
+
+// A number chosen on the form must be of the employee the form names.
+void refuseOtherEmployee(Db& db, const WageSettlement& s)
+{
+    const QString chosen = s.employee.trimmed();
+    if (chosen.isEmpty())
+        return;
+    const QVariant fits = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 编号 = ? AND 工种 = ? AND 姓名 = ? "
+                       "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')"),
+        {chosen, s.department.trimmed(), s.person.trimmed(), s.site.trimmed()});
+    if (fits.toInt() == 0)
+        throw Refused(WageSettlementStore::kNotThatEmployee.arg(chosen, s.department.trimmed(), s.person.trimmed()),
+                      SetF::kPerson);
 }
 
 DebtHolder settledHolder(Db& db, const WageSettlement& s, const QString& ownNumber)
 {
+    refuseOtherEmployee(db, s);
     return settledHolder(s, storedSettlementHolder(db, ownNumber));
 }
 
@@ -200,15 +222,16 @@ void lockSettledEmployees(Db& db, const WageSettlement& s, const QString& ownNum
 }
 
 // What the settlement withholds of what he owes: all of it where the
-// period's pay, less what was drawn in it already, covers it; else what
-// that pay covers, the rest staying his debt for a later settlement. A
-// wage type the rules do not know leaves 应付金额 typed, the debt whole.
+// settlement's own figures cover it (the period's pay, less what was drawn
+// in it already, less its deduction, plus its bonus); else what they
+// cover, the rest staying his debt for a later settlement. A wage type the
+// rules do not know leaves 应付金额 typed, the debt whole.
 double withheldDebt(const SettlementFigures& f, double owed)
 {
     const std::optional<double> pay = settlementPayable(f.wageType, f.baseWage, f.days, 0);
     if (!pay)
         return owed;
-    const double covered = std::max(0.0, common::roundCents(*pay - f.paid));
+    const double covered = std::max(0.0, common::roundCents(*pay - f.paid - f.deduction + f.bonus));
     return std::min(owed, covered);
 }
 
@@ -233,15 +256,15 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     f.attendanceFound = attendance != 0;
     f.days = f.attendanceFound ? attendance : formFigure(s.days);
     f.paid = paidInPeriod(db, holder, f.lastSettlement, *date);
+    f.deduction = formAmount(s.deduction);
+    f.bonus = formAmount(s.bonus);
     f.owed = debtToSettle(db, holder, ownNumber, own);
     f.debt = withheldDebt(f, f.owed);
     const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
     f.payableByRule = payable.has_value();
     f.payable = payable.value_or(formAmount(s.payable));
-    f.deduction = formAmount(s.deduction);
-    f.bonus = formAmount(s.bonus);
     f.amount = common::roundCents(f.payable - f.paid - f.deduction + f.bonus);
-    f.capitals = wageCapitals(f.amount);
+    f.capitals = common::storedAmountInCapitals(f.amount);
     return f;
 }
 
@@ -637,12 +660,21 @@ QStringList WageSettlementStore::departments()
     return common::DepartmentNames(db_);
 }
 
-QStringList WageSettlementStore::people(const QString& site, const QString& department)
+std::vector<SettlementPerson> WageSettlementStore::people(const QString& site, const QString& department)
 {
-    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE ((工种 = ? AND 工地名称 = ?) OR 工地名称 = '' "
-                                    "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
-                     {department.trimmed(), site.trimmed()})
-        .texts();
+    const platform::Rows rows =
+        db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE ((工种 = ? AND 工地名称 = ?) OR 工地名称 = '' "
+                                 "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
+                  {department.trimmed(), site.trimmed()});
+    std::vector<SettlementPerson> people;
+    QHash<QString, int> named;
+    for (int r = 0; r < rows.size(); ++r) {
+        people.push_back({textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()});
+        ++named[people.back().name];
+    }
+    for (SettlementPerson& p : people)
+        p.namesake = named.value(p.name) > 1;
+    return people;
 }
 
 QStringList WageSettlementStore::queryPeople()

@@ -76,6 +76,17 @@ struct WageSettlement {
     QString way, bank, account, voucher;           // 付款方式, 银行, 银行帐号, 票据号码
     QString remark;      // 备注, at most 60 characters
     QString maker;       // 经办人; shown only: the store decides it
+    // 员工编号 chosen where namesakes share his department and name; empty:
+    // found by them (or by the number his stored settlement kept).
+    QString employee = {};
+};
+
+// A person the form offers: his name, and his number where another of
+// the list shares the name (he is then chosen by it).
+struct SettlementPerson {
+    QString name;
+    QString number;
+    bool namesake = false;
 };
 
 // What the rules give for a settlement.
@@ -123,6 +134,7 @@ public:
     static inline const QString kRemarkTooLong =
         QStringLiteral("备注字数超限制，字符不能大于60,中间的每个空格都算一个字符)");
     static inline const QString kBadDate = QStringLiteral("结算日期不是有效的日期！");
+    static inline const QString kNotThatEmployee = QStringLiteral("员工编号“%1”不是部门“%2”的员工“%3”，请重新选择员工！");
     static inline const QString kNotANumber = QStringLiteral("%1必须是不小于0的数字！");
     static inline const QString kNoBank = QStringLiteral("银行账户信息不能为空请选择银行信息！");
     static inline const QString kNotMaker = QStringLiteral("只有经办人或超级用户才能修改或删除该工资结算单！");
@@ -167,7 +179,7 @@ public:
     // The lists of the form: the trades, and the employees of a trade at a
     // site with those without a site.
     QStringList departments();
-    QStringList people(const QString& site, const QString& department);
+    std::vector<SettlementPerson> people(const QString& site, const QString& department);
     // The names the query dialog offers.
     QStringList queryPeople();
 

@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "common/rounding.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -20,6 +21,7 @@
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,7 +135,14 @@ QWidget* WageSettlementWindow::buildEntryPanel()
     common::putField(grid, 1, 0, "结算日期：", common::besideButton(txt_[13], pickDay));
     common::putField(grid, 1, 2, "编号", txt_[0]);
     common::putField(grid, 2, 0, "基本工资", txt_[1]);
-    common::putField(grid, 2, 1, "欠款金额", txt_[2]);
+    debtWithheld_ = new QLabel;
+    debtWithheld_->setObjectName(QStringLiteral("LabDebt"));
+    auto* debt = new QWidget;
+    auto* debtLayout = new QHBoxLayout(debt);
+    debtLayout->setContentsMargins(0, 0, 0, 0);
+    debtLayout->addWidget(txt_[2], 1);
+    debtLayout->addWidget(debtWithheld_);
+    common::putField(grid, 2, 1, "欠款金额", debt);
     common::putField(grid, 2, 2, "出勤天数", txt_[3]);
     common::putField(grid, 3, 0, "应付金额", txt_[4]);
     common::putField(grid, 3, 1, "已付金额", txt_[5]);
@@ -228,8 +237,19 @@ void WageSettlementWindow::fillPeople()
         pickSite();
         return;
     }
-    common::refillKeepingText(cmb_[2], common::readOr([&] { return store_.people(cmb_[0]->currentText(), cmb_[1]->currentText()); },
-                                                      QStringList()));
+    const std::vector<SettlementPerson> people = common::readOr(
+        [&] { return store_.people(cmb_[0]->currentText(), cmb_[1]->currentText()); }, std::vector<SettlementPerson>());
+    // Namesakes are offered with their numbers, and the one chosen is
+    // settled by his.
+    QStringList entries;
+    for (const SettlementPerson& p : people)
+        entries << (p.namesake ? kNamesakeEntry.arg(p.name, p.number) : p.name);
+    common::refillKeepingText(cmb_[2], entries);
+    for (int i = 0; i < cmb_[2]->count() && i < int(people.size()); ++i)
+        if (people[size_t(i)].namesake) {
+            cmb_[2]->setItemData(i, people[size_t(i)].name, kPersonNameRole);
+            cmb_[2]->setItemData(i, people[size_t(i)].number, kPersonNumberRole);
+        }
 }
 
 void WageSettlementWindow::loadEmployee()
@@ -263,8 +283,7 @@ void WageSettlementWindow::showFigures()
     }
     if (!f)
         return;
-    // What the settlement withholds of his debt: what the period's pay covers.
-    txt_[2]->setText(common::plainNumber(f->debt));
+    showDebt(*f);
     if (f->attendanceFound)
         txt_[3]->setText(common::plainNumber(f->days));
     txt_[3]->setReadOnly(f->attendanceFound);
@@ -274,6 +293,15 @@ void WageSettlementWindow::showFigures()
     txt_[5]->setText(common::plainNumber(f->paid));
     txt_[8]->setText(common::plainNumber(f->amount));
     txt_[9]->setText(f->capitals);
+}
+
+// 欠款金额 is what he owes; beside it, what the settlement's figures cover
+// of it and what stays owed.
+void WageSettlementWindow::showDebt(const SettlementFigures& f)
+{
+    txt_[2]->setText(common::plainNumber(f.owed));
+    debtWithheld_->setText(
+        kDebtWithheld.arg(common::plainNumber(f.debt), common::plainNumber(common::roundCents(f.owed - f.debt))));
 }
 
 // Cash goes through no bank: its fields are greyed, their text stays.
@@ -340,6 +368,7 @@ void WageSettlementWindow::clearDocument()
     // 备注 and 付款方式 keep what the last settlement had.
     for (int i = 0; i < 15; ++i)
         txt_[size_t(i)]->clear();
+    debtWithheld_->clear();
     for (int i = 0; i < 3; ++i)
         cmb_[size_t(i)]->setEditText(QString());
     txt_[3]->setReadOnly(false);
@@ -388,6 +417,16 @@ std::optional<common::ShownDocument> WageSettlementWindow::loadDocument(const QS
         {cmb_[0], s.site}, {cmb_[1], s.department}, {cmb_[2], s.person}, {cmb_[3], s.way}};
     for (const auto& [combo, text] : choices)
         combo->setEditText(text);
+    // The debt it met as the settlement stands: what he owes now with what
+    // it withholds, while it is effective, still his.
+    debtWithheld_->clear();
+    try {
+        showDebt(store_.figures(s));
+    } catch (const common::Refused&) {
+        // Its employee is gone or no longer one: the stored figure stays.
+    } catch (const platform::DbError& error) {
+        common::logDbFailure(error);
+    }
     applyWayRule();
     common::ShownDocument document;
     document.rights.canChange = shown->canChange;
@@ -405,6 +444,11 @@ WageSettlement WageSettlementWindow::settlementOnPanel() const
     s.site = cmb_[0]->currentText();
     s.department = cmb_[1]->currentText();
     s.person = cmb_[2]->currentText();
+    const int chosen = cmb_[2]->findText(s.person);
+    if (chosen >= 0 && cmb_[2]->itemData(chosen, kPersonNumberRole).isValid()) {
+        s.person = cmb_[2]->itemData(chosen, kPersonNameRole).toString();
+        s.employee = cmb_[2]->itemData(chosen, kPersonNumberRole).toString();
+    }
     s.date = txt_[13]->text();
     s.baseWage = txt_[1]->text();
     s.debt = txt_[2]->text();

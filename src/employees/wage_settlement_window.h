@@ -21,6 +21,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QLabel;
 class QPushButton;
 
 namespace platform { class Db; }
@@ -48,6 +49,13 @@ public:
     static inline const QString kRequired = QStringLiteral("必填项目，不能为空！");
     static inline const QString kPrintOffer = QStringLiteral("是否打印工资结算单");
     static inline const QString kNoData = QStringLiteral("没有查询的数据系统无法打印！");
+    // Beside 欠款金额 (his debt): what the settlement withholds of it and
+    // what stays his debt for a later settlement.
+    // A person of the list whose name another shares: by his number too.
+    static inline const QString kNamesakeEntry = QStringLiteral("%1（%2）");
+    static constexpr int kPersonNameRole = Qt::UserRole + 1;
+    static constexpr int kPersonNumberRole = Qt::UserRole + 2;
+    static inline const QString kDebtWithheld = QStringLiteral("本次扣回%1，仍欠%2");
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
@@ -72,6 +80,7 @@ private:
     void applyWayRule();
     void showFigure(QLineEdit* field);
     void showFigures();
+    void showDebt(const SettlementFigures& f);
     std::optional<SettlementFigures> readFigures();
     void pickSite();
     WageSettlement settlementOnPanel() const;
@@ -86,6 +95,7 @@ private:
     std::array<QLineEdit*, 16> txt_{};
     std::array<QComboBox*, 4> cmb_{};
     QPushButton* findBank_ = nullptr;
+    QLabel* debtWithheld_ = nullptr;
 };
 
 } // namespace employees

@@ -1,5 +1,6 @@
 #include "employees/wage_sheet_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
@@ -233,7 +234,7 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QStrin
     return {stored.number, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.way.trimmed(),
              *common::recognisedDate(s.date), s.bank.trimmed(), s.account.trimmed(), l.department.trimmed(),
              l.person.trimmed(), wageAmount(l.repayment), storedWageType(l), wageFigure(l.baseWage),
-             wageFigure(l.days), wageAmount(l.bonus), wageAmount(l.deductions), amount, wageCapitals(amount),
+             wageFigure(l.days), wageAmount(l.bonus), wageAmount(l.deductions), amount, common::storedAmountInCapitals(amount),
              l.voucher.trimmed(), l.remark.trimmed(), stored.maker, waiting, waiting, review.effective,
              review.level, employee};
 }
@@ -255,7 +256,7 @@ WageSheetLine lineOfEmployee(const QString& department, const QString& person, c
     l.days = common::plainNumber(figures.days);
     if (const std::optional<double> pay = sheetLinePay(figures)) {
         l.amount = common::plainNumber(*pay);
-        l.capitals = wageCapitals(*pay);
+        l.capitals = common::storedAmountInCapitals(*pay);
     }
     return l;
 }
@@ -352,7 +353,7 @@ void WageSheetStore::recompute(WageSheetLine& line)
     if (!pay)
         return;
     line.amount = common::plainNumber(*pay);
-    line.capitals = wageCapitals(*pay);
+    line.capitals = common::storedAmountInCapitals(*pay);
 }
 
 SheetFill WageSheetStore::fill(const QString& site, int year, int month)
@@ -375,18 +376,19 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         // kept none: two conditions, so that each finds its rows by an index.
         // Planned for the site and month it reads, not by a generic plan
         // that takes the site for the average one.
-        const common::SqlFragment days = siteAttendanceSelect(place, AttendancePeriod::month(year, month));
+        // His days by his number, as the rules count them: a rename or a
+        // namesake of his team takes none of them.
+        const EmployeeDaysJoin days = employeeDaysJoin(place, AttendancePeriod::month(year, month), QStringLiteral("e"));
         const platform::Rows employees = db_.queryPlannedForValues(
-            QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, a.天数 FROM 员工表 e "
-                           "LEFT JOIN (%2) a ON a.部门 = e.工种 AND a.姓名 = e.姓名 "
+            QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %3 FROM 员工表 e %2 "
                            "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
                            "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 IS NULL AND w.姓名 = e.姓名 "
                            "AND w.类别 = e.工种 AND w.工地名称 = ? AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
                            "ORDER BY e.编号")
-                .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w")), days.sql),
-            days.params + QVariantList{place, place, year, month, place, year, month});
+                .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w")), days.from.sql, days.days),
+            days.from.params + QVariantList{place, place, year, month, place, year, month});
         for (int r = 0; r < employees.size(); ++r)
             result.lines.push_back(lineOfEmployee(textOf(employees.at(r, 0)).trimmed(),
                                                   textOf(employees.at(r, 1)).trimmed(), employees.at(r, 2),
@@ -409,14 +411,15 @@ std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, i
                 return std::nullopt;
             const QString place = site.trimmed();
             const platform::Rows rows = db_.query(
-                QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? AND 姓名 = ? "
+                QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额, 编号 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? AND 姓名 = ? "
                                "ORDER BY 编号"),
                 {place, department.trimmed(), person.trimmed()});
             if (rows.isEmpty())
                 return std::nullopt;
             const double debt = rows.at(0, 2).toDouble();
-            const double days = attendanceDays(db_, {place, department.trimmed(), person.trimmed()},
-                                               AttendancePeriod::month(year, month));
+            const double days = employeeAttendanceDays(db_, {place, department.trimmed(), person.trimmed()},
+                                                       textOf(rows.at(0, 3)).trimmed(),
+                                                       AttendancePeriod::month(year, month));
             return lineOfEmployee(department.trimmed(), person.trimmed(), rows.at(0, 0),
                                   textOf(rows.at(0, 1)).trimmed(), debt, days);
         },

@@ -1,5 +1,6 @@
 #include "employees/wage_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/document_lines.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
@@ -151,7 +152,7 @@ QVariantList slipValues(const WageSlip& s, const QString& employee)
             s.way.trimmed(),
             amount,
             s.remark.trimmed(),
-            wageCapitals(amount),
+            common::storedAmountInCapitals(amount),
             noneWhenBlank(s.bank),
             noneWhenBlank(s.account),
             noneWhenBlank(s.voucher),
@@ -443,8 +444,11 @@ std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QSt
 std::optional<double> WageSlipStore::attendanceDays(const QString& site, const QString& department,
                                                     const QString& person, int year, int month)
 {
-    const double days = employees::attendanceDays(db_, {site.trimmed(), department.trimmed(), person.trimmed()},
-                                                  AttendancePeriod::month(year, month));
+    // His rows by his number, also those stored under a name he no longer
+    // has; by name alone where the names are none's or several's.
+    const AttendanceKey key{site.trimmed(), department.trimmed(), person.trimmed()};
+    const QString employee = knownEmployeeNumbers(db_, {{key.site, key.department, key.person}}).value(0);
+    const double days = employeeAttendanceDays(db_, key, employee, AttendancePeriod::month(year, month));
     if (days == 0)
         return std::nullopt;
     return days;

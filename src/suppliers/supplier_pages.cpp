@@ -503,7 +503,7 @@ QWidget* SupplierWindow::buildPaymentPage()
     txtFk_[6]->setMaxLength(150);
     txtFk_[7]->setReadOnly(true);
     txtFk_[1]->installEventFilter(this);
-    common::declareFigure(*txtFk_[1], {QStringLiteral("支取金额"), payment_field::kAmount});
+    common::declareFigure(*txtFk_[1], {QStringLiteral("支取金额"), payment_field::kAmount, false, {}, true});
     txtFk_[2]->installEventFilter(this);
     paymentDate_ = common::makeDatePicker(QStringLiteral("DTPFK"));
     settledLabel_ = new QLabel;
@@ -655,6 +655,19 @@ void SupplierWindow::showPaymentRow(int row)
     common::enableActions(paymentBar_, settled ? QList<int>{} : QList<int>{3, 4}, settled ? QList<int>{3, 4} : QList<int>{});
 }
 
+void SupplierWindow::showStoredPayment(const QString& number)
+{
+    if (editMode_ != 1)
+        return;
+    resetPaymentPage();
+    for (int row = 0; row < paymentGrid_->rowCount(); ++row)
+        if (gridCell(paymentGrid_, row, 0) == number) {
+            paymentGrid_->setCurrentCell(row, 0);
+            showPaymentRow(row);
+            return;
+        }
+}
+
 // Entering the amount proposes what may still be paid (a new "应付" only).
 void SupplierWindow::enterAmount()
 {
@@ -774,6 +787,8 @@ void SupplierWindow::savePayment()
         return;
     }
     txtFk_[0]->setText(outcome.number);
+    common::showMoneyAsStored(*this);
+    txtFk_[2]->setText(common::storedAmountInCapitals(common::typedFigure(txtFk_[1]->text())));
     if (outcome.level != 0) {
         prompter_.tell(SupplierPaymentWindow::kPrintAfterReview);
     } else if (prompter_.confirm(kPrintPayment) && links_.printVoucher) {
@@ -835,6 +850,7 @@ QWidget* SupplierWindow::buildSettlementPage()
     bankAccount_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
     bank_->setReadOnly(true);
     bankAccount_->setReadOnly(true);
+    rentTo_ = common::makeTextBox(QStringLiteral("TxtRentTo"));
     settledOn_ = common::makeDatePicker(QStringLiteral("DTPJS"));
     for (int i = 0; i < 2; ++i) {
         period_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
@@ -981,7 +997,7 @@ void SupplierWindow::querySettlement()
 
 SettlementFields SupplierWindow::settlementFields() const
 {
-    return {cmbJs_, txtJs_, period_, settlementNumber_, bank_, bankAccount_, settledOn_};
+    return {cmbJs_, txtJs_, period_, settlementNumber_, bank_, bankAccount_, settledOn_, rentTo_};
 }
 
 SupplierSettlement SupplierWindow::settlementOnPage() const

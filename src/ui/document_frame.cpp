@@ -147,6 +147,7 @@ void DocumentWindow::install(QWidget* entryPanel)
     });
     guard_->marksItself();
     unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
+    unsettled_->keepsTyping(typedEntryOf(*this));
     reset();
     installEnterWalk(entry_);
 }
@@ -318,7 +319,7 @@ void DocumentWindow::save()
     // checks: whatever else they say, it would be read wrongly.
     const SaveOutcome outcome = runSave(*this, prompter_, {figuresFirst(*entry_, [this] { return checkEntry(); }),
                                                     [this](const Answers& answers) { return saveDocument(answers); },
-                                                    declaration_.saveFailedNotice});
+                                                    declaration_.saveFailedNotice, {}, [this] { return entryPrint(*this); }});
     if (!outcome.saved()) {
         if (!focusFigure(*entry_, outcome.refusal))
             focusProblem(outcome.refusal);
@@ -332,6 +333,7 @@ void DocumentWindow::save()
     printNumber_ = outcome.number;
     SaveOutcome told = outcome;
     told.number = storedNumber(outcome);
+    showMoneyAsStored(*entry_);
     finishSave(prompter_, told,
                {declaration_.printOffer, [this](const QString&) { printDocument(printNumber_); },
                 declaration_.waitingNotice, previewed, previewFailed, declaration_.savedNotice});
@@ -379,7 +381,7 @@ void DocumentWindow::remove()
 {
     if (shownNumber_.isEmpty())
         return;
-    const WriteOutcome outcome = runDelete(prompter_, declaration_.askDelete,
+    const WriteOutcome outcome = runDelete(*this, prompter_, shownNumber_, declaration_.askDelete,
                                            [this] { return deleteDocument(shownNumber_, shownVersion_); });
     if (!outcome.ok)
         return;

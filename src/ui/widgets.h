@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/unsettled_write.h"
+
 #include "common/outcome.h"
 
 #include <QDate>
@@ -33,6 +35,11 @@ namespace common {
 // and never taking Enter by itself (Enter walks on through the fields; the
 // window's one default button, if any, is set where it is made).
 QPushButton* makeButton(const QString& objectName, const QString& text);
+
+// A part that comes and goes (a review stamp, the step buttons) keeps its
+// place while hidden: the fields below stay where they were, and a click by
+// position lands in the same field whether it shows or not.
+void keepPlaceWhenHidden(QWidget& widget);
 
 // An editable drop-down field that only offers its items (typing adds none),
 // starting empty.
@@ -81,6 +88,8 @@ void fitWholeDate(QLineEdit& box);
 using EntryParts = std::map<const QWidget*, QString>;
 
 inline const QString kAskDiscardEntry = QStringLiteral("单据尚未保存，确定要退出吗？");
+// Before 重置 drops an unsaved entry (the window stays).
+inline const QString kAskResetEntry = QStringLiteral("单据尚未保存，确定要重置吗？");
 
 // Whether a window's entry is unsaved, and the one question before Esc, 退出
 // or the close button drop it. An entry is unsaved while the window holds
@@ -152,6 +161,11 @@ private:
 // the same entry. The save path keeps the print of a save whose outcome was
 // not known, so that only the entry it sent is answered by it later.
 QString entryPrint(QWidget& window);
+
+// What the entry part of `window` holds, for a save whose outcome was lost
+// (common/unsettled_write.h): its print, and what is typed taken to be put
+// back, later, into the fields that then take typing.
+common::UnsettledWrite::TypedEntry typedEntryOf(QWidget& window);
 
 // The save of a window that checks, asks and tells for itself, through the
 // one save path (common/save_protocol.h), its entry the window's fields: an

@@ -14,6 +14,7 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/document_frame.h"
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
@@ -321,6 +322,25 @@ void AttendanceWindowTest::correctionRefusedForASettledPersonKeepsTheSheet()
     QCOMPARE(a.sheet()->currentRow(), zhang);
     QCOMPARE(a.t.db().scalar(QStringLiteral("SELECT SUM(出勤) FROM 员工考勤表")).toDouble(), 11.0);
     QVERIFY(a.enabled("保存"));
+
+    // 刷新 does not drop the refused sheet unasked: No keeps it as typed,
+    // Yes drops it; a day listed and left untouched goes without a word.
+    a.prompter.expectAsk(common::DocumentWindow::kAskReset, false);
+    a.press("刷新");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
+    QCOMPARE(Attendance::tableCell(a.sheet(), li, 2), QStringLiteral("0.5"));
+    QVERIFY(a.enabled("保存"));
+    a.prompter.expectAsk(common::DocumentWindow::kAskReset, true);
+    a.press("刷新");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
+    const auto listed = [&] { return a.rows(a.sheet(), 2).filter(QStringLiteral("李四")).size(); };
+    QCOMPARE(listed(), 0);
+    a.press("查询");
+    a.openDay(QStringLiteral("2024-03-05"));
+    QCOMPARE(listed(), 1);
+    a.press("刷新");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
+    QCOMPARE(listed(), 0);
 }
 
 void AttendanceWindowTest::tabsFollowTheRights_data()

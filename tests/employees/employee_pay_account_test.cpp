@@ -226,6 +226,10 @@ private Q_SLOTS:
     void attendanceInsideASettledPeriodIsRefused();
     void attendanceStaysHisThroughTheRegister_data();
     void attendanceStaysHisThroughTheRegister();
+    void namesakesDayIsChosenByNumber_data();
+    void namesakesDayIsChosenByNumber();
+    void renamedEmployeesDaysFollowHisNumber();
+    void twoNamesakesOfOneTeamAreTwoLines();
     void typedDaysLeaveTheAttendanceFree();
     void sheetRefusedForOneSettledPointsAtHisLine();
     void settlementLeavingWidensTheNext_data();
@@ -562,7 +566,9 @@ void EmployeePayAccountTest::attendanceInsideASettledPeriodIsRefused()
 // is still his: deleting it is refused naming the settlement, as before
 // the change. Rows stored before numbers were kept get his number when a
 // namesake comes. The register's save goes through, and a March correction
-// that leaves his days as they were is no refusal.
+// that leaves his days as they were is no refusal. A rename onto the name
+// of a day kept by name alone (someone not in the register) would make it
+// his, an 11th day in his settled March: refused naming the settlement.
 void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister_data()
 {
     QTest::addColumn<QString>("change");
@@ -572,6 +578,7 @@ void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister_data()
     QTest::newRow("namesake added") << "namesake" << true;
     QTest::newRow("namesake added, rows by name") << "namesake" << false;
     QTest::newRow("renamed, rows by name") << "rename" << false;
+    QTest::newRow("renamed onto a day kept by name") << "rename onto" << true;
 }
 
 void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
@@ -587,6 +594,18 @@ void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
     const QString refused = employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("0"));
     QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message, refused);
 
+    if (change == "rename onto") {
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) "
+                "VALUES ('2024-03-11', 2024, 3, 11, ?, ?, '张三丰', 1, 0)",
+                {fx::kSite, fx::kTrade});
+        const common::SaveOutcome renamed =
+            registerEmployee(t.db(), session, "YG001", [](employees::Employee& e) { e.name = QStringLiteral("张三丰"); });
+        QCOMPARE(renamed.refusal.message,
+                 employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("11")));
+        QCOMPARE(t->scalar("SELECT 姓名 FROM 员工表 WHERE 编号 = 'YG001'").toString(), kPerson);
+        QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 11.0);
+        return;
+    }
     if (change == "rename") {
         const common::SaveOutcome renamed =
             registerEmployee(t.db(), session, "YG001", [](employees::Employee& e) { e.name = QStringLiteral("张三丰"); });
@@ -602,6 +621,147 @@ void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
     QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 10.0);
     QCOMPARE(correctLeave(attendance, QDate(2024, 3, 5), QStringLiteral("0.5")).message, QString());
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), change == "rename" && !numbered ? 1 : 10);
+}
+
+// March settled on his ten days; a second carpenter 张三 is registered
+// without a site. A March day for 张三 entered without a number would be
+// kept under none and count for both of them, an 11th day in the settled
+// March: the day's sheet and the import refuse it, naming the way out.
+// Chosen by number, the day is his (refused naming the settlement) or the
+// namesake's (stored under his number, the settled March untouched).
+void EmployeePayAccountTest::namesakesDayIsChosenByNumber_data()
+{
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("day sheet") << false;
+    QTest::newRow("import") << true;
+}
+
+void EmployeePayAccountTest::namesakesDayIsChosenByNumber()
+{
+    QFETCH(bool, imported);
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements);
+    QVERIFY(registerEmployee(t.db(), session, "YG009", [](employees::Employee& e) { e.site.clear(); }).saved());
+
+    employees::AttendanceStore attendance(t.db(), session);
+    const QDate day(2024, 3, 20);
+    const auto enterFor = [&](const QString& employee) {
+        employees::AttendanceSheet sheet;
+        sheet.site = fx::kSite;
+        sheet.date = day.toString(Qt::ISODate);
+        employees::AttendanceLine line{fx::kTrade, kPerson, QStringLiteral("1")};
+        line.employee = employee;
+        sheet.lines = {line};
+        return attendance.saveDay(sheet).refusal;
+    };
+    if (imported) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("考勤.xlsx"));
+        const std::vector<QVariantList> rows = {
+            {"日期", "年", "月", "日", "工地名称", "部门", "姓名", "出勤", "事假", "病假", "加班"},
+            {day, 2024.0, 3.0, 20.0, fx::kSite, fx::kTrade, kPerson, 1.0, 0.0, 0.0, 0.0}};
+        QVERIFY(platform::xlsx::writeWorkbook(path, employees::AttendanceStore::kSheetName, rows));
+        common::Answers yes;
+        yes.answered = true;
+        yes.yes.insert(employees::AttendanceStore::kImportConfirmation);
+        QCOMPARE(attendance.importWorkbook(path, yes).refusal.message,
+                 employees::AttendanceStore::kImportRow.arg(2).arg(
+                     employees::AttendanceStore::kImportSeveralEmployees.arg(fx::kSite, fx::kTrade, kPerson)));
+    } else {
+        const common::Refusal refused = enterFor({});
+        QCOMPARE(refused.message, employees::kSeveralAttended.arg(fx::kSite, fx::kTrade, kPerson));
+        QCOMPARE(refused.field, employees::attendance_field::kLines);
+        QCOMPARE(refused.line, 1);
+    }
+    QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 10.0);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 IS NULL").toInt(), 0);
+
+    QCOMPARE(enterFor(QStringLiteral("YG001")).message,
+             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("11")));
+    QCOMPARE(enterFor(QStringLiteral("YG009")).message, QString());
+    QCOMPARE(t->scalar("SELECT 员工编号 FROM 员工考勤表 WHERE 日期 = '2024-03-20'").toString(), QStringLiteral("YG009"));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), 10);
+}
+
+// 张三 renamed 张三丰 with nothing settled (the register lets him), then a
+// day entered under his new name: every reader that finds his days finds
+// the eleven by his number: his slip's 天数, the wage sheet's 出勤天数 and
+// its proposed pay, the month's summary (one line, under his name now), a
+// day's sheet stored before the rename, its correction, his settlement.
+void EmployeePayAccountTest::renamedEmployeesDaysFollowHisNumber()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    const QString renamedTo = QStringLiteral("张三丰");
+    QVERIFY(registerEmployee(t.db(), session, "YG001", [&](employees::Employee& e) { e.name = renamedTo; }).saved());
+    employees::AttendanceStore attendance(t.db(), session);
+    QCOMPARE(enterDay(attendance, QDate(2024, 3, 11), renamedTo).message, QString());
+
+    WageSlipStore slips(t.db(), session);
+    QCOMPARE(slips.attendanceDays(fx::kSite, fx::kTrade, renamedTo, 2024, 3), std::optional<double>(11.0));
+    WageSheetStore sheets(t.db(), session);
+    const employees::SheetFill fill = sheets.fill(fx::kSite, 2024, 3);
+    QCOMPARE(int(fill.lines.size()), 1);
+    QCOMPARE(fill.lines[0].person, renamedTo);
+    QCOMPARE(fill.lines[0].days, QStringLiteral("11"));
+    QCOMPARE(fill.lines[0].amount, QStringLiteral("1100"));
+    QCOMPARE(sheets.employeeLine(fx::kSite, 2024, 3, fx::kTrade, renamedTo)->days, QStringLiteral("11"));
+
+    const employees::AttendanceTableAnswer month = attendance.monthTable(fx::kSite, {}, 2024, 3);
+    QCOMPARE(int(month.rows.size()), 1);
+    QCOMPARE(month.rows[0].person, renamedTo);
+    QCOMPARE(month.rows[0].total, 11.0);
+    const employees::LoadedDay fifth = attendance.savedDay(fx::kSite, QDate(2024, 3, 5), {}, {});
+    QCOMPARE(int(fifth.lines.size()), 1);
+    QCOMPARE(fifth.lines[0].person, renamedTo);
+    QCOMPARE(fifth.lines[0].employee, QStringLiteral("YG001"));
+    QCOMPARE(correctLeave(attendance, QDate(2024, 3, 5), QStringLiteral("0.5")).message, QString());
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), 11);
+
+    WageSettlementStore settlements(t.db(), session);
+    WageSettlement s = settlement();
+    s.person = renamedTo;
+    QCOMPARE(settlements.figures(s).days, 11.0);
+}
+
+// Two carpenters 李四 at one site: the new day's sheet lists both, each by
+// his number, and stores both; the month's summary shows two lines and the
+// wage sheet offers each man his own days.
+void EmployeePayAccountTest::twoNamesakesOfOneTeamAreTwoLines()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    const QString name = QStringLiteral("李四");
+    fx::addEmployee(t.db(), "YG001", name, fx::kSite);
+    fx::addEmployee(t.db(), "YG002", name, fx::kSite);
+    t->exec("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资'");
+    const common::Session session = fx::user();
+    employees::AttendanceStore attendance(t.db(), session);
+    const std::vector<employees::AttendanceLine> lines = attendance.newDayLines(fx::kSite, {});
+    QCOMPARE(int(lines.size()), 2);
+    QCOMPARE(lines[0].employee, QStringLiteral("YG001"));
+    QCOMPARE(lines[1].employee, QStringLiteral("YG002"));
+    employees::AttendanceSheet day;
+    day.site = fx::kSite;
+    day.date = QStringLiteral("2024-03-01");
+    day.lines = lines;
+    QCOMPARE(attendance.saveDay(day).refusal.message, QString());
+    day.date = QStringLiteral("2024-03-02");
+    day.lines = {lines[1]};
+    QCOMPARE(attendance.saveDay(day).refusal.message, QString());
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG002'").toInt(), 2);
+
+    const employees::AttendanceTableAnswer month = attendance.monthTable(fx::kSite, {}, 2024, 3);
+    QCOMPARE(int(month.rows.size()), 2);
+    QCOMPARE(month.rows[0].total + month.rows[1].total, 3.0);
+    const employees::SheetFill fill = WageSheetStore(t.db(), session).fill(fx::kSite, 2024, 3);
+    QCOMPARE(int(fill.lines.size()), 2);
+    QCOMPARE(fill.lines[0].days, QStringLiteral("1"));
+    QCOMPARE(fill.lines[1].days, QStringLiteral("2"));
 }
 
 // March settled on 20 days typed, his period holding no attendance then:

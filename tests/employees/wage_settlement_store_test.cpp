@@ -130,6 +130,7 @@ private Q_SLOTS:
     void debtAbovePayWithholdsWhatPayCovers_data();
     void debtAbovePayWithholdsWhatPayCovers();
     void typedPayableBelowNothingIsRefused();
+    void namesakesAreSettledByTheNumberChosen();
     void noAttendanceKeepsTypedDays();
     void staleFieldsIgnoredAtSave();
     void saveTakesEffectAtItsLevel_data();
@@ -327,34 +328,44 @@ void WageSettlementStoreTest::amountsAreKeptInCents()
     saved(store, next);
 }
 
-// He owes more than the period pays him: the settlement withholds what the
-// pay, less what was drawn in the period already, covers, pays nothing
-// more, and the rest stays his debt. Typed days and days of attendance
-// alike; with a debt the pay covers, all of it is withheld.
+// He owes more than the period pays him: the settlement withholds what its
+// own figures cover (the pay, less what was drawn in the period already,
+// less its deduction, plus its bonus), pays nothing more, and the rest
+// stays his debt. Typed days and days of attendance alike; with a debt they
+// cover, all of it is withheld, from a bonus too when he has no days.
 void WageSettlementStoreTest::debtAbovePayWithholdsWhatPayCovers_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<double>("base");
-    QTest::addColumn<bool>("attended");   // 4 days of attendance, else 4 typed
+    QTest::addColumn<QString>("days");    // empty: 4 days of attendance; else typed
     QTest::addColumn<double>("loan");
     QTest::addColumn<double>("drawn");
+    QTest::addColumn<QString>("deduction");
+    QTest::addColumn<QString>("bonus");
     QTest::addColumn<double>("withheld");
     QTest::addColumn<double>("payable");
     QTest::addColumn<double>("left");     // his debt after the settlement
-    QTest::newRow("daily, attendance") << "日工资" << 300.0 << true << 1500.0 << 0.0 << 1200.0 << 0.0 << 300.0;
-    QTest::newRow("daily, typed days") << "日工资" << 300.0 << false << 1500.0 << 0.0 << 1200.0 << 0.0 << 300.0;
-    QTest::newRow("drawn in the period") << "日工资" << 300.0 << true << 1500.0 << 200.0 << 1000.0 << 200.0 << 500.0;
-    QTest::newRow("monthly, rounded") << "月工资" << 3000.0 << true << 500.0 << 0.0 << 400.0 << 0.0 << 100.0;
-    QTest::newRow("covered") << "日工资" << 300.0 << true << 1000.0 << 0.0 << 1000.0 << 200.0 << 0.0;
+    QTest::newRow("daily, attendance") << "日工资" << 300.0 << "" << 1500.0 << 0.0 << "" << "" << 1200.0 << 0.0 << 300.0;
+    QTest::newRow("daily, typed days") << "日工资" << 300.0 << "4" << 1500.0 << 0.0 << "" << "" << 1200.0 << 0.0 << 300.0;
+    QTest::newRow("drawn in the period")
+        << "日工资" << 300.0 << "" << 1500.0 << 200.0 << "" << "" << 1000.0 << 200.0 << 500.0;
+    QTest::newRow("monthly, rounded") << "月工资" << 3000.0 << "" << 500.0 << 0.0 << "" << "" << 400.0 << 0.0 << 100.0;
+    QTest::newRow("covered") << "日工资" << 300.0 << "" << 1000.0 << 0.0 << "" << "" << 1000.0 << 200.0 << 0.0;
+    QTest::newRow("bonus, no days") << "日工资" << 300.0 << "0" << 65.0 << 0.0 << "" << "5000" << 65.0 << -65.0 << 0.0;
+    QTest::newRow("bonus covers a part")
+        << "日工资" << 300.0 << "" << 1500.0 << 0.0 << "" << "100" << 1300.0 << -100.0 << 200.0;
+    QTest::newRow("deduction first") << "日工资" << 300.0 << "" << 1500.0 << 0.0 << "100" << "" << 1100.0 << 100.0 << 400.0;
 }
 
 void WageSettlementStoreTest::debtAbovePayWithholdsWhatPayCovers()
 {
     QFETCH(QString, type);
     QFETCH(double, base);
-    QFETCH(bool, attended);
+    QFETCH(QString, days);
     QFETCH(double, loan);
     QFETCH(double, drawn);
+    QFETCH(QString, deduction);
+    QFETCH(QString, bonus);
     QFETCH(double, withheld);
     QFETCH(double, payable);
     QFETCH(double, left);
@@ -362,7 +373,7 @@ void WageSettlementStoreTest::debtAbovePayWithholdsWhatPayCovers()
     setUpPeople(t.db());
     setWage(t.db(), base, type);
     lend(t.db(), loan);
-    if (attended)
+    if (days.isEmpty())
         for (int day = 1; day <= 4; ++day)
             addAttendance(t.db(), QDate(2024, 3, day), 1);
     if (drawn != 0)
@@ -370,16 +381,54 @@ void WageSettlementStoreTest::debtAbovePayWithholdsWhatPayCovers()
     const common::Session session = fx::user();
     WageSettlementStore store(t.db(), session);
     WageSettlement s = settlement();
-    s.days = attended ? QString() : QStringLiteral("4");
+    s.days = days;
+    s.deduction = deduction;
+    s.bonus = bonus;
     const employees::SettlementFigures f = store.figures(s);
     QCOMPARE(f.owed, loan);
     QCOMPARE(f.debt, withheld);
     QCOMPARE(f.payable, payable);
+    const double amount = payable - drawn - deduction.toDouble() + bonus.toDouble();
     const QString number = saved(store, s);
     QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), withheld);
     QCOMPARE(t->scalar("SELECT 应付金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), payable);
-    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), payable - drawn);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), amount);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), left);
+}
+
+// A second 张三 of his trade registered without a site: settled by name
+// alone, the settlement is refused naming the way out; the form offers
+// both by number, and the one chosen is settled, his own debt withheld.
+// A number that is not of the person named is refused.
+void WageSettlementStoreTest::namesakesAreSettledByTheNumberChosen()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    lend(t.db(), 300);
+    fx::addEmployee(t.db(), "YG009", kPerson, {}, 50);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    for (int day = 1; day <= 4; ++day)
+        addAttendance(t.db(), QDate(2024, 3, day), 1);
+    const std::vector<employees::SettlementPerson> people = store.people(fx::kSite, fx::kTrade);
+    QCOMPARE(int(people.size()), 2);
+    QVERIFY(people[0].namesake && people[1].namesake);
+    QCOMPARE(people[0].number, QStringLiteral("YG001"));
+
+    QCOMPARE(store.save(settlement()).refusal.message,
+             employees::kSeveralEmployees.arg(fx::kSite, fx::kTrade, kPerson));
+    WageSettlement other = settlement();
+    other.employee = QStringLiteral("YG002");   // the namesake of another site
+    QCOMPARE(store.save(other).refusal.message, WageSettlementStore::kNotThatEmployee.arg("YG002", fx::kTrade, kPerson));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+
+    WageSettlement chosen = settlement();
+    chosen.employee = QStringLiteral("YG001");
+    const QString number = saved(store, chosen);
+    QCOMPARE(t->scalar("SELECT 员工编号 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toString(), QStringLiteral("YG001"));
+    QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), 300.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG009"), 50.0);
 }
 
 // Without a rule, 应付金额 is typed, and one below nothing is no figure.

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void addComputeSaveFindPrint();
     void figuresShowBeforeTheSave();
     void debtAbovePayWithholdsWhatPayCovers();
+    void namesakeChosenByNumber();
     void reportKeepsEffectiveSettlementsInScope();
     void moneyIsKeptInCents_data();
     void moneyIsKeptInCents();
@@ -312,7 +314,9 @@ void WageSettlementWindowTest::figuresShowBeforeTheSave()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     o.type("Cmb1", fx::kTrade);
     o.chooseFirst("Cmb2");
-    QCOMPARE(o.text("Txt2"), QStringLiteral("0"));
+    // 欠款金额 is his debt; none of it is withheld, all of it stays owed.
+    QCOMPARE(o.text("Txt2"), QStringLiteral("100"));
+    QCOMPARE(o.child<QLabel>("LabDebt")->text(), employees::WageSettlementWindow::kDebtWithheld.arg("0", "100"));
     QCOMPARE(o.text("Txt3"), QStringLiteral("11"));
     QCOMPARE(o.text("Txt4"), QStringLiteral("1650"));
     QCOMPARE(o.text("Txt5"), QStringLiteral("1650"));
@@ -321,9 +325,11 @@ void WageSettlementWindowTest::figuresShowBeforeTheSave()
     o.keys("Txt5", QStringLiteral("9"));
     QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
     QCOMPARE(o.text("Txt5"), QStringLiteral("1650"));
-    // A bonus typed shows the settlement it gives.
+    // A bonus typed shows the settlement it gives, less the debt it covers.
     o.keys("Txt7", QStringLiteral("300"));
-    QCOMPARE(o.text("Txt8"), QStringLiteral("300"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("200"));
+    QCOMPARE(o.text("Txt2"), QStringLiteral("100"));
+    QCOMPARE(o.child<QLabel>("LabDebt")->text(), employees::WageSettlementWindow::kDebtWithheld.arg("100", "0"));
     o.keys("Txt7", QStringLiteral("0"));
     o.keys("Txt6", QStringLiteral("100"));
     QCOMPARE(o.text("Txt8"), QStringLiteral("-100"));
@@ -349,7 +355,8 @@ void WageSettlementWindowTest::debtAbovePayWithholdsWhatPayCovers()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     o.type("Cmb1", fx::kTrade);
     o.chooseFirst("Cmb2");
-    QCOMPARE(o.text("Txt2"), QStringLiteral("1450"));
+    QCOMPARE(o.text("Txt2"), QStringLiteral("2000"));
+    QCOMPARE(o.child<QLabel>("LabDebt")->text(), employees::WageSettlementWindow::kDebtWithheld.arg("1450", "550"));
     QCOMPARE(o.text("Txt4"), QStringLiteral("200"));
     QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
     o.chooseFirst("Cmb3");
@@ -359,6 +366,29 @@ void WageSettlementWindowTest::debtAbovePayWithholdsWhatPayCovers()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     QCOMPARE(o.t->scalar("SELECT 欠款金额 FROM 员工工资结算表").toDouble(), 1450.0);
     QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 550.0);
+}
+
+// A second 张三 of his trade without a site: the list offers both by
+// number, and the one chosen is settled and his debt withheld.
+void WageSettlementWindowTest::namesakeChosenByNumber()
+{
+    Opened o(names::window::kWageSettlements);
+    fx::addEmployee(o.t.db(), "YG009", QStringLiteral("张三"), {}, 40);
+    tickFirstSite(o.prompter);
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb1", fx::kTrade);
+    o.chooseFirst("Cmb2");
+    QCOMPARE(o.text("Cmb2"), employees::WageSettlementWindow::kNamesakeEntry.arg("张三", "YG001"));
+    QCOMPARE(o.text("Txt1"), QStringLiteral("150"));
+    QCOMPARE(o.text("Txt2"), QStringLiteral("100"));
+    o.chooseFirst("Cmb3");
+    o.prompter.expectAsk(employees::WageSettlementWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT 姓名 || '|' || 员工编号 FROM 员工工资结算表").toString(), QStringLiteral("张三|YG001"));
+    QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 0.0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG009"), 40.0);
 }
 
 // Effective settlements of the user's sites only; empty date boxes leave

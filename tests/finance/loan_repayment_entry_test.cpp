@@ -108,7 +108,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("person");
         QTest::addColumn<QString>("message");
-        QTest::newRow("namesakes") << "王五" << "员工表中工地“一号工地”有多名员工叫“王五”，无法确定计入谁的欠款！";
+        QTest::newRow("namesakes") << "王五" << "员工表中工地“一号工地”有多名员工叫“王五”，无法确定计入谁的欠款！请修改其中一人的姓名，或为其指定工地。";
         QTest::newRow("nobody") << "周八" << "员工表中没有工地“一号工地”的员工“周八”，无法计入欠款！";
     }
     void personMustBeOne()
