@@ -2,6 +2,7 @@
 
 #include "common/accounts.h"
 
+#include "common/outcome.h"
 #include "common/read_or.h"
 #include "common/store_rights.h"
 #include "common/store_transaction.h"
@@ -104,6 +105,50 @@ void runStep(platform::Db& db, TableCheck& tables, const CascadeStep& step, cons
         return;
     }
     }
+}
+
+// The documents that name an employee by his number, and whether a row of
+// them moves what he owes (a loan, a repayment, a fine, a wage row's
+// repayment, a settlement's withholding): what ties him to a site.
+const QString kEmployeeRows = QStringLiteral(
+    "SELECT 员工编号, 工地名称, 1 AS 欠款 FROM 借款表 "
+    "UNION ALL SELECT 员工编号, 工地名称, 1 FROM 还款表 "
+    "UNION ALL SELECT 员工编号, 工地名称, 1 FROM 罚款表 "
+    "UNION ALL SELECT 员工编号, 工地名称, CASE WHEN COALESCE(借款归还, 0) <> 0 THEN 1 ELSE 0 END FROM 工资表 "
+    "UNION ALL SELECT 员工编号, 工地名称, CASE WHEN COALESCE(欠款金额, 0) <> 0 THEN 1 ELSE 0 END FROM 员工工资结算表 "
+    "UNION ALL SELECT 员工编号, 工地名称, 0 FROM 员工考勤表");
+
+// %1: the employee, %2: his number, %3: the other site, %4: the site deleted.
+const QString kEmployeeNamedElsewhere =
+    QStringLiteral("员工%1（编号%2）在%3还有单据，删除%4会删去他的员工记录，无法删除！请先处理这些单据。");
+// %1: the employee, %2: his number, %3: where he is now, %4: the site deleted.
+const QString kDebtOfStayingEmployee = QStringLiteral(
+    "%4的借款、还款、罚款或工资单据计入员工%1（编号%2，现属%3）的欠款，删除后他的欠款将与单据不符，无法删除！");
+
+// A site's removal takes its employees and its documents together, and
+// nothing else may lose its other half: an employee of the site whom
+// another site's documents still name, or a document of the site that
+// moved the debt of an employee who stays.
+void refuseSplittingEmployees(platform::Db& db, const QString& siteName)
+{
+    const platform::Rows split = db.query(
+        QStringLiteral("SELECT e.编号, e.姓名, COALESCE(e.工地名称, ''), x.工地名称, "
+                       "CASE WHEN e.工地名称 = ? THEN 1 ELSE 0 END "
+                       "FROM 员工表 e JOIN (")
+            + kEmployeeRows
+            + QStringLiteral(") x ON x.员工编号 = e.编号 "
+                             "WHERE (e.工地名称 = ? AND COALESCE(x.工地名称, '') <> ?) "
+                             "OR (x.工地名称 = ? AND x.欠款 <> 0 AND COALESCE(e.工地名称, '') <> ?) "
+                             "ORDER BY e.编号, x.工地名称 LIMIT 1"),
+        {siteName, siteName, siteName, siteName, siteName});
+    if (split.isEmpty())
+        return;
+    const QString employee = platform::textOf(split.at(0, 1)).trimmed();
+    const QString number = platform::textOf(split.at(0, 0)).trimmed();
+    if (split.at(0, 4).toInt() == 1)
+        throw common::Refused(kEmployeeNamedElsewhere.arg(employee, number, platform::textOf(split.at(0, 3)).trimmed(), siteName));
+    const QString now = platform::textOf(split.at(0, 2)).trimmed();
+    throw common::Refused(kDebtOfStayingEmployee.arg(employee, number, now.isEmpty() ? QStringLiteral("无工地") : now, siteName));
 }
 
 QStringList contractsOfSite(platform::Db& db, TableCheck& tables, const QString& siteName)
@@ -224,6 +269,8 @@ SiteDeletion DeleteSiteData(platform::Db& db, const common::Session& session, co
     const common::WriteOutcome written = common::writeInTransaction(db, [&] {
         common::ensureRight(db, session, common::rights::kSiteDeletion, common::StoreAction::Delete);
         TableCheck tables(db);
+        if (!siteName.isEmpty())
+            refuseSplittingEmployees(db, siteName);
         contracts = contractsOfSite(db, tables, siteName);
         for (const CascadeStep& step : steps)
             runStep(db, tables, step, siteName, siteNumber);

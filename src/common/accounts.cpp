@@ -45,8 +45,9 @@ void declareAccounts(const std::vector<const Account*>& accounts, platform::OnUn
                 throw std::logic_error("two accounts of one name");
         std::vector<platform::CheckedRead> reads;
         for (const AccountRead& read : account->reads)
-            reads.push_back({read.table, read.columns});
-        checks.push_back({name, reads});
+            reads.push_back({read.table, read.columns.isEmpty() ? QStringList() : read.columns + read.keyColumns,
+                             read.keyColumns, read.everyKeyMarked});
+        checks.push_back({name, reads, account->keysOfRows});
     }
     {
         QMutexLocker lock(&declaredMutex);

@@ -41,10 +41,18 @@ namespace common {
 // every column). A write that sets only other columns (a supplier's phone
 // number) changes no account. `keyColumns`, where the table's own rows name
 // the account (a payment's 姓名 and 工地名称): what markAccountsOfRows reads.
+//
+// The keys a write's rows name, as they were and as they are, are learned
+// from the rows themselves in the tests, and a transaction whose marks miss
+// one fails (platform::WriteWatch::verifyKeys). `everyKeyMarked` false: the
+// account's writers mark only the keys a write can push past what the rule
+// allows (a debt raised, a supplier owed more, only helps), so the rows'
+// other keys are left unchecked.
 struct AccountRead {
     QString table;
     QStringList columns;
     QStringList keyColumns = {};
+    bool everyKeyMarked = true;
 };
 
 struct Account {

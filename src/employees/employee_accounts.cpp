@@ -390,7 +390,9 @@ QStringList columns(const char* list)
 
 // A settlement's period and whom it settles: the terms of both period
 // accounts.
-const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编号 结算日期 审核状态 审核状态2";
+const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编号 结算日期 审核状态 审核状态2 已付金额 出勤天数 按考勤天数";
+// What decides whether a dated document moves the debt.
+const char* const kDebtReview = "级别 审核状态 审核状态2 状态";
 const QStringList kSettlementKey = columns("工地名称 员工编号 结算日期");
 const QStringList kDatedRowKey = columns("工地名称 员工编号 日期");
 
@@ -419,13 +421,16 @@ QStringList periodKeysOfRows(const QString& table, const platform::Rows& rows)
     return keys;
 }
 
+// The employee each row names; of his wage rows only those that repaid
+// some of his debt: the others are his pay account's alone.
 QStringList employeeKeysOfRows(const QString& table, const platform::Rows& rows)
 {
     const QString column = table == QStringLiteral("员工表") ? QStringLiteral("编号") : QStringLiteral("员工编号");
+    const int repaid = table == QStringLiteral("工资表") ? rows.columnIndex(QStringLiteral("借款归还")) : -1;
     QStringList keys;
     for (int r = 0; r < rows.size(); ++r) {
         const QString number = textOf(rows.value(r, column)).trimmed();
-        if (!number.isEmpty())
+        if (!number.isEmpty() && (repaid < 0 || common::centsOf(storedFigure(rows.at(r, repaid))) != 0))
             keys << number;
     }
     return keys;
@@ -438,7 +443,7 @@ const common::Account& payAccount()
     static const common::Account account{
         QStringLiteral("员工工资账户"), refuseUncountedPay,
         {kEmployeeIdentity,
-         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("已付金额"), kSettlementKey},
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod), kSettlementKey},
          {QStringLiteral("工资表"), columns("工地名称 类别 姓名 员工编号 日期 支取金额 借款归还 奖金 扣款 审核状态 审核状态2"),
           kDatedRowKey}},
         periodKeysOfRows};
@@ -450,31 +455,52 @@ const common::Account& attendanceAccount()
     static const common::Account account{
         QStringLiteral("员工考勤账户"), refuseUncountedDays,
         {kEmployeeIdentity,
-         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod) << QStringLiteral("出勤天数") << QStringLiteral("按考勤天数"),
-          kSettlementKey},
-         {QStringLiteral("员工考勤表"), columns("工地名称 部门 姓名 员工编号 日期 出勤 加班"), kDatedRowKey}},
+         {QStringLiteral("员工工资结算表"), columns(kSettledPeriod), kSettlementKey},
+         // The register giving his number to the days that named him by
+         // name alone marks no period: the keys of these rows are not all
+         // marked.
+         {QStringLiteral("员工考勤表"), columns("工地名称 部门 姓名 员工编号 日期 出勤 加班"), kDatedRowKey, false}},
         periodKeysOfRows};
     return account;
 }
 
 const common::Account& debtAccount()
 {
-    // His debt and the settlements that withhold it. The loans, repayments,
-    // fines and wage rows the rule dates move it only while effective, and
-    // each such move changes 员工表.欠款金额, which marks the account
-    // (changeEmployeeDebts); their waiting and rejected rows count nothing.
+    // His debt and the settlements that withhold it, and the loans,
+    // repayments, fines and wage rows the rule dates: each names its
+    // employee by number, so that a writer that knows only rows (a site's
+    // removal, a review decision) finds his account from them.
+    // Its writers mark the employees whose debt a write lowers (what
+    // changeEmployeeDebts finds) and a settlement taking effect; a raised
+    // debt, a waiting document or a new employee only helps, so the keys
+    // its rows name are not all marked.
+    constexpr bool kLoweredOnly = false;
     static const common::Account account{
         QStringLiteral("员工欠款账户"), refuseWithheldOverDebt,
-        {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额"), {QStringLiteral("编号")}},
+        {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额"), {QStringLiteral("编号")}, kLoweredOnly},
          {QStringLiteral("员工工资结算表"),
           columns(kSettledPeriod) << QStringLiteral("欠款金额") << QStringLiteral("状态") << QStringLiteral("级别"),
-          {QStringLiteral("员工编号")}}},
+          {QStringLiteral("员工编号")}, kLoweredOnly},
+         {QStringLiteral("借款表"), columns(kDebtReview) << columns("员工编号 部门 借款人 工地名称 日期 借款金额 借款类别"),
+          {QStringLiteral("员工编号")}, kLoweredOnly},
+         {QStringLiteral("还款表"), columns(kDebtReview) << columns("员工编号 部门 还款人 工地名称 日期 还款金额 还款类别"),
+          {QStringLiteral("员工编号")}, kLoweredOnly},
+         {QStringLiteral("罚款表"), columns(kDebtReview) << columns("员工编号 部门 姓名 工地名称 日期 金额 付款方式"),
+          {QStringLiteral("员工编号")}, kLoweredOnly},
+         {QStringLiteral("工资表"), columns(kDebtReview) << columns("员工编号 类别 姓名 工地名称 日期 借款归还"),
+          {QStringLiteral("员工编号"), QStringLiteral("借款归还")}, kLoweredOnly}},
         employeeKeysOfRows};
     return account;
 }
 
+void markDebtDocuments(Db& db)
+{
+    common::markAccounts(db, debtAccount(), {});
+}
+
 void markWagePay(Db& db, const QString& wageNumber)
 {
+    markDebtDocuments(db);
     markRowsOf(db, payAccount(), db.query(QStringLiteral("SELECT 工地名称, 员工编号, 类别, 姓名, 日期 FROM 工资表 WHERE 工资编号 = ?"),
                                {wageNumber.trimmed()}));
 }

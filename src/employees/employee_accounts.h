@@ -73,8 +73,15 @@ inline const QString kNegativeWithheld =
     QStringLiteral("工资结算单%1扣除的欠款%2元小于0，请重新保存该工资结算单！");
 
 // Marks the pay accounts the stored 工资表 rows of a wage number name (a
-// slip or a whole sheet), as the write finds them.
+// slip or a whole sheet), as the write finds them, and his debt account as
+// considered (markDebtDocuments).
 void markWagePay(platform::Db& db, const QString& wageNumber);
+
+// A loan, repayment, fine or wage row written, changed or deleted: his
+// debt account is considered. A waiting document moves no debt, and an
+// effective one marks the employees whose debt it lowers as it moves it
+// (changeEmployeeDebts).
+void markDebtDocuments(platform::Db& db);
 // %1: the settlements, %2: the days they counted, %3: the days the
 // attendance of their periods holds now.
 inline const QString kDaysNoLongerCounted = QStringLiteral(

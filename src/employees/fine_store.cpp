@@ -12,6 +12,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/work_table.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
@@ -254,6 +255,7 @@ SaveOutcome FineStore::save(Fine f)
                      params);
         }
         reviews.afterSave(kind, {stored.number}, level, effects);
+        markDebtDocuments(db_);
         return SaveOutcome::done(stored.number, level);
     });
 }
@@ -268,6 +270,7 @@ WriteOutcome FineStore::remove(const QString& number, const QString& version)
             [&](Db&, const QString& n) { reviews.beforeResave(fineKind(), {n}, fineEffects()); },
             SingleRowDocuments::Purpose::Delete);
         db_.exec(QStringLiteral("DELETE FROM 罚款表 WHERE 编号 = ?"), {stored.number});
+        markDebtDocuments(db_);
         return {};
     });
 }

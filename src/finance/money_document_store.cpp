@@ -15,6 +15,7 @@
 #include "common/work_table.h"
 #include "common/write_scope.h"
 #include "common/chinese_amount.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 
 namespace finance {
@@ -460,6 +461,8 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
         else
             updateRow(d, level, employee);
         reviews.afterSave(kind, {d.number}, level, effects);
+        if (kind_.person)
+            employees::markDebtDocuments(db_);
         return common::SaveOutcome::done(d.number, level);
     });
 }
@@ -474,6 +477,8 @@ common::WriteOutcome MoneyDocumentStore::remove(const QString& numberText, const
         review::ReviewService(db_, session_).beforeResave(reviewKind(), {number}, ledgerEffects());
         common::removeLedgerRows(db_, number);
         db_.exec(QStringLiteral("DELETE FROM %1 WHERE 编号 = ?").arg(table(kind_)), {number});
+        if (kind_.person)
+            employees::markDebtDocuments(db_);
         return QStringList();
     });
 }

@@ -76,12 +76,14 @@ std::vector<common::AccountRead> supplierPayablesReads()
         {QStringLiteral("大材直进直出表"), goods, goodsKeys},
         {QStringLiteral("零星材料入库表"), goods, goodsKeys},
         {QStringLiteral("零星材料直进直出表"), goods, goodsKeys},
-        {QStringLiteral("固定资产管理表"), assets, bySupplierName},
-        {QStringLiteral("设备租赁表"), assets, bySupplierName},
-        {QStringLiteral("运力明细表"), byName + QStringList{QStringLiteral("付款标志"), QStringLiteral("金额")}, byName},
+        // Their writers mark no supplier for a row that raises what he is
+        // owed: the keys these rows name are not all marked.
+        {QStringLiteral("固定资产管理表"), assets, bySupplierName, false},
+        {QStringLiteral("设备租赁表"), assets, bySupplierName, false},
+        {QStringLiteral("运力明细表"), byName + QStringList{QStringLiteral("付款标志"), QStringLiteral("金额")}, byName, false},
         {QStringLiteral("租赁明细表"), byName + QStringList{QStringLiteral("日期"), QStringLiteral("业务类型"), QStringLiteral("总量"),
                                                           QStringLiteral("日租金"), QStringLiteral("结算标志"),
-                                                          QStringLiteral("租金截止日期")},
+                                                          QStringLiteral("租金截止日期"), QStringLiteral("行ID")},
          byName},
     };
 }

@@ -131,6 +131,52 @@ void blockDeletes(platform::Db& db, const QString& table, const QString& name)
     }
 }
 
+const QString kFirst = QStringLiteral("一号工地");
+const QString kSecond = QStringLiteral("二号工地");
+
+// 李工 (E1) and what his documents at the two sites hold, as the
+// registers leave them: effective at level 0, his debt the one figure.
+void addEmployee(platform::Db& db, const QString& number, const QString& site, double owed)
+{
+    db.exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES (?, '李工', '木工', ?, ?)", {number, site, owed});
+}
+
+void addLoan(platform::Db& db, const QString& number, const QString& site, const QString& day, double amount)
+{
+    db.exec("INSERT INTO 借款表(编号, 日期, 借款类别, 部门, 借款人, 员工编号, 借款金额, 工地名称, 级别) "
+            "VALUES (?, ?, '借出', '木工', '李工', 'E1', ?, ?, 0)",
+            {number, day, amount, site});
+}
+
+void addRepayment(platform::Db& db, const QString& site, const QString& day, double amount)
+{
+    db.exec("INSERT INTO 还款表(编号, 日期, 还款类别, 部门, 还款人, 员工编号, 还款金额, 工地名称, 级别) "
+            "VALUES ('H1', ?, '收入', '木工', '李工', 'E1', ?, ?, 0)",
+            {day, amount, site});
+}
+
+void addWithholdingSettlement(platform::Db& db, const QString& site, const QString& day, double withheld)
+{
+    db.exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 欠款金额, 级别, 状态) "
+            "VALUES ('S1', ?, '木工', '李工', 'E1', ?, ?, 0, 1)",
+            {site, day, withheld});
+}
+
+void addSites(platform::Db& db)
+{
+    db.exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?), (2, ?)", {kFirst, kSecond});
+}
+
+// What his standing documents leave him owing: loans less repayments and
+// what settlements withheld.
+double owedByDocuments(platform::Db& db)
+{
+    return db.scalar("SELECT (SELECT COALESCE(SUM(借款金额), 0) FROM 借款表 WHERE 员工编号 = 'E1') "
+                     "- (SELECT COALESCE(SUM(还款金额), 0) FROM 还款表 WHERE 员工编号 = 'E1') "
+                     "- (SELECT COALESCE(SUM(欠款金额), 0) FROM 员工工资结算表 WHERE 员工编号 = 'E1')")
+        .toDouble();
+}
+
 void touch(const QString& path)
 {
     QFile file(path);
@@ -148,6 +194,8 @@ private Q_SLOTS:
     void siteListLosesOnlyWholeEntries_data();
     void siteListLosesOnlyWholeEntries();
     void projectWalkGoesOnPastAFailedSite();
+    void employeeAndDebtStayWhole_data();
+    void employeeAndDebtStayWhole();
 };
 
 void SiteCascadeTest::siteIsGoneFromEveryTableAndOthersStay()
@@ -244,6 +292,58 @@ void SiteCascadeTest::projectWalkGoesOnPastAFailedSite()
 
     const auto none = admin::DeleteProjectSites(t.db(), siteManager(), "XM99", contracts.path());
     QVERIFY(none.has_value() && none->empty());
+}
+
+// A site's removal takes an employee with his documents, never one half of
+// them: 一号工地 goes with its data while 李工's loan or his record stands
+// at 二号工地, and what he is recorded to owe stays what his documents leave.
+void SiteCascadeTest::employeeAndDebtStayWhole_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("moved away from his loan") << "moved" << false
+                                              << "员工李工（编号E1）在二号工地还有单据，删除一号工地会删去他的员工记录，无法删除！请先处理这些单据。";
+    QTest::newRow("repaid at the site deleted")
+        << "repaid" << false
+        << "一号工地的借款、还款、罚款或工资单据计入员工李工（编号E1，现属二号工地）的欠款，删除后他的欠款将与单据不符，无法删除！";
+    QTest::newRow("everything at the site deleted") << "whole" << true << "";
+}
+
+void SiteCascadeTest::employeeAndDebtStayWhole()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, deleted);
+    QFETCH(QString, refusal);
+    TestDb t;
+    addSites(t.db());
+    if (fixture == "moved") {
+        // Lent 300 at 二号工地, then moved to 一号工地.
+        addEmployee(t.db(), "E1", kFirst, 300);
+        addLoan(t.db(), "J1", kSecond, "2026-03-01", 300);
+    } else if (fixture == "repaid") {
+        // 300 withheld by his settlement at 二号工地, a later 100 repaid at 一号工地.
+        addEmployee(t.db(), "E1", kSecond, 0);
+        addLoan(t.db(), "J1", kSecond, "2026-03-01", 300);
+        addWithholdingSettlement(t.db(), kSecond, "2026-03-10", 300);
+        addLoan(t.db(), "J2", kSecond, "2026-03-15", 100);
+        addRepayment(t.db(), kFirst, "2026-03-20", 100);
+    } else {
+        addEmployee(t.db(), "E1", kFirst, 200);
+        addLoan(t.db(), "J1", kFirst, "2026-03-01", 300);
+        addRepayment(t.db(), kFirst, "2026-03-20", 100);
+    }
+    QTemporaryDir contracts;
+    const admin::SiteDeletion outcome = admin::DeleteSiteData(t.db(), siteManager(), kFirst, 1, contracts.path());
+    QCOMPARE(outcome.deleted, deleted);
+    QCOMPARE(outcome.refusal, refusal);
+    const QVariant owed = t->scalar("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'E1'");
+    if (deleted) {
+        QVERIFY(owed.isNull());
+        QCOMPARE(owedByDocuments(t.db()), 0.0);
+    } else {
+        QCOMPARE(owed.toDouble(), owedByDocuments(t.db()));
+    }
 }
 
 QUARROW_TEST(SiteCascadeTest)

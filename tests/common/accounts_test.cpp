@@ -49,8 +49,8 @@ public:
         std::vector<platform::CheckReads> checks = before_;
         std::vector<platform::CheckedRead> reads;
         for (const common::AccountRead& read : account.reads)
-            reads.push_back({read.table, read.columns});
-        checks.push_back({account.name, reads});
+            reads.push_back({read.table, read.columns, read.keyColumns});
+        checks.push_back({account.name, reads, account.keysOfRows});
         platform::declareCheckReads(checks, platform::OnUnmarkedWrite::Refuse);
     }
     ~DeclaredTinyAccount() { platform::declareCheckReads(before_, answer_); }
@@ -64,6 +64,20 @@ Account readingNames()
 {
     Account account = oneAllowed();
     account.reads = {{QStringLiteral("库房信息表"), {QStringLiteral("名称")}}};
+    return account;
+}
+
+// The tiny account keyed by the rows themselves: a store's name is its key.
+Account keyedByNames()
+{
+    Account account = readingNames();
+    account.reads = {{QStringLiteral("库房信息表"), {QStringLiteral("名称")}, {QStringLiteral("名称")}}};
+    account.keysOfRows = [](const QString&, const platform::Rows& rows) {
+        QStringList keys;
+        for (int r = 0; r < rows.size(); ++r)
+            keys << platform::textOf(rows.value(r, QStringLiteral("名称")));
+        return keys;
+    };
     return account;
 }
 
@@ -182,6 +196,98 @@ private Q_SLOTS:
         } else {
             QVERIFY(write().saved());
         }
+    }
+
+    // What a rule reads is learned from its own statements as they run: a
+    // column or table it reads and does not declare fails, so that no write
+    // to it passes unmarked. SQLite's compiler names them; the rules'
+    // statements are the same on both backends.
+    void ruleReadingWhatItDoesNotDeclareFails_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("declared column") << QStringLiteral("SELECT COUNT(*) FROM 库房信息表 WHERE 名称 = ?") << false;
+        QTest::newRow("undeclared column") << QStringLiteral("SELECT MAX(编号) FROM 库房信息表 WHERE 名称 = ?") << true;
+        QTest::newRow("undeclared table")
+            << QStringLiteral("SELECT COUNT(*) FROM 库房信息表 s JOIN 工地名称 g ON g.工地名称 = s.名称 WHERE s.名称 = ?") << true;
+    }
+    void ruleReadingWhatItDoesNotDeclareFails()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, fails);
+        if (TestDb::backend() != platform::Backend::SQLite)
+            QSKIP("what a rule reads is learned from SQLite's compiler");
+        TestDb t;
+        Account account = readingNames();
+        account.rule = [sql](Db& db, const QStringList& keys) { db.query(sql, {keys.value(0)}); };
+        const DeclaredTinyAccount declared(account);
+        const auto write = [&] {
+            return common::saveInTransaction(t.db(), [&] {
+                pay(t.db(), 1, QStringLiteral("甲"));
+                common::markAccounts(t.db(), account, {QStringLiteral("甲")});
+                return SaveOutcome::done(QStringLiteral("X1"));
+            });
+        };
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(platform::UndeclaredRead, write());
+            QCOMPARE(paidOn(t.db(), QStringLiteral("甲")), 0);
+        } else {
+            QVERIFY(write().saved());
+        }
+    }
+
+    // The keys a write's rows name, as they were and as they are, are
+    // learned from the rows by the database: a transaction whose marks miss
+    // one of them fails, whatever key or none the writer gave.
+    void marksMissingAKeyTheRowsNameFail_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<bool>("fails");
+        const QString insert = QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '甲')");
+        const QString rename = QStringLiteral("UPDATE 库房信息表 SET 名称 = '乙' WHERE 编号 = 7");
+        const QString remove = QStringLiteral("DELETE FROM 库房信息表 WHERE 编号 = 7");
+        QTest::newRow("inserted, its key") << insert << QStringList{"甲"} << false;
+        QTest::newRow("inserted, another key") << insert << QStringList{"乙"} << true;
+        QTest::newRow("inserted, no key") << insert << QStringList{} << true;
+        QTest::newRow("renamed, both keys") << rename << QStringList{"乙", "丙"} << false;
+        QTest::newRow("renamed, the new key only") << rename << QStringList{"乙"} << true;
+        QTest::newRow("renamed, the old key only") << rename << QStringList{"丙"} << true;
+        QTest::newRow("deleted, its key") << remove << QStringList{"丙"} << false;
+        QTest::newRow("deleted, no key") << remove << QStringList{} << true;
+    }
+    void marksMissingAKeyTheRowsNameFail()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, marked);
+        QFETCH(bool, fails);
+        TestDb t;
+        t.db().exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (7, '丙')"));
+        const Account account = keyedByNames();
+        const DeclaredTinyAccount declared(account);
+        const auto write = [&] {
+            return common::saveInTransaction(t.db(), [&] {
+                t.db().exec(sql);
+                common::markAccounts(t.db(), account, marked);
+                return SaveOutcome::done(QStringLiteral("X1"));
+            });
+        };
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(platform::UnmarkedWrite, write());
+            QCOMPARE(t.db().scalar(QStringLiteral("SELECT 名称 FROM 库房信息表")).toString(), QStringLiteral("丙"));
+        } else {
+            QVERIFY(write().saved());
+        }
+        // What the rows of a write undone with its savepoint named is no
+        // key of the transaction's.
+        QVERIFY(common::saveInTransaction(t.db(), [&] {
+                    {
+                        platform::Transaction undone(t.db());
+                        t.db().exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (9, '丁')"));
+                    }
+                    common::markAccounts(t.db(), account, {});
+                    return SaveOutcome::done(QStringLiteral("X2"));
+                }).saved());
     }
 
     // Two workstations each paying what only one may: each alone fits, and

@@ -7,6 +7,7 @@
 #include "platform/db/db.h"
 
 #include <QSqlDriver>
+#include <cstring>
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <utility>
@@ -46,8 +47,14 @@ public:
 
 private:
     using Trace = int (*)(sqlite3*, unsigned, int (*)(unsigned, void*, void*, void*), void*);
-    static int count(unsigned, void* context, void*, void*)
+    static int count(unsigned, void* context, void*, void* text)
     {
+        // The tests' watch over the keys written (its triggers and its
+        // table) is no statement of the program's.
+        const char* sql = static_cast<const char*>(text);
+        if (sql && (std::strstr(sql, "quarrow_touched") || std::strstr(sql, "pragma_table_info(")
+                    || std::strcmp(sql, "SELECT name FROM sqlite_master WHERE type = 'table'") == 0))
+            return 0;
         ++*static_cast<int*>(context);
         return 0;
     }

@@ -184,6 +184,7 @@ struct Db::Impl {
     WriteWatch watch;
     bool runningCommitChecks = false;
     void runCommitChecks(Db& db);
+    void verifyMarkedKeys();
     qint64 serverOffsetMs = 0;
     std::function<bool(Db&)> reopenHandler;
     qint64 statements = 0;
@@ -458,6 +459,18 @@ bool Db::open()
         if (d_->longWork > 0)
             d_->liftBounds(*this);
         d_->receipts = answerMayBeLost && ready.toInt() == 1;
+        d_->watch.connectionMade();
+        if (declaredAnswer() == OnUnmarkedWrite::Refuse) {
+            if (backend() == Backend::SQLite)
+                d_->watch.learnReadsOf(d_->connection);
+            // Made with the connection, not in its first transaction. Not
+            // on PostgreSQL, where a session's first temporary table makes
+            // its temporary schema: a statement prepared before a work
+            // table of the same name as a permanent one would then go on
+            // reaching the permanent one.
+            if (backend() == Backend::SQLite)
+                d_->watch.learnKeysIfConnected(d_->connection, backend());
+        }
     } catch (const DbError& e) {
         d_->lastError = e.logText();
         d_->connection.close();
@@ -813,9 +826,12 @@ QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList&
     refuseUnstorableTexts(params);
     if (transactionDepth > 0)
         watch.noteStatement(sql, transactionDepth);
+    watch.beforeSchemaChange(connection, target.backend, sql);
     const Answer answer = answersAtOnce(sql) ? Answer::AtOnce : Answer::OfStatement;
-    return onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()),
-                                  [&] { return awaited(answer, [&] { return send(db, sql, params, statement); }); });
+    QSqlQuery sent = onceMoreAfterReconnect(
+        db, safeToRepeat(sql, dialect()), [&] { return awaited(answer, [&] { return send(db, sql, params, statement); }); });
+    watch.noteSent(sql);
+    return sent;
 }
 
 // Several statements in one round trip, counted as the one they cost.
@@ -1067,11 +1083,24 @@ void Db::Impl::begin(Db& db)
         d.commitChecks.clear();
         d.marked.clear();
         d.watch.begin();
+        // Bounded as every call to the server is: a frozen server must not
+        // hold a test's BEGIN before it is even sent.
+        if (declaredAnswer() == OnUnmarkedWrite::Refuse)
+            d.awaited(Impl::Answer::AtOnce, [&d] { d.watch.learnKeysIfConnected(d.connection, d.target.backend); });
         d.transactionId = d.beginNamingTransaction(db);
     } else {
         db.exec(QStringLiteral("SAVEPOINT sp%1").arg(d.transactionDepth));
     }
     ++d.transactionDepth;
+}
+
+// The keys the written rows name, against the keys each check was marked with.
+void Db::Impl::verifyMarkedKeys()
+{
+    std::map<QString, QSet<QString>> keys;
+    for (const auto& [name, pending] : commitChecks)
+        keys[name] = pending.keys;
+    watch.verifyKeys(connection, keys);
 }
 
 void Db::Impl::runCommitChecks(Db& db)
@@ -1081,7 +1110,9 @@ void Db::Impl::runCommitChecks(Db& db)
     for (auto& [name, pending] : commitChecks) {
         QStringList keys(pending.keys.begin(), pending.keys.end());
         keys.sort();
+        watch.checkRuns(name);
         pending.check(db, keys);
+        watch.checkRan();
     }
     commitChecks.clear();
 }
@@ -1091,6 +1122,7 @@ void Db::Impl::commit(Db& db)
     Impl& d = *db.d_;
     if (d.transactionDepth == 1 && !d.transactionBroken) {
         d.watch.verify(d.marked);
+        d.awaited(Impl::Answer::AtOnce, [&d] { d.verifyMarkedKeys(); });
         d.runCommitChecks(db);
     }
     d.finishPrepared();
