@@ -6,6 +6,7 @@
 #include "common/names.h"
 #include "common/outcome.h"
 #include "common/session.h"
+#include "finance/bank_window.h"
 #include "finance/finance_windows.h"
 #include "pg_proxy.h"
 #include "platform/paths.h"
@@ -17,12 +18,14 @@
 #include "window_driving.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <memory>
 
 using namespace driving;
@@ -46,7 +49,8 @@ struct Workstation {
     std::unique_ptr<QWidget> window;
     QString number;
 
-    Workstation()
+    // In a session with the window `name` open, nothing typed.
+    explicit Workstation(const QString& name)
     {
         const platform::DbTarget through = proxy.target(database.target());
         const app::ServerSettings settings{through.databaseName, through.user, through.password,
@@ -62,11 +66,15 @@ struct Workstation {
         user.functionList = QString(200, u'1');
         finance::registerFinanceWindows(registry);
         app::WindowContext context{user, *db, prompter, nullptr};
-        window.reset(registry.create(names::window::kReceipts, context));
+        window.reset(registry.create(name, context));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
-            qFatal("the register is not shown");
+            qFatal("the window is not shown");
         QApplication::setActiveWindow(window.get());
+    }
+    // With the receipts register open and a receipt typed into it.
+    Workstation() : Workstation(names::window::kReceipts)
+    {
         clickTool(*window, "添加");
         number = child<QLineEdit>(*window, "Txt0")->text();
         typeText(*window, "Txt2", QStringLiteral("250.5"));
@@ -97,6 +105,22 @@ std::function<int(QDialog&)> answerLostServer(const char* button)
     };
 }
 
+// A tool of a book page's own toolbar, clicked.
+void clickPageTool(QWidget& window, const char* toolbar, const char* caption)
+{
+    auto* bar = child<QToolBar>(window, toolbar);
+    for (QAction* action : bar->actions())
+        if (action->text() == QString::fromUtf8(caption))
+            QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+}
+
+// Into a text box, as an input method commits it.
+void typeWords(QWidget& window, const char* name, const QString& text)
+{
+    typeText(window, name, {});
+    typeCommitted(child<QLineEdit>(window, name), text);
+}
+
 } // namespace lost_server
 
 using namespace lost_server;
@@ -114,6 +138,7 @@ private Q_SLOTS:
     void saveAgainAfterALostCommitAnswerStoresNothingTwice();
     void nextConnectionTellsTheEntryItWasStored();
     void correctionWhileAwayIsAChangeOfTheStoredDocument();
+    void correctionWhileAwayOnABookPageChangesTheStoredEntry();
 };
 
 void LostServerTest::init()
@@ -338,6 +363,41 @@ void LostServerTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QCOMPARE(s.stored(), 1);
     QCOMPARE(platform::textOf(s.database->scalar(QStringLiteral("SELECT 备注 FROM 入帐表"))), QStringLiteral("corrected"));
+}
+
+// The same on a page of a book (银行帐管理's accounts): back, 保存 finds the
+// account stored, the page shows it and puts the corrected bank back over it
+// as its change; the next 保存 changes that account. One account, corrected.
+void LostServerTest::correctionWhileAwayOnABookPageChangesTheStoredEntry()
+{
+    Workstation s(names::window::kBankAccounts);
+    clickPageTool(*s.window, "TobarZh", "添加");
+    const QString number = child<QLineEdit>(*s.window, "Txtzh0")->text();
+    QVERIFY(!number.isEmpty());
+    typeText(*s.window, "Txtzh1", QStringLiteral("62220001"));
+    typeWords(*s.window, "Txtzh2", QStringLiteral("工商银行"));
+    typeText(*s.window, "Txtzh3", QStringLiteral("2000"));
+    s.proxy.cutNextCommitAnswerAndGoDown();
+    s.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    clickPageTool(*s.window, "TobarZh", "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    typeWords(*s.window, "Txtzh2", QStringLiteral("建设银行"));
+
+    const auto accounts = [&s] { return s.database->scalar("SELECT COUNT(*) FROM 银行帐户").toInt(); };
+    s.proxy.comeUp();
+    s.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), true);
+    clickPageTool(*s.window, "TobarZh", "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(accounts(), 1);
+    QCOMPARE(child<QLineEdit>(*s.window, "Txtzh0")->text(), number);
+    QCOMPARE(child<QLineEdit>(*s.window, "Txtzh2")->text(), QStringLiteral("建设银行"));
+
+    s.prompter.expectAsk(finance::BankWindow::kSaveAnother, false);
+    clickPageTool(*s.window, "TobarZh", "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(accounts(), 1);
+    QCOMPARE(platform::textOf(s.database->scalar(QStringLiteral("SELECT 开户行 FROM 银行帐户 WHERE 编号 = ?"), {number})),
+             QStringLiteral("建设银行"));
 }
 
 QUARROW_TEST(LostServerTest)
