@@ -54,8 +54,8 @@ EmployeeWindow::EmployeeWindow(platform::Db& db, platform::Prompter& prompter, c
 {
     setObjectName(kName);
     setWindowTitle(QStringLiteral(" 员工登记"));
-    // Found stored after all: the form goes on as after a save.
-    unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showSaved(); });
+    unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
+    unsettled_->keepsTyping(common::typedEntryOf(*this));
     toolbar_ = common::makeToolbar(QStringLiteral("TobarYG"), kEmployeeCaptions, [this](const QString& c) { command(c); });
     toolbar_->actions().at(4)->setVisible(false);   // 查询 has no action
     for (int i = 0; i < 10; ++i) {
@@ -273,7 +273,8 @@ void EmployeeWindow::save()
     const Employee e = employeeOnForm();
     const common::SaveOutcome outcome =
         common::runSave(*this, prompter_, {common::figuresFirst(*this, [&] { return EmployeeStore::check(e); }),
-                                    [&](const common::Answers& answers) { return store_.save(e, answers); }, {}});
+                                    [&](const common::Answers& answers) { return store_.save(e, answers); }, {}, {},
+                                    [this] { return common::entryPrint(*this); }});
     if (!outcome.saved()) {
         focusField(outcome.refusal.field);
         return;
@@ -289,6 +290,25 @@ void EmployeeWindow::showSaved()
     clearForm();
     if (prompter_.confirm(kAskNext))
         add();
+}
+
+// A save whose answer was lost, found stored: the form shows that employee,
+// as the list reads him now, for the next save to change him. One stored
+// without a number goes on as after any save.
+void EmployeeWindow::showStored(const QString& number)
+{
+    if (number.isEmpty()) {
+        showSaved();
+        return;
+    }
+    editMode_ = 0;
+    clearForm();
+    for (int row = 0; row < msf_->rowCount(); ++row)
+        if (employeeCell(msf_, row, 0) == number) {
+            msf_->setCurrentCell(row, 0);
+            choose(row);
+            return;
+        }
 }
 
 void EmployeeWindow::removeChosen()

@@ -57,6 +57,7 @@ private:
     void add();
     void save();
     void showSaved();
+    void showStored(const QString& number);
     void removeChosen();
     void refresh();
     void import();

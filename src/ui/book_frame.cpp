@@ -175,9 +175,8 @@ void BookPage::build(BookPageHooks hooks, QLayout* fields)
     if (!declaration_.listCaption.isEmpty())
         layout->addWidget(new QLabel(declaration_.listCaption));
     layout->addWidget(list_, 1);
-    unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) {
-        afterSaved(SaveOutcome::done(number));
-    });
+    unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
+    unsettled_->keepsTyping(typedEntryOf(*this));
     setMode(Mode::Idle);
 }
 
@@ -259,7 +258,11 @@ void BookPage::command(const QString& caption)
 // A click on a listed row loads it, whatever was being typed.
 void BookPage::showRow(int row)
 {
-    const QString key = bookRowKey(list_, row);
+    showEntry(bookRowKey(list_, row));
+}
+
+void BookPage::showEntry(const QString& key)
+{
     if (key.isEmpty())
         return;
     const std::optional<BookShown> shown = hooks_.show(key);
@@ -289,6 +292,7 @@ void BookPage::save()
     steps.save = [this](const Answers&) {
         return mode_ == Mode::Refreshed ? SaveOutcome::refused({}) : hooks_.save(shown_);
     };
+    steps.fields = [this] { return entryPrint(*this); };
     const SaveOutcome outcome = runSave(*this, prompter_, steps);
     if (!outcome.saved()) {
         if (!focusFigure(*this, outcome.refusal))
@@ -296,6 +300,19 @@ void BookPage::save()
         return;
     }
     afterSaved(outcome);
+}
+
+// A save whose answer was lost, found stored: the page shows that entry, as
+// the list reads it now, for its next save to change it. One stored without
+// a number is answered as after any save.
+void BookPage::showStored(const QString& number)
+{
+    if (number.isEmpty()) {
+        afterSaved(SaveOutcome::done(number));
+        return;
+    }
+    reload();
+    showEntry(number);
 }
 
 void BookPage::afterSaved(const SaveOutcome& outcome)

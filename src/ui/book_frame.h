@@ -166,6 +166,8 @@ private:
 
     void command(const QString& caption);
     void showRow(int row);
+    void showEntry(const QString& key);
+    void showStored(const QString& number);
     void save();
     void afterSaved(const SaveOutcome& outcome);
     void remove();

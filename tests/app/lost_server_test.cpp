@@ -6,6 +6,9 @@
 #include "common/names.h"
 #include "common/outcome.h"
 #include "common/session.h"
+#include "finance/bank_window.h"
+#include "employees/employee_window.h"
+#include "employees/employee_windows.h"
 #include "finance/finance_windows.h"
 #include "pg_proxy.h"
 #include "platform/paths.h"
@@ -17,12 +20,14 @@
 #include "window_driving.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <memory>
 
 using namespace driving;
@@ -46,7 +51,8 @@ struct Workstation {
     std::unique_ptr<QWidget> window;
     QString number;
 
-    Workstation()
+    // In a session with the window `name` open, nothing typed.
+    explicit Workstation(const QString& name)
     {
         const platform::DbTarget through = proxy.target(database.target());
         const app::ServerSettings settings{through.databaseName, through.user, through.password,
@@ -61,12 +67,17 @@ struct Workstation {
         user.sites = {"一号工地"};
         user.functionList = QString(200, u'1');
         finance::registerFinanceWindows(registry);
+        employees::registerEmployeeWindows(registry);
         app::WindowContext context{user, *db, prompter, nullptr};
-        window.reset(registry.create(names::window::kReceipts, context));
+        window.reset(registry.create(name, context));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
-            qFatal("the register is not shown");
+            qFatal("the window is not shown");
         QApplication::setActiveWindow(window.get());
+    }
+    // With the receipts register open and a receipt typed into it.
+    Workstation() : Workstation(names::window::kReceipts)
+    {
         clickTool(*window, "添加");
         number = child<QLineEdit>(*window, "Txt0")->text();
         typeText(*window, "Txt2", QStringLiteral("250.5"));
@@ -97,6 +108,27 @@ std::function<int(QDialog&)> answerLostServer(const char* button)
     };
 }
 
+// A tool of a book page's own toolbar, clicked.
+void clickPageTool(QWidget& window, const QByteArray& toolbar, const char* caption)
+{
+    auto* bar = child<QToolBar>(window, toolbar.constData());
+    for (QAction* action : bar->actions())
+        if (action->text() == QString::fromUtf8(caption))
+            QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+}
+
+// Into a text box or a drop-down's, as an input method commits it.
+void typeWords(QWidget& window, const char* name, const QString& text)
+{
+    auto* field = child<QWidget>(window, name);
+    auto* combo = qobject_cast<QComboBox*>(field);
+    QLineEdit* box = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    typeCommitted(box, text);
+}
+
 } // namespace lost_server
 
 using namespace lost_server;
@@ -114,6 +146,8 @@ private Q_SLOTS:
     void saveAgainAfterALostCommitAnswerStoresNothingTwice();
     void nextConnectionTellsTheEntryItWasStored();
     void correctionWhileAwayIsAChangeOfTheStoredDocument();
+    void correctionWhileAwayChangesTheListedEntry_data();
+    void correctionWhileAwayChangesTheListedEntry();
 };
 
 void LostServerTest::init()
@@ -338,6 +372,69 @@ void LostServerTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QCOMPARE(s.stored(), 1);
     QCOMPARE(platform::textOf(s.database->scalar(QStringLiteral("SELECT 备注 FROM 入帐表"))), QStringLiteral("corrected"));
+}
+
+// The same where the stored entry is shown from a list: a page of a book
+// (银行帐管理's accounts) and 员工登记. Back, 保存 finds the entry stored,
+// the window shows it and puts the correction back over it as its change;
+// the next 保存 changes that entry. One entry, corrected.
+void LostServerTest::correctionWhileAwayChangesTheListedEntry_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("toolbar");
+    QTest::addColumn<QString>("numberBox");
+    QTest::addColumn<QStringList>("typed");   // box, text, box, text...
+    QTest::addColumn<QString>("correctedBox");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("askNext");
+    QTest::newRow("book page") << names::window::kBankAccounts << "TobarZh" << "Txtzh0"
+                               << QStringList{"Txtzh1", "62220001", "Txtzh2", "工商银行", "Txtzh3", "2000"}
+                               << "Txtzh2" << "银行帐户" << "开户行" << finance::BankWindow::kSaveAnother;
+    QTest::newRow("员工登记") << names::window::kEmployees << "TobarYG" << "TxtYG0"
+                          << QStringList{"TxtYG1", "张三", "Cmb0", "木工", "TxtYG8", "新来的"} << "TxtYG8" << "员工表"
+                          << "备注" << employees::EmployeeWindow::kAskNext;
+}
+
+void LostServerTest::correctionWhileAwayChangesTheListedEntry()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, toolbar);
+    QFETCH(QString, numberBox);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, correctedBox);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, askNext);
+    Workstation s(window);
+    const QByteArray bar = toolbar.toUtf8();
+    clickPageTool(*s.window, bar, "添加");
+    const QString number = child<QLineEdit>(*s.window, numberBox.toUtf8().constData())->text();
+    QVERIFY(!number.isEmpty());
+    for (qsizetype i = 0; i + 1 < typed.size(); i += 2)
+        typeWords(*s.window, typed.at(i).toUtf8().constData(), typed.at(i + 1));
+    s.proxy.cutNextCommitAnswerAndGoDown();
+    s.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    clickPageTool(*s.window, bar, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    typeWords(*s.window, correctedBox.toUtf8().constData(), QStringLiteral("改过的"));
+
+    const auto count = [&] { return s.database->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); };
+    const int before = count();
+    s.proxy.comeUp();
+    s.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), true);
+    clickPageTool(*s.window, bar, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(count(), before);
+    QCOMPARE(child<QLineEdit>(*s.window, numberBox.toUtf8().constData())->text(), number);
+    QCOMPARE(child<QLineEdit>(*s.window, correctedBox.toUtf8().constData())->text(), QStringLiteral("改过的"));
+
+    s.prompter.expectAsk(askNext, false);
+    clickPageTool(*s.window, bar, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(count(), before);
+    const QString stored = QStringLiteral("SELECT %1 FROM %2 WHERE 编号 = ?").arg(column, table);
+    QCOMPARE(platform::textOf(s.database->scalar(stored, {number})), QStringLiteral("改过的"));
 }
 
 QUARROW_TEST(LostServerTest)
