@@ -76,11 +76,17 @@ inline void addOpenLoan(platform::Db& db)
 
 // What an entry picks its partners from: an effective purchase contract
 // of the supplier at the site (90,100, paid up to 60 % in advance), a
-// worker of the site, a sundry material in stock and a supplier of sundry
-// materials.
+// worker of the site, a sundry material in stock, a supplier of sundry
+// materials and one of every kind, a team of the site with its stage and
+// its picker, and a bank account.
 inline void addEntryPartners(platform::Db& db)
 {
-    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (2, '01000', '宏达五金', 100000)");
+    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (2, '01000', '宏达五金', 100000), "
+            "(3, '11111', '宏远钢材', 100000)");
+    db.exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 1, '水电班')");
+    db.exec("INSERT INTO 工程进度表(工地编号, 进度编号, 进度标志) VALUES (1, 1, '基础')");
+    db.exec("INSERT INTO 提货人(工地编号, 承包商编号, 提货人编号, 提货人姓名) VALUES (1, 1, 1, '王五')");
+    db.exec("INSERT INTO 银行帐户(编号, 帐户, 开户行, 帐户余额) VALUES ('ZH001', '6222001', '工商银行', 100000)");
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
             "(9003, '零星材料', '', '扣件', '直角', '个', 1, 100, 1.5, 150)");
     db.exec("INSERT INTO 供销合同表(编号, 日期, 工地名称, 甲方, 乙方, 付款限额, 合同金额, 制单人, 审核状态, 结算标志, 状态, 级别) "

@@ -2,6 +2,7 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "entry_dialogs.h"
+#include "entry_filling.h"
 #include "every_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -44,39 +45,9 @@
 
 namespace number_sweep {
 
+using namespace entry_filling;
+
 const QStringList kWrongFigures = {QStringLiteral("3.4563.456"), QStringLiteral("12abc"), QStringLiteral("1,000")};
-
-QString bare(QString caption)
-{
-    return caption.remove(u'&').trimmed();
-}
-
-// The shown, enabled commands of a window with one of these captions:
-// toolbar actions and buttons alike.
-QList<QWidget*> offered(QWidget& window, const QStringList& captions)
-{
-    QList<QWidget*> found;
-    for (QToolBar* bar : window.findChildren<QToolBar*>())
-        for (QAction* action : bar->actions())
-            if (bar->isVisibleTo(&window) && action->isVisible() && action->isEnabled()
-                && captions.contains(bare(action->text())))
-                if (QWidget* button = bar->widgetForAction(action); button && button->isVisibleTo(&window))
-                    found << button;
-    for (QPushButton* button : window.findChildren<QPushButton*>())
-        if (button->isVisibleTo(&window) && button->isEnabled() && captions.contains(bare(button->text())))
-            found << button;
-    return found;
-}
-
-const QStringList kSaving = {QStringLiteral("保存"), QStringLiteral("结算"), QStringLiteral("归还")};
-// A line typed in a window's fields goes into its grid by 确认.
-const QStringList kLineCommit = {QStringLiteral("确认")};
-
-bool typableNow(const QWidget& widget, const QWidget& window)
-{
-    const auto* box = qobject_cast<const QLineEdit*>(&widget);
-    return widget.isVisibleTo(&window) && widget.isEnabled() && (!box || !box->isReadOnly());
-}
 
 // Every row of every table, as one text.
 QString databasePrint(platform::Db& db)
@@ -182,38 +153,6 @@ void startEntry(QWidget& window)
     QCoreApplication::processEvents();
 }
 
-// What a hurried user leaves in the rest of the entry: "12" in each empty
-// box, the first item of each empty drop-down.
-void fillEmptyFields(QWidget& window)
-{
-    driving::activate(window);
-    const QPointer<QWidget> alive(&window);
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
-        if (!alive)
-            return;
-        if (!typableNow(*widget, window) || widget->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            if (combo->count() > 0 && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly())) {
-                combo->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(combo, Qt::Key_Down);
-                // Down goes nowhere from the last item a refill left
-                // current: its list is opened and the item taken.
-                if (alive && combo->currentText().isEmpty()) {
-                    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
-                    if (alive && combo->view()->isVisible())
-                        QTest::keyClick(combo->view(), Qt::Key_Return);
-                }
-            }
-        } else if (auto* box = qobject_cast<QLineEdit*>(widget); box && box->text().isEmpty()
-                   && box->echoMode() == QLineEdit::Normal && !qobject_cast<QComboBox*>(box->parentWidget())
-                   && !qobject_cast<QAbstractItemView*>(box->parentWidget()->parentWidget())) {
-            box->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(box, QStringLiteral("12"));
-        }
-    }
-}
-
 bool readsWhole(const QString& text)
 {
     return text.trimmed().isEmpty() || common::typedNumber(text, true).has_value();
@@ -263,27 +202,6 @@ void pasteByContextMenu(QLineEdit& box)
     QContextMenuEvent menu(QContextMenuEvent::Mouse, centre, box.mapToGlobal(centre));
     QApplication::sendEvent(&box, &menu);
     QCoreApplication::processEvents();
-}
-
-// The first line's key (its material, its person) as a hurried user gives
-// it: the first entry its list offers, else "12"; a line takes figures
-// only once it has one.
-void fillFirstLineKey(common::LineGrid& lines)
-{
-    for (int c = 0; c < lines.columnCount(); ++c) {
-        if (!lines.columnSpec(c).key || !lines.text(0, c).trimmed().isEmpty())
-            continue;
-        driving::clickCell(lines.table(), 0, c);
-        if (auto* list = qobject_cast<QComboBox*>(lines.editor()); list && list->count() > 0) {
-            QTest::keyClick(list, Qt::Key_Down);
-            QTest::keyClick(list, Qt::Key_Return);
-        } else if (auto* box = qobject_cast<QLineEdit*>(lines.editor())) {
-            QTest::keyClicks(box, QStringLiteral("12"));
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-        lines.closeEditor();
-        QCoreApplication::processEvents();
-    }
 }
 
 // The same into the first line's cell: the floating editor its click
@@ -379,53 +297,6 @@ QString enterWrongFigures(OpenWindow& w, const Figure& figure, int& entered)
     return {};
 }
 
-// The rest of the entry as a hurried user leaves it (fillEmptyFields), and
-// the key of each grid's first line.
-void fillEntry(OpenWindow& w)
-{
-    fillEmptyFields(*w.window);
-    for (common::LineGrid* lines : w.window ? w.window->findChildren<common::LineGrid*>() : QList<common::LineGrid*>())
-        if (w.window && typableNow(*lines->table(), *w.window) && lines->lineCount() > 0)
-            fillFirstLineKey(*lines);
-}
-
-// Whether a grid of the entry has a first line without its key (its
-// material, its person): what it takes comes from a picker.
-bool lineWithoutKey(QWidget& window)
-{
-    for (common::LineGrid* lines : window.findChildren<common::LineGrid*>())
-        if (typableNow(*lines->table(), window) && lines->lineCount() > 0)
-            for (int c = 0; c < lines->columnCount(); ++c)
-                if (lines->columnSpec(c).key && lines->text(0, c).trimmed().isEmpty())
-                    return true;
-    return false;
-}
-
-// The buttons an entry picks its partners by: a site, a supplier, the
-// materials of its lines, the employees of its day.
-bool picksPartner(const QPushButton& button)
-{
-    static const QStringList captions = {QStringLiteral("…"), QStringLiteral("..."), QStringLiteral("批量选取"),
-                                         QStringLiteral("增加")};
-    return captions.contains(bare(button.text()));
-}
-
-// Each of those clicked in the window's order, each list answered by its
-// first entry (entry_dialogs::answerPickingFirst).
-void pickPartners(OpenWindow& w)
-{
-    const QList<QPushButton*> buttons = w.window->findChildren<QPushButton*>();
-    for (const QPointer<QPushButton> button : buttons) {
-        if (!w.window)
-            return;
-        if (!button || !typableNow(*button, *w.window) || !picksPartner(*button))
-            continue;
-        driving::activate(*w.window);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-}
-
 // The figures of the page shown, after an entry was started there; each
 // wrong figure entered counts in `entered`.
 QStringList sweepPage(OpenWindow& w, int& entered)
@@ -434,12 +305,12 @@ QStringList sweepPage(OpenWindow& w, int& entered)
     startEntry(*w.window);
     if (!w.window || offered(*w.window, kSaving).isEmpty())
         return faults;
-    fillEntry(w);
+    fillEntry(w.window);
     QList<Figure> figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
     if (w.window && (figures.isEmpty() || lineWithoutKey(*w.window))) {
         // Its figures open once its partners are picked.
-        pickPartners(w);
-        fillEntry(w);
+        pickPartners(w.window);
+        fillEntry(w.window);
         figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
     }
     for (const Figure& figure : figures) {
@@ -599,11 +470,11 @@ QString typeOverProposalsOnPage(OpenWindow& w, Reach how, TypedFigures& typed, i
     startEntry(*w.window);
     if (!w.window || offered(*w.window, kSaving).isEmpty())
         return {};
-    pickPartners(w);
+    pickPartners(w.window);
     if (!w.window)
         return {};
     const std::map<const QLineEdit*, QString> before = figureTexts(*w.window);
-    fillEntry(w);
+    fillEntry(w.window);
     if (!w.window)
         return {};
     noteFilledFigures(*w.window, before, typed);
