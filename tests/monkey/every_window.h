@@ -45,7 +45,7 @@ inline common::Session logInSuperuser(platform::Db& db)
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
             "(9001, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 25), "
             "(9002, '大材', '', '水泥', 'P42.5', '吨', 1, 0, 300, 0)");
-    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (1, '大材', '宏达建材', 100000)");
+    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (1, '10000', '宏达建材', 100000)");
     const QString password = QStringLiteral("口令123");
     const QString personId = admin::createFirstSuperuser(db, password).number;
     db.exec("UPDATE 用户表 SET GdList = '一号工地,', KfList = '1,' WHERE PersonID = ?", {personId});

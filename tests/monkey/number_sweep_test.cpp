@@ -393,12 +393,20 @@ bool reach(QLineEdit& box, Reach how, OpenWindow& w)
     return w.window && focusedIn(box);
 }
 
-// Enters each figure box in Tab order. A box that shows a figure the sweep
-// did not type there (written as another field changed, or as the box was
-// entered) proposes it, and a figure typed ("7") replaces it; an empty box
-// that proposes nothing gets "12", so that what later boxes propose from
-// it (quantity × price) is made. What went wrong; each proposal met counts
-// in `proposed`.
+// Whether the box shows its whole text selected, so that what the user
+// types replaces it.
+bool wholeTextSelected(const QLineEdit& box)
+{
+    return box.hasSelectedText() && box.selectedText() == box.text();
+}
+
+// Enters each figure box in Tab order before anything is typed into it. A
+// box that shows a figure the sweep did not type there (written as another
+// field changed, or as the box was entered) proposes it: it must be
+// selected, and a figure typed ("7") replaces it. An empty box that
+// proposes nothing gets "12", so that what later boxes propose from it
+// (quantity × price) is made. What went wrong; each proposal met counts in
+// `proposed`.
 QString typeOverEveryProposal(OpenWindow& w, Reach how, const QString& after, TypedFigures& typed, int& proposed)
 {
     for (QLineEdit* raw : figureBoxesInTabOrder(*w.window)) {
@@ -408,17 +416,22 @@ QString typeOverEveryProposal(OpenWindow& w, Reach how, const QString& after, Ty
         if (!box || !typableNow(*box, *w.window))
             continue;
         const QString before = box->text();
-        if (!reach(*box, how, w) || !box)
+        const bool reached = reach(*box, how, w);
+        if (!reached || !box)
             continue;
         const QString shown = box->text();
         const auto own = typed.find(box);
+        const QString where = QStringLiteral("%1 %2%3: %4").arg(box->objectName(), common::declaredFigure(*box)->caption,
+                                                                 after, reachName(how));
         if (!shown.isEmpty() && (own == typed.end() || !sameFigure(own->second, shown))) {
             ++proposed;
+            if (!wholeTextSelected(*box))
+                return QStringLiteral("%1, it proposes \"%2\" (showing \"%3\" before), not selected (\"%4\" is)")
+                    .arg(where, shown, before, box->selectedText());
             QTest::keyClicks(box, QStringLiteral("7"));
             if (box && box->text() != QStringLiteral("7"))
-                return QStringLiteral("%1 %2%3: %4, it proposes \"%5\" (showing \"%6\" before); 7 typed over it gives \"%7\"")
-                    .arg(box->objectName(), common::declaredFigure(*box)->caption, after, reachName(how), shown, before,
-                         box->text());
+                return QStringLiteral("%1, it proposes \"%2\" (showing \"%3\" before); 7 typed over it gives \"%4\"")
+                    .arg(where, shown, before, box->text());
         } else if (shown.isEmpty()) {
             QTest::keyClicks(box, QStringLiteral("12"));
         }
@@ -428,26 +441,44 @@ QString typeOverEveryProposal(OpenWindow& w, Reach how, const QString& after, Ty
     return {};
 }
 
-// The figure boxes a hurried user filled (fillEntry): empty before, one
-// number now that reads as what he typed.
-void noteFilledFigures(QWidget& window, const std::map<const QLineEdit*, QString>& before, TypedFigures& typed)
+// Enters each figure box again as before, typing nothing: a figure the
+// user typed there stays, whatever the box would propose now.
+QString typedFiguresStay(OpenWindow& w, Reach how, const QString& after, const TypedFigures& typed)
 {
-    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
-        if (!common::declaredFigure(*box))
+    for (QLineEdit* raw : figureBoxesInTabOrder(*w.window)) {
+        const QPointer<QLineEdit> box(raw);
+        if (!w.window)
+            return {};
+        const auto own = typed.find(raw);
+        // (A figure the program wrote since, as another field changed, is
+        // no longer the user's.)
+        if (own == typed.end() || !box || !typableNow(*box, *w.window) || !sameFigure(box->text(), own->second))
             continue;
-        const auto was = before.find(box);
-        if ((was == before.end() || was->second.isEmpty()) && sameFigure(box->text(), QStringLiteral("12")))
-            typed[box] = box->text();
+        if (!reach(*box, how, w) || !box)
+            continue;
+        if (!sameFigure(box->text(), own->second))
+            return QStringLiteral("%1 %2%3: %4 again, the typed \"%5\" became \"%6\"")
+                .arg(box->objectName(), common::declaredFigure(*box)->caption, after, reachName(how), own->second,
+                     box->text());
     }
+    return {};
 }
 
-std::map<const QLineEdit*, QString> figureTexts(QWidget& window)
+// The figures the sweep typed, cleared as the user clears a box before he
+// chooses another kind of entry: what the box proposes for that kind is
+// then offered as he enters it.
+void clearTypedFigures(OpenWindow& w, TypedFigures& typed)
 {
-    std::map<const QLineEdit*, QString> texts;
-    for (QLineEdit* box : window.findChildren<QLineEdit*>())
-        if (common::declaredFigure(*box))
-            texts[box] = box->text();
-    return texts;
+    for (auto it = typed.begin(); it != typed.end();) {
+        const QPointer<QLineEdit> box(const_cast<QLineEdit*>(it->first));
+        if (w.window && w.window->findChildren<QLineEdit*>().contains(box.data()) && typableNow(*box, *w.window)) {
+            driving::activate(*w.window);
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+        }
+        it = box && box->text().isEmpty() ? typed.erase(it) : std::next(it);
+    }
 }
 
 // The drop-downs of the entry that choose among a few fixed kinds (a
@@ -473,17 +504,24 @@ QString typeOverProposalsOnPage(OpenWindow& w, Reach how, TypedFigures& typed, i
     pickPartners(w.window);
     if (!w.window)
         return {};
-    const std::map<const QLineEdit*, QString> before = figureTexts(*w.window);
-    fillEntry(w.window);
+    // The rest of the entry, its figure boxes left to be entered first.
+    fillEmptyFields(*w.window, [](const QLineEdit& box) { return common::declaredFigure(box) != nullptr; });
+    for (common::LineGrid* lines : w.window ? w.window->findChildren<common::LineGrid*>() : QList<common::LineGrid*>())
+        if (w.window && typableNow(*lines->table(), *w.window) && lines->lineCount() > 0)
+            fillFirstLineKey(*lines);
     if (!w.window)
         return {};
-    noteFilledFigures(*w.window, before, typed);
     if (QString fault = typeOverEveryProposal(w, how, {}, typed, proposed); !fault.isEmpty())
+        return fault;
+    if (QString fault = typedFiguresStay(w, how, {}, typed); !fault.isEmpty())
         return fault;
     for (QComboBox* raw : w.window ? kindChoices(*w.window) : QList<QComboBox*>()) {
         const QPointer<QComboBox> choice(raw);
         for (int step = 0; w.window && choice && step < choice->count(); ++step) {
             if (!typableNow(*choice, *w.window) || (step > 0 && choice->currentIndex() + 1 >= choice->count()))
+                break;
+            clearTypedFigures(w, typed);
+            if (!w.window || !choice)
                 break;
             driving::activate(*w.window);
             choice->setFocus(Qt::TabFocusReason);
@@ -493,6 +531,8 @@ QString typeOverProposalsOnPage(OpenWindow& w, Reach how, TypedFigures& typed, i
                 break;
             const QString after = QStringLiteral(" (%1 %2)").arg(choice->objectName(), choice->currentText());
             if (QString fault = typeOverEveryProposal(w, how, after, typed, proposed); !fault.isEmpty())
+                return fault;
+            if (QString fault = typedFiguresStay(w, how, after, typed); !fault.isEmpty())
                 return fault;
         }
     }
