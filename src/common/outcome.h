@@ -220,6 +220,16 @@ inline const QString kUnnumberedSaveOutcomeUnknown =
 // found committed after all: it is not written again.
 inline const QString kEarlierSaveStored = QStringLiteral("上次保存已经存入数据库，单据已保存为 %1，没有再保存一次。");
 inline const QString kEarlierUnnumberedSaveStored = QStringLiteral("上次保存已经存入数据库，没有再保存一次。");
+// Asked once the earlier save is found stored and shown, where the entry
+// was changed after it went out: Yes puts what was typed since back over
+// the stored document, as its change, to be saved as one.
+inline const QString kEarlierSaveStoredKeepChange =
+    QStringLiteral("上次保存已经存入数据库，单据已保存为 %1，没有再保存一次，现在显示的是已保存的单据。"
+                   "此后输入的修改还没有保存：要把这些修改作为对单据 %1 的修改填回去吗？");
+// Told where the window cannot show the stored document: nothing typed
+// since is saved as another one.
+inline const QString kEarlierSaveStoredChangeNotKept =
+    QStringLiteral("此后输入的修改没有保存，也没有另存为一张新单据：请打开已保存的单据 %1 再作修改。");
 inline const QString kEarlierWriteDone = QStringLiteral("对单据 %1 的上次操作已经生效，没有再提交一次。");
 inline const QString kEarlierUnnumberedWriteDone = QStringLiteral("上次操作已经生效，没有再提交一次。");
 inline const QString kWriteOutcomeUnknown =

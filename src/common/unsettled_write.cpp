@@ -57,8 +57,12 @@ std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
         return std::nullopt;
     // Found stored just now (and forgotten with it), else still not known.
     const bool stored = !pending_.isSet() && lastFate_ == CommitFate::Committed;
-    if (stored && !callsBack && sameEntry)
+    if (stored && !callsBack) {
+        // Nothing is stored twice: the window goes on as after that save.
+        if (!sameEntry && !number.isEmpty())
+            prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(number));
         return SaveOutcome::done(number, level);
+    }
     return SaveOutcome::refused({});
 }
 
@@ -130,15 +134,38 @@ void UnsettledWrite::lookAtRecord()
 void UnsettledWrite::settle(CommitFate fate)
 {
     const QString number = pending_.number;
+    const QString sent = fields_;
     forget();
     if (fate != CommitFate::Committed)
         return;
+    if (save_ && stored_ && typed_.print && !number.isEmpty()) {
+        showStored(number, sent);
+        return;
+    }
     if (save_)
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(number));
     else
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedWriteDone : kEarlierWriteDone.arg(number));
     if (stored_)
         stored_(number);
+}
+
+// The window becomes the stored document; what was typed after the save
+// went out is put back over it only when the user says so.
+void UnsettledWrite::showStored(const QString& number, const QString& sent)
+{
+    const QString typedPrint = typed_.print();
+    const bool changed = typedPrint != sent;
+    const std::function<void()> putBack = changed ? typed_.take() : std::function<void()>();
+    stored_(number);
+    // Shown as stored: the window holds it now, no longer what was typed.
+    const bool shown = typed_.print() != typedPrint;
+    if (!putBack || !shown) {
+        prompter_.tell(kEarlierSaveStored.arg(number));
+        return;
+    }
+    if (prompter_.confirm(kEarlierSaveStoredKeepChange.arg(number)))
+        putBack();
 }
 
 } // namespace common

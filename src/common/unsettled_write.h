@@ -11,6 +11,13 @@
 //   aborted    -> forgotten: the next write stores the entry anew;
 //   not known  -> told again before a write, and nothing is written.
 //
+// An entry changed after its save went out is never stored as another
+// document: found stored, a window that shows the stored document
+// (`stored`) shows it, and where it keeps what was typed (keepsTyping) the
+// user is asked whether to put the change back over it, as its change; a
+// window that cannot show it is answered as if saved, and told that the
+// change was not kept.
+//
 // runSave keeps one on the window it is given (common/save_protocol.h):
 // no window saves without it. A frame that makes the stored document its
 // entry again makes its own first, with `stored`; a window without one is
@@ -38,6 +45,15 @@ public:
     // (a sheet and an import).
     UnsettledWrite(QObject& window, platform::Prompter& prompter, std::function<void(const QString& number)> stored,
                    const QString& entry = {});
+    // What the entry's fields hold now (`print`, as runSave's `fields`), and
+    // what is typed taken to be put back later (`take` answers the call
+    // that puts it back).
+    struct TypedEntry {
+        std::function<QString()> print;
+        std::function<std::function<void()>()> take;
+    };
+    void keepsTyping(TypedEntry typed) { typed_ = std::move(typed); }
+
     // The one `window` keeps for `entry`, made without `stored` when it has none.
     static UnsettledWrite& of(QObject& window, platform::Prompter& prompter, const QString& entry = {});
 
@@ -74,6 +90,7 @@ private:
     void keep(UnsettledCommit unsettled, bool save);
     static QString objectNameFor(const QString& entry);
     void settle(platform::CommitFate fate);
+    void showStored(const QString& number, const QString& sent);
     void lookAtRecord();
 
     platform::Prompter& prompter_;
@@ -83,6 +100,7 @@ private:
     bool save_ = true;   // a save (its number told as stored), else a decision
     platform::CommitFate lastFate_ = platform::CommitFate::NotKnown;
     QString fields_;     // what the entry's fields held when its save went out
+    TypedEntry typed_;
     int level_ = 0;      // the review level that save read
     QTimer look_;
 };

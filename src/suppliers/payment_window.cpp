@@ -5,6 +5,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "common/unsettled_write.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
@@ -83,10 +84,13 @@ void PaymentWindowBase::buildFrame(const QString& name, const QString& caption, 
     dtpFk_->setDate(db_.serverToday());
     setMode(Idle);
     resize(1100, 640);
-    // Esc, 退出 and close ask about a payment typed into the entry panel
-    // and not saved; the window marks each start, load and save.
+    // Esc, 退出, 重置 and close ask about a payment typed into the entry
+    // panel and not saved; the window marks each start, load and save.
     common::declareEntryPanel(*this, *picture1_);
-    (new common::EntryGuard(*this, prompter_))->marksItself();
+    guard_ = new common::EntryGuard(*this, prompter_);
+    guard_->marksItself();
+    auto* unsettled = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
+    unsettled->keepsTyping(common::typedEntryOf(*this));
 }
 
 QGroupBox* PaymentWindowBase::buildReviewBox(int perRow)
@@ -176,6 +180,8 @@ void PaymentWindowBase::command(const QString& caption)
 
 void PaymentWindowBase::resetCommand()
 {
+    if (!guard_->mayDrop(common::kAskResetEntry))
+        return;
     previous_->hide();
     next_->hide();
     resetEntry();
@@ -202,7 +208,9 @@ void PaymentWindowBase::resetEntry()
         if (combo)
             combo->setEditText(QString());
     }
-    common::enableActions(tobarFk_, {1, 2, 3, 4, 5, 6, 7}, {});
+    // The empty form has nothing to delete, save or print.
+    common::enableActions(tobarFk_, {1, 2, 6, 7}, {3, 4, 5});
+    common::UnsettledWrite::of(*this, prompter_).forget();
     labSh_->clear();
     labSh_->hide();
     picture2_->hide();
@@ -269,18 +277,40 @@ void PaymentWindowBase::loadListed(int row)
         prompter_.tell(common::kStaleDocument);
         return;
     }
-    fillPanel(*shown);
-    if (shown->payment.date.isValid())
-        dtpFk_->setDate(shown->payment.date);
-    txtFk_[9]->setText(shown->payment.date.toString(Qt::ISODate));
-    shownVersion_ = shown->payment.version;
-    showReview(*shown);
-    picture2_->hide();
-    setMode(Shown);
+    showPayment(*shown);
     listRow_ = row;
     previous_->setVisible(msf_->rowCount() >= 2);
     next_->setVisible(msf_->rowCount() >= 2);
+}
+
+void PaymentWindowBase::showPayment(const ShownPayment& shown)
+{
+    common::UnsettledWrite::of(*this, prompter_).forget();
+    fillPanel(shown);
+    if (shown.payment.date.isValid())
+        dtpFk_->setDate(shown.payment.date);
+    txtFk_[9]->setText(shown.payment.date.toString(Qt::ISODate));
+    shownVersion_ = shown.payment.version;
+    showReview(shown);
+    picture2_->hide();
+    setMode(Shown);
     common::markEntryUnchanged(*this);
+}
+
+void PaymentWindowBase::showStored(const QString& number)
+{
+    if (mode_ != Adding)
+        return;
+    const std::optional<ShownPayment> shown =
+        common::readOr([&] { return store_.shown(number); }, std::optional<ShownPayment>());
+    if (!shown) {
+        prompter_.tell(common::kReadFailed);
+        return;
+    }
+    listRow_ = -1;
+    previous_->hide();
+    next_->hide();
+    showPayment(*shown);
 }
 
 // The review box and stamp, and the lock: the store refuses the same on its own.

@@ -29,6 +29,10 @@ class QPushButton;
 class QTableWidget;
 class QToolBar;
 
+namespace common {
+class EntryGuard;
+}
+
 namespace platform {
 class Db;
 class Prompter;
@@ -92,6 +96,11 @@ protected:
     QPushButton* makeBankButton(QLineEdit* bank, QLineEdit* account);
     void printVoucher(const QString& number);
     void loadListed(int row);
+    // A stored payment into the panel, open for a change where it may be.
+    void showPayment(const ShownPayment& shown);
+    // An earlier save of the payment added here was stored after all: the
+    // panel shows that payment (common/unsettled_write.h).
+    void showStored(const QString& number);
     void step(int by);
     void resetEntry();
 
@@ -181,6 +190,7 @@ protected:
     QLineEdit* amountBox_ = nullptr;
     QLineEdit* settlementBox_ = nullptr;
 
+    common::EntryGuard* guard_ = nullptr;
     int mode_ = Idle;
     bool amountAccepted_ = false;
     double countedAmount_ = 0;     // what the limits count of the shown payment already

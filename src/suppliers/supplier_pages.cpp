@@ -655,6 +655,19 @@ void SupplierWindow::showPaymentRow(int row)
     common::enableActions(paymentBar_, settled ? QList<int>{} : QList<int>{3, 4}, settled ? QList<int>{3, 4} : QList<int>{});
 }
 
+void SupplierWindow::showStoredPayment(const QString& number)
+{
+    if (editMode_ != 1)
+        return;
+    resetPaymentPage();
+    for (int row = 0; row < paymentGrid_->rowCount(); ++row)
+        if (gridCell(paymentGrid_, row, 0) == number) {
+            paymentGrid_->setCurrentCell(row, 0);
+            showPaymentRow(row);
+            return;
+        }
+}
+
 // Entering the amount proposes what may still be paid (a new "应付" only).
 void SupplierWindow::enterAmount()
 {

@@ -1,5 +1,7 @@
 #include "suppliers/supplier_window.h"
 
+#include "common/save_protocol.h"
+
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -92,6 +94,9 @@ SupplierWindow::SupplierWindow(platform::Db& db, platform::Prompter& prompter, c
     // A price found stored after all: the page goes on as after its save.
     unsettledPrice_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showPriceSaved(); },
                                                  kPriceEntry);
+    auto* unsettledPayment = new common::UnsettledWrite(
+        *this, prompter_, [this](const QString& number) { showStoredPayment(number); }, kPaymentEntry);
+    unsettledPayment->keepsTyping(common::typedEntryOf(*this));
     buildFrame();
     common::installEnterWalk(this);
     loadSupplierList();
@@ -421,9 +426,10 @@ void SupplierWindow::saveSupplier()
     if (editMode_ != 1 && editMode_ != 2)
         return;
     SupplierStore store(db_, session_);
-    const common::SaveOutcome outcome = editMode_ == 1 ? store.add(record) : store.change(record);
+    const common::SaveOutcome outcome = common::runSave(*this, prompter_, {{}, [&](const common::Answers&) {
+        return editMode_ == 1 ? store.add(record) : store.change(record);
+    }, {}, kSupplierEntry, [this] { return common::entryPrint(*this); }});
     if (!outcome.saved()) {
-        prompter_.tell(outcome.refusal.message);
         if (outcome.refusal.field == supplier_field::kName)
             focusField(txt_[1]);
         else if (outcome.refusal.field == supplier_field::kLimit)

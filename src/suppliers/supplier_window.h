@@ -146,6 +146,9 @@ private:
     void paymentToolbar(const QString& caption);
     void addPayment();
     void showPaymentRow(int row);
+    // An earlier save of the payment added here was stored after all: the
+    // page shows that payment from its list (common/unsettled_write.h).
+    void showStoredPayment(const QString& number);
     void enterAmount();
     bool leaveAmount();
     void enterCapitals();
@@ -215,6 +218,7 @@ private:
     RowKey shownPrice_;
     // The price page's saves are an entry of their own among the window's.
     static inline const QString kPriceEntry = QStringLiteral("price");
+    static inline const QString kSupplierEntry = QStringLiteral("supplier");
     static inline const QString kToolEntry = QStringLiteral("tool");
     static inline const QString kPaymentEntry = QStringLiteral("payment");
     static inline const QString kSettlementEntry = QStringLiteral("settlement");

@@ -147,6 +147,7 @@ void DocumentWindow::install(QWidget* entryPanel)
     });
     guard_->marksItself();
     unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
+    unsettled_->keepsTyping(typedEntryOf(*this));
     reset();
     installEnterWalk(entry_);
 }
@@ -318,7 +319,7 @@ void DocumentWindow::save()
     // checks: whatever else they say, it would be read wrongly.
     const SaveOutcome outcome = runSave(*this, prompter_, {figuresFirst(*entry_, [this] { return checkEntry(); }),
                                                     [this](const Answers& answers) { return saveDocument(answers); },
-                                                    declaration_.saveFailedNotice});
+                                                    declaration_.saveFailedNotice, {}, [this] { return entryPrint(*this); }});
     if (!outcome.saved()) {
         if (!focusFigure(*entry_, outcome.refusal))
             focusProblem(outcome.refusal);

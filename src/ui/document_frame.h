@@ -23,6 +23,7 @@
 
 #include "common/outcome.h"
 #include "common/save_protocol.h"
+#include "ui/widgets.h"
 
 #include <QDate>
 #include <QDialog>
@@ -136,7 +137,7 @@ public:
     static inline const QString kLastDocument = QStringLiteral("已经到了最后一条！");
     static inline const QString kNothingFound = QStringLiteral("对不起，没有您要查询的结果！");
     static inline const QString kAskDiscard = QStringLiteral("单据尚未保存，确定要退出吗？");
-    static inline const QString kAskReset = QStringLiteral("单据尚未保存，确定要重置吗？");
+    static inline const QString kAskReset = kAskResetEntry;
 
     DocumentWindow(platform::Prompter& prompter, DocumentDeclaration declaration, QWidget* parent = nullptr);
     ~DocumentWindow() override;

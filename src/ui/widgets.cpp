@@ -570,6 +570,107 @@ QString entryPrint(QWidget& window)
         QCryptographicHash::hash(values.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+namespace {
+
+struct GridCell {
+    int row = 0;
+    int column = 0;
+    QVariant value;
+    QVariant check;
+};
+
+// One field's typed value, put back only where the field takes typing then
+// (the number, the maker and whatever the shown document locks stay).
+std::function<void()> putBackField(QWidget& field, const QString& value)
+{
+    QPointer<QWidget> target(&field);
+    return [target, value] {
+        if (!target || !target->isEnabled())
+            return;
+        if (auto* edit = qobject_cast<QLineEdit*>(target.data())) {
+            if (edit->isReadOnly() || edit->text() == value)
+                return;
+            // Told as typing is, so that what follows from the field follows.
+            if (auto* combo = qobject_cast<QComboBox*>(edit->parentWidget())) {
+                const QSignalBlocker blocker(combo);
+                combo->setEditText(value);
+            } else {
+                edit->setText(value);
+            }
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(target.data())) {
+            if (!plain->isReadOnly())
+                plain->setPlainText(value);
+        } else if (auto* text = qobject_cast<QTextEdit*>(target.data())) {
+            if (!text->isReadOnly())
+                text->setPlainText(value);
+        } else if (auto* picker = qobject_cast<QDateTimeEdit*>(target.data())) {
+            if (!picker->isReadOnly())
+                picker->setDateTime(QDateTime::fromString(value, Qt::ISODate));
+        } else if (auto* combo = qobject_cast<QComboBox*>(target.data())) {
+            const QSignalBlocker blocker(combo);
+            combo->setCurrentText(value);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(target.data())) {
+            const QSignalBlocker blocker(button);
+            button->setChecked(value == QLatin1String("1"));
+        }
+    };
+}
+
+std::function<void()> putBackGrid(QTableWidget& grid)
+{
+    std::vector<GridCell> cells;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (const QTableWidgetItem* item = grid.item(r, c))
+                cells.push_back({r, c, item->data(Qt::EditRole), item->data(Qt::CheckStateRole)});
+    QPointer<QTableWidget> target(&grid);
+    const int rows = grid.rowCount();
+    return [target, rows, cells] {
+        if (!target || !target->isEnabled() || target->editTriggers() == QAbstractItemView::NoEditTriggers)
+            return;
+        const QSignalBlocker blocker(target.data());
+        target->setRowCount(rows);
+        for (const GridCell& cell : cells) {
+            QTableWidgetItem* item = target->item(cell.row, cell.column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                target->setItem(cell.row, cell.column, item);
+            }
+            if (!(item->flags() & Qt::ItemIsEditable) && !(item->flags() & Qt::ItemIsUserCheckable))
+                continue;
+            item->setData(Qt::EditRole, cell.value);
+            if (cell.check.isValid())
+                item->setData(Qt::CheckStateRole, cell.check);
+        }
+        target->viewport()->update();
+    };
+}
+
+} // namespace
+
+common::UnsettledWrite::TypedEntry typedEntryOf(QWidget& window)
+{
+    QPointer<QWidget> kept(&window);
+    auto print = [kept] { return kept ? entryPrint(*kept) : QString(); };
+    auto take = [kept]() -> std::function<void()> {
+        if (!kept)
+            return [] {};
+        std::vector<std::function<void()>> fields;
+        for (const auto& [field, value] : entryParts(entryPanelOf(*kept))) {
+            auto* widget = const_cast<QWidget*>(field);
+            if (auto* grid = qobject_cast<QTableWidget*>(widget))
+                fields.push_back(putBackGrid(*grid));
+            else
+                fields.push_back(putBackField(*widget, value));
+        }
+        return [fields] {
+            for (const std::function<void()>& putBack : fields)
+                putBack();
+        };
+    };
+    return {print, take};
+}
+
 SaveOutcome saveEntry(QWidget& window, platform::Prompter& prompter, const std::function<SaveOutcome()>& save)
 {
     return runSave(window, prompter, [&window] { return entryPrint(window); }, save);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/unsettled_write.h"
+
 #include "common/outcome.h"
 
 #include <QDate>
@@ -81,6 +83,8 @@ void fitWholeDate(QLineEdit& box);
 using EntryParts = std::map<const QWidget*, QString>;
 
 inline const QString kAskDiscardEntry = QStringLiteral("单据尚未保存，确定要退出吗？");
+// Before 重置 drops an unsaved entry (the window stays).
+inline const QString kAskResetEntry = QStringLiteral("单据尚未保存，确定要重置吗？");
 
 // Whether a window's entry is unsaved, and the one question before Esc, 退出
 // or the close button drop it. An entry is unsaved while the window holds
@@ -152,6 +156,11 @@ private:
 // the same entry. The save path keeps the print of a save whose outcome was
 // not known, so that only the entry it sent is answered by it later.
 QString entryPrint(QWidget& window);
+
+// What the entry part of `window` holds, for a save whose outcome was lost
+// (common/unsettled_write.h): its print, and what is typed taken to be put
+// back, later, into the fields that then take typing.
+common::UnsettledWrite::TypedEntry typedEntryOf(QWidget& window);
 
 // The save of a window that checks, asks and tells for itself, through the
 // one save path (common/save_protocol.h), its entry the window's fields: an

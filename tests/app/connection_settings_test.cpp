@@ -583,6 +583,10 @@ void ConnectionSettingsTest::failureTextNamesTheCause_data()
     QTest::newRow("a relay ending TLS before a stopped server")
         << "connection to server at \"10.0.0.5\", port 5432 failed: SSL SYSCALL error: EOF detected" << 0
         << QStringList{"连接不到数据库服务器 10.0.0.5"} << QStringLiteral("证明自己的身份");
+    // -1: a port that takes the connection and answers nothing.
+    QTest::newRow("a server that answers nothing")
+        << "connection to server at \"127.0.0.1\", port 1 failed: timeout expired" << -1
+        << QStringList{"无法连接数据库服务器 127.0.0.1（端口 "} << refused;
     QTest::newRow("no server at the address")
         << "connection to server at \"127.0.0.1\", port 1 failed: Connection refused" << closedPort()
         << QStringList{"连接不到数据库服务器 127.0.0.1"} << refused;
@@ -595,6 +599,15 @@ void ConnectionSettingsTest::failureTextNamesTheCause()
 {
     QFETCH(QString, driver);
     QFETCH(int, port);
+    QTcpServer silent;
+    if (port == -1) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        port = silent.serverPort();
+        driver.replace(QStringLiteral("port 1 "), QStringLiteral("port %1 ").arg(port));
+    }
+    QFETCH(QStringList, said);
+    if (silent.isListening())
+        said << QStringLiteral("（端口 %1）").arg(port);
     platform::DbTarget target;
     target.backend = platform::Backend::PostgreSQL;
     target.databaseName = QStringLiteral("quarow");
@@ -602,7 +615,6 @@ void ConnectionSettingsTest::failureTextNamesTheCause()
     target.host = port ? QStringLiteral("127.0.0.1") : QStringLiteral("10.0.0.5");
     target.port = port ? port : 5432;
     const QString text = app::connectionFailureText(target, driver);
-    QFETCH(QStringList, said);
     for (const QString& part : said)
         QVERIFY2(text.contains(part), qPrintable(text));
     QFETCH(QString, notSaid);

@@ -5,6 +5,7 @@
 #include "employees/team_attendance_store.h"
 #include "materials/bulk_receipt_store.h"
 #include "pg_proxy.h"
+#include "platform/db/commit_receipts.h"
 #include "platform/db/postgres_script.h"
 #include "review/review_kinds.h"
 #include "scripted_prompter.h"
@@ -194,11 +195,13 @@ private Q_SLOTS:
     void committedWriteIsReportedDoneOnce();
     void commitTheServerNeverSawIsNotSaved();
     void unreachableServerLeavesTheOutcomeOpen();
+    void commitDeliveredLateIsNotStoredOnceToldNotSaved();
     void entryAsksBeforeItsNextWrite_data();
     void entryAsksBeforeItsNextWrite();
     void abortedWriteIsWrittenAnew();
     void serverRestoredUnderAPendingSaveIsNotBelieved();
     void silentConnectionIsGivenUp();
+    void receiptsAreKeptBounded();
 };
 
 void LostCommitTest::committedWriteIsReportedDoneOnce_data()
@@ -274,6 +277,28 @@ void LostCommitTest::unreachableServerLeavesTheOutcomeOpen()
     w.proxy->comeUp();
     QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 1);
     QVERIFY(receipts(*w.db).load(outcome.number).has_value());
+}
+
+// The link holds the COMMIT and hands it to the server only after the
+// program gave up on its answer: its transaction, still open there, could
+// commit yet. The save is told not saved only once its session is ended,
+// and the COMMIT coming late then stores nothing; the next save stores it
+// once.
+void LostCommitTest::commitDeliveredLateIsNotStoredOnceToldNotSaved()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
+    Workstation w;
+    w.proxy->holdNextCommit();
+    const SaveOutcome outcome = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
+    QCOMPARE(w.proxy->cuts(), 1);
+    QCOMPARE(int(outcome.status), int(SaveOutcome::Status::Failed));
+    QCOMPARE(outcome.refusal.message, common::kWriteFailed);
+    w.proxy->releaseHeldCommit();
+    QTest::qWait(1500);
+    QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表")).toInt(), 1);
+    QVERIFY(receipts(*w.db).save(docs::bulkReceipt(), docs::allYes()).saved());
+    QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表")).toInt(), 2);
 }
 
 void LostCommitTest::entryAsksBeforeItsNextWrite_data()
@@ -413,6 +438,33 @@ void LostCommitTest::silentConnectionIsGivenUp()
     QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 5);
     QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
     QCOMPARE(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 20000);
+}
+
+// Each connection's receipts go as it closes; one that a workstation left
+// behind (switched off mid-session) goes once no question can be left
+// about it. Workstations coming and going leave no row each.
+void LostCommitTest::receiptsAreKeptBounded()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("receipts are kept on PostgreSQL (LostCommitTest_pg)");
+    Workstation w;
+    const QString receiptRows = QStringLiteral("SELECT COUNT(*) FROM 提交凭据");
+    const int before = w.t->scalar(receiptRows).toInt();
+    for (int i = 0; i < 5; ++i) {
+        std::unique_ptr<Db> db = w.t.connect();
+        QVERIFY(receipts(*db).save(docs::bulkReceipt(), docs::allYes()).saved());
+        QCOMPARE(w.t->scalar(receiptRows).toInt(), before + 1);
+    }
+    QCOMPARE(w.t->scalar(receiptRows).toInt(), before);
+
+    w.t->exec(QStringLiteral("INSERT INTO 提交凭据(凭据, 会话, 写入时间) VALUES "
+                             "('7:left:behind', 'left', CURRENT_TIMESTAMP - INTERVAL '%1 days'), "
+                             "('8:left:recent', 'left', CURRENT_TIMESTAMP - INTERVAL '1 days')")
+                  .arg(platform::commit_receipts::kKeptDays + 1));
+    QVERIFY(receipts(*w.db).save(docs::bulkReceipt(), docs::allYes()).saved());
+    QCOMPARE(textOf(w.t->scalar(QStringLiteral("SELECT MIN(凭据) FROM 提交凭据 WHERE 会话 = 'left'"))),
+             QStringLiteral("8:left:recent"));
+    QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据 WHERE 会话 = 'left'")).toInt(), 1);
 }
 
 QUARROW_TEST(LostCommitTest)

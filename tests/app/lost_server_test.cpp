@@ -113,6 +113,7 @@ private Q_SLOTS:
     void lostServerIsAskedOnceAnAction();
     void saveAgainAfterALostCommitAnswerStoresNothingTwice();
     void nextConnectionTellsTheEntryItWasStored();
+    void correctionWhileAwayIsAChangeOfTheStoredDocument();
 };
 
 void LostServerTest::init()
@@ -309,6 +310,34 @@ void LostServerTest::nextConnectionTellsTheEntryItWasStored()
     QCOMPARE(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM 入帐表")).toInt(), 1);
     QTRY_VERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QCOMPARE(s.stored(), 1);
+}
+
+// The answer is lost and the server goes away; the clerk corrects the
+// receipt meanwhile. Back, 保存 finds the first save stored: the window is
+// that receipt, asks, and puts the correction back over it as its change;
+// the next 保存 changes it. One receipt, corrected.
+void LostServerTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
+{
+    Workstation s;
+    s.proxy.cutNextCommitAnswerAndGoDown();
+    s.prompter.expectInform(common::kSaveOutcomeUnknown.arg(s.number));
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    typeText(*s.window, "Txt3", QStringLiteral("corrected"));
+
+    s.proxy.comeUp();
+    s.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(s.number), true);
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(s.stored(), 1);
+    QVERIFY(s.entryOnScreen());
+    QCOMPARE(child<QLineEdit>(*s.window, "Txt3")->text(), QStringLiteral("corrected"));
+
+    s.prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(s.stored(), 1);
+    QCOMPARE(platform::textOf(s.database->scalar(QStringLiteral("SELECT 备注 FROM 入帐表"))), QStringLiteral("corrected"));
 }
 
 QUARROW_TEST(LostServerTest)

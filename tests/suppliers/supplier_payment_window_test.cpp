@@ -3,6 +3,7 @@
 #include "common/fund_ledger.h"
 #include "common/messages.h"
 #include "modal_prompter.h"
+#include "pg_proxy.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
@@ -30,6 +31,7 @@
 #include <QToolBar>
 
 using platform::Db;
+using platform::textOf;
 using materials::OwedCalculator;
 using suppliers::SupplierPaymentStore;
 using W = suppliers::SupplierPaymentWindow;
@@ -68,10 +70,18 @@ private:
 
 // The window as the menu row 供应商(无合同)付款管理 opens it: by its name
 // through the registry.
+// How the window's workstation reaches the database: straight, or through
+// the proxy that loses a COMMIT's answer when told (on PostgreSQL).
+enum class Link { Direct, ThroughProxy };
+
 template <class Answers = ScriptedPrompter>
 struct ProgramWith {
-    explicit ProgramWith(int level = 0, const QString& user = QStringLiteral("张三"))
+    explicit ProgramWith(int level = 0, const QString& user = QStringLiteral("张三"), Link link = Link::Direct)
+        : proxy(link == Link::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
+        , through(proxy ? std::make_unique<Db>(proxy->target(t.target())) : nullptr)
     {
+        if (through && !through->open())
+            qFatal("no connection through the proxy: %s", qPrintable(through->lastError()));
         setUp(t.db(), level);
         session.personName = user;
         suppliers::registerSupplierWindows(registry);
@@ -127,10 +137,12 @@ struct ProgramWith {
     }
 
     TestDb t;
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<Db> through;
     common::Session session = fx::user();
     Answers prompter;
     app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
+    app::WindowContext context{session, through ? *through : t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window;
 };
 using Program = ProgramWith<>;
@@ -345,6 +357,65 @@ private Q_SLOTS:
         for (const char* caption : {"删除", "保存", "打印"})
             enabled += p.action(caption)->isEnabled() ? u'1' : u'0';
         QCOMPARE(enabled, buttons);
+    }
+
+    // 重置 on a filled-in payment asks first, as a document does: No keeps
+    // it; Yes empties the form, where 删除, 保存 and 打印 have nothing to
+    // act on. On an empty form it asks nothing.
+    void resetAsksAboutAFilledPayment()
+    {
+        Program p;
+        p.fillNewPayment(suppliers::kPrepayment);
+        p.type(QStringLiteral("TxtFK1"), QStringLiteral("1000"));
+        p.prompter.expectAsk(common::kAskResetEntry, false);
+        p.press("重置");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("1000"));
+        p.prompter.expectAsk(common::kAskResetEntry, true);
+        p.press("重置");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.text("TxtFK1"), QString());
+        for (const char* caption : {"删除", "保存", "打印"})
+            QVERIFY2(!p.action(caption)->isEnabled(), caption);
+        p.press("重置");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
+    // The answer to a save is lost and the server goes away; the clerk
+    // corrects the payment meanwhile. Back, 保存 finds the first save
+    // stored: the window shows that payment, asks, and puts the correction
+    // back over it as its change; the next 保存 changes it. One payment.
+    void correctionWhileAwayIsAChangeOfTheStoredPayment()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (SupplierPaymentWindowTest_pg)");
+        Program p(0, QStringLiteral("张三"), Link::ThroughProxy);
+        p.fillNewPayment(suppliers::kPrepayment);
+        p.type(QStringLiteral("TxtFK1"), QStringLiteral("600"));
+        const QString number = p.text("TxtFK0");
+        p.proxy->cutNextCommitAnswerAndGoDown();
+        p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+
+        p.type(QStringLiteral("TxtFK6"), QStringLiteral("改过"));
+        const QString corrected = p.text("TxtFK6");
+        QVERIFY(corrected.endsWith(QStringLiteral("改过")));
+        p.proxy->comeUp();
+        p.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), true);
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.text("TxtFK0"), number);
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("600"));
+        QCOMPARE(p.text("TxtFK6"), corrected);
+        const QString rows = QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细 WHERE 支取金额 > 0");
+        QCOMPARE(p.t->scalar(rows).toInt(), 1);
+
+        p.prompter.expectAsk(W::kPrintOffer, false);
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.t->scalar(rows).toInt(), 1);
+        QCOMPARE(textOf(p.t->scalar(QStringLiteral("SELECT 备注 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number})), corrected);
     }
 
     // A listed effective payment prints its voucher from 打印 on the paper

@@ -71,6 +71,11 @@ public:
     // The next COMMIT reaches the server; nothing more reaches its client,
     // whose connection stays open (a peer that answers nothing).
     void holdNextCommitAnswer() { command("hold-commit-answer"); }
+    // The next COMMIT is held by the proxy and its client cut at once; the
+    // server's side stays open, the transaction open there, until
+    // releaseHeldCommit() hands the COMMIT on (a link that delivers late).
+    void holdNextCommit() { command("hold-commit"); }
+    void releaseHeldCommit() { command("release-commit"); }
     // Nothing more reaches the clients of the connections open now, which
     // stay open (a server that froze); new ones are served.
     void holdAnswers() { command("hold-answers"); }

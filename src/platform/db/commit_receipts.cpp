@@ -50,8 +50,17 @@ QString beginScript(const QString& begin, const QString& session, const QStringL
             keep << quoted(id);
     const QString id = QStringLiteral("CAST(pg_current_xact_id() AS TEXT) || ':%1:%2'").arg(session, randomHex(2));
     return begin
-           + QStringLiteral("; DELETE FROM 提交凭据 WHERE 会话 = %1 AND 凭据 NOT IN (%2)").arg(quoted(session), keep.join(u','))
-           + QStringLiteral("; INSERT INTO 提交凭据(凭据, 会话) VALUES (%1, %2) RETURNING 凭据").arg(id, quoted(session));
+           + QStringLiteral("; DELETE FROM 提交凭据 WHERE (会话 = %1 AND 凭据 NOT IN (%2)) OR 写入时间 < %3")
+                 .arg(quoted(session), keep.join(u','), QStringLiteral("CURRENT_TIMESTAMP - INTERVAL '%1 days'").arg(kKeptDays))
+           + QStringLiteral("; INSERT INTO 提交凭据(凭据, 会话, 写入时间) VALUES (%1, %2, CURRENT_TIMESTAMP) RETURNING 凭据")
+                 .arg(id, quoted(session));
+}
+
+QString closingStatement(const QString& session)
+{
+    if (!isSpliceable(session))
+        qFatal("a receipt session that is no key of ours");
+    return QStringLiteral("DELETE FROM 提交凭据 WHERE 会话 = %1").arg(quoted(session));
 }
 
 bool isReceiptId(const QString& transactionId)
@@ -59,15 +68,28 @@ bool isReceiptId(const QString& transactionId)
     return transactionId.count(u':') == 2;
 }
 
-// An id beyond the server's next one is no transaction of this server's
-// history (asked, pg_xact_status would refuse it): not here either.
+// The sessions are picked first and ended after: a condition beside the
+// ending call might be weighed after it.
+QString endTransactionQuery(int boundMs)
+{
+    return QStringLiteral("WITH running AS MATERIALIZED (SELECT a.pid FROM pg_stat_activity a "
+                          "WHERE (a.pid = CAST(? AS INTEGER) OR CAST(? AS INTEGER) = 0) "
+                          "AND a.pid <> pg_backend_pid() AND CAST(a.backend_xid AS TEXT) = CAST(? AS TEXT)) "
+                          "SELECT COUNT(*) FROM running WHERE NOT pg_terminate_backend(running.pid, %1)")
+        .arg(boundMs);
+}
+
+// The server's sessions show the transaction's id without its epoch.
+QString shortTransactionId(const QString& transactionId)
+{
+    return QString::number(transactionId.section(u':', 0, 0).toULongLong() & 0xffffffffULL);
+}
+
 QString statusQuery()
 {
     return QStringLiteral(
-        "SELECT CASE WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) THEN 'committed' "
-        "WHEN CAST(split_part(p.id, ':', 1) AS xid8) >= pg_snapshot_xmax(pg_current_snapshot()) THEN 'aborted' "
-        "WHEN pg_xact_status(CAST(split_part(p.id, ':', 1) AS xid8)) = 'in progress' THEN 'in progress' "
-        "ELSE 'aborted' END FROM (SELECT CAST(? AS TEXT) AS id) p");
+        "SELECT CASE WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) THEN 'committed' ELSE 'aborted' END "
+        "FROM (SELECT CAST(? AS TEXT) AS id) p");
 }
 
 } // namespace platform::commit_receipts

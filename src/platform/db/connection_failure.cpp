@@ -150,7 +150,7 @@ QString connectionFailureText(const platform::DbTarget& target, const QString& d
     case ConnectionFailure::Other:
         break;
     }
-    return QStringLiteral("无法连接数据库服务器 %1：请检查各项设置。").arg(target.host);
+    return QStringLiteral("无法连接数据库服务器 %1（端口 %2）：请检查各项设置。").arg(target.host).arg(target.port);
 }
 
 } // namespace platform

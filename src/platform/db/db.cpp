@@ -31,11 +31,9 @@ namespace {
 
 QAtomicInteger<int> connectionCounter;
 
-// How long a COMMIT whose answer was lost is asked after, and the pause
-// between two tries: long enough for a server that restarts at once to
-// answer again, short enough for the user waiting on his save.
-constexpr qint64 kCommitSettleMs = 5000;
-constexpr unsigned long kCommitSettlePauseMs = 250;
+// How long the session of a COMMIT whose answer was lost is awaited once
+// it is told to end; still there after that, its fate is not known yet.
+constexpr int kLostSessionEndMs = 5000;
 
 // Dates and times travel as ISO text on both backends, so that SQLite keeps
 // one comparable form and PostgreSQL coerces the literal to the column type.
@@ -173,6 +171,8 @@ struct Db::Impl {
     // The server's id of the open outermost transaction (PostgreSQL): what
     // it is asked after when the answer to its COMMIT is lost.
     QString transactionId;
+    // The server process it runs in: ended before its fate is asked.
+    int transactionSession = 0;
     // What the open outermost transaction checks before its COMMIT, by name.
     struct PendingCheck {
         QSet<QString> keys;
@@ -198,6 +198,9 @@ struct Db::Impl {
     // Transactions whose COMMIT answer was lost, and what the server said
     // of each once it could be asked.
     QHash<QString, CommitFate> unsettledCommits;
+    // The server process each of them ran in, ended before it is asked.
+    QHash<QString, int> lostSessions;
+    bool lostSessionEnded(const QString& id);
     // Each transaction writes its receipt where the database keeps them
     // (commit_receipts.h), under this connection's session key.
     bool receipts = false;
@@ -483,9 +486,37 @@ QStringList Db::Impl::fatesNotKnown() const
     return ids;
 }
 
+// A COMMIT the server received may still be on its way there: until the
+// session that sent it is gone, nobody can say it will not commit.
+bool Db::Impl::lostSessionEnded(const QString& id)
+{
+    ++statements;
+    QSqlQuery q(connection);
+    q.setForwardOnly(true);
+    const int pid = lostSessions.value(id);
+    if (!q.prepare(commit_receipts::endTransactionQuery(kLostSessionEndMs))) {
+        qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
+        return false;
+    }
+    q.addBindValue(pid);
+    q.addBindValue(pid);
+    q.addBindValue(commit_receipts::shortTransactionId(id));
+    if (!awaited(Answer::AtOnce, [&q] { return q.exec(); }) || !q.next()) {
+        qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
+        return false;
+    }
+    const bool ended = q.value(0).toInt() == 0;
+    q.finish();
+    if (!ended)
+        qWarning("transaction %s still runs on the server", qPrintable(id));
+    return ended;
+}
+
 // Sent as it is, as the probe is: a failure here must not reconnect.
 std::optional<QString> Db::Impl::askTransactionStatus(const QString& id)
 {
+    if (!lostSessionEnded(id))
+        return QStringLiteral("in progress");
     ++statements;
     QSqlQuery q(connection);
     q.setForwardOnly(true);
@@ -500,6 +531,7 @@ std::optional<QString> Db::Impl::askTransactionStatus(const QString& id)
     }
     const QString status = textOf(q.value(0));
     q.finish();
+    lostSessions.remove(id);
     return status;
 }
 
@@ -560,7 +592,11 @@ void Db::Impl::runClosingStatements()
     if (!connection.isOpen() || transactionDepth > 0)
         return;
     prepared.clear();
-    for (const QString& statement : dialect().sessionClosing()) {
+    QStringList closing = dialect().sessionClosing();
+    // Only on a connection that answers: one being made again is gone.
+    if (receipts && fatesNotKnown().isEmpty() && !suspect && !reconnecting)
+        closing << commit_receipts::closingStatement(receiptSession);
+    for (const QString& statement : closing) {
         QSqlQuery q(connection);
         if (!q.exec(statement)) {
             qWarning("closing the database: %s", qPrintable(q.lastError().text()));
@@ -756,22 +792,6 @@ bool safeToRepeat(const QString& sql, const SqlDialect& dialect)
 
 } // namespace
 
-namespace {
-
-// What the server says became of a transaction; nothing when it could not
-// be asked.
-std::optional<QString> transactionStatus(Db& db, const QString& id)
-{
-    try {
-        return textOf(db.scalar(statusQueryFor(db.dialect(), id), {id}));
-    } catch (const DbError& e) {
-        qWarning("transaction status not read: %s", qPrintable(e.logText()));
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 template <class Send>
 auto Db::Impl::onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send())
 {
@@ -820,15 +840,18 @@ QString Db::Impl::beginNamingTransaction(Db& db)
     }
     const QString script = receipts ? commit_receipts::beginScript(dialect().beginStatement(), receiptSession, fatesNotKnown())
                                     : dialect().beginStatement() + QStringLiteral("; ") + idQuery;
-    return onceMoreAfterReconnect(db, true, [&] { return sendScript(script); });
+    const QString id = onceMoreAfterReconnect(db, true, [&] { return sendScript(script); });
+    transactionSession = postgresBackendPid(connection);
+    return id;
 }
 
 // The COMMIT went out and its answer did not come back. A connection that
 // still stands had the server's own answer: no. Otherwise the server is
-// asked on a new connection what became of the transaction: committed, and
-// the commit stands as if answered; aborted, and the failure stands. While
-// the server cannot be reached, or its transaction is still open, nobody
-// can say: CommitOutcomeUnknown.
+// asked on a new connection, once its session that sent the COMMIT is
+// ended, what became of the transaction: committed, and the commit stands
+// as if answered; aborted, and the failure stands. While the server cannot
+// be reached, or that session will not end, nobody can say:
+// CommitOutcomeUnknown, at once (the window tells so and asks again later).
 void Db::Impl::settleUnansweredCommit(Db& db, const DbError& lost)
 {
     const QString id = std::exchange(transactionId, QString());
@@ -836,23 +859,17 @@ void Db::Impl::settleUnansweredCommit(Db& db, const DbError& lost)
         throw lost;
     qWarning("the answer to COMMIT was lost (%s); asking the server about transaction %s", qPrintable(lost.logText()),
              qPrintable(id));
+    lostSessions.insert(id, transactionSession);
     db.close();
     closedByCaller = false;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (db.isOpen() || reopenQuietly(db)) {
-            const std::optional<QString> status = transactionStatus(db, id);
-            if (status == QLatin1String("committed")) {
-                qWarning("transaction %s was committed", qPrintable(id));
-                return;
-            }
-            if (status == QLatin1String("aborted"))
-                throw lost;
+    if (reopenQuietly(db)) {
+        const std::optional<QString> status = askTransactionStatus(id);
+        if (status == QLatin1String("committed")) {
+            qWarning("transaction %s was committed", qPrintable(id));
+            return;
         }
-        if (waited.elapsed() >= kCommitSettleMs)
-            break;
-        QThread::msleep(kCommitSettlePauseMs);
+        if (status == QLatin1String("aborted"))
+            throw lost;
     }
     qWarning("what became of transaction %s is not known", qPrintable(id));
     unsettledCommits.insert(id, CommitFate::NotKnown);

@@ -97,4 +97,11 @@ int postgresSocket(QSqlDatabase& connection)
     return conn && socket ? socket(conn) : -1;
 }
 
+int postgresBackendPid(QSqlDatabase& connection)
+{
+    static const auto pid = libpq<decltype(&PQbackendPID)>("PQbackendPID");
+    PGconn* conn = handleOf(connection);
+    return conn && pid ? pid(conn) : 0;
+}
+
 } // namespace platform

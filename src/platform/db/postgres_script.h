@@ -27,5 +27,8 @@ ScriptAnswer runPostgresScript(QSqlDatabase& connection, const QString& script);
 bool postgresConnectionLost(QSqlDatabase& connection);
 // The connection's socket; -1 when there is none.
 int postgresSocket(QSqlDatabase& connection);
+// The server process serving the connection, as the server told it when
+// the connection was made; 0 when there is none.
+int postgresBackendPid(QSqlDatabase& connection);
 
 } // namespace platform
