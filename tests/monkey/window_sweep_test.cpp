@@ -1,5 +1,7 @@
 #include "app/application.h"
 #include "common/names.h"
+#include "common/number_format.h"
+#include "ui/figure_boxes.h"
 #include "entry_dialogs.h"
 #include "entry_filling.h"
 #include "every_window.h"
@@ -1428,9 +1430,12 @@ Reached reachSavingWindow(const QString& name)
 
 // What the saves of one entry told, in order: the number each named.
 const QRegularExpression kNotKnownNumber(QStringLiteral("暂时无法确认单据 (\\S+) 是否"));
-const QRegularExpression kStoredNumber(QStringLiteral("单据已保存为 (\\S+)，"));
+const QRegularExpression kStoredNumber(QStringLiteral("单据已保存为 ([^\\s，]+)，"));
 const QStringList kNotKnown = {QStringLiteral("暂时无法确认")};
 const QStringList kStoredBefore = {QStringLiteral("上次保存已经存入数据库")};
+// Told by a window that cannot show the stored document: what was typed
+// since is not saved, as another document or at all.
+const QStringList kCorrectionNotKept = {common::kEarlierSaveStoredChangeNotKept.section(u'：', 0, 0)};
 
 QString numberTold(const QStringList& said, const QRegularExpression& pattern)
 {
@@ -1488,6 +1493,58 @@ struct LostSave {
     QString fault;
 };
 
+// A figure of the entry corrected as a clerk corrects it: the first
+// figure box that holds one (else the first figure of a grid's first
+// line) given one more. What it now holds, and where; empty when the entry
+// has no figure.
+struct Correction {
+    QString where;
+    QString figure;
+};
+
+QString oneMore(const QString& figure)
+{
+    const std::optional<double> value = common::typedNumber(figure, true);
+    return value ? common::plainNumber(*value + 1) : QString();
+}
+
+Correction correctAFigure(QWidget& window)
+{
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
+        auto* box = qobject_cast<QLineEdit*>(w);
+        if (!box || !common::declaredFigure(*box) || !entry_filling::typableNow(*box, window)
+            || oneMore(box->text()).isEmpty())
+            continue;
+        const QString figure = oneMore(box->text());
+        driving::activate(window);
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, figure);
+        return {box->objectName(), figure};
+    }
+    for (common::LineGrid* lines : window.findChildren<common::LineGrid*>())
+        for (int c = 0; c < lines->columnCount(); ++c)
+            if (entry_filling::typableNow(*lines->table(), window) && lines->lineCount() > 0
+                && lines->columnSpec(c).editor == common::CellEditor::Number && !oneMore(lines->text(0, c)).isEmpty()) {
+                const QString figure = oneMore(lines->text(0, c));
+                driving::typeIntoCell(lines->table(), 0, c, figure);
+                return {QStringLiteral("%1 %2").arg(lines->objectName(), lines->columnSpec(c).caption), figure};
+            }
+    return {};
+}
+
+// Whether a box, list or cell of the window shows the text.
+bool shows(QWidget& window, const QString& text)
+{
+    for (QLineEdit* box : window.findChildren<QLineEdit*>())
+        if (box->isVisibleTo(&window) && box->text().trimmed() == text)
+            return true;
+    for (QComboBox* combo : window.findChildren<QComboBox*>())
+        if (combo->isVisibleTo(&window) && combo->currentText().trimmed() == text)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // Every window that saves, on a server through the proxy: the answer to
@@ -1500,6 +1557,8 @@ class SaveSweepTest : public QObject {
 private Q_SLOTS:
     void unchangedEntryIsStoredOnce_data() { every_window::addEveryWindowRows(); }
     void unchangedEntryIsStoredOnce();
+    void correctedEntryChangesTheStoredDocument_data() { every_window::addEveryWindowRows(); }
+    void correctedEntryChangesTheStoredDocument();
 };
 
 // The entry left as it was: 保存 again while the server is away and once
@@ -1535,6 +1594,59 @@ void SaveSweepTest::unchangedEntryIsStoredOnce()
                  qPrintable(name + QStringLiteral(": told stored as %1, which no row holds").arg(lost.number)));
     qInfo("save sweep reaches %s: one save stores %s; a lost answer, 保存 away and back: told %s, stored once",
           qPrintable(name), qPrintable(describe(reached.once)),
+          qPrintable(lost.number.isEmpty() ? QStringLiteral("stored (no number)") : lost.number));
+}
+
+// The entry corrected after the answer was lost (a figure given one more)
+// and saved once the server is back: the window tells the earlier save
+// went in and shows that document, its number; put back as its change and
+// saved, the correction is that document's, and no second one is stored.
+void SaveSweepTest::correctedEntryChangesTheStoredDocument()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (SaveSweepTest_pg)");
+    QFETCH(QString, name);
+    const Reached reached = reachSavingWindow(name);
+    QVERIFY2(reached.fault.isEmpty(), qPrintable(reached.fault));
+    if (!reached.skip.isEmpty())
+        QSKIP(qPrintable(reached.skip));
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    const QString storedFirst = databasePrint(lost.w.t.db());
+    QVERIFY(lost.w.window);
+    const Correction correction = correctAFigure(*lost.w.window);
+    if (correction.figure.isEmpty())
+        QSKIP("its entry has no figure to correct");
+
+    lost.w.proxy->comeUp();
+    lost.w.prompter.answerEveryQuestion(true, answerPickingFirst);
+    QStringList said = lost.click();
+    lost.w.prompter.answerEveryQuestion(false, answerPickingFirst);
+    const QString where = QStringLiteral("%1, %2 corrected to %3").arg(name, correction.where, correction.figure);
+    QVERIFY2(saidAnyOf(said, kStoredBefore), qPrintable(where + QStringLiteral(": told ") + said.join(u'/')));
+    QVERIFY2(lost.added() == describe(reached.once), qPrintable(where + QStringLiteral(": stored ") + lost.added()));
+    if (!lost.number.isEmpty())
+        QCOMPARE(numberTold(said, kStoredNumber), lost.number);
+    if (saidAnyOf(said, kCorrectionNotKept)) {
+        qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: it cannot show the stored "
+              "document %s, stores no second one and tells the correction was not kept",
+              qPrintable(name), qPrintable(correction.where), qPrintable(lost.number));
+        return;
+    }
+    if (!lost.number.isEmpty()) {
+        QVERIFY2(lost.w.window && shows(*lost.w.window, lost.number),
+                 qPrintable(where + QStringLiteral(": the stored document %1 is not shown; told ").arg(lost.number)
+                            + said.join(u'/')));
+    }
+    // Put back and saved again: a change of the stored document.
+    said << lost.click();
+    QVERIFY2(lost.added() == describe(reached.once),
+             qPrintable(where + QStringLiteral(": a second document (%1); told %2").arg(lost.added(), said.join(u'/'))));
+    const QString changed = databasePrint(lost.w.t.db());
+    QVERIFY2(changed != storedFirst && changed.split(QChar(0x1f)).contains(correction.figure),
+             qPrintable(where + QStringLiteral(": the correction was not kept; told ") + said.join(u'/')));
+    qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: shown as %s, kept as its change",
+          qPrintable(name), qPrintable(correction.where),
           qPrintable(lost.number.isEmpty() ? QStringLiteral("stored (no number)") : lost.number));
 }
 
