@@ -1374,7 +1374,6 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("FrmShJb"), QStringLiteral("setting review levels needs the operation password set and typed first")},
     {QStringLiteral("重要功能操作密码设置"), QStringLiteral("its passwords are typed into hidden boxes the sweep does not fill")},
     {QStringLiteral("供应商管理"), QStringLiteral("a supplier needs the kinds it supplies ticked, which the sweep does not tick")},
-    {QStringLiteral("供销合同"), QStringLiteral("a contract needs both parties picked, which the sweep does not pick")},
     {QStringLiteral("工程合同"), QStringLiteral("a contract needs both parties picked, which the sweep does not pick")},
     {QStringLiteral("供销合同结算管理"), QStringLiteral("the fixture's purchase contract has no deliveries to settle")},
     {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
