@@ -6,6 +6,7 @@
 #include "platform/db/connection_failure.h"
 #include "platform/db/postgres_dialect.h"
 #include "platform/db/schema.h"
+#include "platform/db/sqlite_names.h"
 #include "platform/paths.h"
 #include "platform/user_files.h"
 
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QSet>
 #include <cstdio>
 #include <fcntl.h>
@@ -53,30 +53,23 @@ WriteOutcome failedToReach(const platform::DbTarget& target, const QString& driv
     return failed(platform::connectionFailureText(target, driverText));
 }
 
-// SQLite names the file it writes after where a link leads (for the open
-// file under /proc, a name beside it in the chosen folder): VACUUM INTO
-// writes a file of the data root's own, whose bytes then go through the
-// backup's handle.
+// VACUUM INTO makes its file by name: the backup's own, in the program's
+// folder inside the chosen one (on the chosen disk, however full the data
+// root's is), reached through that folder's handle and taken as it stands,
+// so that no link another account puts in the chosen folder leads it
+// elsewhere.
 bool vacuumInto(const platform::DbTarget& target, platform::UserFile& part)
 {
-    const QString folder = platform::AppPaths::dataFile(QStringLiteral("Scratch"));
-    if (!platform::AppPaths::makeDataFolder(folder))
+    platform::Db db(target);
+    if (!db.open())
+        throw platform::DbError(db.lastError());
+    const QString held = part.heldName();
+    if (held.isEmpty())
         return false;
-    QTemporaryFile copy(folder + QStringLiteral("/backup-XXXXXX"));
-    if (!copy.open())
-        return false;
-    {
-        platform::Db db(target);
-        if (!db.open())
-            throw platform::DbError(db.lastError());
-        db.exec(QStringLiteral("VACUUM INTO ?"), {copy.fileName()});
-    }
-    copy.seek(0);
-    while (!copy.atEnd()) {
-        const QByteArray chunk = copy.read(1024 * 1024);
-        if (chunk.isEmpty() || !part.write(chunk))
-            return false;
-    }
+    const QString name = platform::sqliteNameAsItStands(held);
+    if (name.isEmpty())
+        return part.writerFailed();
+    db.exec(QStringLiteral("VACUUM INTO ?"), {name});
     return true;
 }
 
@@ -86,10 +79,29 @@ QString placingRefusal(const platform::UserFile& file)
     switch (file.failure()) {
     case platform::UserFileFailure::Unsafe:
     case platform::UserFileFailure::Unwritable:
+    case platform::UserFileFailure::DiskFull:
         return file.problem();
     default:
         return kBadPath;
     }
+}
+
+// A backup that stopped half-way on a full disk says so, whatever words
+// the driver or the tool had for it.
+bool filledTheDisk(platform::UserFile& part)
+{
+    part.writerFailed();
+    return part.failure() == platform::UserFileFailure::DiskFull;
+}
+
+// pg_dump or its connection failed: a server not reached is said so, else
+// a full disk.
+WriteOutcome dumpFailed(const platform::DbTarget& target, const QString& driverText, platform::UserFile& part)
+{
+    const WriteOutcome outcome = failedToReach(target, driverText);
+    if (outcome.refusal.message.isEmpty() && filledTheDisk(part))
+        return failed(part.problem());
+    return outcome;
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -411,21 +423,24 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
     try {
         if (target.backend == platform::Backend::SQLite) {
             if (!vacuumInto(target, part))
-                return failed(part.problem().isEmpty() ? kBadPath : part.problem());
+                return failed(placingRefusal(part));
         } else {
             QStringList args = connectionArguments(target);
             args << QStringLiteral("--format=custom") << QStringLiteral("--file") << part.openName();
             const ToolRun run = runTool(toolFor(QStringLiteral("pg_dump"), target), args, target, part.descriptor());
             if (!run.ok)
-                return failedToReach(target, run.error);
+                return dumpFailed(target, run.error, part);
         }
     } catch (const platform::DbError& e) {
         if (target.backend == platform::Backend::PostgreSQL)
-            return failedToReach(target, e.logText());
-        return failed(common::failureMessage(e));
+            return dumpFailed(target, e.logText(), part);
+        const QString reason = common::failureMessage(e);
+        return failed(filledTheDisk(part) ? part.problem() : reason);
     }
     if (!part.commit())
         return failed(placingRefusal(part));
+    if (!part.notice().isEmpty())
+        return WriteOutcome::done({part.notice()});
     return WriteOutcome::done();
 }
 

@@ -212,6 +212,8 @@ void BackupRestoreWindow::backUp()
     const QString file = txt_[4]->text().trimmed();
     common::WriteOutcome outcome;
     runOffThread([&] { outcome = backupDatabase(target, file); });
+    for (const QString& warning : outcome.notices)
+        prompter_.tell(warning, platform::MessageIcon::Warning);
     finish(outcome.ok ? kBackupDone : kBackupFailed, outcome.ok, outcome.refusal.message);
 }
 

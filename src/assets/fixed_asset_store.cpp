@@ -67,6 +67,12 @@ double numberOf(const QString& typed)
     return common::roundSignificant15(common::typedNumber(typed, false).value_or(0));
 }
 
+// A purchase's 金额 is money: kept to the fen, as its ledger row shows it.
+double amountOf(const Purchase& p)
+{
+    return common::roundCents(numberOf(p.amount));
+}
+
 qint64 cents(double amount)
 {
     return std::llround(amount * 100);
@@ -94,7 +100,7 @@ bool moneyChanged(const platform::Rows& stored, const Purchase& p)
 {
     const auto [bank, account] = keptBank(p);
     const auto text = [&](const char* column) { return textOf(stored.value(0, QString::fromUtf8(column))).trimmed(); };
-    return cents(stored.value(0, QStringLiteral("金额")).toDouble()) != cents(numberOf(p.amount))
+    return cents(stored.value(0, QStringLiteral("金额")).toDouble()) != cents(amountOf(p))
            || text("付款标志") != p.paidFlag.trimmed() || text("付款方式") != p.way.trimmed()
            || text("银行") != bank || text("银行帐号") != account
            || text("供应商名称") != p.supplier.trimmed() || text("工地名称") != p.site.trimmed()
@@ -111,7 +117,7 @@ void writeLedger(Db& db, const QString& number, const Purchase& p)
                                       {QStringLiteral("付款方式"), p.way},        {QStringLiteral("银行帐号"), p.account},
                                       {QStringLiteral("编号"), number},           {QStringLiteral("工地名称"), p.site}};
     const std::optional<common::FundFlowRow> row =
-        common::writerRow(names::window::kFixedAssets, p.date, numberOf(p.amount), fields);
+        common::writerRow(names::window::kFixedAssets, p.date, amountOf(p), fields);
     common::replaceLedgerRows(db, number, {*row});
 }
 
@@ -119,7 +125,7 @@ QVariantList purchaseValues(const Purchase& p)
 {
     const auto [bank, account] = keptBank(p);
     return {p.date,           p.invoice.trimmed(), p.supplier.trimmed(), p.name.trimmed(),   p.spec.trimmed(),
-            p.unit.trimmed(), numberOf(p.quantity), numberOf(p.price),  numberOf(p.amount), p.paidFlag.trimmed(),
+            p.unit.trimmed(), numberOf(p.quantity), numberOf(p.price),  amountOf(p), p.paidFlag.trimmed(),
             p.way.trimmed(),  p.remark.trimmed(),  bank,                 account,            p.site.trimmed()};
 }
 

@@ -1,5 +1,7 @@
 #include "common/chinese_amount.h"
 
+#include "common/number_format.h"
+#include "common/rounding.h"
 #include "platform/prompter.h"
 
 #include <algorithm>
@@ -147,6 +149,11 @@ QString AmountInChineseCapitals(const QString& numberText, platform::Prompter& p
         prompter.inform(QStringLiteral("数字转换"), QStringLiteral("数字位数过长，小数点前最长为19位！"),
                         platform::MessageIcon::Warning);
     return result.text;
+}
+
+QString storedAmountInCapitals(double amount)
+{
+    return chineseCapitals(plainNumber(roundCents(amount))).text + QStringLiteral("元整");
 }
 
 } // namespace common

@@ -29,4 +29,9 @@ CapitalsResult chineseCapitals(const QString& numberText);
 // every failure ends in the empty text.
 QString AmountInChineseCapitals(const QString& numberText, platform::Prompter& prompter);
 
+// The 大写 a document stores beside an amount: of the amount as it is kept,
+// in cents, followed by "元整" ("500.005" is kept 500.01: "伍佰点零壹元整"),
+// never of a typed text. An amount the capitals cannot hold gives "元整".
+QString storedAmountInCapitals(double amount);
+
 } // namespace common

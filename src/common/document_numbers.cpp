@@ -22,7 +22,7 @@ constexpr qsizetype kSerialLength = 3;
 
 // The serial as a number: its leading digits, none counting as 0 (numbers
 // typed by hand or imported may carry anything there).
-int leadingNumber(const QString& text)
+int leadingSerial(const QString& text)
 {
     int value = 0;
     for (const QChar c : text) {
@@ -295,7 +295,7 @@ QString numbersUsedUp(const QString& kindOfNumber)
 
 QString NextSequenceNumber(const QString& number)
 {
-    return number.left(8) + serialText(leadingNumber(number.mid(8, kSerialLength)) + 1);
+    return number.left(8) + serialText(leadingSerial(number.mid(8, kSerialLength)) + 1);
 }
 
 } // namespace common

@@ -53,7 +53,7 @@ QVariantList checkedLedgerValues(const FundFlowRow& row)
     if (row.document.trimmed().isEmpty())
         throw DbError(QStringLiteral("资金流水缺少单据编号。"));
     if (!isCashWay(row.way) && !namesAccount(row.bankAccount))
-        throw Refused(kNoBankForBankWay, kLedgerAccountField);
+        throw Refused(kNoBankForBankWay, kLedgerBankField);
     return {row.date.isValid() ? QVariant(row.date) : QVariant(QMetaType(QMetaType::QDate)), row.memo.trimmed(),
             common::roundCents(row.moneyIn), common::roundCents(row.moneyOut), row.way.trimmed(),
             row.document.trimmed(), row.bankAccount.trimmed(), row.site.trimmed()};

@@ -73,8 +73,10 @@ void keepBankOnlyThroughBank(const QString& way, bool paid, QString& bank, QStri
 inline const QString kNoBankForBankWay = QStringLiteral("银行账户信息不能为空请选择银行信息！");
 // The ledger itself refuses a row that is not cash and names no account:
 // such a row is in no journal. A store that forgets its own check is
-// refused through this, naming the document member `kLedgerAccountField`.
-inline const QString kLedgerAccountField = QStringLiteral("account");
+// refused through this, naming `kLedgerBankField`, the member every
+// document calls its 银行: the user is sent to pick the bank, whose pick
+// fills the account.
+inline const QString kLedgerBankField = QStringLiteral("bank");
 std::optional<Refusal> missingBankProblem(const QString& way, bool paid, const QString& bank, const QString& account,
                                           const QString& bankField, const QString& accountField,
                                           const QString& message = kNoBankForBankWay);

@@ -168,6 +168,19 @@ WriteOutcome runDelete(platform::Prompter& prompter, const QString& question,
     return outcome;
 }
 
+WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const QString& number, const QString& question,
+                       const std::function<WriteOutcome()>& remove)
+{
+    UnsettledWrite& earlier = UnsettledWrite::of(window, prompter, QStringLiteral("delete"));
+    earlier.about(number);
+    // Told there: not known yet, or done already (and forgotten with it).
+    if (!earlier.mayWrite())
+        return earlier.isPending() ? WriteOutcome::refused({}) : WriteOutcome::done();
+    const WriteOutcome outcome = runDelete(prompter, question, remove);
+    earlier.follow(outcome, number);
+    return outcome;
+}
+
 QString previewNumberOrTell(platform::Prompter& prompter, const std::function<QString()>& read)
 {
     QString number;

@@ -100,6 +100,12 @@ void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const Af
 // ok, with an empty refusal, when the user said No.
 WriteOutcome runDelete(platform::Prompter& prompter, const QString& question,
                        const std::function<WriteOutcome()>& remove);
+// The same for the document `number` shown in `window`, which keeps the
+// delete whose outcome was not known (common/unsettled_write.h): before
+// the next delete of that document the server is asked first, and one
+// found done answers ok (told so), never refused as another's change.
+WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const QString& number, const QString& question,
+                       const std::function<WriteOutcome()>& remove);
 
 // Tells a refusal with the icon it asks for; nothing for an empty one.
 void tellRefusal(platform::Prompter& prompter, const Refusal& refusal);

@@ -1,6 +1,5 @@
 #include "contracts/contract_numbers.h"
 
-#include "common/chinese_amount.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/text_checks.h"
@@ -21,11 +20,6 @@ std::optional<common::Refusal> strictNumberProblem(const QString& text, const ch
 double strictNumberOf(const QString& text)
 {
     return common::roundSignificant15(common::typedNumber(text, false).value_or(0));
-}
-
-QString storedCapitals(double amount)
-{
-    return common::chineseCapitals(common::plainNumber(amount)).text + QStringLiteral("元整");
 }
 
 QString capitalsReplacedNotice(const QString& typed, const QString& stored)

@@ -18,9 +18,6 @@ std::optional<common::Refusal> strictNumberProblem(const QString& text, const ch
 // The value of a text strictNumberProblem passed, to 15 significant digits.
 double strictNumberOf(const QString& text);
 
-// The capitals a contract document stores for an amount: the amount's own,
-// followed by "元整", never a typed text.
-QString storedCapitals(double amount);
 // What the user is told after a save when the capitals he sent were not the
 // amount's; empty when they were (or he sent none).
 QString capitalsReplacedNotice(const QString& typed, const QString& stored);

@@ -74,11 +74,6 @@ double typedAmount(const ContractPayment& p)
     return common::roundCents(strictNumberOf(p.amount));
 }
 
-QString capitalsOf(double amount)
-{
-    return storedCapitals(amount);
-}
-
 QString paymentDateText(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -194,7 +189,7 @@ void insertPayment(Db& db, const ContractPayment& p, const ContractRow& contract
     db.exec(QStringLiteral("INSERT INTO 合同付款表(合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, "
                            "票据编号, 备注, 制单人, 发生日期, 工地名称, 审核状态, 审核状态2, 状态, 级别) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {contract.number, serial, party, p.kind.trimmed(), typedAmount(p), capitalsOf(typedAmount(p)), p.way.trimmed(),
+            {contract.number, serial, party, p.kind.trimmed(), typedAmount(p), common::storedAmountInCapitals(typedAmount(p)), p.way.trimmed(),
              p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed(), maker, p.date, contract.site,
              review::kNotReviewed, review::kNotReviewed, level == 0 ? 1 : 0, level});
 }
@@ -207,7 +202,7 @@ void updatePayment(Db& db, const ContractPayment& p, const QString& contract, in
     const QString sql = QStringLiteral("UPDATE 合同付款表 SET 付款方式 = ?, 金额 = ?, 大写 = ?, 银行 = ?, 银行帐号 = ?, 票据编号 = ?, "
                                        "发生日期 = ?, 备注 = ?, 状态 = ?, 级别 = ?, 审核状态 = ?, 审核状态2 = ? WHERE ")
         + kPaymentKey;
-    const QVariantList values = {p.way.trimmed(), typedAmount(p), capitalsOf(typedAmount(p)), p.bank.trimmed(),
+    const QVariantList values = {p.way.trimmed(), typedAmount(p), common::storedAmountInCapitals(typedAmount(p)), p.bank.trimmed(),
                                  p.account.trimmed(), p.bill.trimmed(), p.date, p.remark.trimmed(), level == 0 ? 1 : 0,
                                  level, review::kNotReviewed, review::kNotReviewed, contract, p.serial};
     if (db.exec(sql, values).numRowsAffected() != 1)
@@ -257,7 +252,7 @@ QString fillPaymentVoucherTable(Db& db, const common::Session& session, const QS
                                         "备注, 制单人, 发生日期, 工地名称, 审核状态, 审核人, 审核日期 FROM 合同付款表 WHERE %1")
                              .arg(kPaymentKey),
                          {contract.trimmed(), serial});
-    db.exec(QStringLiteral("UPDATE %1 SET 大写 = ?").arg(Db::checkedIdentifier(table.name())), {capitalsOf(amount.toDouble())});
+    db.exec(QStringLiteral("UPDATE %1 SET 大写 = ?").arg(Db::checkedIdentifier(table.name())), {common::storedAmountInCapitals(amount.toDouble())});
     return table.name();
 }
 
@@ -693,7 +688,7 @@ common::SaveOutcome ContractPaymentStore::save(const ContractPayment& p)
             writePaymentLedgerRow(db_, contract->number, serial);
         markWorksContracts(db_, {contract->number});
         refreshSettlementPaidState(db_, contract->number);
-        const QString notice = capitalsReplacedNotice(p.capitals, capitalsOf(typedAmount(p)));
+        const QString notice = capitalsReplacedNotice(p.capitals, common::storedAmountInCapitals(typedAmount(p)));
         return common::SaveOutcome::done(QString::number(serial), level,
                                          notice.isEmpty() ? QStringList() : QStringList{notice});
     });

@@ -125,7 +125,7 @@ QWidget* ContractReceiptPaymentWindow::buildEntryPanel()
     connect(cmbFk_[2], &QComboBox::activated, this, [this](int) { chooseWay(); });
     common::showCapitalsOf(txtFk_[2], txtFk_[3], prompter());
     common::declareFigure(*txtFk_[2], {QStringLiteral("支取金额"), F::kAmount, false,
-                                       kNotANumber.arg(QStringLiteral("支取金额"))});
+                                       kNotANumber.arg(QStringLiteral("支取金额")), true});
 
     cmdLoadGd_ = common::makeButton(QStringLiteral("cmdLoadgd"), QStringLiteral("..."));
     connect(cmdLoadGd_, &QPushButton::clicked, this, [this] { pickSite(); });

@@ -1,5 +1,6 @@
 #include "contracts/works_settlement_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/document_versions.h"
 #include "common/flat_document.h"
 #include "common/messages.h"
@@ -188,8 +189,9 @@ SettlementTotals settlementTotals(Db& db, const ContractRow& contract, const Wor
         actual += settlementFigure(line.actualAmount);
     totals.actualAmount = common::roundSignificant15(actual);
     totals.sums = effectiveWorksSettlementSums(db, contract.number);
-    totals.amount = worksSettlementAmount(totals.actualAmount, contract.retention, totals.sums);
-    totals.capitals = storedCapitals(totals.amount);
+    // Kept to the fen, as its capitals, its payments and its ledger read it.
+    totals.amount = common::roundCents(worksSettlementAmount(totals.actualAmount, contract.retention, totals.sums));
+    totals.capitals = common::storedAmountInCapitals(totals.amount);
     totals.paymentState = settlementCents(totals.amount) == 0 ? kSettlementPaid : kSettlementUnpaid;
     return totals;
 }

@@ -1,5 +1,6 @@
 #include "employees/fine_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/document_lines.h"
 #include "common/find_conditions.h"
 #include "common/fund_ledger.h"
@@ -232,7 +233,7 @@ SaveOutcome FineStore::save(Fine f)
         // 大写 is the stored amount's, whatever the box held.
         const double amount = amountOf(f.amount);
         const QVariantList values{f.site.trimmed(), f.department.trimmed(), f.person.trimmed(), f.reason.trimmed(),
-                                  amount, wageCapitals(amount), way, *common::recognisedDate(f.date), employee};
+                                  amount, common::storedAmountInCapitals(amount), way, *common::recognisedDate(f.date), employee};
         const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
         if (stored.isNew()) {
             db_.exec(QStringLiteral("INSERT INTO 罚款表(工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 员工编号, 编号, "

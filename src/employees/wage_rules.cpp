@@ -1,6 +1,5 @@
 #include "employees/wage_rules.h"
 
-#include "common/chinese_amount.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
 
@@ -55,12 +54,6 @@ std::optional<double> settlementPayable(const QString& wageType, double baseWage
     if (type == kYearlyWage)
         return wholeYuan(baseWage / 365 * days - debt);
     return std::nullopt;
-}
-
-QString wageCapitals(double amount)
-{
-    return common::chineseCapitals(common::plainNumber(common::roundCents(amount))).text
-           + QStringLiteral("元整");
 }
 
 bool isPayYear(int year)

@@ -63,11 +63,6 @@ std::optional<double> sheetLinePay(const SheetLineFigures& figures);
 // a settlement is owed what is typed.
 std::optional<double> settlementPayable(const QString& wageType, double baseWage, double days, double debt);
 
-// The amount in Chinese capitals as slips store it, of the amount in
-// cents: "点" before a fraction, "元整" after; the empty text (and "元整")
-// for an amount the capitals cannot hold.
-QString wageCapitals(double amount);
-
 // A month that pay can be for: a four-digit year and a month of 1 to 12.
 bool isPayYear(int year);
 bool isPayMonth(int month);

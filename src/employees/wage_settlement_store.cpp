@@ -1,5 +1,6 @@
 #include "employees/wage_settlement_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/lookups.h"
 #include "common/document_lines.h"
 #include "common/fund_ledger.h"
@@ -241,7 +242,7 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     f.deduction = formAmount(s.deduction);
     f.bonus = formAmount(s.bonus);
     f.amount = common::roundCents(f.payable - f.paid - f.deduction + f.bonus);
-    f.capitals = wageCapitals(f.amount);
+    f.capitals = common::storedAmountInCapitals(f.amount);
     return f;
 }
 

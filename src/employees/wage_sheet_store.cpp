@@ -1,5 +1,6 @@
 #include "employees/wage_sheet_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
@@ -233,7 +234,7 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QStrin
     return {stored.number, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.way.trimmed(),
              *common::recognisedDate(s.date), s.bank.trimmed(), s.account.trimmed(), l.department.trimmed(),
              l.person.trimmed(), wageAmount(l.repayment), storedWageType(l), wageFigure(l.baseWage),
-             wageFigure(l.days), wageAmount(l.bonus), wageAmount(l.deductions), amount, wageCapitals(amount),
+             wageFigure(l.days), wageAmount(l.bonus), wageAmount(l.deductions), amount, common::storedAmountInCapitals(amount),
              l.voucher.trimmed(), l.remark.trimmed(), stored.maker, waiting, waiting, review.effective,
              review.level, employee};
 }
@@ -255,7 +256,7 @@ WageSheetLine lineOfEmployee(const QString& department, const QString& person, c
     l.days = common::plainNumber(figures.days);
     if (const std::optional<double> pay = sheetLinePay(figures)) {
         l.amount = common::plainNumber(*pay);
-        l.capitals = wageCapitals(*pay);
+        l.capitals = common::storedAmountInCapitals(*pay);
     }
     return l;
 }
@@ -352,7 +353,7 @@ void WageSheetStore::recompute(WageSheetLine& line)
     if (!pay)
         return;
     line.amount = common::plainNumber(*pay);
-    line.capitals = wageCapitals(*pay);
+    line.capitals = common::storedAmountInCapitals(*pay);
 }
 
 SheetFill WageSheetStore::fill(const QString& site, int year, int month)

@@ -1,5 +1,6 @@
 #include "employees/wage_sheet_window.h"
 
+#include "common/chinese_amount.h"
 #include "common/lookups.h"
 #include "common/messages.h"
 #include "common/number_format.h"
@@ -217,7 +218,7 @@ void WageSheetWindow::linesEdited()
         return;
     if (column == kAmountColumn) {
         grid_->setText(row, kCapitalsColumn,
-                       wageCapitals(common::typedNumber(grid_->text(row, kAmountColumn), true).value_or(0)));
+                       common::storedAmountInCapitals(common::typedNumber(grid_->text(row, kAmountColumn), true).value_or(0)));
         return;
     }
     if (!paysAgain(column))

@@ -1,5 +1,6 @@
 #include "employees/wage_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/document_lines.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
@@ -151,7 +152,7 @@ QVariantList slipValues(const WageSlip& s, const QString& employee)
             s.way.trimmed(),
             amount,
             s.remark.trimmed(),
-            wageCapitals(amount),
+            common::storedAmountInCapitals(amount),
             noneWhenBlank(s.bank),
             noneWhenBlank(s.account),
             noneWhenBlank(s.voucher),

@@ -39,9 +39,10 @@ std::optional<Refusal> firstEmpty(std::initializer_list<std::pair<const QString*
     return std::nullopt;
 }
 
+// Money is kept to the fen, as the journals and the report show it.
 double amountOf(const QString& text)
 {
-    return common::roundSignificant15(common::typedNumber(text).value_or(0));
+    return common::roundCents(common::typedNumber(text).value_or(0));
 }
 
 QDate dateOf(const BankMovement& m)
@@ -105,7 +106,7 @@ std::optional<Refusal> BankStore::check(const BankMovement& m)
     if (m.kind.trimmed() != kDeposit && m.kind.trimmed() != kWithdrawal)
         return Refusal(kBadKind, F::kKind);
     const std::optional<double> amount = common::typedNumber(m.amount, false);
-    if (!amount || *amount <= 0)
+    if (!amount || common::roundCents(*amount) <= 0)
         return Refusal(kBadAmount, F::kAmount);
     if (auto p = common::numberProblem(*amount, QStringLiteral("金额"), F::kAmount))
         return p;

@@ -99,7 +99,7 @@ LoanFields::LoanFields(const MoneyDocumentKind& kind, QString word, const LoanFi
     capitals->setReadOnly(true);
     amount->installEventFilter(this);
     common::declareFigure(*amount, {kind_.amountCaption, F::kAmount, false,
-                                    MoneyDocumentStore::kBadAmount.arg(kind_.amountCaption)});
+                                    MoneyDocumentStore::kBadAmount.arg(kind_.amountCaption), true});
     common::showCapitalsOf(amount, capitals, prompter_);
     category = common::makeEditableCombo(names.category, kind_.person->categories);
     person = common::makeEditableCombo(names.person);

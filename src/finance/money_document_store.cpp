@@ -130,12 +130,6 @@ void moveStoredDebt(Db& db, const MoneyDocumentKind& kind, const platform::Rows&
                                   F::kPerson);
 }
 
-// The amount in capitals as the voucher shows it.
-QString capitalsOf(double amount)
-{
-    return common::chineseCapitals(common::plainNumber(amount)).text + QStringLiteral("元整");
-}
-
 // What the review texts of a shown document read: the level still to decide
 // shows the first level's result while the second waits.
 void describeReview(const platform::Rows& rows, ShownMoneyDocument& s)
@@ -331,7 +325,7 @@ std::optional<Refusal> MoneyDocumentStore::checkPersonSide(MoneyDocument& d) con
                        F::kCategory);
     if (d.category == side.debtCategory && d.department.isEmpty())
         return Refusal(kNoDepartment.arg(d.category), F::kDepartment);
-    const QString capitals = capitalsOf(amountOf(d));
+    const QString capitals = common::storedAmountInCapitals(amountOf(d));
     const QByteArray person = side.personCaption.toUtf8();
     using common::TextField;
     return common::firstTextProblem({TextField{capitals, "大写", kind_.capitalsWidth, "amount"},
@@ -385,7 +379,7 @@ std::vector<std::pair<QString, QVariant>> MoneyDocumentStore::writtenColumns(con
                              employee.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(employee));
     }
     if (kind_.capitalsWidth > 0)
-        columns.emplace_back(QStringLiteral("大写"), capitalsOf(amountOf(d)));
+        columns.emplace_back(QStringLiteral("大写"), common::storedAmountInCapitals(amountOf(d)));
     return columns;
 }
 

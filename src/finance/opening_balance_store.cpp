@@ -39,9 +39,10 @@ void ensureSiteInScope(platform::Db& db, const common::Session& session, const Q
     common::ensureWriteScope(db, session, {.site = site, .siteField = opening_field::kSite});
 }
 
+// Money is kept to the fen, as the cash journal shows it.
 double amountOf(const QString& amount)
 {
-    return common::roundSignificant15(common::typedNumber(amount).value_or(0));
+    return common::roundCents(common::typedNumber(amount).value_or(0));
 }
 
 } // namespace

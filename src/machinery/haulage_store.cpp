@@ -48,6 +48,8 @@ HaulageLine normalisedLine(const HaulageLine& in)
     // The remark and the site are stored as entered, the other texts trimmed.
     for (QString* text : {&l.number, &l.haulier, &l.origin, &l.destination, &l.vehicle, &l.unit})
         *text = text->trimmed();
+    // 金额 is money: kept to the fen, as its ledger row shows it.
+    l.amount = common::roundCents(l.amount);
     return l;
 }
 
@@ -107,7 +109,7 @@ bool sameContent(const HaulageLine& a, const HaulageLine& b)
            && common::roundSignificant15(a.quantity) == common::roundSignificant15(b.quantity)
            && a.vehicle == b.vehicle && a.remark == b.remark && a.site == b.site
            && common::roundSignificant15(a.price) == common::roundSignificant15(b.price)
-           && common::roundSignificant15(a.amount) == common::roundSignificant15(b.amount) && a.paid == b.paid
+           && common::centsOf(a.amount) == common::centsOf(b.amount) && a.paid == b.paid
            && a.unit == b.unit;
 }
 
@@ -188,6 +190,7 @@ common::SaveOutcome HaulageStore::save(std::vector<HaulageLine>& entered)
         const std::map<QString, QString> versions = documents_.versionsOf(QStringList(numbers.begin(), numbers.end()));
         for (size_t i = 0; i < entered.size(); ++i) {
             entered[i].number = numbers[i];
+            entered[i].amount = lines[i].amount;
             const auto version = versions.find(numbers[i]);
             entered[i].version = version == versions.end() ? QString() : version->second;
         }

@@ -12,7 +12,8 @@
 //   保存:  save(lines): lines not saved yet (no version) draw consecutive
 //          numbers in grid order; stored lines (found through the query
 //          dialog) are updated in place by number, each with the version it
-//          was shown with;
+//          was shown with; each line comes back with its number, version
+//          and 金额 as stored;
 //   删除:  remove(number, version);
 //   查找:  loadLines(numbers) after the query dialog handed back its rows;
 //   打印:  fillVoucherTable(numbers): the stored lines.

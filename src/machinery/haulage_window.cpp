@@ -459,6 +459,7 @@ common::SaveOutcome HaulageWindow::saveDocument(const common::Answers&)
     lastSaved_.clear();
     for (int row = 0; row < int(lines.size()); ++row) {
         grid_->item(row, kColNumber)->setText(lines[size_t(row)].number);
+        grid_->item(row, kColAmount)->setText(common::plainNumber(lines[size_t(row)].amount));
         setVersion(row, lines[size_t(row)].version);
         lastSaved_ << lines[size_t(row)].number;
     }

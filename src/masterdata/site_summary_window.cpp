@@ -141,8 +141,8 @@ SiteSummaryWindow::SiteSummaryWindow(platform::Db& db, platform::Prompter& promp
     }
     common::replaceItems(cmb_[1], {SiteSummary::kBulk, SiteSummary::kSundry});
     for (int i = 0; i < 2; ++i) {
+        // A date typed here counts as one chosen in its calendar.
         txt_[i] = common::makeTextBox(QStringLiteral("Txt%1").arg(i + 1));
-        txt_[i]->setReadOnly(true);
         dtp_[i] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i + 1), txt_[i]);
         connect(dtp_[i], &QDateEdit::dateChanged, this,
                 [this, i](const QDate& day) { txt_[i]->setText(day.toString(Qt::ISODate)); });
@@ -297,12 +297,25 @@ void SiteSummaryWindow::runQuery()
         return;
     }
     SummaryConditions conditions;
+    // An empty box sets no limit on its side; a text that is no date is
+    // refused, never read as no limit.
+    QDate* const days[] = {&conditions.from, &conditions.to};
+    for (int i = 0; i < 2; ++i) {
+        const QString typed = txt_[i]->text().trimmed();
+        if (typed.isEmpty())
+            continue;
+        const std::optional<QDate> day = common::recognisedDate(typed);
+        if (!day) {
+            prompter_.tell(i == 0 ? kStartDate : kEndDate);
+            txt_[i]->setFocus();
+            return;
+        }
+        *days[i] = *day;
+    }
     conditions.site = cmb_[0]->currentText();
     conditions.category = cmb_[1]->currentText();
     conditions.subclass = cmb_[2]->currentText();
     conditions.name = cmb_[3]->currentText();
-    conditions.from = QDate::fromString(txt_[0]->text(), Qt::ISODate);
-    conditions.to = QDate::fromString(txt_[1]->text(), Qt::ISODate);
     BuildSummary(conditions);
 }
 

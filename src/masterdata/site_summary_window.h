@@ -52,6 +52,8 @@ public:
     static inline const QString kChooseCategoryFirst = QStringLiteral("如果想通过查询二级类别，请选择要查询的大类！");
     static inline const QString kNothingToPrint = QStringLiteral("列表中没有符合的打印数据，请先查询，再打印！");
     static inline const QString kBuildFailed = QStringLiteral("汇总数据出错，请稍后再试！");
+    static inline const QString kStartDate = QStringLiteral("开始日期格式不正确，正确格式应为( ####-##-##)。");
+    static inline const QString kEndDate = QStringLiteral("结束日期格式不正确，正确格式应为( ####-##-##)。");
     static inline const QString kWaitNotice =
         QStringLiteral("       系统正在查询汇总数据，请稍后。。。。。。。。。");
 

@@ -1,5 +1,6 @@
 #include "materials/owed_amounts.h"
 
+#include "common/document_lines.h"
 #include "common/names.h"
 #include "common/outcome.h"
 #include "common/rounding.h"
@@ -79,7 +80,8 @@ std::vector<common::AccountRead> supplierPayablesReads()
         {QStringLiteral("设备租赁表"), assets, bySupplierName},
         {QStringLiteral("运力明细表"), byName + QStringList{QStringLiteral("付款标志"), QStringLiteral("金额")}, byName},
         {QStringLiteral("租赁明细表"), byName + QStringList{QStringLiteral("日期"), QStringLiteral("业务类型"), QStringLiteral("总量"),
-                                                          QStringLiteral("日租金")},
+                                                          QStringLiteral("日租金"), QStringLiteral("结算标志"),
+                                                          QStringLiteral("租金截止日期")},
          byName},
     };
 }
@@ -252,7 +254,8 @@ QString keyOf(const QVariant& supplier, const QVariant& site)
 // Only effective deliveries are owed: a pending or rejected one may still
 // change or go. A quantity taken on day a and given back on day b adds
 // 总量 × 日租金 × (b − a): its "租" line runs to today, its "还" line takes
-// back the days after b. The stored 天数 and 总额 are left alone.
+// back the days after b. A line a settlement took runs from the day it
+// counted the line to instead. The stored 天数 and 总额 are left alone.
 std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const std::vector<SupplierSite>& pairs,
                                                                  const std::optional<Period>& period)
 {
@@ -298,12 +301,14 @@ std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const std::vect
     const QString linePairs = pairCondition(pairs, QStringLiteral("姓名"), lineParams);
     const QString linePeriod = periodCondition(period, lineParams);
     const platform::Rows lines =
-        db_.query(QStringLiteral("SELECT 姓名, 工地名称, 日期, 业务类型, 总量, 日租金 FROM 租赁明细表 WHERE ") + linePairs
-                      + linePeriod + QStringLiteral(" ORDER BY 行ID"),
+        db_.query(QStringLiteral("SELECT 姓名, 工地名称, 日期, 业务类型, 总量, 日租金, CASE WHEN COALESCE(结算标志, 0) <> 0 "
+                                 "THEN 租金截止日期 END FROM 租赁明细表 WHERE ")
+                      + linePairs + linePeriod + QStringLiteral(" ORDER BY 行ID"),
                   lineParams);
     std::map<QString, double> rentOfLines;
     for (int i = 0; i < lines.size(); ++i)
-        rentOfLines[keyOf(lines.at(i, 0), lines.at(i, 1))] += rentOfLine(lines.row(i).mid(2), today_);
+        rentOfLines[keyOf(lines.at(i, 0), lines.at(i, 1))] +=
+            rentOwedOnLine(lines.row(i).mid(2, 4), common::readDate(lines.at(i, 6)), today_);
     for (const SupplierSite& pair : pairs) {
         const QString key = supplierPayablesKey(pair.supplier, pair.site);
         const auto found = byKind.find(key);
@@ -352,6 +357,15 @@ double OwedCalculator::rentOfLine(const QVariantList& line, QDate today)
     const double amount = common::roundCents(line.value(2).toDouble() * line.value(3).toDouble() * days);
     const QString type = platform::textOf(line.value(1)).trimmed();
     return type == QStringLiteral("租") ? amount : type == QStringLiteral("还") ? -amount : 0;
+}
+
+double OwedCalculator::rentOwedOnLine(const QVariantList& line, QDate settledTo, QDate today)
+{
+    if (!settledTo.isValid())
+        return rentOfLine(line, today);
+    QVariantList afterSettlement = line;
+    afterSettlement[0] = settledTo;
+    return rentOfLine(afterSettlement, today);
 }
 
 double OwedCalculator::openPayments(const QString& supplier, const QString& site)

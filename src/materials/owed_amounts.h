@@ -8,7 +8,9 @@
 // what he is owed or was paid marks.
 //
 // Rent runs to `today` (the server's date, given by the caller), so a
-// result is the same on every workstation.
+// result is the same on every workstation. A rental line a supplier
+// settlement took owes only its rent after the day that settlement
+// counted it to: the rent before it is the settlement's.
 
 #include "common/accounts.h"
 #include "platform/db/db.h"
@@ -74,7 +76,7 @@ struct OwedAmounts {
     double bulk = 0;         // 材料入库表 + 大材直进直出表
     double sundry = 0;       // 零星材料入库表 + 零星材料直进直出表
     double fixedAssets = 0;  // 固定资产管理表
-    double rent = 0;         // 租赁明细表 rent to today + unpaid 设备租赁表
+    double rent = 0;         // 租赁明细表 rent to today not settled + unpaid 设备租赁表
     double haulage = 0;      // 运力明细表
     // The sum, rounded to three decimals.
     double total() const;
@@ -112,6 +114,9 @@ public:
     // What one rental line adds by `today`, to the fen: 日期, 业务类型, 总量,
     // 日租金.
     static double rentOfLine(const QVariantList& line, QDate today);
+    // What the line still owes by `today`: its rent from `settledTo`, the
+    // day a settlement counted it to, or from its date when none did.
+    static double rentOwedOnLine(const QVariantList& line, QDate settledTo, QDate today);
 
 private:
     struct SupplierSite {

@@ -5,10 +5,17 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +23,66 @@ namespace {
 
 // The file's name inside the program's own folder.
 constexpr char kScratchFile[] = "file";
+// What a writer leaves beside a file it makes by name (SQLite's journals).
+constexpr const char* kWritersLeavings[] = {"file-journal", "file-wal", "file-shm"};
+
+void removeWritersLeavings(int scratchFd)
+{
+    for (const char* leaving : kWritersLeavings)
+        if (scratchFd >= 0)
+            ::unlinkat(scratchFd, leaving, 0);
+}
+// Less room than this left on the disk after a writer gave up: the disk
+// was full (every writer's buffer is smaller).
+constexpr unsigned long long kRoomForAWrite = 1024 * 1024;
+
+FileSystemCalls& fileSystem()
+{
+    static FileSystemCalls calls;
+    return calls;
+}
+
+// A group of the user's alone: his own group, bearing his name, in which
+// no other account is named.
+bool groupIsOwnAlone(gid_t gid)
+{
+    std::vector<char> buffer(64 * 1024);
+    passwd account {};
+    passwd* user = nullptr;
+    if (::getpwuid_r(::geteuid(), &account, buffer.data(), buffer.size() / 2, &user) != 0 || !user
+        || user->pw_gid != gid)
+        return false;
+    group entry {};
+    group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buffer.data() + buffer.size() / 2, buffer.size() / 2, &found) != 0 || !found
+        || std::strcmp(found->gr_name, user->pw_name) != 0)
+        return false;
+    for (char** member = found->gr_mem; *member; ++member)
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    return true;
+}
+
+// Other accounts may put, rename or remove entries in the folder. The
+// program names files in its own folder, so a sticky bit does not make
+// one that others may write its own.
+bool othersMayWrite(const struct stat& folder)
+{
+    return (folder.st_mode & S_IWOTH) || ((folder.st_mode & S_IWGRP) && !groupIsOwnAlone(folder.st_gid));
+}
+
+// What the disk says of a writer that gave up without telling why.
+int diskTrouble(int fd)
+{
+    struct statvfs disk {};
+    if (fd < 0 || ::fstatvfs(fd, &disk) != 0)
+        return 0;
+    if (disk.f_flag & ST_RDONLY)
+        return EROFS;
+    if (static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kRoomForAWrite)
+        return ENOSPC;
+    return 0;
+}
 
 // Read, not set: umask(2) only changes the mask, and setting it back
 // leaves a moment in which another thread creates its files under the
@@ -105,11 +172,19 @@ UserFile::UserFile(const QString& path, FileAccess access, ExistingFile existing
     // The folder is the one the user chose, wherever its path leads.
     folderFd_ = retried([&] { return ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folderFd_ < 0) {
-        fail(UserFileFailure::NoFolder, QStringLiteral("文件夹“%1”不存在").arg(folder_));
+        if (errno == ENOENT || errno == ENOTDIR)
+            fail(UserFileFailure::NoFolder, QStringLiteral("文件夹“%1”不存在").arg(folder_));
+        else
+            failWith(errno);
         return;
     }
     struct stat there {};
-    if (::fstatat(folderFd_, name_.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+    const int looked = ::fstatat(folderFd_, name_.constData(), &there, AT_SYMLINK_NOFOLLOW);
+    if (looked != 0 && errno == ENAMETOOLONG) {
+        failWith(errno);
+        return;
+    }
+    if (looked == 0) {
         if (S_ISDIR(there.st_mode)) {
             fail(UserFileFailure::IsFolder, QStringLiteral("“%1”是文件夹，不是文件").arg(path));
             return;
@@ -119,7 +194,7 @@ UserFile::UserFile(const QString& path, FileAccess access, ExistingFile existing
             return;
         }
     }
-    fd_ = retried([&] { return ::openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR); });
+    fd_ = retried([&] { return fileSystem().openUnnamed(folderFd_, O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR); });
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system that makes no file without a name (a network share,
         // say): the file is named from the start, in the program's own folder.
@@ -132,18 +207,20 @@ UserFile::UserFile(const QString& path, FileAccess access, ExistingFile existing
         named_ = fd_ >= 0;
     }
     if (fd_ < 0) {
-        fail(UserFileFailure::Unwritable, QStringLiteral("无法在“%1”中写入文件").arg(folder_));
+        if (failure_ == UserFileFailure::None)
+            failWith(errno);
         return;
     }
     // Writable by its owner through its name under /proc whatever the
-    // umask took from it.
-    ::fchmod(fd_, S_IRUSR | S_IWUSR);
+    // umask took from it (a disk that keeps no modes has it so already).
+    fileSystem().changeMode(fd_, S_IRUSR | S_IWUSR);
 }
 
 UserFile::~UserFile()
 {
     if (scratchFd_ >= 0 && named_ && !placed_)
         ::unlinkat(scratchFd_, kScratchFile, 0);
+    removeWritersLeavings(scratchFd_);
     removeScratchFolder();
     if (fd_ >= 0)
         ::close(fd_);
@@ -156,6 +233,22 @@ QString UserFile::openName() const
     return QString::fromLatin1(procName(fd_));
 }
 
+QString UserFile::heldName()
+{
+    if (fd_ < 0)
+        return {};
+    if (!named_) {
+        if (!makeScratchFolder())
+            return {};
+        if (fileSystem().link(AT_FDCWD, procName(fd_).constData(), scratchFd_, kScratchFile, AT_SYMLINK_FOLLOW) != 0) {
+            failWith(errno);
+            return {};
+        }
+        named_ = true;
+    }
+    return QString::fromLatin1(procName(scratchFd_) + '/' + kScratchFile);
+}
+
 bool UserFile::write(const QByteArray& bytes)
 {
     qsizetype done = 0;
@@ -163,13 +256,18 @@ bool UserFile::write(const QByteArray& bytes)
         const ssize_t written = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            break;
+        if (written < 0)
+            return failWith(errno);
+        if (written == 0)
+            return failWith(ENOSPC);
         done += written;
     }
-    if (done == bytes.size())
-        return true;
-    return fail(UserFileFailure::Unwritable, QStringLiteral("无法写入“%1”").arg(path_));
+    return done == bytes.size() || failWith(EBADF);
+}
+
+bool UserFile::writerFailed(int error)
+{
+    return failWith(error != 0 ? error : diskTrouble(fd_));
 }
 
 bool UserFile::fail(UserFileFailure failure, const QString& problem)
@@ -179,9 +277,17 @@ bool UserFile::fail(UserFileFailure failure, const QString& problem)
     return false;
 }
 
+bool UserFile::failWith(int error)
+{
+    const bool full = error == ENOSPC || error == EDQUOT;
+    return fail(full ? UserFileFailure::DiskFull : UserFileFailure::Unwritable, writeFailureText(path_, error));
+}
+
 // A folder of the program's own in the chosen one, under a name nobody can
-// have chosen first; it is taken only when it is this account's and closed
-// to all others, so that no one else can have put anything in it.
+// have chosen first; it is taken only when it is this account's and no
+// other may write into it, so that no one else can have put anything in
+// it. One of this account's that others may write after all (a disk
+// that lets anyone write) goes again: a refusal leaves nothing behind.
 bool UserFile::makeScratchFolder()
 {
     for (int attempt = 0; attempt < 16 && scratchFd_ < 0; ++attempt) {
@@ -190,23 +296,25 @@ bool UserFile::makeScratchFolder()
         if (::mkdirat(folderFd_, scratchName_.constData(), S_IRWXU) != 0) {
             if (errno == EEXIST)
                 continue;
-            break;
+            return failWith(errno);
         }
         // Between the two steps another account can rename the new folder
         // and put its own entry under the name: that is no folder to use.
         // Ours then stays behind where it was moved, empty.
         scratchFd_ = ::openat(folderFd_, scratchName_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat own {};
-        if (scratchFd_ < 0 || ::fstat(scratchFd_, &own) != 0 || own.st_uid != ::geteuid() || (own.st_mode & 077)) {
+        const bool known = scratchFd_ >= 0 && fileSystem().statOf(scratchFd_, &own) == 0;
+        const bool mine = known && own.st_uid == ::geteuid();
+        if (!mine || othersMayWrite(own)) {
+            if (mine)
+                removeFolder(folderFd_, scratchName_, scratchFd_);
             if (scratchFd_ >= 0)
                 ::close(scratchFd_);
             scratchFd_ = -1;
             return fail(UserFileFailure::Unsafe, kUnsafeFolder.arg(folder_));
         }
     }
-    if (scratchFd_ < 0)
-        return fail(UserFileFailure::Unwritable, QStringLiteral("无法在“%1”中写入文件").arg(folder_));
-    return true;
+    return scratchFd_ >= 0 || failWith(EEXIST);
 }
 
 void UserFile::removeScratchFolder()
@@ -227,8 +335,10 @@ bool UserFile::nameIsThisFile() const
 }
 
 // Gives the file the chosen name: a file refused there is linked (which
-// never replaces), a replaced one renamed from the program's folder (which
-// replaces whatever bore the name, a link too, never what it led to).
+// never replaces), or on a disk without second names for a file (FAT)
+// renamed so that it never replaces; a replaced one is renamed from the
+// program's folder (which replaces whatever bore the name, a link too,
+// never what it led to).
 bool UserFile::place()
 {
     const auto cannotWrite = [&] {
@@ -236,20 +346,22 @@ bool UserFile::place()
             return fail(UserFileFailure::IsFolder, QStringLiteral("“%1”是文件夹，不是文件").arg(path_));
         if (errno == EEXIST)
             return fail(UserFileFailure::Exists, QStringLiteral("文件已经存在：%1").arg(path_));
-        return fail(UserFileFailure::Unwritable, QStringLiteral("无法写入“%1”").arg(path_));
+        return failWith(errno);
     };
     if (existing_ == ExistingFile::Refuse) {
-        const int linked = named_ ? ::linkat(scratchFd_, kScratchFile, folderFd_, name_.constData(), 0)
-                                  : ::linkat(AT_FDCWD, procName(fd_).constData(), folderFd_, name_.constData(),
-                                             AT_SYMLINK_FOLLOW);
-        if (linked != 0)
-            return cannotWrite();
-        return true;
+        int linked = named_ ? fileSystem().link(scratchFd_, kScratchFile, folderFd_, name_.constData(), 0)
+                            : fileSystem().link(AT_FDCWD, procName(fd_).constData(), folderFd_, name_.constData(),
+                                                AT_SYMLINK_FOLLOW);
+        if (linked != 0 && named_ && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)) {
+            linked = ::renameat2(scratchFd_, kScratchFile, folderFd_, name_.constData(), RENAME_NOREPLACE);
+            named_ = linked != 0;
+        }
+        return linked == 0 || cannotWrite();
     }
     if (!named_) {
         if (!makeScratchFolder())
             return false;
-        if (::linkat(AT_FDCWD, procName(fd_).constData(), scratchFd_, kScratchFile, AT_SYMLINK_FOLLOW) != 0)
+        if (fileSystem().link(AT_FDCWD, procName(fd_).constData(), scratchFd_, kScratchFile, AT_SYMLINK_FOLLOW) != 0)
             return cannotWrite();
         named_ = true;
     }
@@ -259,13 +371,30 @@ bool UserFile::place()
     return true;
 }
 
+// A disk that keeps no modes refuses the change or ignores it: the file is
+// written with the disk's own, and one meant for its owner alone says that
+// others may read it.
+void UserFile::giveMode()
+{
+    const mode_t mode = access_ == FileAccess::User ? (0666 & ~currentUmask()) : (S_IRUSR | S_IWUSR);
+    fileSystem().changeMode(fd_, mode);
+    struct stat given {};
+    if (access_ == FileAccess::OwnerOnly && fileSystem().statOf(fd_, &given) == 0 && (given.st_mode & 077))
+        notice_ = QStringLiteral("“%1”已写入，但它所在的磁盘不能设定文件的访问权限，能读取这个磁盘的人都能读取这个文件，"
+                                 "请妥善保管这个磁盘！")
+                      .arg(path_);
+}
+
 bool UserFile::commit()
 {
     if (fd_ < 0 || placed_)
         return placed_ && failure_ == UserFileFailure::None;
-    const mode_t mode = access_ == FileAccess::User ? (0666 & ~currentUmask()) : (S_IRUSR | S_IWUSR);
-    if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
-        return fail(UserFileFailure::Unwritable, QStringLiteral("无法写入“%1”").arg(path_));
+    giveMode();
+    // A file system that keeps nothing to sync says so; a share tells a
+    // write it could not make here.
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOSYS)
+        return failWith(errno);
+    removeWritersLeavings(scratchFd_);
     const bool put = place();
     // A file linked into place keeps its scratch name too; one that could
     // not be placed goes.
@@ -282,6 +411,36 @@ bool UserFile::commit()
     if (!nameIsThisFile())
         return fail(UserFileFailure::Unsafe, kUnsafeFolder.arg(folder_));
     return true;
+}
+
+QString writeFailureText(const QString& path, int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘已满，无法写入“%1”，请腾出磁盘空间或另选一个磁盘！").arg(path);
+    case EFBIG:
+        return QStringLiteral("文件太大，所选磁盘存不下“%1”，请另选一个磁盘！").arg(path);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入权限，无法写入“%1”，请另选一个可以写入的文件夹！").arg(path);
+    case EROFS:
+        return QStringLiteral("磁盘是只读的，无法写入“%1”，请另选一个磁盘！").arg(path);
+    case ENAMETOOLONG:
+        return QStringLiteral("路径太长，无法写入“%1”，请选一个路径较短的文件夹或较短的文件名！").arg(path);
+    default:
+        return QStringLiteral("无法写入“%1”").arg(path);
+    }
+}
+
+int openUnnamedFile(int folder, int flags, mode_t mode)
+{
+    return ::openat(folder, ".", O_TMPFILE | flags, mode);
+}
+
+void setFileSystemCalls(const FileSystemCalls& calls)
+{
+    fileSystem() = calls;
 }
 
 bool writeUserFile(const QString& path, const QByteArray& bytes, FileAccess access, ExistingFile existing,

@@ -190,13 +190,11 @@ public:
     }
 
     // Writes the file; the workbook is gone afterwards whatever the result.
-    QString close()
+    bool close()
     {
         const lxw_error result = workbook_close(workbook_);
         workbook_ = nullptr;
-        if (result != LXW_NO_ERROR)
-            return QString::fromUtf8(lxw_strerror(result));
-        return {};
+        return result == LXW_NO_ERROR;
     }
 
 private:
@@ -1284,8 +1282,12 @@ bool writeThroughUserFile(const QString& path, Holding holding, QString* error,
         // the open file itself.
         WorkbookWriter writer(file.openName(), holding);
         problem = writer.opened() ? fill(writer) : QStringLiteral("无法创建工作簿");
-        if (problem.isEmpty())
-            problem = writer.close();
+        // The library's own words for a file it could not write tell the
+        // user nothing: the disk says why.
+        if (problem.isEmpty() && !writer.close()) {
+            file.writerFailed();
+            problem = file.problem();
+        }
     }
     if (problem.isEmpty() && !file.commit())
         problem = file.problem();

@@ -106,6 +106,7 @@ QWidget* PurchaseContractPaymentWindow::buildEntryPanel()
 
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(labSh_);
+    common::keepPlaceWhenHidden(*labSh_);
     layout->addLayout(grid);
     layout->addWidget(review);
     for (const char* note : {"注：1.当添加一个供应商付款时，支取金额将自动显示该供应商可付款的金额。",
@@ -309,7 +310,8 @@ void PurchaseContractPaymentWindow::declareFields()
                        {F::kAmount, txtFk_[2]},    {F::kRemark, txtFk_[7]}, {F::kDate, dtpFk_},
                        {F::kBank, txtFk_[4]},      {F::kAccount, txtFk_[5]}};
     amountBox_ = txtFk_[2];
-    common::declareFigure(*amountBox_, {QStringLiteral("付款金额"), F::kAmount, false, SupplierPaymentStore::kAmountNotPositive});
+    common::declareFigure(*amountBox_,
+                          {QStringLiteral("付款金额"), F::kAmount, false, SupplierPaymentStore::kAmountNotPositive, true});
     settlementBox_ = txtFk_[1];
 }
 

@@ -165,7 +165,8 @@ std::vector<QVariantList> reviewedSettlementRows(platform::Db& db, const QString
     result.reserve(size_t(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const QVariant amount = rows.at(r, int(read.size()) - 1);
-        const QString capitals = common::chineseCapitals(common::fieldText(amount).trimmed()).text + QStringLiteral("元整");
+        const QString capitals =
+            amount.isNull() ? QStringLiteral("元整") : common::storedAmountInCapitals(amount.toDouble());
         QVariantList values;
         int at = 0;
         for (const QString& column : columns)

@@ -19,6 +19,8 @@
 #include <QPair>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <QSet>
 
 namespace rentals {
@@ -209,6 +211,89 @@ void giveBackAtTheRentTakenIn(Db& db, RentalNote& n, const QDate& day)
             line.dailyRent = rents.value({line.name, line.spec}, 0.0);
 }
 
+// A material of a lessor at a site: whose quantity out the rent counts.
+struct OutKey {
+    QString lessor, site, name, spec;
+    bool operator<(const OutKey& other) const
+    {
+        return std::tie(lessor, site, name, spec) < std::tie(other.lessor, other.site, other.name, other.spec);
+    }
+};
+
+OutKey outKeyOf(const Rows& rows, int i)
+{
+    auto text = [&](const char* column) { return textOf(rows.value(i, QString::fromUtf8(column))).trimmed(); };
+    return {text("姓名"), text("工地名称"), text("品名"), text("规格")};
+}
+
+// The materials a write touched, stored lines and new ones, each with its
+// 1-based line in the note written (0: none there).
+std::map<OutKey, int> touchedMaterials(const Rows& stored, const RentalNote* written)
+{
+    std::map<OutKey, int> touched;
+    for (int i = 0; i < stored.size(); ++i)
+        touched.try_emplace(outKeyOf(stored, i), 0);
+    if (written)
+        for (size_t i = 0; i < written->lines.size(); ++i)
+            touched[{written->lessor, written->site, written->lines[i].name, written->lines[i].spec}] = int(i) + 1;
+    return touched;
+}
+
+// Only a 租 line gone or a 还 line written can leave less out than before.
+bool mayLeaveLessOut(const Rows& stored, const RentalNote* written)
+{
+    for (int i = 0; i < stored.size(); ++i)
+        if (textOf(stored.value(i, QStringLiteral("业务类型"))).trimmed() == kRentIn)
+            return true;
+    return written && written->kind == kGiveBack;
+}
+
+// The touched materials' lines in date order, taken in before given back on
+// one day: what is out may never fall below nothing. Under a lock per
+// lessor and site that every write of notes takes, so two notes written at
+// once (a return and the delete of what it returns) are checked one after
+// the other. One lock, one read.
+void refuseGivingBackMoreThanOut(Db& db, const Rows& stored, const RentalNote* written)
+{
+    if (!mayLeaveLessOut(stored, written))
+        return;
+    const std::map<OutKey, int> touched = touchedMaterials(stored, written);
+    if (touched.empty())
+        return;
+    QStringList pairs;
+    QStringList terms;
+    QVariantList params{kRentIn, kGiveBack};
+    for (const auto& [key, line] : touched)
+        if (const QString pair = key.lessor + u'|' + key.site; !pairs.contains(pair)) {
+            pairs << pair;
+            terms << QStringLiteral("(姓名 = ? AND 工地名称 = ?)");
+            params << key.lessor << key.site;
+        }
+    pairs.sort();
+    db.lockDocuments(QStringLiteral("租赁未还数量"), pairs);
+    const Rows lines = db.query(QStringLiteral("SELECT 姓名, 工地名称, 品名, 规格, 日期, 业务类型, 总量 FROM 租赁明细表 "
+                                               "WHERE 业务类型 IN (?, ?) AND (%1) "
+                                               "ORDER BY 日期, CASE WHEN 业务类型 = ? THEN 0 ELSE 1 END, 行ID")
+                                    .arg(terms.join(QStringLiteral(" OR "))),
+                                params << kRentIn);
+    std::map<OutKey, double> out;
+    for (int i = 0; i < lines.size(); ++i) {
+        const OutKey key = outKeyOf(lines, i);
+        const auto line = touched.find(key);
+        if (line == touched.end())
+            continue;
+        double& left = out[key];
+        const double quantity = lines.at(i, 6).toDouble();
+        const bool givenBack = textOf(lines.at(i, 5)).trimmed() == kGiveBack;
+        if (givenBack && qRound64(quantity * 1000) > qRound64(left * 1000))
+            throw Refused(Refusal{RentalNoteStore::kMoreThanOut.arg(key.name, key.spec,
+                                                                    common::readDate(lines.at(i, 4)).toString(Qt::ISODate),
+                                                                    common::plainNumber(quantity), common::plainNumber(left)),
+                                  QStringLiteral("lines"), line->second, true});
+        left = common::roundSignificant15(givenBack ? left - quantity : left + quantity);
+    }
+}
+
 } // namespace
 
 std::optional<double> proposedTotal(const QString& unit, const QString& spec, const QString& count)
@@ -290,18 +375,20 @@ common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const commo
         const std::vector<common::StockLine> before = storedStock(stored.rows);
         refuseLostStockRows(db_, before);
         giveBackAtTheRentTakenIn(db_, n, date);
-        common::StockPostingResult posting;
-        try {
-            posting = common::repostStockLines(db_, before, stockLines(n.kind, n.lines), stockAnswers);
-        } catch (const Refused& e) {
-            throw Refused(Refusal{e.text(), QStringLiteral("lines"), 0, true, kStockFailed});
-        }
         std::vector<QVariantList> rows;
         for (const RentalLine& line : n.lines)
             rows.push_back({stored.number, n.site, common::dateValue(date), n.kind, n.lessor, line.subclass, line.name,
                             line.spec, line.unit, line.count, line.total, line.dailyRent, stored.maker, n.remark,
                             n.handler, line.storeName});
         common::insertRows(db_, QStringLiteral("租赁明细表"), kNoteColumns.split(QStringLiteral(", ")), rows);
+        // Before any question about stock rows: a return refused here needs none.
+        refuseGivingBackMoreThanOut(db_, stored.rows, &n);
+        common::StockPostingResult posting;
+        try {
+            posting = common::repostStockLines(db_, before, stockLines(n.kind, n.lines), stockAnswers);
+        } catch (const Refused& e) {
+            throw Refused(Refusal{e.text(), QStringLiteral("lines"), 0, true, kStockFailed});
+        }
         return common::SaveOutcome::done(stored.number, 0, posting.notices);
     });
 }
@@ -315,6 +402,7 @@ common::WriteOutcome RentalNoteStore::remove(const QString& number, const QStrin
         materials::markSupplierPayables(db_, stored.rows, QStringLiteral("姓名"));
         const std::vector<common::StockLine> before = storedStock(stored.rows);
         refuseLostStockRows(db_, before);
+        refuseGivingBackMoreThanOut(db_, stored.rows, nullptr);
         const QStringList notices = common::reverseStockLines(db_, before).notices;
         return notices;
     });

@@ -15,6 +15,9 @@
 // Every write re-checks under the note's lock what the window offered: only
 // the maker or the superuser changes or deletes a note, nobody a note with a
 // settled line, and nobody a note changed or deleted since it was shown.
+// No write leaves a material given back to a lessor at a site beyond what
+// was taken in from him there by that day: rent counts what is out, and
+// what never was out would be rent below nothing, falling day by day.
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
@@ -83,6 +86,9 @@ public:
     static inline const QString kNoStore = QStringLiteral("第%1行库房名称不能为空！");
     static inline const QString kNoTotal = QStringLiteral("第%1行总量必须大于0！");
     static inline const QString kNoLessor = QStringLiteral("请选择供应商！");
+    // %1 品名, %2 规格, %3 the day, %4 what is given back then, %5 what was out.
+    static inline const QString kMoreThanOut =
+        QStringLiteral("%1 %2：%3还回%4，超过了在本工地向该租赁商租用未还的数量%5，请核实！");
 
     // The number 添加 shows; reserves nothing. Throws DbError.
     QString previewNumber();

@@ -303,8 +303,11 @@ void PaymentWindowBase::showStored(const QString& number)
         return;
     const std::optional<ShownPayment> shown =
         common::readOr([&] { return store_.shown(number); }, std::optional<ShownPayment>());
+    // Unread, the payment typed here is no new one all the same: the form
+    // empties, and the payment is found in the list.
     if (!shown) {
         prompter_.tell(common::kReadFailed);
+        resetEntry();
         return;
     }
     listRow_ = -1;
@@ -412,6 +415,7 @@ std::optional<common::SaveOutcome> PaymentWindowBase::savePanel()
         return std::nullopt;
     }
     txtFk_[0]->setText(outcome.number);
+    common::showMoneyAsStored(*this);
     return outcome;
 }
 
@@ -489,10 +493,8 @@ void PaymentWindowBase::focusField(const QString& field)
 
 bool PaymentWindowBase::removeShownPayment()
 {
-    const common::WriteOutcome outcome = store_.removePayment(txtFk_[0]->text(), shownVersion_);
-    if (!outcome.ok)
-        common::tellRefusal(prompter_, outcome.refusal);
-    return outcome.ok;
+    const QString number = txtFk_[0]->text();
+    return common::runDelete(*this, prompter_, number, {}, [&] { return store_.removePayment(number, shownVersion_); }).ok;
 }
 
 } // namespace suppliers

@@ -45,6 +45,9 @@ QGridLayout* settlementAmountGrid(const SettlementFields& fields, const std::arr
     }
     amounts->addWidget(details[1], 1, 2);
     amounts->addWidget(details[0], 2, 2);
+    amounts->addWidget(new QLabel(QStringLiteral("租金计至")), 5, 0);
+    amounts->addWidget(fields.rentTo, 5, 1);
+    fields.rentTo->setReadOnly(true);
     return amounts;
 }
 
@@ -72,12 +75,14 @@ void showSettlementFigures(const SettlementFields& fields, const SettlementFigur
     fields.texts[1]->setText(common::plainNumber(figures.paid));
     fields.texts[2]->setText(common::plainNumber(figures.difference()));
     fields.texts[3]->setText(fields.texts[2]->text());
+    fields.rentTo->setText(figures.rentTo.toString(Qt::ISODate));
 }
 
 void clearSettlementFigures(const SettlementFields& fields)
 {
     for (int i = 0; i < 4; ++i)
         fields.texts[size_t(i)]->clear();
+    fields.rentTo->clear();
 }
 
 void showListedSettlement(const SettlementFields& fields, const ListedSettlement& row)
@@ -98,6 +103,7 @@ void showListedSettlement(const SettlementFields& fields, const ListedSettlement
     fields.account->setText(row.cell(C::Account));
     fields.texts[4]->setText(row.cell(C::Remark));
     fields.texts[5]->setText(row.cell(C::Maker));
+    fields.rentTo->setText(row.rentTo.toString(Qt::ISODate));
     const QDate settledOn = QDate::fromString(row.cell(C::SettledOn).left(10), Qt::ISODate);
     if (settledOn.isValid())
         fields.settledOn->setDate(settledOn);
@@ -131,7 +137,7 @@ void clearSettlementFields(const SettlementFields& fields)
         fields.combos[size_t(i)]->setEditText(QString());
     for (QLineEdit* field : fields.texts)
         field->clear();
-    for (QLineEdit* field : {fields.number, fields.bank, fields.account, fields.period[0], fields.period[1]})
+    for (QLineEdit* field : {fields.number, fields.bank, fields.account, fields.period[0], fields.period[1], fields.rentTo})
         field->clear();
 }
 

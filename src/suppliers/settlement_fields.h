@@ -33,11 +33,12 @@ struct SettlementFields {
     QLineEdit* bank = nullptr;            // TxtBank
     QLineEdit* account = nullptr;         // TxtBankNo
     QDateEdit* settledOn = nullptr;       // DTPJS
+    QLineEdit* rentTo = nullptr;          // the day the rent in the figures is counted to, read only
 };
 
-// 项目名称 / 金额（合计） / 其它操作 over the four amounts; the 打印明细
-// buttons stand beside the owed amount (details[1]) and the paid one
-// (details[0]).
+// 项目名称 / 金额（合计） / 其它操作 over the four amounts, and the day
+// the rent among them is counted to; the 打印明细 buttons stand beside the
+// owed amount (details[1]) and the paid one (details[0]).
 QGridLayout* settlementAmountGrid(const SettlementFields& fields, const std::array<QPushButton*, 2>& details);
 
 // 付款标志 down to 结算日期, the bank picked through pickBank.

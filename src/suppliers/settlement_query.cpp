@@ -1,5 +1,6 @@
 #include "suppliers/settlement_query.h"
 
+#include "common/document_lines.h"
 #include "common/flat_document.h"
 #include "common/names.h"
 #include "common/number_format.h"
@@ -69,6 +70,7 @@ std::vector<ListedSettlement> listSettlements(platform::Db& db, const common::Se
         for (int c = C::Number; c < C::Count; ++c)
             s.cells << common::fieldText(rows.value(r, headers.at(c)));
         s.version = common::documentVersion(platform::Rows(rows.columns(), {rows.row(r)}));
+        s.rentTo = common::readDate(rows.value(r, QStringLiteral("租金截止日期")));
         listed.push_back(std::move(s));
     }
     return listed;

@@ -41,6 +41,7 @@ struct SettlementFilter {
 struct ListedSettlement {
     QStringList cells;   // settlement_cell::Count cells; cells[0] empty
     QString version;
+    QDate rentTo;        // 租金截止日期, not a column of the list
     QString cell(int column) const { return cells.value(column).trimmed(); }
     double number(int column) const;
 };

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace suppliers {
@@ -79,8 +80,12 @@ QWidget* SupplierSettlementWindow::buildFields()
                                                          QStringLiteral("汇票"), QStringLiteral("网银")});
     cmbJs_[3] = editableCombo(QStringLiteral("CmbJS3"));
     cmbJs_[4] = editableCombo(QStringLiteral("CmbJS4"), {QStringLiteral("已付"), QStringLiteral("未付")});
-    connect(cmbJs_[2], &QComboBox::activated, this, [this](int) { paymentWayChosen(); });
-    connect(cmbJs_[4], &QComboBox::activated, this, [this](int) { paymentFlagChosen(); });
+    for (int i : {2, 4})
+        connect(cmbJs_[size_t(i)], &QComboBox::activated, this, [this](int) { paymentFieldsFollowChoice(); });
+    periodFigures_ = new QTimer(this);
+    periodFigures_->setSingleShot(true);
+    periodFigures_->setInterval(300);
+    connect(periodFigures_, &QTimer::timeout, this, [this] { periodFiguresDue(); });
     for (int i = 0; i < 6; ++i) {
         txtJs_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtJS%1").arg(i));
         txtJs_[size_t(i)]->installEventFilter(this);
@@ -89,14 +94,17 @@ QWidget* SupplierSettlementWindow::buildFields()
     txtBh_ = common::makeTextBox(QStringLiteral("TxtBh"));
     bank_ = common::makeTextBox(QStringLiteral("TxtBank"));
     bankNo_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
+    rentTo_ = common::makeTextBox(QStringLiteral("TxtRentTo"));
     dtpjs_ = common::makeDatePicker(QStringLiteral("DTPJS"));
     for (int i = 0; i < 2; ++i) {
         txtRq_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
         txtRq_[size_t(i)]->hide();   // the period as the save reads it, behind its picker
         dtpsj_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTPSJ%1").arg(i), txtRq_[size_t(i)]);
         dtpsj_[size_t(i)]->installEventFilter(this);
-        connect(dtpsj_[size_t(i)], &QDateEdit::dateChanged, this,
-                [this, i](const QDate& date) { txtRq_[size_t(i)]->setText(date.toString(Qt::ISODate)); });
+        connect(dtpsj_[size_t(i)], &QDateEdit::dateChanged, this, [this, i](const QDate& date) {
+            txtRq_[size_t(i)]->setText(date.toString(Qt::ISODate));
+            periodTyped();
+        });
     }
     auto* pickSupplier = common::makeButton(QStringLiteral("CmdGys2"), QStringLiteral("..."));
     connect(pickSupplier, &QPushButton::clicked, this, [this] {
@@ -207,6 +215,26 @@ void SupplierSettlementWindow::periodLeft(int index)
         refocusing_ = false;
         return;
     }
+    periodFigures_->stop();
+    computeAmounts();
+}
+
+// A date typed section by section passes through days nobody meant: the
+// figures wait for the pause after the last key.
+void SupplierSettlementWindow::periodTyped()
+{
+    periodFigures_->start();
+}
+
+// Quietly: while the supplier or the site is still to be given, or a date
+// is blank, there is nothing to read yet and nothing to tell.
+void SupplierSettlementWindow::periodFiguresDue()
+{
+    const Period period = shownPeriod(fields());
+    if (cmbJs_[1]->currentText().trimmed().isEmpty() || cmbJs_[3]->currentText().trimmed().isEmpty()
+        || !period.start.isValid() || !period.end.isValid() || common::isBlankDate(*dtpsj_[0])
+        || common::isBlankDate(*dtpsj_[1]))
+        return;
     computeAmounts();
 }
 
@@ -228,20 +256,15 @@ void SupplierSettlementWindow::computeAmounts()
     shownOpenRows_ = figures.openRows;
 }
 
-// Once switched off, the payment fields stay off while the window is open.
-void SupplierSettlementWindow::paymentWayChosen()
+// A settlement left unpaid takes no payment way or bank; one paid in cash
+// takes no bank. Choosing "已付" again, or another way, gives them back.
+void SupplierSettlementWindow::paymentFieldsFollowChoice()
 {
-    if (cmbJs_[4]->currentText() == QStringLiteral("已付") && cmbJs_[2]->currentText() == QStringLiteral("现金"))
-        for (QWidget* w : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(bankNo_), static_cast<QWidget*>(pickBank_)})
-            w->setEnabled(false);
-}
-
-void SupplierSettlementWindow::paymentFlagChosen()
-{
-    if (cmbJs_[4]->currentText() == QStringLiteral("未付"))
-        for (QWidget* w : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(bankNo_),
-                           static_cast<QWidget*>(pickBank_), static_cast<QWidget*>(cmbJs_[2])})
-            w->setEnabled(false);
+    const bool paid = cmbJs_[4]->currentText() != QStringLiteral("未付");
+    const bool bank = paid && cmbJs_[2]->currentText() != QStringLiteral("现金");
+    cmbJs_[2]->setEnabled(paid);
+    for (QWidget* w : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(bankNo_), static_cast<QWidget*>(pickBank_)})
+        w->setEnabled(bank);
 }
 
 void SupplierSettlementWindow::command(const QString& caption)
@@ -262,7 +285,7 @@ void SupplierSettlementWindow::command(const QString& caption)
 
 SettlementFields SupplierSettlementWindow::fields() const
 {
-    return {cmbJs_, txtJs_, txtRq_, txtBh_, bank_, bankNo_, dtpjs_};
+    return {cmbJs_, txtJs_, txtRq_, txtBh_, bank_, bankNo_, dtpjs_, rentTo_};
 }
 
 SupplierSettlement SupplierSettlementWindow::settlementShown() const
@@ -285,6 +308,11 @@ void SupplierSettlementWindow::focusField(const QString& field)
 
 void SupplierSettlementWindow::settle()
 {
+    // Dates typed a moment ago are the period settled: their figures first.
+    if (periodFigures_->isActive()) {
+        periodFigures_->stop();
+        periodFiguresDue();
+    }
     SupplierSettlementStore store(db_, session_);
     SupplierSettlement s = settlementShown();
     SettleSteps steps;
@@ -347,12 +375,17 @@ void SupplierSettlementWindow::printDetail(int which)
 }
 
 // The period read by the figures, the prints and the save is the one its
-// pickers show, from the start.
+// pickers show, from the start: emptying its boxes would blank the pickers,
+// so they keep their days (today where one was blank).
 void SupplierSettlementWindow::clearWindow()
 {
+    std::array<QDate, 2> shown;
+    for (int i = 0; i < 2; ++i)
+        shown[size_t(i)] = common::isBlankDate(*dtpsj_[size_t(i)]) ? db_.serverToday() : dtpsj_[size_t(i)]->date();
     clearSettlementFields(fields());
     for (int i = 0; i < 2; ++i)
-        txtRq_[size_t(i)]->setText(dtpsj_[size_t(i)]->date().toString(Qt::ISODate));
+        txtRq_[size_t(i)]->setText(shown[size_t(i)].toString(Qt::ISODate));
+    periodFigures_->stop();
     clearReview();
     common::markEntryUnchanged(*this);
 }

@@ -17,6 +17,7 @@ class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolBar;
 
 namespace platform {
@@ -62,8 +63,9 @@ private:
     void pickSite();
     void periodLeft(int index);
     void computeAmounts();
-    void paymentFlagChosen();
-    void paymentWayChosen();
+    void periodTyped();
+    void periodFiguresDue();
+    void paymentFieldsFollowChoice();
     SettlementFields fields() const;
     SupplierSettlement settlementShown() const;
     void settle();
@@ -81,7 +83,10 @@ private:
     QLineEdit* txtBh_ = nullptr;
     QLineEdit* bank_ = nullptr;
     QLineEdit* bankNo_ = nullptr;
+    QLineEdit* rentTo_ = nullptr;
     QPushButton* pickBank_ = nullptr;
+    // A period typed or picked reads the figures once the user pauses.
+    QTimer* periodFigures_ = nullptr;
 };
 
 } // namespace suppliers

@@ -503,7 +503,7 @@ QWidget* SupplierWindow::buildPaymentPage()
     txtFk_[6]->setMaxLength(150);
     txtFk_[7]->setReadOnly(true);
     txtFk_[1]->installEventFilter(this);
-    common::declareFigure(*txtFk_[1], {QStringLiteral("支取金额"), payment_field::kAmount});
+    common::declareFigure(*txtFk_[1], {QStringLiteral("支取金额"), payment_field::kAmount, false, {}, true});
     txtFk_[2]->installEventFilter(this);
     paymentDate_ = common::makeDatePicker(QStringLiteral("DTPFK"));
     settledLabel_ = new QLabel;
@@ -787,6 +787,8 @@ void SupplierWindow::savePayment()
         return;
     }
     txtFk_[0]->setText(outcome.number);
+    common::showMoneyAsStored(*this);
+    txtFk_[2]->setText(common::storedAmountInCapitals(common::typedFigure(txtFk_[1]->text())));
     if (outcome.level != 0) {
         prompter_.tell(SupplierPaymentWindow::kPrintAfterReview);
     } else if (prompter_.confirm(kPrintPayment) && links_.printVoucher) {
@@ -848,6 +850,7 @@ QWidget* SupplierWindow::buildSettlementPage()
     bankAccount_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
     bank_->setReadOnly(true);
     bankAccount_->setReadOnly(true);
+    rentTo_ = common::makeTextBox(QStringLiteral("TxtRentTo"));
     settledOn_ = common::makeDatePicker(QStringLiteral("DTPJS"));
     for (int i = 0; i < 2; ++i) {
         period_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
@@ -994,7 +997,7 @@ void SupplierWindow::querySettlement()
 
 SettlementFields SupplierWindow::settlementFields() const
 {
-    return {cmbJs_, txtJs_, period_, settlementNumber_, bank_, bankAccount_, settledOn_};
+    return {cmbJs_, txtJs_, period_, settlementNumber_, bank_, bankAccount_, settledOn_, rentTo_};
 }
 
 SupplierSettlement SupplierWindow::settlementOnPage() const

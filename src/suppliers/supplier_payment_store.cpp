@@ -1,5 +1,6 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/find_conditions.h"
@@ -273,7 +274,7 @@ std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p, PaymentBo
     if (auto problem = common::missingBankProblem(p.way, true, p.bank, p.account, PF::kBank, PF::kAccount))
         return problem;
     using common::TextField;
-    return common::firstTextProblem({TextField{p.capitals, "大写", 80, "capitals"},
+    return common::firstTextProblem({TextField{common::storedAmountInCapitals(amountOf(p)), "大写", 80, "capitals"},
                                      TextField{p.bank, "银行", 50, "bank"},
                                      TextField{p.account, "银行帐号", 50, "account"},
                                      TextField{p.bill, "票据号码", 50, "bill"}});
@@ -686,7 +687,7 @@ void SupplierPaymentStore::insertWindowPayment(const SupplierPayment& p, const Q
     db_.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, "
                             "备注, 付款类别, 工地名称, 结算编号, 结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别, 供应商类别, "
                             "合同编号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {p.number, p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), p.capitals.trimmed(),
+             {p.number, p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), common::storedAmountInCapitals(amountOf(p)),
               p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed(), p.paymentClass.trimmed(),
               p.site.trimmed(), settlement ? QVariant(p.settlement.trimmed()) : QVariant(QMetaType(QMetaType::QString)),
               settledFlag, maker, waiting, waiting, columns.effective, columns.level, p.kind.trimmed(), contract});
@@ -699,7 +700,7 @@ void SupplierPaymentStore::updateWindowPayment(const SupplierPayment& p, int lev
     const review::ReviewColumns columns = review::ReviewService::columnsAtSave(paymentKind(book_), level);
     const QVariant waiting = columns.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     QString reviewSet = columns.level > 0 ? QStringLiteral("审核状态 = ?, 审核状态2 = ?, ") : QString();
-    QVariantList values{p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), p.capitals.trimmed(),
+    QVariantList values{p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), common::storedAmountInCapitals(amountOf(p)),
                         p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed()};
     if (columns.level > 0)
         values << waiting << waiting;

@@ -67,7 +67,7 @@ struct SupplierPayment {
     QString supplier;      // 姓名
     QString way;           // 类别: 现金, 支票, 汇票, 网银
     QString amount;        // 支取金额, as typed
-    QString capitals;      // 大写
+    QString capitals;      // 大写; shown only: the save writes the stored amount's
     QString bank;          // 银行
     QString account;       // 银行帐号
     QString bill;          // 票据号码

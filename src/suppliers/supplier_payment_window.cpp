@@ -113,11 +113,8 @@ QWidget* SupplierPaymentWindow::buildEntryPanel()
     // The stamp and the step buttons come and go; their row keeps its
     // height, else every field below moves up a row once all are hidden.
     for (QWidget* comesAndGoes : {static_cast<QWidget*>(labSh_), static_cast<QWidget*>(previous_),
-                                  static_cast<QWidget*>(next_)}) {
-        QSizePolicy policy = comesAndGoes->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        comesAndGoes->setSizePolicy(policy);
-    }
+                                  static_cast<QWidget*>(next_)})
+        common::keepPlaceWhenHidden(*comesAndGoes);
     auto* layout = new QVBoxLayout(panel);
     layout->addLayout(buttons);
     layout->addLayout(grid);
@@ -224,7 +221,7 @@ void SupplierPaymentWindow::declareFields()
                        {F::kAmount, txtFk_[1]},   {F::kRemark, txtFk_[6]}, {F::kDate, dtpFk_},
                        {F::kSettlement, cmdJsbh_}, {F::kBank, txtFk_[3]},   {F::kAccount, txtFk_[4]}};
     amountBox_ = txtFk_[1];
-    common::declareFigure(*amountBox_, {QStringLiteral("支取金额"), F::kAmount});
+    common::declareFigure(*amountBox_, {QStringLiteral("支取金额"), F::kAmount, false, {}, true});
     settlementBox_ = txtFk_[7];
 }
 

@@ -55,7 +55,8 @@ const MarkedTable kMarkedTables[] = {
      MarkedTable::Owed},
     {"设备租赁表", "供应商名称", "行ID", MarkedTable::TextFlag, "银行账号", true, "付款标志 = '未付'", nullptr, false,
      MarkedTable::Owed},
-    {"租赁明细表", "姓名", "行ID", MarkedTable::NoFlag, "", true, "1 = 1", nullptr, false, MarkedTable::Rent},
+    {"租赁明细表", "姓名", "行ID", MarkedTable::NoFlag, "", true, "COALESCE(结算标志, 0) = 0", nullptr, false,
+     MarkedTable::Rent},
     {"供应商帐目明细", "姓名", "行ID", MarkedTable::NoFlag, "", false, "COALESCE(结算标志, 0) = 0", "供应商付款", true,
      MarkedTable::Paid},
 };
@@ -209,10 +210,18 @@ bool SupplierSettlementStore::namedByPayment(const QString& number)
 
 SettlementFigures SupplierSettlementStore::figures(const QString& supplier, const QString& site, const Period& period)
 {
+    const QDate rentDay = db_.serverToday();
     const std::vector<OpenRows> open = openRows(supplier, site, period, false);
-    SettlementFigures f = amountsOf(open);
-    f.openRows = openRowsVersion(open);
+    SettlementFigures f = amountsOf(open, rentDay);
+    f.openRows = shownRowsKey(open, rentDay);
     return f;
+}
+
+// The rows and the day their rent is counted to: figures shown yesterday
+// are not what a settle today would take.
+QString SupplierSettlementStore::shownRowsKey(const std::vector<OpenRows>& open, QDate rentDay) const
+{
+    return openRowsVersion(open) + QLatin1Char('@') + rentDay.toString(Qt::ISODate);
 }
 
 // The rows a settle of the supplier at the site over the period marks, read
@@ -278,12 +287,18 @@ QString SupplierSettlementStore::openRowsVersion(const std::vector<OpenRows>& op
     return common::documentVersion(platform::Rows(QStringList{QStringLiteral("表名")}, std::move(all)));
 }
 
-// The settlement's figures from the rows it marks: what they owe (rent
-// to the server's today) and what the open payments among them paid.
 SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>& open)
 {
-    const QDate today = db_.serverToday();
+    return amountsOf(open, db_.serverToday());
+}
+
+// The settlement's figures from the rows it marks: what they owe (each
+// rental line's rent to `rentDay`, none of it counted before: the rows
+// are open) and what the open payments among them paid.
+SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>& open, QDate rentDay)
+{
     double owed = 0;
+    bool rent = false;
     double paid = 0;
     for (const OpenRows& o : open) {
         for (int i = 0; i < o.rows.size(); ++i) {
@@ -293,7 +308,8 @@ SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>
                 owed += row.value(0).toDouble();
                 break;
             case MarkedTable::Rent:
-                owed += materials::OwedCalculator::rentOfLine(row, today);
+                owed += materials::OwedCalculator::rentOfLine(row, rentDay);
+                rent = true;
                 break;
             case MarkedTable::Paid:
                 paid += row.value(0).toDouble();
@@ -304,6 +320,8 @@ SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>
     SettlementFigures f;
     f.unpaid = common::roundDecimals(owed, 3);
     f.paid = common::roundSignificant15(paid);
+    if (rent)
+        f.rentTo = rentDay;
     return f;
 }
 
@@ -322,6 +340,10 @@ void SupplierSettlementStore::markDocuments(const QString& number, const Payment
         if (hasDetails(t)) {
             set += QStringLiteral(", 付款方式 = ?, 银行 = ?, %1 = ?").arg(q(t.bankAccountColumn));
             setValues << s.way.trimmed() << s.bank.trimmed() << s.account.trimmed();
+        }
+        if (t.counts == MarkedTable::Rent) {
+            set += QStringLiteral(", 租金截止日期 = ?");
+            setValues << s.rentDay;
         }
         if (rows.isEmpty())
             continue;
@@ -382,6 +404,9 @@ void SupplierSettlementStore::restoreDocuments(const QString& number)
             values << (marks.at(i, 3).isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(marks.at(i, 3).toInt()));
         if (hasDetails(*t))
             values << marks.at(i, 4) << marks.at(i, 5) << marks.at(i, 6);
+        // An open line had its rent counted by no settlement.
+        if (t->counts == MarkedTable::Rent)
+            values << nullDate();
         if (!restored.count(t))
             tables.push_back(t);
         restored[t].push_back(values);
@@ -405,6 +430,8 @@ void SupplierSettlementStore::restoreDocuments(const QString& number)
         if (hasDetails(*t))
             for (const QString& column : {QStringLiteral("付款方式"), QStringLiteral("银行"), q(t->bankAccountColumn)})
                 columns.push_back({column, text});
+        if (t->counts == MarkedTable::Rent)
+            columns.push_back({QStringLiteral("租金截止日期"), QStringLiteral("DATE")});
         const QString key = q(t->key);
         common::updateRows(db_, q(t->table), {key, key == QStringLiteral("行ID") ? QStringLiteral("BIGINT") : text},
                            columns, restored[t]);
@@ -456,11 +483,11 @@ void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, cons
     const review::ReviewColumns columns = review::ReviewService::columnsAtSave(settlementKind(), level);
     db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, "
                             "银行帐号, 备注, 结算日期, 工地名称, 付款标志, 开始日期, 结束日期, 经办人, 审核状态, 审核状态2, "
-                            "状态, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            "状态, 级别, 租金截止日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {s.number, s.kind.trimmed(), s.supplier.trimmed(), figures.unpaid, figures.paid, figures.difference(),
               s.way.trimmed(), s.bank, s.account, s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(),
               s.period.start, s.period.end, common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective,
-              columns.level});
+              columns.level, figures.rentTo.isValid() ? QVariant(figures.rentTo) : nullDate()});
 }
 
 std::optional<Refusal> SupplierSettlementStore::missingRight(common::StoreAction action) const
@@ -494,14 +521,16 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
             throw common::Refused(*pending, settlement_field::kSite);
         review::ReviewService reviews(db_, session_);
         const int level = reviews.levelAtSave(settlementKind(), s.site.trimmed());
+        // Its rent runs to the day it is made, and the lines it takes say so.
+        const QDate rentDay = db_.serverToday();
         const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, true);
-        if (s.shownOpenRows && *s.shownOpenRows != openRowsVersion(open))
+        if (s.shownOpenRows && *s.shownOpenRows != shownRowsKey(open, rentDay))
             throw common::Refused(common::kStaleDocument, settlement_field::kPeriod);
         s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday(), 1,
                                        common::numbersUsedUp(QStringLiteral("结算")))
                        .constFirst();
-        markDocuments(s.number, PaymentDetails{s.settledOn, s.way, s.bank, s.account}, open);
-        insertSettlement(s, amountsOf(open), level);
+        markDocuments(s.number, PaymentDetails{s.settledOn, s.way, s.bank, s.account, rentDay}, open);
+        insertSettlement(s, amountsOf(open, rentDay), level);
         reviews.afterSave(settlementKind(), {s.number}, level, settlementLedgerEffects());
         return SaveOutcome::done(s.number, level);
     });
@@ -575,7 +604,7 @@ std::optional<SupplierSettlement> SupplierSettlementStore::load(const QString& n
 {
     const platform::Rows row = db_.query(
         QStringLiteral("SELECT 编号, 类别, 姓名, 工地名称, 开始日期, 结束日期, 入库未付款金额, 已付款金额, 结算金额, 付款标志, "
-                       "付款方式, 银行, 银行帐号, 备注, 经办人, 结算日期, 合同编号 FROM 供应商结算表 WHERE 编号 = ?"),
+                       "付款方式, 银行, 银行帐号, 备注, 经办人, 结算日期, 合同编号, 租金截止日期 FROM 供应商结算表 WHERE 编号 = ?"),
         {number.trimmed()});
     if (row.isEmpty() || !platform::textOf(row.at(0, 16)).trimmed().isEmpty())
         return std::nullopt;
@@ -595,6 +624,7 @@ std::optional<SupplierSettlement> SupplierSettlementStore::load(const QString& n
     s.remark = platform::textOf(row.at(0, 13));
     s.handler = platform::textOf(row.at(0, 14));
     s.settledOn = row.at(0, 15).toDate();
+    s.rentTo = common::readDate(row.at(0, 17));
     return s;
 }
 

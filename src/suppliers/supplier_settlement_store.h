@@ -4,7 +4,11 @@
 // contracts (供应商结算表, number GJS + yymmdd + serial). A settlement marks
 // the supplier's effective, contract-free unpaid documents of the period
 // paid and settled, and his effective open payments settled; its figures
-// are those of the rows it marks, read under its lock. It records every row
+// are those of the rows it marks, read under its lock. Its rental lines
+// are the open ones of the period, their rent counted to the day it is
+// made (租金截止日期, on the settlement and on each line): a line it took
+// owes only what accrues after that day, and no later settlement takes it
+// again. It records every row
 // it marked with the values the row had (供应商结算标记表), so that deleting
 // it puts back exactly those rows and no other settlement's. It is saved at
 // the site's review level; a settlement paid at once ("已付") has its
@@ -56,6 +60,7 @@ struct SupplierSettlement {
     QString remark;      // 备注
     QString handler;     // 经办人 as stored; a new settlement stores the user, never what is typed
     QDate settledOn;     // 结算日期
+    QDate rentTo;        // 租金截止日期: the day its rental lines' rent was counted to; none without rent
     // The open rows the figures on screen were read from (figures().openRows);
     // none when the figures were typed, not read. A settle finding other
     // open rows under its lock is refused: another settlement took them.
@@ -67,7 +72,8 @@ struct SupplierSettlement {
 struct SettlementFigures {
     double unpaid = 0;
     double paid = 0;
-    QString openRows;    // fingerprint of the rows a settle would mark now
+    QString openRows;    // fingerprint of the rows a settle would mark now, and of rentTo
+    QDate rentTo;        // the day the rent is counted to; none when no rental line counts
     double difference() const;
 };
 
@@ -158,11 +164,13 @@ public:
     std::vector<OpenRows> openRowsOfContract(const QString& supplier, const QString& contract, bool locking);
     QString openRowsVersion(const std::vector<OpenRows>& open) const;
     SettlementFigures amountsOf(const std::vector<OpenRows>& open);
+    SettlementFigures amountsOf(const std::vector<OpenRows>& open, QDate rentDay);
     struct PaymentDetails {
         QDate settledOn;
         QString way;
         QString bank;
         QString account;
+        QDate rentDay = {};   // what the rental lines' rent was counted to
     };
     void markDocuments(const QString& number, const PaymentDetails& details, const std::vector<OpenRows>& open);
     void restoreDocuments(const QString& number);
@@ -171,6 +179,7 @@ private:
     std::vector<OpenRows> openRows(const QString& supplier, const QString& site, const Period& period, bool locking);
     std::vector<OpenRows> readOpenRows(const QString& supplier, const QString& site, const Period& period,
                                        const QString& contract, bool locking);
+    QString shownRowsKey(const std::vector<OpenRows>& open, QDate rentDay) const;
     std::optional<common::Refusal> missingRight(common::StoreAction action) const;
     void insertSettlement(const SupplierSettlement& s, const SettlementFigures& figures, int level);
 

@@ -239,6 +239,7 @@ private:
     QLineEdit* settlementNumber_ = nullptr;
     QLineEdit* bank_ = nullptr;
     QLineEdit* bankAccount_ = nullptr;
+    QLineEdit* rentTo_ = nullptr;
     std::array<QLineEdit*, 2> period_{};
     std::array<QDateEdit*, 2> periodPicker_{};
     QDateEdit* settledOn_ = nullptr;

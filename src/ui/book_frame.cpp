@@ -300,6 +300,7 @@ void BookPage::save()
 
 void BookPage::afterSaved(const SaveOutcome& outcome)
 {
+    showMoneyAsStored(*fields_);
     if (hooks_.afterSave) {
         shown_ = {};
         setMode(Mode::Idle);

@@ -333,6 +333,7 @@ void DocumentWindow::save()
     printNumber_ = outcome.number;
     SaveOutcome told = outcome;
     told.number = storedNumber(outcome);
+    showMoneyAsStored(*entry_);
     finishSave(prompter_, told,
                {declaration_.printOffer, [this](const QString&) { printDocument(printNumber_); },
                 declaration_.waitingNotice, previewed, previewFailed, declaration_.savedNotice});
@@ -380,7 +381,7 @@ void DocumentWindow::remove()
 {
     if (shownNumber_.isEmpty())
         return;
-    const WriteOutcome outcome = runDelete(prompter_, declaration_.askDelete,
+    const WriteOutcome outcome = runDelete(*this, prompter_, shownNumber_, declaration_.askDelete,
                                            [this] { return deleteDocument(shownNumber_, shownVersion_); });
     if (!outcome.ok)
         return;

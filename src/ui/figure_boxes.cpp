@@ -1,6 +1,7 @@
 #include "ui/figure_boxes.h"
 
 #include "common/number_format.h"
+#include "common/rounding.h"
 #include "common/save_protocol.h"
 #include "common/text_checks.h"
 #include "platform/prompter.h"
@@ -188,6 +189,18 @@ std::optional<Refusal> unreadableFigure(const QWidget& part)
         }
     }
     return std::nullopt;
+}
+
+void showMoneyAsStored(QWidget& part)
+{
+    for (QLineEdit* box : part.findChildren<QLineEdit*>()) {
+        const FigureSpec* spec = declaredFigure(*box);
+        if (!spec || !spec->money)
+            continue;
+        const std::optional<double> typed = typedNumber(box->text(), spec->signAllowed);
+        if (typed && roundCents(*typed) != roundSignificant15(*typed))
+            box->setText(plainNumber(roundCents(*typed)));
+    }
 }
 
 bool focusFigure(const QWidget& part, const Refusal& refusal)

@@ -31,6 +31,7 @@ struct FigureSpec {
     bool signAllowed = false;   // its keys take a leading "-"
     QString notANumber = {};    // the window's own refusal of a text that is no number; empty:
                                 // "<caption>不是有效的数字，请检查！"
+    bool money = false;         // an amount of money, which the store keeps to the fen
 };
 
 // Declares the box a stored figure's (a drop-down's text box for a list
@@ -74,6 +75,12 @@ bool figuresRead(platform::Prompter& prompter, const QWidget& part);
 // `part` first, then the window's own `check` (may be empty).
 std::function<std::optional<Refusal>()> figuresFirst(const QWidget& part,
                                                      std::function<std::optional<Refusal>()> check);
+
+// Once a save has stored the entry: each declared money box under `part`
+// that holds a figure finer than a fen shows it as it was stored, to the
+// fen ("300.456" becomes "300.46"), before the save is told done; what the
+// box showed to the fen stays as typed.
+void showMoneyAsStored(QWidget& part);
 
 // A box the user is entering shows its text selected, so that typing
 // replaces it: a declared figure box also when he entered it by a click,

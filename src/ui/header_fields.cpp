@@ -73,7 +73,8 @@ HeaderFieldSet::HeaderFieldSet(std::vector<FieldSpec> specs, QObject* parent) : 
                     [box](const QDate& day) { box->setText(day.toString(Qt::ISODate)); });
         }
         if (QLineEdit* box = c.list ? c.list->lineEdit() : c.text; box && spec.figure != FigureEntry::None)
-            declareFigure(*box, {spec.caption, c.problemField, spec.figure == FigureEntry::Signed, spec.figureRefusal});
+            declareFigure(*box, {spec.caption, c.problemField, spec.figure == FigureEntry::Signed, spec.figureRefusal,
+                                 spec.money});
         if (!spec.button.isEmpty())
             c.button = makeButton(spec.button, QStringLiteral("…"));
         c.caption = new QLabel(spec.caption);

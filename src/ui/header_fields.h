@@ -74,6 +74,7 @@ struct FieldSpec {
     int span = 1;           // in caption + field pairs
     FigureEntry figure = FigureEntry::None;
     QString figureRefusal = {};   // a figure's own refusal of a text that is no number; empty: the common one
+    bool money = false;           // a figure that is an amount of money (FigureSpec::money)
 };
 
 // The field shows the focus shade while it has the focus (not when the

@@ -69,8 +69,7 @@ bool PaymentFields::focus(const QString& field)
     QWidget* target = field == QStringLiteral("paidFlag")      ? static_cast<QWidget*>(paid_)
                       : field == QStringLiteral("paymentWay")  ? static_cast<QWidget*>(way_)
                       : field == QStringLiteral("bank")        ? static_cast<QWidget*>(bank_)
-                      : field == QStringLiteral("bankAccount") || field == kLedgerAccountField
-                          ? static_cast<QWidget*>(account_)
+                      : field == QStringLiteral("bankAccount") ? static_cast<QWidget*>(account_)
                                                                : nullptr;
     if (!target)
         return false;

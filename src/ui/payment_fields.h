@@ -49,7 +49,7 @@ public:
     void setPayment(const Payment& payment);
     void clear();
     // Focuses the field a refusal names ("paidFlag", "paymentWay", "bank",
-    // "bankAccount", or the ledger's kLedgerAccountField); false for another field.
+    // the ledger's refusal among them, or "bankAccount"); false for another field.
     bool focus(const QString& field);
 
     QComboBox* paidFlagBox() const { return paid_; }

@@ -33,7 +33,8 @@ public:
         layout->addWidget(text_);
         giveUp_ = new QPushButton(QStringLiteral("放弃等待"), this);
         giveUp_->setObjectName(QString::fromLatin1(kGiveUpWaiting));
-        giveUp_->setAutoDefault(false);
+        // Enter gives up as the click does: the one thing to do here.
+        giveUp_->setDefault(true);
         layout->addWidget(giveUp_, 0, Qt::AlignRight);
         connect(giveUp_, &QPushButton::clicked, this, [this] { reject(); });
         auto* tick = new QTimer(this);

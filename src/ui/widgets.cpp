@@ -49,6 +49,13 @@ QPushButton* makeButton(const QString& objectName, const QString& text)
     return button;
 }
 
+void keepPlaceWhenHidden(QWidget& widget)
+{
+    QSizePolicy policy = widget.sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget.setSizePolicy(policy);
+}
+
 QComboBox* makeComboBox(const QString& objectName, const QStringList& items)
 {
     auto* combo = new QComboBox;

@@ -36,6 +36,11 @@ namespace common {
 // window's one default button, if any, is set where it is made).
 QPushButton* makeButton(const QString& objectName, const QString& text);
 
+// A part that comes and goes (a review stamp, the step buttons) keeps its
+// place while hidden: the fields below stay where they were, and a click by
+// position lands in the same field whether it shows or not.
+void keepPlaceWhenHidden(QWidget& widget);
+
 // An editable drop-down field that only offers its items (typing adds none),
 // starting empty.
 QComboBox* makeComboBox(const QString& objectName, const QStringList& items = {});

@@ -3,8 +3,10 @@
 #include "postgres_stand_in.h"
 #include "server_setup.h"
 #include "test_db.h"
+#include "disk_without_modes.h"
 #include "file_mode.h"
 #include "other_account.h"
+#include "small_disk.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -136,6 +139,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(DiskWithoutModes::Change)
+
 class BackupRestoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -154,6 +159,11 @@ private Q_SLOTS:
     void databaseNameIsNoConnectionString();
     void toolsGiveAnImpostorNoPassword_data();
     void toolsGiveAnImpostorNoPassword();
+    void backupWantsNoRoomInTheDataRoot_data();
+    void backupWantsNoRoomInTheDataRoot();
+    void fullDiskSaysSoAndKeepsTheEarlierBackup();
+    void diskWithoutModesTakesTheBackup_data();
+    void diskWithoutModesTakesTheBackup();
 };
 
 void BackupRestoreTest::restoreBringsBackTheBackedUpRows()
@@ -418,6 +428,89 @@ void BackupRestoreTest::swappedScratchFileGetsNothing()
         QCOMPARE(backup.refusal.message, platform::kUnsafeFolder.arg(shared.path()));
         QCOMPARE(ours, QStringList());
     }
+}
+
+void BackupRestoreTest::backupWantsNoRoomInTheDataRoot_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("data root on a full disk") << true;
+    QTest::newRow("data root the account cannot make") << false;
+}
+
+// The user backs up onto a USB disk because his home disk is nearly full:
+// the backup needs room on the disk it goes to, nowhere else.
+void BackupRestoreTest::backupWantsNoRoomInTheDataRoot()
+{
+    QFETCH(bool, fullDisk);
+    TestDb t(TestDb::Content::Seeded);
+    QTemporaryDir dir;
+    std::optional<SmallDisk> home;
+    QString root = dir.filePath("a file/Quarrow");
+    if (fullDisk) {
+        home.emplace();
+        if (!home->mounted())
+            QSKIP(SmallDisk::why());
+        root = home->filePath("Quarrow");
+        QVERIFY(QDir().mkpath(root));
+        QVERIFY(home->fill());
+    } else {
+        writeFile(dir.filePath("a file"), "not a folder");
+    }
+    const EnvironmentGuard dataRoot({{"QUARROW_DATA_ROOT", root}});
+    QTemporaryDir usb;
+    const QString file = usb.filePath("Quarrow管理系统20261216");
+    const auto backup = admin::backupDatabase(t.target(), file);
+    QVERIFY2(backup.ok, qPrintable(backup.refusal.message));
+    QCOMPARE(QDir(usb.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Quarrow管理系统20261216"});
+    QVERIFY(admin::prepareRestore(t.target(), file).ok);
+}
+
+// A disk that fills up half-way through the backup is named as full, and
+// the earlier backup of that name stays whole, nothing else left beside it.
+void BackupRestoreTest::fullDiskSaysSoAndKeepsTheEarlierBackup()
+{
+    TestDb t(TestDb::Content::Seeded);
+    SmallDisk usb;
+    if (!usb.mounted())
+        QSKIP(SmallDisk::why());
+    const QString file = usb.filePath("Quarrow管理系统20261216");
+    writeFile(file, "an earlier backup");
+    QVERIFY(usb.fill());
+    const auto backup = admin::backupDatabase(t.target(), file);
+    QVERIFY(!backup.ok);
+    QCOMPARE(backup.refusal.message, platform::writeFailureText(file, ENOSPC));
+    QCOMPARE(readFile(file), QByteArray("an earlier backup"));
+    QCOMPARE(QDir(usb.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{".filler", "Quarrow管理系统20261216"}));
+}
+
+void BackupRestoreTest::diskWithoutModesTakesTheBackup_data()
+{
+    QTest::addColumn<DiskWithoutModes::Change>("change");
+    QTest::newRow("NTFS (0755, changes ignored)") << DiskWithoutModes::Change::Ignored;
+    QTest::newRow("FAT through FUSE (0755, changes refused)") << DiskWithoutModes::Change::Refused;
+}
+
+// The user's own USB disk, which keeps no modes, takes the backup; as it
+// cannot keep it his alone, he is told so.
+void BackupRestoreTest::diskWithoutModesTakesTheBackup()
+{
+    QFETCH(DiskWithoutModes::Change, change);
+    TestDb t(TestDb::Content::Seeded);
+    QTemporaryDir usb;
+    const QString file = usb.filePath("Quarrow管理系统20261216");
+    common::WriteOutcome backup;
+    {
+        const DiskWithoutModes disk(0755, change);
+        backup = admin::backupDatabase(t.target(), file);
+    }
+    QVERIFY2(backup.ok, qPrintable(backup.refusal.message));
+    QCOMPARE(backup.notices.size(), 1);
+    QVERIFY2(backup.notices.front().contains(file), qPrintable(backup.notices.front()));
+    QCOMPARE(QDir(usb.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Quarrow管理系统20261216"});
+    QVERIFY(admin::prepareRestore(t.target(), file).ok);
 }
 
 void BackupRestoreTest::toolsGiveAnImpostorNoPassword_data()

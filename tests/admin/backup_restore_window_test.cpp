@@ -3,6 +3,7 @@
 #include "admin/maintenance_windows.h"
 #include "ui/window_registry.h"
 #include "common/session.h"
+#include "disk_without_modes.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void refusedFileLeavesTheDatabaseAndTheWindow();
     void emptyNameFieldsStopTheJob();
     void refusedBackupSaysWhy();
+    void backupOntoADiskWithoutModesSaysWhoMayReadIt();
     void restoreNeedsItsFunction();
     void chooserSearchesAFolderAndCountsWhatItFound();
     void chooserReturnsOnlyAConfirmedEntry();
@@ -207,6 +209,29 @@ void BackupRestoreWindowTest::refusedBackupSaysWhy()
     click(window, "CmdBackUp");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QVERIFY(!QFile::exists(dir.filePath("backup")));
+}
+
+// The user's own USB disk keeps no modes: the backup is made, and he is told
+// that whoever can read the disk can read it.
+void BackupRestoreWindowTest::backupOntoADiskWithoutModesSaysWhoMayReadIt()
+{
+    TestDb t;
+    QTemporaryDir usb;
+    ScriptedPrompter prompter;
+    BackupRestoreWindow window(t.db(), prompter, BackupRestoreWindow::Backup, {});
+    window.show();
+    const QString file = usb.filePath("backup");
+    auto* path = child<QLineEdit>(window, "Txt4");
+    path->setFocus();
+    QTest::keyClicks(path, file);
+    prompter.expectInform(QStringLiteral("能读取这个磁盘的人都能读取这个文件"));
+    prompter.expectInform(QStringLiteral("备份完成！"));
+    {
+        const DiskWithoutModes disk(0755, DiskWithoutModes::Change::Refused);
+        QTest::mouseClick(child<QPushButton>(window, "CmdBackUp"), Qt::LeftButton);
+    }
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(QFile::exists(file));
 }
 
 void BackupRestoreWindowTest::restoreNeedsItsFunction()

@@ -1,5 +1,6 @@
 #include "admin/backup_restore_store.h"
 #include "common/outcome.h"
+#include "common/save_protocol.h"
 #include "finance/money_document_store.h"
 #include "employees/employee_store.h"
 #include "employees/team_attendance_store.h"
@@ -202,6 +203,7 @@ private Q_SLOTS:
     void serverRestoredUnderAPendingSaveIsNotBelieved();
     void silentConnectionIsGivenUp();
     void receiptsAreKeptBounded();
+    void lostDeleteIsFoundDoneNotAnothersChange();
 };
 
 void LostCommitTest::committedWriteIsReportedDoneOnce_data()
@@ -465,6 +467,33 @@ void LostCommitTest::receiptsAreKeptBounded()
     QCOMPARE(textOf(w.t->scalar(QStringLiteral("SELECT MIN(凭据) FROM 提交凭据 WHERE 会话 = 'left'"))),
              QStringLiteral("8:left:recent"));
     QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据 WHERE 会话 = 'left'")).toInt(), 1);
+}
+
+// The answer to a delete is lost and the server goes away. Once it is
+// back, the clerk's next 删除 of the same receipt learns that his delete
+// went through: told so and done, not refused as another's change.
+void LostCommitTest::lostDeleteIsFoundDoneNotAnothersChange()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
+    Workstation w;
+    const QString number = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes()).number;
+    const std::optional<materials::BulkReceipt> shown = receipts(*w.db).load(number);
+    QVERIFY(shown);
+    const auto remove = [&] { return receipts(*w.db).remove(number, shown->version); };
+    ScriptedPrompter prompter;
+    QObject window;
+    w.proxy->cutNextCommitAnswerAndGoDown();
+    prompter.expectInform(common::kWriteOutcomeUnknown);
+    const WriteOutcome lost = common::runDelete(window, prompter, number, {}, remove);
+    QVERIFY(!lost.ok && lost.unknown);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    w.proxy->comeUp();
+    prompter.expectInform(common::kEarlierWriteDone.arg(number));
+    QVERIFY(common::runDelete(window, prompter, number, {}, remove).ok);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(w.stored(QStringLiteral("材料入库表"), number), 0);
 }
 
 QUARROW_TEST(LostCommitTest)

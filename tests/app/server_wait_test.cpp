@@ -95,10 +95,11 @@ struct WhileWaiting {
     qint64 shownAtMs = -1;
     bool readRefused = false;
 
-    WhileWaiting(Db& db, qint64 giveUpAtMs)
+    // `byEnter`: given up with Enter, as on the dialog's default button.
+    WhileWaiting(Db& db, qint64 giveUpAtMs, bool byEnter = false)
     {
         ticker.setInterval(20);
-        QObject::connect(&ticker, &QTimer::timeout, [this, &db, giveUpAtMs] {
+        QObject::connect(&ticker, &QTimer::timeout, [this, &db, giveUpAtMs, byEnter] {
             ++ticks;
             QWidget* dialog = shownWait();
             if (dialog && shownAtMs < 0) {
@@ -111,8 +112,12 @@ struct WhileWaiting {
             }
             if (dialog && giveUpAtMs >= 0 && clock.elapsed() >= giveUpAtMs)
                 if (auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(common::kGiveUpWaiting));
-                    button && button->isEnabled())
-                    QTest::mouseClick(button, Qt::LeftButton);
+                    button && button->isEnabled()) {
+                    if (byEnter)
+                        QTest::keyClick(dialog, Qt::Key_Return);
+                    else
+                        QTest::mouseClick(button, Qt::LeftButton);
+                }
         });
         ticker.start();
         clock.start();
@@ -196,9 +201,11 @@ void ServerWaitTest::silentServerIsShownAndBounded_data()
     QTest::addColumn<bool>("save");
     QTest::addColumn<int>("giveUpAtMs");
     QTest::addColumn<int>("boundMs");
-    QTest::newRow("a COMMIT unanswered past its bound") << true << -1 << 3000;
-    QTest::newRow("a COMMIT unanswered, given up") << true << 800 << 3000;
-    QTest::newRow("a read unanswered past its bound") << false << -1 << 3000;
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("a COMMIT unanswered past its bound") << true << -1 << 3000 << false;
+    QTest::newRow("a COMMIT unanswered, given up") << true << 800 << 3000 << false;
+    QTest::newRow("a COMMIT unanswered, given up with Enter") << true << 800 << 3000 << true;
+    QTest::newRow("a read unanswered past its bound") << false << -1 << 3000 << false;
 }
 
 // The server answers nothing and the link stays open, so no timeout of the
@@ -213,6 +220,7 @@ void ServerWaitTest::silentServerIsShownAndBounded()
     QFETCH(bool, save);
     QFETCH(int, giveUpAtMs);
     QFETCH(int, boundMs);
+    QFETCH(bool, byEnter);
     TestDb t{TestDb::Content::Seeded};
     docs::addReferences(t.db());
     PgProxy proxy(t.target().port);
@@ -220,7 +228,7 @@ void ServerWaitTest::silentServerIsShownAndBounded()
     db->setWaitHost(common::showServerWait);
     const int before = receiptsStored(t);
 
-    WhileWaiting meanwhile(*db, giveUpAtMs);
+    WhileWaiting meanwhile(*db, giveUpAtMs, byEnter);
     if (save) {
         proxy.holdNextCommitAnswer();
         const SaveOutcome outcome = saveReceipt(*db);

@@ -13,7 +13,9 @@
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
+#include "common/document_lines.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -299,6 +301,70 @@ private Q_SLOTS:
         press(o.window.get(), "TobarJS", "查询");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(inQuery, QStringList({"DTP0", "DTP1"}));
+    }
+
+    // After 刷新 the pickers still show their days, and a date typed into
+    // one reads the figures, rent to today among them, once the typing
+    // pauses, the picker not left; a settle at once after typing settles
+    // the period typed. Chosen unpaid, then paid again, the settlement gets
+    // its payment way and bank back.
+    void typedDatesAfterRefreshReadTheFigures()
+    {
+        TestDb t;
+        setUp(t.db(), 2);
+        t->exec(QStringLiteral("INSERT INTO 租赁明细表(日期, 姓名, 工地名称, 业务类型, 品名, 总量, 日租金) VALUES (?, ?, ?, '租', '钢管', 10, 1)"),
+                {t->serverToday().addDays(-10), kWho, kSite});
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        press(o.window.get(), "TobarJS", "刷新");
+        const QDate today = t->serverToday();
+        auto* start = o.find<QDateEdit>(QStringLiteral("DTPSJ0"));
+        auto* end = o.find<QDateEdit>(QStringLiteral("DTPSJ1"));
+        QCOMPARE(start->date(), today);
+        QCOMPARE(o.text(QStringLiteral("TxtRq1")), today.toString(Qt::ISODate));
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
+        const auto typeYear = [](QDateEdit* picker, int year) {
+            picker->setFocus(Qt::TabFocusReason);
+            picker->setSelectedSection(QDateTimeEdit::YearSection);
+            QTest::keyClicks(picker, QString::number(year));
+        };
+        typeYear(start, today.year() - 1);
+        QTRY_COMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1100"));
+        QCOMPARE(o.text(QStringLiteral("TxtRentTo")), today.toString(Qt::ISODate));
+        QCOMPARE(o.text(QStringLiteral("TxtRq0")), today.addYears(-1).toString(Qt::ISODate));
+
+        auto* way = o.find<QComboBox>(QStringLiteral("CmbJS2"));
+        auto* bank = o.find<QLineEdit>(QStringLiteral("TxtBank"));
+        // The list dropped down, walked up or down to the item, Enter.
+        const auto choose = [&o](const char* name, const QString& item) {
+            auto* combo = o.find<QComboBox>(QString::fromLatin1(name));
+            QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+            const int from = std::max(combo->view()->currentIndex().row(), 0);
+            for (int row = from; row != combo->findText(item); row += row < combo->findText(item) ? 1 : -1)
+                QTest::keyClick(combo->view(), row < combo->findText(item) ? Qt::Key_Down : Qt::Key_Up);
+            QTest::keyClick(combo->view(), Qt::Key_Return);
+            QCOMPARE(combo->currentText(), item);
+        };
+        choose("CmbJS4", QStringLiteral("未付"));
+        QVERIFY(!way->isEnabled() && !bank->isEnabled());
+        choose("CmbJS4", QStringLiteral("已付"));
+        QVERIFY(way->isEnabled() && bank->isEnabled());
+        choose("CmbJS2", QStringLiteral("现金"));
+        QVERIFY(way->isEnabled() && !bank->isEnabled());
+        choose("CmbJS2", QStringLiteral("网银"));
+        QVERIFY(bank->isEnabled());
+        choose("CmbJS4", QStringLiteral("未付"));
+
+        typeYear(end, today.year() + 1);
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
+            .expectInform(suppliers::SupplierSettlementStore::kAwaitReview);
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        const platform::Rows stored = t->query(QStringLiteral("SELECT 开始日期, 结束日期, 入库未付款金额 FROM 供应商结算表"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(common::readDate(stored.at(0, 0)), today.addYears(-1));
+        QCOMPARE(common::readDate(stored.at(0, 1)), today.addYears(1));
+        QCOMPARE(stored.at(0, 2).toDouble(), 1100.0);
     }
 
     // A payment waiting for review keeps the site from being chosen.

@@ -89,6 +89,7 @@ class SiteSummaryWindowTest : public QObject {
 private Q_SLOTS:
     void menuOpensTheSummaryAndItsLedger();
     void linesOfTwoClassesShowTheirClassAndName();
+    void typedDatesLimitThePeriod();
 };
 
 // From the menu row to the result and on to the site ledger of a line, with
@@ -189,6 +190,45 @@ void SiteSummaryWindowTest::linesOfTwoClassesShowTheirClassAndName()
         shown << top(1) + u'|' + top(2);
     }
     QCOMPARE(shown, (QStringList{"大材|钢筋", "大材|水泥", "零星材料|铁钉"}));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A date typed into a period box counts as one picked in its calendar; a
+// text that is no date is refused naming its box, and nothing is queried.
+void SiteSummaryWindowTest::typedDatesLimitThePeriod()
+{
+    TestDb t(TestDb::Content::Seeded);
+    t->exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (901, '甲工地')");
+    t->exec("INSERT INTO 材料入库表(编号, 日期, 工地名称, 品名, 规格, 单位, 总量, 金额) VALUES "
+            "('R1', '2024-03-01', '甲工地', '钢筋', 'Φ12', '吨', 2, 20), "
+            "('R2', '2024-04-01', '甲工地', '水泥', 'P42.5', '吨', 2, 500)");
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    masterdata::registerCatalogueWindows(registry);
+    common::Session session = siteManager();
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(SiteSummaryWindow::kName, context));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* site = window->findChild<QComboBox*>("Cmb0");
+    QTest::mouseClick(site->lineEdit(), Qt::LeftButton);
+    typeCommitted(site->lineEdit(), "甲工地");
+    auto* start = window->findChild<QLineEdit*>("Txt1");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTest::keyClicks(start, "2024-03-15");
+    clickTool(*window, "查询");
+    auto* grid = window->findChild<QTableWidget*>("MSF");
+    const QStringList fromMidMarch = linesOf(*grid);
+    auto* end = window->findChild<QLineEdit*>("Txt2");
+    QTest::mouseClick(end, Qt::LeftButton);
+    QTest::keyClicks(end, "2024-13-01");
+    prompter.expectInform(SiteSummaryWindow::kEndDate);
+    clickTool(*window, "查询");
+    QCOMPARE(start->text(), QStringLiteral("2024-03-15"));
+    QCOMPARE(fromMidMarch.size(), 2);
+    QVERIFY2(fromMidMarch.at(0).contains(QStringLiteral("水泥")), qPrintable(fromMidMarch.join(u'\n')));
+    QCOMPARE(linesOf(*grid), fromMidMarch);
+    QVERIFY(end->hasFocus());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

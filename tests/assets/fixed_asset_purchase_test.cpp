@@ -2,6 +2,7 @@
 
 #include "asset_fixtures.h"
 #include "common/fund_ledger.h"
+#include "common/number_format.h"
 #include "materials/owed_amounts.h"
 #include "supplier_payments.h"
 #include "test_db.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void ledgerFollowsThePaidFlag();
     void numbersRunFromZC001ToZC999();
     void amountIsProposedInThePlainForm();
+    void amountIsKeptToTheFen();
     void refusesBadEntries_data();
     void refusesBadEntries();
     void namesEveryEmptyField();
@@ -149,6 +151,27 @@ void FixedAssetPurchaseTest::amountIsProposedInThePlainForm()
     QCOMPARE(assets::proposedAmount("3", "1.1"), QStringLiteral("3.3"));
     QCOMPARE(assets::proposedAmount("2", "0.1"), QStringLiteral("0.2"));
     QCOMPARE(assets::proposedAmount("3", ""), QString());
+}
+
+// 金额 is money: kept to the fen, as its ledger row and the list show it,
+// new and changed; 单价 keeps its own precision.
+void FixedAssetPurchaseTest::amountIsKeptToTheFen()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    Purchase p = fx::purchase("5", assets::kPaid, QStringLiteral("5000.004"));
+    p.price = QStringLiteral("1000.0008");
+    const QString number = fx::saved(store.savePurchase(p));
+    const auto stored = [&] {
+        const platform::Rows row = t->query(QStringLiteral("SELECT 金额, 单价 FROM 固定资产管理表 WHERE 编号 = ?"), {number});
+        return common::fieldText(row.at(0, 0)) + u' ' + common::fieldText(row.at(0, 1));
+    };
+    QCOMPARE(stored(), QStringLiteral("5000 1000.0008"));
+    QVERIFY(resave(store, number, [](Purchase& q) { q.amount = QStringLiteral("4200.455"); }).saved());
+    QCOMPARE(stored(), QStringLiteral("4200.46 1000.0008"));
+    QCOMPARE(common::ledgerRows(t.db(), number).at(0).moneyOut, 4200.46);
 }
 
 void FixedAssetPurchaseTest::refusesBadEntries_data()

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void tellsTheUserOnlyWhenTooLong();
     void anAmountBoxReadsAsItsFigure_data();
     void anAmountBoxReadsAsItsFigure();
+    void aStoredAmountsCapitalsAreOfItsCents_data();
+    void aStoredAmountsCapitalsAreOfItsCents();
 };
 
 void ChineseAmountTest::readsAmounts_data()
@@ -136,6 +138,26 @@ void ChineseAmountTest::anAmountBoxReadsAsItsFigure()
     ScriptedPrompter prompter;
     QCOMPARE(AmountInChineseCapitals(box, prompter), expected);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// What a document stores beside its amount: the capitals of the amount as
+// kept, to the fen, whatever finer figure was typed.
+void ChineseAmountTest::aStoredAmountsCapitalsAreOfItsCents_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a tenth of a fen up") << 500.005 << "伍佰点零壹元整";
+    QTest::newRow("a half fen up") << 30000.125 << "叁万点壹叁元整";
+    QTest::newRow("a tenth of a fen down") << 1000.004 << "壹仟元整";
+    QTest::newRow("cents as they are") << 2850.5 << "贰仟捌佰伍拾点伍元整";
+    QTest::newRow("negative") << -200.0 << "负贰佰元整";
+}
+
+void ChineseAmountTest::aStoredAmountsCapitalsAreOfItsCents()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, expected);
+    QCOMPARE(common::storedAmountInCapitals(amount), expected);
 }
 
 QUARROW_TEST(ChineseAmountTest)

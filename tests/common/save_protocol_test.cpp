@@ -50,15 +50,20 @@ void SaveProtocolTest::nextSaveAsksAfterTheLostOne_data()
     QTest::addColumn<int>("fate");
     QTest::addColumn<bool>("fieldsChanged");
     QTest::addColumn<int>("status");       // what the next save answers
-    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("told");
     QTest::addColumn<int>("written");      // saves that reached the store, that one included
     using S = SaveOutcome::Status;
     const QString stored = common::kEarlierSaveStored.arg(kNumber);
     QTest::newRow("not known yet") << int(CommitFate::NotKnown) << false << int(S::Refused)
-                                   << common::kSaveOutcomeUnknown.arg(kNumber) << 1;
-    QTest::newRow("stored, the entry as it went out") << int(CommitFate::Committed) << false << int(S::Saved) << stored << 1;
-    QTest::newRow("stored, the entry changed since") << int(CommitFate::Committed) << true << int(S::Refused) << stored << 1;
-    QTest::newRow("rolled back") << int(CommitFate::Aborted) << false << int(S::Saved) << QString() << 2;
+                                   << QStringList{common::kSaveOutcomeUnknown.arg(kNumber)} << 1;
+    QTest::newRow("stored, the entry as it went out") << int(CommitFate::Committed) << false << int(S::Saved)
+                                                      << QStringList{stored} << 1;
+    // A window that cannot show the stored document goes on as after that
+    // save, told that the change is not kept: never a second document.
+    QTest::newRow("stored, the entry changed since")
+        << int(CommitFate::Committed) << true << int(S::Saved)
+        << QStringList{stored, common::kEarlierSaveStoredChangeNotKept.arg(kNumber)} << 1;
+    QTest::newRow("rolled back") << int(CommitFate::Aborted) << false << int(S::Saved) << QStringList{} << 2;
 }
 
 void SaveProtocolTest::nextSaveAsksAfterTheLostOne()
@@ -70,9 +75,9 @@ void SaveProtocolTest::nextSaveAsksAfterTheLostOne()
     w.fate = CommitFate(fate);
     if (fieldsChanged)
         w.fields = QStringLiteral("应付|2000");
-    QFETCH(QString, told);
-    if (!told.isEmpty())
-        w.prompter.expectInform(told);
+    QFETCH(QStringList, told);
+    for (const QString& message : told)
+        w.prompter.expectInform(message);
     const SaveOutcome next = w.save();
     QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
     QTEST(int(next.status), "status");

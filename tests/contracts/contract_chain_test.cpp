@@ -13,6 +13,7 @@
 
 #include "adjustment_fixtures.h"
 #include "contract_payment_fixtures.h"
+#include "common/chinese_amount.h"
 #include "contracts/adjustment_review_store.h"
 #include "contracts/adjustment_store.h"
 #include "contracts/contract_numbers.h"
@@ -231,7 +232,7 @@ QString brokenRule(Db& db)
             return contract + QStringLiteral(": 合同金额 is not its lines' sum");
         if (cents(figure(8)) != cents(contracts::worksSettlementAmount(figure(1), figure(2), sums)))
             return contract + QStringLiteral(": 合同结算金额 is not the formula");
-        if (platform::textOf(settlements.at(r, 9)) != contracts::storedCapitals(figure(8)))
+        if (platform::textOf(settlements.at(r, 9)) != common::storedAmountInCapitals(figure(8)))
             return contract + QStringLiteral(": 大写 is not the amount's");
         if (cents(figure(11)) > std::max<qint64>(0, cents(figure(8))))
             return contract + QStringLiteral(": settlement payments exceed the settlement");

@@ -2,6 +2,7 @@
 #include "employees/wage_sheet_store.h"
 #include "employees/employee_debt.h"
 
+#include "common/chinese_amount.h"
 #include "common/fund_ledger.h"
 #include "common/write_scope.h"
 #include "employee_fixtures.h"
@@ -164,7 +165,7 @@ void WageRulesTest::capitals()
 {
     QFETCH(double, amount);
     QFETCH(QString, capitals);
-    QCOMPARE(employees::wageCapitals(amount), capitals);
+    QCOMPARE(common::storedAmountInCapitals(amount), capitals);
 }
 
 class WageSlipStoreTest : public QObject {
@@ -297,7 +298,7 @@ void WageSlipStoreTest::saveAtTheSitesLevel()
         QCOMPARE(rows[0].way, QStringLiteral("现金"));
         QCOMPARE(rows[0].site, fx::kSite);
         QCOMPARE(rows[0].date, QDate(2024, 3, 31));
-        QCOMPARE(t->scalar("SELECT 大写 FROM 工资表").toString(), employees::wageCapitals(ledger));
+        QCOMPARE(t->scalar("SELECT 大写 FROM 工资表").toString(), common::storedAmountInCapitals(ledger));
     }
 }
 

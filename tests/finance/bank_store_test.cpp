@@ -1,5 +1,6 @@
 #include "admin/operation_password.h"
 #include "common/messages.h"
+#include "common/number_format.h"
 #include "common/store_rights.h"
 #include "common/write_scope.h"
 #include "finance/bank_store.h"
@@ -116,6 +117,36 @@ private Q_SLOTS:
         const common::SaveOutcome stale = store.changeMovement(shown, edited);
         QCOMPARE(stale.status, common::SaveOutcome::Status::Refused);
         QCOMPARE(stale.refusal.message, common::kStaleDocument);
+    }
+
+    // Money is kept to the fen: the record and the list hold what its
+    // journal rows and the report show, new and changed, and so do an
+    // account's and a site's opening balance; an amount under a fen is none.
+    void amountsAreKeptToTheFen()
+    {
+        TestDb t;
+        const common::Session session = fx::user();
+        BankStore store(t.db(), session);
+        BankMovement shown = movement(finance::kDeposit, QStringLiteral("1000.004"));
+        shown.number = store.addMovement(shown).number;
+        const auto stored = [&] {
+            return common::fieldText(t->scalar(QStringLiteral("SELECT 金额 FROM 银行存款表 WHERE 编号 = ?"), {shown.number}));
+        };
+        QCOMPARE(stored(), QStringLiteral("1000"));
+        QCOMPARE(common::fieldText(store.movements().at(0, 2)), QStringLiteral("1000"));
+        QCOMPARE(sides(t.db(), shown.number + u':'), QStringLiteral("1000/0 支票"));
+        shown.amount = common::fieldText(store.movements().at(0, 2));
+        BankMovement edited = shown;
+        edited.amount = QStringLiteral("1200.455");
+        QVERIFY(store.changeMovement(shown, edited).saved());
+        QCOMPARE(stored(), QStringLiteral("1200.46"));
+        QCOMPARE(sides(t.db(), shown.number), QStringLiteral("0/1200.46 现金"));
+        QCOMPARE(BankStore::check(movement(finance::kDeposit, QStringLiteral("0.004")))->message, BankStore::kBadAmount);
+        QVERIFY(store.addAccount({{}, QStringLiteral("6222999"), fx::kBank, QStringLiteral("1000.005")}).saved());
+        QCOMPARE(common::fieldText(t->scalar(QStringLiteral("SELECT 帐户余额 FROM 银行帐户 WHERE 帐户 = '6222999'"))),
+                 QStringLiteral("1000.01"));
+        QVERIFY(OpeningBalanceStore(t.db(), session).add(fx::kSite, QStringLiteral("-2000.004")).saved());
+        QCOMPARE(common::fieldText(t->scalar(QStringLiteral("SELECT 现金余额 FROM 期初金额表"))), QStringLiteral("-2000"));
     }
 
     // The record and its two rows go together, or nothing goes.

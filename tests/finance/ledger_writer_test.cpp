@@ -102,8 +102,8 @@ private Q_SLOTS:
     }
 
     // A row of money that went through a bank names its account, or no
-    // journal shows it: the ledger refuses it, naming the account, whichever
-    // store forgot to check; cash needs none.
+    // journal shows it: the ledger refuses it, whichever store forgot to
+    // check, naming the field the user knows as 银行; cash needs none.
     void aRowThroughABankNamesItsAccount_data()
     {
         QTest::addColumn<QString>("way");
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.ok, written);
         if (!written) {
             QCOMPARE(outcome.refusal.message, common::kNoBankForBankWay);
-            QCOMPARE(outcome.refusal.field, common::kLedgerAccountField);
+            QCOMPARE(outcome.refusal.field, QStringLiteral("bank"));
         }
         QCOMPARE(common::ledgerRows(t.db(), QStringLiteral("FK1")).size(), size_t(written ? 1 : 0));
     }

@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(offered, (QStringList{"王五", "赵六", "孙七"}));
         // 支票 without a bank is refused before any database work.
         chooseInList(window, "CmbJK2", QStringLiteral("赵六"));
-        typeText(window, "TxtJK1", QStringLiteral("500"));
+        typeText(window, "TxtJK1", QStringLiteral("500.004"));
         chooseInList(window, "CmbJK3", QStringLiteral("支票"));
         p.prompter.expectInform(finance::MoneyDocumentStore::kNoBankAccount);
         clickTool(window, "保存");
@@ -190,9 +190,14 @@ private Q_SLOTS:
         QTest::keyClick(way, Qt::Key_Up);   // back to 现金
         QCOMPARE(way->currentText(), QStringLiteral("现金"));
         QVERIFY(!child<QWidget>(window, "CmbJkBank")->isEnabled());
-        p.prompter.expectAsk(QStringLiteral("是否打印借款单"), false);
+        // Typed past the fen, the loan is kept to the fen and shown so, with
+        // its capitals, while its voucher is offered.
+        QString shown;
+        p.prompter.expectAsk(QStringLiteral("是否打印借款单"), false,
+                             [&] { shown = text(window, "TxtJK1") + u' ' + text(window, "TxtJK2"); });
         clickTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
+        QCOMPARE(shown, QStringLiteral("500 伍佰元整"));
         QCOMPARE(lx::debtOf(p.t.db(), QStringLiteral("赵六")), 500.0);
     }
 

@@ -4,6 +4,7 @@
 
 #include "common/fund_ledger.h"
 #include "common/names.h"
+#include "common/number_format.h"
 #include "dialogs/caller_window.h"
 #include "finance/finance_windows.h"
 #include "money_document_fixtures.h"
@@ -210,8 +211,9 @@ private Q_SLOTS:
     }
 
     // Money typed to a tenth of a fen is kept in cents, in the document and
-    // in the journal alike, as the screens show it; below a cent nothing is
-    // paid and the amount is refused.
+    // in the journal alike, as the screens show it, and the amount shows so
+    // while the print is offered; below a cent nothing is paid and the
+    // amount is refused.
     void anAmountIsKeptInCents_data()
     {
         QTest::addColumn<QString>("typed");
@@ -233,16 +235,19 @@ private Q_SLOTS:
         type(window, "Cmb", mx::kSite);
         type(window, "cmbxm", QStringLiteral("办公费"));
         type(window, "CmbFkFs", QStringLiteral("现金"));
+        QString shownWhileAsked;
         if (stored == 0)
             p.prompter.expectInform(finance::MoneyDocumentStore::kBadAmount.arg(QStringLiteral("支出金额")));
         else
-            p.prompter.expectAsk(QStringLiteral("是否打印"), false);
+            p.prompter.expectAsk(QStringLiteral("是否打印"), false,
+                                 [&] { shownWhileAsked = child<QLineEdit>(window, "Txt2")->text(); });
         clickTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
         if (stored == 0) {
             QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 其它支出表")).toInt(), 0);
             return;
         }
+        QCOMPARE(shownWhileAsked, common::plainNumber(stored));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 费用 FROM 其它支出表")).toDouble(), stored);
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 贷方金额 FROM 资金流水表")).toDouble(), stored);
     }

@@ -47,6 +47,7 @@ class HaulageStoreTest : public QObject {
 private Q_SLOTS:
     void newBatchDrawsConsecutiveNumbersAndCashRows();
     void resaveFollowsPaidFlagAndAmount();
+    void amountIsKeptToTheFen();
     void settledLineIsRefusedAndNeverBooked();
     void failureOnTheLastLineLeavesNothing();
     void serial999ThenRefusal();
@@ -116,6 +117,24 @@ void HaulageStoreTest::resaveFollowsPaidFlagAndAmount()
     QVERIFY(store.save(shown).saved());
     QCOMPARE(fx::ledgerRowCount(t.db(), numbers[1]), 0);
     QCOMPARE(fx::ledgerRowCount(t.db(), numbers[0]), 1);
+}
+
+// 金额 is money: kept to the fen as its cash row shows it, and the lines
+// saved come back as stored; a line shown at its stored amount is unchanged.
+void HaulageStoreTest::amountIsKeptToTheFen()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    HaulageStore store(t.db(), session);
+    std::vector<HaulageLine> lines = {fx::haulageLine(true, 300.004), fx::haulageLine(true, 120.455)};
+    QVERIFY(store.save(lines).saved());
+    QCOMPARE(lines[0].amount, 300.0);
+    QCOMPARE(lines[1].amount, 120.46);
+    const std::vector<HaulageLine> stored = store.loadLines({lines[0].number, lines[1].number});
+    QCOMPARE(stored.at(0).amount, 300.0);
+    QCOMPARE(stored.at(1).amount, 120.46);
+    QCOMPARE(fx::ledgerAmount(t.db(), lines[1].number), 120.46);
 }
 
 void HaulageStoreTest::settledLineIsRefusedAndNeverBooked()

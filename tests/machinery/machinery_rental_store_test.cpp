@@ -329,6 +329,16 @@ void MachineryRentalStoreTest::entryChecks_data()
                                        << common::kBadPaidFlag << "paidFlag" << 0;
     QTest::newRow("paid without a way") << Change([](MachineryRental& r) { r.paymentWay.clear(); })
                                         << MachineryRentalStore::kNoPaymentWay << "paymentWay" << 0;
+    // Paid through a bank: its bank and account both, each named when
+    // missing (the ledger would take an account without its bank).
+    QTest::newRow("cheque without a bank") << Change([](MachineryRental& r) {
+        r.paymentWay = QStringLiteral("支票");
+        r.bank = QStringLiteral(" ");
+    }) << common::kNoBankForBankWay << "bank" << 0;
+    QTest::newRow("transfer without an account") << Change([](MachineryRental& r) {
+        r.paymentWay = QStringLiteral("网银");
+        r.bankAccount.clear();
+    }) << common::kNoBankForBankWay << "bankAccount" << 0;
     QTest::newRow("unpaid without a way passes") << Change([](MachineryRental& r) {
         r.paidFlag = machinery::kUnpaid;
         r.paymentWay.clear();

@@ -339,6 +339,10 @@ private Q_SLOTS:
         QTest::newRow("no supplier") << "supplier" << QStringLiteral("供应商名称不能为空！");
         QTest::newRow("odd paid flag") << "flag" << QStringLiteral("付款标志必须是：“已付”或者“未付”");
         QTest::newRow("paid without way") << "way" << QStringLiteral("付款方式不能为空！");
+        // Paid through a bank: its bank and account both, each named when
+        // missing (the ledger would take an account without its bank).
+        QTest::newRow("cheque without a bank") << "noBank" << common::kNoBankForBankWay;
+        QTest::newRow("transfer without an account") << "noAccount" << common::kNoBankForBankWay;
         QTest::newRow("no lines") << "nolines" << QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！");
         QTest::newRow("remark of 100 passes") << "remark100" << QString();
         QTest::newRow("remark of 101 fails")
@@ -362,6 +366,11 @@ private Q_SLOTS:
             r.paidFlag = QStringLiteral("部分");
         if (change == "way")
             r.paymentWay.clear();
+        if (change == "noBank" || change == "noAccount") {
+            r.paymentWay = change == "noBank" ? QStringLiteral("支票") : QStringLiteral("网银");
+            r.bank = change == "noBank" ? QString() : QStringLiteral("工商银行");
+            r.bankAccount = change == "noBank" ? QStringLiteral("6222") : QString();
+        }
         if (change == "nolines")
             r.lines.clear();
         if (change == "remark100" || change == "remark101")
@@ -380,6 +389,8 @@ private Q_SLOTS:
         QCOMPARE(problem ? problem->message : QString(), message);
         if (change == "flag")
             QCOMPARE(problem->field, QStringLiteral("paidFlag"));
+        if (change == "noBank" || change == "noAccount")
+            QCOMPARE(problem->field, change == "noBank" ? QStringLiteral("bank") : QStringLiteral("bankAccount"));
 
         if (message.isEmpty())
             return;

@@ -348,6 +348,13 @@ private Q_SLOTS:
         QTest::newRow("bulk zero quantity")
             << "bulk" << "zero" << "第2行存在总量为空或0的情况或库房存在为空的情况，请检查！" << "lines" << 2;
         QTest::newRow("bulk paid without way") << "bulk" << "way" << "付款方式不能为空！" << "paymentWay" << 0;
+        // Paid through a bank: its bank and account both, each named when
+        // missing (the ledger would take an account without its bank).
+        for (const char* kind : {"bulk", "sundry"}) {
+            QTest::addRow("%s cheque without a bank", kind) << kind << "noBank" << common::kNoBankForBankWay << "bank" << 0;
+            QTest::addRow("%s transfer without an account", kind)
+                << kind << "noAccount" << common::kNoBankForBankWay << "bankAccount" << 0;
+        }
         QTest::newRow("bulk paid flag typed")
             << "bulk" << "flag" << "付款标志必须是：“已付”或者“未付”" << "paidFlag" << 0;
         QTest::newRow("sundry paid flag typed")
@@ -390,7 +397,10 @@ private Q_SLOTS:
             d.lines[1].quantity = -2;
         else if (fault == QStringLiteral("way"))
             d.paymentWay.clear();
-        else if (fault == QStringLiteral("flag"))
+        else if (fault == QStringLiteral("noBank") || fault == QStringLiteral("noAccount")) {
+            d.paymentWay = fault == QStringLiteral("noBank") ? QStringLiteral("支票") : QStringLiteral("网银");
+            (fault == QStringLiteral("noBank") ? d.bankAccount : d.bank) = QStringLiteral("6222");
+        } else if (fault == QStringLiteral("flag"))
             d.paidFlag = QStringLiteral("付了一半");
         else if (fault == QStringLiteral("twice"))
             d.lines[1] = d.lines[0];

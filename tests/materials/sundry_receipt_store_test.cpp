@@ -255,6 +255,10 @@ private Q_SLOTS:
         QTest::newRow("no supplier") << "supplier" << "供应商名称不能为空！" << "supplier" << 0;
         QTest::newRow("paid flag typed") << "paid 付了" << "付款标志必须是：“已付”或者“未付”" << "paidFlag" << 0;
         QTest::newRow("paid without way") << "no way" << "请选择付款方式！" << "paymentWay" << 0;
+        // Paid through a bank: its bank and account both, each named when
+        // missing (the ledger would take an account without its bank).
+        QTest::newRow("cheque without a bank") << "no bank" << common::kNoBankForBankWay << "bank" << 0;
+        QTest::newRow("transfer without an account") << "no account" << common::kNoBankForBankWay << "bankAccount" << 0;
         QTest::newRow("no buyer") << "buyer" << "采购经办人不能为空！" << "buyer" << 0;
         QTest::newRow("no date") << "no date" << "入库日期不能为空！" << "date" << 0;
         QTest::newRow("first line empty") << "first empty" << "入库明细必须顺序填写不能空行或隔行填写！" << "maker" << 1;
@@ -282,6 +286,8 @@ private Q_SLOTS:
         if (change == "supplier") r.supplier = QStringLiteral("  ");
         if (change == "paid 付了") r.paidFlag = QStringLiteral("付了");
         if (change == "no way") r.paymentWay.clear();
+        if (change == "no bank") { r.paymentWay = QStringLiteral("支票"); r.bankAccount = QStringLiteral("6222"); }
+        if (change == "no account") { r.paymentWay = QStringLiteral("网银"); r.bank = QStringLiteral("工商银行"); }
         if (change == "buyer") r.buyer.clear();
         if (change == "no date") r.date = QDate();
         if (change == "first empty") r.lines[0].name.clear();

@@ -4,8 +4,10 @@
 #include "platform/report/report.h"
 #include "platform/xlsx.h"
 
+#include "disk_without_modes.h"
 #include "file_mode.h"
 #include "other_account.h"
+#include "small_disk.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -17,6 +19,11 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <optional>
+
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,10 +31,31 @@
 namespace {
 
 enum class Writer { Workbook, StreamedWorkbook, Pdf, TemplateFill, EmptyDocument };
+// Why a write cannot be made.
+enum class Obstacle { FullDisk, FolderNotWritable, PathTooLong };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Obstacle)
+Q_DECLARE_METATYPE(DiskWithoutModes::Change)
+
+namespace {
+
+// Whom a share's group (gid=) lets write beside the user.
+enum class ShareGroup { None, UsersOwn, Others };
+
+// The user's own group: named as he is, no one else in it.
+bool hasGroupOfHisOwn()
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    const group* own = user ? ::getgrgid(user->pw_gid) : nullptr;
+    return own && std::strcmp(own->gr_name, user->pw_name) == 0 && !own->gr_mem[0];
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ShareGroup)
 
 namespace {
 
@@ -62,6 +90,28 @@ bool write(Writer writer, const QString& path, QString* error, const std::functi
         return platform::writeEmptyDocument(path, error);
     }
     return false;
+}
+
+// Each writer, and whether it replaces a file at the chosen name (renamed
+// from the program's own folder) or must make a new one (linked straight
+// under the name).
+struct WriterCase {
+    const char* name;
+    Writer writer;
+    bool replaces;
+};
+constexpr WriterCase kWriters[] = {{"grid export", Writer::Workbook, true},
+                                   {"streamed ledger export", Writer::StreamedWorkbook, true},
+                                   {"PDF", Writer::Pdf, true},
+                                   {"filled template", Writer::TemplateFill, false},
+                                   {"empty document", Writer::EmptyDocument, false}};
+
+QStringList entriesIn(const QString& folder)
+{
+    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                 QDir::Name);
+    entries.removeAll(".filler");
+    return entries;
 }
 
 QByteArray contents(const QString& path)
@@ -106,6 +156,10 @@ private Q_SLOTS:
     void nothingBearsANameWhileAnExportRuns();
     void modeIsGivenThroughTheHandle_data();
     void modeIsGivenThroughTheHandle();
+    void diskWithoutModesTakesTheFile_data();
+    void diskWithoutModesTakesTheFile();
+    void failureSaysWhyAndLeavesNothing_data();
+    void failureSaysWhyAndLeavesNothing();
 
 private:
     mode_t mask_ = 0;
@@ -235,6 +289,131 @@ void UserFilesTest::modeIsGivenThroughTheHandle()
     }
     QVERIFY(named.contains("导出"));
     QCOMPARE(changed.intersect(named), QSet<QString>());
+}
+
+void UserFilesTest::diskWithoutModesTakesTheFile_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<DiskWithoutModes::Change>("change");
+    QTest::addColumn<ShareGroup>("group");
+    QTest::addColumn<bool>("written");
+    using Change = DiskWithoutModes::Change;
+    for (const WriterCase& w : kWriters) {
+        QTest::addRow("%s on NTFS (0755, changes ignored)", w.name)
+            << w.writer << 0755 << Change::Ignored << ShareGroup::None << true;
+        QTest::addRow("%s on FAT through FUSE (0755, changes refused)", w.name)
+            << w.writer << 0755 << Change::Refused << ShareGroup::None << true;
+        QTest::addRow("%s on a share of the user's own group (0775)", w.name)
+            << w.writer << 0775 << Change::Refused << ShareGroup::UsersOwn << true;
+        // Mounted without a mask, or for a group of several: other
+        // accounts may write there. A file that must be new never needs
+        // the program's own folder.
+        QTest::addRow("%s on a disk anyone may write (0777)", w.name)
+            << w.writer << 0777 << Change::Ignored << ShareGroup::None << !w.replaces;
+        QTest::addRow("%s on a share of a group of others (0775)", w.name)
+            << w.writer << 0775 << Change::Ignored << ShareGroup::Others << !w.replaces;
+    }
+}
+
+// The user's own USB disk or share, which shows every folder as its mount
+// says and keeps no mode it is given, takes his files; one that lets every
+// account write is refused, and the refusal leaves nothing in the folder.
+void UserFilesTest::diskWithoutModesTakesTheFile()
+{
+    QFETCH(Writer, writer);
+    QFETCH(int, folderMode);
+    QFETCH(DiskWithoutModes::Change, change);
+    QFETCH(ShareGroup, group);
+    QFETCH(bool, written);
+    if (group == ShareGroup::UsersOwn && !hasGroupOfHisOwn())
+        QSKIP("the account has no group of its own");
+    const gid_t gid = group == ShareGroup::UsersOwn ? ::getegid() : group == ShareGroup::Others ? 65534 : gid_t(-1);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("导出");
+    QString error;
+    bool wrote = false;
+    {
+        const DiskWithoutModes disk(mode_t(folderMode), change, gid);
+        wrote = write(writer, target, &error);
+    }
+    QVERIFY2(wrote == written, qPrintable(error));
+    if (written) {
+        QVERIFY(QFileInfo(target).size() > 0);
+        QCOMPARE(entriesIn(dir.path()), QStringList{"导出"});
+    } else {
+        QCOMPARE(error, platform::kUnsafeFolder.arg(dir.path()));
+        QCOMPARE(entriesIn(dir.path()), QStringList());
+    }
+}
+
+void UserFilesTest::failureSaysWhyAndLeavesNothing_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<bool>("replaces");
+    QTest::addColumn<Obstacle>("obstacle");
+    for (const WriterCase& w : kWriters) {
+        QTest::addRow("%s, disk full", w.name) << w.writer << w.replaces << Obstacle::FullDisk;
+        QTest::addRow("%s, folder not writable", w.name) << w.writer << w.replaces << Obstacle::FolderNotWritable;
+        QTest::addRow("%s, path too long", w.name) << w.writer << w.replaces << Obstacle::PathTooLong;
+    }
+}
+
+// A write that cannot be made says why in the program's words, naming the
+// file, never in a library's; it leaves nothing in the folder, and a file
+// it was to replace stays whole.
+void UserFilesTest::failureSaysWhyAndLeavesNothing()
+{
+    QFETCH(Writer, writer);
+    QFETCH(bool, replaces);
+    QFETCH(Obstacle, obstacle);
+    QTemporaryDir dir;
+    std::optional<SmallDisk> disk;
+    QString folder = dir.path();
+    QString name = "导出";
+    int cause = ENOSPC;
+    const QByteArray earlier = "the earlier export";
+    bool keepsEarlier = replaces;
+    switch (obstacle) {
+    case Obstacle::FullDisk:
+        disk.emplace();
+        if (!disk->mounted())
+            QSKIP(SmallDisk::why());
+        folder = disk->path();
+        break;
+    case Obstacle::FolderNotWritable:
+        keepsEarlier = false;
+        // Root writes into any folder: its disk is mounted read-only.
+        if (::geteuid() == 0) {
+            disk.emplace(256 * 1024, SmallDisk::Access::ReadOnly);
+            if (!disk->mounted())
+                QSKIP(SmallDisk::why());
+            folder = disk->path();
+            cause = EROFS;
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            cause = EACCES;
+        }
+        break;
+    case Obstacle::PathTooLong:
+        keepsEarlier = false;
+        name = QString(300, u'账');
+        cause = ENAMETOOLONG;
+        break;
+    }
+    const QString target = folder + u'/' + name;
+    if (keepsEarlier)
+        QVERIFY(platform::writeUserFile(target, earlier, platform::FileAccess::User, platform::ExistingFile::Refuse));
+    if (disk && obstacle == Obstacle::FullDisk)
+        QVERIFY(disk->fill());
+    QString error;
+    const bool written = write(writer, target, &error);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!written);
+    QCOMPARE(error, platform::writeFailureText(target, cause));
+    QCOMPARE(entriesIn(folder), keepsEarlier ? QStringList{name} : QStringList());
+    if (keepsEarlier)
+        QCOMPARE(contents(target), earlier);
 }
 
 QUARROW_TEST(UserFilesTest)

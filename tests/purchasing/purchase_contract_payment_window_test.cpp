@@ -1,6 +1,7 @@
 #include "purchasing/purchase_contract_payment_window.h"
 
 #include "common/fund_ledger.h"
+#include "common/number_format.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/pick_list_dialog.h"
 #include "review/reopen_handlers.h"
@@ -11,6 +12,7 @@
 #include "suppliers/supplier_windows.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/widgets.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
 #include "window_driving.h"
@@ -250,8 +252,42 @@ private Q_SLOTS:
         p.press("删除");   // nothing shown any more: nothing asked
     }
 
+    // A payment typed to a tenth of a fen is stored to the fen with the
+    // capitals of the stored amount, and the form shows both so while the
+    // print is offered; the next 添加 lays the form out where the first did,
+    // so a click by position lands in the same field.
+    void aSavedPaymentShowsAsStoredAndTheFormStaysPut()
+    {
+        Register p(0);
+        p.open();
+        auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK2"));
+        const auto amountAt = [&] { return amount->mapTo(p.window.get(), QPoint()); };
+        p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
+        p.press("添加");
+        QApplication::setActiveWindow(p.window.get());
+        const QPoint firstAdd = amountAt();
+        p.type(QStringLiteral("CmbFK1"), QStringLiteral("GX01"));
+        p.type(QStringLiteral("CmbFK3"), suppliers::kPayable);
+        p.type(QStringLiteral("CmbFK4"), QStringLiteral("现金"));
+        QTest::mouseClick(amount, Qt::LeftButton);
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("300.125"));
+        QString shown;
+        p.prompter.expectAsk(W::kPrintOffer, false, [&] { shown = p.text("TxtFK2") + u' ' + p.text("TxtFK3"); });
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(shown, QStringLiteral("300.13 叁佰点壹叁元整"));
+        const platform::Rows stored = p.t->query(QStringLiteral("SELECT 支取金额, 大写 FROM 供应商帐目明细"));
+        QCOMPARE(common::fieldText(stored.at(0, 0)) + u' ' + platform::textOf(stored.at(0, 1)), shown);
+        p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
+        p.press("添加");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(amountAt(), firstAdd);
+    }
+
     // While a payment is added only 保存 and 重置 are offered, 退出 among
-    // the buttons held back; 重置 offers every button again.
+    // the buttons held back; 重置 asks about the picked supplier, then
+    // offers every button but those with nothing to act on (删除, 保存, 打印).
     void addingHoldsBackEveryButtonButSaveAndReset()
     {
         Register p(0);
@@ -265,9 +301,10 @@ private Q_SLOTS:
         p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
         p.press("添加");
         QCOMPARE(offered(), QStringLiteral("0001010"));
+        p.prompter.expectAsk(common::kAskResetEntry, true);
         p.press("重置");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
-        QCOMPARE(offered(), QStringLiteral("1111111"));
+        QCOMPARE(offered(), QStringLiteral("1100011"));
     }
 
     // An amount above what may be paid is refused on 保存 and nothing is stored.

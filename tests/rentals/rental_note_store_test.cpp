@@ -2,6 +2,7 @@
 #include "rentals/rent_settlement.h"
 
 #include "common/document_lines.h"
+#include "common/number_format.h"
 #include "materials/owed_amounts.h"
 #include "rental_fixtures.h"
 #include "supplier_payments.h"
@@ -50,6 +51,18 @@ double bothRows(Db& db)
     return fx::stock(db, fx::kTube, "6") + fx::stock(db, fx::kClamp, "GB");
 }
 
+// Every stored line as "编号 业务类型 品名 总量 日期", in 行ID order.
+QString storedLines(Db& db)
+{
+    const platform::Rows rows = db.query(QStringLiteral("SELECT 编号, 业务类型, 品名, 总量, 日期 FROM 租赁明细表 ORDER BY 行ID"));
+    QStringList lines;
+    for (int i = 0; i < rows.size(); ++i)
+        lines << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(rows.at(i, 0).toString(), rows.at(i, 1).toString(), rows.at(i, 2).toString(),
+                          common::plainNumber(rows.at(i, 3).toDouble()), common::readDate(rows.at(i, 4)).toString(Qt::ISODate));
+    return lines.join(u';');
+}
+
 // Inserting the line of this material fails as a broken database would.
 void failInsertOf(Db& db, const QString& name)
 {
@@ -87,6 +100,9 @@ private Q_SLOTS:
     void storesOutsideTheUsersAreRefused();
     void rentAndTotalProposals();
     void givenBackIsCreditedAtTheRentTakenIn();
+    void nothingIsGivenBackBeyondWhatIsOut_data();
+    void nothingIsGivenBackBeyondWhatIsOut();
+    void aReturnAndTheDeleteOfItsRentInAtOnce();
     void workstationsDrawDistinctNumbersAndLoseNoUpdate();
 };
 
@@ -130,25 +146,26 @@ void RentalNoteStoreTest::editsTakeTheStoredLinesBackExactly()
     fx::addReferenceData(t.db());
     const common::Session session = fx::user();
     RentalNoteStore store(t.db(), session);
+    fx::saved(store.save(twoLines()));   // what the note turned into 还 below gives back
     const QString number = fx::saved(store.save(twoLines()));
     // Unchanged, the save takes each line back and posts it again.
     QCOMPARE(fx::saved(store.save(shown(store, number))), number);
-    QCOMPARE(fx::stock(t.db(), fx::kTube, "6"), 130.0);
-    QCOMPARE(fx::stock(t.db(), fx::kClamp, "GB"), 62.0);
+    QCOMPARE(fx::stock(t.db(), fx::kTube, "6"), 160.0);
+    QCOMPARE(fx::stock(t.db(), fx::kClamp, "GB"), 74.0);
     // 租 turned into 还: each row loses twice the line's 总量.
     RentalNote back = shown(store, number);
     back.kind = kBack;
     fx::saved(store.save(back));
-    QCOMPARE(fx::stock(t.db(), fx::kTube, "6"), 70.0);
-    QCOMPARE(fx::stock(t.db(), fx::kClamp, "GB"), 38.0);
+    QCOMPARE(fx::stock(t.db(), fx::kTube, "6"), 100.0);
+    QCOMPARE(fx::stock(t.db(), fx::kClamp, "GB"), 50.0);
     QCOMPARE(fx::rowsOf(t.db(), number), 2);
     // A line moved to another total: only the difference shows.
     RentalNote fewer = shown(store, number);
     fewer.lines[0].total = 10;
     fewer.lines.pop_back();
     fx::saved(store.save(fewer));
-    QCOMPARE(fx::stock(t.db(), fx::kTube, "6"), 90.0);
-    QCOMPARE(fx::stock(t.db(), fx::kClamp, "GB"), 50.0);
+    QCOMPARE(fx::stock(t.db(), fx::kTube, "6"), 120.0);
+    QCOMPARE(fx::stock(t.db(), fx::kClamp, "GB"), 62.0);
     QCOMPARE(fx::rowsOf(t.db(), number), 1);
 }
 
@@ -496,6 +513,93 @@ void RentalNoteStoreTest::givenBackIsCreditedAtTheRentTakenIn()
     request.end = QStringLiteral("2024-03-19");
     QVERIFY(!settlement.settleIntoWorkTable(request, &result));
     QCOMPARE(result.amount, 1800.0 - 800.0 + 10 * 0.5 * 18 - 4 * 0.3 * 8);
+}
+
+// 10 tubes taken in on 1 March and 4 of them given back on the 5th; each
+// step either leaves what is out at nothing or more on every day, or is
+// refused naming the material, the day and what was out, and changes
+// nothing: rent would otherwise fall below nothing a day at a time.
+void RentalNoteStoreTest::nothingIsGivenBackBeyondWhatIsOut_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("refusal");   // empty: saved
+    const auto beyond = [](const char* day, double back, double out) {
+        return RentalNoteStore::kMoreThanOut.arg(fx::kTube, QStringLiteral("6"), QString::fromLatin1(day),
+                                                 common::plainNumber(back), common::plainNumber(out));
+    };
+    QTest::newRow("the rest given back") << "back:6" << QString();
+    QTest::newRow("more than the rest") << "back:7" << beyond("2024-03-06", 7, 6);
+    QTest::newRow("given back before it was taken in") << "back before:1" << beyond("2024-02-28", 1, 0);
+    QTest::newRow("another material is not this one's")
+        << "other back:1" << RentalNoteStore::kMoreThanOut.arg(fx::kClamp, QStringLiteral("GB"), QStringLiteral("2024-03-06"), QStringLiteral("1"), QStringLiteral("0"));
+    QTest::newRow("the rent-in deleted under its return") << "delete" << beyond("2024-03-05", 4, 0);
+    QTest::newRow("the rent-in cut below its return") << "cut:3" << beyond("2024-03-05", 4, 3);
+    QTest::newRow("the rent-in cut to its return") << "cut:4" << QString();
+    QTest::newRow("the return enlarged beyond it") << "more back:11" << beyond("2024-03-05", 11, 10);
+}
+
+void RentalNoteStoreTest::nothingIsGivenBackBeyondWhatIsOut()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, refusal);
+    TestDb t;
+    fx::addReferenceData(t.db());
+    const common::Session session = fx::user();
+    RentalNoteStore store(t.db(), session);
+    const QString rentIn = fx::saved(store.save(fx::note(kRent, {fx::line(fx::kTube, "6", 10)})));
+    RentalNote firstBack = fx::note(kBack, {fx::line(fx::kTube, "6", 4)});
+    firstBack.dateText = QStringLiteral("2024-03-05");
+    const QString back = fx::saved(store.save(firstBack));
+    const double stock = bothRows(t.db());
+    const QString lines = storedLines(t.db());
+
+    const double quantity = step.section(u':', 1).toDouble();
+    common::Refusal refused;
+    if (step == QStringLiteral("delete")) {
+        refused = store.remove(rentIn, shown(store, rentIn).version).refusal;
+    } else if (step.startsWith(QStringLiteral("cut"))) {
+        RentalNote cut = shown(store, rentIn);
+        cut.lines[0].total = quantity;
+        refused = store.save(cut).refusal;
+    } else if (step.startsWith(QStringLiteral("more back"))) {
+        RentalNote more = shown(store, back);
+        more.lines[0].total = quantity;
+        refused = store.save(more).refusal;
+    } else {
+        RentalNote next = fx::note(kBack, {fx::line(step.startsWith(QStringLiteral("other")) ? fx::kClamp : fx::kTube,
+                                                    step.startsWith(QStringLiteral("other")) ? "GB" : "6", quantity)});
+        next.dateText = step.contains(QStringLiteral("before")) ? QStringLiteral("2024-02-28") : QStringLiteral("2024-03-06");
+        refused = store.save(next).refusal;
+    }
+    QCOMPARE(refused.message, refusal);
+    if (refusal.isEmpty())
+        return;
+    QCOMPARE(refused.field, QStringLiteral("lines"));
+    QCOMPARE(storedLines(t.db()), lines);
+    QCOMPARE(bothRows(t.db()), stock);
+}
+
+// A return of all that is out and the delete of its rent-in, at once on
+// two workstations: each alone goes through, together the second to come
+// is refused, and nothing stays given back that was never out.
+void RentalNoteStoreTest::aReturnAndTheDeleteOfItsRentInAtOnce()
+{
+    TestDb t;
+    fx::addReferenceData(t.db());
+    const common::Session session = fx::user();
+    RentalNoteStore first(t.db(), session);
+    const QString rentIn = fx::saved(first.save(fx::note(kRent, {fx::line(fx::kTube, "6", 10)})));
+    const QString version = shown(first, rentIn).version;
+    QString refusals[2];
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        RentalNoteStore store(db, session);
+        refusals[index] = index == 0 ? store.save(fx::note(kBack, {fx::line(fx::kTube, "6", 10)})).refusal.message
+                                     : store.remove(rentIn, version).refusal.message;
+    });
+    QCOMPARE(failures, QStringList(2));
+    QCOMPARE(int(refusals[0].isEmpty()) + int(refusals[1].isEmpty()), 1);
+    // Both notes, or neither when the delete came first.
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 租赁明细表")).toInt(), refusals[1].isEmpty() ? 0 : 2);
 }
 
 void RentalNoteStoreTest::workstationsDrawDistinctNumbersAndLoseNoUpdate()

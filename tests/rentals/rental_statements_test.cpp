@@ -75,8 +75,9 @@ void RentalStatementsTest::documentSendsAFixedNumber_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Expected>("expected");
-    // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
-    QTest::newRow("租赁明细") << "租赁明细" << Expected{9, 11, 1, 15, 18, -1, -1, -1, -1, 12, 15};
+    // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg; a re-save
+    // and a delete take away 租 lines, and read what stays out under the lessor's lock.
+    QTest::newRow("租赁明细") << "租赁明细" << Expected{9, 11, 1, 16, 20, -1, -1, -1, -1, 13, 17};
 }
 
 void RentalStatementsTest::documentSendsAFixedNumber()

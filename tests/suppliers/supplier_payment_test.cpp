@@ -195,6 +195,30 @@ private Q_SLOTS:
         QCOMPARE(store.removePayment(QStringLiteral("FK240301001"), shown).refusal.message, common::kStaleDocument);
     }
 
+    // A figure typed past the fen is kept to the fen, and its 大写 names the
+    // kept amount, whatever capitals the screen sent: new and changed.
+    void theCapitalsAreOfTheStoredAmount()
+    {
+        TestDb t;
+        const common::Session session = fx::user();
+        setUp(t.db());
+        SupplierPaymentStore store(t.db(), session);
+        SupplierPayment p = payment(suppliers::kPrepayment, QStringLiteral("500.005"));
+        p.capitals = QStringLiteral("伍佰点零零伍元整");
+        p.number = store.save(p).number;
+        const auto stored = [&] {
+            const platform::Rows row =
+                t->query(QStringLiteral("SELECT 支取金额, 大写 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {p.number});
+            return common::fieldText(row.at(0, 0)) + u' ' + platform::textOf(row.at(0, 1));
+        };
+        QCOMPARE(stored(), QStringLiteral("500.01 伍佰点零壹元整"));
+        p.amount = QStringLiteral("30000.125");
+        p.capitals = QStringLiteral("叁万点壹贰伍元整");
+        p.version = store.version(p.number);
+        QVERIFY(store.save(p).saved());
+        QCOMPARE(stored(), QStringLiteral("30000.13 叁万点壹叁元整"));
+    }
+
     void aPaymentASettlementTookInIsKept()
     {
         TestDb t;

@@ -1,8 +1,10 @@
 #include "suppliers/supplier_settlement_store.h"
 
+#include "suppliers/supplier_payment_store.h"
 #include "common/store_rights.h"
 #include "admin/operation_password.h"
 #include "common/fund_ledger.h"
+#include "common/number_format.h"
 #include "common/write_scope.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
@@ -24,7 +26,8 @@ const QDate kOutside(2024, 4, 2);
 const QDate kEarlier(2024, 2, 20);  // the date an earlier settlement stamped
 // What the open rows of March owe: four goods rows of 100, haulage 50, the
 // fixed asset 40, the machinery rental 60 and one day of rent (taken on the
-// 10th, given back on the 11th); and the one open payment of 30.
+// 10th, given back on the 11th; the same taken and given back again, which
+// an earlier settlement took, stays its); and the one open payment of 30.
 const double kOwed = 400 + 50 + 40 + 60 + 1;
 const double kPaid = 30;
 
@@ -45,7 +48,10 @@ void setUp(Db& db)
     fx::addMachineryRental(db, kWho, 60, kInside, QStringLiteral("已付"));
     fx::addRentalLine(db, kWho, QStringLiteral("租"), 1, 1, kInside);
     fx::addRentalLine(db, kWho, QStringLiteral("还"), 1, 1, kInside.addDays(1));
-    db.exec(QStringLiteral("UPDATE 租赁明细表 SET 结算标志 = 1, 结算日期 = ? WHERE 业务类型 = '还'"), {kEarlier});
+    fx::addRentalLine(db, kWho, QStringLiteral("租"), 1, 1, kInside, QStringLiteral("扣件"));
+    fx::addRentalLine(db, kWho, QStringLiteral("还"), 1, 1, kInside.addDays(1), QStringLiteral("扣件"));
+    db.exec(QStringLiteral("UPDATE 租赁明细表 SET 结算标志 = 1, 结算日期 = ?, 租金截止日期 = ? WHERE 品名 = '扣件'"),
+            {kEarlier, kEarlier});
     fx::addPayment(db, QStringLiteral("FK240305001"), kWho, 30);
     fx::addPayment(db, QStringLiteral("FK240305002"), kWho, 30, fx::kSite, 0, QStringLiteral("GX001"));
     fx::addPayment(db, QStringLiteral("FK240305003"), kWho, 30, fx::kOtherSite);
@@ -89,6 +95,32 @@ QString snapshot(Db& db, const QString& table)
     return out.join(u' ');
 }
 
+// 宏达 rents to the site only: 100 pipes at 1 a day taken 27 days ago, 40
+// of them given back 17 days ago: 2700 - 680 = 2020 of rent by today.
+constexpr double kRentToday = 2020;
+
+void rentSetUp(Db& db)
+{
+    const QDate today = db.serverToday();
+    fx::addSupplier(db, 1, kWho, QStringLiteral("00010"));
+    fx::addRentalLine(db, kWho, QStringLiteral("租"), 100, 1, today.addDays(-27));
+    fx::addRentalLine(db, kWho, QStringLiteral("还"), 40, 1, today.addDays(-17));
+    admin::setOperationPassword(db, admin::guarded::kDeleteSupplierSettlement, kPassword);
+}
+
+SupplierSettlement rentSettlement(Db& db)
+{
+    SupplierSettlement s = settlement();
+    s.period = {db.serverToday().addDays(-30), db.serverToday()};
+    s.settledOn = db.serverToday();
+    return s;
+}
+
+double storedUnpaid(Db& db, const QString& number)
+{
+    return db.scalar(QStringLiteral("SELECT 入库未付款金额 FROM 供应商结算表 WHERE 编号 = ?"), {number}).toDouble();
+}
+
 } // namespace
 
 class SupplierSettlementTest : public QObject {
@@ -107,7 +139,7 @@ private Q_SLOTS:
         QTest::newRow("运力明细表") << "运力明细表" << "1/1/0405 0/0/";
         QTest::newRow("固定资产管理表") << "固定资产管理表" << "已付/1/0405/网银";
         QTest::newRow("设备租赁表") << "设备租赁表" << "已付/1/0405/网银 已付/0/";
-        QTest::newRow("租赁明细表") << "租赁明细表" << "/1/0405 /1/0405";
+        QTest::newRow("租赁明细表") << "租赁明细表" << "/1/0405 /1/0405 /1/0220 /1/0220";
         QTest::newRow("供应商帐目明细") << "供应商帐目明细" << "/1/0405 /0/ /0/";
     }
     void settleMarksAndDeleteRestoresExactly()
@@ -198,6 +230,7 @@ private Q_SLOTS:
 
     // Two settlements the same day: deleting the first keeps what the
     // second marked, and deleting the second then gives back the original.
+    // The rent lines the first took the second does not take again.
     void aLaterSettlementKeepsItsMarks()
     {
         TestDb t;
@@ -210,7 +243,7 @@ private Q_SLOTS:
         const QString second = store.settle(settlement()).number;
         QVERIFY(first != second);
         QVERIFY(store.remove(first, store.versionOf(first), kPassword).ok);
-        QCOMPARE(snapshot(t.db(), QStringLiteral("租赁明细表")), QStringLiteral("/1/0405 /1/0405"));
+        QCOMPARE(snapshot(t.db(), QStringLiteral("租赁明细表")), before);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 结算标志 = 1")).toInt(), 1);
         QVERIFY(store.remove(second, store.versionOf(second), kPassword).ok);
         QCOMPARE(snapshot(t.db(), QStringLiteral("租赁明细表")), before);
@@ -393,6 +426,94 @@ private Q_SLOTS:
         const auto one = statementsToSettle(1);
         QVERIFY(one.first > 0 && one.second > 0);
         QCOMPARE(statementsToSettle(10), one);
+    }
+    // The rent a settlement took, to the day it was made, is its own: a
+    // second settlement over the same lines finds nothing of it to take.
+    void aSecondSettlementTakesNoRentTheFirstTook()
+    {
+        TestDb t;
+        rentSetUp(t.db());
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        const SupplierSettlement s = rentSettlement(t.db());
+        const suppliers::SettlementFigures shown = store.figures(kWho, fx::kSite, s.period);
+        QCOMPARE(shown.unpaid, kRentToday);
+        QCOMPARE(shown.rentTo, t->serverToday());
+        const QString first = store.settle(s).number;
+        QCOMPARE(storedUnpaid(t.db(), first), kRentToday);
+        QCOMPARE(store.load(first)->rentTo, t->serverToday());
+
+        const suppliers::SettlementFigures again = store.figures(kWho, fx::kSite, s.period);
+        QCOMPARE(again.unpaid, 0.0);
+        QVERIFY(!again.rentTo.isValid());
+        const QString second = store.settle(s).number;
+        QVERIFY(!second.isEmpty());
+        QCOMPARE(storedUnpaid(t.db(), second), 0.0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算标记表 WHERE 结算编号 = ? AND 表名 = '租赁明细表'"),
+                           {second})
+                     .toInt(),
+                 0);
+    }
+
+    // Rent paid by 应付 (in full, or in part), then settled: the payments
+    // and the rent are the settlement's, and nothing of that rent is
+    // offered or paid again (as the whole rent once was, or what the
+    // payment left of it).
+    void aSettledRentIsNotOfferedOrPaidAgain_data()
+    {
+        QTest::addColumn<double>("paidBefore");
+        QTest::addColumn<double>("offeredOnceAgain");
+        QTest::newRow("paid in full") << kRentToday << kRentToday;
+        QTest::newRow("paid in part") << 500.0 << kRentToday - 500;
+    }
+    void aSettledRentIsNotOfferedOrPaidAgain()
+    {
+        QFETCH(double, paidBefore);
+        QFETCH(double, offeredOnceAgain);
+        TestDb t;
+        rentSetUp(t.db());
+        fx::addPayment(t.db(), QStringLiteral("FK240301001"), kWho, paidBefore);
+        const common::Session session = fx::user();
+        const QString number = SupplierSettlementStore(t.db(), session).settle(rentSettlement(t.db())).number;
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {number}).toDouble(),
+                 kRentToday - paidBefore);
+
+        suppliers::SupplierPaymentStore payments(t.db(), session);
+        QCOMPARE(payments.payable(kWho, fx::kSite), 0.0);
+        suppliers::SupplierPayment again;
+        again.date = t->serverToday();
+        again.kind = QStringLiteral("租赁材料");
+        again.supplier = kWho;
+        again.way = QStringLiteral("现金");
+        again.amount = common::plainNumber(offeredOnceAgain);
+        again.paymentClass = suppliers::kPayable;
+        again.site = fx::kSite;
+        QVERIFY(!payments.save(again).saved());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
+    }
+
+    // What stays owed on the settled lines is the rent of the 60 still out
+    // after the day the settlement counted to; its delete gives back the
+    // whole rent it took, and nothing of another's.
+    void rentAfterASettlementIsOwedOnceAndItsDeleteGivesItBack()
+    {
+        TestDb t;
+        rentSetUp(t.db());
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        const QDate today = t->serverToday();
+        const QDate later = today.addDays(10);
+        QCOMPARE(materials::OwedCalculator(t.db(), later).rent(kWho, fx::kSite), kRentToday + 600);
+        const QString number = store.settle(rentSettlement(t.db())).number;
+        QCOMPARE(materials::OwedCalculator(t.db(), today).rent(kWho, fx::kSite), 0.0);
+        QCOMPARE(materials::OwedCalculator(t.db(), later).rent(kWho, fx::kSite), 600.0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 租赁明细表 WHERE 租金截止日期 = ?"), {today}).toInt(), 2);
+
+        QVERIFY(store.remove(number, store.versionOf(number), kPassword).ok);
+        QCOMPARE(materials::OwedCalculator(t.db(), later).rent(kWho, fx::kSite), kRentToday + 600);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 租赁明细表 WHERE 租金截止日期 IS NOT NULL "
+                                          "OR COALESCE(结算标志, 0) <> 0")).toInt(),
+                 0);
     }
 };
 

@@ -335,10 +335,20 @@ private Q_SLOTS:
         QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtFK5")), Qt::LeftButton);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QVERIFY(amount->text().startsWith(QStringLiteral("500")));
-        o.prompter.expectAsk(SupplierWindow::kPrintPayment, false);
+        // Typed past the fen, it is stored to the fen with the capitals of
+        // what is stored, and the page shows both so while the print is offered.
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("400.005"));
+        QString shown;
+        o.prompter.expectAsk(SupplierWindow::kPrintPayment, false, [&] {
+            shown = amount->text() + u' ' + o.find<QLineEdit>(QStringLiteral("TxtFK2"))->text();
+        });
         o.press("TobarFK", "保存");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
-        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细")).toDouble(), 800.0);
+        QCOMPARE(shown, QStringLiteral("400.01 肆佰点零壹元整"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 大写 FROM 供应商帐目明细 WHERE 支取金额 > 400")).toString(),
+                 QStringLiteral("肆佰点零壹元整"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细")).toDouble(), 700.01);
         QCOMPARE(o.find<QTableWidget>(QStringLiteral("MSFFK"))->rowCount(), 2);
     }
 

@@ -32,8 +32,14 @@ ScriptedPrompter& ScriptedPrompter::expectInform(const QString& textPart, const 
 
 ScriptedPrompter& ScriptedPrompter::expectAsk(const QString& textPart, bool yes)
 {
+    return expectAsk(textPart, yes, {});
+}
+
+ScriptedPrompter& ScriptedPrompter::expectAsk(const QString& textPart, bool yes, std::function<void()> whileAsked)
+{
     Step step{Kind::Ask, textPart, {}};
     step.yes = yes;
+    step.whileAsked = std::move(whileAsked);
     steps_.push_back(step);
     return *this;
 }
@@ -148,7 +154,11 @@ bool ScriptedPrompter::ask(const QString& title, const QString& text, platform::
         return coin();
     }
     Step step;
-    return take(Kind::Ask, text, title, step) && step.yes;
+    if (!take(Kind::Ask, text, title, step))
+        return false;
+    if (step.whileAsked)
+        step.whileAsked();
+    return step.yes;
 }
 
 platform::Answer ScriptedPrompter::askYesNoCancel(const QString& title, const QString& text)

@@ -17,6 +17,9 @@ public:
 
     ScriptedPrompter& expectInform(const QString& textPart, const QString& title = {});
     ScriptedPrompter& expectAsk(const QString& textPart, bool yes);
+    // The same, running `whileAsked` as the question is up: what the window
+    // shows then.
+    ScriptedPrompter& expectAsk(const QString& textPart, bool yes, std::function<void()> whileAsked);
     ScriptedPrompter& expectYesNoCancel(const QString& textPart, platform::Answer answer);
     // The handler fills the dialog and returns its result code.
     ScriptedPrompter& expectDialog(const QString& objectName, std::function<int(QDialog&)> handler);
@@ -62,6 +65,7 @@ private:
         bool yes = false;
         platform::Answer answer = platform::Answer::Cancel;
         std::function<int(QDialog&)> dialog = {};
+        std::function<void()> whileAsked = {};
     };
     // Takes the next step when it is of this kind and matches; else fails.
     bool take(Kind kind, const QString& text, const QString& title, Step& out);

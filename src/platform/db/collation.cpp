@@ -1,6 +1,7 @@
 #include "platform/db/collation.h"
 
 #include "platform/db/db.h"
+#include "platform/db/sqlite_library.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -9,13 +10,13 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <compare>
 #include <optional>
+#include <type_traits>
 
 namespace platform {
 
@@ -56,16 +57,9 @@ void dropCollator(void* collator)
 using CreateCollation = int (*)(sqlite3*, const char*, int, void*, int (*)(void*, int, const void*, int, const void*),
                                 void (*)(void*));
 
-// The Qt driver links the system's libsqlite3 and keeps its symbols to
-// itself: the function is taken from the library it already loaded.
 CreateCollation sqliteCreateCollation()
 {
-    void* library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library)
-        return nullptr;
-    auto* create = reinterpret_cast<CreateCollation>(dlsym(library, "sqlite3_create_collation_v2"));
-    dlclose(library);  // only drops the count this call added
-    return create;
+    return sqliteFunction<std::remove_pointer_t<CreateCollation>>("sqlite3_create_collation_v2");
 }
 
 std::optional<double> numberIn(QString text)

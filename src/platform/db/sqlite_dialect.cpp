@@ -19,8 +19,9 @@ void SqliteDialect::configure(QSqlDatabase& connection, const DbTarget& target) 
     // journal files take the mode of the file.
     createPrivateFile(target.sqlitePath);
     connection.setDatabaseName(target.sqlitePath);
-    // Several programs may share one file: wait for the writer instead of failing.
-    connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    // Several programs may share one file: wait for the writer instead of
+    // failing. A `file:` name (a backup's) may choose how it is opened.
+    connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000;QSQLITE_OPEN_URI"));
 }
 
 // Work tables are TEMP tables in a temporary file: past SQLite's page cache

@@ -2163,8 +2163,12 @@ bool writePdf(const Report& report, const QString& path, QString* error)
     QFile device;
     if (!file.isOpen())
         return failWith(file.problem());
+    const auto cannotWrite = [&] {
+        file.writerFailed();
+        return failWith(file.problem());
+    };
     if (!device.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        return failWith(QStringLiteral("不能写入文件 %1").arg(path));
+        return cannotWrite();
     {
         QPdfWriter writer(&device);
         writer.setResolution(600);
@@ -2175,14 +2179,14 @@ bool writePdf(const Report& report, const QString& path, QString* error)
             report.paint(writer);
         } catch (const ReportError&) {
             // The painter does not start when the file cannot be written.
-            return failWith(QStringLiteral("不能写入文件 %1").arg(path));
+            return cannotWrite();
         } catch (const DbError& e) {
             qWarning("%s: %s", qPrintable(report.layout().name), qPrintable(e.logText()));
             return failWith(kReportRowsUnread);
         }
     }
     if (!device.flush() || device.error() != QFileDevice::NoError)
-        return failWith(QStringLiteral("不能写入文件 %1").arg(path));
+        return cannotWrite();
     device.close();
     if (!file.commit())
         return failWith(file.problem());
