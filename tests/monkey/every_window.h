@@ -99,6 +99,7 @@ inline void addEntryPartners(platform::Db& db)
             "VALUES ('GXHT240301001', ?, '一号工地', '本公司', '宏达建材', 60, 90100, '张三', '通过', 0, 1, 0)",
             {db.serverToday()});
     db.exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG001', '赵六', '木工', '一号工地', 0)");
+    db.exec("INSERT INTO 工种(编号, 名称) VALUES (1, '木工')");
 }
 
 // The value a sweep's document gives a column, by its name; null for a

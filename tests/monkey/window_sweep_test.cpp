@@ -1323,6 +1323,36 @@ void takeTypedLine(SweptWindow& w)
         clickAsAUser(take.first(), w.prompter);
 }
 
+// The lists a window fills only as the user enters them (a department,
+// then its people, a supplier of the kind), each entered in the order Tab
+// walks them and given its first entry, as a user opens and picks it.
+void chooseInListsFilledOnEntry(QPointer<QWidget>& window)
+{
+    QList<QPointer<QComboBox>> lists;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && !lists.contains(combo))
+            lists << combo;
+    for (const QPointer<QComboBox>& combo : lists) {
+        if (!window)
+            return;
+        if (combo && entry_filling::typableNow(*combo, *window) && combo->focusPolicy() != Qt::NoFocus
+            && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly())
+            && common::entryPanelOf(*window).isAncestorOf(combo)) {
+            driving::activate(*window);
+            combo->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            if (!combo || combo->count() == 0)
+                continue;
+            QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+            if (combo && combo->view()->isVisible()) {
+                QTest::keyClick(combo->view(), Qt::Key_Home);
+                QTest::keyClick(combo->view(), Qt::Key_Return);
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
 // A hurried entry started, its partners picked by their buttons, its first
 // line given a key and figures, the typing it lacks typed over it and a
 // line typed in fields taken into the grid.
@@ -1332,6 +1362,8 @@ bool startEntryToStore(SweptWindow& w, const QString& name)
     if (!startFilledEntry(window))
         return false;
     entry_filling::pickPartners(window);
+    if (window)
+        chooseInListsFilledOnEntry(window);
     if (window)
         entry_filling::fillEntry(window);
     fillFirstLine(window);
@@ -1387,9 +1419,7 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("归还登记"), QStringLiteral("a return needs its quantity typed on the loan's line, which the sweep does not type")},
     {QStringLiteral("材料报损管理"), QStringLiteral("the sweep types the loss's amount before its quantity, and the window keeps it")},
     {QStringLiteral("大材直进直出管理"), QStringLiteral("a delivery needs its recipients, which the sweep does not give")},
-    {QStringLiteral("固定资产管理"), QStringLiteral("an asset needs its supplier picked, which the sweep does not pick")},
     {QStringLiteral("工资结算"), QStringLiteral("a settlement needs the employee's department, which the sweep does not give")},
-    {QStringLiteral("工资表登记"), QStringLiteral("a slip needs its employee picked, which the sweep does not pick")},
     {QStringLiteral("租赁材料管理"), QStringLiteral("its lines need the lessor's materials, which the fixture does not hold")},
     {QStringLiteral("罚款单"), QStringLiteral("a fine needs the person fined picked, which the sweep does not pick")},
 };
