@@ -1212,7 +1212,7 @@ bool saidAnyOf(const QStringList& said, const QStringList& wanted)
 // name, a class that is held to no limit), typed over it as a user types.
 struct Typed {
     const char* field;   // the object name of a box or an editable drop-down
-    QString text;
+    QString text;        // empty: the box cleared and entered again, its proposal taken
 };
 
 QList<Typed> entryTyping(const QString& name)
@@ -1243,6 +1243,10 @@ QList<Typed> entryTyping(const QString& name)
         return {{"TxtRq1", QDate::currentDate().toString(Qt::ISODate)}};
     if (name == QStringLiteral("员工登记"))
         return {{"Cmb0", QStringLiteral("木工")}, {"TxtYG5", QDate::currentDate().toString(Qt::ISODate)}};
+    // The loss's amount is typed before its quantity by the hurried fill: the
+    // clerk clears it and takes quantity × price as the box proposes.
+    if (name == names::window::kLosses)
+        return {{"TxtBs4", QString()}};
     if (name == QStringLiteral("库存盘点管理"))
         return {{"CmbPD1", QStringLiteral("李四")}};
     if (name == QStringLiteral("大材出库登记") || name == QStringLiteral("零星材料出库管理"))
@@ -1268,6 +1272,12 @@ void typeEntry(QWidget& window, const QString& name)
         if (auto* edit = qobject_cast<QLineEdit*>(box))
             edit->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
+        if (text.isEmpty()) {
+            // Left empty and entered again: what the window proposes stays.
+            box->clearFocus();
+            box->setFocus(Qt::TabFocusReason);
+            continue;
+        }
         typeCommitted(box, text);
     }
     QCoreApplication::processEvents();
@@ -1343,10 +1353,15 @@ void chooseInListsFilledOnEntry(QPointer<QWidget>& window)
             QCoreApplication::processEvents();
             if (!combo || combo->count() == 0)
                 continue;
-            QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
-            if (combo && combo->view()->isVisible()) {
-                QTest::keyClick(combo->view(), Qt::Key_Home);
-                QTest::keyClick(combo->view(), Qt::Key_Return);
+            // By the arrow keys, never the list's popup (closing it takes
+            // the window's next focus move for a return from the popup).
+            QTest::keyClick(combo, Qt::Key_Down);
+            for (int up = 0; combo && combo->currentIndex() > 0 && up < combo->count(); ++up)
+                QTest::keyClick(combo, Qt::Key_Up);
+            // The one entry a refill left current without its text is typed.
+            if (combo && combo->currentText().isEmpty() && combo->lineEdit()) {
+                typeCommitted(combo->lineEdit(), combo->itemText(0));
+                QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
             }
             QCoreApplication::processEvents();
         }
@@ -1411,17 +1426,10 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
     {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},
     {QStringLiteral("工程合同结算管理"), QStringLiteral("a settlement picks its contract in a dialog the sweep does not answer")},
-    {QStringLiteral("借用登记"), QStringLiteral("its lines are typed in fields and taken by 确认, which the sweep does not fill")},
     {QStringLiteral("运输登记"), QStringLiteral("its lines are typed in fields and taken by 确认, which the sweep does not fill")},
-    {QStringLiteral("建材退库登记"), QStringLiteral("its lines come from a search of stored issues the sweep does not run")},
-    {QStringLiteral("零星材料退库登记"), QStringLiteral("its lines come from a search of stored issues the sweep does not run")},
     {QStringLiteral("材料调拨管理"), QStringLiteral("its lines come from a search of stock the sweep does not run")},
     {QStringLiteral("归还登记"), QStringLiteral("a return needs its quantity typed on the loan's line, which the sweep does not type")},
-    {QStringLiteral("材料报损管理"), QStringLiteral("the sweep types the loss's amount before its quantity, and the window keeps it")},
-    {QStringLiteral("大材直进直出管理"), QStringLiteral("a delivery needs its recipients, which the sweep does not give")},
-    {QStringLiteral("工资结算"), QStringLiteral("a settlement needs the employee's department, which the sweep does not give")},
     {QStringLiteral("租赁材料管理"), QStringLiteral("its lines need the lessor's materials, which the fixture does not hold")},
-    {QStringLiteral("罚款单"), QStringLiteral("a fine needs the person fined picked, which the sweep does not pick")},
 };
 
 QString statedReason(const QString& name)
