@@ -1403,13 +1403,14 @@ FirstSave saveHurriedEntry(SweptWindow& w, const QString& name)
 {
     if (!startEntryToStore(w, name))
         return {{}, QStringLiteral("it offers no entry to start")};
+    const QStringList filling = saidSince(w.prompter, 0);
     const std::map<QString, int> before = rowCounts(w.t.db());
     const qsizetype from = w.prompter.transcript().size();
     clickAsAUser(savingCommands(*w.window).first(), w.prompter);
     FirstSave first{rowsAdded(before, rowCounts(w.t.db())), {}};
     if (first.added.empty())
-        first.none = QStringLiteral("a hurried entry stores nothing (told: %1)")
-                         .arg(saidSince(w.prompter, from).join(QStringLiteral(" / ")));
+        first.none = QStringLiteral("a hurried entry stores nothing (told while filling: %1; at the save: %2)")
+                         .arg(filling.join(QStringLiteral(" / ")), saidSince(w.prompter, from).join(QStringLiteral(" / ")));
     return first;
 }
 
@@ -1421,15 +1422,15 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("FrmShJb"), QStringLiteral("setting review levels needs the operation password set and typed first")},
     {QStringLiteral("重要功能操作密码设置"), QStringLiteral("its passwords are typed into hidden boxes the sweep does not fill")},
     {QStringLiteral("供应商管理"), QStringLiteral("a supplier needs the kinds it supplies ticked, which the sweep does not tick")},
-    {QStringLiteral("工程合同"), QStringLiteral("a contract needs both parties picked, which the sweep does not pick")},
+    {QStringLiteral("工程合同"), QStringLiteral("its parties are picked, but its dates get the hurried fill's \"12\", which the window refuses as a date (日期格式输入不正确)")},
     {QStringLiteral("供销合同结算管理"), QStringLiteral("the fixture's purchase contract has no deliveries to settle")},
     {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
     {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},
     {QStringLiteral("工程合同结算管理"), QStringLiteral("a settlement picks its contract in a dialog the sweep does not answer")},
-    {QStringLiteral("运输登记"), QStringLiteral("its lines are typed in fields and taken by 确认, which the sweep does not fill")},
-    {QStringLiteral("材料调拨管理"), QStringLiteral("its lines come from a search of stock the sweep does not run")},
+    {QStringLiteral("运输登记"), QStringLiteral("确认 refuses its line as incomplete (填写项不能为空): a field of the line that takes no hurried typing is left empty")},
+    {QStringLiteral("材料调拨管理"), QStringLiteral("the material its line picks has no stock at the store it is transferred from (库存没有该物资), which the fixture does not hold")},
     {QStringLiteral("归还登记"), QStringLiteral("a return needs its quantity typed on the loan's line, which the sweep does not type")},
-    {QStringLiteral("租赁材料管理"), QStringLiteral("its lines need the lessor's materials, which the fixture does not hold")},
+    {QStringLiteral("租赁材料管理"), QStringLiteral("its line's material is not picked from the lessor's materials (请选择品名), which the fixture does not hold")},
 };
 
 QString statedReason(const QString& name)
