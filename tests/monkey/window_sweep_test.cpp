@@ -1247,6 +1247,11 @@ QList<Typed> entryTyping(const QString& name)
     // clerk clears it and takes quantity × price as the box proposes.
     if (name == names::window::kLosses)
         return {{"TxtBs4", QString()}};
+    // A works contract's days are dates typed as text.
+    if (name == names::window::kContracts)
+        return {{"TxtRq0", QDate::currentDate().toString(Qt::ISODate)},
+                {"TxtRq1", QDate::currentDate().addDays(30).toString(Qt::ISODate)},
+                {"TxtRq2", QDate::currentDate().toString(Qt::ISODate)}};
     if (name == QStringLiteral("库存盘点管理"))
         return {{"CmbPD1", QStringLiteral("李四")}};
     if (name == QStringLiteral("大材出库登记") || name == QStringLiteral("零星材料出库管理"))
@@ -1422,7 +1427,6 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("FrmShJb"), QStringLiteral("setting review levels needs the operation password set and typed first")},
     {QStringLiteral("重要功能操作密码设置"), QStringLiteral("its passwords are typed into hidden boxes the sweep does not fill")},
     {QStringLiteral("供应商管理"), QStringLiteral("a supplier needs the kinds it supplies ticked, which the sweep does not tick")},
-    {QStringLiteral("工程合同"), QStringLiteral("its parties are picked, but its dates get the hurried fill's \"12\", which the window refuses as a date (日期格式输入不正确)")},
     {QStringLiteral("供销合同结算管理"), QStringLiteral("the fixture's purchase contract has no deliveries to settle")},
     {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
     {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},
