@@ -560,7 +560,7 @@ void FixedAssetWindow::proposeAmount()
 {
     const QString proposal = proposedAmount(purchase_->text(AF::kQuantity), purchase_->text(AF::kPrice));
     if (!proposal.isEmpty())
-        common::proposeFigure(*purchase_->textBox(AF::kAmount), proposal);
+        common::offerFigure(*purchase_->textBox(AF::kAmount), proposal);
 }
 
 void FixedAssetWindow::proposeDepreciation()

@@ -390,7 +390,8 @@ void WorksSettlementRegister::actualAmountChanged()
         return;
     const auto figure = [this](int index) { return common::typedNumber(box(index)).value_or(0); };
     const WorksSettlementSums sums{figure(BoxIncreases), figure(BoxDecreases), figure(BoxClaims), figure(BoxRewards), figure(BoxPaid)};
-    setBox(BoxSettlementAmount, common::plainNumber(worksSettlementAmount(actual.value_or(0), figure(BoxRetention), sums)));
+    common::proposeFigure(*txtJs_[BoxSettlementAmount],
+                          common::plainNumber(worksSettlementAmount(actual.value_or(0), figure(BoxRetention), sums)));
 }
 
 // A balance is paid later by the contract payments: "未付", no way, no

@@ -225,7 +225,7 @@ void WageSettlementWindow::leftField(QObject* watched)
         return;
     const auto index = std::find(txt_.begin(), txt_.end(), field) - txt_.begin();
     if (isAmountField(int(index)))
-        field->setText(QStringLiteral("0"));
+        common::proposeFigure(*field, QStringLiteral("0"));
     else if (index == 10 || index == 11 || index == 12 || index == 15)
         field->setText(QStringLiteral("无"));
 }

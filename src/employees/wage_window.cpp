@@ -236,7 +236,7 @@ void WageSlipWindow::leftField(QObject* watched)
     if (field == txt_[4] || field == txt_[5] || field == txt_[6])
         field->setText(QStringLiteral("无"));
     else if (field == txt_[8] || field == txt_[9] || field == txt_[10] || field == txt_[11])
-        field->setText(QStringLiteral("0"));
+        common::proposeFigure(*field, QStringLiteral("0"));
 }
 
 void WageSlipWindow::fillNames()
@@ -332,7 +332,7 @@ void WageSlipWindow::proposePay()
     figures.bonus = fieldNumber(txt_[10]);
     figures.repayment = fieldNumber(txt_[8]);
     figures.deductions = fieldNumber(txt_[11]);
-    common::proposeFigure(*txt_[2], common::plainNumber(proposedSlipPay(figures)));
+    common::offerFigure(*txt_[2], common::plainNumber(proposedSlipPay(figures)));
 }
 
 void WageSlipWindow::pickSite()

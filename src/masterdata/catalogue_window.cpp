@@ -364,7 +364,9 @@ void CatalogueWindow::enteredField(QWidget* field)
         } else if (field == cmbSL_[2]) {
             fillStoreCombo();
         } else if (field == txtSL_[3]) {
-            updateAmount();
+            // Entering the amount offers the product again; an amount the
+            // user typed there stays.
+            common::offerFigure(*txtSL_[3], amountProduct());
             common::selectForTyping(*txtSL_[3]);
         } else if (field == cmbPM_[1]) {
             common::replaceItems(cmbPM_[1], store_.subclassesOf(cmbPM_[0]->currentText()));
@@ -547,11 +549,16 @@ void CatalogueWindow::openStockFields(bool open)
     symbolButton_->setEnabled(open);
 }
 
-void CatalogueWindow::updateAmount()
+QString CatalogueWindow::amountProduct() const
 {
     // An empty factor counts 0; one that is no number leaves no product.
     const double product = common::typedFigure(txtSL_[2]->text()) * common::typedFigure(txtSL_[4]->text());
-    txtSL_[3]->setText(std::isfinite(product) ? common::plainNumber(product) : QString());
+    return std::isfinite(product) ? common::plainNumber(product) : QString();
+}
+
+void CatalogueWindow::updateAmount()
+{
+    common::proposeFigure(*txtSL_[3], amountProduct());
 }
 
 StockItemFields CatalogueWindow::stockFields() const

@@ -116,6 +116,7 @@ private:
     void pickName();
     void pickSymbol();
     void updateAmount();
+    QString amountProduct() const;
     void openStockFields(bool open);
     StockItemFields stockFields() const;
 

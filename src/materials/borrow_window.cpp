@@ -242,7 +242,7 @@ bool BorrowRegister::eventFilter(QObject* watched, QEvent* event)
             common::shadeForFocus(control, event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
         if (watched == txt_[2])
-            presetQuantity();
+            presetQuantity(Preset::Offer);
         else
             fillList(watched);
     }
@@ -304,14 +304,16 @@ double BorrowRegister::availableNow()
     return *stock + (mode_ == LineMode::Rewrite && material == editedMaterial_ ? editedQuantity_ : 0);
 }
 
-void BorrowRegister::presetQuantity()
+void BorrowRegister::presetQuantity(Preset how)
 {
     if (text(kColName).isEmpty() || text(kColSpec).isEmpty()) {
         prompter().tell(kNeedsMaterial);
         return;
     }
     const double available = availableNow();
-    if (available > 0)
+    if (available > 0 && how == Preset::Offer)
+        common::offerFigure(*txt_[2], common::plainNumber(available));
+    else if (available > 0)
         common::proposeFigure(*txt_[2], common::plainNumber(available));
     else
         prompter().tell(kNoneAvailable);
@@ -335,7 +337,7 @@ void BorrowRegister::confirmLine()
     // the stock row's lock.
     if (*line.quantity > availableNow() + 1e-9) {
         prompter().tell(kOverStock);
-        presetQuantity();
+        presetQuantity(Preset::OverRefused);
         return;
     }
     // The grid's current row moves as a line is appended and loads that

@@ -95,7 +95,10 @@ private:
     void setText(int column, const QString& text);
     void fillList(QObject* field);
     void specChosen();
-    void presetQuantity();
+    // What may be lent, offered as the quantity box is entered (a typed
+    // quantity stays), or put over a quantity refused as too much.
+    enum class Preset { Offer, OverRefused };
+    void presetQuantity(Preset how);
     double availableNow();
     void confirmLine();
     void nextLine();

@@ -460,14 +460,13 @@ common::SaveOutcome DirectDeliveryStore::save(const DirectDelivery& entered, con
     if (!answers.answered) {
         // Read in a short transaction of its own: a site or store outside
         // the user's scope refuses here, before anybody is asked, as it
-        // would in the save.
+        // would in the save. It writes nothing and always rolls back, so
+        // that no COMMIT of it can be lost and taken for the save's.
         const common::SaveOutcome asked = common::saveInTransaction(db_, [&] {
             common::ensureWriteScope(db_, session_, scopeOf(d));
-            std::vector<common::Question> questions = catalogueQuestions(d.lines);
-            return questions.empty() ? common::SaveOutcome::done()
-                                     : common::SaveOutcome::needsAnswers(std::move(questions));
+            return common::SaveOutcome::needsAnswers(catalogueQuestions(d.lines));
         });
-        if (!asked.saved())
+        if (asked.status != common::SaveOutcome::Status::NeedsAnswers || !asked.questions.empty())
             return asked;
     }
     ReceiptPosting posting = receiptPosting(d, reviewKind(), kind_.table);

@@ -373,11 +373,12 @@ bool LossWindow::eventFilter(QObject* watched, QEvent* event)
     auto* field = qobject_cast<QWidget*>(watched);
     if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         common::shadeForFocus(field, event->type() == QEvent::FocusIn);
-    // The amount box proposes quantity × price whenever the user enters it;
-    // the focus coming back from a message leaves what he typed.
+    // The amount box offers quantity × price whenever the user enters it,
+    // over an empty box or its own untouched proposal: a figure he typed
+    // stays. The focus coming back from a message leaves what he typed.
     if (event->type() == QEvent::FocusIn && watched == txt_[4] && common::isUsersFocusMove(*event))
         if (const std::optional<QString> product = common::productText(txt_[2]->text(), txt_[3]->text()))
-            common::proposeFigure(*txt_[4], *product);
+            common::offerFigure(*txt_[4], *product);
     if (event->type() == QEvent::FocusIn) {
         if (common::isUsersFocusMove(*event)) {
             fillEntryList(watched);

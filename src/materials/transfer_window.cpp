@@ -226,7 +226,7 @@ void TransferWindow::fillList(QObject* field)
         fill(cmb_[4], [&] { return store_.collectors(txt_[7]->text()); });
     else if (field == txt_[11])
         if (const std::optional<QString> product = common::productText(txt_[4]->text(), txt_[10]->text()))
-            common::proposeFigure(*txt_[11], *product);
+            common::offerFigure(*txt_[11], *product);
 }
 
 // A 规格 chosen: its unit in the source store.
@@ -244,7 +244,7 @@ void TransferWindow::recomputeAmount()
 {
     if (txt_[4]->text().trimmed().isEmpty() || txt_[10]->text().trimmed().isEmpty())
         return;
-    txt_[11]->setText(common::productText(txt_[4]->text(), txt_[10]->text()).value_or(QString()));
+    common::proposeFigure(*txt_[11], common::productText(txt_[4]->text(), txt_[10]->text()).value_or(QString()));
 }
 
 // The quantity may not pass what the source store holds; a saved line being

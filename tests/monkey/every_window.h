@@ -45,7 +45,7 @@ inline common::Session logInSuperuser(platform::Db& db)
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
             "(9001, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 25), "
             "(9002, '大材', '', '水泥', 'P42.5', '吨', 1, 0, 300, 0)");
-    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (1, '大材', '宏达建材', 100000)");
+    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (1, '10000', '宏达建材', 100000)");
     const QString password = QStringLiteral("口令123");
     const QString personId = admin::createFirstSuperuser(db, password).number;
     db.exec("UPDATE 用户表 SET GdList = '一号工地,', KfList = '1,' WHERE PersonID = ?", {personId});
@@ -76,17 +76,30 @@ inline void addOpenLoan(platform::Db& db)
 
 // What an entry picks its partners from: an effective purchase contract
 // of the supplier at the site (90,100, paid up to 60 % in advance), a
-// worker of the site, a sundry material in stock and a supplier of sundry
-// materials.
+// worker of the site, a sundry material in stock, a supplier of sundry
+// materials and one of every kind, a team of the site with its stage and
+// its picker, a bank account and a works contract.
 inline void addEntryPartners(platform::Db& db)
 {
-    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (2, '01000', '宏达五金', 100000)");
+    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (2, '01000', '宏达五金', 100000), "
+            "(3, '11111', '宏远钢材', 100000)");
+    db.exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 1, '水电班')");
+    db.exec("INSERT INTO 工程进度表(工地编号, 进度编号, 进度标志) VALUES (1, 1, '基础')");
+    db.exec("INSERT INTO 提货人(工地编号, 承包商编号, 提货人编号, 提货人姓名) VALUES (1, 1, 1, '王五')");
+    db.exec("INSERT INTO 银行帐户(编号, 帐户, 开户行, 帐户余额) VALUES ('ZH001', '6222001', '工商银行', 100000)");
+    // An effective, open works contract of the site (100,000, paid up to
+    // 80 %) between the company and a builder.
+    db.exec("INSERT INTO 分包商(编号, 分包商名称, 法人代表, 法人职务, 电话, 地址) VALUES "
+            "('FBS901', '本公司', '李法人', '经理', '0571-1', '杭州'), ('FBS902', '宏达劳务', '王法人', '经理', '0571-2', '杭州')");
+    db.exec("INSERT INTO 合同表(编号, 合同名称, 工程名称, 甲方编号, 乙方编号, 状态, 结算标志, 级别, 合同金额, 付款限额, 质保金, "
+            "审核状态) VALUES ('FBHT240305901', '分包合同', '一号工地', 'FBS901', 'FBS902', 1, -1, 0, 100000, 80, 5000, '通过')");
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
             "(9003, '零星材料', '', '扣件', '直角', '个', 1, 100, 1.5, 150)");
     db.exec("INSERT INTO 供销合同表(编号, 日期, 工地名称, 甲方, 乙方, 付款限额, 合同金额, 制单人, 审核状态, 结算标志, 状态, 级别) "
             "VALUES ('GXHT240301001', ?, '一号工地', '本公司', '宏达建材', 60, 90100, '张三', '通过', 0, 1, 0)",
             {db.serverToday()});
     db.exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG001', '赵六', '木工', '一号工地', 0)");
+    db.exec("INSERT INTO 工种(编号, 名称) VALUES (1, '木工')");
 }
 
 // The value a sweep's document gives a column, by its name; null for a

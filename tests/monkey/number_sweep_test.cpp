@@ -2,6 +2,7 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "entry_dialogs.h"
+#include "entry_filling.h"
 #include "every_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -44,39 +45,9 @@
 
 namespace number_sweep {
 
+using namespace entry_filling;
+
 const QStringList kWrongFigures = {QStringLiteral("3.4563.456"), QStringLiteral("12abc"), QStringLiteral("1,000")};
-
-QString bare(QString caption)
-{
-    return caption.remove(u'&').trimmed();
-}
-
-// The shown, enabled commands of a window with one of these captions:
-// toolbar actions and buttons alike.
-QList<QWidget*> offered(QWidget& window, const QStringList& captions)
-{
-    QList<QWidget*> found;
-    for (QToolBar* bar : window.findChildren<QToolBar*>())
-        for (QAction* action : bar->actions())
-            if (bar->isVisibleTo(&window) && action->isVisible() && action->isEnabled()
-                && captions.contains(bare(action->text())))
-                if (QWidget* button = bar->widgetForAction(action); button && button->isVisibleTo(&window))
-                    found << button;
-    for (QPushButton* button : window.findChildren<QPushButton*>())
-        if (button->isVisibleTo(&window) && button->isEnabled() && captions.contains(bare(button->text())))
-            found << button;
-    return found;
-}
-
-const QStringList kSaving = {QStringLiteral("保存"), QStringLiteral("结算"), QStringLiteral("归还")};
-// A line typed in a window's fields goes into its grid by 确认.
-const QStringList kLineCommit = {QStringLiteral("确认")};
-
-bool typableNow(const QWidget& widget, const QWidget& window)
-{
-    const auto* box = qobject_cast<const QLineEdit*>(&widget);
-    return widget.isVisibleTo(&window) && widget.isEnabled() && (!box || !box->isReadOnly());
-}
 
 // Every row of every table, as one text.
 QString databasePrint(platform::Db& db)
@@ -182,38 +153,6 @@ void startEntry(QWidget& window)
     QCoreApplication::processEvents();
 }
 
-// What a hurried user leaves in the rest of the entry: "12" in each empty
-// box, the first item of each empty drop-down.
-void fillEmptyFields(QWidget& window)
-{
-    driving::activate(window);
-    const QPointer<QWidget> alive(&window);
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
-        if (!alive)
-            return;
-        if (!typableNow(*widget, window) || widget->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            if (combo->count() > 0 && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly())) {
-                combo->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(combo, Qt::Key_Down);
-                // Down goes nowhere from the last item a refill left
-                // current: its list is opened and the item taken.
-                if (alive && combo->currentText().isEmpty()) {
-                    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
-                    if (alive && combo->view()->isVisible())
-                        QTest::keyClick(combo->view(), Qt::Key_Return);
-                }
-            }
-        } else if (auto* box = qobject_cast<QLineEdit*>(widget); box && box->text().isEmpty()
-                   && box->echoMode() == QLineEdit::Normal && !qobject_cast<QComboBox*>(box->parentWidget())
-                   && !qobject_cast<QAbstractItemView*>(box->parentWidget()->parentWidget())) {
-            box->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(box, QStringLiteral("12"));
-        }
-    }
-}
-
 bool readsWhole(const QString& text)
 {
     return text.trimmed().isEmpty() || common::typedNumber(text, true).has_value();
@@ -263,27 +202,6 @@ void pasteByContextMenu(QLineEdit& box)
     QContextMenuEvent menu(QContextMenuEvent::Mouse, centre, box.mapToGlobal(centre));
     QApplication::sendEvent(&box, &menu);
     QCoreApplication::processEvents();
-}
-
-// The first line's key (its material, its person) as a hurried user gives
-// it: the first entry its list offers, else "12"; a line takes figures
-// only once it has one.
-void fillFirstLineKey(common::LineGrid& lines)
-{
-    for (int c = 0; c < lines.columnCount(); ++c) {
-        if (!lines.columnSpec(c).key || !lines.text(0, c).trimmed().isEmpty())
-            continue;
-        driving::clickCell(lines.table(), 0, c);
-        if (auto* list = qobject_cast<QComboBox*>(lines.editor()); list && list->count() > 0) {
-            QTest::keyClick(list, Qt::Key_Down);
-            QTest::keyClick(list, Qt::Key_Return);
-        } else if (auto* box = qobject_cast<QLineEdit*>(lines.editor())) {
-            QTest::keyClicks(box, QStringLiteral("12"));
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-        lines.closeEditor();
-        QCoreApplication::processEvents();
-    }
 }
 
 // The same into the first line's cell: the floating editor its click
@@ -379,53 +297,6 @@ QString enterWrongFigures(OpenWindow& w, const Figure& figure, int& entered)
     return {};
 }
 
-// The rest of the entry as a hurried user leaves it (fillEmptyFields), and
-// the key of each grid's first line.
-void fillEntry(OpenWindow& w)
-{
-    fillEmptyFields(*w.window);
-    for (common::LineGrid* lines : w.window ? w.window->findChildren<common::LineGrid*>() : QList<common::LineGrid*>())
-        if (w.window && typableNow(*lines->table(), *w.window) && lines->lineCount() > 0)
-            fillFirstLineKey(*lines);
-}
-
-// Whether a grid of the entry has a first line without its key (its
-// material, its person): what it takes comes from a picker.
-bool lineWithoutKey(QWidget& window)
-{
-    for (common::LineGrid* lines : window.findChildren<common::LineGrid*>())
-        if (typableNow(*lines->table(), window) && lines->lineCount() > 0)
-            for (int c = 0; c < lines->columnCount(); ++c)
-                if (lines->columnSpec(c).key && lines->text(0, c).trimmed().isEmpty())
-                    return true;
-    return false;
-}
-
-// The buttons an entry picks its partners by: a site, a supplier, the
-// materials of its lines, the employees of its day.
-bool picksPartner(const QPushButton& button)
-{
-    static const QStringList captions = {QStringLiteral("…"), QStringLiteral("..."), QStringLiteral("批量选取"),
-                                         QStringLiteral("增加")};
-    return captions.contains(bare(button.text()));
-}
-
-// Each of those clicked in the window's order, each list answered by its
-// first entry (entry_dialogs::answerPickingFirst).
-void pickPartners(OpenWindow& w)
-{
-    const QList<QPushButton*> buttons = w.window->findChildren<QPushButton*>();
-    for (const QPointer<QPushButton> button : buttons) {
-        if (!w.window)
-            return;
-        if (!button || !typableNow(*button, *w.window) || !picksPartner(*button))
-            continue;
-        driving::activate(*w.window);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-}
-
 // The figures of the page shown, after an entry was started there; each
 // wrong figure entered counts in `entered`.
 QStringList sweepPage(OpenWindow& w, int& entered)
@@ -434,12 +305,12 @@ QStringList sweepPage(OpenWindow& w, int& entered)
     startEntry(*w.window);
     if (!w.window || offered(*w.window, kSaving).isEmpty())
         return faults;
-    fillEntry(w);
+    fillEntry(w.window);
     QList<Figure> figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
     if (w.window && (figures.isEmpty() || lineWithoutKey(*w.window))) {
         // Its figures open once its partners are picked.
-        pickPartners(w);
-        fillEntry(w);
+        pickPartners(w.window);
+        fillEntry(w.window);
         figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
     }
     for (const Figure& figure : figures) {
@@ -522,12 +393,20 @@ bool reach(QLineEdit& box, Reach how, OpenWindow& w)
     return w.window && focusedIn(box);
 }
 
-// Enters each figure box in Tab order. A box that shows a figure the sweep
-// did not type there (written as another field changed, or as the box was
-// entered) proposes it, and a figure typed ("7") replaces it; an empty box
-// that proposes nothing gets "12", so that what later boxes propose from
-// it (quantity × price) is made. What went wrong; each proposal met counts
-// in `proposed`.
+// Whether the box shows its whole text selected, so that what the user
+// types replaces it.
+bool wholeTextSelected(const QLineEdit& box)
+{
+    return box.hasSelectedText() && box.selectedText() == box.text();
+}
+
+// Enters each figure box in Tab order before anything is typed into it. A
+// box that shows a figure the sweep did not type there (written as another
+// field changed, or as the box was entered) proposes it: it must be
+// selected, and a figure typed ("7") replaces it. An empty box that
+// proposes nothing gets "12", so that what later boxes propose from it
+// (quantity × price) is made. What went wrong; each proposal met counts in
+// `proposed`.
 QString typeOverEveryProposal(OpenWindow& w, Reach how, const QString& after, TypedFigures& typed, int& proposed)
 {
     for (QLineEdit* raw : figureBoxesInTabOrder(*w.window)) {
@@ -537,17 +416,22 @@ QString typeOverEveryProposal(OpenWindow& w, Reach how, const QString& after, Ty
         if (!box || !typableNow(*box, *w.window))
             continue;
         const QString before = box->text();
-        if (!reach(*box, how, w) || !box)
+        const bool reached = reach(*box, how, w);
+        if (!reached || !box)
             continue;
         const QString shown = box->text();
         const auto own = typed.find(box);
+        const QString where = QStringLiteral("%1 %2%3: %4").arg(box->objectName(), common::declaredFigure(*box)->caption,
+                                                                 after, reachName(how));
         if (!shown.isEmpty() && (own == typed.end() || !sameFigure(own->second, shown))) {
             ++proposed;
+            if (!wholeTextSelected(*box))
+                return QStringLiteral("%1, it proposes \"%2\" (showing \"%3\" before), not selected (\"%4\" is)")
+                    .arg(where, shown, before, box->selectedText());
             QTest::keyClicks(box, QStringLiteral("7"));
             if (box && box->text() != QStringLiteral("7"))
-                return QStringLiteral("%1 %2%3: %4, it proposes \"%5\" (showing \"%6\" before); 7 typed over it gives \"%7\"")
-                    .arg(box->objectName(), common::declaredFigure(*box)->caption, after, reachName(how), shown, before,
-                         box->text());
+                return QStringLiteral("%1, it proposes \"%2\" (showing \"%3\" before); 7 typed over it gives \"%4\"")
+                    .arg(where, shown, before, box->text());
         } else if (shown.isEmpty()) {
             QTest::keyClicks(box, QStringLiteral("12"));
         }
@@ -557,26 +441,44 @@ QString typeOverEveryProposal(OpenWindow& w, Reach how, const QString& after, Ty
     return {};
 }
 
-// The figure boxes a hurried user filled (fillEntry): empty before, one
-// number now that reads as what he typed.
-void noteFilledFigures(QWidget& window, const std::map<const QLineEdit*, QString>& before, TypedFigures& typed)
+// Enters each figure box again as before, typing nothing: a figure the
+// user typed there stays, whatever the box would propose now.
+QString typedFiguresStay(OpenWindow& w, Reach how, const QString& after, const TypedFigures& typed)
 {
-    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
-        if (!common::declaredFigure(*box))
+    for (QLineEdit* raw : figureBoxesInTabOrder(*w.window)) {
+        const QPointer<QLineEdit> box(raw);
+        if (!w.window)
+            return {};
+        const auto own = typed.find(raw);
+        // (A figure the program wrote since, as another field changed, is
+        // no longer the user's.)
+        if (own == typed.end() || !box || !typableNow(*box, *w.window) || !sameFigure(box->text(), own->second))
             continue;
-        const auto was = before.find(box);
-        if ((was == before.end() || was->second.isEmpty()) && sameFigure(box->text(), QStringLiteral("12")))
-            typed[box] = box->text();
+        if (!reach(*box, how, w) || !box)
+            continue;
+        if (!sameFigure(box->text(), own->second))
+            return QStringLiteral("%1 %2%3: %4 again, the typed \"%5\" became \"%6\"")
+                .arg(box->objectName(), common::declaredFigure(*box)->caption, after, reachName(how), own->second,
+                     box->text());
     }
+    return {};
 }
 
-std::map<const QLineEdit*, QString> figureTexts(QWidget& window)
+// The figures the sweep typed, cleared as the user clears a box before he
+// chooses another kind of entry: what the box proposes for that kind is
+// then offered as he enters it.
+void clearTypedFigures(OpenWindow& w, TypedFigures& typed)
 {
-    std::map<const QLineEdit*, QString> texts;
-    for (QLineEdit* box : window.findChildren<QLineEdit*>())
-        if (common::declaredFigure(*box))
-            texts[box] = box->text();
-    return texts;
+    for (auto it = typed.begin(); it != typed.end();) {
+        const QPointer<QLineEdit> box(const_cast<QLineEdit*>(it->first));
+        if (w.window && w.window->findChildren<QLineEdit*>().contains(box.data()) && typableNow(*box, *w.window)) {
+            driving::activate(*w.window);
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+        }
+        it = box && box->text().isEmpty() ? typed.erase(it) : std::next(it);
+    }
 }
 
 // The drop-downs of the entry that choose among a few fixed kinds (a
@@ -599,20 +501,27 @@ QString typeOverProposalsOnPage(OpenWindow& w, Reach how, TypedFigures& typed, i
     startEntry(*w.window);
     if (!w.window || offered(*w.window, kSaving).isEmpty())
         return {};
-    pickPartners(w);
+    pickPartners(w.window);
     if (!w.window)
         return {};
-    const std::map<const QLineEdit*, QString> before = figureTexts(*w.window);
-    fillEntry(w);
+    // The rest of the entry, its figure boxes left to be entered first.
+    fillEmptyFields(*w.window, [](const QLineEdit& box) { return common::declaredFigure(box) != nullptr; });
+    for (common::LineGrid* lines : w.window ? w.window->findChildren<common::LineGrid*>() : QList<common::LineGrid*>())
+        if (w.window && typableNow(*lines->table(), *w.window) && lines->lineCount() > 0)
+            fillFirstLineKey(*lines);
     if (!w.window)
         return {};
-    noteFilledFigures(*w.window, before, typed);
     if (QString fault = typeOverEveryProposal(w, how, {}, typed, proposed); !fault.isEmpty())
+        return fault;
+    if (QString fault = typedFiguresStay(w, how, {}, typed); !fault.isEmpty())
         return fault;
     for (QComboBox* raw : w.window ? kindChoices(*w.window) : QList<QComboBox*>()) {
         const QPointer<QComboBox> choice(raw);
         for (int step = 0; w.window && choice && step < choice->count(); ++step) {
             if (!typableNow(*choice, *w.window) || (step > 0 && choice->currentIndex() + 1 >= choice->count()))
+                break;
+            clearTypedFigures(w, typed);
+            if (!w.window || !choice)
                 break;
             driving::activate(*w.window);
             choice->setFocus(Qt::TabFocusReason);
@@ -622,6 +531,8 @@ QString typeOverProposalsOnPage(OpenWindow& w, Reach how, TypedFigures& typed, i
                 break;
             const QString after = QStringLiteral(" (%1 %2)").arg(choice->objectName(), choice->currentText());
             if (QString fault = typeOverEveryProposal(w, how, after, typed, proposed); !fault.isEmpty())
+                return fault;
+            if (QString fault = typedFiguresStay(w, how, after, typed); !fault.isEmpty())
                 return fault;
         }
     }

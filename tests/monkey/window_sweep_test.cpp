@@ -1,6 +1,9 @@
 #include "app/application.h"
 #include "common/names.h"
+#include "common/number_format.h"
+#include "ui/figure_boxes.h"
 #include "entry_dialogs.h"
+#include "entry_filling.h"
 #include "every_window.h"
 #include "modal_prompter.h"
 #include "pg_proxy.h"
@@ -8,6 +11,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
+#include "ui/line_grid.h"
 #include "ui/search_box.h"
 #include "ui/widgets.h"
 #include "user_input.h"
@@ -415,6 +419,7 @@ QWidget* startEntry(QPointer<QWidget>& window, const QList<Input>& inputs = {Inp
 }
 
 using entry_dialogs::answerEntryDialog;
+using entry_dialogs::answerPickingFirst;
 
 // A header that names a sum of money.
 bool namesMoney(const QString& header)
@@ -1207,7 +1212,7 @@ bool saidAnyOf(const QStringList& said, const QStringList& wanted)
 // name, a class that is held to no limit), typed over it as a user types.
 struct Typed {
     const char* field;   // the object name of a box or an editable drop-down
-    QString text;
+    QString text;        // empty: the box cleared and entered again, its proposal taken
 };
 
 QList<Typed> entryTyping(const QString& name)
@@ -1228,13 +1233,36 @@ QList<Typed> entryTyping(const QString& name)
                 {"CmbSL2", QStringLiteral("一号库")}, {"CmbSL4", QStringLiteral("吨")}};
     if (name == names::window::kSites)
         return {{"Txtxm0", QStringLiteral("GC12")}};
+    // The buyer of a sundry receipt is typed into its list.
+    if (name == QStringLiteral("零星材料入库管理") || name == QStringLiteral("零星材料直进直出管理") || name == QStringLiteral("FrmTh"))
+        return {{"Cmb3", QStringLiteral("李四")}};
+    if (name == QStringLiteral("建材入库登记") || name == QStringLiteral("大材直进直出管理"))
+        return {{"Cmb3", QStringLiteral("李四")}};
+    // An inspection's review day is a date typed as text.
+    if (name == QStringLiteral("FrmAQ") || name == QStringLiteral("FrmZL"))
+        return {{"TxtRq1", QDate::currentDate().toString(Qt::ISODate)}};
+    if (name == QStringLiteral("员工登记"))
+        return {{"Cmb0", QStringLiteral("木工")}, {"TxtYG5", QDate::currentDate().toString(Qt::ISODate)}};
+    // The loss's amount is typed before its quantity by the hurried fill: the
+    // clerk clears it and takes quantity × price as the box proposes.
+    if (name == names::window::kLosses)
+        return {{"TxtBs4", QString()}};
+    // A works contract's days are dates typed as text.
+    if (name == names::window::kContracts)
+        return {{"TxtRq0", QDate::currentDate().toString(Qt::ISODate)},
+                {"TxtRq1", QDate::currentDate().addDays(30).toString(Qt::ISODate)},
+                {"TxtRq2", QDate::currentDate().toString(Qt::ISODate)}};
+    if (name == QStringLiteral("库存盘点管理"))
+        return {{"CmbPD1", QStringLiteral("李四")}};
+    if (name == QStringLiteral("大材出库登记") || name == QStringLiteral("零星材料出库管理"))
+        return {{"Cmb1", QStringLiteral("水电班")}, {"Cmb2", QStringLiteral("基础")}, {"Cmb3", QStringLiteral("王五")}};
     return {};
 }
 
 // A register whose 保存 asks first whether to go on at all (结算).
 bool confirmsBeforeSaving(const QString& name)
 {
-    return name == names::window::kSupplierSettlements;
+    return name == names::window::kSupplierSettlements || name == QStringLiteral("供销合同结算管理");
 }
 
 void typeEntry(QWidget& window, const QString& name)
@@ -1249,6 +1277,12 @@ void typeEntry(QWidget& window, const QString& name)
         if (auto* edit = qobject_cast<QLineEdit*>(box))
             edit->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
+        if (text.isEmpty()) {
+            // Left empty and entered again: what the window proposes stays.
+            box->clearFocus();
+            box->setFocus(Qt::TabFocusReason);
+            continue;
+        }
         typeCommitted(box, text);
     }
     QCoreApplication::processEvents();
@@ -1262,15 +1296,104 @@ void everyPageAndPartners(platform::Db& db, common::Session& session)
     every_window::addEntryPartners(db);
 }
 
-// A hurried entry started and the typing it lacks typed over it.
+
+// What each grid's first line still lacks: "2" in an empty figure, the
+// first entry of an empty list (its store), typed into the editor a click
+// lays over the cell.
+void fillFirstLine(QPointer<QWidget>& window)
+{
+    for (common::LineGrid* lines : window ? window->findChildren<common::LineGrid*>() : QList<common::LineGrid*>())
+        for (int c = 0; window && c < lines->columnCount(); ++c) {
+            const common::CellEditor editor = lines->columnSpec(c).editor;
+            if (!entry_filling::typableNow(*lines->table(), *window) || lines->lineCount() == 0
+                || (editor != common::CellEditor::Number && editor != common::CellEditor::List)
+                || !lines->text(0, c).trimmed().isEmpty())
+                continue;
+            // (An empty cell has no item of its own to click.)
+            QTableWidget* grid = lines->table();
+            const QModelIndex cell = grid->model()->index(0, c);
+            grid->scrollTo(cell);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            QCoreApplication::processEvents();
+            if (auto* list = qobject_cast<QComboBox*>(lines->editor())) {
+                entry_filling::chooseFirst(*list);
+                if (lines->editor() == list)
+                    QTest::keyClick(list, Qt::Key_Return);
+            } else if (auto* box = qobject_cast<QLineEdit*>(lines->editor()); box && lines->editorColumn() == c) {
+                // A figure the editor proposes (quantity × price) is taken.
+                if (box->text().isEmpty())
+                    QTest::keyClicks(box, QStringLiteral("2"));
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            if (window)
+                lines->closeEditor();
+            QCoreApplication::processEvents();
+        }
+}
+
+// A line typed in the window's fields taken into its grid by 确认.
+void takeTypedLine(SweptWindow& w)
+{
+    if (const QList<QWidget*> take = entry_filling::offered(*w.window, entry_filling::kLineCommit); !take.isEmpty())
+        clickAsAUser(take.first(), w.prompter);
+}
+
+// The lists a window fills only as the user enters them (a department,
+// then its people, a supplier of the kind), each entered in the order Tab
+// walks them and given its first entry, as a user opens and picks it.
+void chooseInListsFilledOnEntry(QPointer<QWidget>& window)
+{
+    QList<QPointer<QComboBox>> lists;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && !lists.contains(combo))
+            lists << combo;
+    for (const QPointer<QComboBox>& combo : lists) {
+        if (!window)
+            return;
+        if (combo && entry_filling::typableNow(*combo, *window) && combo->focusPolicy() != Qt::NoFocus
+            && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly())
+            && common::entryPanelOf(*window).isAncestorOf(combo)) {
+            driving::activate(*window);
+            combo->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            if (!combo || combo->count() == 0)
+                continue;
+            // By the arrow keys, never the list's popup (closing it takes
+            // the window's next focus move for a return from the popup).
+            QTest::keyClick(combo, Qt::Key_Down);
+            for (int up = 0; combo && combo->currentIndex() > 0 && up < combo->count(); ++up)
+                QTest::keyClick(combo, Qt::Key_Up);
+            // The one entry a refill left current without its text is typed.
+            if (combo && combo->currentText().isEmpty() && combo->lineEdit()) {
+                typeCommitted(combo->lineEdit(), combo->itemText(0));
+                QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+// A hurried entry started, its partners picked by their buttons, its first
+// line given a key and figures, the typing it lacks typed over it and a
+// line typed in fields taken into the grid.
 bool startEntryToStore(SweptWindow& w, const QString& name)
 {
     QPointer<QWidget>& window = w.window;
     if (!startFilledEntry(window))
         return false;
+    entry_filling::pickPartners(window);
+    if (window)
+        chooseInListsFilledOnEntry(window);
+    if (window)
+        entry_filling::fillEntry(window);
+    fillFirstLine(window);
+    if (!window)
+        return false;
     typeEntry(*window, name);
-    if (confirmsBeforeSaving(name))
-        w.prompter.answerEveryQuestion(true, answerEntryDialog);
+    if (window)
+        takeTypedLine(w);
+    if (window && confirmsBeforeSaving(name))
+        w.prompter.answerEveryQuestion(true, answerPickingFirst);
     return window && !savingCommands(*window).isEmpty();
 }
 
@@ -1283,84 +1406,288 @@ struct FirstSave {
 
 FirstSave saveHurriedEntry(SweptWindow& w, const QString& name)
 {
-    if (const Unfit unfit = unfitForEntries(w, name); !unfit.skip.isEmpty() || !unfit.fault.isEmpty())
-        return {{}, unfit.skip.isEmpty() ? unfit.fault : unfit.skip};
     if (!startEntryToStore(w, name))
         return {{}, QStringLiteral("it offers no entry to start")};
+    const QStringList filling = saidSince(w.prompter, 0);
     const std::map<QString, int> before = rowCounts(w.t.db());
     const qsizetype from = w.prompter.transcript().size();
     clickAsAUser(savingCommands(*w.window).first(), w.prompter);
     FirstSave first{rowsAdded(before, rowCounts(w.t.db())), {}};
     if (first.added.empty())
-        first.none = QStringLiteral("a hurried entry stores nothing (told: %1)")
-                         .arg(saidSince(w.prompter, from).join(QStringLiteral(" / ")));
+        first.none = QStringLiteral("a hurried entry stores nothing (told while filling: %1; at the save: %2)")
+                         .arg(filling.join(QStringLiteral(" / ")), saidSince(w.prompter, from).join(QStringLiteral(" / ")));
     return first;
+}
+
+// The saving windows the sweep cannot bring to a stored entry, each with
+// why. A saving window neither reached nor named here fails the sweep, and
+// so does one named here that the sweep reaches.
+const std::map<QString, QString> kSavingWindowsNotReached = {
+    {QStringLiteral("FrmNews"), QStringLiteral("a notice needs its readers ticked in a list the sweep does not tick")},
+    {QStringLiteral("FrmShJb"), QStringLiteral("setting review levels needs the operation password set and typed first")},
+    {QStringLiteral("重要功能操作密码设置"), QStringLiteral("its passwords are typed into hidden boxes the sweep does not fill")},
+    {QStringLiteral("供应商管理"), QStringLiteral("a supplier needs the kinds it supplies ticked, which the sweep does not tick")},
+    {QStringLiteral("供销合同结算管理"), QStringLiteral("the fixture's purchase contract has no deliveries to settle")},
+    {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
+    {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},
+    {QStringLiteral("工程合同结算管理"), QStringLiteral("a settlement picks its contract in a dialog the sweep does not answer")},
+    {QStringLiteral("运输登记"), QStringLiteral("确认 refuses its line as incomplete (填写项不能为空): a field of the line that takes no hurried typing is left empty")},
+    {QStringLiteral("材料调拨管理"), QStringLiteral("the material its line picks has no stock at the store it is transferred from (库存没有该物资), which the fixture does not hold")},
+    {QStringLiteral("归还登记"), QStringLiteral("a return needs its quantity typed on the loan's line, which the sweep does not type")},
+    {QStringLiteral("租赁材料管理"), QStringLiteral("its line's material is not picked from the lessor's materials (请选择品名), which the fixture does not hold")},
+};
+
+QString statedReason(const QString& name)
+{
+    const auto found = kSavingWindowsNotReached.find(name);
+    return found == kSavingWindowsNotReached.end() ? QString() : found->second;
+}
+
+// What a saving window's one save stores, found on a database of its own;
+// empty with `skip` set when the window saves nothing typed or the sweep
+// stated why it cannot reach it, with `fault` set when it should have.
+struct Reached {
+    std::map<QString, int> once;
+    QString skip;
+    QString fault;
+};
+
+Reached reachSavingWindow(const QString& name)
+{
+    SweptWindow plain(name, everyPageAndPartners, answerPickingFirst);
+    if (const Unfit unfit = unfitForEntries(plain, name); !unfit.skip.isEmpty() || !unfit.fault.isEmpty())
+        return {{}, unfit.skip, unfit.fault};
+    const FirstSave first = saveHurriedEntry(plain, name);
+    const QString stated = statedReason(name);
+    if (!first.none.isEmpty() && stated.isEmpty())
+        return {{}, {}, QStringLiteral("%1 saves, is not reached and has no stated reason: %2").arg(name, first.none)};
+    if (!first.none.isEmpty())
+        return {{}, QStringLiteral("not reached: ") + stated + QStringLiteral(" (") + first.none + u')', {}};
+    if (!stated.isEmpty())
+        return {{}, {}, QStringLiteral("%1 is reached, yet stated as not reached: %2").arg(name, stated)};
+    return {first.added, {}, {}};
+}
+
+// What the saves of one entry told, in order: the number each named.
+const QRegularExpression kNotKnownNumber(QStringLiteral("暂时无法确认单据 (\\S+) 是否"));
+const QRegularExpression kStoredNumber(QStringLiteral("单据已保存为 ([^\\s，]+)，"));
+const QStringList kNotKnown = {QStringLiteral("暂时无法确认")};
+const QStringList kStoredBefore = {QStringLiteral("上次保存已经存入数据库")};
+// Told by a window that cannot show the stored document: what was typed
+// since is not saved, as another document or at all.
+const QStringList kCorrectionNotKept = {common::kEarlierSaveStoredChangeNotKept.section(u'：', 0, 0)};
+
+QString numberTold(const QStringList& said, const QRegularExpression& pattern)
+{
+    for (const QString& line : said)
+        if (const QRegularExpressionMatch m = pattern.match(line); m.hasMatch())
+            return m.captured(1);
+    return {};
+}
+
+// The saving window reached through the proxy, its hurried entry started:
+// its save's COMMIT answer lost and the server gone, once clicked.
+struct LostSave {
+    explicit LostSave(const QString& name) : w(name, everyPageAndPartners, answerPickingFirst, Link::ThroughProxy) {}
+
+    // The first save, its answer lost: false (the fault in `fault`) when it
+    // was not sent through the proxy or not told as not known.
+    bool saveAndLoseTheAnswer(const QString& name)
+    {
+        if (!w.show() || !startEntryToStore(w, name)) {
+            fault = name + QStringLiteral(": the entry reached on its own database does not start through the proxy");
+            return false;
+        }
+        before = rowCounts(w.t.db());
+        command = savingCommands(*w.window).first();
+        w.proxy->cutNextCommitAnswerAndGoDown();
+        const QStringList said = click();
+        if (w.proxy->cuts() == 0) {
+            fault = name + QStringLiteral(": its save sent no COMMIT through its window's connection (told: %1)")
+                               .arg(said.join(QStringLiteral(" / ")));
+            return false;
+        }
+        if (!saidAnyOf(said, kNotKnown)) {
+            fault = name + QStringLiteral(": a lost COMMIT answer was told as: ") + said.join(QStringLiteral(" / "));
+            return false;
+        }
+        number = numberTold(said, kNotKnownNumber);
+        told = said;
+        return true;
+    }
+    // The save clicked again: what it told.
+    QStringList click()
+    {
+        const qsizetype from = w.prompter.transcript().size();
+        if (w.window && command)
+            clickAsAUser(command, w.prompter);
+        return saidSince(w.prompter, from);
+    }
+    QString added() { return describe(rowsAdded(before, rowCounts(w.t.db()))); }
+
+    SweptWindow w;
+    std::map<QString, int> before;
+    QPointer<QWidget> command;
+    QString number;   // as the not-known message named it; empty for an unnumbered save
+    QStringList told;  // what the first save told
+    QString fault;
+};
+
+// A figure of the entry corrected as a clerk corrects it: the first
+// figure box that holds one (else the first figure of a grid's first
+// line) given one more. What it now holds, and where; empty when the entry
+// has no figure.
+struct Correction {
+    QString where;
+    QString figure;
+};
+
+QString oneMore(const QString& figure)
+{
+    const std::optional<double> value = common::typedNumber(figure, true);
+    return value ? common::plainNumber(*value + 1) : QString();
+}
+
+Correction correctAFigure(QWidget& window)
+{
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
+        auto* box = qobject_cast<QLineEdit*>(w);
+        if (!box || !common::declaredFigure(*box) || !entry_filling::typableNow(*box, window)
+            || oneMore(box->text()).isEmpty())
+            continue;
+        const QString figure = oneMore(box->text());
+        driving::activate(window);
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, figure);
+        return {box->objectName(), figure};
+    }
+    for (common::LineGrid* lines : window.findChildren<common::LineGrid*>())
+        for (int c = 0; c < lines->columnCount(); ++c)
+            if (entry_filling::typableNow(*lines->table(), window) && lines->lineCount() > 0
+                && lines->columnSpec(c).editor == common::CellEditor::Number && !oneMore(lines->text(0, c)).isEmpty()) {
+                const QString figure = oneMore(lines->text(0, c));
+                driving::typeIntoCell(lines->table(), 0, c, figure);
+                return {QStringLiteral("%1 %2").arg(lines->objectName(), lines->columnSpec(c).caption), figure};
+            }
+    return {};
+}
+
+// Whether a box, list or cell of the window shows the text.
+bool shows(QWidget& window, const QString& text)
+{
+    for (QLineEdit* box : window.findChildren<QLineEdit*>())
+        if (box->isVisibleTo(&window) && box->text().trimmed() == text)
+            return true;
+    for (QComboBox* combo : window.findChildren<QComboBox*>())
+        if (combo->isVisibleTo(&window) && combo->currentText().trimmed() == text)
+            return true;
+    return false;
 }
 
 } // namespace
 
-// Every register that saves, on a server through the proxy: the answer to
-// its save's COMMIT is lost and the server goes away; 保存 again while it
-// is away and once it is back stores nothing more than one save stores,
-// and the user is told the earlier save went in.
+// Every window that saves, on a server through the proxy: the answer to
+// its save's COMMIT is lost and the server goes away. Each saving window
+// of the registry is reached (opened with the site, supplier, contract,
+// material and store a save needs) or named with the reason it is not;
+// the windows reached are named in the output.
 class SaveSweepTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void lostCommitIsStoredOnce_data();
-    void lostCommitIsStoredOnce();
+    void unchangedEntryIsStoredOnce_data() { every_window::addEveryWindowRows(); }
+    void unchangedEntryIsStoredOnce();
+    void correctedEntryChangesTheStoredDocument_data() { every_window::addEveryWindowRows(); }
+    void correctedEntryChangesTheStoredDocument();
 };
 
-void SaveSweepTest::lostCommitIsStoredOnce_data()
-{
-    every_window::addEveryWindowRows();
-}
-
-void SaveSweepTest::lostCommitIsStoredOnce()
+// The entry left as it was: 保存 again while the server is away and once
+// it is back stores nothing more than one save stores, and the user is
+// told the earlier save went in, under the number the database holds.
+void SaveSweepTest::unchangedEntryIsStoredOnce()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
         QSKIP("a commit on SQLite is a local call (SaveSweepTest_pg)");
     QFETCH(QString, name);
-    // What one save of the entry stores, on a database of its own.
-    std::map<QString, int> once;
-    {
-        SweptWindow plain(name, everyPageAndPartners, answerEntryDialog);
-        const FirstSave first = saveHurriedEntry(plain, name);
-        if (!first.none.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("not reached: ") + first.none));
-        once = first.added;
+    const Reached reached = reachSavingWindow(name);
+    QVERIFY2(reached.fault.isEmpty(), qPrintable(reached.fault));
+    if (!reached.skip.isEmpty())
+        QSKIP(qPrintable(reached.skip));
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    QVERIFY2(lost.added() == describe(reached.once),
+             qPrintable(QStringLiteral("%1: the save whose answer was lost stored %2, one save stores %3; told: %4")
+                            .arg(name, lost.added(), describe(reached.once), lost.told.join(u'/'))));
+
+    QStringList said = lost.click();
+    QVERIFY2(saidAnyOf(said, kNotKnown), qPrintable(name + QStringLiteral(" 保存 with the server away: ") + said.join(u'/')));
+    QCOMPARE(lost.added(), describe(reached.once));
+
+    lost.w.proxy->comeUp();
+    said = lost.click();
+    QVERIFY2(saidAnyOf(said, kStoredBefore), qPrintable(name + QStringLiteral(" 保存 once it is back: ") + said.join(u'/')));
+    QCOMPARE(lost.added(), describe(reached.once));
+    // The number told is the one stored.
+    QCOMPARE(numberTold(said, kStoredNumber), lost.number);
+    if (!lost.number.isEmpty())
+        QVERIFY2(databasePrint(lost.w.t.db()).split(QChar(0x1f)).contains(lost.number),
+                 qPrintable(name + QStringLiteral(": told stored as %1, which no row holds").arg(lost.number)));
+    qInfo("save sweep reaches %s: one save stores %s; a lost answer, 保存 away and back: told %s, stored once",
+          qPrintable(name), qPrintable(describe(reached.once)),
+          qPrintable(lost.number.isEmpty() ? QStringLiteral("stored (no number)") : lost.number));
+}
+
+// The entry corrected after the answer was lost (a figure given one more)
+// and saved once the server is back: the window tells the earlier save
+// went in and shows that document, its number; put back as its change and
+// saved, the correction is that document's, and no second one is stored.
+void SaveSweepTest::correctedEntryChangesTheStoredDocument()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (SaveSweepTest_pg)");
+    QFETCH(QString, name);
+    const Reached reached = reachSavingWindow(name);
+    QVERIFY2(reached.fault.isEmpty(), qPrintable(reached.fault));
+    if (!reached.skip.isEmpty())
+        QSKIP(qPrintable(reached.skip));
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    const QString storedFirst = databasePrint(lost.w.t.db());
+    QVERIFY(lost.w.window);
+    const Correction correction = correctAFigure(*lost.w.window);
+    if (correction.figure.isEmpty())
+        QSKIP("its entry has no figure to correct");
+
+    lost.w.proxy->comeUp();
+    lost.w.prompter.answerEveryQuestion(true, answerPickingFirst);
+    QStringList said = lost.click();
+    lost.w.prompter.answerEveryQuestion(false, answerPickingFirst);
+    const QString where = QStringLiteral("%1, %2 corrected to %3").arg(name, correction.where, correction.figure);
+    QVERIFY2(saidAnyOf(said, kStoredBefore), qPrintable(where + QStringLiteral(": told ") + said.join(u'/')));
+    QVERIFY2(lost.added() == describe(reached.once), qPrintable(where + QStringLiteral(": stored ") + lost.added()));
+    if (!lost.number.isEmpty())
+        QCOMPARE(numberTold(said, kStoredNumber), lost.number);
+    if (saidAnyOf(said, kCorrectionNotKept)) {
+        qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: it cannot show the stored "
+              "document %s, stores no second one and tells the correction was not kept",
+              qPrintable(name), qPrintable(correction.where), qPrintable(lost.number));
+        return;
     }
-    SweptWindow w(name, everyPageAndPartners, answerEntryDialog, Link::ThroughProxy);
-    QVERIFY(w.show());
-    QVERIFY(startEntryToStore(w, name));
-    const std::map<QString, int> before = rowCounts(w.t.db());
-    const QList<QWidget*> save = savingCommands(*w.window);
-    QVERIFY(!save.isEmpty());
-    QPointer<QWidget> command = save.first();
-    const QStringList notKnown = {QStringLiteral("暂时无法确认")};
-    const QStringList stored = {QStringLiteral("上次保存已经存入数据库")};
-
-    w.proxy->cutNextCommitAnswerAndGoDown();
-    qsizetype from = w.prompter.transcript().size();
-    clickAsAUser(command, w.prompter);
-    if (w.proxy->cuts() == 0)
-        QSKIP(qPrintable(QStringLiteral("not reached: its save sent no COMMIT through the proxy (told: %1)")
-                             .arg(saidSince(w.prompter, from).join(QStringLiteral(" / ")))));
-    QVERIFY2(saidAnyOf(saidSince(w.prompter, from), notKnown), qPrintable(saidSince(w.prompter, from).join(u'\n')));
-    const std::map<QString, int> afterLost = rowsAdded(before, rowCounts(w.t.db()));
-    QCOMPARE(describe(afterLost), describe(once));
-
-    QVERIFY(w.window && command);
-    from = w.prompter.transcript().size();
-    clickAsAUser(command, w.prompter);
-    QVERIFY2(saidAnyOf(saidSince(w.prompter, from), notKnown), qPrintable(saidSince(w.prompter, from).join(u'\n')));
-    QCOMPARE(describe(rowsAdded(before, rowCounts(w.t.db()))), describe(once));
-
-    w.proxy->comeUp();
-    QVERIFY(w.window && command);
-    from = w.prompter.transcript().size();
-    clickAsAUser(command, w.prompter);
-    QVERIFY2(saidAnyOf(saidSince(w.prompter, from), stored), qPrintable(saidSince(w.prompter, from).join(u'\n')));
-    QCOMPARE(describe(rowsAdded(before, rowCounts(w.t.db()))), describe(once));
+    if (!lost.number.isEmpty()) {
+        QVERIFY2(lost.w.window && shows(*lost.w.window, lost.number),
+                 qPrintable(where + QStringLiteral(": the stored document %1 is not shown; told ").arg(lost.number)
+                            + said.join(u'/')));
+    }
+    // Put back and saved again: a change of the stored document.
+    said << lost.click();
+    QVERIFY2(lost.added() == describe(reached.once),
+             qPrintable(where + QStringLiteral(": a second document (%1); told %2").arg(lost.added(), said.join(u'/'))));
+    const QString changed = databasePrint(lost.w.t.db());
+    QVERIFY2(changed != storedFirst && changed.split(QChar(0x1f)).contains(correction.figure),
+             qPrintable(where + QStringLiteral(": the correction was not kept; told ") + said.join(u'/')));
+    qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: shown as %s, kept as its change",
+          qPrintable(name), qPrintable(correction.where),
+          qPrintable(lost.number.isEmpty() ? QStringLiteral("stored (no number)") : lost.number));
 }
 
 QUARROW_TEST(SaveSweepTest)
