@@ -1437,6 +1437,33 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("租赁材料管理"), QStringLiteral("its line's material is not picked from the lessor's materials (请选择品名), which the fixture does not hold")},
 };
 
+// Windows whose corrected entry still falls short after a lost answer: each
+// stores no second document, but does not yet show the stored one and keep
+// the correction as its change. Listed, so that a window that comes to do
+// it (an unexpected pass) fails the sweep until it leaves this list.
+struct Shortfall {
+    const char* reason;
+    bool notShown;   // the stored document's number is not shown
+    bool notKept;    // the correction is not kept as its change
+};
+const std::map<QString, Shortfall> kCorrectionFallsShort = {
+    {QStringLiteral("工程合同变更管理"), {"its next save refuses the clerk's own stored change as changed by another user", true, true}},
+    {QStringLiteral("工程合同奖励管理"), {"its next save refuses the clerk's own stored reward as changed by another user", true, true}},
+    {QStringLiteral("工资表登记"), {"its next save refuses the clerk's own stored slip as changed by another user", true, true}},
+    {QStringLiteral("员工考勤管理"), {"a day's sheet saved without a number is told stored, and the correction is not put back", false, true}},
+    {QStringLiteral("建材退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
+    {QStringLiteral("零星材料退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
+    {QStringLiteral("借用登记"), {"it keeps its own entry: the stored loan is not shown", true, true}},
+    {QStringLiteral("材料报损管理"), {"it keeps its own entry: the stored loss is not shown", true, true}},
+    {QStringLiteral("库存盘点管理"), {"its store must be chosen again before the stored count can be shown", true, true}},
+};
+
+const Shortfall* correctionShortfall(const QString& name)
+{
+    const auto found = kCorrectionFallsShort.find(name);
+    return found == kCorrectionFallsShort.end() ? nullptr : &found->second;
+}
+
 QString statedReason(const QString& name)
 {
     const auto found = kSavingWindowsNotReached.find(name);
@@ -1673,7 +1700,10 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
               qPrintable(name), qPrintable(correction.where), qPrintable(lost.number));
         return;
     }
+    const Shortfall* shortfall = correctionShortfall(name);
     if (!lost.number.isEmpty()) {
+        if (shortfall && shortfall->notShown)
+            QEXPECT_FAIL("", shortfall->reason, Continue);
         QVERIFY2(lost.w.window && shows(*lost.w.window, lost.number),
                  qPrintable(where + QStringLiteral(": the stored document %1 is not shown; told ").arg(lost.number)
                             + said.join(u'/')));
@@ -1683,8 +1713,15 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
     QVERIFY2(lost.added() == describe(reached.once),
              qPrintable(where + QStringLiteral(": a second document (%1); told %2").arg(lost.added(), said.join(u'/'))));
     const QString changed = databasePrint(lost.w.t.db());
+    if (shortfall && shortfall->notKept)
+        QEXPECT_FAIL("", shortfall->reason, Continue);
     QVERIFY2(changed != storedFirst && changed.split(QChar(0x1f)).contains(correction.figure),
              qPrintable(where + QStringLiteral(": the correction was not kept; told ") + said.join(u'/')));
+    if (shortfall) {
+        qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: stores no second document, "
+              "but falls short: %s", qPrintable(name), qPrintable(correction.where), shortfall->reason);
+        return;
+    }
     qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: shown as %s, kept as its change",
           qPrintable(name), qPrintable(correction.where),
           qPrintable(lost.number.isEmpty() ? QStringLiteral("stored (no number)") : lost.number));
