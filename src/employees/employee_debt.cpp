@@ -135,35 +135,42 @@ QStringList employeeNumbers(platform::Db& db, const std::vector<DebtHolder>& hol
     return numbers;
 }
 
-QStringList knownEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holdersAsGiven)
+namespace {
+
+using Found = std::vector<const EmployeeRow*>;
+
+// Each holder's number as `pick` takes it from the employees his names fit,
+// all of them read in one statement.
+template <class Pick>
+QStringList numbersOfHolders(platform::Db& db, const std::vector<DebtHolder>& holdersAsGiven, const Pick& pick)
 {
     const std::vector<DebtHolder> holders = trimmedAll(holdersAsGiven);
     if (holders.empty())
         return {};
     const std::vector<EmployeeRow> rows = employeesNamed(db, holders, false);
     QStringList numbers;
-    for (const DebtHolder& h : holders) {
-        const std::vector<const EmployeeRow*> found = matches(rows, h);
-        numbers << (found.size() == 1 ? found.front()->number : QString());
-    }
+    for (const DebtHolder& h : holders)
+        numbers << pick(h, matches(rows, h));
     return numbers;
+}
+
+} // namespace
+
+QStringList knownEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holdersAsGiven)
+{
+    return numbersOfHolders(db, holdersAsGiven, [](const DebtHolder&, const Found& found) {
+        return found.size() == 1 ? found.front()->number : QString();
+    });
 }
 
 QStringList attendedEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holdersAsGiven,
                                     const QString& field)
 {
-    const std::vector<DebtHolder> holders = trimmedAll(holdersAsGiven);
-    if (holders.empty())
-        return {};
-    const std::vector<EmployeeRow> rows = employeesNamed(db, holders, false);
-    QStringList numbers;
-    for (const DebtHolder& h : holders) {
-        const std::vector<const EmployeeRow*> found = matches(rows, h);
+    return numbersOfHolders(db, holdersAsGiven, [&field](const DebtHolder& h, const Found& found) {
         if (found.size() > 1)
             throw common::Refused(kSeveralAttended.arg(h.site, h.department, h.name), field, h.line);
-        numbers << (found.empty() ? QString() : found.front()->number);
-    }
-    return numbers;
+        return found.empty() ? QString() : found.front()->number;
+    });
 }
 
 void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& changes, const QString& field)
