@@ -82,6 +82,32 @@ void clickCell(QTableWidget& grid, int row, int column)
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(row, column)).center());
 }
 
+// The summary as the site manager opens it on a database holding 甲工地,
+// that site picked in its box.
+struct SummaryOfSite {
+    explicit SummaryOfSite(TestDb& t) : context{session, t.db(), prompter, nullptr}
+    {
+        masterdata::registerCatalogueWindows(registry);
+    }
+    bool openWithSitePicked()
+    {
+        window.reset(registry.create(SiteSummaryWindow::kName, context));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return false;
+        auto* site = window->findChild<QComboBox*>("Cmb0");
+        QTest::mouseClick(site->lineEdit(), Qt::LeftButton);
+        typeCommitted(site->lineEdit(), "甲工地");
+        return true;
+    }
+
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    common::Session session = siteManager();
+    app::WindowContext context;
+    std::unique_ptr<QWidget> window;
+};
+
 } // namespace
 
 class SiteSummaryWindowTest : public QObject {
@@ -166,17 +192,10 @@ void SiteSummaryWindowTest::linesOfTwoClassesShowTheirClassAndName()
             "('R1', '甲工地', '钢筋', 'Φ12', '吨', 2, 1510558.3), ('R2', '甲工地', '水泥', 'P42.5', '吨', 2, 500)");
     t->exec("INSERT INTO 零星材料入库表(编号, 工地名称, 品名, 规格, 单位, 数量, 金额) VALUES "
             "('L1', '甲工地', '铁钉', '50mm', '斤', 3, 30)");
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    masterdata::registerCatalogueWindows(registry);
-    common::Session session = siteManager();
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    std::unique_ptr<QWidget> window(registry.create(SiteSummaryWindow::kName, context));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    auto* site = window->findChild<QComboBox*>("Cmb0");
-    QTest::mouseClick(site->lineEdit(), Qt::LeftButton);
-    typeCommitted(site->lineEdit(), "甲工地");
+    SummaryOfSite summary(t);
+    QVERIFY(summary.openWithSitePicked());
+    QWidget* window = summary.window.get();
+    ScriptedPrompter& prompter = summary.prompter;
     clickTool(*window, "查询");
     auto* grid = window->findChild<QTableWidget*>("MSF");
     QStringList shown;
@@ -202,17 +221,10 @@ void SiteSummaryWindowTest::typedDatesLimitThePeriod()
     t->exec("INSERT INTO 材料入库表(编号, 日期, 工地名称, 品名, 规格, 单位, 总量, 金额) VALUES "
             "('R1', '2024-03-01', '甲工地', '钢筋', 'Φ12', '吨', 2, 20), "
             "('R2', '2024-04-01', '甲工地', '水泥', 'P42.5', '吨', 2, 500)");
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    masterdata::registerCatalogueWindows(registry);
-    common::Session session = siteManager();
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    std::unique_ptr<QWidget> window(registry.create(SiteSummaryWindow::kName, context));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    auto* site = window->findChild<QComboBox*>("Cmb0");
-    QTest::mouseClick(site->lineEdit(), Qt::LeftButton);
-    typeCommitted(site->lineEdit(), "甲工地");
+    SummaryOfSite summary(t);
+    QVERIFY(summary.openWithSitePicked());
+    QWidget* window = summary.window.get();
+    ScriptedPrompter& prompter = summary.prompter;
     auto* start = window->findChild<QLineEdit*>("Txt1");
     QTest::mouseClick(start, Qt::LeftButton);
     QTest::keyClicks(start, "2024-03-15");

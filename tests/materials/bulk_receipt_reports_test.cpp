@@ -125,7 +125,7 @@ int pdfPages(const QString& path)
 }
 
 // A site's years, far more lines than a report holds whole: each day's
-// lines entered in no order of supplier, material or specification, every
+// lines entered in no order of supplier, 品名 or 规格, every
 // eighth on another site and every ninth waiting for review, some
 // suppliers' names long enough to wrap, amounts in cents. One statement.
 void addYearsOfReceipts(platform::Db& db, int count)
