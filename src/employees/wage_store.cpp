@@ -354,6 +354,12 @@ WriteOutcome WageSlipStore::remove(qint64 rowId, const QString& version)
     });
 }
 
+qint64 WageSlipStore::rowOf(const QString& number)
+{
+    return db_.scalar(QStringLiteral("SELECT 行ID FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID"), {number.trimmed()})
+        .toLongLong();
+}
+
 std::optional<ShownWageSlip> WageSlipStore::shown(qint64 rowId)
 {
     const platform::Rows rows = db_.query(QStringLiteral("SELECT * FROM 工资表 WHERE 行ID = ?"), {rowId});

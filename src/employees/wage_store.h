@@ -123,6 +123,8 @@ public:
     common::SaveOutcome save(WageSlip& slip, const common::Answers& answers = {});
     common::WriteOutcome remove(qint64 rowId, const QString& version);
     std::optional<ShownWageSlip> shown(qint64 rowId);
+    // The 行ID of the slip stored under `number`; 0 when there is none.
+    qint64 rowOf(const QString& number);
 
     // The stored effective row into the user's work table for its voucher;
     // the work table's name. Refused for a row that is not effective (or gone).

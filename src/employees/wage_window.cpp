@@ -456,6 +456,13 @@ QString WageSlipWindow::storedNumber(const common::SaveOutcome&) const
     return savedNumber_;
 }
 
+// A save whose answer was lost knows its slip by the number it drew; the
+// frame shows it by its 行ID, as a listed one.
+QString WageSlipWindow::storedKey(const QString& number)
+{
+    return QString::number(store_.rowOf(number));
+}
+
 common::WriteOutcome WageSlipWindow::deleteDocument(const QString& rowId, const QVariant& version)
 {
     return store_.remove(rowId.toLongLong(), version.toString());

@@ -361,7 +361,11 @@ void DocumentWindow::showStored(const QString& number)
     previewFailed_ = false;
     openingRow_ = -1;
     std::optional<ShownDocument> shown;
-    if (!number.isEmpty() && !tryDb([&] { shown = loadDocument(number); }))
+    QString key;
+    if (!number.isEmpty() && !tryDb([&] {
+            key = storedKey(number);
+            shown = loadDocument(key);
+        }))
         prompter_.tell(kReadFailed);
     if (!shown) {
         clearDocument();
@@ -372,7 +376,7 @@ void DocumentWindow::showStored(const QString& number)
         markUnchanged();
         return;
     }
-    showDocument(number, *shown);
+    showDocument(key, *shown);
     showReview(shown->review, shown->rights);
     markUnchanged();
 }

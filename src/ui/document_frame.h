@@ -224,6 +224,11 @@ protected:
     // not the one 添加 showed; the default the saved number. A window that
     // keys its documents otherwise (a row id) answers its number.
     virtual QString storedNumber(const SaveOutcome& saved) const { return saved.number; }
+    // The key loadDocument, 保存 and 删除 know the document stored under
+    // `number` by, for an earlier save found stored after all; the default
+    // the number. A window that keys its documents otherwise (a row id)
+    // reads its key (DbError when the read fails).
+    virtual QString storedKey(const QString& number) { return number; }
     // The default refuses: a window without 删除 never gets here.
     virtual WriteOutcome deleteDocument(const QString& number, const QVariant& version);
     // 打印 (the number shown or saved last, maybe empty) and the print offer.

@@ -5,6 +5,7 @@
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
+#include "pg_proxy.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -29,12 +30,20 @@ namespace fx = employee_fixtures;
 
 namespace {
 
+// How the register's workstation reaches the database: straight, or through
+// the proxy that loses a COMMIT's answer when told (on PostgreSQL).
+enum class Link { Direct, ThroughProxy };
+
 // The register as its menu row opens it: by name through the registry, over
 // an employee paid by the day with a namesake at another site, his
 // attendance of March 2024 and an effective loan.
 struct OpenedRegister {
-    OpenedRegister()
+    explicit OpenedRegister(Link link = Link::Direct)
+        : proxy(link == Link::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
+        , through(proxy ? std::make_unique<platform::Db>(proxy->target(t.target())) : nullptr)
     {
+        if (through && !through->open())
+            qFatal("no connection through the proxy: %s", qPrintable(through->lastError()));
         fx::addSites(t.db());
         fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
         fx::addEmployee(t.db(), "YG002", "张三", fx::kOtherSite, 0, QStringLiteral("瓦工"));
@@ -113,11 +122,34 @@ struct OpenedRegister {
         });
     }
 
+    // 添加 at the site picked, 张三 chosen for March 2024, his days and pay
+    // proposed, paid in cash.
+    void fillNewSlip()
+    {
+        prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+            auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+            QAbstractItemModel* model = list.list()->model();
+            model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+            list.handBackTickedRows();
+            return int(QDialog::Accepted);
+        });
+        press("添加");
+        chooseFirst("Cmb0");
+        type("Cmb4", QStringLiteral("2024"));
+        type("Cmb5", QStringLiteral("3"));
+        enter("TxtDay");
+        enter("Txt2");
+        chooseFirst("Cmb1");
+        enter("Txt3");
+    }
+
     TestDb t;
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<platform::Db> through;
     common::Session session = fx::user();
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
+    app::WindowContext context{session, through ? *through : t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window;
 };
 
@@ -133,7 +165,46 @@ private Q_SLOTS:
     void numberTakenMeanwhileIsToldOnSave();
     void moneyIsKeptInCents_data();
     void moneyIsKeptInCents();
+    void payCorrectedWhileAwayChangesTheStoredSlip();
 };
+
+// The answer to a slip's save is lost and the server goes away; the clerk
+// corrects the pay meanwhile. Back, 保存 finds the slip stored: the window
+// shows it (its number, in change mode), asks, and puts the corrected pay
+// back over it; the next 保存 changes that slip. One slip, one ledger row.
+void WageSlipWindowTest::payCorrectedWhileAwayChangesTheStoredSlip()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (WageSlipWindowTest_pg)");
+    OpenedRegister o(Link::ThroughProxy);
+    o.fillNewSlip();
+    const QString number = o.text("Txt0");
+    QCOMPARE(o.text("Txt2"), QStringLiteral("3325"));
+    o.proxy->cutNextCommitAnswerAndGoDown();
+    o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+
+    o.enter("Txt2");
+    QTest::keyClicks(o.child<QLineEdit>("Txt2"), QStringLiteral("3000"));
+    QCOMPARE(o.text("Txt2"), QStringLiteral("3000"));
+    o.proxy->comeUp();
+    o.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), true);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.text("Txt0"), number);
+    QCOMPARE(o.text("Txt2"), QStringLiteral("3000"));
+    QVERIFY(o.tool("删除")->isEnabled() && o.tool("保存")->isEnabled());
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 1);
+
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 1);
+    QCOMPARE(o.t->scalar("SELECT 支取金额 FROM 工资表 WHERE 工资编号 = ?", {number}).toDouble(), 3000.0);
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 1);
+    QCOMPARE(o.t->scalar("SELECT 贷方金额 FROM 资金流水表 WHERE 单据编号 = ?", {number}).toDouble(), 3000.0);
+}
 
 // Money typed to a tenth of a fen is kept in cents: the figure typed, the
 // pay proposed from it, the journal and the slip shown again from the list
