@@ -226,6 +226,11 @@ inline const QString kEarlierUnnumberedSaveStored = QStringLiteral("上次保存
 inline const QString kEarlierSaveStoredKeepChange =
     QStringLiteral("上次保存已经存入数据库，单据已保存为 %1，没有再保存一次，现在显示的是已保存的单据。"
                    "此后输入的修改还没有保存：要把这些修改作为对单据 %1 的修改填回去吗？");
+// The same for an entry saved without a number (a day's sheet), shown
+// again by what it was chosen by.
+inline const QString kEarlierUnnumberedSaveStoredKeepChange =
+    QStringLiteral("上次保存已经存入数据库，没有再保存一次，现在显示的是已保存的记录。"
+                   "此后输入的修改还没有保存：要把这些修改作为对已保存记录的修改填回去吗？");
 // Told where the window cannot show the stored document: nothing typed
 // since is saved as another one.
 inline const QString kEarlierSaveStoredChangeNotKept =

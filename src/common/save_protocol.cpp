@@ -171,13 +171,19 @@ WriteOutcome runDelete(platform::Prompter& prompter, const QString& question,
 WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const QString& number, const QString& question,
                        const std::function<WriteOutcome()>& remove)
 {
+    return runDelete(window, prompter, DeleteOf{number, number}, question, remove);
+}
+
+WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const DeleteOf& what, const QString& question,
+                       const std::function<WriteOutcome()>& remove)
+{
     UnsettledWrite& earlier = UnsettledWrite::of(window, prompter, QStringLiteral("delete"));
-    earlier.about(number);
+    earlier.about(what.key);
     // Told there: not known yet, or done already (and forgotten with it).
     if (!earlier.mayWrite())
         return earlier.isPending() ? WriteOutcome::refused({}) : WriteOutcome::done();
     const WriteOutcome outcome = runDelete(prompter, question, remove);
-    earlier.follow(outcome, number);
+    earlier.follow(outcome, what.number);
     return outcome;
 }
 

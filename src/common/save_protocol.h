@@ -106,6 +106,15 @@ WriteOutcome runDelete(platform::Prompter& prompter, const QString& question,
 // found done answers ok (told so), never refused as another's change.
 WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const QString& number, const QString& question,
                        const std::function<WriteOutcome()>& remove);
+// What a delete is about, where that is not one document's number (a
+// month's rows chosen by their conditions): the key the same delete is
+// known by again, and the number it is told by (empty: none).
+struct DeleteOf {
+    QString key;
+    QString number;
+};
+WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const DeleteOf& what, const QString& question,
+                       const std::function<WriteOutcome()>& remove);
 
 // Tells a refusal with the icon it asks for; nothing for an empty one.
 void tellRefusal(platform::Prompter& prompter, const Refusal& refusal);

@@ -138,7 +138,8 @@ void UnsettledWrite::settle(CommitFate fate)
     forget();
     if (fate != CommitFate::Committed)
         return;
-    if (save_ && stored_ && typed_.print && !number.isEmpty()) {
+    // Without a number, the entry is known by the key it was chosen by.
+    if (save_ && stored_ && typed_.print && (!number.isEmpty() || !key_.isEmpty())) {
         showStored(number, sent);
         return;
     }
@@ -161,10 +162,11 @@ void UnsettledWrite::showStored(const QString& number, const QString& sent)
     // Shown as stored: the window holds it now, no longer what was typed.
     const bool shown = typed_.print() != typedPrint;
     if (!putBack || !shown) {
-        prompter_.tell(kEarlierSaveStored.arg(number));
+        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(number));
         return;
     }
-    if (prompter_.confirm(kEarlierSaveStoredKeepChange.arg(number)))
+    if (prompter_.confirm(number.isEmpty() ? kEarlierUnnumberedSaveStoredKeepChange
+                                           : kEarlierSaveStoredKeepChange.arg(number)))
         putBack();
 }
 

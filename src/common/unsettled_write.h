@@ -14,9 +14,10 @@
 // An entry changed after its save went out is never stored as another
 // document: found stored, a window that shows the stored document
 // (`stored`) shows it, and where it keeps what was typed (keepsTyping) the
-// user is asked whether to put the change back over it, as its change; a
-// window that cannot show it is answered as if saved, and told that the
-// change was not kept.
+// user is asked whether to put the change back over it, as its change (an
+// entry saved without a number is shown so where it was chosen by a key,
+// `about`); a window that cannot show it is answered as if saved, and told
+// that the change was not kept.
 //
 // runSave keeps one on the window it is given (common/save_protocol.h):
 // no window saves without it. A frame that makes the stored document its

@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace employees {
 
@@ -245,10 +246,12 @@ AttendanceWindow::AttendanceWindow(platform::Db& db, platform::Prompter& prompte
 {
     setObjectName(kName);
     setWindowTitle(QStringLiteral("员工考勤管理"));
-    // Found stored after all: the sheet goes on as after a save; an import
-    // has nothing more to show than that.
-    unsettledSheet_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showSheetSaved(); },
+    // Found stored after all: the sheet is the stored day, and what was
+    // typed since may go back over it as its correction; an import has
+    // nothing more to show than that.
+    unsettledSheet_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showStoredDay(); },
                                                  QStringLiteral("sheet"));
+    unsettledSheet_->keepsTyping({[this] { return sheetPrint(); }, [this] { return takeTypedSheet(); }});
     unsettledImport_ = new common::UnsettledWrite(*this, prompter_, {}, QStringLiteral("import"));
     build();
     // Built after the toolbars, so that 保存 coming on or off is seen; the
@@ -798,7 +801,10 @@ void AttendanceWindow::saveSheet()
     // 确定 are still that sheet.
     unsettledSheet_->about(sheet.site.trimmed() + u'|' + sheet.date.trimmed());
     steps.entry = QStringLiteral("sheet");
+    steps.fields = [this] { return sheetPrint(); };
     const common::SaveOutcome outcome = common::runSave(*this, prompter_, steps);
+    if (outcome.status == common::SaveOutcome::Status::Unknown)
+        sentDay_ = {sheet.site.trimmed(), sheet.date.trimmed(), cmbKq_[1]->currentText()};
     if (!outcome.saved()) {
         focusSheetField(outcome.refusal);
         return;
@@ -815,6 +821,47 @@ void AttendanceWindow::showSheetSaved()
     txtKq_->clear();
     if (prompter_.confirm(kAskNextDay))
         beginNewDay();
+}
+
+// The sheet whose save was found stored after all: its day as 查询 and
+// 确定 show it, for correction.
+void AttendanceWindow::showStoredDay()
+{
+    if (!isVisible() || mode_ == AttendanceMode::Idle)
+        return;
+    beginCorrection();
+    cmbKq_[0]->setEditText(sentDay_.site);
+    txtKq_->setText(sentDay_.date);
+    cmbKq_[1]->setEditText(sentDay_.department);
+    cmbKq_[2]->setEditText(QString());
+    loadSheet();
+}
+
+// What the sheet's save sends: its day, its lines and the stored lines
+// taken off.
+QString AttendanceWindow::sheetPrint() const
+{
+    const auto lineText = [](const AttendanceLine& l) {
+        return QStringList{l.department, l.person, l.present, l.personalLeave, l.sickLeave, l.overtime, l.employee}
+            .join(u'|');
+    };
+    QStringList parts{cmbKq_[0]->currentText().trimmed(), txtKq_->text().trimmed()};
+    for (const AttendanceLine& line : gridLines())
+        parts << lineText(line);
+    for (const AttendanceLine& line : removed_)
+        parts << u'-' + lineText(line);
+    return parts.join(QChar(0x1f));
+}
+
+// The lines typed, put back whole over the stored day: each carries whom
+// it is for, so the correction names the same person-days, whatever order
+// the stored day is listed in.
+std::function<void()> AttendanceWindow::takeTypedSheet()
+{
+    return [this, typed = gridLines(), removed = removed_] {
+        showLines(typed);
+        removed_ = removed;
+    };
 }
 
 void AttendanceWindow::importWorkbook()
@@ -923,27 +970,32 @@ void AttendanceWindow::deleteMonth()
     filter.department = cmbDel_[1]->currentText();
     filter.year = int(common::leadingNumber(cmbDel_[2]->currentText()));
     filter.month = int(common::leadingNumber(cmbDel_[3]->currentText()));
-    AttendanceCountAnswer count;
-    if (!common::tryDb([&] { count = store_.deletionCount(filter); })) {
-        prompter_.tell(common::kReadFailed);
-        return;
-    }
-    if (!count.refusal.isEmpty()) {
-        common::tellRefusal(prompter_, count.refusal);
-        if (count.refusal.field == AF::kYear)
+    // The same conditions are the same deletion: one whose answer was lost
+    // is asked after before its rows are counted again.
+    QStringList conditions;
+    for (int i = 0; i < 4; ++i)
+        conditions << cmbDel_[size_t(i)]->currentText().trimmed();
+    QStringList notices;
+    const common::WriteOutcome outcome =
+        common::runDelete(*this, prompter_, common::DeleteOf{conditions.join(u'|'), {}}, {}, [&] {
+            const AttendanceCountAnswer count = store_.deletionCount(filter);
+            if (!count.refusal.isEmpty())
+                return common::WriteOutcome::refused(count.refusal);
+            if (!prompter_.confirm(kAskDeletion.arg(count.count)))
+                return common::WriteOutcome{};
+            common::WriteOutcome done = store_.deleteMonth(filter);
+            // Told below, in a box of the program's own title.
+            notices = std::exchange(done.notices, {});
+            return done;
+        });
+    if (!outcome.ok) {
+        if (outcome.refusal.field == AF::kYear)
             cmbDel_[2]->setFocus(Qt::OtherFocusReason);
-        else if (count.refusal.field == AF::kMonth)
+        else if (outcome.refusal.field == AF::kMonth)
             cmbDel_[3]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!prompter_.confirm(kAskDeletion.arg(count.count)))
-        return;
-    const common::WriteOutcome outcome = store_.deleteMonth(filter);
-    if (!outcome.ok) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        return;
-    }
-    for (const QString& notice : outcome.notices)
+    for (const QString& notice : notices)
         prompter_.inform(QString(), notice);
     for (int i = 0; i < 4; ++i)
         cmbDel_[size_t(i)]->setEditText(QString());

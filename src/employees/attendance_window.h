@@ -117,6 +117,9 @@ private:
     void deleteLine();
     void saveSheet();
     void showSheetSaved();
+    void showStoredDay();
+    QString sheetPrint() const;
+    std::function<void()> takeTypedSheet();
     void importWorkbook();
     void focusSheetField(const common::Refusal& refusal);
 
@@ -159,6 +162,12 @@ private:
     common::EntryGuard* guard_ = nullptr;   // owned by the window
     common::UnsettledWrite* unsettledImport_ = nullptr;
     std::vector<AttendanceLine> removed_{};  // stored lines taken off the grid, until the save
+    // The day whose sheet went out while its outcome is not known: what the
+    // stored day is shown by once it is found stored.
+    struct SentDay {
+        QString site, date, department;
+    };
+    SentDay sentDay_{};
 };
 
 } // namespace employees

@@ -10,6 +10,7 @@
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
+#include "pg_proxy.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -59,9 +60,18 @@ QStringList offeredPeople(QDialog& dialog)
     return names;
 }
 
+// How the window's workstation reaches the database: straight, or through
+// the proxy that loses a COMMIT's answer when told (on PostgreSQL).
+enum class Link { Direct, ThroughProxy };
+
 struct Attendance {
-    explicit Attendance(const common::Session& who = fx::user()) : session(who)
+    explicit Attendance(const common::Session& who = fx::user(), Link link = Link::Direct)
+        : session(who)
+        , proxy(link == Link::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
+        , through(proxy ? std::make_unique<platform::Db>(proxy->target(t.target())) : nullptr)
     {
+        if (through && !through->open())
+            qFatal("no connection through the proxy: %s", qPrintable(through->lastError()));
         fx::addSites(t.db());
         fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
         fx::addEmployee(t.db(), "YG002", "李四", {}, 0, kMasonTrade);   // without a site
@@ -139,11 +149,13 @@ struct Attendance {
 
     TestDb t;
     common::Session session;
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<platform::Db> through;
     ScriptedPrompter prompter;
     QTemporaryDir dir;
     ProgramShare share;
     app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
+    app::WindowContext context{session, through ? *through : t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window;
 };
 
@@ -164,7 +176,88 @@ private Q_SLOTS:
     void deletionNamesItsCountAndAsks();
     void totalsOfAPeriod();
     void importConfirmedOrDeclined();
+    void correctionWhileAwayChangesTheStoredDay_data();
+    void correctionWhileAwayChangesTheStoredDay();
+    void deletionWhoseAnswerWasLostIsFoundDone();
 };
+
+void AttendanceWindowTest::correctionWhileAwayChangesTheStoredDay_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("present");   // 张三's 出勤 stored in the end
+    QTest::newRow("the correction kept") << true << "0.5";
+    QTest::newRow("the correction declined") << false << "1";
+}
+
+// The answer to a new day's save is lost and the server goes away; the
+// clerk halves 张三's day meanwhile. Back, 保存 finds the day stored: the
+// window shows the stored day for correction and asks; kept, the half day
+// goes back over it, and the next 保存 corrects that day. One row each.
+void AttendanceWindowTest::correctionWhileAwayChangesTheStoredDay()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (AttendanceWindowTest_pg)");
+    QFETCH(bool, keep);
+    QFETCH(QString, present);
+    Attendance a(fx::user(), Link::ThroughProxy);
+    QWidget& w = *a.window;
+    a.press("添加");
+    a.openDay(QStringLiteral("2016-02-01"));
+    QCOMPARE(a.rows(a.sheet(), 6), (QStringList{"木工|张三|1|0|0|0", "瓦工|李四|1|0|0|0"}));
+    a.proxy->cutNextCommitAnswerAndGoDown();
+    a.prompter.expectInform(common::kUnnumberedSaveOutcomeUnknown);
+    a.press("保存");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
+
+    typeIntoCell(a.sheet(), 0, 2, QStringLiteral("0.5"));
+    a.proxy->comeUp();
+    a.prompter.expectAsk(common::kEarlierUnnumberedSaveStoredKeepChange, keep);
+    a.press("保存");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
+    QVERIFY(child<QComboBox>(w, "CmbKq2")->isVisible());
+    QCOMPARE(child<QLabel>(w, "LabHead")->text(), QStringLiteral("一号工地2016-02-01员工考勤表"));
+    QCOMPARE(a.rows(a.sheet(), 6), (QStringList{"木工|张三|" + present + "|0|0|0", "瓦工|李四|1|0|0|0"}));
+    QCOMPARE(a.stored(), (QStringList{"2016-02-01|2016|2|1|木工|张三|1|0|0|0", "2016-02-01|2016|2|1|瓦工|李四|1|0|0|0"}));
+
+    a.prompter.expectAsk(AttendanceWindow::kAskNextDay, false);
+    a.press("保存");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
+    QCOMPARE(a.stored(), (QStringList{"2016-02-01|2016|2|1|木工|张三|" + present + "|0|0|0",
+                                      "2016-02-01|2016|2|1|瓦工|李四|1|0|0|0"}));
+}
+
+// A month's deletion whose answer was lost: asked again while the server
+// is away it is told not known; once back it is found done, told so, and
+// its fields empty as after a deletion. Nothing else goes.
+void AttendanceWindowTest::deletionWhoseAnswerWasLostIsFoundDone()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (AttendanceWindowTest_pg)");
+    Attendance a(fx::user(), Link::ThroughProxy);
+    storeDay(a.t.db(), QDate(2016, 2, 1), "张三", 1, 0);
+    storeDay(a.t.db(), QDate(2016, 3, 1), "张三", 1, 0);
+    QWidget& w = *a.window;
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(AttendanceWindow::DeletionTab);
+    a.pickSite("cmdgd2");
+    type(w, "CmbDel2", QStringLiteral("2016"));
+    type(w, "CmbDel3", QStringLiteral("2"));
+    a.proxy->cutNextCommitAnswerAndGoDown();
+    a.prompter.expectAsk(AttendanceWindow::kAskDeletion.arg(1), true).expectInform(common::kWriteOutcomeUnknown);
+    click(w, "CmdDel");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
+    a.prompter.expectInform(common::kWriteOutcomeUnknown);
+    click(w, "CmdDel");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
+    QCOMPARE(text(w, "CmbDel3"), QStringLiteral("2"));
+
+    a.proxy->comeUp();
+    a.prompter.expectInform(common::kEarlierUnnumberedWriteDone);
+    click(w, "CmdDel");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
+    QCOMPARE(a.stored(), QStringList{"2016-03-01|2016|3|1|" + fx::kTrade + "|张三|1|0|0|0"});
+    QCOMPARE(text(w, "CmbDel0"), QString());
+    QCOMPARE(text(w, "CmbDel3"), QString());
+}
 
 void AttendanceWindowTest::newDayByKeysThenItsCorrection()
 {

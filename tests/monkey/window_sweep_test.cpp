@@ -1449,7 +1449,6 @@ struct Shortfall {
 const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("工程合同变更管理"), {"its next save refuses the clerk's own stored change as changed by another user", true, true}},
     {QStringLiteral("工程合同奖励管理"), {"its next save refuses the clerk's own stored reward as changed by another user", true, true}},
-    {QStringLiteral("员工考勤管理"), {"a day's sheet saved without a number is told stored, and the correction is not put back", false, true}},
     {QStringLiteral("建材退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
     {QStringLiteral("零星材料退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
     {QStringLiteral("借用登记"), {"it keeps its own entry: the stored loan is not shown", true, true}},
