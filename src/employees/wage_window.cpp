@@ -463,6 +463,11 @@ QString WageSlipWindow::storedKey(const QString& number)
     return QString::number(store_.rowOf(number));
 }
 
+QString WageSlipWindow::shownDocumentNumber() const
+{
+    return txt_[0]->text().trimmed();
+}
+
 common::WriteOutcome WageSlipWindow::deleteDocument(const QString& rowId, const QVariant& version)
 {
     return store_.remove(rowId.toLongLong(), version.toString());

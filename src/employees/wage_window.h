@@ -63,6 +63,7 @@ protected:
     common::SaveOutcome saveDocument(const common::Answers& answers) override;
     QString storedNumber(const common::SaveOutcome& saved) const override;
     QString storedKey(const QString& number) override;
+    QString shownDocumentNumber() const override;
     common::WriteOutcome deleteDocument(const QString& rowId, const QVariant& version) override;
     void printDocument(const QString& rowId) override;
     void focusProblem(const common::Refusal& refusal) override;

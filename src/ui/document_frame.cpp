@@ -385,7 +385,8 @@ void DocumentWindow::remove()
 {
     if (shownNumber_.isEmpty())
         return;
-    const WriteOutcome outcome = runDelete(*this, prompter_, shownNumber_, declaration_.askDelete,
+    const WriteOutcome outcome = runDelete(*this, prompter_, DeleteOf{shownNumber_, shownDocumentNumber()},
+                                           declaration_.askDelete,
                                            [this] { return deleteDocument(shownNumber_, shownVersion_); });
     if (!outcome.ok)
         return;

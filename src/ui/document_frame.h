@@ -229,6 +229,9 @@ protected:
     // the number. A window that keys its documents otherwise (a row id)
     // reads its key (DbError when the read fails).
     virtual QString storedKey(const QString& number) { return number; }
+    // The number the user knows the document on screen by (told of its
+    // delete); the default the one it is shown by.
+    virtual QString shownDocumentNumber() const { return shownNumber_; }
     // The default refuses: a window without 删除 never gets here.
     virtual WriteOutcome deleteDocument(const QString& number, const QVariant& version);
     // 打印 (the number shown or saved last, maybe empty) and the print offer.

@@ -166,7 +166,44 @@ private Q_SLOTS:
     void moneyIsKeptInCents_data();
     void moneyIsKeptInCents();
     void payCorrectedWhileAwayChangesTheStoredSlip();
+    void deleteWhoseAnswerWasLostIsFoundDone();
 };
+
+// A listed slip deleted, the answer lost and the server gone: 删除 again
+// while it is away is told not known; once back it is found done, told by
+// the slip's number, and the panel empties as after a delete.
+void WageSlipWindowTest::deleteWhoseAnswerWasLostIsFoundDone()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (WageSlipWindowTest_pg)");
+    OpenedRegister o(Link::ThroughProxy);
+    o.fillNewSlip();
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    const QString number = o.t->scalar("SELECT 工资编号 FROM 工资表").toString();
+    o.prompter.expectDialog(names::window::kQueryConditions, driving::listEverything);
+    o.press("查找");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    driving::openListed(o.child<QTableWidget>("MSH"), 0);
+    QCOMPARE(o.text("Txt0"), number);
+
+    o.proxy->cutNextCommitAnswerAndGoDown();
+    o.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true).expectInform(common::kWriteOutcomeUnknown);
+    o.press("删除");
+    o.prompter.expectInform(common::kWriteOutcomeUnknown);
+    o.press("删除");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.text("Txt0"), number);
+
+    o.proxy->comeUp();
+    o.prompter.expectInform(common::kEarlierWriteDone.arg(number));
+    o.press("删除");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 0);
+    QCOMPARE(o.text("Txt0"), QString());
+    QVERIFY(!o.tool("删除")->isEnabled());
+}
 
 // The answer to a slip's save is lost and the server goes away; the clerk
 // corrects the pay meanwhile. Back, 保存 finds the slip stored: the window
