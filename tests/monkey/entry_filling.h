@@ -6,7 +6,9 @@
 // drop-down, the key and figures of each grid's first line. Pick lists and
 // pickers are answered by entry_dialogs::answerPickingFirst.
 
+#include "entry_dialogs.h"
 #include "ui/line_grid.h"
+#include "user_input.h"
 #include "window_driving.h"
 
 #include <QAbstractItemView>
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -79,10 +82,35 @@ inline void chooseFirst(QComboBox& combo)
     }
 }
 
+// Whether a list's items carry ticks and none is ticked yet.
+inline bool untickedCheckList(const QListView& list)
+{
+    const QAbstractItemModel* model = list.model();
+    if (!model || model->rowCount() == 0 || !(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable))
+        return false;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data(Qt::CheckStateRole).toInt() != Qt::Unchecked)
+            return false;
+    return true;
+}
+
+// The first item of each check list of the entry with nothing ticked (a
+// notice's readers, the kinds a supplier supplies), ticked by a click on
+// its tick box.
+inline void tickFirstOfUntickedLists(QWidget& window)
+{
+    for (const QPointer<QListView> list : window.findChildren<QListView*>())
+        if (list && typableNow(*list, window) && untickedCheckList(*list)) {
+            driving::activate(window);
+            clickTick(list, 0);
+        }
+}
+
 // What a hurried user leaves in the rest of the entry: "12" in each empty
-// box, the first item of each empty drop-down. `leave` names boxes he
-// types into by himself, later (a figure box the window proposes into as
-// he enters it).
+// box, the sweeps' password in each empty hidden one, the first item of
+// each empty drop-down, the first tick of each check list left unticked.
+// `leave` names boxes he types into by himself, later (a figure box the
+// window proposes into as he enters it).
 template <class Leave>
 void fillEmptyFields(QWidget& window, Leave leave)
 {
@@ -100,8 +128,13 @@ void fillEmptyFields(QWidget& window, Leave leave)
                    && box->echoMode() == QLineEdit::Normal && ownBox(*box) && !leave(*box)) {
             box->setFocus(Qt::TabFocusReason);
             QTest::keyClicks(box, QStringLiteral("12"));
+        } else if (box && box->text().isEmpty() && box->echoMode() != QLineEdit::Normal && ownBox(*box)) {
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(box, entry_dialogs::kSweepPassword);
         }
     }
+    if (alive)
+        tickFirstOfUntickedLists(window);
 }
 
 inline void fillEmptyFields(QWidget& window)
