@@ -115,9 +115,13 @@ void SupplierWindow::applyProfile(const app::WindowProfile& profile)
 {
     if (!profile.caption.isEmpty())
         setWindowTitle(profile.caption);
-    // Opened from a pick list: every page, as laid out.
-    if (profile.selectedPage < 0)
+    // Opened from a pick list: every page, as laid out, the money pages
+    // among them.
+    if (profile.selectedPage < 0) {
+        tabs_->setTabVisible(PaymentPage, true);
+        tabs_->setTabVisible(SettlementPage, true);
         return;
+    }
     for (int page = 0; page < tabs_->count(); ++page)
         tabs_->setTabEnabled(page, profile.visiblePages.contains(page) && page <= PricePage);
     if (tabs_->isTabEnabled(profile.selectedPage))
@@ -162,7 +166,7 @@ void SupplierWindow::buildFrame()
     tabs_->addTab(buildPricePage(), QStringLiteral("供应商原材料价格设置"));
     tabs_->addTab(buildPaymentPage(), QStringLiteral("_"));
     tabs_->addTab(buildSettlementPage(), QStringLiteral("_"));
-    // The money pages work behind the others and have no tab of their own.
+    // The money pages have a tab only where every page is offered (applyProfile).
     tabs_->setTabVisible(PaymentPage, false);
     tabs_->setTabVisible(SettlementPage, false);
 

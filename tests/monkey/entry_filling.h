@@ -106,11 +106,31 @@ inline void tickFirstOfUntickedLists(QWidget& window)
         }
 }
 
-// What a hurried user leaves in the rest of the entry: "12" in each empty
-// box, the sweeps' password in each empty hidden one, the first item of
-// each empty drop-down, the first tick of each check list left unticked.
-// `leave` names boxes he types into by himself, later (a figure box the
-// window proposes into as he enters it).
+// What a hurried user leaves in one field of the entry: "12" in an empty
+// box, the sweeps' password in an empty hidden one, the first item of an
+// empty drop-down. `leave` names boxes he types into by himself, later (a
+// figure box the window proposes into as he enters it).
+template <class Leave>
+void fillIfEmpty(QWidget& widget, QWidget& window, Leave leave)
+{
+    if (!typableNow(widget, window) || widget.focusPolicy() == Qt::NoFocus)
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+        if (combo->count() > 0 && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly()))
+            chooseFirst(*combo);
+    } else if (auto* box = qobject_cast<QLineEdit*>(&widget); box && box->text().isEmpty() && ownBox(*box)) {
+        if (box->echoMode() != QLineEdit::Normal) {
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(box, entry_dialogs::kSweepPassword);
+        } else if (!leave(*box)) {
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(box, QStringLiteral("12"));
+        }
+    }
+}
+
+// The same in every field of the entry, and the first tick of each check
+// list left unticked.
 template <class Leave>
 void fillEmptyFields(QWidget& window, Leave leave)
 {
@@ -119,19 +139,8 @@ void fillEmptyFields(QWidget& window, Leave leave)
     for (const QPointer<QWidget> widget : window.findChildren<QWidget*>()) {
         if (!alive)
             return;
-        if (!widget || !typableNow(*widget, window) || widget->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (auto* combo = qobject_cast<QComboBox*>(widget.data())) {
-            if (combo->count() > 0 && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly()))
-                chooseFirst(*combo);
-        } else if (auto* box = qobject_cast<QLineEdit*>(widget.data()); box && box->text().isEmpty()
-                   && box->echoMode() == QLineEdit::Normal && ownBox(*box) && !leave(*box)) {
-            box->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(box, QStringLiteral("12"));
-        } else if (box && box->text().isEmpty() && box->echoMode() != QLineEdit::Normal && ownBox(*box)) {
-            box->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(box, entry_dialogs::kSweepPassword);
-        }
+        if (widget)
+            fillIfEmpty(*widget, window, leave);
     }
     if (alive)
         tickFirstOfUntickedLists(window);
