@@ -94,6 +94,9 @@ SupplierWindow::SupplierWindow(platform::Db& db, platform::Prompter& prompter, c
     // A price found stored after all: the page goes on as after its save.
     unsettledPrice_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showPriceSaved(); },
                                                  kPriceEntry);
+    auto* unsettledSupplier = new common::UnsettledWrite(
+        *this, prompter_, [this](const QString& number) { showStoredSupplier(number); }, kSupplierEntry);
+    unsettledSupplier->keepsTyping(common::typedEntryOf(*this));
     auto* unsettledPayment = new common::UnsettledWrite(
         *this, prompter_, [this](const QString& number) { showStoredPayment(number); }, kPaymentEntry);
     unsettledPayment->keepsTyping(common::typedEntryOf(*this));
@@ -445,6 +448,19 @@ void SupplierWindow::saveSupplier()
     loadSupplierList();
     resetSupplierPage();
     askSaveAnother([this] { addSupplier(); });
+}
+
+void SupplierWindow::showStoredSupplier(const QString& number)
+{
+    loadSupplierList();
+    resetSupplierPage();
+    tabs_->setCurrentIndex(SupplierPage);
+    for (int row = 0; row < supplierGrid_->rowCount(); ++row)
+        if (cell(supplierGrid_, row, 0) == number) {
+            supplierGrid_->setCurrentCell(row, 0);
+            showSupplierRow(row);
+            return;
+        }
 }
 
 void SupplierWindow::deleteSupplier()

@@ -112,6 +112,10 @@ private:
     void addSupplier();
     void showSupplierRow(int row);
     void saveSupplier();
+    // An earlier save of the supplier added or changed here was stored
+    // after all: the page shows that supplier from its list, open for a
+    // change (common/unsettled_write.h).
+    void showStoredSupplier(const QString& number);
     void deleteSupplier();
     void printSuppliers();
     void resetSupplierPage();

@@ -5,6 +5,7 @@
 #include "common/outcome.h"
 
 #include "common/messages.h"
+#include "pg_proxy.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "suppliers/supplier_windows.h"
@@ -236,6 +237,49 @@ private Q_SLOTS:
         QCOMPARE(o.find<QTableWidget>(QStringLiteral("MSFGJ"))->rowCount(), 0);
         o.clickRow("MSF", 0);
         QCOMPARE(o.column("MSFGJ", 3), QStringList{QStringLiteral("川A1")});
+    }
+
+    // The answer to a supplier's save is lost and the server goes away; the
+    // clerk corrects its limit meanwhile. Back, 保存 finds the first save
+    // stored: the page shows that supplier, asks, and puts the correction
+    // back as its change; the next 保存 changes it. One supplier.
+    void correctionWhileAwayIsAChangeOfTheStoredSupplier()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (SupplierWindowTest_pg)");
+        TestDb t;
+        PgProxy proxy(t.target().port);
+        platform::Db through(proxy.target(t.target()));
+        QVERIFY2(through.open(), qPrintable(through.lastError()));
+        Opened o(through);
+        o.press("TobarGYSH", "添加");
+        const QString number = o.text(QStringLiteral("Txt0"));
+        typeCommitted(o.find<QLineEdit>(QStringLiteral("Txt1")), QStringLiteral("永兴钢材"));
+        clickTick(o.find<QListWidget>(QStringLiteral("List1")), 0);
+        auto* limit = o.find<QLineEdit>(QStringLiteral("Txt7"));
+        QTest::keyClicks(limit, QStringLiteral("80"));
+        proxy.cutNextCommitAnswerAndGoDown();
+        o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+        o.press("TobarGYSH", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+
+        limit->selectAll();
+        QTest::keyClicks(limit, QStringLiteral("90"));
+        proxy.comeUp();
+        o.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), true);
+        o.press("TobarGYSH", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+        QCOMPARE(o.text(QStringLiteral("Txt0")), number);
+        QCOMPARE(o.text(QStringLiteral("Txt1")), QStringLiteral("永兴钢材"));
+        QCOMPARE(limit->text(), QStringLiteral("90"));
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM 原材料供应商 WHERE 供应商名称 = '永兴钢材'");
+        QCOMPARE(t->scalar(count).toInt(), 1);
+
+        o.prompter.expectAsk(SupplierWindow::kSaveAnother, false);
+        o.press("TobarGYSH", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+        QCOMPARE(t->scalar(count).toInt(), 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 付款限额 FROM 原材料供应商 WHERE 编号 = ?"), {number.toInt()}).toDouble(), 90.0);
     }
 
     // A 品名 with an apostrophe is listed with its category and shown in the
