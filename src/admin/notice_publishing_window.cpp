@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "admin/notice_store.h"
 #include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "ui/enter_walk.h"
 #include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
@@ -296,11 +297,11 @@ void NoticePublishingWindow::remove()
         prompter_.tell(kChooseNotice);
         return;
     }
-    const common::WriteOutcome outcome = NoticeStore(db_, session_).remove(number_->text());
-    if (!outcome.ok) {
-        prompter_.tell(outcome.refusal.message);
-        return;
-    }
+    const QString number = number_->text();
+    const common::WriteOutcome outcome =
+        common::runDelete(*this, prompter_, number, {}, [&] { return NoticeStore(db_, session_).remove(number); });
+    if (!outcome.ok)
+        return;   // told there
     loadNoticeLists();
     clearFields();
     setButtons(true, false, false);

@@ -466,14 +466,12 @@ void SupplierWindow::showStoredSupplier(const QString& number)
 void SupplierWindow::deleteSupplier()
 {
     editMode_ = 3;
-    if (!prompter_.confirm(kConfirmSupplierDelete)) {
-        editMode_ = 2;
-        return;
-    }
-    const common::WriteOutcome outcome = SupplierStore(db_, session_).remove(txt_[0]->text().trimmed().toInt(), supplierVersion_);
+    const QString number = txt_[0]->text().trimmed();
+    const common::WriteOutcome outcome = common::runDelete(*this, prompter_, number, kConfirmSupplierDelete, [&] {
+        return SupplierStore(db_, session_).remove(number.toInt(), supplierVersion_);
+    });
     if (!outcome.ok) {
-        prompter_.tell(outcome.refusal.message);
-        editMode_ = 2;
+        editMode_ = 2;   // declined or refused, told there
         return;
     }
     loadSupplierList();

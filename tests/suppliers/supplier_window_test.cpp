@@ -282,6 +282,35 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT 付款限额 FROM 原材料供应商 WHERE 编号 = ?"), {number.toInt()}).toDouble(), 90.0);
     }
 
+    // The answer to a supplier's delete is lost and the server goes away.
+    // Once it is back, the clerk's next 删除 learns that his delete went
+    // through: told so and done, not refused as gone.
+    void aLostDeleteIsFoundDone()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (SupplierWindowTest_pg)");
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        PgProxy proxy(t.target().port);
+        platform::Db through(proxy.target(t.target()));
+        QVERIFY2(through.open(), qPrintable(through.lastError()));
+        Opened o(through);
+        o.clickRow("MSFGYSH", 0);
+        QCOMPARE(o.text(QStringLiteral("Txt0")), QStringLiteral("1"));
+        proxy.cutNextCommitAnswerAndGoDown();
+        o.prompter.expectAsk(SupplierWindow::kConfirmSupplierDelete, true);
+        o.prompter.expectInform(common::kWriteOutcomeUnknown);
+        o.press("TobarGYSH", "删除");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+
+        proxy.comeUp();
+        o.prompter.expectInform(common::kEarlierWriteDone.arg(QStringLiteral("1")));
+        o.press("TobarGYSH", "删除");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 原材料供应商")).toInt(), 0);
+        QCOMPARE(o.find<QTableWidget>(QStringLiteral("MSFGYSH"))->rowCount(), 0);
+    }
+
     // A 品名 with an apostrophe is listed with its category and shown in the
     // fields; a rent change asks about the rental lines before saving.
     void thePriceListShowsAnApostropheNameAndAsksAboutTheRent()
