@@ -8,6 +8,7 @@
 #include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
 #include "common/session.h"
+#include "common/unsettled_write.h"
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -43,6 +44,8 @@ NoticePublishingWindow::NoticePublishingWindow(platform::Db& db, platform::Promp
 {
     setObjectName(names::window::kNoticePublishing);
     setWindowTitle(QStringLiteral("信息发布管理"));
+    auto* unsettled = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
+    unsettled->keepsTyping(common::typedEntryOf(*this));
     buildLayout();
     common::installEnterWalk(this);
 
@@ -246,6 +249,19 @@ void NoticePublishingWindow::rowClicked(int index)
     }
     setButtons(false, true, true);
     common::openEntryFields(*fields_, true);
+}
+
+void NoticePublishingWindow::showStored(const QString& number)
+{
+    loadNoticeLists();
+    for (int g = 0; g < 2; ++g)
+        for (int row = 0; row < grids_[g]->rowCount(); ++row)
+            if (grids_[g]->item(row, 1) && grids_[g]->item(row, 1)->text() == number) {
+                tabs_->setCurrentIndex(g);
+                grids_[g]->setCurrentCell(row, 1);
+                rowClicked(g);
+                return;
+            }
 }
 
 void NoticePublishingWindow::add()
