@@ -118,8 +118,8 @@ void SupplierWindow::applyProfile(const app::WindowProfile& profile)
 {
     if (!profile.caption.isEmpty())
         setWindowTitle(profile.caption);
-    // Opened from a pick list: every page, as laid out, the money pages
-    // among them.
+    // Opened with no page handed over: every page, as laid out, the money
+    // pages among them.
     if (profile.selectedPage < 0) {
         tabs_->setTabVisible(PaymentPage, true);
         tabs_->setTabVisible(SettlementPage, true);
