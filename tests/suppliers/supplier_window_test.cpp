@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QRadioButton>
@@ -282,33 +283,58 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT 付款限额 FROM 原材料供应商 WHERE 编号 = ?"), {number.toInt()}).toDouble(), 90.0);
     }
 
-    // The answer to a supplier's delete is lost and the server goes away.
-    // Once it is back, the clerk's next 删除 learns that his delete went
-    // through: told so and done, not refused as gone.
+    // The answer to a delete on a page is lost and the server goes away.
+    // Once it is back, the clerk's next 删除 of the same row learns that his
+    // delete went through: told so and done, not refused as gone.
+    void aLostDeleteIsFoundDone_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("a supplier") << int(SupplierWindow::SupplierPage) << "TobarGYSH" << "MSFGYSH"
+                                    << SupplierWindow::kConfirmSupplierDelete << "1"
+                                    << "SELECT COUNT(*) FROM 原材料供应商";
+        QTest::newRow("a payment") << int(SupplierWindow::PaymentPage) << "TobarFK" << "MSFFK"
+                                   << common::kConfirmDeleteRecord << "FK240301001"
+                                   << "SELECT COUNT(*) FROM 供应商帐目明细";
+    }
     void aLostDeleteIsFoundDone()
     {
         if (TestDb::backend() != platform::Backend::PostgreSQL)
             QSKIP("a commit on SQLite is a local call (SupplierWindowTest_pg)");
+        QFETCH(int, page);
+        QFETCH(QString, bar);
+        QFETCH(QString, list);
+        QFETCH(QString, question);
+        QFETCH(QString, number);
+        QFETCH(QString, rows);
         TestDb t;
         fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        if (page == SupplierWindow::PaymentPage)
+            fx::addPayment(t.db(), QStringLiteral("FK240301001"), QStringLiteral("宏达建材"), 300);
         PgProxy proxy(t.target().port);
         platform::Db through(proxy.target(t.target()));
         QVERIFY2(through.open(), qPrintable(through.lastError()));
         Opened o(through);
-        o.clickRow("MSFGYSH", 0);
-        QCOMPARE(o.text(QStringLiteral("Txt0")), QStringLiteral("1"));
+        QTabBar* tabs = o.find<QTabWidget>(QStringLiteral("SSTab"))->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        o.clickRow(list.toUtf8().constData(), 0);
+        const QByteArray toolbar = bar.toUtf8();
         proxy.cutNextCommitAnswerAndGoDown();
-        o.prompter.expectAsk(SupplierWindow::kConfirmSupplierDelete, true);
+        o.prompter.expectAsk(question, true);
         o.prompter.expectInform(common::kWriteOutcomeUnknown);
-        o.press("TobarGYSH", "删除");
+        o.press(toolbar.constData(), "删除");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
 
         proxy.comeUp();
-        o.prompter.expectInform(common::kEarlierWriteDone.arg(QStringLiteral("1")));
-        o.press("TobarGYSH", "删除");
+        o.prompter.expectInform(common::kEarlierWriteDone.arg(number));
+        o.press(toolbar.constData(), "删除");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
-        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 原材料供应商")).toInt(), 0);
-        QCOMPARE(o.find<QTableWidget>(QStringLiteral("MSFGYSH"))->rowCount(), 0);
+        QCOMPARE(t->scalar(rows).toInt(), 0);
+        QCOMPARE(o.find<QTableWidget>(list)->rowCount(), 0);
     }
 
     // A 品名 with an apostrophe is listed with its category and shown in the
