@@ -2,9 +2,11 @@
 
 // How the sweeps that store an entry fill it as a hurried user fills it:
 // the partners picked by their buttons (a site, a supplier, the materials
-// of the lines), "12" in each empty box, the first item of each empty
-// drop-down, the key and figures of each grid's first line. Pick lists and
-// pickers are answered by entry_dialogs::answerPickingFirst.
+// of the lines), "12" in each empty box, the sweeps' password in each empty
+// hidden one, the first item of each empty drop-down, the first tick of
+// each check list left unticked, the key and figures of each grid's first
+// line. Pick lists and pickers are answered by
+// entry_dialogs::answerPickingFirst.
 
 #include "entry_dialogs.h"
 #include "ui/line_grid.h"
