@@ -3,10 +3,12 @@
 #include "common/names.h"
 #include "admin/notice_store.h"
 #include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "ui/enter_walk.h"
 #include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
 #include "common/session.h"
+#include "common/unsettled_write.h"
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -42,6 +44,8 @@ NoticePublishingWindow::NoticePublishingWindow(platform::Db& db, platform::Promp
 {
     setObjectName(names::window::kNoticePublishing);
     setWindowTitle(QStringLiteral("信息发布管理"));
+    auto* unsettled = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
+    unsettled->keepsTyping(common::typedEntryOf(*this));
     buildLayout();
     common::installEnterWalk(this);
 
@@ -247,6 +251,19 @@ void NoticePublishingWindow::rowClicked(int index)
     common::openEntryFields(*fields_, true);
 }
 
+void NoticePublishingWindow::showStored(const QString& number)
+{
+    loadNoticeLists();
+    for (int g = 0; g < 2; ++g)
+        for (int row = 0; row < grids_[g]->rowCount(); ++row)
+            if (grids_[g]->item(row, 1) && grids_[g]->item(row, 1)->text() == number) {
+                tabs_->setCurrentIndex(g);
+                grids_[g]->setCurrentCell(row, 1);
+                rowClicked(g);
+                return;
+            }
+}
+
 void NoticePublishingWindow::add()
 {
     editMode_ = 1;
@@ -296,11 +313,11 @@ void NoticePublishingWindow::remove()
         prompter_.tell(kChooseNotice);
         return;
     }
-    const common::WriteOutcome outcome = NoticeStore(db_, session_).remove(number_->text());
-    if (!outcome.ok) {
-        prompter_.tell(outcome.refusal.message);
-        return;
-    }
+    const QString number = number_->text();
+    const common::WriteOutcome outcome =
+        common::runDelete(*this, prompter_, number, {}, [&] { return NoticeStore(db_, session_).remove(number); });
+    if (!outcome.ok)
+        return;   // told there
     loadNoticeLists();
     clearFields();
     setButtons(true, false, false);

@@ -45,6 +45,10 @@ private:
     void loadNoticeLists();
     NoticeEntry entry() const;
     void rowClicked(int grid);
+    // An earlier save of the notice entered here was stored after all: the
+    // window shows that notice from its list, open for a change
+    // (common/unsettled_write.h).
+    void showStored(const QString& number);
     void add();
     void save();
     void remove();

@@ -4,6 +4,7 @@
 #include "admin/operation_password.h"
 #include "admin/operation_password_settings_store.h"
 #include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
@@ -202,18 +203,20 @@ bool OperationPasswordWindow::saveOrRemove()
     OperationPasswordSettingsStore store(db_, session_);
     common::Refusal refusal;
     if (editMode_ == 3) {
-        const common::WriteOutcome outcome = store.remove(action_->currentText());
+        const QString action = action_->currentText();
+        const common::WriteOutcome outcome =
+            common::runDelete(*this, prompter_, action, {}, [&] { return store.remove(action); });
         if (outcome.ok)
             return true;
-        refusal = outcome.refusal;
+        refusal = outcome.refusal;   // told there
     } else {
         const common::SaveOutcome outcome = common::saveEntry(
             *this, prompter_, [&] { return store.save(action_->currentText(), password_->text(), editMode_ == 1); });
         if (outcome.saved())
             return true;
         refusal = outcome.refusal;
+        prompter_.tell(refusal.message);
     }
-    prompter_.tell(refusal.message);
     if (refusal.field == operation_password_field::kPassword)
         password_->setFocus();
     else if (refusal.field == operation_password_field::kAction)

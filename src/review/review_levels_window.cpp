@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "admin/operation_password_dialog.h"
 #include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "ui/entry_layout.h"
 #include "ui/widgets.h"
 #include "dialogs/caller_window.h"
@@ -184,11 +185,14 @@ void ReviewLevelsWindow::save()
         context_.prompter.tell(refusal->message);
         return;
     }
-    const std::optional<QString> password =
-        admin::askOperationPasswordText(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this);
-    if (!password)
-        return;
+    // The password is asked once an earlier save of the levels is settled:
+    // while the server cannot say, it could not be checked, and a save
+    // found stored needs none.
     const common::SaveOutcome outcome = common::saveEntry(*this, context_.prompter, [&] {
+        const std::optional<QString> password =
+            admin::askOperationPasswordText(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this);
+        if (!password)
+            return common::SaveOutcome::refused({});
         return ReviewLevelsStore(context_.db, context_.session).save(site(), levels, *password);
     });
     if (outcome.status == common::SaveOutcome::Status::Failed) {
@@ -196,7 +200,7 @@ void ReviewLevelsWindow::save()
         return;
     }
     if (!outcome.saved()) {
-        context_.prompter.tell(outcome.refusal.message);
+        common::tellRefusal(context_.prompter, outcome.refusal);
         return;
     }
     common::markEntryUnchanged(*this);

@@ -799,13 +799,14 @@ void SupplierWindow::savePayment()
 
 void SupplierWindow::deletePayment()
 {
-    if (!prompter_.confirm(common::kConfirmDeleteRecord))
-        return;
+    const QString number = txtFk_[0]->text();
+    const int mode = editMode_;
     editMode_ = 3;
-    const common::WriteOutcome outcome = SupplierPaymentStore(db_, session_).removePayment(txtFk_[0]->text(), paymentVersion_);
+    const common::WriteOutcome outcome = common::runDelete(*this, prompter_, number, common::kConfirmDeleteRecord, [&] {
+        return SupplierPaymentStore(db_, session_).removePayment(number, paymentVersion_);
+    });
     if (!outcome.ok) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        editMode_ = 2;
+        editMode_ = mode;   // declined or refused, told there
         return;
     }
     resetPaymentPage();
@@ -1064,17 +1065,13 @@ void SupplierWindow::deleteSettlement()
         prompter_.tell(SupplierSettlementStore::kNothingLoaded);
         return;
     }
-    if (!prompter_.confirm(kConfirmSettlementDelete))
-        return;
-    const std::optional<QString> password = askSettlementPassword();
-    if (!password)
-        return;
-    const common::WriteOutcome outcome =
-        SupplierSettlementStore(db_, session_).remove(number, shownSettlementVersion_, *password);
-    if (!outcome.ok) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        return;
-    }
+    const common::WriteOutcome outcome = common::runDelete(*this, prompter_, number, kConfirmSettlementDelete, [&] {
+        const std::optional<QString> password = askSettlementPassword();
+        return password ? SupplierSettlementStore(db_, session_).remove(number, shownSettlementVersion_, *password)
+                        : common::WriteOutcome::refused({});
+    });
+    if (!outcome.ok)
+        return;   // declined or refused, told there
     clearSettlementPage();
 }
 

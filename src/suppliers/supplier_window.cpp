@@ -94,6 +94,9 @@ SupplierWindow::SupplierWindow(platform::Db& db, platform::Prompter& prompter, c
     // A price found stored after all: the page goes on as after its save.
     unsettledPrice_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showPriceSaved(); },
                                                  kPriceEntry);
+    auto* unsettledSupplier = new common::UnsettledWrite(
+        *this, prompter_, [this](const QString& number) { showStoredSupplier(number); }, kSupplierEntry);
+    unsettledSupplier->keepsTyping(common::typedEntryOf(*this));
     auto* unsettledPayment = new common::UnsettledWrite(
         *this, prompter_, [this](const QString& number) { showStoredPayment(number); }, kPaymentEntry);
     unsettledPayment->keepsTyping(common::typedEntryOf(*this));
@@ -115,9 +118,13 @@ void SupplierWindow::applyProfile(const app::WindowProfile& profile)
 {
     if (!profile.caption.isEmpty())
         setWindowTitle(profile.caption);
-    // Opened from a pick list: every page, as laid out.
-    if (profile.selectedPage < 0)
+    // Opened with no page handed over: every page, as laid out, the money
+    // pages among them.
+    if (profile.selectedPage < 0) {
+        tabs_->setTabVisible(PaymentPage, true);
+        tabs_->setTabVisible(SettlementPage, true);
         return;
+    }
     for (int page = 0; page < tabs_->count(); ++page)
         tabs_->setTabEnabled(page, profile.visiblePages.contains(page) && page <= PricePage);
     if (tabs_->isTabEnabled(profile.selectedPage))
@@ -162,7 +169,7 @@ void SupplierWindow::buildFrame()
     tabs_->addTab(buildPricePage(), QStringLiteral("供应商原材料价格设置"));
     tabs_->addTab(buildPaymentPage(), QStringLiteral("_"));
     tabs_->addTab(buildSettlementPage(), QStringLiteral("_"));
-    // The money pages work behind the others and have no tab of their own.
+    // The money pages have a tab only where every page is offered (applyProfile).
     tabs_->setTabVisible(PaymentPage, false);
     tabs_->setTabVisible(SettlementPage, false);
 
@@ -443,17 +450,28 @@ void SupplierWindow::saveSupplier()
     askSaveAnother([this] { addSupplier(); });
 }
 
+void SupplierWindow::showStoredSupplier(const QString& number)
+{
+    loadSupplierList();
+    resetSupplierPage();
+    tabs_->setCurrentIndex(SupplierPage);
+    for (int row = 0; row < supplierGrid_->rowCount(); ++row)
+        if (cell(supplierGrid_, row, 0) == number) {
+            supplierGrid_->setCurrentCell(row, 0);
+            showSupplierRow(row);
+            return;
+        }
+}
+
 void SupplierWindow::deleteSupplier()
 {
     editMode_ = 3;
-    if (!prompter_.confirm(kConfirmSupplierDelete)) {
-        editMode_ = 2;
-        return;
-    }
-    const common::WriteOutcome outcome = SupplierStore(db_, session_).remove(txt_[0]->text().trimmed().toInt(), supplierVersion_);
+    const QString number = txt_[0]->text().trimmed();
+    const common::WriteOutcome outcome = common::runDelete(*this, prompter_, number, kConfirmSupplierDelete, [&] {
+        return SupplierStore(db_, session_).remove(number.toInt(), supplierVersion_);
+    });
     if (!outcome.ok) {
-        prompter_.tell(outcome.refusal.message);
-        editMode_ = 2;
+        editMode_ = 2;   // declined or refused, told there
         return;
     }
     loadSupplierList();

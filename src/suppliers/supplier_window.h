@@ -3,8 +3,8 @@
 // 供应商管理: the suppliers, their transport tools and agreed prices, and the
 // two older pages on which a supplier is paid and settled at one site
 // without contract and without review. The main window offers the pages
-// the user's functions grant (never the last two); the pick lists' add
-// button offers all five.
+// the user's functions grant (never the last two), the pick lists' add
+// button the first alone; an opener that hands over no page gets all five.
 
 #include "common/session.h"
 #include "suppliers/supplier_payment_store.h"
@@ -112,6 +112,10 @@ private:
     void addSupplier();
     void showSupplierRow(int row);
     void saveSupplier();
+    // An earlier save of the supplier added or changed here was stored
+    // after all: the page shows that supplier from its list, open for a
+    // change (common/unsettled_write.h).
+    void showStoredSupplier(const QString& number);
     void deleteSupplier();
     void printSuppliers();
     void resetSupplierPage();

@@ -3,7 +3,10 @@
 #include "admin/notice_store.h"
 #include "app/notice_check.h"
 #include "ui/window_registry.h"
+#include "common/messages.h"
 #include "common/session.h"
+#include "pg_proxy.h"
+#include "user_input.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 
 using admin::NoticeEntry;
 using admin::NoticeReadingStore;
@@ -104,6 +108,7 @@ private Q_SLOTS:
     void numbersFollowTheDay();
     void deletionTakesTheReadingRows();
     void publishingWindowRoundTrip();
+    void correctionWhileAwayIsAChangeOfTheStoredNotice();
     void myMessagesSearchAndKeepFirstDay();
     void printTableHoldsTheNoticeShown();
 };
@@ -346,6 +351,61 @@ void NoticeTest::publishingWindowRoundTrip()
     QCOMPARE(pending->rowCount(), 0);
     QVERIFY(!fieldsOpen());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The answer to a notice's save is lost and the server goes away; the
+// publisher corrects its title meanwhile. Back, 保存 finds the first save
+// stored: the window shows that notice, asks, and puts the correction back
+// as its change; the next 保存 changes it. One notice.
+void NoticeTest::correctionWhileAwayIsAChangeOfTheStoredNotice()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (NoticeTest_pg)");
+    TestDb t;
+    addUsers(t.db());
+    PgProxy proxy(t.target().port);
+    Db through(proxy.target(t.target()));
+    QVERIFY2(through.open(), qPrintable(through.lastError()));
+    const common::Session publisher = sessionOf(kPublisher);
+    ScriptedPrompter prompter;
+    admin::NoticePublishingWindow window(through, prompter, publisher);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* bar = child<QToolBar>(window, "Toolbar1");
+    auto press = [&](int i) {
+        QTest::mouseClick(bar->widgetForAction(child<QAction>(window, QString("Toolbar1_%1").arg(i))), Qt::LeftButton);
+    };
+    auto* title = child<QLineEdit>(window, "TxtNews_1");
+    press(1);
+    typeCommitted(title, "开会");
+    typeCommitted(child<QPlainTextEdit>(window, "TxtNews_2"), "下午三点开会");
+    auto* state = child<QComboBox>(window, "CmbNews");
+    state->setFocus();
+    QTest::keyClick(state, Qt::Key_Down);
+    clickTick(child<QListWidget>(window, "List"), 1);
+    const QString number = child<QLineEdit>(window, "TxtNews_0")->text();
+    proxy.cutNextCommitAnswerAndGoDown();
+    prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    press(2);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'/')));
+
+    typeCommitted(title, "改到四点");
+    const QString corrected = title->text();
+    proxy.comeUp();
+    prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), true);
+    press(2);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'/')));
+    QCOMPARE(child<QLineEdit>(window, "TxtNews_0")->text(), number);
+    QCOMPARE(title->text(), corrected);
+    QCOMPARE(window.editMode(), 2);
+    const QString notices = "SELECT COUNT(*) FROM 信息发布表";
+    QCOMPARE(t->scalar(notices).toInt(), 1);
+
+    press(2);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'/')));
+    QCOMPARE(t->scalar(notices).toInt(), 1);
+    QCOMPARE(t->scalar("SELECT 信息名称 FROM 信息发布表 WHERE 编号 = ?", {number}).toString(), corrected);
+    QCOMPARE(readers(t.db(), number).size(), 1);
 }
 
 void NoticeTest::myMessagesSearchAndKeepFirstDay()

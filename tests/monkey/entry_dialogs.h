@@ -15,14 +15,33 @@
 #include <QAbstractItemView>
 #include <QDate>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTreeWidget>
 
 namespace entry_dialogs {
 
+// The password the sweeps' fixture sets for a guarded action, and what
+// they type where a window hides what is typed (a password of its own).
+inline const QString kSweepPassword = QStringLiteral("sweep123");
+
+// A prompt for an operation password: the fixture's typed into its box, Enter.
+inline int answerPasswordPrompt(QDialog& dialog)
+{
+    driving::showDialog(dialog);
+    auto* box = dialog.findChild<QLineEdit*>();
+    if (!box)
+        return int(QDialog::Rejected);
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(box, kSweepPassword);
+    QTest::keyClick(box, Qt::Key_Return);
+    return dialog.result();
+}
+
 // The site check list: its first row ticked, 确定; a site log's day: its
-// site ticked, today's date. Any other dialog is closed.
+// site ticked, today's date; an operation password's prompt: the
+// fixture's password. Any other dialog is closed.
 inline int answerEntryDialog(QDialog& dialog)
 {
     if (dialog.objectName() == names::window::kCheckList) {
@@ -31,6 +50,8 @@ inline int answerEntryDialog(QDialog& dialog)
         driving::click(dialog, "Cmd0");
         return int(QDialog::Accepted);
     }
+    if (dialog.objectName() == names::window::kOperationPasswordPrompt)
+        return answerPasswordPrompt(dialog);
     if (dialog.objectName() == names::window::kSiteLogDialog) {
         driving::showDialog(dialog);
         driving::click(dialog, "cmdgd");

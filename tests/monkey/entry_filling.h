@@ -2,11 +2,15 @@
 
 // How the sweeps that store an entry fill it as a hurried user fills it:
 // the partners picked by their buttons (a site, a supplier, the materials
-// of the lines), "12" in each empty box, the first item of each empty
-// drop-down, the key and figures of each grid's first line. Pick lists and
-// pickers are answered by entry_dialogs::answerPickingFirst.
+// of the lines), "12" in each empty box, the sweeps' password in each empty
+// hidden one, the first item of each empty drop-down, the first tick of
+// each check list left unticked, the key and figures of each grid's first
+// line. Pick lists and pickers are answered by
+// entry_dialogs::answerPickingFirst.
 
+#include "entry_dialogs.h"
 #include "ui/line_grid.h"
+#include "user_input.h"
 #include "window_driving.h"
 
 #include <QAbstractItemView>
@@ -14,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -79,10 +84,55 @@ inline void chooseFirst(QComboBox& combo)
     }
 }
 
-// What a hurried user leaves in the rest of the entry: "12" in each empty
-// box, the first item of each empty drop-down. `leave` names boxes he
-// types into by himself, later (a figure box the window proposes into as
-// he enters it).
+// Whether a list's items carry ticks and none is ticked yet.
+inline bool untickedCheckList(const QListView& list)
+{
+    const QAbstractItemModel* model = list.model();
+    if (!model || model->rowCount() == 0 || !(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable))
+        return false;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data(Qt::CheckStateRole).toInt() != Qt::Unchecked)
+            return false;
+    return true;
+}
+
+// The first item of each check list of the entry with nothing ticked (a
+// notice's readers, the kinds a supplier supplies), ticked by a click on
+// its tick box.
+inline void tickFirstOfUntickedLists(QWidget& window)
+{
+    for (const QPointer<QListView> list : window.findChildren<QListView*>())
+        if (list && typableNow(*list, window) && untickedCheckList(*list)) {
+            driving::activate(window);
+            clickTick(list, 0);
+        }
+}
+
+// What a hurried user leaves in one field of the entry: "12" in an empty
+// box, the sweeps' password in an empty hidden one, the first item of an
+// empty drop-down. `leave` names boxes he types into by himself, later (a
+// figure box the window proposes into as he enters it).
+template <class Leave>
+void fillIfEmpty(QWidget& widget, QWidget& window, Leave leave)
+{
+    if (!typableNow(widget, window) || widget.focusPolicy() == Qt::NoFocus)
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+        if (combo->count() > 0 && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly()))
+            chooseFirst(*combo);
+    } else if (auto* box = qobject_cast<QLineEdit*>(&widget); box && box->text().isEmpty() && ownBox(*box)) {
+        if (box->echoMode() != QLineEdit::Normal) {
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(box, entry_dialogs::kSweepPassword);
+        } else if (!leave(*box)) {
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(box, QStringLiteral("12"));
+        }
+    }
+}
+
+// The same in every field of the entry, and the first tick of each check
+// list left unticked.
 template <class Leave>
 void fillEmptyFields(QWidget& window, Leave leave)
 {
@@ -91,17 +141,11 @@ void fillEmptyFields(QWidget& window, Leave leave)
     for (const QPointer<QWidget> widget : window.findChildren<QWidget*>()) {
         if (!alive)
             return;
-        if (!widget || !typableNow(*widget, window) || widget->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (auto* combo = qobject_cast<QComboBox*>(widget.data())) {
-            if (combo->count() > 0 && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly()))
-                chooseFirst(*combo);
-        } else if (auto* box = qobject_cast<QLineEdit*>(widget.data()); box && box->text().isEmpty()
-                   && box->echoMode() == QLineEdit::Normal && ownBox(*box) && !leave(*box)) {
-            box->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(box, QStringLiteral("12"));
-        }
+        if (widget)
+            fillIfEmpty(*widget, window, leave);
     }
+    if (alive)
+        tickFirstOfUntickedLists(window);
 }
 
 inline void fillEmptyFields(QWidget& window)

@@ -68,8 +68,19 @@ QString databasePrint(platform::Db& db)
     return print.join(QChar(0x1f));
 }
 
+// An effective bulk receipt of the fixture's supplier at its site, not
+// paid yet: a payment of it is offered what may be paid, and a small
+// figure typed over that is within it.
+void addOwedGoods(platform::Db& db)
+{
+    db.exec("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态, 级别) "
+            "VALUES ('DC240301001', ?, '宏达建材', '钢筋', 5000, '未付', '一号工地', 1, 0)",
+            {db.serverToday()});
+}
+
 // One registered window for the superuser on a seeded database with an
-// open loan and the partners an entry picks, every page granted, every
+// open loan, goods owed to a supplier and the partners an entry picks,
+// every page granted, every
 // question answered No, every pick list and material picker answered by
 // its first entry.
 struct OpenWindow {
@@ -81,6 +92,7 @@ struct OpenWindow {
             session.grantedPages << page;
         every_window::addOpenLoan(t.db());
         every_window::addEntryPartners(t.db());
+        addOwedGoods(t.db());
         QDir::setCurrent(scratch.path());
         prompter.answerEveryQuestion(false, entry_dialogs::answerPickingFirst);
         app::registerAllWindows(registry, prompter);
@@ -400,19 +412,41 @@ bool wholeTextSelected(const QLineEdit& box)
     return box.hasSelectedText() && box.selectedText() == box.text();
 }
 
-// Enters each figure box in Tab order before anything is typed into it. A
-// box that shows a figure the sweep did not type there (written as another
-// field changed, or as the box was entered) proposes it: it must be
-// selected, and a figure typed ("7") replaces it. An empty box that
-// proposes nothing gets "12", so that what later boxes propose from it
-// (quantity × price) is made. What went wrong; each proposal met counts in
-// `proposed`.
+bool isFigureBox(const QLineEdit& box)
+{
+    return common::declaredFigure(box) != nullptr;
+}
+
+// The fields of the window in the order Tab walks them.
+QList<QPointer<QWidget>> fieldsInTabOrder(QWidget& window)
+{
+    QList<QPointer<QWidget>> fields;
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+        if (!fields.contains(w))
+            fields << w;
+    return fields;
+}
+
+// Walks the entry in Tab order as the user fills it: each field left empty
+// is filled as he comes to it (fillIfEmpty), and each figure box is entered
+// before anything after it is typed. A box that shows a figure the sweep
+// did not type there (written as another field changed, or as the box was
+// entered) proposes it: it must be selected, and a figure typed ("7")
+// replaces it. An empty box that proposes nothing gets "12", so that what
+// later boxes propose from it (quantity × price) is made. Last, the first
+// tick of each check list left unticked. What went wrong; each proposal met
+// counts in `proposed`.
 QString typeOverEveryProposal(OpenWindow& w, Reach how, const QString& after, TypedFigures& typed, int& proposed)
 {
-    for (QLineEdit* raw : figureBoxesInTabOrder(*w.window)) {
-        const QPointer<QLineEdit> box(raw);
+    for (const QPointer<QWidget> field : fieldsInTabOrder(*w.window)) {
         if (!w.window)
             return {};
+        auto* raw = qobject_cast<QLineEdit*>(field.data());
+        if (field && (!raw || !isFigureBox(*raw))) {
+            fillIfEmpty(*field, *w.window, isFigureBox);
+            continue;
+        }
+        const QPointer<QLineEdit> box(raw);
         if (!box || !typableNow(*box, *w.window))
             continue;
         const QString before = box->text();
@@ -438,6 +472,8 @@ QString typeOverEveryProposal(OpenWindow& w, Reach how, const QString& after, Ty
         if (box)
             typed[box] = box->text();
     }
+    if (w.window)
+        tickFirstOfUntickedLists(*w.window);
     return {};
 }
 
@@ -504,8 +540,6 @@ QString typeOverProposalsOnPage(OpenWindow& w, Reach how, TypedFigures& typed, i
     pickPartners(w.window);
     if (!w.window)
         return {};
-    // The rest of the entry, its figure boxes left to be entered first.
-    fillEmptyFields(*w.window, [](const QLineEdit& box) { return common::declaredFigure(box) != nullptr; });
     for (common::LineGrid* lines : w.window ? w.window->findChildren<common::LineGrid*>() : QList<common::LineGrid*>())
         if (w.window && typableNow(*lines->table(), *w.window) && lines->lineCount() > 0)
             fillFirstLineKey(*lines);
@@ -525,7 +559,11 @@ QString typeOverProposalsOnPage(OpenWindow& w, Reach how, TypedFigures& typed, i
                 break;
             driving::activate(*w.window);
             choice->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(choice, step == 0 ? Qt::Key_Home : Qt::Key_Down);
+            // From the first kind (Home would only move an editable one's cursor).
+            if (step > 0)
+                QTest::keyClick(choice, Qt::Key_Down);
+            for (int up = 0; step == 0 && choice && choice->currentIndex() != 0 && up < choice->count(); ++up)
+                QTest::keyClick(choice, Qt::Key_Up);
             QCoreApplication::processEvents();
             if (!w.window || !choice)
                 break;

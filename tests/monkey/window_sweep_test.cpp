@@ -1,3 +1,4 @@
+#include "admin/operation_password.h"
 #include "app/application.h"
 #include "common/names.h"
 #include "common/number_format.h"
@@ -1289,11 +1290,14 @@ void typeEntry(QWidget& window, const QString& name)
 }
 
 // Every page and an open loan, with the partners an entry picks (a
-// purchase contract, a worker, a sundry material).
+// purchase contract, a worker, a sundry material) and the operation
+// password a save asks for.
 void everyPageAndPartners(platform::Db& db, common::Session& session)
 {
     everyPageAndAnOpenLoan(db, session);
     every_window::addEntryPartners(db);
+    // Review levels are set only with their operation password typed.
+    admin::setOperationPassword(db, admin::guarded::kSetReviewLevels, entry_dialogs::kSweepPassword);
 }
 
 
@@ -1423,10 +1427,6 @@ FirstSave saveHurriedEntry(SweptWindow& w, const QString& name)
 // why. A saving window neither reached nor named here fails the sweep, and
 // so does one named here that the sweep reaches.
 const std::map<QString, QString> kSavingWindowsNotReached = {
-    {QStringLiteral("FrmNews"), QStringLiteral("a notice needs its readers ticked in a list the sweep does not tick")},
-    {QStringLiteral("FrmShJb"), QStringLiteral("setting review levels needs the operation password set and typed first")},
-    {QStringLiteral("重要功能操作密码设置"), QStringLiteral("its passwords are typed into hidden boxes the sweep does not fill")},
-    {QStringLiteral("供应商管理"), QStringLiteral("a supplier needs the kinds it supplies ticked, which the sweep does not tick")},
     {QStringLiteral("供销合同结算管理"), QStringLiteral("the fixture's purchase contract has no deliveries to settle")},
     {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
     {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},

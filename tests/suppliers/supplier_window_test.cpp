@@ -5,6 +5,7 @@
 #include "common/outcome.h"
 
 #include "common/messages.h"
+#include "pg_proxy.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "suppliers/supplier_windows.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QRadioButton>
@@ -236,6 +238,103 @@ private Q_SLOTS:
         QCOMPARE(o.find<QTableWidget>(QStringLiteral("MSFGJ"))->rowCount(), 0);
         o.clickRow("MSF", 0);
         QCOMPARE(o.column("MSFGJ", 3), QStringList{QStringLiteral("川A1")});
+    }
+
+    // The answer to a supplier's save is lost and the server goes away; the
+    // clerk corrects its limit meanwhile. Back, 保存 finds the first save
+    // stored: the page shows that supplier, asks, and puts the correction
+    // back as its change; the next 保存 changes it. One supplier.
+    void correctionWhileAwayIsAChangeOfTheStoredSupplier()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (SupplierWindowTest_pg)");
+        TestDb t;
+        PgProxy proxy(t.target().port);
+        platform::Db through(proxy.target(t.target()));
+        QVERIFY2(through.open(), qPrintable(through.lastError()));
+        Opened o(through);
+        o.press("TobarGYSH", "添加");
+        const QString number = o.text(QStringLiteral("Txt0"));
+        typeCommitted(o.find<QLineEdit>(QStringLiteral("Txt1")), QStringLiteral("永兴钢材"));
+        clickTick(o.find<QListWidget>(QStringLiteral("List1")), 0);
+        auto* limit = o.find<QLineEdit>(QStringLiteral("Txt7"));
+        QTest::keyClicks(limit, QStringLiteral("80"));
+        proxy.cutNextCommitAnswerAndGoDown();
+        o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+        o.press("TobarGYSH", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+
+        limit->selectAll();
+        QTest::keyClicks(limit, QStringLiteral("90"));
+        proxy.comeUp();
+        o.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), true);
+        o.press("TobarGYSH", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+        QCOMPARE(o.text(QStringLiteral("Txt0")), number);
+        QCOMPARE(o.text(QStringLiteral("Txt1")), QStringLiteral("永兴钢材"));
+        QCOMPARE(limit->text(), QStringLiteral("90"));
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM 原材料供应商 WHERE 供应商名称 = '永兴钢材'");
+        QCOMPARE(t->scalar(count).toInt(), 1);
+
+        o.prompter.expectAsk(SupplierWindow::kSaveAnother, false);
+        o.press("TobarGYSH", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+        QCOMPARE(t->scalar(count).toInt(), 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 付款限额 FROM 原材料供应商 WHERE 编号 = ?"), {number.toInt()}).toDouble(), 90.0);
+    }
+
+    // The answer to a delete on a page is lost and the server goes away.
+    // Once it is back, the clerk's next 删除 of the same row learns that his
+    // delete went through: told so and done, not refused as gone.
+    void aLostDeleteIsFoundDone_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("a supplier") << int(SupplierWindow::SupplierPage) << "TobarGYSH" << "MSFGYSH"
+                                    << SupplierWindow::kConfirmSupplierDelete << "1"
+                                    << "SELECT COUNT(*) FROM 原材料供应商";
+        QTest::newRow("a payment") << int(SupplierWindow::PaymentPage) << "TobarFK" << "MSFFK"
+                                   << common::kConfirmDeleteRecord << "FK240301001"
+                                   << "SELECT COUNT(*) FROM 供应商帐目明细";
+    }
+    void aLostDeleteIsFoundDone()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (SupplierWindowTest_pg)");
+        QFETCH(int, page);
+        QFETCH(QString, bar);
+        QFETCH(QString, list);
+        QFETCH(QString, question);
+        QFETCH(QString, number);
+        QFETCH(QString, rows);
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        if (page == SupplierWindow::PaymentPage)
+            fx::addPayment(t.db(), QStringLiteral("FK240301001"), QStringLiteral("宏达建材"), 300);
+        PgProxy proxy(t.target().port);
+        platform::Db through(proxy.target(t.target()));
+        QVERIFY2(through.open(), qPrintable(through.lastError()));
+        Opened o(through);
+        QTabBar* tabs = o.find<QTabWidget>(QStringLiteral("SSTab"))->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        o.clickRow(list.toUtf8().constData(), 0);
+        const QByteArray toolbar = bar.toUtf8();
+        proxy.cutNextCommitAnswerAndGoDown();
+        o.prompter.expectAsk(question, true);
+        o.prompter.expectInform(common::kWriteOutcomeUnknown);
+        o.press(toolbar.constData(), "删除");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+
+        proxy.comeUp();
+        o.prompter.expectInform(common::kEarlierWriteDone.arg(number));
+        o.press(toolbar.constData(), "删除");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+        QCOMPARE(t->scalar(rows).toInt(), 0);
+        QCOMPARE(o.find<QTableWidget>(list)->rowCount(), 0);
     }
 
     // A 品名 with an apostrophe is listed with its category and shown in the
