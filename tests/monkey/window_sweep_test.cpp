@@ -1288,6 +1288,14 @@ void typeEntry(QWidget& window, const QString& name)
     QCoreApplication::processEvents();
 }
 
+// What a clerk types after correcting a figure that another follows: the
+// loss's amount, emptied by its quantity, entered again for its proposal.
+void typeAfterCorrection(QWidget& window, const QString& name)
+{
+    if (name == names::window::kLosses)
+        typeEntry(window, name);
+}
+
 // Every page and an open loan, with the partners an entry picks (a
 // purchase contract, a worker, a sundry material).
 void everyPageAndPartners(platform::Db& db, common::Session& session)
@@ -1454,7 +1462,6 @@ const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("建材退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
     {QStringLiteral("零星材料退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
     {QStringLiteral("借用登记"), {"it keeps its own entry: the stored loan is not shown", true, true}},
-    {QStringLiteral("材料报损管理"), {"it keeps its own entry: the stored loss is not shown", true, true}},
     {QStringLiteral("库存盘点管理"), {"its store must be chosen again before the stored count can be shown", true, true}},
 };
 
@@ -1684,6 +1691,7 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
     const Correction correction = correctAFigure(*lost.w.window);
     if (correction.figure.isEmpty())
         QSKIP("its entry has no figure to correct");
+    typeAfterCorrection(*lost.w.window, name);
 
     lost.w.proxy->comeUp();
     lost.w.prompter.answerEveryQuestion(true, answerPickingFirst);
