@@ -1462,7 +1462,6 @@ const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("建材退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
     {QStringLiteral("零星材料退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
     {QStringLiteral("借用登记"), {"it keeps its own entry: the stored loan is not shown", true, true}},
-    {QStringLiteral("库存盘点管理"), {"its store must be chosen again before the stored count can be shown", true, true}},
 };
 
 const Shortfall* correctionShortfall(const QString& name)
