@@ -1288,12 +1288,40 @@ void typeEntry(QWidget& window, const QString& name)
     QCoreApplication::processEvents();
 }
 
+// The products a line grid's first line keeps (an amount of quantity ×
+// price), each typed again where the correction left it behind.
+void typeLineProductsAgain(QWidget& window, common::LineGrid& lines)
+{
+    if (lines.lineCount() == 0 || !entry_filling::typableNow(*lines.table(), window))
+        return;
+    std::vector<common::CellProduct> products;
+    for (int c = 0; c < lines.columnCount(); ++c) {
+        const common::LineColumn& column = lines.columnSpec(c);
+        products.insert(products.end(), column.recomputes.begin(), column.recomputes.end());
+        if (column.proposes)
+            products.push_back(*column.proposes);
+    }
+    std::sort(products.begin(), products.end(), [](const auto& a, const auto& b) { return a.target < b.target; });
+    for (const common::CellProduct& product : products) {
+        if (lines.columnSpec(product.target).editor != common::CellEditor::Number)
+            continue;
+        const std::optional<double> left = common::typedNumber(lines.text(0, product.left), true);
+        const std::optional<double> right = common::typedNumber(lines.text(0, product.right), true);
+        const std::optional<double> shown = common::typedNumber(lines.text(0, product.target), true);
+        if (left && right && shown && *shown != *left * *right)
+            driving::typeIntoCell(lines.table(), 0, product.target, common::plainNumber(*left * *right));
+    }
+}
+
 // What a clerk types after correcting a figure that another follows: the
-// loss's amount, emptied by its quantity, entered again for its proposal.
+// loss's amount, emptied by its quantity, entered again for its proposal;
+// a line's products typed again.
 void typeAfterCorrection(QWidget& window, const QString& name)
 {
     if (name == names::window::kLosses)
         typeEntry(window, name);
+    for (common::LineGrid* lines : window.findChildren<common::LineGrid*>())
+        typeLineProductsAgain(window, *lines);
 }
 
 // Every page and an open loan, with the partners an entry picks (a
