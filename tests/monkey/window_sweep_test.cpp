@@ -1254,6 +1254,9 @@ QList<Typed> entryTyping(const QString& name)
                 {"TxtRq2", QDate::currentDate().toString(Qt::ISODate)}};
     if (name == QStringLiteral("库存盘点管理"))
         return {{"CmbPD1", QStringLiteral("李四")}};
+    // A rent-in note: nothing is given back before it was taken in.
+    if (name == names::window::kRentedMaterials)
+        return {{"Cmb2", QStringLiteral("租")}};
     if (name == QStringLiteral("大材出库登记") || name == QStringLiteral("零星材料出库管理"))
         return {{"Cmb1", QStringLiteral("水电班")}, {"Cmb2", QStringLiteral("基础")}, {"Cmb3", QStringLiteral("王五")}};
     return {};
@@ -1324,12 +1327,21 @@ void typeAfterCorrection(QWidget& window, const QString& name)
         typeLineProductsAgain(window, *lines);
 }
 
+// A rented material in the store, whose lines a rent-in note picks from
+// the catalogue of rented materials.
+void addRentedMaterial(platform::Db& db)
+{
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(9004, '租赁材料', '架料', '钢管', '6', '米', 1, 0, 0, 0)");
+}
+
 // Every page and an open loan, with the partners an entry picks (a
-// purchase contract, a worker, a sundry material).
+// purchase contract, a worker, a sundry material, a rented material).
 void everyPageAndPartners(platform::Db& db, common::Session& session)
 {
     everyPageAndAnOpenLoan(db, session);
     every_window::addEntryPartners(db);
+    addRentedMaterial(db);
 }
 
 
@@ -1470,7 +1482,6 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("运输登记"), QStringLiteral("确认 refuses its line as incomplete (填写项不能为空): a field of the line that takes no hurried typing is left empty")},
     {QStringLiteral("材料调拨管理"), QStringLiteral("the material its line picks has no stock at the store it is transferred from (库存没有该物资), which the fixture does not hold")},
     {QStringLiteral("归还登记"), QStringLiteral("a return needs its quantity typed on the loan's line, which the sweep does not type")},
-    {QStringLiteral("租赁材料管理"), QStringLiteral("its line's material is not picked from the lessor's materials (请选择品名), which the fixture does not hold")},
 };
 
 // Windows whose corrected entry still falls short after a lost answer: each
