@@ -138,6 +138,7 @@ private Q_SLOTS:
     void lineEditorsReadTheStore();
     void shownStocktakesPageAndNeedTheirStore();
     void savedStocktakeIsFoundInTheUsersStores();
+    void storedStocktakeTakesItsCorrectionOnlyAsShown();
     void correctionWhileAwayIsTheStoredStocktakesOwn_data();
     void correctionWhileAwayIsTheStoredStocktakesOwn();
 };
@@ -498,6 +499,35 @@ void StocktakeTest::savedStocktakeIsFoundInTheUsersStores()
     QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
     QCOMPARE(child<QTableWidget>(window, "MSH")->item(0, 5)->text(), QString("9"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The correction of a stored stocktake goes over its rows under its number
+// and sets its counts again, by its maker; a version not the stored one
+// (another save since) is refused, and nothing changes.
+void StocktakeTest::storedStocktakeTakesItsCorrectionOnlyAsShown()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    StocktakeStore store(t.db(), session);
+    const QString number = store.save(draft({{"钢筋", "Φ12", "吨", "10", "8.5", {}}})).number;
+    std::optional<masterdata::StoredStocktake> stored = store.stored(number);
+    QVERIFY(stored);
+    QCOMPARE(stored->maker, QString("李四"));
+    QCOMPARE(stored->draft.storeName, QString("一号库"));
+    QCOMPARE(stored->draft.dateText, QString("2024-05-31"));
+
+    StocktakeDraft corrected = stored->draft;
+    corrected.lines[0].count = "7";
+    StocktakeDraft stale = corrected;
+    stale.version = "another";
+    QCOMPARE(store.save(stale).refusal.message, common::kStaleDocument);
+    QCOMPARE(stock(t.db()).first(), QString("1|8.5|2.5|21.25"));
+
+    QCOMPARE(store.save(corrected).number, number);
+    QCOMPARE(table(t.db(), "SELECT 编号, 原数量, 现数量, 制单人 FROM 盘点表 ORDER BY 行ID"),
+             QStringList({number + "|10|7|李四"}));
+    QCOMPARE(stock(t.db()).first(), QString("1|7|2.5|17.5"));
 }
 
 void StocktakeTest::correctionWhileAwayIsTheStoredStocktakesOwn_data()
