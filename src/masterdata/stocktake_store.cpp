@@ -1,5 +1,6 @@
 #include "masterdata/stocktake_store.h"
 
+#include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
 #include "common/number_format.h"
@@ -176,12 +177,12 @@ common::SaveOutcome StocktakeStore::save(const StocktakeDraft& d, const common::
             return common::SaveOutcome::refused(*problem);
         const QDate date = *common::recognisedDate(d.dateText);
         const std::vector<common::StockLine> postings = stockLines(d);
-        const common::StoredDocument stored = documents_.open({}, {}, scopeOf(d.storeName), {});
+        const common::StoredDocument stored = documents_.open(d.number, d.version, scopeOf(d.storeName), {});
         std::vector<QVariantList> rows;
         for (size_t i = 0; i < postings.size(); ++i)
             rows.push_back({stored.number, date, postings[i].category, postings[i].name, postings[i].spec,
                             postings[i].unit, common::typedNumber(d.lines[i].bookQuantity).value_or(0), postings[i].quantity,
-                            d.counter.trimmed(), session_.personName.trimmed(), d.remark.trimmed(),
+                            d.counter.trimmed(), stored.maker.trimmed(), d.remark.trimmed(),
                             postings[i].storeName});
         common::insertRows(db_, QStringLiteral("盘点表"),
                            {QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("类别"), QStringLiteral("品名"),
@@ -269,6 +270,25 @@ std::vector<StocktakeLine> StocktakeStore::lines(const QString& number)
         lines.push_back({textOf(rows.at(i, 0)), textOf(rows.at(i, 1)), textOf(rows.at(i, 2)),
                          shownNumber(rows.at(i, 3)), shownNumber(rows.at(i, 4)), std::nullopt});
     return lines;
+}
+
+std::optional<StoredStocktake> StocktakeStore::stored(const QString& number)
+{
+    const Rows rows = documents_.storedRows(number.trimmed());
+    if (rows.isEmpty())
+        return std::nullopt;
+    const auto text = [&](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))); };
+    StoredStocktake s;
+    s.draft.number = text("编号");
+    s.draft.category = text("类别");
+    s.draft.counter = text("盘点人");
+    s.draft.storeName = text("库房名称");
+    s.draft.remark = text("备注");
+    s.draft.dateText = common::readDate(rows.value(0, QStringLiteral("日期"))).toString(Qt::ISODate);
+    s.draft.version = common::documentVersion(rows);
+    s.draft.lines = lines(number);
+    s.maker = text("制单人");
+    return s;
 }
 
 bool StocktakeStore::fillPrintTable(const QString& workTable, const QString& number)

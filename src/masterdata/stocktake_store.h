@@ -40,6 +40,17 @@ struct StocktakeDraft {
     QString remark;       // Txt1
     QString dateText;     // TxtRq
     std::vector<StocktakeLine> lines;   // every grid line, empty ones included
+    // A stored stocktake that takes the correction typed while its save's
+    // answer was lost: its number and the version shown. Empty: a new one.
+    QString number;
+    QString version;
+};
+
+// A stored stocktake as read back: its header, lines and version in the
+// draft, with its maker.
+struct StoredStocktake {
+    StocktakeDraft draft;
+    QString maker;
 };
 
 // 库存盘点管理: a stocktake counts one class of materials in one of the
@@ -49,6 +60,9 @@ struct StocktakeDraft {
 // (common::SaveOutcome): a refusal names the member at fault ("category",
 // "counter", "storeName", "date", "remark", "lines" with the 1-based line),
 // and missing stock rows come back as questions; a "No" dooms the save.
+// The one change a stored stocktake takes is the correction of the entry
+// whose save's answer was lost: its rows are stored again under its number
+// and its counts set again.
 class StocktakeStore {
 public:
     StocktakeStore(platform::Db& db, const common::Session& session);
@@ -99,6 +113,8 @@ public:
     // The lines of a saved stocktake, in their order; counted quantities as
     // stored.
     std::vector<StocktakeLine> lines(const QString& number);
+    // A saved stocktake whole, from its rows; nothing when it has none.
+    std::optional<StoredStocktake> stored(const QString& number);
     // Fills the user's work table with the stored stocktake; false when it
     // has no line.
     bool fillPrintTable(const QString& workTable, const QString& number);

@@ -203,39 +203,55 @@ void StocktakeWindow::findDocuments()
                                   [this](const std::vector<QStringList>& rows) { showFound(rows); }});
 }
 
-// The header as the finder listed it (the stocktake table keeps no header
-// of its own to read back), the lines from the store.
+// The header as the finder listed it, else (stored by a save whose answer
+// was lost) as its rows repeat it; the lines from the store.
 std::optional<common::ShownDocument> StocktakeWindow::loadDocument(const QString& number)
 {
-    const QStringList cells = listedCells();
-    header_.setText(QStringLiteral("category"), cells.value(2));
+    std::optional<StoredStocktake> stored = store_.stored(number);
+    if (!stored) {
+        prompter().tell(common::kStaleDocument);
+        return std::nullopt;
+    }
+    StocktakeDraft& d = stored->draft;
+    if (const QStringList cells = listedCells(); !cells.isEmpty()) {
+        d.category = cells.value(2);
+        d.dateText = cells.value(3);
+        d.counter = cells.value(4);
+        d.remark = cells.value(5);
+        stored->maker = cells.value(6);
+        d.storeName = cells.value(7);
+    }
+    header_.setText(QStringLiteral("category"), d.category);
     header_.setText(QStringLiteral("number"), number);
-    header_.setText(QStringLiteral("counter"), cells.value(4));
-    header_.setText(QStringLiteral("date"), cells.value(3));
-    header_.setText(QStringLiteral("remark"), cells.value(5));
-    header_.setText(QStringLiteral("maker"), cells.value(6));
-    header_.setText(QStringLiteral("storeName"), cells.value(7));
-    if (const auto problem = store_.storeProblem(header_.text(QStringLiteral("storeName")))) {
+    header_.setText(QStringLiteral("counter"), d.counter);
+    header_.setText(QStringLiteral("date"), d.dateText);
+    header_.setText(QStringLiteral("remark"), d.remark);
+    header_.setText(QStringLiteral("maker"), stored->maker);
+    header_.setText(QStringLiteral("storeName"), d.storeName);
+    if (const auto problem = store_.storeProblem(d.storeName)) {
         prompter().tell(problem->message);
         return std::nullopt;
     }
     header_.lockForShown(true);
-    const std::vector<StocktakeLine> lines = store_.lines(number);
-    for (size_t n = 0; n < lines.size(); ++n) {
+    for (size_t n = 0; n < d.lines.size(); ++n) {
         if (int(n) >= grid_->lineCount())
             grid_->addLine();
-        setLineCells(int(n), lines[n], true);
+        setLineCells(int(n), d.lines[n], true);
     }
     common::ShownDocument shown;
     // Only its maker may press 保存, which says it is saved already.
-    shown.rights = {header_.text(QStringLiteral("maker")) == session_.personName, true, {}};
+    shown.rights = {stored->maker == session_.personName, true, {}};
+    shown.version = d.version;
     return shown;
 }
 
-// A saved stocktake has taken effect once; it is never posted again.
+// A saved stocktake has taken effect once; it is never posted again, but
+// for the entry whose save's answer was lost, shown as stored: what was
+// typed since is that stocktake's own correction.
 std::optional<common::Refusal> StocktakeWindow::checkEntry()
 {
-    if (state() != common::DocumentState::New)
+    const bool correctsEarlierSave = state() == common::DocumentState::Shown && showsEarlierSave();
+    if (state() != common::DocumentState::New && !correctsEarlierSave)
         return common::Refusal{state() == common::DocumentState::Shown ? StocktakeStore::kAlreadySaved : kStartNew, {},
                                0, true};
     return store_.check(draft());
@@ -279,6 +295,10 @@ StocktakeDraft StocktakeWindow::draft() const
 {
     StocktakeDraft d;
     header_.read(d);
+    if (state() == common::DocumentState::Shown && showsEarlierSave()) {
+        d.number = shownNumber();
+        d.version = shownVersion().toString();
+    }
     for (int r = 0; r < grid_->lineCount(); ++r) {
         const QTableWidgetItem* name = grid_->table()->item(r, kColName);
         const QVariant subclass = name ? name->data(kSubclassRole) : QVariant();

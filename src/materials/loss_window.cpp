@@ -157,8 +157,8 @@ LossWindow::LossWindow(platform::Db& db, platform::Prompter& prompter, const com
     // about when it differs from how it was started or loaded.
     common::declareEntryPanel(*this, *entryPage_);
     guard_ = new common::EntryGuard(*this, prompter_, common::DocumentWindow::kAskDiscard);
-    // Found stored after all: as after a save, the list shows it.
-    unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { refresh(); });
+    unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
+    unsettled_->keepsTyping(common::typedEntryOf(*this));
     guard_->setHoldsEntry([this] {
         return mode_ == Mode::Adding || (mode_ == Mode::Editing && !shownVersion_.isEmpty());
     });
@@ -491,6 +491,7 @@ void LossWindow::save()
     steps.save = [this](const common::Answers&) {
         return mode_ == Mode::Idle ? common::SaveOutcome::done() : store_.save(lossOnScreen());
     };
+    steps.fields = [this] { return common::entryPrint(*this); };
     const QString previewed = mode_ == Mode::Adding ? txt_[0]->text().trimmed() : QString();
     const common::SaveOutcome outcome = common::runSave(*this, prompter_, steps);
     if (!outcome.saved()) {
@@ -507,17 +508,26 @@ void LossWindow::save()
     refresh();
 }
 
+// A save whose answer was lost, found stored: as after a save the list
+// shows it, and the write-off typed is that stored one now, loaded to be
+// changed as a listed one is. Unread, it goes as after any save.
+void LossWindow::showStored(const QString& number)
+{
+    if (mode_ != Mode::Adding)
+        return;
+    fillList();
+    if (number.isEmpty() || !openLoss(number))
+        refresh();
+}
+
 void LossWindow::remove()
 {
     mode_ = Mode::Deleting;
-    const common::WriteOutcome outcome = store_.remove(txt_[0]->text(), shownVersion_);
-    if (!outcome.ok) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        return;
-    }
-    for (const QString& notice : outcome.notices)
-        prompter_.tell(notice);
-    refresh();
+    const QString number = txt_[0]->text();
+    const common::WriteOutcome outcome =
+        common::runDelete(*this, prompter_, number, {}, [&] { return store_.remove(number, shownVersion_); });
+    if (outcome.ok)
+        refresh();
 }
 
 Loss LossWindow::lossOnScreen() const

@@ -95,6 +95,7 @@ private:
     void add();
     void remove();
     void save();
+    void showStored(const QString& number);
     void refresh();
     void resetEntry();
     void fillList();

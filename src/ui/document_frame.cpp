@@ -235,6 +235,7 @@ void DocumentWindow::enable(DocumentCommand command, bool on)
 void DocumentWindow::applyState(DocumentState state, const DocumentRights& rights)
 {
     state_ = state;
+    showsEarlierSave_ = false;
     rights_ = rights;
     // The entry panel takes input only while a document is open, new or
     // shown: after a save, a delete or 重置 what was typed would be dropped
@@ -377,6 +378,7 @@ void DocumentWindow::showStored(const QString& number)
         return;
     }
     showDocument(key, *shown);
+    showsEarlierSave_ = true;
     showReview(shown->review, shown->rights);
     markUnchanged();
 }

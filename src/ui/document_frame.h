@@ -195,6 +195,10 @@ protected:
     // version 删除 and 保存 act on (the number may be empty when nothing
     // single is shown yet), and the shown state with its rights.
     void showDocument(const QString& number, const ShownDocument& shown);
+    // The document on screen is the one an earlier save of the new entry
+    // stored after all (its answer was lost), shown in the entry's place:
+    // until the window is put in another state.
+    bool showsEarlierSave() const { return showsEarlierSave_; }
     // Takes the document on screen as unchanged (after the window filled it).
     void markUnchanged();
     // The number a new document shows, read by `read` (a failure is told):
@@ -281,6 +285,7 @@ private:
     UnsettledWrite* unsettled_ = nullptr;   // the entry's save whose outcome is not known yet
     int listRow_ = -1;
     int openingRow_ = -1;
+    bool showsEarlierSave_ = false;
 
     QToolBar* toolbar1_ = nullptr;
     QToolBar* toolbar2_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 #include "common/save_protocol.h"
+#include "ui/line_grid.h"
 
 #include "platform/prompter.h"
 #include <QCryptographicHash>
@@ -623,6 +624,15 @@ std::function<void()> putBackField(QWidget& field, const QString& value)
     };
 }
 
+// Whether the user types into the grid now: by its own edit triggers, or
+// through the editors a line grid lays over its cells.
+bool gridTakesTyping(const QTableWidget& grid)
+{
+    return grid.isEnabled()
+           && (grid.editTriggers() != QAbstractItemView::NoEditTriggers
+               || grid.findChild<LineGrid*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 std::function<void()> putBackGrid(QTableWidget& grid)
 {
     std::vector<GridCell> cells;
@@ -633,7 +643,7 @@ std::function<void()> putBackGrid(QTableWidget& grid)
     QPointer<QTableWidget> target(&grid);
     const int rows = grid.rowCount();
     return [target, rows, cells] {
-        if (!target || !target->isEnabled() || target->editTriggers() == QAbstractItemView::NoEditTriggers)
+        if (!target || !gridTakesTyping(*target))
             return;
         const QSignalBlocker blocker(target.data());
         target->setRowCount(rows);

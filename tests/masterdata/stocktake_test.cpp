@@ -4,12 +4,15 @@
 #include "masterdata/stocktake_window.h"
 #include "dialogs/document_finder_dialog.h"
 #include "ui/window_registry.h"
+#include "pg_proxy.h"
 #include "scripted_prompter.h"
 #include "register_grants.h"
+#include "window_driving.h"
 #include "test_db.h"
 #include "test_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -135,6 +138,9 @@ private Q_SLOTS:
     void lineEditorsReadTheStore();
     void shownStocktakesPageAndNeedTheirStore();
     void savedStocktakeIsFoundInTheUsersStores();
+    void storedStocktakeTakesItsCorrectionOnlyAsShown();
+    void correctionWhileAwayIsTheStoredStocktakesOwn_data();
+    void correctionWhileAwayIsTheStoredStocktakesOwn();
 };
 
 void StocktakeTest::countsReplaceBookQuantities()
@@ -493,6 +499,98 @@ void StocktakeTest::savedStocktakeIsFoundInTheUsersStores()
     QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
     QCOMPARE(child<QTableWidget>(window, "MSH")->item(0, 5)->text(), QString("9"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The correction of a stored stocktake goes over its rows under its number
+// and sets its counts again, by its maker; a version not the stored one
+// (another save since) is refused, and nothing changes.
+void StocktakeTest::storedStocktakeTakesItsCorrectionOnlyAsShown()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    StocktakeStore store(t.db(), session);
+    const QString number = store.save(draft({{"钢筋", "Φ12", "吨", "10", "8.5", {}}})).number;
+    std::optional<masterdata::StoredStocktake> stored = store.stored(number);
+    QVERIFY(stored);
+    QCOMPARE(stored->maker, QString("李四"));
+    QCOMPARE(stored->draft.storeName, QString("一号库"));
+    QCOMPARE(stored->draft.dateText, QString("2024-05-31"));
+
+    StocktakeDraft corrected = stored->draft;
+    corrected.lines[0].count = "7";
+    StocktakeDraft stale = corrected;
+    stale.version = "another";
+    QCOMPARE(store.save(stale).refusal.message, common::kStaleDocument);
+    QCOMPARE(stock(t.db()).first(), QString("1|8.5|2.5|21.25"));
+
+    QCOMPARE(store.save(corrected).number, number);
+    QCOMPARE(table(t.db(), "SELECT 编号, 原数量, 现数量, 制单人 FROM 盘点表 ORDER BY 行ID"),
+             QStringList({number + "|10|7|李四"}));
+    QCOMPARE(stock(t.db()).first(), QString("1|7|2.5|17.5"));
+}
+
+void StocktakeTest::correctionWhileAwayIsTheStoredStocktakesOwn_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("count");   // of 钢筋 Φ12, shown and stored at the end
+    QTest::newRow("kept") << true << "7";
+    QTest::newRow("declined") << false << "8.5";
+}
+
+// The answer to a new stocktake's COMMIT is lost with the server, and a
+// count is corrected meanwhile. Back, 保存 finds the stocktake stored and
+// shows it, its store read from it; the correction, put back when the
+// keeper agrees, is that stocktake's own: the next 保存 sets its count
+// again, and no second stocktake is stored.
+void StocktakeTest::correctionWhileAwayIsTheStoredStocktakesOwn()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (StocktakeTest_pg)");
+    QFETCH(bool, keep);
+    QFETCH(QString, count);
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    PgProxy proxy(t.target().port);
+    platform::Db through(proxy.target(t.target()));
+    QVERIFY(through.open());
+    const QString number = "PD" + t->serverToday().toString("yyMMdd") + "001";
+    ScriptedPrompter prompter;
+    StocktakeWindow window(through, prompter, session, {}, nullptr, [] { return false; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    auto* lines = child<QTableWidget>(window, "MSH");
+    driving::clickTool(window, "添加");
+    child<QComboBox>(window, "CmbPD2")->setEditText("一号库");
+    child<QComboBox>(window, "CmbPD0")->setEditText("大材");
+    QTest::mouseClick(child<QRadioButton>(window, "Opt1"), Qt::LeftButton);
+    driving::typeIntoCell(lines, 0, 5, "8.5");
+    driving::typeIntoCell(lines, 1, 5, "4");
+    // Enter on the last count went on to 盘点人.
+    child<QComboBox>(window, "CmbPD1")->setEditText("王五");
+
+    proxy.cutNextCommitAnswerAndGoDown();
+    prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    driving::clickTool(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    driving::typeIntoCell(lines, 0, 5, "7");
+
+    proxy.comeUp();
+    prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), keep);
+    driving::clickTool(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
+    QCOMPARE(child<QComboBox>(window, "CmbPD2")->currentText(), QString("一号库"));
+    QCOMPARE(line(lines, 0), QStringList({"1", "钢筋", "Φ12", "吨", "10", count}));
+
+    prompter.expectAsk(StocktakeWindow::kAskPrint, false);
+    driving::clickTool(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(table(t.db(), "SELECT 编号, 现数量, 制单人 FROM 盘点表 ORDER BY 行ID"),
+             QStringList({number + "|" + count + "|李四", number + "|4|李四"}));
+    QCOMPARE(stock(t.db()).first(), "1|" + count + "|2.5|" + QString::number(count.toDouble() * 2.5));
 }
 
 QUARROW_TEST(StocktakeTest)

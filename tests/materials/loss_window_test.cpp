@@ -152,6 +152,35 @@ int pickSteel(QDialog& picker)
     return int(QDialog::Rejected);
 }
 
+// A new write-off of steel from 一号库 entered through the pickers, its
+// quantity typed and its amount proposed; the number 添加 showed.
+QString enterSteelLoss(Program& p, const char* quantity)
+{
+    W& window = *p.window;
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickEntryTool(window, "添加");
+    const QString number = text(window, "TxtBs0");
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    click(window, "Cmdkf");
+    typeInList(window, "CmbBS1", "大材");
+    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kPlainName, pickSteel);
+    click(window, "CmdLoad0");
+    typeText(window, "TxtBs2", quantity);
+    QTest::mouseClick(child<QLineEdit>(window, "TxtBs4"), Qt::LeftButton);
+    typeInList(window, "CmbBS4", "王五");
+    return number;
+}
+
+// 保存 whose COMMIT answer is lost, the server gone with it.
+void saveWithTheAnswerLost(Program& p, const QString& number)
+{
+    p.proxy->cutNextCommitAnswerAndGoDown();
+    p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    clickEntryTool(*p.window, "保存");
+    if (!p.prompter.done())
+        qWarning("%s", qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+}
+
 QString stock(platform::Db& db)
 {
     const platform::Rows rows = db.query("SELECT 数量, 金额 FROM 材料规格表 WHERE 编号 = 1");
@@ -251,29 +280,16 @@ private Q_SLOTS:
     // The server stops while the COMMIT of a new write-off is on its way:
     // the user is told nobody can say yet, and a second 保存 while it is
     // away writes nothing. Once it is back 保存 asks it first: the write-off
-    // was stored, so it is not stored again; the user reads its number and
-    // the list shows it, as after a save.
+    // was stored, so it is not stored again; the user reads its number, the
+    // list shows it and the entry is that stored write-off, to be changed.
     void saveAgainAfterALostCommitAnswerStoresNothingTwice()
     {
         if (TestDb::backend() != platform::Backend::PostgreSQL)
             QSKIP("a commit on SQLite is a local call (LossWindowTest_pg)");
         Program p({0, 1}, 0, true);
         W& window = *p.window;
-        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
-        clickEntryTool(window, "添加");
-        const QString number = text(window, "TxtBs0");
-        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
-        click(window, "Cmdkf");
-        typeInList(window, "CmbBS1", "大材");
-        p.prompter.expectDialog(dialogs::MaterialPickerDialog::kPlainName, pickSteel);
-        click(window, "CmdLoad0");
-        typeText(window, "TxtBs2", "3");
-        QTest::mouseClick(child<QLineEdit>(window, "TxtBs4"), Qt::LeftButton);
-        typeInList(window, "CmbBS4", "王五");
-
-        p.proxy->cutNextCommitAnswerAndGoDown();
-        p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
-        clickEntryTool(window, "保存");
+        const QString number = enterSteelLoss(p, "3");
+        saveWithTheAnswerLost(p, number);
         p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
         clickEntryTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
@@ -287,8 +303,85 @@ private Q_SLOTS:
         QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 1);
         QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表 WHERE 编号 = ?", {number}).toInt(), 1);
         QCOMPARE(stock(p.t.db()), QStringLiteral("17/170"));
-        QCOMPARE(window.mode(), W::Mode::Idle);
+        QCOMPARE(window.mode(), W::Mode::Editing);
+        QCOMPARE(text(window, "TxtBs0"), number);
         QCOMPARE(child<QTableWidget>(window, "MSFBS")->rowCount(), 1);
+    }
+
+    // The quantity corrected while the server was away: back, 保存 finds
+    // the write-off stored and shows it; asked, the correction is put back
+    // over it and the next 保存 changes that write-off, never a second one.
+    // Declined, the stored write-off stays as stored.
+    void correctionWhileAwayIsAChangeOfTheStoredLoss_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QString>("shown");   // the quantity shown once asked
+        QTest::addColumn<QString>("stockAfter");   // after the next 保存
+        QTest::newRow("kept") << true << "4" << "16/160";
+        QTest::newRow("declined") << false << "3" << "17/170";
+    }
+    void correctionWhileAwayIsAChangeOfTheStoredLoss()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (LossWindowTest_pg)");
+        QFETCH(bool, keep);
+        QFETCH(QString, shown);
+        QFETCH(QString, stockAfter);
+        Program p({0, 1}, 0, true);
+        W& window = *p.window;
+        const QString number = enterSteelLoss(p, "3");
+        saveWithTheAnswerLost(p, number);
+        typeText(window, "TxtBs2", "4");
+        QTest::mouseClick(child<QLineEdit>(window, "TxtBs4"), Qt::LeftButton);
+        QCOMPARE(text(window, "TxtBs4"), QStringLiteral("40"));
+
+        p.proxy->comeUp();
+        p.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), keep);
+        clickEntryTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(window.mode(), W::Mode::Editing);
+        QCOMPARE(text(window, "TxtBs0"), number);
+        QCOMPARE(text(window, "TxtBs2"), shown);
+
+        p.prompter.expectAsk(W::kAskPrint, false);
+        clickEntryTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料报损表").texts(), QStringList({number}));
+        QCOMPARE(p.t->scalar("SELECT 数量 FROM 材料报损表").toString(), shown);
+        QCOMPARE(stock(p.t.db()), stockAfter);
+    }
+
+    // A delete whose COMMIT answer was lost: 删除 again while the server is
+    // away deletes nothing and says so; once it is back it is found done,
+    // told as this clerk's own, and the stock is given back once.
+    void deleteWhoseAnswerWasLostIsFoundDone()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (LossWindowTest_pg)");
+        Program p({0, 1}, 0, true);
+        QVERIFY(saveSteelLoss(p, 3));
+        W& window = *p.window;
+        clickEntryTool(window, "刷新");
+        auto* list = child<QTableWidget>(window, "MSFBS");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 7)).center());
+        const QString number = text(window, "TxtBs0");
+        QCOMPARE(stock(p.t.db()), QStringLiteral("17/197"));
+
+        p.proxy->cutNextCommitAnswerAndGoDown();
+        p.prompter.expectInform(common::kWriteOutcomeUnknown);
+        clickEntryTool(window, "删除");
+        p.prompter.expectInform(common::kWriteOutcomeUnknown);
+        clickEntryTool(window, "删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+
+        p.proxy->comeUp();
+        p.prompter.expectInform(common::kEarlierWriteDone.arg(number));
+        clickEntryTool(window, "删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(window.mode(), W::Mode::Idle);
+        QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 0);
+        QCOMPARE(stock(p.t.db()), QStringLiteral("20/200"));
+        QCOMPARE(list->rowCount(), 0);
     }
 
     // The list sorted by a header: a click opens the write-off on that row,

@@ -1255,6 +1255,9 @@ QList<Typed> entryTyping(const QString& name)
                 {"TxtRq2", QDate::currentDate().toString(Qt::ISODate)}};
     if (name == QStringLiteral("库存盘点管理"))
         return {{"CmbPD1", QStringLiteral("李四")}};
+    // A rent-in note: nothing is given back before it was taken in.
+    if (name == names::window::kRentedMaterials)
+        return {{"Cmb2", QStringLiteral("租")}};
     if (name == QStringLiteral("大材出库登记") || name == QStringLiteral("零星材料出库管理"))
         return {{"Cmb1", QStringLiteral("水电班")}, {"Cmb2", QStringLiteral("基础")}, {"Cmb3", QStringLiteral("王五")}};
     return {};
@@ -1289,13 +1292,58 @@ void typeEntry(QWidget& window, const QString& name)
     QCoreApplication::processEvents();
 }
 
+// The products a line grid's first line keeps (an amount of quantity ×
+// price), each typed again where the correction left it behind.
+void typeLineProductsAgain(QWidget& window, common::LineGrid& lines)
+{
+    if (lines.lineCount() == 0 || !entry_filling::typableNow(*lines.table(), window))
+        return;
+    std::vector<common::CellProduct> products;
+    for (int c = 0; c < lines.columnCount(); ++c) {
+        const common::LineColumn& column = lines.columnSpec(c);
+        products.insert(products.end(), column.recomputes.begin(), column.recomputes.end());
+        if (column.proposes)
+            products.push_back(*column.proposes);
+    }
+    std::sort(products.begin(), products.end(), [](const auto& a, const auto& b) { return a.target < b.target; });
+    for (const common::CellProduct& product : products) {
+        if (lines.columnSpec(product.target).editor != common::CellEditor::Number)
+            continue;
+        const std::optional<double> left = common::typedNumber(lines.text(0, product.left), true);
+        const std::optional<double> right = common::typedNumber(lines.text(0, product.right), true);
+        const std::optional<double> shown = common::typedNumber(lines.text(0, product.target), true);
+        if (left && right && shown && *shown != *left * *right)
+            driving::typeIntoCell(lines.table(), 0, product.target, common::plainNumber(*left * *right));
+    }
+}
+
+// What a clerk types after correcting a figure that another follows: the
+// loss's amount, emptied by its quantity, entered again for its proposal;
+// a line's products typed again.
+void typeAfterCorrection(QWidget& window, const QString& name)
+{
+    if (name == names::window::kLosses)
+        typeEntry(window, name);
+    for (common::LineGrid* lines : window.findChildren<common::LineGrid*>())
+        typeLineProductsAgain(window, *lines);
+}
+
+// A rented material in the store, whose lines a rent-in note picks from
+// the catalogue of rented materials.
+void addRentedMaterial(platform::Db& db)
+{
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(9004, '租赁材料', '架料', '钢管', '6', '米', 1, 0, 0, 0)");
+}
+
 // Every page and an open loan, with the partners an entry picks (a
-// purchase contract, a worker, a sundry material) and the operation
-// password a save asks for.
+// purchase contract, a worker, a sundry material, a rented material) and
+// the operation password a save asks for.
 void everyPageAndPartners(platform::Db& db, common::Session& session)
 {
     everyPageAndAnOpenLoan(db, session);
     every_window::addEntryPartners(db);
+    addRentedMaterial(db);
     // Review levels are set only with their operation password typed.
     admin::setOperationPassword(db, admin::guarded::kSetReviewLevels, entry_dialogs::kSweepPassword);
 }
@@ -1434,7 +1482,6 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("运输登记"), QStringLiteral("确认 refuses its line as incomplete (填写项不能为空): a field of the line that takes no hurried typing is left empty")},
     {QStringLiteral("材料调拨管理"), QStringLiteral("the material its line picks has no stock at the store it is transferred from (库存没有该物资), which the fixture does not hold")},
     {QStringLiteral("归还登记"), QStringLiteral("a return needs its quantity typed on the loan's line, which the sweep does not type")},
-    {QStringLiteral("租赁材料管理"), QStringLiteral("its line's material is not picked from the lessor's materials (请选择品名), which the fixture does not hold")},
 };
 
 // Windows whose corrected entry still falls short after a lost answer: each
@@ -1452,8 +1499,6 @@ const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("建材退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
     {QStringLiteral("零星材料退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
     {QStringLiteral("借用登记"), {"it keeps its own entry: the stored loan is not shown", true, true}},
-    {QStringLiteral("材料报损管理"), {"it keeps its own entry: the stored loss is not shown", true, true}},
-    {QStringLiteral("库存盘点管理"), {"its store must be chosen again before the stored count can be shown", true, true}},
 };
 
 const Shortfall* correctionShortfall(const QString& name)
@@ -1682,6 +1727,7 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
     const Correction correction = correctAFigure(*lost.w.window);
     if (correction.figure.isEmpty())
         QSKIP("its entry has no figure to correct");
+    typeAfterCorrection(*lost.w.window, name);
 
     lost.w.proxy->comeUp();
     lost.w.prompter.answerEveryQuestion(true, answerPickingFirst);
