@@ -515,6 +515,15 @@ std::optional<common::Refusal> BorrowRegister::checkEntry()
     return std::nullopt;
 }
 
+bool BorrowRegister::showStoredLines(const QStringList& numbers)
+{
+    const dialogs::ReturnSearchResult found = dialogs::storedLinesOf(db_, session_, kName, numbers);
+    if (found.rows.empty())
+        return false;
+    showSearchResults(found.rows, found.versions);
+    return true;
+}
+
 common::SaveOutcome BorrowRegister::saveDocument(const common::Answers&)
 {
     const std::vector<BorrowLine> lines = gridLines();

@@ -630,6 +630,15 @@ void ReturnRegister::showSearchResults(const std::vector<QStringList>& rows, con
     showFoundCells(rows, versions);
 }
 
+bool ReturnRegister::showStoredLines(const QStringList& numbers)
+{
+    const dialogs::ReturnSearchResult found = dialogs::storedLinesOf(db_, session_, spec_.name, numbers);
+    if (found.rows.empty())
+        return false;
+    showSearchResults(found.rows, found.versions);
+    return true;
+}
+
 common::SaveOutcome ReturnRegister::saveDocument(const common::Answers& answers)
 {
     common::SaveOutcome outcome = store_.save(gridLines(), newReturn_, answers);

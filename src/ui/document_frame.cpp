@@ -147,7 +147,7 @@ void DocumentWindow::install(QWidget* entryPanel)
     });
     guard_->marksItself();
     unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled_->keepsTyping(typedEntryOf(*this));
+    unsettled_->keepsTyping(typedEntry());
     reset();
     installEnterWalk(entry_);
 }
@@ -360,8 +360,8 @@ void DocumentWindow::showStored(const QString& number)
     previewedNumber_.clear();
     previewFailed_ = false;
     openingRow_ = -1;
-    std::optional<ShownDocument> shown;
-    if (!number.isEmpty() && !tryDb([&] { shown = loadDocument(number); }))
+    bool shown = false;
+    if (!number.isEmpty() && !tryDb([&] { shown = showStoredEntry(number); }))
         prompter_.tell(kReadFailed);
     if (!shown) {
         clearDocument();
@@ -372,9 +372,22 @@ void DocumentWindow::showStored(const QString& number)
         markUnchanged();
         return;
     }
+    markUnchanged();
+}
+
+bool DocumentWindow::showStoredEntry(const QString& number)
+{
+    const std::optional<ShownDocument> shown = loadDocument(number);
+    if (!shown)
+        return false;
     showDocument(number, *shown);
     showReview(shown->review, shown->rights);
-    markUnchanged();
+    return true;
+}
+
+UnsettledWrite::TypedEntry DocumentWindow::typedEntry()
+{
+    return typedEntryOf(*this);
 }
 
 void DocumentWindow::remove()

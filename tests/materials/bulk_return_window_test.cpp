@@ -14,6 +14,8 @@
 #include "ui/window_registry.h"
 #include "return_window_driving.h"
 #include "report_output.h"
+#include "pg_proxy.h"
+#include "common/outcome.h"
 
 #include <QTemporaryDir>
 
@@ -112,6 +114,33 @@ struct Program : RegisteredWindow<R> {
     }
 };
 
+// The register over a connection through the proxy, whose faults it meets
+// (PostgreSQL only).
+struct ProxiedProgram {
+    ProxiedProgram()
+    {
+        addSiteAndStock(t.db());
+        if (!proxied.open())
+            qFatal("no connection through the proxy: %s", qPrintable(proxied.lastError()));
+        materials::registerMaterialWindows(registry);
+        window.reset(qobject_cast<R*>(registry.create(R::kName, context)));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+    }
+
+    void check() { QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n'))); }
+
+    TestDb t;
+    PgProxy proxy{t.target().port};
+    platform::Db proxied{proxy.target(t.target())};
+    common::Session session = storekeeper();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, proxied, prompter, nullptr};
+    std::unique_ptr<R> window;
+};
+
 } // namespace
 
 class BulkReturnWindowTest : public QObject {
@@ -126,7 +155,63 @@ private Q_SLOTS:
     void quantityOfNothingKeepsTheFocus();
     void dateIsReadAsTyped_data();
     void dateIsReadAsTyped();
+    void correctionWhileAwayChangesTheStoredReturn();
 };
+
+// The answer to a new return's COMMIT is lost and the server goes; the
+// clerk corrects the quantity of the line the panel still shows. Back, 保存 finds the return
+// stored: the window shows it (its number, as found lines are shown) and,
+// asked, puts the change back over it; the next 保存 changes that return,
+// and no second one is stored.
+void BulkReturnWindowTest::correctionWhileAwayChangesTheStoredReturn()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (BulkReturnWindowTest_pg)");
+    ProxiedProgram p;
+    R& window = *p.window;
+    auto* grid = child<QTableWidget>(window, "MSH");
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickTool(window, "添加");
+    const QString number = text(window, "Txt0");
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    click(window, "Cmbkf");
+    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
+                            [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
+    click(window, "CmdLoad");
+    type(window, "Cmb1", "木工班");
+    type(window, "Cmb4", "基础");
+    type(window, "Cmb5", "王五");
+    typeText(window, "Txt3", "2");
+    p.prompter.expectAsk(R::kAskContinue, false);
+    click(window, "Cmd3");
+
+    p.proxy.cutNextCommitAnswerAndGoDown();
+    p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    clickTool(window, "保存");
+    p.check();
+    // The line still in the panel, its quantity corrected there.
+    typeText(window, "Txt3", "5");
+
+    p.proxy.comeUp();
+    p.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), true);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(window.state(), common::DocumentState::Shown);
+    QCOMPARE(window.shownNumber(), number);
+    QCOMPARE(text(window, "Txt0"), number);
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(cell(grid, 0, R::kColNumber), number);
+    QCOMPARE(cell(grid, 0, R::kColQuantity), QStringLiteral("5"));
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("22/220/10"));
+
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料退库表 ORDER BY 编号").texts(),
+             QStringList({number}));
+    QCOMPARE(p.t.db().scalar("SELECT 总量 FROM 材料退库表").toDouble(), 5.0);
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("25/250/10"));
+}
 
 // Two lines typed in the panel become two grid lines numbered one after the
 // other; saved, each is a return of its own. Found again through the
