@@ -1254,6 +1254,12 @@ QList<Typed> entryTyping(const QString& name)
                 {"TxtRq2", QDate::currentDate().toString(Qt::ISODate)}};
     if (name == QStringLiteral("库存盘点管理"))
         return {{"CmbPD1", QStringLiteral("李四")}};
+    // Who brings the loan back is typed: the fixture's site lists nobody.
+    if (name == QStringLiteral("归还登记"))
+        return {{"Cmb6", QStringLiteral("王五")}};
+    // A haulier and his vehicle are typed where no list of the fixture holds one.
+    if (name == QStringLiteral("运输登记"))
+        return {{"Cmb0", QStringLiteral("宏达运输")}, {"Cmb1", QStringLiteral("货车")}, {"Cmb3", QStringLiteral("5")}};
     if (name == QStringLiteral("大材出库登记") || name == QStringLiteral("零星材料出库管理"))
         return {{"Cmb1", QStringLiteral("水电班")}, {"Cmb2", QStringLiteral("基础")}, {"Cmb3", QStringLiteral("王五")}};
     return {};
@@ -1294,6 +1300,45 @@ void everyPageAndPartners(platform::Db& db, common::Session& session)
 {
     everyPageAndAnOpenLoan(db, session);
     every_window::addEntryPartners(db);
+    // A second store the superuser looks after, which keeps 钢筋 and holds
+    // none: where a transfer goes.
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (2, '二号库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(9004, '大材', '', '钢筋', 'Φ12', '吨', 2, 0, 2.5, 0)");
+    db.exec("UPDATE 用户表 SET KfList = '1,2,' WHERE PersonID = ?", {session.personId});
+    session.stores << 2;
+}
+
+// A partner a window needs other than the first one listed, picked again
+// by its button: the row its list ticks.
+struct Repick {
+    const char* button;
+    int row;
+};
+
+QList<Repick> entryRepicks(const QString& name)
+{
+    // A transfer goes to another store than it comes from.
+    if (name == QStringLiteral("材料调拨管理"))
+        return {{"Cmdkf1", 1}};
+    return {};
+}
+
+void repickPartners(SweptWindow& w, const QString& name)
+{
+    for (const auto& [button, row] : entryRepicks(name)) {
+        auto* click = w.window ? w.window->findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr;
+        if (!click)
+            continue;
+        w.prompter.answerEveryQuestion(false, [row = row](QDialog& dialog) {
+            driving::showDialog(dialog);
+            clickTick(driving::child<QAbstractItemView>(dialog, "List"), row);
+            driving::click(dialog, "Cmd0");
+            return int(QDialog::Accepted);
+        });
+        clickAsAUser(click, w.prompter);
+        w.prompter.answerEveryQuestion(false, answerPickingFirst);
+    }
 }
 
 
@@ -1383,6 +1428,8 @@ bool startEntryToStore(SweptWindow& w, const QString& name)
         return false;
     entry_filling::pickPartners(window);
     if (window)
+        repickPartners(w, name);
+    if (window)
         chooseInListsFilledOnEntry(window);
     if (window)
         entry_filling::fillEntry(window);
@@ -1431,9 +1478,7 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
     {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},
     {QStringLiteral("工程合同结算管理"), QStringLiteral("a settlement picks its contract in a dialog the sweep does not answer")},
-    {QStringLiteral("运输登记"), QStringLiteral("确认 refuses its line as incomplete (填写项不能为空): a field of the line that takes no hurried typing is left empty")},
-    {QStringLiteral("材料调拨管理"), QStringLiteral("the material its line picks has no stock at the store it is transferred from (库存没有该物资), which the fixture does not hold")},
-    {QStringLiteral("归还登记"), QStringLiteral("a return needs its quantity typed on the loan's line, which the sweep does not type")},
+    {QStringLiteral("归还登记"), QStringLiteral("a return adds no row (it books what came back on the loan's own row), which the sweep's row counts cannot tell from a save that stored nothing")},
     {QStringLiteral("租赁材料管理"), QStringLiteral("its line's material is not picked from the lessor's materials (请选择品名), which the fixture does not hold")},
 };
 
@@ -1451,6 +1496,7 @@ const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("工程合同奖励管理"), {"its next save refuses the clerk's own stored reward as changed by another user", true, true}},
     {QStringLiteral("工资表登记"), {"its next save refuses the clerk's own stored slip as changed by another user", true, true}},
     {QStringLiteral("员工考勤管理"), {"a day's sheet saved without a number is told stored, and the correction is not put back", false, true}},
+    {QStringLiteral("运输登记"), {"确认 empties its fields once the kept correction is taken into the stored line: its number shows in the grid only", true, false}},
     {QStringLiteral("借用登记"), {"the hurried loan lends all the store holds: one more is refused on its way back (出库数量不能大于库存!)", false, true}},
     {QStringLiteral("材料报损管理"), {"it keeps its own entry: the stored loss is not shown", true, true}},
     {QStringLiteral("库存盘点管理"), {"its store must be chosen again before the stored count can be shown", true, true}},
