@@ -99,8 +99,15 @@ UnsettledWrite::TypedEntry LineEntryWindow::typedEntry()
             showLine(fieldsLine);
             const QString shown = entryPrint(*this);
             fields();
-            if (entryPrint(*this) != shown)
-                confirmLine();
+            if (entryPrint(*this) == shown)
+                return;
+            const QStringList stored = gridCells().at(size_t(fieldsLine));
+            confirmLine();
+            // Taken in, the line stays shown in the fields as stored lines
+            // are, to be changed further; refused, the fields keep what
+            // was typed.
+            if (gridCells().at(size_t(fieldsLine)) != stored)
+                showLine(fieldsLine);
         };
     };
     return typed;

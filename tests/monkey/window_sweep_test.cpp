@@ -1496,7 +1496,6 @@ const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("工程合同奖励管理"), {"its next save refuses the clerk's own stored reward as changed by another user", true, true}},
     {QStringLiteral("工资表登记"), {"its next save refuses the clerk's own stored slip as changed by another user", true, true}},
     {QStringLiteral("员工考勤管理"), {"a day's sheet saved without a number is told stored, and the correction is not put back", false, true}},
-    {QStringLiteral("运输登记"), {"确认 empties its fields once the kept correction is taken into the stored line: its number shows in the grid only", true, false}},
     {QStringLiteral("借用登记"), {"the hurried loan lends all the store holds: one more is refused on its way back (出库数量不能大于库存!)", false, true}},
     {QStringLiteral("材料报损管理"), {"it keeps its own entry: the stored loss is not shown", true, true}},
     {QStringLiteral("库存盘点管理"), {"its store must be chosen again before the stored count can be shown", true, true}},
