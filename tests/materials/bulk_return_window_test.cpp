@@ -156,6 +156,7 @@ private Q_SLOTS:
     void dateIsReadAsTyped_data();
     void dateIsReadAsTyped();
     void correctionWhileAwayChangesTheStoredReturn();
+    void deleteWhoseAnswerWasLostIsFoundDone();
 };
 
 // The answer to a new return's COMMIT is lost and the server goes; the
@@ -503,6 +504,54 @@ void BulkReturnWindowTest::dateIsReadAsTyped()
     clickTool(window, "保存");
     p.check();
     QCOMPARE(common::readDate(p.t->scalar("SELECT 日期 FROM 材料退库表")), QDate(2024, 3, 5));
+}
+
+// A found return deleted while the answer to its COMMIT is lost: 删除 once
+// the server is back finds the delete done, says so and takes the line out
+// of the grid; the stock it took back is not taken twice.
+void BulkReturnWindowTest::deleteWhoseAnswerWasLostIsFoundDone()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (BulkReturnWindowTest_pg)");
+    ProxiedProgram p;
+    R& window = *p.window;
+    auto* grid = child<QTableWidget>(window, "MSH");
+    materials::ReturnLine l;
+    l.number = QStringLiteral("DT");
+    l.date = p.t.db().serverToday();
+    l.site = QStringLiteral("一号工地");
+    l.department = QStringLiteral("木工班");
+    l.name = QStringLiteral("钢筋");
+    l.spec = QStringLiteral("Φ12");
+    l.quantity = 3;
+    l.stage = QStringLiteral("基础");
+    l.person = QStringLiteral("王五");
+    l.unit = QStringLiteral("吨");
+    l.storeName = QStringLiteral("一号库");
+    l.price = 10;
+    l.amount = 30;
+    const common::SaveOutcome saved = materials::BulkReturnStore(p.t.db(), p.session).save({l}, true, {});
+    QVERIFY(saved.saved());
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("23/230/10"));
+    p.prompter.expectDialog(dialogs::ReturnSearchDialog::kName, searchEverything);
+    clickTool(window, "查找");
+    clickCell(grid, 0, R::kColName);
+    QCOMPARE(window.shownNumber(), saved.number);
+
+    p.proxy.cutNextCommitAnswerAndGoDown();
+    p.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
+    p.prompter.expectInform(common::kWriteOutcomeUnknown);
+    clickTool(window, "删除");
+    p.check();
+    QCOMPARE(grid->rowCount(), 1);
+
+    p.proxy.comeUp();
+    p.prompter.expectInform(common::kEarlierWriteDone.arg(saved.number));
+    clickTool(window, "删除");
+    p.check();
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(p.t.db().scalar("SELECT COUNT(*) FROM 材料退库表").toInt(), 0);
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("20/200/10"));
 }
 
 QUARROW_TEST(BulkReturnWindowTest)
