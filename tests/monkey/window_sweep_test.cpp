@@ -1178,6 +1178,8 @@ std::map<QString, int> rowCounts(platform::Db& db)
     for (const QString& table : tables.texts())
         if (table != kReceipts)
             counts[table] = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + platform::Db::checkedIdentifier(table)).toInt();
+    // A loan's return adds no row: it books what came back on the loan.
+    counts[QStringLiteral("借用表.已还数量")] = db.scalar(QStringLiteral("SELECT CAST(COALESCE(SUM(已还数量), 0) AS INTEGER) FROM 借用表")).toInt();
     return counts;
 }
 
@@ -1478,7 +1480,6 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
     {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},
     {QStringLiteral("工程合同结算管理"), QStringLiteral("a settlement picks its contract in a dialog the sweep does not answer")},
-    {QStringLiteral("归还登记"), QStringLiteral("a return adds no row (it books what came back on the loan's own row), which the sweep's row counts cannot tell from a save that stored nothing")},
     {QStringLiteral("租赁材料管理"), QStringLiteral("its line's material is not picked from the lessor's materials (请选择品名), which the fixture does not hold")},
 };
 
@@ -1496,6 +1497,7 @@ const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("工程合同奖励管理"), {"its next save refuses the clerk's own stored reward as changed by another user", true, true}},
     {QStringLiteral("工资表登记"), {"its next save refuses the clerk's own stored slip as changed by another user", true, true}},
     {QStringLiteral("员工考勤管理"), {"a day's sheet saved without a number is told stored, and the correction is not put back", false, true}},
+    {QStringLiteral("归还登记"), {"a booked return is no entry it can show or change: the loan leaves its list, and what was typed since goes with it", true, true}},
     {QStringLiteral("借用登记"), {"the hurried loan lends all the store holds: one more is refused on its way back (出库数量不能大于库存!)", false, true}},
     {QStringLiteral("材料报损管理"), {"it keeps its own entry: the stored loss is not shown", true, true}},
     {QStringLiteral("库存盘点管理"), {"its store must be chosen again before the stored count can be shown", true, true}},
