@@ -131,6 +131,30 @@ struct ProxiedProgram {
 
     void check() { QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n'))); }
 
+    // A return of 3 吨 钢筋 to 一号库, saved by the store and found through
+    // 租赁材料查询: its number.
+    QString saveSteelAndFind()
+    {
+        materials::ReturnLine l;
+        l.number = QStringLiteral("DT");
+        l.date = t.db().serverToday();
+        l.site = QStringLiteral("一号工地");
+        l.department = QStringLiteral("木工班");
+        l.name = QStringLiteral("钢筋");
+        l.spec = QStringLiteral("Φ12");
+        l.quantity = 3;
+        l.stage = QStringLiteral("基础");
+        l.person = QStringLiteral("王五");
+        l.unit = QStringLiteral("吨");
+        l.storeName = QStringLiteral("一号库");
+        l.price = 10;
+        l.amount = 30;
+        const common::SaveOutcome saved = materials::BulkReturnStore(t.db(), session).save({l}, true, {});
+        prompter.expectDialog(dialogs::ReturnSearchDialog::kName, searchEverything);
+        clickTool(*window, "查找");
+        return saved.saved() ? saved.number : QString();
+    }
+
     TestDb t;
     PgProxy proxy{t.target().port};
     platform::Db proxied{proxy.target(t.target())};
@@ -157,6 +181,7 @@ private Q_SLOTS:
     void dateIsReadAsTyped();
     void correctionWhileAwayChangesTheStoredReturn();
     void deleteWhoseAnswerWasLostIsFoundDone();
+    void lineClickedWhileTheServerIsAwayIsNotCalledUnknown();
 };
 
 // The answer to a new return's COMMIT is lost and the server goes; the
@@ -516,27 +541,10 @@ void BulkReturnWindowTest::deleteWhoseAnswerWasLostIsFoundDone()
     ProxiedProgram p;
     R& window = *p.window;
     auto* grid = child<QTableWidget>(window, "MSH");
-    materials::ReturnLine l;
-    l.number = QStringLiteral("DT");
-    l.date = p.t.db().serverToday();
-    l.site = QStringLiteral("一号工地");
-    l.department = QStringLiteral("木工班");
-    l.name = QStringLiteral("钢筋");
-    l.spec = QStringLiteral("Φ12");
-    l.quantity = 3;
-    l.stage = QStringLiteral("基础");
-    l.person = QStringLiteral("王五");
-    l.unit = QStringLiteral("吨");
-    l.storeName = QStringLiteral("一号库");
-    l.price = 10;
-    l.amount = 30;
-    const common::SaveOutcome saved = materials::BulkReturnStore(p.t.db(), p.session).save({l}, true, {});
-    QVERIFY(saved.saved());
+    const QString number = p.saveSteelAndFind();
     QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("23/230/10"));
-    p.prompter.expectDialog(dialogs::ReturnSearchDialog::kName, searchEverything);
-    clickTool(window, "查找");
     clickCell(grid, 0, R::kColName);
-    QCOMPARE(window.shownNumber(), saved.number);
+    QCOMPARE(window.shownNumber(), number);
 
     p.proxy.cutNextCommitAnswerAndGoDown();
     p.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
@@ -546,12 +554,29 @@ void BulkReturnWindowTest::deleteWhoseAnswerWasLostIsFoundDone()
     QCOMPARE(grid->rowCount(), 1);
 
     p.proxy.comeUp();
-    p.prompter.expectInform(common::kEarlierWriteDone.arg(saved.number));
+    p.prompter.expectInform(common::kEarlierWriteDone.arg(number));
     clickTool(window, "删除");
     p.check();
     QCOMPARE(grid->rowCount(), 0);
     QCOMPARE(p.t.db().scalar("SELECT COUNT(*) FROM 材料退库表").toInt(), 0);
     QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("20/200/10"));
+}
+
+// A found line clicked while the server is away cannot be checked: the
+// clerk reads that the database could not be read, not that its store does
+// not exist, and nothing is left shown for 删除 to act on.
+void BulkReturnWindowTest::lineClickedWhileTheServerIsAwayIsNotCalledUnknown()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("the server goes away behind the proxy (BulkReturnWindowTest_pg)");
+    ProxiedProgram p;
+    R& window = *p.window;
+    QVERIFY(!p.saveSteelAndFind().isEmpty());
+    p.proxy.goDown();
+    p.prompter.expectInform(common::kReadFailed);
+    clickCell(child<QTableWidget>(window, "MSH"), 0, R::kColName);
+    p.check();
+    QVERIFY(window.shownNumber().isEmpty());
 }
 
 QUARROW_TEST(BulkReturnWindowTest)
