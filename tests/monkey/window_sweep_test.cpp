@@ -1302,8 +1302,13 @@ void everyPageAndPartners(platform::Db& db, common::Session& session)
 {
     everyPageAndAnOpenLoan(db, session);
     every_window::addEntryPartners(db);
-    // A second store the superuser looks after, which keeps 钢筋 and holds
-    // none: where a transfer goes.
+}
+
+// A second store the superuser looks after, which keeps 钢筋 and holds
+// none: where a transfer goes. Only the transfer's entry gets it: in
+// another window's lists it would be the first store picked.
+void addTransferTarget(platform::Db& db, common::Session& session)
+{
     db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (2, '二号库')");
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
             "(9004, '大材', '', '钢筋', 'Φ12', '吨', 2, 0, 2.5, 0)");
@@ -1312,23 +1317,26 @@ void everyPageAndPartners(platform::Db& db, common::Session& session)
 }
 
 // A partner a window needs other than the first one listed, picked again
-// by its button: the row its list ticks.
+// by its button: the row its list ticks, after what the fixture then
+// needs is added.
 struct Repick {
     const char* button;
     int row;
+    void (*add)(platform::Db& db, common::Session& session);
 };
 
 QList<Repick> entryRepicks(const QString& name)
 {
     // A transfer goes to another store than it comes from.
     if (name == QStringLiteral("材料调拨管理"))
-        return {{"Cmdkf1", 1}};
+        return {{"Cmdkf1", 1, addTransferTarget}};
     return {};
 }
 
 void repickPartners(SweptWindow& w, const QString& name)
 {
-    for (const auto& [button, row] : entryRepicks(name)) {
+    for (const auto& [button, row, add] : entryRepicks(name)) {
+        add(w.t.db(), w.session);
         auto* click = w.window ? w.window->findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr;
         if (!click)
             continue;
