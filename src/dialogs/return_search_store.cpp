@@ -48,6 +48,30 @@ ReturnSearchResult ReturnSearchStore::search(const ReturnSearchConditions& c)
     if (!caller_.fixedCondition.isEmpty())
         where.prepend(caller_.fixedCondition);
 
+    return found(where, params);
+}
+
+ReturnSearchResult ReturnSearchStore::stored(const QStringList& numbers)
+{
+    if (numbers.isEmpty())
+        return {};
+    const common::SqlFragment scope = session_.siteScope();
+    QStringList marks;
+    QVariantList params;
+    for (const QString& number : numbers) {
+        marks << QStringLiteral("?");
+        params << number.trimmed();
+    }
+    params += scope.params;
+    QStringList where{QStringLiteral("编号 IN (%1)").arg(marks.join(u',')), scope.sql.trimmed()};
+    if (!caller_.fixedCondition.isEmpty())
+        where.prepend(caller_.fixedCondition);
+    return found(where, params);
+}
+
+ReturnSearchResult ReturnSearchStore::found(const QStringList& where, const QVariantList& params)
+{
+    ReturnSearchResult result;
     // Every column, so each row's version comes from the very values shown.
     const platform::Rows rows =
         db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY 日期, 行ID")
@@ -95,6 +119,15 @@ QStringList ReturnSearchStore::people(const QString& site, const QString& depart
     if (site.trimmed().isEmpty() || department.trimmed().isEmpty())
         return {};
     return common::departmentPeople(db_, session_, site, department);
+}
+
+ReturnSearchResult storedLinesOf(platform::Db& db, const common::Session& session, const QString& window,
+                                 const QStringList& numbers)
+{
+    for (const ReturnSearchCaller& caller : returnSearchCallers())
+        if (caller.window == window && caller.windowBuilt)
+            return ReturnSearchStore(db, session, caller).stored(numbers);
+    return {};
 }
 
 } // namespace dialogs

@@ -45,6 +45,9 @@ public:
     }
 
     ReturnSearchResult search(const ReturnSearchConditions& conditions);
+    // The lines stored under these numbers, within the user's sites, as a
+    // search finds them: the document a save stored shown again.
+    ReturnSearchResult stored(const QStringList& numbers);
 
     QStringList sites();
     QStringList departments(const QString& site);
@@ -52,9 +55,17 @@ public:
     QStringList people(const QString& site, const QString& department);
 
 private:
+    // The caller's rows where every condition holds, with their versions.
+    ReturnSearchResult found(const QStringList& where, const QVariantList& params);
+
     platform::Db& db_;
     const common::Session& session_;
     const ReturnSearchCaller& caller_;
 };
+
+// The lines stored under these numbers, as the search of the window's own
+// caller row finds them (no row: none).
+ReturnSearchResult storedLinesOf(platform::Db& db, const common::Session& session, const QString& window,
+                                 const QStringList& numbers);
 
 } // namespace dialogs

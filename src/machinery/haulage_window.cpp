@@ -431,9 +431,14 @@ void HaulageWindow::findDocuments()
     links_.query(*this, watch, hauliers, vehicles);
     if (!handedBack)
         return;
+    showLines(common::readOr([&] { return store_.loadLines(found_); }, std::vector<HaulageLine>()));
+}
+
+void HaulageWindow::showLines(const std::vector<HaulageLine>& lines)
+{
     clearFields();
     emptyGrid();
-    for (const HaulageLine& line : common::readOr([&] { return store_.loadLines(found_); }, std::vector<HaulageLine>())) {
+    for (const HaulageLine& line : lines) {
         const int row = grid_->rowCount();
         grid_->insertRow(row);
         writeRow(row, line);
@@ -441,6 +446,15 @@ void HaulageWindow::findDocuments()
         setVersion(row, line.version);
     }
     showFoundGrid();
+}
+
+bool HaulageWindow::showStoredLines(const QStringList& numbers)
+{
+    const std::vector<HaulageLine> lines = store_.loadLines(numbers);
+    if (lines.empty())
+        return false;
+    showLines(lines);
+    return true;
 }
 
 std::optional<common::Refusal> HaulageWindow::checkEntry()

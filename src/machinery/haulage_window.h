@@ -83,7 +83,9 @@ private:
     void fillList(QObject* field);
     void recomputeAmount();
     QWidget* firstEmptyField() const;
-    void confirmLine();
+    void confirmLine() override;
+    bool showStoredLines(const QStringList& numbers) override;
+    void showLines(const std::vector<HaulageLine>& lines);
     void nextLine();
     void cancelLine();
     void clearLine();

@@ -412,8 +412,11 @@ void BorrowRegister::loadRow(int row)
         return;
     for (int c = 1; c < kColumnCount; ++c)
         setText(c, grid_->item(row, c) ? grid_->item(row, c)->text() : QString());
-    if (!common::readOr([&] { return common::WarehouseIdByName(db_, text(kColStore).trimmed()); }, std::optional<int>())) {
-        prompter().tell(kUnknownStore);
+    std::optional<int> store;
+    const bool read = common::tryDb([&] { store = common::WarehouseIdByName(db_, text(kColStore).trimmed()); });
+    if (!store) {
+        // A store that could not be looked up is not called unknown.
+        prompter().tell(read ? kUnknownStore : common::kReadFailed);
         // The line shown before is no longer the one on screen.
         mode_ = LineMode::None;
         confirm_->setEnabled(false);
@@ -513,6 +516,15 @@ std::optional<common::Refusal> BorrowRegister::checkEntry()
     if (grid_->rowCount() == 0)
         return common::Refusal{BorrowStore::kNothingToSave, QStringLiteral("lines")};
     return std::nullopt;
+}
+
+bool BorrowRegister::showStoredLines(const QStringList& numbers)
+{
+    const dialogs::ReturnSearchResult found = dialogs::storedLinesOf(db_, session_, kName, numbers);
+    if (found.rows.empty())
+        return false;
+    showSearchResults(found.rows, found.versions);
+    return true;
 }
 
 common::SaveOutcome BorrowRegister::saveDocument(const common::Answers&)

@@ -100,7 +100,8 @@ private:
     enum class Preset { Offer, OverRefused };
     void presetQuantity(Preset how);
     double availableNow();
-    void confirmLine();
+    void confirmLine() override;
+    bool showStoredLines(const QStringList& numbers) override;
     void nextLine();
     void cancelLine();
     void clearLine();

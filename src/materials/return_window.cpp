@@ -512,8 +512,11 @@ void ReturnRegister::loadRow(int row)
     if (const QTableWidgetItem* amount = grid_->item(row, gridColumn(F::Amount)))
         setFieldText(F::Amount, amount->text());
     const ReturnLine line = gridLine(row);
-    if (!common::readOr([&] { return store_.isUserStore(line.storeName); }, false)) {
-        prompter().tell(spec_.unknownStoreOnLoad);
+    bool knownStore = false;
+    const bool read = common::tryDb([&] { knownStore = store_.isUserStore(line.storeName); });
+    if (!knownStore) {
+        // A store that could not be looked up is not called unknown.
+        prompter().tell(read ? spec_.unknownStoreOnLoad : common::kReadFailed);
         // The line shown before is no longer the one on screen: 删除, 确认
         // and 打印 must not act on it.
         mode_ = LineMode::None;
@@ -628,6 +631,15 @@ void ReturnRegister::showSearchResults(const std::vector<QStringList>& rows, con
 {
     clearPanel();
     showFoundCells(rows, versions);
+}
+
+bool ReturnRegister::showStoredLines(const QStringList& numbers)
+{
+    const dialogs::ReturnSearchResult found = dialogs::storedLinesOf(db_, session_, spec_.name, numbers);
+    if (found.rows.empty())
+        return false;
+    showSearchResults(found.rows, found.versions);
+    return true;
 }
 
 common::SaveOutcome ReturnRegister::saveDocument(const common::Answers& answers)

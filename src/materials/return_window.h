@@ -143,7 +143,8 @@ private:
     void quantityLeft();
     void specChosen();
     void recomputeAmount();
-    void confirmLine();
+    void confirmLine() override;
+    bool showStoredLines(const QStringList& numbers) override;
     void nextLine();
     void cancelLine();
     void clearLine();

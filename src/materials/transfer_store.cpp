@@ -322,11 +322,25 @@ std::vector<TransferLine> TransferStore::find(const TransferConditions& c)
 {
     QVariantList params;
     const QString where = findCondition(c, params);
-    // Every row of each found transfer, and its version from those same
-    // rows: one statement, so no save can land between the values and the
-    // version that guards them.
-    const Rows rows = db_.query(QStringLiteral("SELECT * FROM 材料调拨表 WHERE 编号 IN (SELECT 编号 FROM 材料调拨表 WHERE")
-                                    + where + QStringLiteral(") ORDER BY 编号, 行ID"),
+    return linesWhere(QStringLiteral("编号 IN (SELECT 编号 FROM 材料调拨表 WHERE") + where + u')', params);
+}
+
+std::vector<TransferLine> TransferStore::linesOf(const QStringList& numbers)
+{
+    if (numbers.isEmpty())
+        return {};
+    QVariantList params;
+    for (const QString& number : numbers)
+        params << number.trimmed();
+    return linesWhere(QStringLiteral("编号 IN (%1)").arg(platform::placeholders(numbers.size())), params);
+}
+
+// Every row of each transfer, and its version from those same rows: one
+// statement, so no save can land between the values and the version that
+// guards them.
+std::vector<TransferLine> TransferStore::linesWhere(const QString& where, const QVariantList& params)
+{
+    const Rows rows = db_.query(QStringLiteral("SELECT * FROM 材料调拨表 WHERE ") + where + QStringLiteral(" ORDER BY 编号, 行ID"),
                                 params);
     const std::map<QString, QString> versions = common::documentVersions(rows);
     std::vector<TransferLine> lines;

@@ -92,6 +92,8 @@ public:
     common::WriteOutcome remove(const QString& number, const QString& version);
 
     std::vector<TransferLine> find(const TransferConditions& conditions);
+    // The stored lines of these numbers, each with its version.
+    std::vector<TransferLine> linesOf(const QStringList& numbers);
     // The user's work table, an empty copy of 材料调拨表 filled with the
     // stored lines of these numbers (the voucher) or with the lines the
     // conditions find (the detail report); the number of lines it holds.
@@ -119,6 +121,7 @@ public:
 
 private:
     QString findCondition(const TransferConditions& conditions, QVariantList& params) const;
+    std::vector<TransferLine> linesWhere(const QString& where, const QVariantList& params);
 
     platform::Db& db_;
     const common::Session& session_;

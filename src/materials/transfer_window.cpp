@@ -498,6 +498,15 @@ void TransferWindow::showFoundLines(const std::vector<TransferLine>& lines)
     showFoundGrid();
 }
 
+bool TransferWindow::showStoredLines(const QStringList& numbers)
+{
+    const std::vector<TransferLine> lines = store_.linesOf(numbers);
+    if (lines.empty())
+        return false;
+    showFoundLines(lines);
+    return true;
+}
+
 common::SaveOutcome TransferWindow::saveDocument(const common::Answers& answers)
 {
     const TransferSave result = store_.save(gridLines(), answers);

@@ -106,7 +106,8 @@ private:
     void recomputeAmount();
     void checkSourceStock();
     std::optional<QString> emptyField();
-    void confirmLine();
+    void confirmLine() override;
+    bool showStoredLines(const QStringList& numbers) override;
     void nextLine();
     void cancelLine();
     void clearLine();

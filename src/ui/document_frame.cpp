@@ -147,7 +147,7 @@ void DocumentWindow::install(QWidget* entryPanel)
     });
     guard_->marksItself();
     unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled_->keepsTyping(typedEntryOf(*this));
+    unsettled_->keepsTyping(typedEntry());
     reset();
     installEnterWalk(entry_);
 }
@@ -361,12 +361,8 @@ void DocumentWindow::showStored(const QString& number)
     previewedNumber_.clear();
     previewFailed_ = false;
     openingRow_ = -1;
-    std::optional<ShownDocument> shown;
-    QString key;
-    if (!number.isEmpty() && !tryDb([&] {
-            key = storedKey(number);
-            shown = loadDocument(key);
-        }))
+    bool shown = false;
+    if (!number.isEmpty() && !tryDb([&] { shown = showStoredEntry(number); }))
         prompter_.tell(kReadFailed);
     if (!shown) {
         clearDocument();
@@ -377,10 +373,24 @@ void DocumentWindow::showStored(const QString& number)
         markUnchanged();
         return;
     }
-    showDocument(key, *shown);
     showsEarlierSave_ = true;
-    showReview(shown->review, shown->rights);
     markUnchanged();
+}
+
+bool DocumentWindow::showStoredEntry(const QString& number)
+{
+    const QString key = storedKey(number);
+    const std::optional<ShownDocument> shown = loadDocument(key);
+    if (!shown)
+        return false;
+    showDocument(key, *shown);
+    showReview(shown->review, shown->rights);
+    return true;
+}
+
+UnsettledWrite::TypedEntry DocumentWindow::typedEntry()
+{
+    return typedEntryOf(*this);
 }
 
 void DocumentWindow::remove()

@@ -23,6 +23,7 @@
 
 #include "common/outcome.h"
 #include "common/save_protocol.h"
+#include "common/unsettled_write.h"
 #include "ui/widgets.h"
 
 #include <QDate>
@@ -50,7 +51,6 @@ class Rows;
 namespace common {
 
 class EntryGuard;
-class UnsettledWrite;
 
 enum class DocumentCommand { Find, Add, Delete, Save, Print, Reset, Calculator, Exit };
 
@@ -251,6 +251,14 @@ protected:
         clearDocument();
         return DocumentState::Opened;
     }
+
+    // An earlier save of the new entry was found stored (`number`, several
+    // joined by commas): the emptied window shows that document, to be
+    // changed. The default loads it as a listed one; false when it cannot.
+    virtual bool showStoredEntry(const QString& number);
+    // What the entry holds, and how what was typed is put back over the
+    // stored document once the user keeps it as its change.
+    virtual UnsettledWrite::TypedEntry typedEntry();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

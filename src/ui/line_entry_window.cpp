@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace common {
@@ -56,6 +57,92 @@ std::optional<Refusal> LineEntryWindow::checkEntry()
     if (grid_->rowCount() == 0)
         return Refusal{kNoLines, QStringLiteral("lines")};
     return std::nullopt;
+}
+
+// The stored lines come in as found, the first one into the fields as a
+// click brings it: its number and figures shown, to be changed.
+bool LineEntryWindow::showStoredEntry(const QString& number)
+{
+    if (!showStoredLines(number.split(u',', Qt::SkipEmptyParts)) || grid_->rowCount() == 0)
+        return false;
+    {
+        const QSignalBlocker quiet(grid_);
+        grid_->setCurrentCell(0, 0);
+    }
+    showLine(0);
+    return true;
+}
+
+// What was typed since the save went out is the grid's lines and the line
+// in the fields: kept, the lines go back over the stored ones (each keeping
+// its stored number and version), and the fields, where they showed one of
+// those lines, go back into it as 确认 takes them, so that 保存 stores them
+// as its change. A line being added in the fields is no line of the stored
+// document: it is not put over one.
+UnsettledWrite::TypedEntry LineEntryWindow::typedEntry()
+{
+    UnsettledWrite::TypedEntry typed = DocumentWindow::typedEntry();
+    typed.take = [this, takeFields = typed.take]() -> std::function<void()> {
+        const std::vector<QStringList> lines = gridCells();
+        const int fieldsLine = lineShownInFields(lines);
+        const std::function<void()> fields = takeFields();
+        return [this, lines, fieldsLine, fields] {
+            if (int(lines.size()) != grid_->rowCount())
+                return;
+            putBackLines(lines);
+            if (fieldsLine < 0)
+                return;
+            {
+                const QSignalBlocker quiet(grid_);
+                grid_->setCurrentCell(fieldsLine, 0);
+            }
+            showLine(fieldsLine);
+            const QString shown = entryPrint(*this);
+            fields();
+            if (entryPrint(*this) == shown)
+                return;
+            const QStringList stored = gridCells().at(size_t(fieldsLine));
+            confirmLine();
+            // Taken in, the line stays shown in the fields as stored lines
+            // are, to be changed further; refused, the fields keep what
+            // was typed.
+            if (gridCells().at(size_t(fieldsLine)) != stored)
+                showLine(fieldsLine);
+        };
+    };
+    return typed;
+}
+
+std::vector<QStringList> LineEntryWindow::gridCells() const
+{
+    std::vector<QStringList> rows;
+    for (int r = 0; r < grid_->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid_->columnCount(); ++c)
+            cells << (grid_->item(r, c) ? grid_->item(r, c)->text() : QString());
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The line of `lines` whose number a box of the fields shows; -1 for none.
+int LineEntryWindow::lineShownInFields(const std::vector<QStringList>& lines) const
+{
+    for (const QLineEdit* box : entryPanel()->findChildren<QLineEdit*>())
+        if (!grid_->isAncestorOf(box) && !box->text().trimmed().isEmpty())
+            for (size_t r = 0; r < lines.size(); ++r)
+                if (lines[r].value(kLineNumberColumn).trimmed() == box->text().trimmed())
+                    return int(r);
+    return -1;
+}
+
+// Each line's cells after its number, over the line stored in its place.
+void LineEntryWindow::putBackLines(const std::vector<QStringList>& lines)
+{
+    for (int r = 0; r < grid_->rowCount() && r < int(lines.size()); ++r)
+        for (int c = kLineNumberColumn + 1; c < grid_->columnCount(); ++c)
+            if (QTableWidgetItem* item = grid_->item(r, c))
+                item->setText(lines[size_t(r)].value(c));
 }
 
 void LineEntryWindow::appendLine(const std::function<void(int row)>& write)

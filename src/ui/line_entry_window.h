@@ -26,9 +26,17 @@ protected:
     // keys, comes into the fields.
     QTableWidget* makeLinesGrid(const QStringList& headers, const QList<int>& widths);
     virtual void loadRow(int row) = 0;
+    // 确认: the line in the fields into the grid (over the line it shows).
+    virtual void confirmLine() = 0;
+    // The emptied grid filled with the lines stored under `numbers`, each
+    // with its version, as a search fills it (throws DbError); false when
+    // none is found.
+    virtual bool showStoredLines(const QStringList& numbers) = 0;
 
     std::optional<ShownDocument> loadDocument(const QString& number) override;
     std::optional<Refusal> checkEntry() override;
+    bool showStoredEntry(const QString& number) override;
+    UnsettledWrite::TypedEntry typedEntry() override;
 
     // A new bottom row: write fills its cells, then it takes its running
     // number; it has no version until saved.
@@ -64,8 +72,14 @@ protected:
 
     QTableWidget* grid_ = nullptr;
 
+    // Every line grid holds its line's number next to the row number.
+    static constexpr int kLineNumberColumn = 1;
+
 private:
     void showLine(int row);
+    std::vector<QStringList> gridCells() const;
+    int lineShownInFields(const std::vector<QStringList>& lines) const;
+    void putBackLines(const std::vector<QStringList>& lines);
 };
 
 } // namespace common

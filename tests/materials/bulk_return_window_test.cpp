@@ -14,6 +14,8 @@
 #include "ui/window_registry.h"
 #include "return_window_driving.h"
 #include "report_output.h"
+#include "pg_proxy.h"
+#include "common/outcome.h"
 
 #include <QTemporaryDir>
 
@@ -112,6 +114,57 @@ struct Program : RegisteredWindow<R> {
     }
 };
 
+// The register over a connection through the proxy, whose faults it meets
+// (PostgreSQL only).
+struct ProxiedProgram {
+    ProxiedProgram()
+    {
+        addSiteAndStock(t.db());
+        if (!proxied.open())
+            qFatal("no connection through the proxy: %s", qPrintable(proxied.lastError()));
+        materials::registerMaterialWindows(registry);
+        window.reset(qobject_cast<R*>(registry.create(R::kName, context)));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+    }
+
+    void check() { QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n'))); }
+
+    // A return of 3 吨 钢筋 to 一号库, saved by the store and found through
+    // 租赁材料查询: its number.
+    QString saveSteelAndFind()
+    {
+        materials::ReturnLine l;
+        l.number = QStringLiteral("DT");
+        l.date = t.db().serverToday();
+        l.site = QStringLiteral("一号工地");
+        l.department = QStringLiteral("木工班");
+        l.name = QStringLiteral("钢筋");
+        l.spec = QStringLiteral("Φ12");
+        l.quantity = 3;
+        l.stage = QStringLiteral("基础");
+        l.person = QStringLiteral("王五");
+        l.unit = QStringLiteral("吨");
+        l.storeName = QStringLiteral("一号库");
+        l.price = 10;
+        l.amount = 30;
+        const common::SaveOutcome saved = materials::BulkReturnStore(t.db(), session).save({l}, true, {});
+        prompter.expectDialog(dialogs::ReturnSearchDialog::kName, searchEverything);
+        clickTool(*window, "查找");
+        return saved.saved() ? saved.number : QString();
+    }
+
+    TestDb t;
+    PgProxy proxy{t.target().port};
+    platform::Db proxied{proxy.target(t.target())};
+    common::Session session = storekeeper();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, proxied, prompter, nullptr};
+    std::unique_ptr<R> window;
+};
+
 } // namespace
 
 class BulkReturnWindowTest : public QObject {
@@ -126,7 +179,65 @@ private Q_SLOTS:
     void quantityOfNothingKeepsTheFocus();
     void dateIsReadAsTyped_data();
     void dateIsReadAsTyped();
+    void correctionWhileAwayChangesTheStoredReturn();
+    void deleteWhoseAnswerWasLostIsFoundDone();
+    void lineClickedWhileTheServerIsAwayIsNotCalledUnknown();
 };
+
+// The answer to a new return's COMMIT is lost and the server goes; the
+// clerk corrects the quantity of the line the panel still shows. Back, 保存 finds the return
+// stored: the window shows it (its number, as found lines are shown) and,
+// asked, puts the change back over it; the next 保存 changes that return,
+// and no second one is stored.
+void BulkReturnWindowTest::correctionWhileAwayChangesTheStoredReturn()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (BulkReturnWindowTest_pg)");
+    ProxiedProgram p;
+    R& window = *p.window;
+    auto* grid = child<QTableWidget>(window, "MSH");
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickTool(window, "添加");
+    const QString number = text(window, "Txt0");
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    click(window, "Cmbkf");
+    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
+                            [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
+    click(window, "CmdLoad");
+    type(window, "Cmb1", "木工班");
+    type(window, "Cmb4", "基础");
+    type(window, "Cmb5", "王五");
+    typeText(window, "Txt3", "2");
+    p.prompter.expectAsk(R::kAskContinue, false);
+    click(window, "Cmd3");
+
+    p.proxy.cutNextCommitAnswerAndGoDown();
+    p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    clickTool(window, "保存");
+    p.check();
+    // The line still in the panel, its quantity corrected there.
+    typeText(window, "Txt3", "5");
+
+    p.proxy.comeUp();
+    p.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), true);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(window.state(), common::DocumentState::Shown);
+    QCOMPARE(window.shownNumber(), number);
+    QCOMPARE(text(window, "Txt0"), number);
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(cell(grid, 0, R::kColNumber), number);
+    QCOMPARE(cell(grid, 0, R::kColQuantity), QStringLiteral("5"));
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("22/220/10"));
+
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料退库表 ORDER BY 编号").texts(),
+             QStringList({number}));
+    QCOMPARE(p.t.db().scalar("SELECT 总量 FROM 材料退库表").toDouble(), 5.0);
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("25/250/10"));
+}
 
 // Two lines typed in the panel become two grid lines numbered one after the
 // other; saved, each is a return of its own. Found again through the
@@ -418,6 +529,54 @@ void BulkReturnWindowTest::dateIsReadAsTyped()
     clickTool(window, "保存");
     p.check();
     QCOMPARE(common::readDate(p.t->scalar("SELECT 日期 FROM 材料退库表")), QDate(2024, 3, 5));
+}
+
+// A found return deleted while the answer to its COMMIT is lost: 删除 once
+// the server is back finds the delete done, says so and takes the line out
+// of the grid; the stock it took back is not taken twice.
+void BulkReturnWindowTest::deleteWhoseAnswerWasLostIsFoundDone()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (BulkReturnWindowTest_pg)");
+    ProxiedProgram p;
+    R& window = *p.window;
+    auto* grid = child<QTableWidget>(window, "MSH");
+    const QString number = p.saveSteelAndFind();
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("23/230/10"));
+    clickCell(grid, 0, R::kColName);
+    QCOMPARE(window.shownNumber(), number);
+
+    p.proxy.cutNextCommitAnswerAndGoDown();
+    p.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
+    p.prompter.expectInform(common::kWriteOutcomeUnknown);
+    clickTool(window, "删除");
+    p.check();
+    QCOMPARE(grid->rowCount(), 1);
+
+    p.proxy.comeUp();
+    p.prompter.expectInform(common::kEarlierWriteDone.arg(number));
+    clickTool(window, "删除");
+    p.check();
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(p.t.db().scalar("SELECT COUNT(*) FROM 材料退库表").toInt(), 0);
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("20/200/10"));
+}
+
+// A found line clicked while the server is away cannot be checked: the
+// clerk reads that the database could not be read, not that its store does
+// not exist, and nothing is left shown for 删除 to act on.
+void BulkReturnWindowTest::lineClickedWhileTheServerIsAwayIsNotCalledUnknown()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("the server goes away behind the proxy (BulkReturnWindowTest_pg)");
+    ProxiedProgram p;
+    R& window = *p.window;
+    QVERIFY(!p.saveSteelAndFind().isEmpty());
+    p.proxy.goDown();
+    p.prompter.expectInform(common::kReadFailed);
+    clickCell(child<QTableWidget>(window, "MSH"), 0, R::kColName);
+    p.check();
+    QVERIFY(window.shownNumber().isEmpty());
 }
 
 QUARROW_TEST(BulkReturnWindowTest)

@@ -1179,6 +1179,8 @@ std::map<QString, int> rowCounts(platform::Db& db)
     for (const QString& table : tables.texts())
         if (table != kReceipts)
             counts[table] = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + platform::Db::checkedIdentifier(table)).toInt();
+    // A loan's return adds no row: it books what came back on the loan.
+    counts[QStringLiteral("借用表.已还数量")] = db.scalar(QStringLiteral("SELECT CAST(COALESCE(SUM(已还数量), 0) AS INTEGER) FROM 借用表")).toInt();
     return counts;
 }
 
@@ -1258,6 +1260,12 @@ QList<Typed> entryTyping(const QString& name)
     // A rent-in note: nothing is given back before it was taken in.
     if (name == names::window::kRentedMaterials)
         return {{"Cmb2", QStringLiteral("租")}};
+    // Who brings the loan back is typed: the fixture's site lists nobody.
+    if (name == QStringLiteral("归还登记"))
+        return {{"Cmb6", QStringLiteral("王五")}};
+    // A haulier and his vehicle are typed where no list of the fixture holds one.
+    if (name == QStringLiteral("运输登记"))
+        return {{"Cmb0", QStringLiteral("宏达运输")}, {"Cmb1", QStringLiteral("货车")}, {"Cmb3", QStringLiteral("5")}};
     if (name == QStringLiteral("大材出库登记") || name == QStringLiteral("零星材料出库管理"))
         return {{"Cmb1", QStringLiteral("水电班")}, {"Cmb2", QStringLiteral("基础")}, {"Cmb3", QStringLiteral("王五")}};
     return {};
@@ -1348,6 +1356,53 @@ void everyPageAndPartners(platform::Db& db, common::Session& session)
     admin::setOperationPassword(db, admin::guarded::kSetReviewLevels, entry_dialogs::kSweepPassword);
 }
 
+// A second store the superuser looks after, which keeps 钢筋 and holds
+// none: where a transfer goes. Only the transfer's entry gets it: in
+// another window's lists it would be the first store picked.
+void addTransferTarget(platform::Db& db, common::Session& session)
+{
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (2, '二号库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(9004, '大材', '', '钢筋', 'Φ12', '吨', 2, 0, 2.5, 0)");
+    db.exec("UPDATE 用户表 SET KfList = '1,2,' WHERE PersonID = ?", {session.personId});
+    session.stores << 2;
+}
+
+// A partner a window needs other than the first one listed, picked again
+// by its button: the row its list ticks, after what the fixture then
+// needs is added.
+struct Repick {
+    const char* button;
+    int row;
+    void (*add)(platform::Db& db, common::Session& session);
+};
+
+QList<Repick> entryRepicks(const QString& name)
+{
+    // A transfer goes to another store than it comes from.
+    if (name == QStringLiteral("材料调拨管理"))
+        return {{"Cmdkf1", 1, addTransferTarget}};
+    return {};
+}
+
+void repickPartners(SweptWindow& w, const QString& name)
+{
+    for (const auto& [button, row, add] : entryRepicks(name)) {
+        add(w.t.db(), w.session);
+        auto* click = w.window ? w.window->findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr;
+        if (!click)
+            continue;
+        w.prompter.answerEveryQuestion(false, [row = row](QDialog& dialog) {
+            driving::showDialog(dialog);
+            clickTick(driving::child<QAbstractItemView>(dialog, "List"), row);
+            driving::click(dialog, "Cmd0");
+            return int(QDialog::Accepted);
+        });
+        clickAsAUser(click, w.prompter);
+        w.prompter.answerEveryQuestion(false, answerPickingFirst);
+    }
+}
+
 
 // What each grid's first line still lacks: "2" in an empty figure, the
 // first entry of an empty list (its store), typed into the editor a click
@@ -1435,6 +1490,8 @@ bool startEntryToStore(SweptWindow& w, const QString& name)
         return false;
     entry_filling::pickPartners(window);
     if (window)
+        repickPartners(w, name);
+    if (window)
         chooseInListsFilledOnEntry(window);
     if (window)
         entry_filling::fillEntry(window);
@@ -1479,9 +1536,6 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
     {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},
     {QStringLiteral("工程合同结算管理"), QStringLiteral("a settlement picks its contract in a dialog the sweep does not answer")},
-    {QStringLiteral("运输登记"), QStringLiteral("确认 refuses its line as incomplete (填写项不能为空): a field of the line that takes no hurried typing is left empty")},
-    {QStringLiteral("材料调拨管理"), QStringLiteral("the material its line picks has no stock at the store it is transferred from (库存没有该物资), which the fixture does not hold")},
-    {QStringLiteral("归还登记"), QStringLiteral("a return needs its quantity typed on the loan's line, which the sweep does not type")},
 };
 
 // Windows whose corrected entry still falls short after a lost answer: each
@@ -1496,9 +1550,8 @@ struct Shortfall {
 const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("工程合同变更管理"), {"its next save refuses the clerk's own stored change as changed by another user", true, true}},
     {QStringLiteral("工程合同奖励管理"), {"its next save refuses the clerk's own stored reward as changed by another user", true, true}},
-    {QStringLiteral("建材退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
-    {QStringLiteral("零星材料退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
-    {QStringLiteral("借用登记"), {"it keeps its own entry: the stored loan is not shown", true, true}},
+    {QStringLiteral("归还登记"), {"a booked return is no entry it can show or change: the loan leaves its list, and what was typed since goes with it", true, true}},
+    {QStringLiteral("借用登记"), {"the hurried loan lends all the store holds: one more is refused on its way back (出库数量不能大于库存!)", false, true}},
 };
 
 const Shortfall* correctionShortfall(const QString& name)
