@@ -713,10 +713,10 @@ void ReportTest::nearlyOrderedTablesReadAsHeldRows()
     };
     const platform::report::HeldRows held(readWorkTable(t.db(), kWorkTable, layout));
     const int at = held.columnIndex("编号");
-    const platform::report::LongReportLimits found{};
+    const platform::report::LongReportLimits defaults{};
     for (const platform::report::LongReportLimits& limits :
-         {platform::report::LongReportLimits{found.sortedOnThePassUpTo, found.orderedFirstUpTo, longestGroup},
-          platform::report::LongReportLimits{0, found.orderedFirstUpTo, longestGroup}}) {
+         {platform::report::LongReportLimits{defaults.sortedOnThePassUpTo, defaults.orderedFirstUpTo, longestGroup},
+          platform::report::LongReportLimits{0, defaults.orderedFirstUpTo, longestGroup}}) {
         const auto left = platform::report::openWorkTable(t.db(), kWorkTable, layout, limits);
         const int leftAt = left->columnIndex("编号");
         QCOMPARE(left->first().value(leftAt).toInt(), held.first().at(at).toInt());
@@ -732,6 +732,12 @@ void ReportTest::nearlyOrderedTablesReadAsHeldRows()
              {std::pair{0, kRows}, std::pair{0, 1}, std::pair{1990, 25}, std::pair{2000, 2000}, std::pair{2400, 40},
               std::pair{rowsADay * 2 - 20, 40}, std::pair{kRows - 7, 7}, std::pair{kRows - 7, 100}})
             QCOMPARE(idsOf(left->read(first, count), leftAt), idsOf(held.read(first, count), at));
+        // Pages that follow one another read a statement each: a long
+        // day's order is read once for them.
+        left->read(100, 40);
+        const qint64 beforePage = t->statementCount();
+        QCOMPARE(idsOf(left->read(140, 40), leftAt), idsOf(held.read(140, 40), at));
+        QCOMPARE(t->statementCount() - beforePage, 1);
     }
 }
 
