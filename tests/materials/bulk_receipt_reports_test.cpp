@@ -124,15 +124,15 @@ int pdfPages(const QString& path)
     return pages.match(QString::fromUtf8(process.readAllStandardOutput())).captured(1).toInt();
 }
 
-// A site's years, far more lines than a report holds whole: each day's
-// lines entered in no order of supplier, 品名 or 规格, every
+// A site's years, far more lines than a report holds whole, over `days`
+// days: each day's lines entered in no order of supplier, 品名 or 规格, every
 // eighth on another site and every ninth waiting for review, some
 // suppliers' names long enough to wrap, amounts in cents. One statement.
-void addYearsOfReceipts(platform::Db& db, int count)
+void addYearsOfReceipts(platform::Db& db, int count, int days)
 {
     const QString day = db.backend() == platform::Backend::SQLite
-                            ? QStringLiteral("date('2024-01-01', '+' || (n % 25) || ' days')")
-                            : QStringLiteral("CAST('2024-01-01' AS DATE) + CAST(n % 25 AS INTEGER)");
+                            ? QStringLiteral("date('2024-01-01', '+' || (n % %1) || ' days')").arg(days)
+                            : QStringLiteral("CAST('2024-01-01' AS DATE) + CAST(n % %1 AS INTEGER)").arg(days);
     db.exec(QStringLiteral(
                 "INSERT INTO 材料入库表 (编号, 日期, 姓名, 品名, 规格, 单位, 数量, 吨位, 总量, 单价, 金额, 付款标志, "
                 "工地名称, 采购人, 类别2, 库房名称, 制单人, 状态, 级别) "
@@ -343,10 +343,15 @@ void BulkReceiptReportsTest::reportsRender()
 void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
 {
     QTest::addColumn<materials::DetailLayout>("layout");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<bool>("longDays");   // each day more lines than a read
     // The table is filled by date: a day at a time for the report by date,
     // the order found here for the one by supplier.
-    QTest::newRow("by date") << materials::DetailLayout::ByDate;
-    QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial;
+    QTest::newRow("by date") << materials::DetailLayout::ByDate << 25 << false;
+    QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial << 25 << false;
+    // A long day is put in order on the pass too, its pages read by their
+    // lines' places.
+    QTest::newRow("by date, days longer than a read") << materials::DetailLayout::ByDate << 2 << true;
 }
 
 // The detail report over more lines than a report holds whole, its rows
@@ -355,9 +360,11 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
 void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
 {
     QFETCH(materials::DetailLayout, layout);
+    QFETCH(int, days);
+    QFETCH(bool, longDays);
     ProgramShare share;
     TestDb t;
-    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3);
+    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3, days);
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
     const BulkReceiptReportStore::Build built = store.buildDetailTable(undated());
@@ -368,6 +375,9 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     const report::Formulas formulas{{"Tjrq", "统计日期：2024-01-01至2024-01-25"}};
     const report::Report held(layoutFile, report::readWorkTable(t.db(), built.table, layoutFile), formulas);
     QVERIFY(held.rows().size() > report::kHeldReportRows * 2);
+    const int longestDay =
+        t->scalar("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM " + built.table + " GROUP BY 日期) d").toInt();
+    QCOMPARE(longestDay > report::kHeldReportRows, longDays);
     const report::Report left(layoutFile, report::openWorkTable(t.db(), built.table, layoutFile), formulas);
     QCOMPARE(left.rows().size(), held.rows().size());
 

@@ -659,24 +659,36 @@ void ReportTest::nearlyOrderedTablesReadAsHeldRows_data()
     QTest::addColumn<int>("lateRows");   // rows of the first days written last
     QTest::addColumn<int>("rowsADay");
     QTest::addColumn<bool>("descending");
-    QTest::newRow("grouped by date") << 0 << 45 << false;
-    QTest::newRow("grouped by date, latest first") << 0 << 45 << true;
-    QTest::newRow("late rows of the first days") << 30 << 45 << false;
-    QTest::newRow("a day longer than a read") << 0 << platform::report::kHeldReportRows + 1 << false;
+    QTest::addColumn<int>("longestGroup");   // the longest day put in order on the pass
+    QTest::addColumn<bool>("onePass");       // whether one pass finds the order
+    const int longest = platform::report::LongReportLimits{}.groupedOnThePassUpTo;
+    constexpr int kRead = platform::report::kHeldReportRows;
+    QTest::newRow("grouped by date") << 0 << 45 << false << longest << true;
+    QTest::newRow("grouped by date, latest first") << 0 << 45 << true << longest << true;
+    QTest::newRow("late rows of the first days") << 30 << 45 << false << longest << false;
+    QTest::newRow("a day longer than a read") << 0 << kRead + 1 << false << longest << true;
+    QTest::newRow("days longer than a read, a short one last") << 0 << kRead * 5 / 4 << false << longest << true;
+    QTest::newRow("the same, latest first") << 0 << kRead * 5 / 4 << true << longest << true;
+    QTest::newRow("a day longer than the longest held") << 0 << kRead * 5 / 4 << false << kRead * 5 / 4 - 1
+                                                       << false;
 }
 
 // A long table filled nearly in the report's order, as a report's table
-// filled by date is. Grouped by date, one pass puts each day in order; its
-// pages lie together in the table and are read as the ranges they span,
-// those whose days straddle two pages among them. Late rows of the first
-// days, or a day too long to hold, and the order is found first. Either
-// way every page, however cut, and the first row asked before any pass
-// hold the rows held whole put there.
+// filled by date is. Grouped by date, one pass over the table puts each
+// day in order, a day longer than a read too; pages of short days lie
+// together in the table and are read as the ranges they span, those whose
+// days straddle two pages among them; a long day's pages by its rows'
+// places. Late rows of the first days, or a day too long to hold, and the
+// order is found otherwise. Either way every page, however cut (within a
+// long day, across two, from a long day into a short one), and the first
+// row asked before any pass hold the rows held whole put there.
 void ReportTest::nearlyOrderedTablesReadAsHeldRows()
 {
     QFETCH(int, lateRows);
     QFETCH(int, rowsADay);
     QFETCH(bool, descending);
+    QFETCH(int, longestGroup);
+    QFETCH(bool, onePass);
     TestDb t;
     t.db().execScript("CREATE TEMP TABLE find010001 (编号 INTEGER, 日期 DATE, 姓名 VARCHAR(50))");
     const QStringList names{"张三", "李四", "王五", "赵六", "钱七"};
@@ -701,19 +713,31 @@ void ReportTest::nearlyOrderedTablesReadAsHeldRows()
     };
     const platform::report::HeldRows held(readWorkTable(t.db(), kWorkTable, layout));
     const int at = held.columnIndex("编号");
+    const platform::report::LongReportLimits defaults{};
     for (const platform::report::LongReportLimits& limits :
-         {platform::report::LongReportLimits{}, platform::report::LongReportLimits{0}}) {
+         {platform::report::LongReportLimits{defaults.sortedOnThePassUpTo, defaults.orderedFirstUpTo, longestGroup},
+          platform::report::LongReportLimits{0, defaults.orderedFirstUpTo, longestGroup}}) {
         const auto left = platform::report::openWorkTable(t.db(), kWorkTable, layout, limits);
         const int leftAt = left->columnIndex("编号");
         QCOMPARE(left->first().value(leftAt).toInt(), held.first().at(at).toInt());
         QList<int> visited;
+        const qint64 before = t->statementCount();
         left->visit([&](int, const QVariantList& values) { visited << values.at(leftAt).toInt(); },
                     [&] { visited.clear(); });
+        // Found in one pass, the rows come in order from one read of the table.
+        QCOMPARE(t->statementCount() - before == 1 && left->visitsInOrder(), onePass);
         if (left->visitsInOrder())
             QCOMPARE(visited, idsOf(held.read(0, kRows), at));
-        for (const auto& [first, count] : {std::pair{0, kRows}, std::pair{0, 1}, std::pair{1990, 25},
-                                           std::pair{2000, 2000}, std::pair{kRows - 7, 7}, std::pair{kRows - 7, 100}})
+        for (const auto& [first, count] :
+             {std::pair{0, kRows}, std::pair{0, 1}, std::pair{1990, 25}, std::pair{2000, 2000}, std::pair{2400, 40},
+              std::pair{rowsADay * 2 - 20, 40}, std::pair{kRows - 7, 7}, std::pair{kRows - 7, 100}})
             QCOMPARE(idsOf(left->read(first, count), leftAt), idsOf(held.read(first, count), at));
+        // Pages that follow one another read a statement each: a long
+        // day's order is read once for them.
+        left->read(100, 40);
+        const qint64 beforePage = t->statementCount();
+        QCOMPARE(idsOf(left->read(140, 40), leftAt), idsOf(held.read(140, 40), at));
+        QCOMPARE(t->statementCount() - beforePage, 1);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -1483,6 +1484,47 @@ void handOnInOrder(std::vector<PassedRow>& rows, const GridKeys& keys, size_t fr
     rows.clear();
 }
 
+// The rows at the wanted locators, each wanted with its place among the
+// `count` lines returned (a line none wants stays empty), read by one
+// statement of `select`, whose last column is the row's locator as
+// `locatorOf` reads it. Rows that lie close together in the table (one
+// filled in nearly the report's order) are read as the range their
+// locators span, one range scan of at most twice their count; scattered
+// ones by their list of locators, each looked up by itself.
+std::vector<QVariantList> readAtLocators(Db& db, const QString& select, std::vector<std::pair<qint64, int>> wanted,
+                                         int count, bool together,
+                                         const std::function<qint64(const QVariant&)>& locatorOf)
+{
+    std::vector<QVariantList> lines(static_cast<size_t>(count));
+    if (wanted.empty())
+        return lines;
+    std::sort(wanted.begin(), wanted.end());
+    const SqlDialect& dialect = db.dialect();
+    Rows rows;
+    if (together) {
+        rows = db.query(select + QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
+                        {dialect.rowLocatorValue(wanted.front().first), dialect.rowLocatorValue(wanted.back().first)});
+    } else {
+        std::vector<qint64> locators;
+        locators.reserve(wanted.size());
+        for (const auto& [locator, place] : wanted)
+            locators.push_back(locator);
+        rows = db.query(select + QStringLiteral(" WHERE ") + dialect.rowLocatorCondition(),
+                        {dialect.rowLocatorList(locators)});
+    }
+    const int width = int(rows.columns().size()) - 1;
+    for (int r = 0; r < rows.size(); ++r) {
+        const qint64 locator = locatorOf(rows.at(r, width));
+        const auto found = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(locator, 0));
+        if (found == wanted.end() || found->first != locator)
+            continue;
+        QVariantList values = rows.row(r);
+        values.removeLast();
+        lines[size_t(found->second)] = std::move(values);
+    }
+    return lines;
+}
+
 // The rows of a long work table sorted here, as readWorkTable sorts: every
 // row's locator in the report's order (ties in the order the table gives
 // them), the rows read again by their locators a page at a time. The order
@@ -1565,50 +1607,17 @@ public:
         ensureOrdered();
         first = std::max(first, 0);
         count = std::min(count, int(order_.size()) - first);
-        std::vector<QVariantList> lines(size_t(std::max(count, 0)));
         if (count <= 0)
-            return lines;
-        // The wanted locators sorted, each with its place on the page.
+            return {};
         std::vector<std::pair<qint64, int>> wanted;
         wanted.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
             wanted.emplace_back(order_.at(size_t(first + i)), i);
-        std::sort(wanted.begin(), wanted.end());
-        const Rows rows = readLocated(wanted, first, count);
-        const int width = int(columns_.size());
-        for (int r = 0; r < rows.size(); ++r) {
-            const qint64 locator = rows.at(r, width).toLongLong();
-            const auto found = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(locator, 0));
-            if (found == wanted.end() || found->first != locator)
-                continue;
-            QVariantList values = rows.row(r);
-            values.removeLast();
-            lines[size_t(found->second)] = std::move(values);
-        }
-        return lines;
+        return readAtLocators(db_, select_, std::move(wanted), count, liesTogether(first, count),
+                              [](const QVariant& locator) { return locator.toLongLong(); });
     }
 
 private:
-    // The rows at the wanted locators (sorted), and maybe others between
-    // them. A page whose rows lie close together in the table (one filled
-    // in nearly the report's order) is read as the range its locators span,
-    // one range scan of at most twice its rows; a scattered one by its list
-    // of locators, each looked up by itself.
-    Rows readLocated(const std::vector<std::pair<qint64, int>>& wanted, int first, int count) const
-    {
-        const SqlDialect& dialect = db_.dialect();
-        if (liesTogether(first, count))
-            return db_.query(select_ + QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
-                             {dialect.rowLocatorValue(wanted.front().first),
-                              dialect.rowLocatorValue(wanted.back().first)});
-        std::vector<qint64> locators;
-        locators.reserve(wanted.size());
-        for (const auto& [locator, place] : wanted)
-            locators.push_back(locator);
-        return db_.query(select_ + QStringLiteral(" WHERE ") + dialect.rowLocatorCondition(),
-                         {dialect.rowLocatorList(locators)});
-    }
-
     // Whether the rows from `first` of the report's order lie within twice
     // `count` rows of the table: known where the table gave its rows in the
     // order of their locators, so that a row's place in the pass is its place
@@ -1880,27 +1889,32 @@ private:
 };
 
 // The rows of a long work table that gives them grouped by the order's
-// first key, the groups in the report's order and none longer than a read
-// (a table filled by date for a report by date): one pass reads the table
-// straight through, as a plain select of it would, each group put in order
-// as it ends. It keeps where its spans begin, and nothing a row: a span is
-// a run of whole groups no longer than a read, known by its place in the
-// report and the locators of its first and last rows, and a page is read
-// as the range of its spans' locators, put in order again. Where the pass
-// finds the table otherwise, the order is found as `orderElse` finds it
-// and the rows come again from the first.
+// first key, the groups in the report's order and none longer than
+// `longestGroup` (a table filled by date for a report by date): one pass
+// reads the table straight through, as a plain select of it would, each
+// group put in order as it ends. It keeps where its spans begin, and
+// nothing a row: a span is a run of whole groups no longer than a read, or
+// one group longer than that, known by its place in the report and the
+// locators of its first and last rows. Rows of short spans are read as the
+// range of their spans' locators, put in order again; those of a long one
+// by their locators in its order, found when a page first asks for it and
+// kept while the pages after it ask. Where the pass finds the table
+// otherwise, the order is found as `orderElse` finds it and the rows come
+// again from the first.
 class GroupedRows : public TableRows {
 public:
     using OrderElse = std::function<std::shared_ptr<const ReportRows>()>;
 
     GroupedRows(Db& db, const QString& table, QStringList columns, const QStringList& orderNames,
-                const Template& layout, int size, OrderElse orderElse)
+                const Template& layout, int size, int longestGroup, OrderElse orderElse)
         : db_(db)
         , columns_(std::move(columns))
         , keys_(keysAmong(columns_, orderNames, layout))
-        , select_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
-                      .arg(columns_.join(u','), db.dialect().rowLocatorColumn(), kLocatorColumn, table))
+        , orderKeys_(orderKeys(orderNames, layout))
+        , select_(locatedSelect(db, columns_, table))
+        , orderSelect_(locatedSelect(db, orderNames, table))
         , size_(size)
+        , longestGroup_(std::max(longestGroup, 1))
         , orderElse_(std::move(orderElse))
     {
     }
@@ -1922,38 +1936,29 @@ public:
     bool visitsInOrder() const override { return !other_ || other_->visitsInOrder(); }
     int visitedAt(int position) const override { return other_ ? other_->visitedAt(position) : position; }
 
+    // A long span by itself, each run of short ones as one range.
     std::vector<QVariantList> read(int first, int count) const override
     {
         ensurePassed();
         if (other_)
             return other_->read(first, count);
         first = std::max(first, 0);
-        count = std::min(count, size_ - first);
+        const int end = first + std::max(std::min(count, size_ - first), 0);
+        const size_t wanted = size_t(end - first);
         std::vector<QVariantList> lines;
-        if (count <= 0 || spans_.empty())
-            return lines;
-        const Span& from = spanAt(first);
-        const Span& to = spanAt(first + count - 1);
-        const SqlDialect& dialect = db_.dialect();
-        const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
-                                    {dialect.rowLocatorValue(from.firstLocator), dialect.rowLocatorValue(to.lastLocator)});
-        GridKeys keys(keys_);
-        std::vector<PassedRow> passed(size_t(rows.size()));
-        for (int r = 0; r < rows.size(); ++r) {
-            PassedRow& row = passed[size_t(r)];
-            row.values = rows.row(r);
-            row.locator = dialect.rowLocatorOf(row.values.takeLast());
-            keys.keysOf(row.values, row.keys);
+        lines.reserve(wanted);
+        for (size_t span = spans_.empty() ? 0 : spanIndexAt(first); first < end && span < spans_.size();) {
+            size_t last = span;
+            while (!isLong(span) && last + 1 < spans_.size() && spans_[last + 1].start < end && !isLong(last + 1))
+                ++last;
+            const int upTo = std::min(end, spanEnd(last));
+            std::vector<QVariantList> part =
+                isLong(span) ? readLongSpan(span, first, upTo) : readShortSpans(span, last, first, upTo);
+            std::move(part.begin(), part.end(), std::back_inserter(lines));
+            first = upTo;
+            span = last + 1;
         }
-        std::sort(passed.begin(), passed.end(), [](const PassedRow& a, const PassedRow& b) { return a.locator < b.locator; });
-        lines.reserve(size_t(count));
-        int at = from.start;
-        handOnInOrder(passed, keys, 0, [&](PassedRow& row) {
-            if (at >= first && at < first + count)
-                lines.push_back(std::move(row.values));
-            ++at;
-        });
-        lines.resize(size_t(count));
+        lines.resize(wanted);
         return lines;
     }
 
@@ -1971,11 +1976,117 @@ private:
         qint64 lastLocator = 0;
     };
 
-    const Span& spanAt(int position) const
+    // The report's order of one long span's rows: its locators in the
+    // table's order, and for each of its rows in the report's order, the
+    // place of its locator among them.
+    struct SpanOrder {
+        size_t span = std::numeric_limits<size_t>::max();
+        std::vector<qint64> inTable;
+        std::vector<int> places;
+    };
+
+    static QString locatedSelect(Db& db, const QStringList& columns, const QString& table)
+    {
+        return QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
+            .arg(columns.join(u','), db.dialect().rowLocatorColumn(), kLocatorColumn, table);
+    }
+
+    size_t spanIndexAt(int position) const
     {
         const auto after = std::upper_bound(spans_.begin(), spans_.end(), position,
                                             [](int p, const Span& span) { return p < span.start; });
-        return *std::prev(after);
+        return size_t(std::prev(after) - spans_.begin());
+    }
+
+    int spanEnd(size_t span) const { return span + 1 < spans_.size() ? spans_[span + 1].start : size_; }
+    bool isLong(size_t span) const { return spanEnd(span) - spans_[span].start > kRowsPerRead; }
+
+    // The rows of a table range as the pass met them: in the table's order,
+    // each with its keys.
+    std::vector<PassedRow> rowsBetween(const QString& select, GridKeys& keys, qint64 firstLocator, qint64 lastLocator,
+                                       bool withValues) const
+    {
+        const SqlDialect& dialect = db_.dialect();
+        const Rows rows = db_.query(select + QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
+                                    {dialect.rowLocatorValue(firstLocator), dialect.rowLocatorValue(lastLocator)});
+        std::vector<PassedRow> passed(size_t(rows.size()));
+        for (int r = 0; r < rows.size(); ++r) {
+            PassedRow& row = passed[size_t(r)];
+            QVariantList values = rows.row(r);
+            row.locator = dialect.rowLocatorOf(values.takeLast());
+            keys.keysOf(values, row.keys);
+            if (withValues)
+                row.values = std::move(values);
+        }
+        std::sort(passed.begin(), passed.end(), [](const PassedRow& a, const PassedRow& b) { return a.locator < b.locator; });
+        return passed;
+    }
+
+    // The rows from `first` up to `end` of the short spans `from` to `to`:
+    // their whole range read and put in order again.
+    std::vector<QVariantList> readShortSpans(size_t from, size_t to, int first, int end) const
+    {
+        GridKeys keys(keys_);
+        std::vector<PassedRow> passed =
+            rowsBetween(select_, keys, spans_[from].firstLocator, spans_[to].lastLocator, true);
+        std::vector<QVariantList> lines;
+        lines.reserve(size_t(end - first));
+        int at = spans_[from].start;
+        handOnInOrder(passed, keys, 0, [&](PassedRow& row) {
+            if (at >= first && at < end)
+                lines.push_back(std::move(row.values));
+            ++at;
+        });
+        lines.resize(size_t(end - first));
+        return lines;
+    }
+
+    // The rows from `first` up to `end` of long span `span`, read by their
+    // locators in its order: as the range they span where they lie
+    // together in the table, within twice their count.
+    std::vector<QVariantList> readLongSpan(size_t span, int first, int end) const
+    {
+        const SpanOrder& order = orderOf(span);
+        std::vector<std::pair<qint64, int>> wanted;
+        wanted.reserve(size_t(end - first));
+        int low = std::numeric_limits<int>::max();
+        int high = -1;
+        for (int at = first; at < end; ++at) {
+            // Rows the table no longer holds are left empty.
+            const size_t position = size_t(at - spans_[span].start);
+            if (position >= order.places.size())
+                break;
+            const int place = order.places[position];
+            wanted.emplace_back(order.inTable[size_t(place)], at - first);
+            low = std::min(low, place);
+            high = std::max(high, place);
+        }
+        const bool together = qint64(high) - low < 2 * qint64(end - first);
+        const SqlDialect& dialect = db_.dialect();
+        return readAtLocators(db_, select_, std::move(wanted), end - first, together,
+                              [&dialect](const QVariant& locator) { return dialect.rowLocatorOf(locator); });
+    }
+
+    // The order of a long span's rows, from what the order reads of them,
+    // ties in the table's order as the pass put them.
+    const SpanOrder& orderOf(size_t span) const
+    {
+        if (spanOrder_.span == span)
+            return spanOrder_;
+        spanOrder_ = SpanOrder();
+        GridKeys keys(orderKeys_);
+        std::vector<PassedRow> passed =
+            rowsBetween(orderSelect_, keys, spans_[span].firstLocator, spans_[span].lastLocator, false);
+        SpanOrder order;
+        order.span = span;
+        order.inTable.reserve(passed.size());
+        for (const PassedRow& row : passed)
+            order.inTable.push_back(row.locator);
+        order.places.reserve(passed.size());
+        const PassedRow* const base = passed.data();
+        handOnInOrder(passed, keys, 0, [&](PassedRow& row) { order.places.push_back(int(&row - base)); });
+        spanOrder_ = std::move(order);
+        return spanOrder_;
     }
 
     void ensurePassed() const
@@ -2004,6 +2115,8 @@ private:
         int visited = 0;
         bool grouped = true;
         const auto endGroup = [&] {
+            // A run that would grow past a read starts anew: a long group
+            // is always a run of its own, and the run after it too.
             if (spans.empty() || visited + int(group.size()) - spans.back().start > kRowsPerRead)
                 spans.push_back({visited, group.front().locator, group.back().locator});
             else
@@ -2024,7 +2137,8 @@ private:
             if (!group.empty()) {
                 const PassedRow& last = group.back();
                 const int byFirst = keys.compareAt(0, last.keys.front(), row.keys.front());
-                grouped = row.locator > last.locator && byFirst <= 0 && group.size() < size_t(kRowsPerRead);
+                grouped = row.locator > last.locator && byFirst <= 0
+                          && (byFirst < 0 || group.size() < size_t(longestGroup_));
                 if (grouped && byFirst < 0)
                     endGroup();
             }
@@ -2042,12 +2156,16 @@ private:
 
     Db& db_;
     QStringList columns_;
-    std::vector<std::pair<int, bool>> keys_;   // the order's keys among columns_
+    std::vector<std::pair<int, bool>> keys_;        // the order's keys among columns_
+    std::vector<std::pair<int, bool>> orderKeys_;   // the same among what the order reads
     QString select_;
+    QString orderSelect_;
     int size_ = 0;
+    int longestGroup_ = 1;
     OrderElse orderElse_;
     mutable bool passed_ = false;
     mutable std::vector<Span> spans_;
+    mutable SpanOrder spanOrder_;   // of the long span a page read last
     mutable std::shared_ptr<const ReportRows> other_;   // the order found otherwise
 };
 
@@ -2094,7 +2212,7 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
     head = Rows();
     const int size = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     return std::make_shared<GroupedRows>(db, table, readColumns(columns, layout), orderColumns(columns, layout), layout,
-                                         size, [&db, table, columns, layout, size, limits] {
+                                         size, limits.groupedOnThePassUpTo, [&db, table, columns, layout, size, limits] {
                                              return orderedElse(db, table, columns, layout, size, limits);
                                          });
 }

@@ -71,9 +71,12 @@ Rows readWorkTable(Db& db, const QString& workTable, const Template& layout);
 inline constexpr int kHeldReportRows = 2000;
 // How a long report finds its order. A table that gives its rows grouped
 // by the order's first key (a table filled by date for a report by date),
-// each group no longer than a read, has each group put in order on the
-// report's first pass and holds nothing a row: where each run of groups
-// begins. Another, up to `sortedOnThePassUpTo` rows, is ordered here on that
+// each group no longer than `groupedOnThePassUpTo` rows, has each group put
+// in order on the report's first pass and holds nothing a row: where each
+// run of groups no longer than a read begins, a longer group a run of its
+// own. The pages of such a group read its order again when they first ask,
+// and keep it while they follow one another (twelve bytes a row of that
+// group). Another, up to `sortedOnThePassUpTo` rows, is ordered here on that
 // pass, as held rows are sorted, each row's figures kept till then (some
 // fifty bytes a row); a longer one is put in order here before it, within
 // `orderedFirstUpTo` bytes (eight a row and four or nine a key while it
@@ -84,6 +87,9 @@ inline constexpr int kHeldReportRows = 2000;
 struct LongReportLimits {
     int sortedOnThePassUpTo = 150000;
     qint64 orderedFirstUpTo = 12 * 1024 * 1024;
+    // A group is held whole while it is put in order: some kilobyte a row
+    // of a report's dozen fields.
+    int groupedOnThePassUpTo = 16000;
 };
 // The same rows for a report of any length: up to kHeldReportRows held as
 // readWorkTable reads them; more stay in the table (only the fields the
