@@ -482,6 +482,7 @@ void AdjustmentWindow::clearDocument()
     serial_->clear();
     for (auto& [name, widget] : fields_)
         setWidgetText(widget, QString());
+    shownContract_.clear();
     shownSerial_ = 0;
     contract_->setEnabled(true);
 }
@@ -533,10 +534,15 @@ void AdjustmentWindow::runQuery()
     showFound(rows);
 }
 
+// A listed document opens by the contract and serial of its row; one found
+// stored after its save's answer was lost comes by the serial that save
+// drew (its number), on the contract the save named.
 std::optional<common::ShownDocument> AdjustmentWindow::loadDocument(const QString& number)
 {
-    const int serial = listedCells().value(1).trimmed().toInt();
-    const std::optional<Adjustment> stored = store_.load(number, serial);
+    const QStringList listed = listedCells();
+    const QString contract = listed.isEmpty() ? savedContract_ : number;
+    const int serial = (listed.isEmpty() ? number : listed.value(1)).trimmed().toInt();
+    const std::optional<Adjustment> stored = store_.load(contract, serial);
     if (!stored) {
         prompter().tell(common::kStaleDocument);
         return std::nullopt;
@@ -551,6 +557,7 @@ std::optional<common::ShownDocument> AdjustmentWindow::loadDocument(const QStrin
     setText(config_.remarkBox, doc.remark);
     setText(config_.makerBox, doc.maker);
     setText(config_.dateBox, doc.date.toString(Qt::ISODate));
+    shownContract_ = doc.contract;
     shownSerial_ = doc.serial;
     printContract_ = doc.contract;
     printSerial_ = doc.serial;
@@ -593,6 +600,7 @@ std::optional<common::Refusal> AdjustmentWindow::checkEntry()
 common::SaveOutcome AdjustmentWindow::saveDocument(const common::Answers&)
 {
     const Adjustment doc = adjustmentOnPanel();
+    savedContract_ = doc.contract.trimmed();
     common::SaveOutcome outcome = store_.save(doc);
     if (outcome.saved()) {
         outcome.notices.prepend(kSaved);
@@ -602,9 +610,9 @@ common::SaveOutcome AdjustmentWindow::saveDocument(const common::Answers&)
     return outcome;
 }
 
-common::WriteOutcome AdjustmentWindow::deleteDocument(const QString& number, const QVariant& version)
+common::WriteOutcome AdjustmentWindow::deleteDocument(const QString&, const QVariant& version)
 {
-    common::WriteOutcome outcome = store_.remove(number, shownSerial_, version.toString());
+    common::WriteOutcome outcome = store_.remove(shownContract_, shownSerial_, version.toString());
     if (outcome.ok)
         outcome.notices.prepend(config_.deleted);
     return outcome;

@@ -1447,8 +1447,6 @@ struct Shortfall {
     bool notKept;    // the correction is not kept as its change
 };
 const std::map<QString, Shortfall> kCorrectionFallsShort = {
-    {QStringLiteral("工程合同变更管理"), {"its next save refuses the clerk's own stored change as changed by another user", true, true}},
-    {QStringLiteral("工程合同奖励管理"), {"its next save refuses the clerk's own stored reward as changed by another user", true, true}},
     {QStringLiteral("工资表登记"), {"its next save refuses the clerk's own stored slip as changed by another user", true, true}},
     {QStringLiteral("员工考勤管理"), {"a day's sheet saved without a number is told stored, and the correction is not put back", false, true}},
     {QStringLiteral("建材退库登记"), {"it keeps its own entry: the stored return is not shown", true, true}},
