@@ -534,15 +534,12 @@ void AdjustmentWindow::runQuery()
     showFound(rows);
 }
 
-// A listed document opens by the contract and serial of its row; one found
-// stored after its save's answer was lost comes by the serial that save
-// drew (its number), on the contract the save named.
 std::optional<common::ShownDocument> AdjustmentWindow::loadDocument(const QString& number)
 {
     const QStringList listed = listedCells();
-    const QString contract = listed.isEmpty() ? savedContract_ : number;
-    const int serial = (listed.isEmpty() ? number : listed.value(1)).trimmed().toInt();
-    const std::optional<Adjustment> stored = store_.load(contract, serial);
+    const ContractDocumentKey key =
+        documentToShow(number, listed.isEmpty() ? std::nullopt : std::optional(listed.value(1)), savedContract_);
+    const std::optional<Adjustment> stored = store_.load(key.contract, key.serial);
     if (!stored) {
         prompter().tell(common::kStaleDocument);
         return std::nullopt;

@@ -47,11 +47,11 @@ QString queryItemOf(const QString& name)
 // the registry, with its real site pick and voucher print.
 // How the register's workstation reaches the database: straight, or
 // through the proxy that loses a COMMIT's answer when told (on PostgreSQL).
-enum class Link { Direct, ThroughProxy };
+enum class RegisterLink { Direct, ThroughProxy };
 
 struct OpenedRegister {
-    OpenedRegister(const QString& name, bool readOnly = false, Link link = Link::Direct)
-        : proxy(link == Link::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
+    OpenedRegister(const QString& name, bool readOnly = false, RegisterLink link = RegisterLink::Direct)
+        : proxy(link == RegisterLink::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
         , through(proxy ? std::make_unique<platform::Db>(proxy->target(t.target())) : nullptr)
     {
         if (through && !through->open())
@@ -346,7 +346,7 @@ void AdjustmentWindowTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
     QFETCH(QString, table);
     QFETCH(QStringList, typed);
     QFETCH(QString, amountBox);
-    OpenedRegister o(name, false, Link::ThroughProxy);
+    OpenedRegister o(name, false, RegisterLink::ThroughProxy);
     QVERIFY(o.window);
     o.expectSitePick();
     o.press("添加");

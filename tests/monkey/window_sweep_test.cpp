@@ -1224,6 +1224,11 @@ QList<Typed> entryTyping(const QString& name)
         return {{"CmbFK0", QStringLiteral("宏达建材")}, {"CmbFK1", QStringLiteral("GXHT240301001")},
                 {"CmbFK2", QStringLiteral("一号工地")}, {"CmbFK3", QStringLiteral("预付")},
                 {"TxtFK2", QStringLiteral("3000")}};
+    // A works contract's payment: its kind and contract chosen before its
+    // amount, which then proposes what may be paid.
+    if (name == names::window::kContractPayments)
+        return {{"CmbFK0", QStringLiteral("预付")}, {"CmbFK1", QStringLiteral("FBHT240305901")},
+                {"TxtFK2", QStringLiteral("3000")}};
     if (name == names::window::kSupplierSettlements)
         return {{"CmbJS0", QStringLiteral("大材")}, {"CmbJS1", QStringLiteral("宏达建材")},
                 {"CmbJS3", QStringLiteral("一号工地")}, {"CmbJS4", QStringLiteral("未付")},
@@ -1428,7 +1433,6 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("重要功能操作密码设置"), QStringLiteral("its passwords are typed into hidden boxes the sweep does not fill")},
     {QStringLiteral("供应商管理"), QStringLiteral("a supplier needs the kinds it supplies ticked, which the sweep does not tick")},
     {QStringLiteral("供销合同结算管理"), QStringLiteral("the fixture's purchase contract has no deliveries to settle")},
-    {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
     {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},
     {QStringLiteral("工程合同结算管理"), QStringLiteral("a settlement picks its contract in a dialog the sweep does not answer")},
     {QStringLiteral("运输登记"), QStringLiteral("确认 refuses its line as incomplete (填写项不能为空): a field of the line that takes no hurried typing is left empty")},
