@@ -48,9 +48,13 @@ public:
     // What the entry's fields hold now (`print`, as runSave's `fields`), and
     // what is typed taken to be put back later (`take` answers the call
     // that puts it back).
+    // Whether the stored document, once shown, takes a change (its save is
+    // offered) is `takesChange` (empty: it does): one that takes none is
+    // not offered what was typed, which could not be saved as its change.
     struct TypedEntry {
         std::function<QString()> print;
         std::function<std::function<void()>()> take;
+        std::function<bool()> takesChange = {};
     };
     void keepsTyping(TypedEntry typed) { typed_ = std::move(typed); }
 

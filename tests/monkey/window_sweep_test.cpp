@@ -1293,12 +1293,22 @@ void typeEntry(QWidget& window, const QString& name)
     QCoreApplication::processEvents();
 }
 
+// What the works contract's documents stand on: its work item, which a
+// settlement settles (its 100,000), and an item of the catalogue to claim.
+void addContractWork(platform::Db& db)
+{
+    db.exec("INSERT INTO 合同明细表(合同编号, 序号, 项目名称, 工作量, 单价, 单位, 金额) "
+            "VALUES ('FBHT240305901', 1, '主体砌筑', 1000, 100, '平方米', 100000)");
+    db.exec("INSERT INTO 项目表(编号, 项目名称, 计量单位, 成本单价) VALUES ('XM901', '误工费', '工日', 12.5)");
+}
+
 // Every page and an open loan, with the partners an entry picks (a
 // purchase contract, a worker, a sundry material).
 void everyPageAndPartners(platform::Db& db, common::Session& session)
 {
     everyPageAndAnOpenLoan(db, session);
     every_window::addEntryPartners(db);
+    addContractWork(db);
 }
 
 
@@ -1378,6 +1388,30 @@ void chooseInListsFilledOnEntry(QPointer<QWidget>& window)
     }
 }
 
+// The lists whose choice fills the entry (a settlement's contract brings
+// its lines), chosen from their opened list as a user chooses: the list,
+// the entry to choose.
+QList<Typed> entryChoices(const QString& name)
+{
+    if (name == names::window::kContractSettlements)
+        return {{"CmbJS", QStringLiteral("FBHT240305901")}};
+    return {};
+}
+
+void chooseInOpenedLists(QPointer<QWidget>& window, const QString& name)
+{
+    for (const auto& [list, entry] : entryChoices(name)) {
+        auto* combo = window ? window->findChild<QComboBox*>(QString::fromLatin1(list)) : nullptr;
+        if (!combo)
+            continue;
+        driving::activate(*window);
+        // Entered first: a list filled on entry is read then.
+        combo->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        driving::chooseInList(*window, list, entry);
+    }
+}
+
 // A hurried entry started, its partners picked by their buttons, its first
 // line given a key and figures, the typing it lacks typed over it and a
 // line typed in fields taken into the grid.
@@ -1389,6 +1423,7 @@ bool startEntryToStore(SweptWindow& w, const QString& name)
     entry_filling::pickPartners(window);
     if (window)
         chooseInListsFilledOnEntry(window);
+    chooseInOpenedLists(window, name);
     if (window)
         entry_filling::fillEntry(window);
     fillFirstLine(window);
@@ -1433,8 +1468,6 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("重要功能操作密码设置"), QStringLiteral("its passwords are typed into hidden boxes the sweep does not fill")},
     {QStringLiteral("供应商管理"), QStringLiteral("a supplier needs the kinds it supplies ticked, which the sweep does not tick")},
     {QStringLiteral("供销合同结算管理"), QStringLiteral("the fixture's purchase contract has no deliveries to settle")},
-    {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},
-    {QStringLiteral("工程合同结算管理"), QStringLiteral("a settlement picks its contract in a dialog the sweep does not answer")},
     {QStringLiteral("运输登记"), QStringLiteral("确认 refuses its line as incomplete (填写项不能为空): a field of the line that takes no hurried typing is left empty")},
     {QStringLiteral("材料调拨管理"), QStringLiteral("the material its line picks has no stock at the store it is transferred from (库存没有该物资), which the fixture does not hold")},
     {QStringLiteral("归还登记"), QStringLiteral("a return needs its quantity typed on the loan's line, which the sweep does not type")},
