@@ -1293,10 +1293,17 @@ void typeEntry(QWidget& window, const QString& name)
     QCoreApplication::processEvents();
 }
 
-// What the works contract's documents stand on: its work item, which a
-// settlement settles (its 100,000), and an item of the catalogue to claim.
+// What the contracts' documents stand on: the works contract's work item,
+// which a settlement settles (its 100,000), an item of the catalogue to
+// claim, and the purchase contract's line with an unpaid effective delivery
+// on it to settle.
 void addContractWork(platform::Db& db)
 {
+    db.exec("INSERT INTO 供销合同明细表(合同编号, 材料类别, 类别2, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额) "
+            "VALUES ('GXHT240301001', '大材', '', '钢筋', 'Φ12', '吨', 10, 2.5, 25)");
+    db.exec("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 单位, 单价, 总量, 金额, 合同编号, 工地名称, 付款标志, 状态, 级别) "
+            "VALUES ('RK240320901', ?, '宏达建材', '钢筋', 'Φ12', '吨', 2.5, 4, 10, 'GXHT240301001', '一号工地', '未付', 1, 0)",
+            {QDate(2024, 3, 20)});
     db.exec("INSERT INTO 合同明细表(合同编号, 序号, 项目名称, 工作量, 单价, 单位, 金额) "
             "VALUES ('FBHT240305901', 1, '主体砌筑', 1000, 100, '平方米', 100000)");
     db.exec("INSERT INTO 项目表(编号, 项目名称, 计量单位, 成本单价) VALUES ('XM901', '误工费', '工日', 12.5)");
@@ -1395,6 +1402,8 @@ QList<Typed> entryChoices(const QString& name)
 {
     if (name == names::window::kContractSettlements)
         return {{"CmbJS", QStringLiteral("FBHT240305901")}};
+    if (name == names::window::kPurchaseContractSettlements)
+        return {{"CmbFK1", QStringLiteral("GXHT240301001")}};
     return {};
 }
 
@@ -1467,7 +1476,6 @@ const std::map<QString, QString> kSavingWindowsNotReached = {
     {QStringLiteral("FrmShJb"), QStringLiteral("setting review levels needs the operation password set and typed first")},
     {QStringLiteral("重要功能操作密码设置"), QStringLiteral("its passwords are typed into hidden boxes the sweep does not fill")},
     {QStringLiteral("供应商管理"), QStringLiteral("a supplier needs the kinds it supplies ticked, which the sweep does not tick")},
-    {QStringLiteral("供销合同结算管理"), QStringLiteral("the fixture's purchase contract has no deliveries to settle")},
     {QStringLiteral("运输登记"), QStringLiteral("确认 refuses its line as incomplete (填写项不能为空): a field of the line that takes no hurried typing is left empty")},
     {QStringLiteral("材料调拨管理"), QStringLiteral("the material its line picks has no stock at the store it is transferred from (库存没有该物资), which the fixture does not hold")},
     {QStringLiteral("归还登记"), QStringLiteral("a return needs its quantity typed on the loan's line, which the sweep does not type")},
