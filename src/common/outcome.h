@@ -231,8 +231,8 @@ inline const QString kEarlierSaveStoredKeepChange =
 inline const QString kEarlierUnnumberedSaveStoredKeepChange =
     QStringLiteral("上次保存已经存入数据库，没有再保存一次，现在显示的是已保存的记录。"
                    "此后输入的修改还没有保存：要把这些修改作为对已保存记录的修改填回去吗？");
-// Told where the window cannot show the stored document: nothing typed
-// since is saved as another one.
+// Told where the window cannot show the stored document, or shows one that
+// takes no change: nothing typed since is saved as another one.
 inline const QString kEarlierSaveStoredChangeNotKept =
     QStringLiteral("此后输入的修改没有保存，也没有另存为一张新单据：请打开已保存的单据 %1 再作修改。");
 inline const QString kEarlierWriteDone = QStringLiteral("对单据 %1 的上次操作已经生效，没有再提交一次。");

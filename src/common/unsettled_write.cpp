@@ -165,6 +165,11 @@ void UnsettledWrite::showStored(const QString& number, const QString& sent)
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(number));
         return;
     }
+    if (typed_.takesChange && !typed_.takesChange()) {
+        prompter_.tell(kEarlierSaveStored.arg(number));
+        prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(number));
+        return;
+    }
     if (prompter_.confirm(number.isEmpty() ? kEarlierUnnumberedSaveStoredKeepChange
                                            : kEarlierSaveStoredKeepChange.arg(number)))
         putBack();

@@ -46,12 +46,16 @@ public:
     // (a sheet and an import).
     UnsettledWrite(QObject& window, platform::Prompter& prompter, std::function<void(const QString& number)> stored,
                    const QString& entry = {});
-    // What the entry's fields hold now (`print`, as runSave's `fields`), and
+    // What the entry's fields hold now (`print`, as runSave's `fields`),
     // what is typed taken to be put back later (`take` answers the call
-    // that puts it back).
+    // that puts it back), and whether the stored document, once shown,
+    // takes a change (`takesChange`, its save offered; empty: it does): one
+    // that takes none is not offered what was typed, which could not be
+    // saved as its change.
     struct TypedEntry {
         std::function<QString()> print;
         std::function<std::function<void()>()> take;
+        std::function<bool()> takesChange = {};
     };
     void keepsTyping(TypedEntry typed) { typed_ = std::move(typed); }
 

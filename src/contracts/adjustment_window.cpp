@@ -482,6 +482,7 @@ void AdjustmentWindow::clearDocument()
     serial_->clear();
     for (auto& [name, widget] : fields_)
         setWidgetText(widget, QString());
+    shownContract_.clear();
     shownSerial_ = 0;
     contract_->setEnabled(true);
 }
@@ -535,8 +536,10 @@ void AdjustmentWindow::runQuery()
 
 std::optional<common::ShownDocument> AdjustmentWindow::loadDocument(const QString& number)
 {
-    const int serial = listedCells().value(1).trimmed().toInt();
-    const std::optional<Adjustment> stored = store_.load(number, serial);
+    const QStringList listed = listedCells();
+    const ContractDocumentKey key =
+        documentToShow(number, listed.isEmpty() ? std::nullopt : std::optional(listed.value(1)), savedContract_);
+    const std::optional<Adjustment> stored = store_.load(key.contract, key.serial);
     if (!stored) {
         prompter().tell(common::kStaleDocument);
         return std::nullopt;
@@ -551,6 +554,7 @@ std::optional<common::ShownDocument> AdjustmentWindow::loadDocument(const QStrin
     setText(config_.remarkBox, doc.remark);
     setText(config_.makerBox, doc.maker);
     setText(config_.dateBox, doc.date.toString(Qt::ISODate));
+    shownContract_ = doc.contract;
     shownSerial_ = doc.serial;
     printContract_ = doc.contract;
     printSerial_ = doc.serial;
@@ -593,6 +597,7 @@ std::optional<common::Refusal> AdjustmentWindow::checkEntry()
 common::SaveOutcome AdjustmentWindow::saveDocument(const common::Answers&)
 {
     const Adjustment doc = adjustmentOnPanel();
+    savedContract_ = doc.contract.trimmed();
     common::SaveOutcome outcome = store_.save(doc);
     if (outcome.saved()) {
         outcome.notices.prepend(kSaved);
@@ -602,9 +607,9 @@ common::SaveOutcome AdjustmentWindow::saveDocument(const common::Answers&)
     return outcome;
 }
 
-common::WriteOutcome AdjustmentWindow::deleteDocument(const QString& number, const QVariant& version)
+common::WriteOutcome AdjustmentWindow::deleteDocument(const QString&, const QVariant& version)
 {
-    common::WriteOutcome outcome = store_.remove(number, shownSerial_, version.toString());
+    common::WriteOutcome outcome = store_.remove(shownContract_, shownSerial_, version.toString());
     if (outcome.ok)
         outcome.notices.prepend(config_.deleted);
     return outcome;

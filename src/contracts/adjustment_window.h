@@ -141,7 +141,11 @@ private:
     std::vector<QComboBox*> findConditions_;
     QLineEdit* from_ = nullptr;
     QLineEdit* to_ = nullptr;
-    int shownSerial_ = 0;            // the serial of the document on screen; 0: a new one
+    // The document on screen, by its contract and serial; serial 0: a new one.
+    QString shownContract_;
+    int shownSerial_ = 0;
+    // The contract the last save named: the serial it drew is on it.
+    QString savedContract_;
     // The document 打印 prints: the one shown, or the one just saved (the
     // frame's print number then is its serial, the panel already emptied).
     QString printContract_;

@@ -6,6 +6,7 @@
 #include "common/save_protocol.h"
 #include "common/session.h"
 #include "contracts/contract_numbers.h"
+#include "contracts/contract_seam.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
@@ -418,6 +419,7 @@ std::optional<common::Refusal> ContractReceiptPaymentWindow::checkEntry()
 common::SaveOutcome ContractReceiptPaymentWindow::saveDocument(const common::Answers&)
 {
     const ContractPayment p = paymentOnPanel();
+    savedContract_ = p.contract.trimmed();
     const common::SaveOutcome outcome = store_.save(p);
     if (outcome.saved()) {
         voucherContract_ = outcome.level > 0 ? QString() : p.contract.trimmed();
@@ -426,9 +428,12 @@ common::SaveOutcome ContractReceiptPaymentWindow::saveDocument(const common::Ans
     return outcome;
 }
 
-common::WriteOutcome ContractReceiptPaymentWindow::deleteDocument(const QString& number, const QVariant& version)
+// The payment shown, by the contract and serial it shows (the frame's
+// number is its serial where it was found stored after a lost answer).
+common::WriteOutcome ContractReceiptPaymentWindow::deleteDocument(const QString&, const QVariant& version)
 {
-    const common::WriteOutcome outcome = store_.remove(number, txtFk_[1]->text().trimmed().toInt(), version.toString());
+    const common::WriteOutcome outcome =
+        store_.remove(cmbFk_[1]->currentText(), txtFk_[1]->text().trimmed().toInt(), version.toString());
     if (outcome.ok)
         voucherContract_.clear();
     return outcome;
@@ -494,8 +499,10 @@ void ContractReceiptPaymentWindow::refillQueryCombo(QObject* watched)
 // refuses the same on its own).
 std::optional<common::ShownDocument> ContractReceiptPaymentWindow::loadDocument(const QString& number)
 {
-    const int serial = listedCells().value(2).trimmed().toInt();
-    const std::optional<StoredContractPayment> stored = store_.load(number, serial);
+    const QStringList listed = listedCells();
+    const ContractDocumentKey key =
+        documentToShow(number, listed.isEmpty() ? std::nullopt : std::optional(listed.value(2)), savedContract_);
+    const std::optional<StoredContractPayment> stored = store_.load(key.contract, key.serial);
     if (!stored) {
         prompter().tell(common::kStaleDocument);
         return std::nullopt;
@@ -514,7 +521,11 @@ std::optional<common::ShownDocument> ContractReceiptPaymentWindow::loadDocument(
     if (p.date.isValid())
         dtpFk_->setDate(p.date);
     txtFk_[9]->setText(p.date.toString(Qt::ISODate));
-    payable_ = p.amount.toDouble();
+    // What a change of it may reach: a correction put back over it without
+    // the amount entered again is held to that, not to what it holds.
+    const PayableAmount payable = common::readOr([&] { return store_.payable(p.kind, p.contract, p.serial); },
+                                                 PayableAmount{p.amount.toDouble(), {}});
+    payable_ = payable.refusal ? p.amount.toDouble() : payable.amount;
     voucherContract_ = stored->effective ? p.contract : QString();
     voucherSerial_ = p.serial;
 

@@ -102,6 +102,7 @@ private:
     double payable_ = 0;          // the limit of the last computation, three decimals
     bool choosingContract_ = false;
     QString pickedContract_;      // the contract the party and serial were filled for
+    QString savedContract_;       // the contract the last save named: the serial it drew is on it
     // The payment the voucher prints: the one shown, or the one just saved.
     QString voucherContract_;
     int voucherSerial_ = 0;

@@ -76,6 +76,14 @@ std::optional<ContractRow> readContract(Db& db, const QString& number)
     return readRow(db, number, QString());
 }
 
+ContractDocumentKey documentToShow(const QString& number, const std::optional<QString>& listedSerial,
+                                   const QString& savedContract)
+{
+    if (listedSerial)
+        return {number.trimmed(), listedSerial->trimmed().toInt()};
+    return {savedContract.trimmed(), number.trimmed().toInt()};
+}
+
 bool contractOpen(Db& db, const QString& number)
 {
     return common::contractOpen(db, number);

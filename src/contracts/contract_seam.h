@@ -69,6 +69,20 @@ bool openFlag(const QVariant& flag);
 // flag a settlement writes and its delete takes back.
 void setContractSettled(platform::Db& db, const QString& number, bool settled);
 
+// A document written on a contract (a claim, reward, change or payment),
+// named by the contract and its serial on it.
+struct ContractDocumentKey {
+    QString contract;
+    int serial = 0;
+};
+// The one a register is asked to show: a listed row's, whose number is its
+// contract and whose serial stands in the row (`listedSerial`); else, with
+// no row, the one found stored after its save's answer was lost, whose
+// number is the serial that save drew on `savedContract`, the contract it
+// named.
+ContractDocumentKey documentToShow(const QString& number, const std::optional<QString>& listedSerial,
+                                   const QString& savedContract);
+
 // The actual figures a settlement gives one line of the contract, by the
 // line's key; the agreed columns stay as the contract register wrote them.
 struct LineActuals {

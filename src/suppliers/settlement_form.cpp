@@ -90,6 +90,7 @@ void SettlementForm::showStored(const ListedSettlement& row, const QList<int>& l
                           review.locked ? lockedByReview + offWhileShown : offWhileShown);
     common::enableActions(toolbar_, review.printable ? QList<int>{printTool} : QList<int>{},
                           review.printable ? QList<int>{} : QList<int>{printTool});
+    shownNumber_ = row.cell(settlement_cell::Number);
     shownVersion_ = row.version;
     shownOpenRows_.reset();
     voucherNumber_ = review.printable ? row.cell(settlement_cell::Number) : QString();
@@ -100,6 +101,7 @@ void SettlementForm::clearReview()
     for (QLineEdit* field : txtSh_)
         field->clear();
     reviewFrame_->hide();
+    shownNumber_.clear();
     shownVersion_.clear();
     shownOpenRows_.reset();
 }
@@ -157,16 +159,19 @@ void SettlementForm::settleBy(const SettleSteps& steps)
     common::markEntryUnchanged(*this);
 }
 
+// Through the one delete path: a delete of the settlement shown whose
+// answer was lost is asked after first, and one found done goes as done,
+// before any confirmation.
 void SettlementForm::removeBy(const QStringList& confirmations, const std::function<common::WriteOutcome()>& remove)
 {
-    for (const QString& question : confirmations)
-        if (!prompter_.confirm(question))
-            return;
-    const common::WriteOutcome outcome = remove();
-    if (!outcome.ok) {
-        common::tellRefusal(prompter_, outcome.refusal);
+    const common::WriteOutcome outcome = common::runDelete(*this, prompter_, shownNumber_, {}, [&] {
+        for (const QString& question : confirmations)
+            if (!prompter_.confirm(question))
+                return common::WriteOutcome{};
+        return remove();
+    });
+    if (!outcome.ok)
         return;
-    }
     endEntry();
     common::markEntryUnchanged(*this);
 }

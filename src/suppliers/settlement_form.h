@@ -107,6 +107,7 @@ protected:
     QToolBar* toolbar_ = nullptr;
     bool refocusing_ = false;
     std::optional<QString> shownOpenRows_;   // of the figures shown
+    QString shownNumber_;                    // of the stored settlement shown
     QString shownVersion_;                   // of the stored settlement shown
     QString voucherNumber_;                  // what 打印 prints
 

@@ -147,7 +147,9 @@ void DocumentWindow::install(QWidget* entryPanel)
     });
     guard_->marksItself();
     unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled_->keepsTyping(typedEntry());
+    UnsettledWrite::TypedEntry typed = typedEntry();
+    typed.takesChange = [this] { return state_ == DocumentState::Shown && takesChange(); };
+    unsettled_->keepsTyping(std::move(typed));
     reset();
     installEnterWalk(entry_);
 }
@@ -230,6 +232,12 @@ void DocumentWindow::enable(DocumentCommand command, bool on)
     for (int i = 0; i < declaration_.toolbar.size() && i < actions.size(); ++i)
         if (declaration_.toolbar[i].command == command)
             actions[i]->setEnabled(on);
+}
+
+// Whether 保存 is offered on a shown document: its state's and its rights'.
+bool DocumentWindow::takesChange() const
+{
+    return declaration_.states.shown.contains(DocumentCommand::Save) && rights_.canChange;
 }
 
 void DocumentWindow::applyState(DocumentState state, const DocumentRights& rights)

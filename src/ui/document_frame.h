@@ -268,6 +268,7 @@ private:
     bool commitLineEditors();
     void applyState(DocumentState state, const DocumentRights& rights = {});
     void enable(DocumentCommand command, bool on);
+    bool takesChange() const;
     void reset();
     void start();
     void find();

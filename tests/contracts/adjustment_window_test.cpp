@@ -6,6 +6,7 @@
 #include "contracts/contracts_windows.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/pick_list_dialog.h"
+#include "pg_proxy.h"
 #include "review/reopen_handlers.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
@@ -44,9 +45,17 @@ QString queryItemOf(const QString& name)
 
 // A register as its menu row or the query tree opens it: by name through
 // the registry, with its real site pick and voucher print.
+// How the register's workstation reaches the database: straight, or
+// through the proxy that loses a COMMIT's answer when told (on PostgreSQL).
+enum class RegisterLink { Direct, ThroughProxy };
+
 struct OpenedRegister {
-    OpenedRegister(const QString& name, bool readOnly = false)
+    OpenedRegister(const QString& name, bool readOnly = false, RegisterLink link = RegisterLink::Direct)
+        : proxy(link == RegisterLink::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
+        , through(proxy ? std::make_unique<platform::Db>(proxy->target(t.target())) : nullptr)
     {
+        if (through && !through->open())
+            qFatal("no connection through the proxy: %s", qPrintable(through->lastError()));
         prepare(t.db());
         t.db().exec(QStringLiteral("INSERT INTO 项目表(编号, 项目名称, 计量单位, 成本单价) VALUES ('XM001', '误工费', '工日', 12.5)"));
         contracts::registerContractWindows(registry);
@@ -94,10 +103,12 @@ struct OpenedRegister {
     }
 
     TestDb t;
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<platform::Db> through;
     common::Session session = contract_fixtures::user();
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
+    app::WindowContext context{session, through ? *through : t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window;
 };
 
@@ -113,6 +124,8 @@ private Q_SLOTS:
     void rejectedDocumentReopensByItsSerial();
     void savedForReviewSaysSoOnce();
     void contractListOpensFullAfterTheSitePick();
+    void correctionWhileAwayIsAChangeOfTheStoredDocument_data();
+    void correctionWhileAwayIsAChangeOfTheStoredDocument();
 };
 
 // 添加 → site → contract → item → 4 × 12.5 = 50 → 保存; 查找 → 查询 lists
@@ -306,6 +319,96 @@ void AdjustmentWindowTest::contractListOpensFullAfterTheSitePick()
     contract->hidePopup();
     QVERIFY(listed);
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+}
+
+void AdjustmentWindowTest::correctionWhileAwayIsAChangeOfTheStoredDocument_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("typed");   // box, text, box, text...
+    QTest::addColumn<QString>("amountBox");
+    QTest::newRow("reward") << names::window::kContractRewards << "合同奖励表"
+                            << QStringList{"TxtSp2", "300", "TxtSp3", "提前完工"} << "TxtSp2";
+    QTest::newRow("change") << names::window::kContractChanges << "合同变更表"
+                            << QStringList{"TxtSp2", "加砌隔墙", "TxtSp3", "3", "TxtSp4", "100"} << "TxtSp5";
+}
+
+// The answer to a save is lost and the server goes away; the clerk
+// corrects the amount meanwhile. Back, 保存 finds the first save stored:
+// the window shows that document, its serial, asks, and puts the
+// correction back over it; the next 保存 changes it. Deleted with its
+// answer lost too, the next 删除 finds it gone: the clerk's own delete.
+void AdjustmentWindowTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (AdjustmentWindowTest_pg)");
+    QFETCH(QString, name);
+    QFETCH(QString, table);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, amountBox);
+    OpenedRegister o(name, false, RegisterLink::ThroughProxy);
+    QVERIFY(o.window);
+    o.expectSitePick();
+    o.press("添加");
+    o.choose("cmbSp0", kContract);
+    if (name == names::window::kContractChanges) {
+        o.choose("cmbSp1", contracts::kIncrease);
+        o.choose("cmbSp2", QStringLiteral("平方米"));
+    }
+    for (qsizetype i = 0; i + 1 < typed.size(); i += 2) {
+        const QByteArray box = typed[i].toUtf8();
+        if (auto* lines = o.window->findChild<QPlainTextEdit*>(typed[i])) {
+            typeCommitted(lines, typed[i + 1]);
+        } else {
+            driving::typeText(*o.window, box.constData(), typed[i + 1]);
+        }
+    }
+    QCOMPARE(o.child<QLineEdit>(amountBox.toUtf8().constData())->text(), QStringLiteral("300"));
+    o.proxy->cutNextCommitAnswerAndGoDown();
+    o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(QStringLiteral("1")));
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+
+    auto* amount = o.child<QLineEdit>(amountBox.toUtf8().constData());
+    amount->setFocus(Qt::TabFocusReason);
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("350"));
+    o.proxy->comeUp();
+    o.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(QStringLiteral("1")), true);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.child<QLineEdit>("TxtSp1")->text(), QStringLiteral("1"));
+    QCOMPARE(amount->text(), QStringLiteral("350"));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(table);
+    QCOMPARE(o.t.db().scalar(count).toInt(), 1);
+
+    o.prompter.expectInform(AdjustmentWindow::kSaved);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t.db().scalar(count).toInt(), 1);
+    QCOMPARE(o.t.db().scalar(QStringLiteral("SELECT 金额 FROM %1").arg(table)).toDouble(), 350.0);
+
+    // Shown again and deleted, the delete's answer lost.
+    o.press("查找");
+    driving::click(*o.window, "Button1");
+    auto* list = o.child<QTableWidget>("MSF");
+    QCOMPARE(list->rowCount(), 1);
+    const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    o.proxy->cutNextCommitAnswerAndGoDown();
+    const QString& askDelete = name == names::window::kContractChanges ? contracts::changeWindowConfig().askDelete
+                                                                       : contracts::rewardWindowConfig().askDelete;
+    o.prompter.expectAsk(askDelete, true);
+    o.prompter.expectInform(common::kWriteOutcomeUnknown);
+    o.press("删除");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    o.proxy->comeUp();
+    o.prompter.expectInform(common::kEarlierWriteDone.arg(kContract));
+    o.press("删除");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t.db().scalar(count).toInt(), 0);
+    QVERIFY(!o.offered("删除") && !o.offered("保存"));
 }
 
 QUARROW_TEST(AdjustmentWindowTest)

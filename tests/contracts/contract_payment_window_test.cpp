@@ -5,6 +5,7 @@
 #include "contracts/contracts_windows.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/pick_list_dialog.h"
+#include "pg_proxy.h"
 #include "report_output.h"
 #include "review/reopen_handlers.h"
 #include "scripted_prompter.h"
@@ -55,10 +56,18 @@ void chooseWithTheMouse(QComboBox* combo, const QString& entry)
     QTRY_VERIFY(!view->isVisible());
 }
 
+// How the register's workstation reaches the database: straight, or
+// through the proxy that loses a COMMIT's answer when told (on PostgreSQL).
+enum class DeskLink { Direct, ThroughProxy };
+
 // The register as its menu row opens it: by its name.
 struct PaymentDesk {
-    explicit PaymentDesk(int level)
+    explicit PaymentDesk(int level, DeskLink link = DeskLink::Direct)
+        : proxy(link == DeskLink::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
+        , through(proxy ? std::make_unique<platform::Db>(proxy->target(t.target())) : nullptr)
     {
+        if (through && !through->open())
+            qFatal("no connection through the proxy: %s", qPrintable(through->lastError()));
         preparePaymentSites(t.db());
         addPaidContract(t.db());
         setPaymentLevel(t.db(), level);
@@ -139,10 +148,12 @@ struct PaymentDesk {
     }
 
     TestDb t;
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<platform::Db> through;
     common::Session session = contract_fixtures::user();
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
+    app::WindowContext context{session, through ? *through : t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window;
 };
 
@@ -224,6 +235,57 @@ private Q_SLOTS:
         p.press("删除");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 合同付款表")).toInt(), 0);
+        QCOMPARE(ledgerOf(p.t.db()).size(), size_t(0));
+    }
+
+    // The answer to a save is lost and the server goes away; the clerk
+    // corrects the amount meanwhile. Back, 保存 finds the payment stored:
+    // the window shows it, asks, and puts the correction back over it; the
+    // next 保存 changes that payment. One payment, one ledger row, of the
+    // corrected amount. Deleted with its answer lost, the next 删除 finds
+    // it gone, the clerk's own delete.
+    void correctionWhileAwayIsAChangeOfTheStoredPayment()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (ContractReceiptPaymentWindowTest_pg)");
+        PaymentDesk p(0, DeskLink::ThroughProxy);
+        p.open();
+        QCOMPARE(p.startPayment(contracts::kAdvance), QStringLiteral("75000"));
+        p.typeAmount(QStringLiteral("800"));
+        p.proxy->cutNextCommitAnswerAndGoDown();
+        p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(QStringLiteral("1")));
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+
+        p.typeAmount(QStringLiteral("900"));
+        p.proxy->comeUp();
+        p.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(QStringLiteral("1")), true);
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.text(QStringLiteral("CmbFK1")), kPaid);
+        QCOMPARE(p.text(QStringLiteral("TxtFK1")), QStringLiteral("1"));
+        QCOMPARE(p.text(QStringLiteral("TxtFK2")), QStringLiteral("900"));
+        const QString payments = QStringLiteral("SELECT COUNT(*) FROM 合同付款表");
+        QCOMPARE(p.t->scalar(payments).toInt(), 1);
+
+        p.prompter.expectAsk(PaymentRegister::kPrintOffer, false);
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.t->scalar(payments).toInt(), 1);
+        QCOMPARE(paymentColumn(p.t.db(), "金额").toDouble(), 900.0);
+        QCOMPARE(ledgerOf(p.t.db()).size(), size_t(1));
+
+        p.showFirstListed();
+        p.proxy->cutNextCommitAnswerAndGoDown();
+        p.prompter.expectAsk(PaymentRegister::kAskDelete, true);
+        p.prompter.expectInform(common::kWriteOutcomeUnknown);
+        p.press("删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        p.proxy->comeUp();
+        p.prompter.expectInform(common::kEarlierWriteDone.arg(kPaid));
+        p.press("删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.t->scalar(payments).toInt(), 0);
         QCOMPARE(ledgerOf(p.t.db()).size(), size_t(0));
     }
 

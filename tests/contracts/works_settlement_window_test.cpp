@@ -7,6 +7,7 @@
 #include "contracts/works_settlement_review_store.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/pick_list_dialog.h"
+#include "pg_proxy.h"
 #include "report_output.h"
 #include "review/review_kinds.h"
 #include "review/reopen_handlers.h"
@@ -37,9 +38,17 @@ enum { ActualQuantity = 6, ActualPrice = 7, ActualAmount = 8 };
 
 // The register as its menu row opens it, over a sub-contract of one line
 // 10 × 90 with retention 50 and nothing paid.
+// How the register's workstation reaches the database: straight, or
+// through the proxy that loses a COMMIT's answer when told (on PostgreSQL).
+enum class SettlementLink { Direct, ThroughProxy };
+
 struct SettlementDesk {
-    explicit SettlementDesk(int level = 0)
+    explicit SettlementDesk(int level = 0, SettlementLink link = SettlementLink::Direct)
+        : proxy(link == SettlementLink::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
+        , through(proxy ? std::make_unique<platform::Db>(proxy->target(t.target())) : nullptr)
     {
+        if (through && !through->open())
+            qFatal("no connection through the proxy: %s", qPrintable(through->lastError()));
         contract_payment_fixtures::preparePaymentSites(t.db());
         addSettlementContract(t.db());
         setSettlementLevel(t.db(), level);
@@ -79,10 +88,12 @@ struct SettlementDesk {
     }
 
     TestDb t;
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<platform::Db> through;
     common::Session session = user();
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
+    app::WindowContext context{session, through ? *through : t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window;
 };
 
@@ -105,7 +116,42 @@ private Q_SLOTS:
     void queryTreeOpensItReadOnly();
     void reviewWindowSearchesShowsAndPasses();
     void detailListsPrintBesideTheirFigures();
+    void correctionWhileAwayIsNotTakenByTheStoredSettlement();
 };
+
+// The answer to 结算 is lost and the server goes away; the clerk corrects
+// an actual figure meanwhile. Back, 结算 finds the settlement stored and
+// shows it as stored: a stored settlement takes no change (it is deleted
+// and entered anew), so the clerk is told the correction was not kept and
+// is not offered it. One settlement, of the figures that went out.
+void WorksSettlementWindowTest::correctionWhileAwayIsNotTakenByTheStoredSettlement()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (WorksSettlementWindowTest_pg)");
+    SettlementDesk d(0, SettlementLink::ThroughProxy);
+    QVERIFY(d.window);
+    d.startWithTheContract();
+    driving::typeIntoCell(d.lines(), 0, ActualQuantity, QStringLiteral("12"));
+    QCOMPARE(d.text("TxtJS9"), QStringLiteral("1030"));
+    d.proxy->cutNextCommitAnswerAndGoDown();
+    d.prompter.expectInform(common::kSaveOutcomeUnknown.arg(kSettled));
+    driving::clickTool(*d.window, "结算");
+    QVERIFY2(d.prompter.done(), qPrintable(d.prompter.pending() + d.prompter.transcript().join(u'/')));
+
+    driving::typeIntoCell(d.lines(), 0, ActualQuantity, QStringLiteral("13"));
+    QCOMPARE(d.text("TxtJS9"), QStringLiteral("1120"));
+    d.proxy->comeUp();
+    d.prompter.expectInform(common::kEarlierSaveStored.arg(kSettled));
+    d.prompter.expectInform(common::kEarlierSaveStoredChangeNotKept.arg(kSettled));
+    driving::clickTool(*d.window, "结算");
+    QVERIFY2(d.prompter.done(), qPrintable(d.prompter.pending() + d.prompter.transcript().join(u'/')));
+    QCOMPARE(d.text("CmbJS"), kSettled);
+    QCOMPARE(d.text("TxtJS9"), QStringLiteral("1030"));
+    QCOMPARE(driving::cell(d.lines(), 0, ActualQuantity), QStringLiteral("12"));
+    QVERIFY(!driving::toolEnabled(*d.window, "结算"));
+    QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 合同结算表")).toInt(), 1);
+    QCOMPARE(settlementColumn(d.t.db(), "合同结算金额").toDouble(), 1030.0);
+}
 
 // The product follows a typed quantity or price, a typed amount stands
 // until a factor changes, a cleared price makes the line 0; 合同实际金额

@@ -63,10 +63,11 @@ inline int answerEntryDialog(QDialog& dialog)
 }
 
 // The row of a list that names one of the sweeps' partners (the fixture's
-// supplier and site, every_window.h), else its first.
+// supplier and site, and its works contract's party B, every_window.h),
+// else its first.
 inline int partnerRow(const QAbstractItemModel& model)
 {
-    static const QStringList partners = {QStringLiteral("宏达建材"), QStringLiteral("一号工地")};
+    static const QStringList partners = {QStringLiteral("宏达建材"), QStringLiteral("一号工地"), QStringLiteral("宏达劳务")};
     for (int r = 0; r < model.rowCount(); ++r)
         for (int c = 0; c < model.columnCount(); ++c)
             if (partners.contains(model.index(r, c).data().toString().trimmed()))

@@ -1227,6 +1227,11 @@ QList<Typed> entryTyping(const QString& name)
         return {{"CmbFK0", QStringLiteral("宏达建材")}, {"CmbFK1", QStringLiteral("GXHT240301001")},
                 {"CmbFK2", QStringLiteral("一号工地")}, {"CmbFK3", QStringLiteral("预付")},
                 {"TxtFK2", QStringLiteral("3000")}};
+    // A works contract's payment: its kind and contract chosen before its
+    // amount, which then proposes what may be paid.
+    if (name == names::window::kContractPayments)
+        return {{"CmbFK0", QStringLiteral("预付")}, {"CmbFK1", QStringLiteral("FBHT240305901")},
+                {"TxtFK2", QStringLiteral("3000")}};
     if (name == names::window::kSupplierSettlements)
         return {{"CmbJS0", QStringLiteral("大材")}, {"CmbJS1", QStringLiteral("宏达建材")},
                 {"CmbJS3", QStringLiteral("一号工地")}, {"CmbJS4", QStringLiteral("未付")},
@@ -1344,6 +1349,22 @@ void addRentedMaterial(platform::Db& db)
             "(9004, '租赁材料', '架料', '钢管', '6', '米', 1, 0, 0, 0)");
 }
 
+// What the contracts' documents stand on: the works contract's work item,
+// which a settlement settles (its 100,000), an item of the catalogue to
+// claim, and the purchase contract's line with an unpaid effective delivery
+// on it to settle.
+void addContractWork(platform::Db& db)
+{
+    db.exec("INSERT INTO 供销合同明细表(合同编号, 材料类别, 类别2, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额) "
+            "VALUES ('GXHT240301001', '大材', '', '钢筋', 'Φ12', '吨', 10, 2.5, 25)");
+    db.exec("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 单位, 单价, 总量, 金额, 合同编号, 工地名称, 付款标志, 状态, 级别) "
+            "VALUES ('RK240320901', ?, '宏达建材', '钢筋', 'Φ12', '吨', 2.5, 4, 10, 'GXHT240301001', '一号工地', '未付', 1, 0)",
+            {QDate(2024, 3, 20)});
+    db.exec("INSERT INTO 合同明细表(合同编号, 序号, 项目名称, 工作量, 单价, 单位, 金额) "
+            "VALUES ('FBHT240305901', 1, '主体砌筑', 1000, 100, '平方米', 100000)");
+    db.exec("INSERT INTO 项目表(编号, 项目名称, 计量单位, 成本单价) VALUES ('XM901', '误工费', '工日', 12.5)");
+}
+
 // Every page and an open loan, with the partners an entry picks (a
 // purchase contract, a worker, a sundry material, a rented material) and
 // the operation password a save asks for.
@@ -1352,6 +1373,7 @@ void everyPageAndPartners(platform::Db& db, common::Session& session)
     everyPageAndAnOpenLoan(db, session);
     every_window::addEntryPartners(db);
     addRentedMaterial(db);
+    addContractWork(db);
     // Review levels are set only with their operation password typed.
     admin::setOperationPassword(db, admin::guarded::kSetReviewLevels, entry_dialogs::kSweepPassword);
 }
@@ -1363,7 +1385,7 @@ void addTransferTarget(platform::Db& db, common::Session& session)
 {
     db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (2, '二号库')");
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
-            "(9004, '大材', '', '钢筋', 'Φ12', '吨', 2, 0, 2.5, 0)");
+            "(9005, '大材', '', '钢筋', 'Φ12', '吨', 2, 0, 2.5, 0)");
     db.exec("UPDATE 用户表 SET KfList = '1,2,' WHERE PersonID = ?", {session.personId});
     session.stores << 2;
 }
@@ -1480,6 +1502,32 @@ void chooseInListsFilledOnEntry(QPointer<QWidget>& window)
     }
 }
 
+// The lists whose choice fills the entry (a settlement's contract brings
+// its lines), chosen from their opened list as a user chooses: the list,
+// the entry to choose.
+QList<Typed> entryChoices(const QString& name)
+{
+    if (name == names::window::kContractSettlements)
+        return {{"CmbJS", QStringLiteral("FBHT240305901")}};
+    if (name == names::window::kPurchaseContractSettlements)
+        return {{"CmbFK1", QStringLiteral("GXHT240301001")}};
+    return {};
+}
+
+void chooseInOpenedLists(QPointer<QWidget>& window, const QString& name)
+{
+    for (const auto& [list, entry] : entryChoices(name)) {
+        auto* combo = window ? window->findChild<QComboBox*>(QString::fromLatin1(list)) : nullptr;
+        if (!combo)
+            continue;
+        driving::activate(*window);
+        // Entered first: a list filled on entry is read then.
+        combo->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        driving::chooseInList(*window, list, entry);
+    }
+}
+
 // A hurried entry started, its partners picked by their buttons, its first
 // line given a key and figures, the typing it lacks typed over it and a
 // line typed in fields taken into the grid.
@@ -1493,6 +1541,7 @@ bool startEntryToStore(SweptWindow& w, const QString& name)
         repickPartners(w, name);
     if (window)
         chooseInListsFilledOnEntry(window);
+    chooseInOpenedLists(window, name);
     if (window)
         entry_filling::fillEntry(window);
     fillFirstLine(window);
@@ -1532,10 +1581,6 @@ FirstSave saveHurriedEntry(SweptWindow& w, const QString& name)
 // why. A saving window neither reached nor named here fails the sweep, and
 // so does one named here that the sweep reaches.
 const std::map<QString, QString> kSavingWindowsNotReached = {
-    {QStringLiteral("供销合同结算管理"), QStringLiteral("the fixture's purchase contract has no deliveries to settle")},
-    {QStringLiteral("工程合同付款管理"), QStringLiteral("the fixture's works contract has nothing payable yet (no effective work)")},
-    {QStringLiteral("工程合同索赔管理"), QStringLiteral("a claim needs a claim item, which the fixture does not hold")},
-    {QStringLiteral("工程合同结算管理"), QStringLiteral("a settlement picks its contract in a dialog the sweep does not answer")},
 };
 
 // Windows whose corrected entry still falls short after a lost answer: each
@@ -1548,8 +1593,6 @@ struct Shortfall {
     bool notKept;    // the correction is not kept as its change
 };
 const std::map<QString, Shortfall> kCorrectionFallsShort = {
-    {QStringLiteral("工程合同变更管理"), {"its next save refuses the clerk's own stored change as changed by another user", true, true}},
-    {QStringLiteral("工程合同奖励管理"), {"its next save refuses the clerk's own stored reward as changed by another user", true, true}},
     {QStringLiteral("归还登记"), {"a booked return is no entry it can show or change: the loan leaves its list, and what was typed since goes with it", true, true}},
     {QStringLiteral("借用登记"), {"the hurried loan lends all the store holds: one more is refused on its way back (出库数量不能大于库存!)", false, true}},
 };

@@ -1,6 +1,7 @@
 #include "purchasing/purchase_contract_settlement_window.h"
 
 #include "dialogs/pick_list_dialog.h"
+#include "pg_proxy.h"
 #include "report_output.h"
 #include "review/review_centre_window.h"
 #include "review/review_window.h"
@@ -93,10 +94,18 @@ purchasing::PurchaseContractSettlement settledAsShown()
     return s;
 }
 
+// How the window's workstation reaches the database: straight, or through
+// the proxy that loses a COMMIT's answer when told (on PostgreSQL).
+enum class OpenedLink { Direct, ThroughProxy };
+
 // The window as the menu row 供销(采购)合同结算管理 opens it: by its name.
 struct Opened {
-    Opened()
+    explicit Opened(OpenedLink link = OpenedLink::Direct)
+        : proxy(link == OpenedLink::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
+        , through(proxy ? std::make_unique<Db>(proxy->target(t.target())) : nullptr)
     {
+        if (through && !through->open())
+            qFatal("no connection through the proxy: %s", qPrintable(through->lastError()));
         setUp(t.db());
         suppliers::registerSupplierWindows(registry);
         purchasing::registerPurchasingWindows(registry);
@@ -128,10 +137,12 @@ struct Opened {
     }
 
     TestDb t;
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<Db> through;
     common::Session session = fx::user();
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
+    app::WindowContext context{session, through ? *through : t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window;
 };
 
@@ -209,6 +220,35 @@ private Q_SLOTS:
         QCOMPARE(o.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
         QCOMPARE(o.t->scalar(QStringLiteral("SELECT 结算标志 FROM 供销合同表")).toInt(), 0);
         QCOMPARE(o.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 付款标志 = '未付'")).toInt(), 1);
+    }
+
+    // A delete whose answer was lost while the server went away: back, the
+    // next 删除 finds it done, the clerk's own, and asks nothing more; the
+    // contract is open again.
+    void deleteWhoseAnswerWasLostIsFoundDone()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (PurchaseContractSettlementWindowTest_pg)");
+        Opened o(OpenedLink::ThroughProxy);
+        QVERIFY(purchasing::PurchaseContractSettlementStore(o.t.db(), o.session).settle(settledAsShown()).saved());
+        const QString number = o.t->scalar(QStringLiteral("SELECT 编号 FROM 供应商结算表")).toString();
+        o.prompter.expectDialog(names::window::kSettlementQuery, pickFirstSettlement);
+        o.press("查找");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(o.text("TxtFK0"), number);
+
+        o.proxy->cutNextCommitAnswerAndGoDown();
+        o.prompter.expectAsk(W::kConfirmDelete, true).expectAsk(W::kConfirmDeleteAgain, true);
+        o.prompter.expectInform(common::kWriteOutcomeUnknown);
+        o.press("删除");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+        o.proxy->comeUp();
+        o.prompter.expectInform(common::kEarlierWriteDone.arg(number));
+        o.press("删除");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+        QCOMPARE(o.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+        QCOMPARE(o.t->scalar(QStringLiteral("SELECT 结算标志 FROM 供销合同表")).toInt(), 0);
+        QCOMPARE(o.text("TxtFK0"), QString());
     }
 
     // 打印 prints the shown settlement only: nothing after 重置 or with
