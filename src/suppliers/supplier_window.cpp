@@ -118,13 +118,9 @@ void SupplierWindow::applyProfile(const app::WindowProfile& profile)
 {
     if (!profile.caption.isEmpty())
         setWindowTitle(profile.caption);
-    // Opened with no page handed over: every page, as laid out, the money
-    // pages among them.
-    if (profile.selectedPage < 0) {
-        tabs_->setTabVisible(PaymentPage, true);
-        tabs_->setTabVisible(SettlementPage, true);
+    // Opened from a pick list: every page, as laid out.
+    if (profile.selectedPage < 0)
         return;
-    }
     for (int page = 0; page < tabs_->count(); ++page)
         tabs_->setTabEnabled(page, profile.visiblePages.contains(page) && page <= PricePage);
     if (tabs_->isTabEnabled(profile.selectedPage))
@@ -169,7 +165,7 @@ void SupplierWindow::buildFrame()
     tabs_->addTab(buildPricePage(), QStringLiteral("供应商原材料价格设置"));
     tabs_->addTab(buildPaymentPage(), QStringLiteral("_"));
     tabs_->addTab(buildSettlementPage(), QStringLiteral("_"));
-    // The money pages have a tab only where every page is offered (applyProfile).
+    // The money pages work behind the others and have no tab of their own.
     tabs_->setTabVisible(PaymentPage, false);
     tabs_->setTabVisible(SettlementPage, false);
 
