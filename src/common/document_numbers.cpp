@@ -210,16 +210,19 @@ std::optional<QStringList> drawnNumbers(Db& db, const NumberSeries& series, cons
     const QString key = dayKey(series, day);
     const SqlFragment with = numbersWith(db, series, key);
     const SqlFragment stored = storedSerialSql(series, key);
+    // Only a master number can be unreadable: a dated draw does not ask for
+    // the highest number found, which SQLite would look for a second time.
+    const bool master = series.kind == NumberKind::Master;
     const QString sql =
         with.sql
         + QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) SELECT ?, ?, ?, %1 + CAST(? AS INTEGER) FROM found "
                          "WHERE 1 = 1 ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = CASE WHEN 编号计数表.序号 "
                          "+ CAST(? AS INTEGER) < excluded.序号 THEN excluded.序号 ELSE 编号计数表.序号 + CAST(? AS INTEGER) END "
-                         "RETURNING 序号, (SELECT highest FROM found)")
-              .arg(stored.sql);
+                         "RETURNING 序号%2")
+              .arg(stored.sql, master ? QStringLiteral(", (SELECT highest FROM found)") : QString());
     const platform::Rows drawn = db.query(
         sql, with.params + QVariantList{series.table, series.column, key} + stored.params + QVariantList{count, count, count});
-    if (unreadable(series, drawn.at(0, 1)))
+    if (master && unreadable(series, drawn.at(0, 1)))
         throw DbError(QStringLiteral("%1 的编号无法按前缀 %2 续编，无法保存").arg(series.table, series.prefix));
     const int last = drawn.at(0, 0).toInt();
     if (last > kLastSerial)

@@ -100,11 +100,20 @@ namespace {
 // would take far more: 32766 and 65535).
 constexpr int kValuesPerStatement = 4000;
 
-QString insertStatement(const QString& table, const QStringList& columns, int rowCount, const QStringList& returning)
+// Inside a transaction a failed statement dooms the whole of it (see
+// SqlDialect::insertOfManyRows); outside one, a statement that fails must
+// undo its own rows.
+QString insertHead(const Db& db)
+{
+    return db.inTransaction() ? db.dialect().insertOfManyRows() : QStringLiteral("INSERT INTO");
+}
+
+QString insertStatement(const QString& head, const QString& table, const QStringList& columns, int rowCount,
+                        const QStringList& returning)
 {
     const QString row = u'(' + platform::placeholders(columns.size()) + u')';
-    QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES %3")
-                      .arg(Db::checkedIdentifier(table), columns.join(QStringLiteral(", ")),
+    QString sql = QStringLiteral("%1 %2(%3) VALUES %4")
+                      .arg(head, Db::checkedIdentifier(table), columns.join(QStringLiteral(", ")),
                            QStringList(rowCount, row).join(u','));
     if (returning.isEmpty())
         return sql;
@@ -130,7 +139,7 @@ Rows insertRows(Db& db, const QString& table, const QStringList& columns, const 
             Q_ASSERT(rows[i].size() == columns.size());
             values += rows[i];
         }
-        const QString sql = insertStatement(table, columns, int(last - first), returning);
+        const QString sql = insertStatement(insertHead(db), table, columns, int(last - first), returning);
         if (returning.isEmpty()) {
             db.exec(sql, values);
             continue;

@@ -40,6 +40,41 @@ private Q_SLOTS:
         }
     }
 
+    // A row refused halfway through a statement of many rows: no row of it
+    // stays, whether the statement ran alone or inside a transaction (which
+    // may then only roll back).
+    void refusedRowLeavesNoRow_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("alone") << false;
+        QTest::newRow("in a transaction") << true;
+    }
+
+    void refusedRowLeavesNoRow()
+    {
+        QFETCH(bool, inTransaction);
+        TestDb t;
+        std::vector<QVariantList> rows;
+        for (int i = 0; i < 50; ++i)
+            rows.push_back({i == 30 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("DR240315001")),
+                            QStringLiteral("材料%1").arg(i)});
+        const QStringList columns{QStringLiteral("编号"), QStringLiteral("品名")};
+        const auto insert = [&] { common::insertRows(t.db(), QStringLiteral("材料入库表"), columns, rows); };
+        if (inTransaction) {
+            QVERIFY_THROWS_EXCEPTION(platform::DbError, {
+                platform::Transaction transaction(t.db());
+                try {
+                    insert();
+                } catch (const platform::DbError&) {
+                }
+                transaction.commit();
+            });
+        } else {
+            QVERIFY_THROWS_EXCEPTION(platform::DbError, insert());
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表")).toInt(), 0);
+    }
+
     void noRowsWritesNothing()
     {
         TestDb t;

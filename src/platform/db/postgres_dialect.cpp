@@ -233,6 +233,12 @@ bool PostgresDialect::writesInWith() const
     return true;
 }
 
+// A failed statement aborts the transaction whole; there is nothing to choose.
+QString PostgresDialect::insertOfManyRows() const
+{
+    return QStringLiteral("INSERT INTO");
+}
+
 QString PostgresDialect::jsonRowsSelect(const QStringList& types) const
 {
     QStringList values;

@@ -27,6 +27,7 @@ public:
     bool sortsInProcessMemory() const override;
     bool sortsNullsFirst() const override;
     bool writesInWith() const override;
+    QString insertOfManyRows() const override;
     QString jsonRowsSelect(const QStringList& types) const override;
     QString forUpdateClause() const override;
     QString namedLockQuery() const override;

@@ -109,6 +109,15 @@ public:
     // round trip; SQLite's WITH holds selects only.
     virtual bool writesInWith() const = 0;
 
+    // How an INSERT of many rows inside a transaction begins, up to the
+    // table's name. SQLite copies every page a statement of many rows
+    // changes into a statement journal, a temporary file past 64 KiB, to
+    // undo that statement alone when it fails; here a failed statement
+    // breaks its whole transaction, which can then only roll back, so the
+    // copies serve nobody: FAIL stops at the failing row without undoing
+    // the rows before it, and needs no journal.
+    virtual QString insertOfManyRows() const = 0;
+
     // A SELECT of the rows that one bound JSON text holds (an array of
     // arrays, one value per column, of these SQL types, in row order), for
     // writing many rows with one statement: PostgreSQL's parser takes a

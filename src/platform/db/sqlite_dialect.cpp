@@ -94,6 +94,11 @@ bool SqliteDialect::writesInWith() const
     return false;
 }
 
+QString SqliteDialect::insertOfManyRows() const
+{
+    return QStringLiteral("INSERT OR FAIL INTO");
+}
+
 // No casts: SQLite's CAST to a date or number type keeps the leading digits
 // of a text ('2026-01-05' becomes 2026), where the column's own affinity
 // keeps a text that is no number as it stands, exactly as a bound text.
