@@ -104,6 +104,39 @@ AttendanceLine storedAttendanceLine(const platform::Rows& rows, int r)
             textOf(rows.at(r, 6)).trimmed()};
 }
 
+// The grids' order: departments, then names, by pinyin (ties by code
+// point, as the pinyin collation orders them), then namesakes by number,
+// the line of rows that kept none first. Each text's key is made once.
+void sortInGridOrder(std::vector<AttendanceTableRow>& rows)
+{
+    const QCollator collator = platform::pinyinCollator();
+    struct Keyed {
+        QCollatorSortKey department, person;
+        AttendanceTableRow* row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (AttendanceTableRow& row : rows)
+        keyed.push_back({collator.sortKey(row.department), collator.sortKey(row.person), &row});
+    const auto order = [](const Keyed& a, const Keyed& b) {
+        if (const int c = a.department.compare(b.department); c != 0)
+            return c < 0;
+        if (a.row->department != b.row->department)
+            return a.row->department < b.row->department;
+        if (const int c = a.person.compare(b.person); c != 0)
+            return c < 0;
+        if (a.row->person != b.row->person)
+            return a.row->person < b.row->person;
+        return a.row->employee < b.row->employee;
+    };
+    std::sort(keyed.begin(), keyed.end(), order);
+    std::vector<AttendanceTableRow> sorted;
+    sorted.reserve(rows.size());
+    for (const Keyed& k : keyed)
+        sorted.push_back(std::move(*k.row));
+    rows = std::move(sorted);
+}
+
 } // namespace
 
 std::optional<QDate> AttendanceStore::sheetDate(const QString& text)
@@ -654,29 +687,29 @@ AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const Q
         sql += QStringLiteral(" AND COALESCE(e.工种, a.部门) = ?");
         params << department.trimmed();
     }
-    sql += QStringLiteral(" GROUP BY %1 ORDER BY 1, 2, 3, 4").arg(shown);
+    // No ORDER BY: the lines are put in the grids' order below, and a
+    // server sorting every person-day by its collation first would double
+    // the read.
+    sql += QStringLiteral(" GROUP BY %1").arg(shown);
     const platform::Rows rows = db_.query(sql, params);
     const int slots = month == 0 ? 12 : 31;
     AttendanceTableAnswer answer;
+    QHash<QString, size_t> lineOf;
     for (int r = 0; r < rows.size(); ++r) {
         const QString dept = textOf(rows.at(r, 0)).trimmed();
         const QString person = textOf(rows.at(r, 1)).trimmed();
         const QString employee = textOf(rows.at(r, 2)).trimmed();
-        const bool next = answer.rows.empty() || answer.rows.back().department != dept
-                          || answer.rows.back().person != person || answer.rows.back().employee != employee;
-        if (next)
+        const QString key = dept + QLatin1Char('\n') + person + QLatin1Char('\n') + employee;
+        auto line = lineOf.constFind(key);
+        if (line == lineOf.constEnd()) {
+            line = lineOf.insert(key, answer.rows.size());
             answer.rows.push_back({dept, person, employee, std::vector<std::optional<double>>(size_t(slots)), 0});
+        }
         const int at = rows.at(r, 3).toInt();
         if (at >= 1 && at <= slots)
-            answer.rows.back().cells[size_t(at - 1)] = common::roundSignificant15(rows.at(r, 4).toDouble());
+            answer.rows[line.value()].cells[size_t(at - 1)] = common::roundSignificant15(rows.at(r, 4).toDouble());
     }
-    // In the grids' order: departments and names by pinyin.
-    const QCollator collator = platform::pinyinCollator();
-    std::stable_sort(answer.rows.begin(), answer.rows.end(), [&](const AttendanceTableRow& a, const AttendanceTableRow& b) {
-        if (a.department != b.department)
-            return collator.compare(a.department, b.department) < 0;
-        return collator.compare(a.person, b.person) < 0;
-    });
+    sortInGridOrder(answer.rows);
     for (AttendanceTableRow& row : answer.rows) {
         double total = 0;
         for (const std::optional<double>& cell : row.cells)
