@@ -56,15 +56,20 @@ common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePe
 EmployeeDaysJoin employeeDaysJoin(const QString& site, const AttendancePeriod& period, const QString& employee)
 {
     const QString alias = platform::Db::checkedIdentifier(employee);
-    common::SqlFragment numbered = groupedSelect(QStringLiteral("员工编号"), site, period, {}, {});
-    numbered.sql.replace(QStringLiteral(" WHERE 工地名称 = ?"), QStringLiteral(" WHERE 员工编号 IS NOT NULL AND 工地名称 = ?"));
-    common::SqlFragment named = groupedSelect(QStringLiteral("部门, 姓名"), site, period, {}, {});
-    named.sql.replace(QStringLiteral(" WHERE 工地名称 = ?"), QStringLiteral(" WHERE 员工编号 IS NULL AND 工地名称 = ?"));
+    // The period's rows are read and grouped once, by number and names
+    // together; the rows that kept a number are then summed per number,
+    // whatever names they were stored under, and those that kept none are
+    // found by department and name in the same grouped rows.
+    const common::SqlFragment grouped = groupedSelect(QStringLiteral("员工编号, 部门, 姓名"), site, period, {}, {});
     EmployeeDaysJoin join;
-    join.from.sql = QStringLiteral(" LEFT JOIN (%1) days_by_number ON days_by_number.员工编号 = %3.编号"
-                                   " LEFT JOIN (%2) days_by_name ON days_by_name.部门 = %3.工种 AND days_by_name.姓名 = %3.姓名")
-                        .arg(numbered.sql, named.sql, alias);
-    join.from.params = numbered.params + named.params;
+    join.with.sql = QStringLiteral("WITH attendance_days (员工编号, 部门, 姓名, 天数) AS (%1) ").arg(grouped.sql);
+    join.with.params = grouped.params;
+    join.from.sql = QStringLiteral(" LEFT JOIN (SELECT 员工编号, SUM(天数) AS 天数 FROM attendance_days "
+                                   "WHERE 员工编号 IS NOT NULL GROUP BY 员工编号) days_by_number"
+                                   " ON days_by_number.员工编号 = %1.编号"
+                                   " LEFT JOIN attendance_days days_by_name ON days_by_name.员工编号 IS NULL"
+                                   " AND days_by_name.部门 = %1.工种 AND days_by_name.姓名 = %1.姓名")
+                        .arg(alias);
     join.days = QStringLiteral("COALESCE(days_by_number.天数, 0) + COALESCE(days_by_name.天数, 0)");
     return join;
 }

@@ -104,6 +104,98 @@ AttendanceLine storedAttendanceLine(const platform::Rows& rows, int r)
             textOf(rows.at(r, 6)).trimmed()};
 }
 
+// The register's 工种 and 姓名 of the employees whose numbers rows of the
+// site kept in the year (month 0) or month: the names their lines are shown
+// under, whatever names the rows were stored with. NULL where the register
+// has none.
+struct RegisterNames {
+    QVariant department, person;
+};
+
+QHash<QString, RegisterNames> registerNames(platform::Db& db, const QString& site, int year, int month)
+{
+    const QDate first(year, month == 0 ? 1 : month, 1);
+    const QDate last = month == 0 ? QDate(year, 12, 31) : first.addMonths(1).addDays(-1);
+    QString sql = QStringLiteral("SELECT e.编号, e.工种, e.姓名 FROM 员工表 e WHERE EXISTS (SELECT 1 FROM 员工考勤表 a "
+                                 "WHERE a.员工编号 = e.编号 AND a.工地名称 = ? AND a.年 = ?");
+    QVariantList params{site, year};
+    if (month != 0) {
+        sql += QStringLiteral(" AND a.月 = ?");
+        params << month;
+    }
+    // The dates narrow the read by the number's index; 年 and 月 decide.
+    common::addDateRange(sql, params, first, last);
+    const platform::Rows rows = db.query(sql + QLatin1Char(')'), params);
+    QHash<QString, RegisterNames> names;
+    for (int r = 0; r < rows.size(); ++r)
+        names.insert(textOf(rows.at(r, 0)), {rows.at(r, 1), rows.at(r, 2)});
+    return names;
+}
+
+// The line a grouped row is shown on: rows that kept a number are his
+// whatever name they were stored under, named as the register names him
+// now; the rest by their own names.
+AttendanceTableRow shownLine(const platform::Rows& rows, int r, const QHash<QString, RegisterNames>& registered)
+{
+    QVariant department = rows.at(r, 0);
+    QVariant person = rows.at(r, 1);
+    const auto found = rows.at(r, 2).isNull() ? registered.constEnd() : registered.constFind(textOf(rows.at(r, 2)));
+    if (found != registered.constEnd()) {
+        if (!found->department.isNull())
+            department = found->department;
+        if (!found->person.isNull())
+            person = found->person;
+    }
+    return {textOf(department).trimmed(), textOf(person).trimmed(), textOf(rows.at(r, 2)).trimmed()};
+}
+
+// Where `shown` goes among the lines: the line of its person, or a new one.
+size_t tableLine(std::vector<AttendanceTableRow>& lines, QHash<QString, size_t>& lineOf, AttendanceTableRow shown,
+                 int slots)
+{
+    const QString key = shown.department + QLatin1Char('\n') + shown.person + QLatin1Char('\n') + shown.employee;
+    const auto found = lineOf.constFind(key);
+    if (found != lineOf.constEnd())
+        return found.value();
+    shown.cells.resize(size_t(slots));
+    lines.push_back(std::move(shown));
+    lineOf.insert(key, lines.size() - 1);
+    return lines.size() - 1;
+}
+
+// The grids' order: departments, then names, by pinyin (ties by code
+// point, as the pinyin collation orders them), then namesakes by number,
+// the line of rows that kept none first. Each text's key is made once.
+void sortInGridOrder(std::vector<AttendanceTableRow>& rows)
+{
+    const QCollator collator = platform::pinyinCollator();
+    struct Keyed {
+        QCollatorSortKey department, person;
+        AttendanceTableRow* row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (AttendanceTableRow& row : rows)
+        keyed.push_back({collator.sortKey(row.department), collator.sortKey(row.person), &row});
+    const auto order = [](const Keyed& a, const Keyed& b) {
+        if (const int c = a.department.compare(b.department); c != 0)
+            return c < 0;
+        if (a.row->department != b.row->department)
+            return a.row->department < b.row->department;
+        if (const int c = a.person.compare(b.person); c != 0)
+            return c < 0;
+        if (a.row->person != b.row->person)
+            return a.row->person < b.row->person;
+        return a.row->employee < b.row->employee;
+    };
+    std::sort(keyed.begin(), keyed.end(), order);
+    std::vector<AttendanceTableRow> sorted;
+    sorted.reserve(rows.size());
+    for (const Keyed& k : keyed)
+        sorted.push_back(std::move(*k.row));
+    rows = std::move(sorted);
+}
+
 } // namespace
 
 std::optional<QDate> AttendanceStore::sheetDate(const QString& text)
@@ -639,44 +731,45 @@ AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const Q
     if (year <= 0)
         return {Refusal(kEmptyYear, AF::kYear), {}};
     const QString slot = month == 0 ? QStringLiteral("月") : QStringLiteral("日");
-    // One line a person: rows that kept his number are his whatever name
-    // they were stored under, shown as the register names him now.
-    const QString shown = QStringLiteral("COALESCE(e.工种, a.部门), COALESCE(e.姓名, a.姓名), a.员工编号, a.") + slot;
-    QString sql = QStringLiteral("SELECT %1, SUM(COALESCE(a.出勤, 0) + COALESCE(a.加班, 0)) FROM 员工考勤表 a "
-                                 "LEFT JOIN 员工表 e ON e.编号 = a.员工编号 WHERE a.工地名称 = ? AND a.年 = ?")
-                      .arg(shown);
+    // The period's rows grouped as stored, with no join: the names they are
+    // shown under come from the register in a second read, merged here.
+    QString sql = QStringLiteral("SELECT 部门, 姓名, 员工编号, %1, SUM(COALESCE(出勤, 0) + COALESCE(加班, 0)) "
+                                 "FROM 员工考勤表 WHERE 工地名称 = ? AND 年 = ?")
+                      .arg(slot);
     QVariantList params{site.trimmed(), year};
     if (month != 0) {
-        sql += QStringLiteral(" AND a.月 = ?");
+        sql += QStringLiteral(" AND 月 = ?");
         params << month;
     }
+    // A numbered row stored under another department may be in it now.
     if (!department.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND COALESCE(e.工种, a.部门) = ?");
+        sql += QStringLiteral(" AND (部门 = ? OR 员工编号 IS NOT NULL)");
         params << department.trimmed();
     }
-    sql += QStringLiteral(" GROUP BY %1 ORDER BY 1, 2, 3, 4").arg(shown);
+    // No ORDER BY: the lines are put in the grids' order below, and a
+    // server sorting every person-day by its collation first would double
+    // the read.
+    sql += QStringLiteral(" GROUP BY 部门, 姓名, 员工编号, %1").arg(slot);
     const platform::Rows rows = db_.query(sql, params);
+    const QHash<QString, RegisterNames> registered = registerNames(db_, site.trimmed(), year, month);
     const int slots = month == 0 ? 12 : 31;
     AttendanceTableAnswer answer;
+    QHash<QString, size_t> lineOf;
+    size_t line = 0;
     for (int r = 0; r < rows.size(); ++r) {
-        const QString dept = textOf(rows.at(r, 0)).trimmed();
-        const QString person = textOf(rows.at(r, 1)).trimmed();
-        const QString employee = textOf(rows.at(r, 2)).trimmed();
-        const bool next = answer.rows.empty() || answer.rows.back().department != dept
-                          || answer.rows.back().person != person || answer.rows.back().employee != employee;
-        if (next)
-            answer.rows.push_back({dept, person, employee, std::vector<std::optional<double>>(size_t(slots)), 0});
+        // Where the grouping sorts (SQLite), a person's days come one after
+        // the other; otherwise his line is found by its key.
+        const bool sameLine = r > 0 && rows.at(r, 2) == rows.at(r - 1, 2) && rows.at(r, 1) == rows.at(r - 1, 1)
+                              && rows.at(r, 0) == rows.at(r - 1, 0);
+        if (!sameLine)
+            line = tableLine(answer.rows, lineOf, shownLine(rows, r, registered), slots);
         const int at = rows.at(r, 3).toInt();
         if (at >= 1 && at <= slots)
-            answer.rows.back().cells[size_t(at - 1)] = common::roundSignificant15(rows.at(r, 4).toDouble());
+            answer.rows[line].cells[size_t(at - 1)] = common::roundSignificant15(rows.at(r, 4).toDouble());
     }
-    // In the grids' order: departments and names by pinyin.
-    const QCollator collator = platform::pinyinCollator();
-    std::stable_sort(answer.rows.begin(), answer.rows.end(), [&](const AttendanceTableRow& a, const AttendanceTableRow& b) {
-        if (a.department != b.department)
-            return collator.compare(a.department, b.department) < 0;
-        return collator.compare(a.person, b.person) < 0;
-    });
+    if (!department.trimmed().isEmpty())
+        std::erase_if(answer.rows, [&](const AttendanceTableRow& row) { return row.department != department.trimmed(); });
+    sortInGridOrder(answer.rows);
     for (AttendanceTableRow& row : answer.rows) {
         double total = 0;
         for (const std::optional<double>& cell : row.cells)

@@ -182,7 +182,8 @@ public:
     static constexpr int kImportConfirmation = 1;
 
     // The month table of a site (of one department when given): one
-    // grouped read; the site must be one of the user's.
+    // grouped read of the attendance and one of the register's names of the
+    // numbers it kept; the site must be one of the user's.
     AttendanceTableAnswer monthTable(const QString& site, const QString& department, int year, int month);
     AttendanceTableAnswer yearTable(const QString& site, const QString& department, int year);
 

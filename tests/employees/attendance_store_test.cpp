@@ -119,6 +119,7 @@ private Q_SLOTS:
     void deletion();
     void monthTable();
     void yearTable();
+    void tablesKeepNamesakesApartByNumber();
     void tableRefusals();
     void importAllOrNothing_data();
     void importAllOrNothing();
@@ -498,6 +499,42 @@ void AttendanceStoreTest::yearTable()
     QCOMPARE(tableText(store.yearTable(fx::kSite, {}, 2023)),
              (QStringList{QStringLiteral("木工 张三: 2.5 - 0 - - - - - - - - - | 2.5"),
                           QStringLiteral("瓦工 张三: - 1 - - - - - - - - - - | 1")}));
+}
+
+// Two carpenters 李四 by their numbers and an older row of that name that
+// kept none are three lines, in one order on both backends: the line
+// without a number first, then by number; a man's rows stored under an
+// older name are his one line, named as the register names him now.
+void AttendanceStoreTest::tablesKeepNamesakesApartByNumber()
+{
+    TestDb t;
+    Db& db = t.db();
+    fx::addEmployee(db, "YG002", "李四", fx::kSite);
+    fx::addEmployee(db, "YG001", "李四", fx::kSite);
+    fx::addEmployee(db, "YG003", "王五", fx::kSite);
+    const auto numberedDay = [&db](int day, const QString& person, const QString& number, double present,
+                                   const QString& department = kCarpenter) {
+        db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班, 员工编号) "
+                               "VALUES (?, 2023, 2, ?, ?, ?, ?, ?, 0, 0, 0, ?)"),
+                {QDate(2023, 2, day), day, fx::kSite, department, person, present, number});
+    };
+    numberedDay(1, "李四", "YG002", 1);
+    numberedDay(2, "李四", "YG001", 0.5);
+    numberedDay(3, "王老五", "YG003", 1, kMason);   // before his rename and move to the carpenters
+    numberedDay(4, "王五", "YG003", 1);
+    addDay(db, QDate(2023, 2, 5), "李四", 1, 0.5);
+    const common::Session session = fx::user();
+    AttendanceStore store(db, session);
+    const auto month = store.monthTable(fx::kSite, {}, 2023, 2);
+    QStringList lines;
+    for (const employees::AttendanceTableRow& row : month.rows)
+        lines << row.person + QLatin1Char('/') + row.employee + QLatin1Char('/') + QString::number(row.total);
+    QCOMPARE(lines, (QStringList{"李四//1.5", "李四/YG001/0.5", "李四/YG002/1", "王五/YG003/2"}));
+    QCOMPARE(store.yearTable(fx::kSite, {}, 2023).rows.size(), size_t(4));
+    QCOMPARE(store.monthTable(fx::kSite, kMason, 2023, 2).rows.size(), size_t(0));
+    const auto carpenters = store.monthTable(fx::kSite, kCarpenter, 2023, 2);
+    QCOMPARE(carpenters.rows.size(), size_t(4));
+    QCOMPARE(carpenters.rows.back().total, 2.0);
 }
 
 void AttendanceStoreTest::tableRefusals()

@@ -226,6 +226,7 @@ class WageSheetStoreTest : public QObject {
 private Q_SLOTS:
     void fillTakesDaysBalancesAndPay();
     void fillTakesEachEmployeesOwnDays();
+    void fillCountsRowsByNumberAndOlderRowsByName();
     void namesakesOweApart();
     void fillLeavesOutOnlyThosePaid();
     void fillOfOneEmployee();
@@ -316,6 +317,37 @@ void WageSheetStoreTest::fillTakesEachEmployeesOwnDays()
     QCOMPARE(fill.lines[0].days, QStringLiteral("2"));
     QCOMPARE(fill.lines[1].department, kMason);
     QCOMPARE(fill.lines[1].days, QStringLiteral("4.5"));
+}
+
+// His month is the rows that kept his number, under whatever name they
+// were stored, with the older rows under his names that kept none; his
+// namesake's numbered rows and his own of another month or site are not.
+void WageSheetStoreTest::fillCountsRowsByNumberAndOlderRowsByName()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", employees::kDailyWage, 100);
+    addPaidEmployee(t.db(), "YG002", "李四", employees::kDailyWage, 100);
+    const auto numberedDay = [&t](const QString& site, const QString& name, const QString& number, const QDate& day,
+                                  double present, double overtime) {
+        t->exec(QStringLiteral("INSERT INTO 员工考勤表(工地名称, 部门, 姓名, 日期, 年, 月, 日, 出勤, 加班, 员工编号) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {site, fx::kTrade, name, day, day.year(), day.month(), day.day(), present, overtime, number});
+    };
+    numberedDay(fx::kSite, "张老三", "YG001", QDate(2024, 3, 1), 1, 0);   // before his rename
+    numberedDay(fx::kSite, "张三", "YG001", QDate(2024, 3, 2), 1, 0.5);
+    numberedDay(fx::kSite, "张三", "YG001", QDate(2024, 4, 1), 1, 0);
+    numberedDay(fx::kOtherSite, "张三", "YG001", QDate(2024, 3, 3), 1, 0);
+    numberedDay(fx::kSite, "李四", "YG002", QDate(2024, 3, 1), 1, 0);
+    addAttendance(t.db(), "张三", "2024-03-04", 2, 0);
+    const common::Session session = fx::user();
+    const employees::SheetFill fill = WageSheetStore(t.db(), session).fill(fx::kSite, 2024, 3);
+    QVERIFY(!fill.refusal);
+    QCOMPARE(fill.lines.size(), size_t(2));
+    QCOMPARE(fill.lines[0].person, QStringLiteral("张三"));
+    QCOMPARE(fill.lines[0].days, QStringLiteral("4.5"));
+    QCOMPARE(fill.lines[1].person, QStringLiteral("李四"));
+    QCOMPARE(fill.lines[1].days, QStringLiteral("1"));
 }
 
 void WageSheetStoreTest::namesakesOweApart()
