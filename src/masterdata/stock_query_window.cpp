@@ -300,13 +300,7 @@ void StockQueryWindow::ExportStockGrid()
 
 void StockQueryWindow::PrintStockList()
 {
-    std::vector<QStringList> rows;
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid_->columnCount(); ++c)
-            cells << (grid_->item(r, c) ? grid_->item(r, c)->text() : QString());
-        rows.push_back(cells);
-    }
+    const std::vector<QStringList> rows = common::shownRows(*grid_);
     if (!common::tryDb([&] { store_.fillPrintTable(session_.userTempTable(), rows); }))
         return;
     common::PrintRequest request;

@@ -164,6 +164,11 @@ BorrowReturnWindow::BorrowReturnWindow(platform::Db& db, platform::Prompter& pro
     common::installEnterWalk(this);
     // Found booked after all: the loan goes from the list as after a return.
     unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showReturned(number); });
+    // A booked return is no entry this window shows again: what was typed
+    // after its save went out is told not kept, never dropped unsaid.
+    common::UnsettledWrite::TypedEntry typed = common::typedEntryOf(*this);
+    typed.takesChange = [] { return false; };
+    unsettled_->keepsTyping(std::move(typed));
     reload();
 }
 
@@ -313,7 +318,8 @@ void BorrowReturnWindow::returnLoan()
     unsettled_->about(e.number.trimmed());
     const common::SaveOutcome outcome = common::runSave(
         *this, prompter_, {common::figuresFirst(*this, [&] { return BorrowReturnStore::check(e); }),
-                    [&](const common::Answers& answers) { return store_.save(e, answers, &voucher); }, QString()});
+                    [&](const common::Answers& answers) { return store_.save(e, answers, &voucher); }, QString(), {},
+                    [this] { return common::entryPrint(*this); }});
     if (!outcome.saved()) {
         for (const auto& [name, column] : kReturnRefusalFields)
             if (outcome.refusal.field == QString::fromLatin1(name))

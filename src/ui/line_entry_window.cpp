@@ -83,7 +83,7 @@ UnsettledWrite::TypedEntry LineEntryWindow::typedEntry()
 {
     UnsettledWrite::TypedEntry typed = DocumentWindow::typedEntry();
     typed.take = [this, takeFields = typed.take]() -> std::function<void()> {
-        const std::vector<QStringList> lines = gridCells();
+        const std::vector<QStringList> lines = shownRows(*grid_);
         const int fieldsLine = lineShownInFields(lines);
         const std::function<void()> fields = takeFields();
         return [this, lines, fieldsLine, fields] {
@@ -101,28 +101,16 @@ UnsettledWrite::TypedEntry LineEntryWindow::typedEntry()
             fields();
             if (entryPrint(*this) == shown)
                 return;
-            const QStringList stored = gridCells().at(size_t(fieldsLine));
+            const QStringList stored = shownRows(*grid_).at(size_t(fieldsLine));
             confirmLine();
             // Taken in, the line stays shown in the fields as stored lines
             // are, to be changed further; refused, the fields keep what
             // was typed.
-            if (gridCells().at(size_t(fieldsLine)) != stored)
+            if (shownRows(*grid_).at(size_t(fieldsLine)) != stored)
                 showLine(fieldsLine);
         };
     };
     return typed;
-}
-
-std::vector<QStringList> LineEntryWindow::gridCells() const
-{
-    std::vector<QStringList> rows;
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid_->columnCount(); ++c)
-            cells << (grid_->item(r, c) ? grid_->item(r, c)->text() : QString());
-        rows.push_back(cells);
-    }
-    return rows;
 }
 
 // The line of `lines` whose number a box of the fields shows; -1 for none.

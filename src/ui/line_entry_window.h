@@ -77,7 +77,6 @@ protected:
 
 private:
     void showLine(int row);
-    std::vector<QStringList> gridCells() const;
     int lineShownInFields(const std::vector<QStringList>& lines) const;
     void putBackLines(const std::vector<QStringList>& lines);
 };

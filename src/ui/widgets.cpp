@@ -129,6 +129,18 @@ QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers
     return table;
 }
 
+std::vector<QStringList> shownRows(const QTableWidget& grid)
+{
+    std::vector<QStringList> rows;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            cells << (grid.item(r, c) ? grid.item(r, c)->text() : QString());
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
 QDate dateFromText(const QString& text)
 {
     const QString t = text.trimmed();

@@ -62,6 +62,8 @@ void enableActions(QToolBar* bar, const QList<int>& on, const QList<int>& off);
 QTableWidget* makeGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths);
 // The same for a list of records: read-only, a click selects the whole row.
 QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths);
+// Each row's cells as the grid shows them, in grid order.
+std::vector<QStringList> shownRows(const QTableWidget& grid);
 
 // A date as typed: yyyy-MM-dd, also with single digits and / or . between.
 QDate dateFromText(const QString& text);

@@ -1593,7 +1593,6 @@ struct Shortfall {
     bool notKept;    // the correction is not kept as its change
 };
 const std::map<QString, Shortfall> kCorrectionFallsShort = {
-    {QStringLiteral("归还登记"), {"a booked return is no entry it can show or change: the loan leaves its list, and what was typed since goes with it", true, true}},
     {QStringLiteral("借用登记"), {"the hurried loan lends all the store holds: one more is refused on its way back (出库数量不能大于库存!)", false, true}},
 };
 
