@@ -65,6 +65,8 @@ private Q_SLOTS:
     void identityNumbersAreNeverReused();
     void createAsSelectTakesValuesOnlyWhereSaid();
     void connectionProbeAndClock();
+    void statementHeadIsItsFirstWord_data();
+    void statementHeadIsItsFirstWord();
 };
 
 // Each piece of SQL the dialect gives, run inside a write as the stores run it.
@@ -207,6 +209,26 @@ void DialectTest::connectionProbeAndClock()
     const std::optional<qint64> offset = d.serverClockOffsetMs(t.db());
     QVERIFY(offset.has_value());
     QVERIFY2(qAbs(*offset) < 60 * 1000, qPrintable(QString::number(*offset)));
+}
+
+// What the connection asks of every statement it sends (is it a SELECT it
+// may send again after a reconnect, a COMMIT answered at once): the first
+// word, however the statement was laid out.
+void DialectTest::statementHeadIsItsFirstWord_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("head");
+    QTest::newRow("one line") << "select 1 from t" << "SELECT";
+    QTest::newRow("laid out over lines") << "\n    SELECT\n        a, b\n    FROM t" << "SELECT";
+    QTest::newRow("a word alone") << "COMMIT" << "COMMIT";
+    QTest::newRow("nothing") << "  " << "";
+}
+
+void DialectTest::statementHeadIsItsFirstWord()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, head);
+    QCOMPARE(platform::statementHead(sql), head);
 }
 
 QUARROW_TEST(DialectTest)

@@ -38,10 +38,16 @@ public:
     {
         std::lock_guard lock(mutex_);
         const int id = ++lastId_;
-        watched_[id] = {socket, std::chrono::milliseconds(boundMs), Clock::now(), false};
+        const Clock::time_point now = Clock::now();
+        watched_[id] = {socket, std::chrono::milliseconds(boundMs), now, false};
         if (!thread_.joinable())
             thread_ = std::thread([this] { run(); });
-        changed_.notify_all();
+        // Every statement comes by here: the thread is woken only when this
+        // bound falls due before the time it already sleeps until. Woken
+        // once a statement, it cost a short page of the query panel about a
+        // tenth of its time on a workstation of two cores.
+        if (boundMs > 0 && now + std::chrono::milliseconds(boundMs) < wakeAt_)
+            changed_.notify_all();
         return id;
     }
     void remove(int id)
@@ -104,6 +110,7 @@ private:
                 else
                     next = std::min(next, due);
             }
+            wakeAt_ = next;
             if (next == Clock::time_point::max())
                 changed_.wait(lock);
             else
@@ -117,6 +124,9 @@ private:
     std::thread thread_;
     int lastId_ = 0;
     bool stopping_ = false;
+    // When the thread wakes by itself next: a bound due later is seen then.
+    // Until the thread first runs it sleeps until nothing is due at all.
+    Clock::time_point wakeAt_ = Clock::time_point::max();
 };
 
 } // namespace

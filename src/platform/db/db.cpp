@@ -793,14 +793,13 @@ bool answersAtOnce(const QString& sql)
 {
     static const QStringList heads{QStringLiteral("BEGIN"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
                                    QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
-    return heads.contains(sql.trimmed().section(u' ', 0, 0).toUpper());
+    return heads.contains(statementHead(sql));
 }
 
 // What may run again on a new connection without doing anything twice.
 bool safeToRepeat(const QString& sql, const SqlDialect& dialect)
 {
-    const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
-    return head == QLatin1String("SELECT") || sql == dialect.beginStatement();
+    return statementHead(sql) == QLatin1String("SELECT") || sql == dialect.beginStatement();
 }
 
 } // namespace

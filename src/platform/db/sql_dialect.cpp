@@ -41,6 +41,17 @@ QJsonValue jsonOf(const QVariant& value)
 
 } // namespace
 
+QString statementHead(const QString& sql)
+{
+    qsizetype start = 0;
+    while (start < sql.size() && sql.at(start).isSpace())
+        ++start;
+    qsizetype end = start;
+    while (end < sql.size() && !sql.at(end).isSpace())
+        ++end;
+    return sql.mid(start, end - start).toUpper();
+}
+
 QString jsonRows(const std::vector<QVariantList>& rows)
 {
     QJsonArray json;

@@ -180,6 +180,10 @@ public:
 // among them) is NULL, as when bound.
 QString jsonRows(const std::vector<QVariantList>& rows);
 
+// A statement's first word in capitals ("SELECT", "BEGIN"): every sent
+// statement is asked it, so only the word is read, not the whole text.
+QString statementHead(const QString& sql);
+
 // The dialect of a backend; lives as long as the program.
 const SqlDialect& dialectFor(Backend backend);
 

@@ -1,6 +1,7 @@
 #include "platform/db/write_watch.h"
 
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -595,7 +596,7 @@ void WriteWatch::beforeSchemaChange(QSqlDatabase& connection, Backend backend, c
 {
     if (backend != Backend::SQLite || !triggersFor_)
         return;
-    const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
+    const QString head = statementHead(sql);
     if (head != QLatin1String("ALTER") && head != QLatin1String("DROP"))
         return;
     for (const QString& name : column(connection, QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'trigger' "
