@@ -805,6 +805,10 @@ void BenchDb::settle(const std::function<void()>& earlierSession)
         earlierSession();
     if (db_->backend() == platform::Backend::PostgreSQL) {
         db_->exec(QStringLiteral("VACUUM ANALYZE"));
+        // The pages the filling and the vacuum left dirty are written now,
+        // not by the checkpointer in the middle of the rounds, where they
+        // slowed whichever side happened to run then.
+        db_->exec(QStringLiteral("CHECKPOINT"));
         return;
     }
     db_->close();

@@ -29,6 +29,10 @@ using namespace bench;
 
 constexpr int kReportLines = 100000;
 constexpr int kLongReportLines = 1000000;
+// One round of the report and its select takes a few seconds, and rounds
+// of the same code read 0.8 to 1.5 apart on a quiet machine: a median of
+// nine still moved a tenth from run to run, one of twenty-one less.
+constexpr int kReportRounds = 21;
 constexpr double kPeakLimitMb = 200;
 // What the report may add to the process at its peak, read without a heap
 // trim: bounded by a page, not by the lines.
@@ -116,7 +120,7 @@ void DetailReport(benchmark::State& state)
     const MemoryUse use = memoryUse(reportToFirstPage);
     const double heldByReport = held;
     for (auto _ : state) {
-        const Comparison c = interleave(kTightRounds, reportToFirstPage, bareSelect);
+        const Comparison c = interleave(kReportRounds, reportToFirstPage, bareSelect);
         if (!run.built) {
             reportFailure(state, "report", QStringLiteral("the detail table was not built"));
             return;
