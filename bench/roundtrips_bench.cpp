@@ -278,12 +278,18 @@ void LoginStatements(benchmark::State& state)
     }
 }
 
-// The median time of `rounds` runs of each action, straight and through the
-// proxy, in turns; what the proxy adds is the difference.
+// What the proxy adds to an action: the median of what each round's run
+// through the proxy took over its straight run beside it. A difference of
+// the two medians moved by tens of milliseconds where the action itself
+// takes most of a second (the summary over ten times the years), far more
+// than its few round trips add.
 double addedMs(int rounds, const std::function<void()>& direct, const std::function<void()>& proxied)
 {
     const Comparison c = interleave(rounds, proxied, direct);
-    return (median(c.measured) - median(c.baseline)) * 1000;
+    std::vector<double> added;
+    for (size_t i = 0; i < c.measured.size(); ++i)
+        added.push_back(c.measured[i] - c.baseline[i]);
+    return median(added) * 1000;
 }
 
 void ProxyLatency(benchmark::State& state)
@@ -304,7 +310,7 @@ void ProxyLatency(benchmark::State& state)
         // Each connection prepares its statements once, before the rounds.
         const QString number = savedReceipt(fast, s, kMostLines);
         savedReceipt(slow, s, kMostLines);
-        constexpr int kRounds = 9;
+        constexpr int kRounds = 15;
         const auto figure = [](const std::string& name, double ms) {
             reportFigure(name + " latency", ms, ms <= 30, " ms added", 0);
         };
