@@ -96,6 +96,9 @@ QWidget* SupplierSettlementWindow::buildFields()
     bankNo_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
     rentTo_ = common::makeTextBox(QStringLiteral("TxtRentTo"));
     dtpjs_ = common::makeDatePicker(QStringLiteral("DTPJS"));
+    // The rent in the figures runs to the settlement date: another date,
+    // other figures.
+    connect(dtpjs_, &QDateEdit::dateChanged, this, [this] { periodTyped(); });
     for (int i = 0; i < 2; ++i) {
         txtRq_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
         txtRq_[size_t(i)]->hide();   // the period as the save reads it, behind its picker
@@ -174,7 +177,11 @@ void SupplierSettlementWindow::pickSite()
     if (links_.pickSite)
         links_.pickSite(*this);
     cmbJs_[4]->setEditText(QStringLiteral("未付"));
-    dtpjs_->setDate(db_.serverToday());
+    {
+        // The figures below are read for it.
+        const QSignalBlocker blocker(dtpjs_);
+        dtpjs_->setDate(db_.serverToday());
+    }
     const QString supplier = cmbJs_[1]->currentText().trimmed();
     if (supplier.isEmpty()) {
         prompter_.tell(kChooseSupplier);
@@ -250,7 +257,7 @@ void SupplierSettlementWindow::computeAmounts()
         return;
     }
     SettlementFigures figures;
-    if (!common::tryDb([&] { figures = store.figures(supplier, cmbJs_[3]->currentText(), period); }))
+    if (!common::tryDb([&] { figures = store.figures(supplier, cmbJs_[3]->currentText(), period, dtpjs_->date()); }))
         return;
     showSettlementFigures(fields(), figures);
     shownOpenRows_ = figures.openRows;

@@ -127,8 +127,10 @@ class SupplierSettlementTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // What a settlement marks in each table; deleting it gives every row
-    // back exactly what it had, an earlier settlement's stamp included.
+    // What a settlement paid at once marks in each table (rental lines an
+    // earlier settlement took are taken again for their rent since);
+    // deleting it gives every row back exactly what it had, an earlier
+    // settlement's stamp included.
     void settleMarksAndDeleteRestoresExactly_data()
     {
         QTest::addColumn<QString>("table");
@@ -139,7 +141,7 @@ private Q_SLOTS:
         QTest::newRow("运力明细表") << "运力明细表" << "1/1/0405 0/0/";
         QTest::newRow("固定资产管理表") << "固定资产管理表" << "已付/1/0405/网银";
         QTest::newRow("设备租赁表") << "设备租赁表" << "已付/1/0405/网银 已付/0/";
-        QTest::newRow("租赁明细表") << "租赁明细表" << "/1/0405 /1/0405 /1/0220 /1/0220";
+        QTest::newRow("租赁明细表") << "租赁明细表" << "/1/0405 /1/0405 /1/0405 /1/0405";
         QTest::newRow("供应商帐目明细") << "供应商帐目明细" << "/1/0405 /0/ /0/";
     }
     void settleMarksAndDeleteRestoresExactly()
@@ -151,7 +153,7 @@ private Q_SLOTS:
         setUp(t.db());
         const QString before = snapshot(t.db(), table);
         SupplierSettlementStore store(t.db(), session);
-        const common::SaveOutcome outcome = store.settle(settlement());
+        const common::SaveOutcome outcome = store.settle(settlement(QStringLiteral("已付")));
         QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
         QVERIFY(outcome.number.startsWith(QStringLiteral("GJS")));
         QCOMPARE(snapshot(t.db(), table), settled);
