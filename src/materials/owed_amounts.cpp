@@ -216,7 +216,7 @@ QString rentLinesTakenCondition(const Period& period, QDate rentDay, QVariantLis
 {
     params << period.start << period.end.addDays(1) << rentDay;
     return QStringLiteral("((COALESCE(结算标志, 0) = 0 AND 日期 >= ? AND 日期 < ?) "
-                          "OR (COALESCE(结算标志, 0) <> 0 AND 租金截止日期 < ?))");
+                          "OR (COALESCE(结算标志, 0) <> 0 AND 租金截止日期 <= ?))");
 }
 
 double OwedAmounts::total() const

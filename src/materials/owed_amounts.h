@@ -80,8 +80,10 @@ struct Period {
 QString rentLineColumns();
 // The rental lines (of a lessor at a site, the caller's condition) that a
 // settlement over `period` counting rent to `rentDay` takes: the open lines
-// dated in the period, and every line settled to a day before `rentDay`,
-// whatever its own date. Appends its values to `params`.
+// dated in the period, and every line settled to a day up to `rentDay`,
+// whatever its own date (one settled to that very day owes it nothing
+// unless a deleted settlement gave its part back). Appends its values to
+// `params`.
 QString rentLinesTakenCondition(const Period& period, QDate rentDay, QVariantList& params);
 
 struct OwedAmounts {

@@ -155,8 +155,10 @@ bool SupplierSettlementWindow::eventFilter(QObject* watched, QEvent* event)
         if (field == txtJs_[5] && event->type() == QEvent::FocusIn)
             field->setText(session_.personName);
     }
+    // The window coming back to the front (after the voucher's preview, on
+    // the way out) or a picker's calendar opening is no visit of the user's.
     for (int i = 0; i < 2; ++i) {
-        if (watched != dtpsj_[size_t(i)] || refocusing_)
+        if (watched != dtpsj_[size_t(i)] || refocusing_ || !common::isUsersFocusMove(*event, *watched))
             continue;
         if (event->type() == QEvent::FocusIn && cmbJs_[3]->currentText().trimmed().isEmpty()) {
             refocusing_ = true;

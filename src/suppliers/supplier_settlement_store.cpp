@@ -114,6 +114,12 @@ constexpr int kFirstAmountColumn = 7;
 // columns (materials::rentLineColumns).
 constexpr int kSettledToColumn = kFirstAmountColumn + 5;
 
+// A row's money columns: what rentOwedOnLine reads of a rental line.
+QVariantList amountsOfRow(const platform::Rows& rows, int i)
+{
+    return rows.row(i).mid(kFirstAmountColumn);
+}
+
 // The open-row condition of a table: its own, the contract and the review.
 QString openCondition(const MarkedTable& t)
 {
@@ -260,6 +266,22 @@ std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::openRows
     return readOpenRows(supplier, QString(), Period{}, QDate(), contract, locking);
 }
 
+namespace {
+
+// A line settled to the day already owes nothing more to it, unless the
+// delete of a settlement before gave its part back: the rest are taken.
+platform::Rows withRentToTake(const platform::Rows& lines, QDate rentDay)
+{
+    std::vector<QVariantList> taken;
+    for (int i = 0; i < lines.size(); ++i)
+        if (common::readDate(lines.at(i, kSettledToColumn)) != rentDay
+            || materials::OwedCalculator::rentOwedOnLine(amountsOfRow(lines, i), rentDay) != 0)
+            taken.push_back(lines.row(i));
+    return platform::Rows(lines.columns(), std::move(taken));
+}
+
+} // namespace
+
 std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::readOpenRows(const QString& supplier,
                                                                                   const QString& site,
                                                                                   const Period& period, QDate rentDay,
@@ -292,11 +314,12 @@ std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::readOpen
                 params << period.start << period.end.addDays(1);
             }
         }
-        open.push_back({&t, db_.query(QStringLiteral("SELECT %1, %2, %3 FROM %4")
-                                          .arg(q(t.key), priorColumns(t), amountColumns(t), q(t.table))
-                                          + where + QStringLiteral(" ORDER BY %1").arg(q(t.key))
-                                          + (locking ? db_.lockingClause() : QString()),
-                                      params)});
+        const platform::Rows rows = db_.query(QStringLiteral("SELECT %1, %2, %3 FROM %4")
+                                                  .arg(q(t.key), priorColumns(t), amountColumns(t), q(t.table))
+                                                  + where + QStringLiteral(" ORDER BY %1").arg(q(t.key))
+                                                  + (locking ? db_.lockingClause() : QString()),
+                                              params);
+        open.push_back({&t, t.counts == MarkedTable::Rent ? withRentToTake(rows, rentDay) : rows});
     }
     return open;
 }
@@ -358,12 +381,6 @@ const QStringList kMarkColumns{QStringLiteral("结算编号"), QStringLiteral("�
 QVariant nullAmount()
 {
     return QVariant(QMetaType(QMetaType::Double));
-}
-
-// A row's money columns: what rentOwedOnLine reads of a rental line.
-QVariantList amountsOfRow(const platform::Rows& rows, int i)
-{
-    return rows.row(i).mid(kFirstAmountColumn);
 }
 
 } // namespace
