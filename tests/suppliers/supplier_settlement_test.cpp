@@ -700,6 +700,27 @@ private Q_SLOTS:
                  0);
     }
 
+    // A settlement stored before lines kept what was taken of them kept only
+    // the day it counted their rent to: a later settlement takes the rent
+    // since that day, and deleting the two gives all of it back.
+    void aSettlementStoredBeforeTookTheRentToItsDay()
+    {
+        TestDb t;
+        monthsSetUp(t.db());
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        const QString january = store.settle(settlementOf(kMonths[0])).number;
+        t->exec(QStringLiteral("UPDATE 租赁明细表 SET 已结租金 = NULL"));
+        t->exec(QStringLiteral("UPDATE 供应商结算标记表 SET 所结租金 = NULL, 原租金截止日期 = NULL"));
+        QCOMPARE(rentOwed(t.db(), kMar1), kMonths[1].rent);
+        const QString february = store.settle(settlementOf(kMonths[1])).number;
+        QCOMPARE(storedUnpaid(t.db(), february), kMonths[1].rent);
+        for (const QString& number : {january, february})
+            QVERIFY(store.remove(number, store.versionOf(number), kPassword).ok);
+        QCOMPARE(rentOwed(t.db(), kMar1), kMonths[0].rent + kMonths[1].rent);
+        QCOMPARE(linesSettledTo(t.db()), QStringLiteral("- - -"));
+    }
+
     // What stays owed on the settled lines is the rent of the 60 still out
     // after the day the settlement counted to; its delete gives back the
     // whole rent it took, and nothing of another's.
