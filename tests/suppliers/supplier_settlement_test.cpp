@@ -118,6 +118,20 @@ SupplierSettlement rentSettlement(Db& db)
     return s;
 }
 
+// A payment of rent by 应付, today, at the site.
+suppliers::SupplierPayment rentPayment(Db& db, double amount)
+{
+    suppliers::SupplierPayment p;
+    p.date = db.serverToday();
+    p.kind = QStringLiteral("租赁材料");
+    p.supplier = kWho;
+    p.way = QStringLiteral("现金");
+    p.amount = common::plainNumber(amount);
+    p.paymentClass = suppliers::kPayable;
+    p.site = fx::kSite;
+    return p;
+}
+
 double storedUnpaid(Db& db, const QString& number)
 {
     return db.scalar(QStringLiteral("SELECT 入库未付款金额 FROM 供应商结算表 WHERE 编号 = ?"), {number}).toDouble();
@@ -543,15 +557,7 @@ private Q_SLOTS:
 
         suppliers::SupplierPaymentStore payments(t.db(), session);
         QCOMPARE(payments.payable(kWho, fx::kSite), 0.0);
-        suppliers::SupplierPayment again;
-        again.date = t->serverToday();
-        again.kind = QStringLiteral("租赁材料");
-        again.supplier = kWho;
-        again.way = QStringLiteral("现金");
-        again.amount = common::plainNumber(offeredOnceAgain);
-        again.paymentClass = suppliers::kPayable;
-        again.site = fx::kSite;
-        QVERIFY(!payments.save(again).saved());
+        QVERIFY(!payments.save(rentPayment(t.db(), offeredOnceAgain)).saved());
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
     }
 
@@ -638,15 +644,7 @@ private Q_SLOTS:
 
         suppliers::SupplierPaymentStore payments(t.db(), session);
         QCOMPARE(payments.payable(kWho, fx::kSite), 600.0);
-        suppliers::SupplierPayment p;
-        p.date = today;
-        p.kind = QStringLiteral("租赁材料");
-        p.supplier = kWho;
-        p.way = QStringLiteral("现金");
-        p.amount = common::plainNumber(paidBetween);
-        p.paymentClass = suppliers::kPayable;
-        p.site = fx::kSite;
-        QVERIFY(payments.save(p).saved());
+        QVERIFY(payments.save(rentPayment(t.db(), paidBetween)).saved());
 
         SupplierSettlement next = rentSettlement(t.db());
         next.period = {today.addDays(-9), today};
@@ -657,8 +655,7 @@ private Q_SLOTS:
         QCOMPARE(figures.at(0, 1).toDouble(), paidBetween);
         QCOMPARE(figures.at(0, 2).toDouble(), 600.0 - paidBetween);
         QCOMPARE(payments.payable(kWho, fx::kSite), 0.0);
-        p.amount = common::plainNumber(600.0 - paidBetween + 1);
-        QVERIFY(!payments.save(p).saved());
+        QVERIFY(!payments.save(rentPayment(t.db(), 600.0 - paidBetween + 1)).saved());
     }
 
     // Three monthly settlements; deleting February's gives back its rent
