@@ -83,7 +83,8 @@ std::vector<common::AccountRead> supplierPayablesReads()
         {QStringLiteral("运力明细表"), byName + QStringList{QStringLiteral("付款标志"), QStringLiteral("金额")}, byName, false},
         {QStringLiteral("租赁明细表"), byName + QStringList{QStringLiteral("日期"), QStringLiteral("业务类型"), QStringLiteral("总量"),
                                                           QStringLiteral("日租金"), QStringLiteral("结算标志"),
-                                                          QStringLiteral("租金截止日期"), QStringLiteral("行ID")},
+                                                          QStringLiteral("租金截止日期"), QStringLiteral("已结租金"),
+                                                          QStringLiteral("行ID")},
          byName},
     };
 }
@@ -205,6 +206,19 @@ void markSupplierPayablesEverywhere(Db& db, const QString& supplier)
     markSupplierPayables(db, db.query(selects.join(QStringLiteral(" UNION ")), params), QStringLiteral("姓名"));
 }
 
+QString rentLineColumns()
+{
+    return QStringLiteral("日期, 业务类型, 总量, 日租金, CASE WHEN COALESCE(结算标志, 0) <> 0 THEN 已结租金 END, "
+                          "CASE WHEN COALESCE(结算标志, 0) <> 0 THEN 租金截止日期 END");
+}
+
+QString rentLinesTakenCondition(const Period& period, QDate rentDay, QVariantList& params)
+{
+    params << period.start << period.end.addDays(1) << rentDay;
+    return QStringLiteral("((COALESCE(结算标志, 0) = 0 AND 日期 >= ? AND 日期 < ?) "
+                          "OR (COALESCE(结算标志, 0) <> 0 AND 租金截止日期 <= ?))");
+}
+
 double OwedAmounts::total() const
 {
     return common::roundDecimals(bulk + sundry + fixedAssets + rent + haulage, 3);
@@ -256,8 +270,8 @@ QString keyOf(const QVariant& supplier, const QVariant& site)
 // Only effective deliveries are owed: a pending or rejected one may still
 // change or go. A quantity taken on day a and given back on day b adds
 // 总量 × 日租金 × (b − a): its "租" line runs to today, its "还" line takes
-// back the days after b. A line a settlement took runs from the day it
-// counted the line to instead. The stored 天数 and 总额 are left alone.
+// back the days after b. What settlements took of a line is not owed
+// again. The stored 天数 and 总额 are left alone.
 std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const std::vector<SupplierSite>& pairs,
                                                                  const std::optional<Period>& period)
 {
@@ -301,16 +315,14 @@ std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const std::vect
     }
     QVariantList lineParams;
     const QString linePairs = pairCondition(pairs, QStringLiteral("姓名"), lineParams);
-    const QString linePeriod = periodCondition(period, lineParams);
-    const platform::Rows lines =
-        db_.query(QStringLiteral("SELECT 姓名, 工地名称, 日期, 业务类型, 总量, 日租金, CASE WHEN COALESCE(结算标志, 0) <> 0 "
-                                 "THEN 租金截止日期 END FROM 租赁明细表 WHERE ")
-                      + linePairs + linePeriod + QStringLiteral(" ORDER BY 行ID"),
-                  lineParams);
+    const QString linePeriod =
+        period ? QStringLiteral(" AND ") + rentLinesTakenCondition(*period, today_, lineParams) : QString();
+    const platform::Rows lines = db_.query(QStringLiteral("SELECT 姓名, 工地名称, %1 FROM 租赁明细表 WHERE ").arg(rentLineColumns())
+                                               + linePairs + linePeriod + QStringLiteral(" ORDER BY 行ID"),
+                                           lineParams);
     std::map<QString, double> rentOfLines;
     for (int i = 0; i < lines.size(); ++i)
-        rentOfLines[keyOf(lines.at(i, 0), lines.at(i, 1))] +=
-            rentOwedOnLine(lines.row(i).mid(2, 4), common::readDate(lines.at(i, 6)), today_);
+        rentOfLines[keyOf(lines.at(i, 0), lines.at(i, 1))] += rentOwedOnLine(lines.row(i).mid(2), today_);
     for (const SupplierSite& pair : pairs) {
         const QString key = supplierPayablesKey(pair.supplier, pair.site);
         const auto found = byKind.find(key);
@@ -361,13 +373,20 @@ double OwedCalculator::rentOfLine(const QVariantList& line, QDate today)
     return type == QStringLiteral("租") ? amount : type == QStringLiteral("还") ? -amount : 0;
 }
 
-double OwedCalculator::rentOwedOnLine(const QVariantList& line, QDate settledTo, QDate today)
+double OwedCalculator::settledRentOf(const QVariantList& line)
 {
-    if (!settledTo.isValid())
-        return rentOfLine(line, today);
-    QVariantList afterSettlement = line;
-    afterSettlement[0] = settledTo;
-    return rentOfLine(afterSettlement, today);
+    if (const QVariant settled = line.value(4); !settled.isNull())
+        return settled.toDouble();
+    const QDate settledTo = common::readDate(line.value(5));
+    return settledTo.isValid() ? rentOfLine(line, settledTo) : 0;
+}
+
+// Both terms are to the fen, so what successive settlements take of a line
+// adds up to its rent to the last one's day exactly, as the rent
+// settlement report counts it.
+double OwedCalculator::rentOwedOnLine(const QVariantList& line, QDate today)
+{
+    return common::roundCents(rentOfLine(line, today) - settledRentOf(line));
 }
 
 double OwedCalculator::openPayments(const QString& supplier, const QString& site)

@@ -8,9 +8,11 @@
 // what he is owed or was paid marks.
 //
 // Rent runs to `today` (the server's date, given by the caller), so a
-// result is the same on every workstation. A rental line a supplier
-// settlement took owes only its rent after the day that settlement
-// counted it to: the rent before it is the settlement's.
+// result is the same on every workstation. Every day of rent on what is
+// out is owed once: a rental line owes its rent to today less what the
+// settlements that took it took of it (已结租金), which is its rent to the
+// day the last of them counted it to (租金截止日期) unless a settlement
+// before that one was deleted and gave its part back.
 
 #include "common/accounts.h"
 #include "platform/db/db.h"
@@ -72,6 +74,18 @@ struct Period {
     QDate end;
 };
 
+// The columns of a rental line its rent is computed from, in the order
+// rentOwedOnLine reads them: 日期, 业务类型, 总量, 日租金, then 已结租金 and
+// 租金截止日期 of a settled line (NULL on an open one).
+QString rentLineColumns();
+// The rental lines (of a lessor at a site, the caller's condition) that a
+// settlement over `period` counting rent to `rentDay` takes: the open lines
+// dated in the period, and every line settled to a day up to `rentDay`,
+// whatever its own date (one settled to that very day owes it nothing
+// unless a deleted settlement gave its part back). Appends its values to
+// `params`.
+QString rentLinesTakenCondition(const Period& period, QDate rentDay, QVariantList& params);
+
 struct OwedAmounts {
     double bulk = 0;         // 材料入库表 + 大材直进直出表
     double sundry = 0;       // 零星材料入库表 + 零星材料直进直出表
@@ -94,8 +108,9 @@ public:
     // period when one is given; deliveries count once effective.
     OwedAmounts unpaid(const QString& supplier, const QString& site, const QString& kinds,
                        const std::optional<Period>& period = {});
-    // Rent of the supplier's rental lines to today, plus its unpaid
-    // machinery rentals.
+    // Rent of the supplier's rental lines to today not settled yet, plus
+    // its unpaid machinery rentals; with a period, of the lines and
+    // rentals a settlement over it made today takes.
     double rent(const QString& supplier, const QString& site, const std::optional<Period>& period = {});
     // Effective payments not settled yet and outside contracts, whatever
     // their class.
@@ -114,9 +129,13 @@ public:
     // What one rental line adds by `today`, to the fen: 日期, 业务类型, 总量,
     // 日租金.
     static double rentOfLine(const QVariantList& line, QDate today);
-    // What the line still owes by `today`: its rent from `settledTo`, the
-    // day a settlement counted it to, or from its date when none did.
-    static double rentOwedOnLine(const QVariantList& line, QDate settledTo, QDate today);
+    // What the settlements that took the line (rentLineColumns) took of its
+    // rent: 已结租金, or where a settlement stored before kept only the day,
+    // its rent to 租金截止日期; 0 on an open line.
+    static double settledRentOf(const QVariantList& line);
+    // What the line (rentLineColumns) still owes by `today`: its rent to
+    // today less what settlements took of it.
+    static double rentOwedOnLine(const QVariantList& line, QDate today);
 
 private:
     struct SupplierSite {

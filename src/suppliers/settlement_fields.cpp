@@ -104,7 +104,9 @@ void showListedSettlement(const SettlementFields& fields, const ListedSettlement
     fields.texts[4]->setText(row.cell(C::Remark));
     fields.texts[5]->setText(row.cell(C::Maker));
     fields.rentTo->setText(row.rentTo.toString(Qt::ISODate));
+    // A stored settlement keeps the figures it stored.
     const QDate settledOn = QDate::fromString(row.cell(C::SettledOn).left(10), Qt::ISODate);
+    const QSignalBlocker blocker(fields.settledOn);
     if (settledOn.isValid())
         fields.settledOn->setDate(settledOn);
 }

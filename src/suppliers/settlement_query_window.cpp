@@ -32,6 +32,7 @@ namespace suppliers {
 namespace {
 
 constexpr int kVersionRole = Qt::UserRole + 1;
+constexpr int kRentToRole = Qt::UserRole + 2;
 
 namespace C = settlement_cell;
 namespace M = names::settle_query_mode;
@@ -134,6 +135,8 @@ QWidget* SettlementQueryWindow::buildPanel()
         txtJs_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtJS%1").arg(i));
     bank_ = common::makeTextBox(QStringLiteral("TxtBank"));
     bankNo_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
+    rentTo_ = common::makeTextBox(QStringLiteral("TxtRentTo"));
+    rentTo_->setReadOnly(true);
     form->addRow(QStringLiteral("工地名称："), cmbJs_[3]);
     form->addRow(QStringLiteral("供应商名称："), cmbJs_[1]);
     form->addRow(QStringLiteral("结算日期："), txtJs_[5]);
@@ -145,6 +148,7 @@ QWidget* SettlementQueryWindow::buildPanel()
     form->addRow(QStringLiteral("银行帐号"), bankNo_);
     form->addRow(QStringLiteral("结算起始时间"), txtJs_[6]);
     form->addRow(QStringLiteral("结算截止时间"), txtJs_[7]);
+    form->addRow(QStringLiteral("租金计至"), rentTo_);
     form->addRow(QStringLiteral("付款标志"), txtJs_[8]);
     form->addRow(QStringLiteral("合同编号:"), txtJs_[9]);
     form->addRow(QStringLiteral("经办人:"), txtJs_[10]);
@@ -240,6 +244,7 @@ void SettlementQueryWindow::fillList(const std::vector<ListedSettlement>& rows)
         // The version travels with the row through a header sort.
         auto* running = new QTableWidgetItem(QString::number(r + 1));
         running->setData(kVersionRole, rows[size_t(r)].version);
+        running->setData(kRentToRole, rows[size_t(r)].rentTo);
         grid_->setItem(r, 0, running);
         for (int c = C::Number; c < C::Count; ++c)
             grid_->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].cells.value(c)));
@@ -258,6 +263,8 @@ ListedSettlement SettlementQueryWindow::rowAt(int row) const
     }
     const QString number = listed.cell(C::Number);
     const QVariant version = grid_->item(row, 0) ? grid_->item(row, 0)->data(kVersionRole) : QVariant();
+    if (grid_->item(row, 0))
+        listed.rentTo = grid_->item(row, 0)->data(kRentToRole).toDate();
     if (version.isValid())
         listed.version = version.toString();
     else
@@ -307,6 +314,7 @@ void SettlementQueryWindow::showInPanel(const ListedSettlement& row)
     cmbJs_[2]->setEditText(row.cell(C::Way));
     bank_->setText(row.cell(C::Bank));
     bankNo_->setText(row.cell(C::Account));
+    rentTo_->setText(row.rentTo.toString(Qt::ISODate));
     for (const PanelField& field : kPanelTexts)
         findChild<QLineEdit*>(QString::fromUtf8(field.name))->setText(row.cell(field.cell));
     panel_->show();

@@ -88,6 +88,7 @@ private:
     QLineEdit* txtBh_ = nullptr;
     QLineEdit* bank_ = nullptr;
     QLineEdit* bankNo_ = nullptr;
+    QLineEdit* rentTo_ = nullptr;     // the day the settlement counted rent to
 };
 
 } // namespace suppliers

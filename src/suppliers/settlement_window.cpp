@@ -96,6 +96,9 @@ QWidget* SupplierSettlementWindow::buildFields()
     bankNo_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
     rentTo_ = common::makeTextBox(QStringLiteral("TxtRentTo"));
     dtpjs_ = common::makeDatePicker(QStringLiteral("DTPJS"));
+    // The rent in the figures runs to the settlement date: another date,
+    // other figures.
+    connect(dtpjs_, &QDateEdit::dateChanged, this, [this] { periodTyped(); });
     for (int i = 0; i < 2; ++i) {
         txtRq_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
         txtRq_[size_t(i)]->hide();   // the period as the save reads it, behind its picker
@@ -152,8 +155,10 @@ bool SupplierSettlementWindow::eventFilter(QObject* watched, QEvent* event)
         if (field == txtJs_[5] && event->type() == QEvent::FocusIn)
             field->setText(session_.personName);
     }
+    // The window coming back to the front (after the voucher's preview, on
+    // the way out) or a picker's calendar opening is no visit of the user's.
     for (int i = 0; i < 2; ++i) {
-        if (watched != dtpsj_[size_t(i)] || refocusing_)
+        if (watched != dtpsj_[size_t(i)] || refocusing_ || !common::isUsersFocusMove(*event, *watched))
             continue;
         if (event->type() == QEvent::FocusIn && cmbJs_[3]->currentText().trimmed().isEmpty()) {
             refocusing_ = true;
@@ -174,7 +179,11 @@ void SupplierSettlementWindow::pickSite()
     if (links_.pickSite)
         links_.pickSite(*this);
     cmbJs_[4]->setEditText(QStringLiteral("未付"));
-    dtpjs_->setDate(db_.serverToday());
+    {
+        // The figures below are read for it.
+        const QSignalBlocker blocker(dtpjs_);
+        dtpjs_->setDate(db_.serverToday());
+    }
     const QString supplier = cmbJs_[1]->currentText().trimmed();
     if (supplier.isEmpty()) {
         prompter_.tell(kChooseSupplier);
@@ -250,7 +259,7 @@ void SupplierSettlementWindow::computeAmounts()
         return;
     }
     SettlementFigures figures;
-    if (!common::tryDb([&] { figures = store.figures(supplier, cmbJs_[3]->currentText(), period); }))
+    if (!common::tryDb([&] { figures = store.figures(supplier, cmbJs_[3]->currentText(), period, dtpjs_->date()); }))
         return;
     showSettlementFigures(fields(), figures);
     shownOpenRows_ = figures.openRows;

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -853,6 +854,16 @@ QWidget* SupplierWindow::buildSettlementPage()
     bankAccount_->setReadOnly(true);
     rentTo_ = common::makeTextBox(QStringLiteral("TxtRentTo"));
     settledOn_ = common::makeDatePicker(QStringLiteral("DTPJS"));
+    // The rent in the figures runs to the settlement date: figures shown
+    // for another are read again.
+    rentDayFigures_ = new QTimer(page);
+    rentDayFigures_->setSingleShot(true);
+    rentDayFigures_->setInterval(300);
+    connect(rentDayFigures_, &QTimer::timeout, this, [this] {
+        if (settlementOpenRows_)
+            computePeriodAmounts();
+    });
+    connect(settledOn_, &QDateEdit::dateChanged, rentDayFigures_, qOverload<>(&QTimer::start));
     for (int i = 0; i < 2; ++i) {
         period_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
         period_[size_t(i)]->installEventFilter(this);
@@ -961,7 +972,8 @@ void SupplierWindow::computePeriodAmounts()
     const Period period = shownPeriod(settlementFields());
     SettlementFigures figures;
     if (!common::tryDb([&] {
-            figures = SupplierSettlementStore(db_, session_).figures(supplier, cmbJs_[3]->currentText(), period);
+            figures = SupplierSettlementStore(db_, session_).figures(supplier, cmbJs_[3]->currentText(), period,
+                                                                     settledOn_->date());
         }))
         return;
     showSettlementFigures(settlementFields(), figures);
@@ -1008,6 +1020,12 @@ SupplierSettlement SupplierWindow::settlementOnPage() const
 
 void SupplierWindow::settle()
 {
+    // A settlement date changed a moment ago: its figures first.
+    if (rentDayFigures_->isActive()) {
+        rentDayFigures_->stop();
+        if (settlementOpenRows_)
+            computePeriodAmounts();
+    }
     SupplierSettlementStore store(db_, session_);
     SupplierSettlement s = settlementOnPage();
     if (const auto refusal = store.check(s)) {

@@ -14,6 +14,9 @@
 #include "materials/purchase_contract_account.h"
 #include "review/review_service.h"
 
+#include <algorithm>
+#include <map>
+
 namespace suppliers {
 
 using common::Refusal;
@@ -55,8 +58,9 @@ const MarkedTable kMarkedTables[] = {
      MarkedTable::Owed},
     {"设备租赁表", "供应商名称", "行ID", MarkedTable::TextFlag, "银行账号", true, "付款标志 = '未付'", nullptr, false,
      MarkedTable::Owed},
-    {"租赁明细表", "姓名", "行ID", MarkedTable::NoFlag, "", true, "COALESCE(结算标志, 0) = 0", nullptr, false,
-     MarkedTable::Rent},
+    // Open lines of the period and lines settled before, whatever their
+    // date: materials::rentLinesTakenCondition.
+    {"租赁明细表", "姓名", "行ID", MarkedTable::NoFlag, "", true, "1 = 1", nullptr, false, MarkedTable::Rent},
     {"供应商帐目明细", "姓名", "行ID", MarkedTable::NoFlag, "", false, "COALESCE(结算标志, 0) = 0", "供应商付款", true,
      MarkedTable::Paid},
 };
@@ -95,7 +99,7 @@ QString amountColumns(const MarkedTable& t)
 {
     switch (t.counts) {
     case MarkedTable::Rent:
-        return QStringLiteral("日期, 业务类型, 总量, 日租金");
+        return materials::rentLineColumns();
     case MarkedTable::Paid:
         return QStringLiteral("支取金额");
     case MarkedTable::Owed:
@@ -106,6 +110,15 @@ QString amountColumns(const MarkedTable& t)
 
 // Where a row's money starts: after the key and the six prior columns.
 constexpr int kFirstAmountColumn = 7;
+// Where a rental line's day it was settled to stands among its money
+// columns (materials::rentLineColumns).
+constexpr int kSettledToColumn = kFirstAmountColumn + 5;
+
+// A row's money columns: what rentOwedOnLine reads of a rental line.
+QVariantList amountsOfRow(const platform::Rows& rows, int i)
+{
+    return rows.row(i).mid(kFirstAmountColumn);
+}
 
 // The open-row condition of a table: its own, the contract and the review.
 QString openCondition(const MarkedTable& t)
@@ -151,6 +164,13 @@ std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) con
     // Money paid at once leaves the books by a way: the ledger row needs it.
     if (s.paidFlag.trimmed() == kPaidFlags.first() && s.way.trimmed().isEmpty())
         return Refusal(kNoWay, settlement_field::kWay);
+    // Left unpaid, nothing was paid by any way: a way or bank typed before
+    // the choice is not stored, nor written into what it settles.
+    if (s.paidFlag.trimmed() == kPaidFlags.last()) {
+        s.way.clear();
+        s.bank.clear();
+        s.account.clear();
+    }
     if (!s.settledOn.isValid())
         s.settledOn = db_.serverToday();
     if (common::characterCount(s.remark) > 100)
@@ -208,40 +228,63 @@ bool SupplierSettlementStore::namedByPayment(const QString& number)
     return db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ? LIMIT 1"), {number.trimmed()}).isValid();
 }
 
-SettlementFigures SupplierSettlementStore::figures(const QString& supplier, const QString& site, const Period& period)
+SettlementFigures SupplierSettlementStore::figures(const QString& supplier, const QString& site, const Period& period,
+                                                   QDate rentDay)
 {
-    const QDate rentDay = db_.serverToday();
-    const std::vector<OpenRows> open = openRows(supplier, site, period, false);
+    if (!rentDay.isValid())
+        rentDay = db_.serverToday();
+    const std::vector<OpenRows> open = openRows(supplier, site, period, rentDay, false);
     SettlementFigures f = amountsOf(open, rentDay);
     f.openRows = shownRowsKey(open, rentDay);
     return f;
 }
 
-// The rows and the day their rent is counted to: figures shown yesterday
-// are not what a settle today would take.
+// The rows and, where rental lines are among them, the day their rent is
+// counted to: figures read for another settlement date are not what a
+// settle on this one takes.
 QString SupplierSettlementStore::shownRowsKey(const std::vector<OpenRows>& open, QDate rentDay) const
 {
-    return openRowsVersion(open) + QLatin1Char('@') + rentDay.toString(Qt::ISODate);
+    const bool rent = std::any_of(open.begin(), open.end(), [](const OpenRows& o) {
+        return o.table->counts == MarkedTable::Rent && !o.rows.isEmpty();
+    });
+    return openRowsVersion(open) + (rent ? QLatin1Char('@') + rentDay.toString(Qt::ISODate) : QString());
 }
 
 // The rows a settle of the supplier at the site over the period marks, read
 // the way the settle reads them (locked when it is the settle).
 std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::openRows(const QString& supplier, const QString& site,
-                                                                              const Period& period, bool locking)
+                                                                              const Period& period, QDate rentDay,
+                                                                              bool locking)
 {
-    return readOpenRows(supplier, site, period, QString(), locking);
+    return readOpenRows(supplier, site, period, rentDay, QString(), locking);
 }
 
 std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::openRowsOfContract(const QString& supplier,
                                                                                         const QString& contract,
                                                                                         bool locking)
 {
-    return readOpenRows(supplier, QString(), Period{}, contract, locking);
+    return readOpenRows(supplier, QString(), Period{}, QDate(), contract, locking);
 }
+
+namespace {
+
+// A line settled to the day already owes nothing more to it, unless the
+// delete of a settlement before gave its part back: the rest are taken.
+platform::Rows withRentToTake(const platform::Rows& lines, QDate rentDay)
+{
+    std::vector<QVariantList> taken;
+    for (int i = 0; i < lines.size(); ++i)
+        if (common::readDate(lines.at(i, kSettledToColumn)) != rentDay
+            || materials::OwedCalculator::rentOwedOnLine(amountsOfRow(lines, i), rentDay) != 0)
+            taken.push_back(lines.row(i));
+    return platform::Rows(lines.columns(), std::move(taken));
+}
+
+} // namespace
 
 std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::readOpenRows(const QString& supplier,
                                                                                   const QString& site,
-                                                                                  const Period& period,
+                                                                                  const Period& period, QDate rentDay,
                                                                                   const QString& contract, bool locking)
 {
     const bool ofContract = !contract.trimmed().isEmpty();
@@ -264,16 +307,19 @@ std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::readOpen
         } else {
             params << supplier.trimmed() << site.trimmed();
             where = QStringLiteral(" WHERE %1 = ? AND 工地名称 = ? AND %2").arg(q(t.supplierColumn), openCondition(t));
-            if (t.byPeriod) {
+            if (t.counts == MarkedTable::Rent) {
+                where += QStringLiteral(" AND ") + materials::rentLinesTakenCondition(period, rentDay, params);
+            } else if (t.byPeriod) {
                 where += QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
                 params << period.start << period.end.addDays(1);
             }
         }
-        open.push_back({&t, db_.query(QStringLiteral("SELECT %1, %2, %3 FROM %4")
-                                          .arg(q(t.key), priorColumns(t), amountColumns(t), q(t.table))
-                                          + where + QStringLiteral(" ORDER BY %1").arg(q(t.key))
-                                          + (locking ? db_.lockingClause() : QString()),
-                                      params)});
+        const platform::Rows rows = db_.query(QStringLiteral("SELECT %1, %2, %3 FROM %4")
+                                                  .arg(q(t.key), priorColumns(t), amountColumns(t), q(t.table))
+                                                  + where + QStringLiteral(" ORDER BY %1").arg(q(t.key))
+                                                  + (locking ? db_.lockingClause() : QString()),
+                                              params);
+        open.push_back({&t, t.counts == MarkedTable::Rent ? withRentToTake(rows, rentDay) : rows});
     }
     return open;
 }
@@ -293,8 +339,8 @@ SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>
 }
 
 // The settlement's figures from the rows it marks: what they owe (each
-// rental line's rent to `rentDay`, none of it counted before: the rows
-// are open) and what the open payments among them paid.
+// rental line's rent to `rentDay` that no settlement took yet) and what
+// the open payments among them paid.
 SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>& open, QDate rentDay)
 {
     double owed = 0;
@@ -308,7 +354,7 @@ SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>
                 owed += row.value(0).toDouble();
                 break;
             case MarkedTable::Rent:
-                owed += materials::OwedCalculator::rentOfLine(row, rentDay);
+                owed += materials::OwedCalculator::rentOwedOnLine(row, rentDay);
                 rent = true;
                 break;
             case MarkedTable::Paid:
@@ -325,12 +371,32 @@ SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>
     return f;
 }
 
+namespace {
+
+const QStringList kMarkColumns{QStringLiteral("结算编号"), QStringLiteral("表名"), QStringLiteral("行键"),
+                               QStringLiteral("原付款标志"), QStringLiteral("原付款方式"), QStringLiteral("原银行"),
+                               QStringLiteral("原银行帐号"), QStringLiteral("原结算标志"), QStringLiteral("原结算日期"),
+                               QStringLiteral("原租金截止日期"), QStringLiteral("所结租金")};
+
+QVariant nullAmount()
+{
+    return QVariant(QMetaType(QMetaType::Double));
+}
+
+} // namespace
+
 void SupplierSettlementStore::markDocuments(const QString& number, const PaymentDetails& s,
                                             const std::vector<OpenRows>& open)
 {
     for (const OpenRows& o : open) {
         const MarkedTable& t = *o.table;
         const platform::Rows& rows = o.rows;
+        if (rows.isEmpty())
+            continue;
+        if (t.counts == MarkedTable::Rent) {
+            markRentLines(number, s, rows);
+            continue;
+        }
         QString set = QStringLiteral("结算标志 = 1, 结算日期 = ?");
         QVariantList setValues{s.settledOn};
         if (t.paid == MarkedTable::TextFlag)
@@ -341,12 +407,6 @@ void SupplierSettlementStore::markDocuments(const QString& number, const Payment
             set += QStringLiteral(", 付款方式 = ?, 银行 = ?, %1 = ?").arg(q(t.bankAccountColumn));
             setValues << s.way.trimmed() << s.bank.trimmed() << s.account.trimmed();
         }
-        if (t.counts == MarkedTable::Rent) {
-            set += QStringLiteral(", 租金截止日期 = ?");
-            setValues << s.rentDay;
-        }
-        if (rows.isEmpty())
-            continue;
         // Every row of the table recorded in one insert and marked in one
         // update, however many the settlement covers.
         std::vector<QVariantList> marks;
@@ -355,14 +415,10 @@ void SupplierSettlementStore::markDocuments(const QString& number, const Payment
             const QString key = platform::textOf(rows.at(i, 0));
             marks.push_back({number, q(t.table), key, rows.at(i, 1), rows.at(i, 2), rows.at(i, 3), rows.at(i, 4),
                              rows.at(i, 5).isNull() ? QVariant(0) : rows.at(i, 5),
-                             rows.at(i, 6).isNull() ? nullDate() : rows.at(i, 6)});
+                             rows.at(i, 6).isNull() ? nullDate() : rows.at(i, 6), nullDate(), nullAmount()});
             keys << keyValue(t, key);
         }
-        common::insertRows(db_, QStringLiteral("供应商结算标记表"),
-                           {QStringLiteral("结算编号"), QStringLiteral("表名"), QStringLiteral("行键"),
-                            QStringLiteral("原付款标志"), QStringLiteral("原付款方式"), QStringLiteral("原银行"),
-                            QStringLiteral("原银行帐号"), QStringLiteral("原结算标志"), QStringLiteral("原结算日期")},
-                           marks);
+        common::insertRows(db_, QStringLiteral("供应商结算标记表"), kMarkColumns, marks);
         constexpr qsizetype kKeysPerUpdate = 1000;   // well under both backends' limits on bound values
         for (qsizetype first = 0; first < keys.size(); first += kKeysPerUpdate) {
             const QVariantList some = keys.mid(first, kKeysPerUpdate);
@@ -373,8 +429,45 @@ void SupplierSettlementStore::markDocuments(const QString& number, const Payment
     }
 }
 
+namespace {
+
+const std::vector<common::UpdatedColumn>& rentLineStateColumns()
+{
+    static const std::vector<common::UpdatedColumn> columns{{QStringLiteral("结算标志"), QStringLiteral("INTEGER")},
+                                                            {QStringLiteral("结算日期"), QStringLiteral("DATE")},
+                                                            {QStringLiteral("租金截止日期"), QStringLiteral("DATE")},
+                                                            {QStringLiteral("已结租金"), QStringLiteral("DOUBLE PRECISION")}};
+    return columns;
+}
+
+} // namespace
+
+// Each line's mark keeps the day it was settled to before and what this
+// settlement takes of its rent; the line then stands settled to the day
+// with its rent to that day taken, whatever part earlier ones took.
+void SupplierSettlementStore::markRentLines(const QString& number, const PaymentDetails& s, const platform::Rows& lines)
+{
+    std::vector<QVariantList> marks;
+    std::vector<QVariantList> settled;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QVariantList line = amountsOfRow(lines, i);
+        const QVariant key = lines.at(i, 0);
+        const QVariant settledTo = lines.at(i, kSettledToColumn).isNull() ? nullDate() : lines.at(i, kSettledToColumn);
+        marks.push_back({number, QStringLiteral("租赁明细表"), platform::textOf(key), lines.at(i, 1), lines.at(i, 2),
+                         lines.at(i, 3), lines.at(i, 4), lines.at(i, 5).isNull() ? QVariant(0) : lines.at(i, 5),
+                         lines.at(i, 6).isNull() ? nullDate() : lines.at(i, 6), settledTo,
+                         materials::OwedCalculator::rentOwedOnLine(line, s.rentDay)});
+        settled.push_back({key.toLongLong(), 1, s.settledOn, s.rentDay, materials::OwedCalculator::rentOfLine(line, s.rentDay)});
+    }
+    common::insertRows(db_, QStringLiteral("供应商结算标记表"), kMarkColumns, marks);
+    common::updateRows(db_, QStringLiteral("租赁明细表"), {QStringLiteral("行ID"), QStringLiteral("BIGINT")},
+                       rentLineStateColumns(), settled);
+}
+
 // Each marked row gets back what it had, unless a later settlement marked
-// it again: that settlement then inherits what it is to give back.
+// it again: that settlement then inherits what it is to give back. A
+// rental line gives back what this settlement took of its rent whichever
+// settlement marked it last.
 void SupplierSettlementStore::restoreDocuments(const QString& number)
 {
     // Each mark with the later settlement's mark of the same row, if any, in
@@ -382,19 +475,27 @@ void SupplierSettlementStore::restoreDocuments(const QString& number)
     const platform::Rows marks = db_.query(
         QStringLiteral("SELECT m.行ID, m.表名, m.行键, m.原付款标志, m.原付款方式, m.原银行, m.原银行帐号, m.原结算标志, "
                        "m.原结算日期, (SELECT MIN(l.行ID) FROM 供应商结算标记表 l WHERE l.表名 = m.表名 AND "
-                       "l.行键 = m.行键 AND l.行ID > m.行ID AND l.结算编号 <> ?) "
+                       "l.行键 = m.行键 AND l.行ID > m.行ID AND l.结算编号 <> ?), m.原租金截止日期, m.所结租金, "
+                       "(SELECT j.租金截止日期 FROM 供应商结算表 j WHERE j.编号 = m.结算编号) "
                        "FROM 供应商结算标记表 m WHERE m.结算编号 = ? ORDER BY m.行ID"),
         {number, number});
     std::vector<QVariantList> inherited;
     std::vector<const MarkedTable*> tables;
     std::map<const MarkedTable*, std::vector<QVariantList>> restored;
+    bool rentLines = false;
     for (int i = 0; i < marks.size(); ++i) {
         const MarkedTable* t = markedTable(platform::textOf(marks.at(i, 1)));
         if (!t)
             continue;
         const QVariant date = marks.at(i, 8).isNull() ? nullDate() : marks.at(i, 8);
         if (const QVariant later = marks.at(i, 9); !later.isNull()) {
-            inherited.push_back({later, marks.at(i, 3), marks.at(i, 4), marks.at(i, 5), marks.at(i, 6), marks.at(i, 7), date});
+            inherited.push_back({later, marks.at(i, 3), marks.at(i, 4), marks.at(i, 5), marks.at(i, 6), marks.at(i, 7), date,
+                                 marks.at(i, 10).isNull() ? nullDate() : marks.at(i, 10)});
+            rentLines = rentLines || t->counts == MarkedTable::Rent;
+            continue;
+        }
+        if (t->counts == MarkedTable::Rent) {
+            rentLines = true;
             continue;
         }
         QVariantList values{keyValue(*t, platform::textOf(marks.at(i, 2))), marks.at(i, 7), date};
@@ -404,9 +505,6 @@ void SupplierSettlementStore::restoreDocuments(const QString& number)
             values << (marks.at(i, 3).isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(marks.at(i, 3).toInt()));
         if (hasDetails(*t))
             values << marks.at(i, 4) << marks.at(i, 5) << marks.at(i, 6);
-        // An open line had its rent counted by no settlement.
-        if (t->counts == MarkedTable::Rent)
-            values << nullDate();
         if (!restored.count(t))
             tables.push_back(t);
         restored[t].push_back(values);
@@ -418,7 +516,8 @@ void SupplierSettlementStore::restoreDocuments(const QString& number)
                         {QStringLiteral("原银行"), text},
                         {QStringLiteral("原银行帐号"), text},
                         {QStringLiteral("原结算标志"), QStringLiteral("INTEGER")},
-                        {QStringLiteral("原结算日期"), QStringLiteral("DATE")}},
+                        {QStringLiteral("原结算日期"), QStringLiteral("DATE")},
+                        {QStringLiteral("原租金截止日期"), QStringLiteral("DATE")}},
                        inherited);
     for (const MarkedTable* t : tables) {
         std::vector<common::UpdatedColumn> columns = {{QStringLiteral("结算标志"), QStringLiteral("INTEGER")},
@@ -430,13 +529,55 @@ void SupplierSettlementStore::restoreDocuments(const QString& number)
         if (hasDetails(*t))
             for (const QString& column : {QStringLiteral("付款方式"), QStringLiteral("银行"), q(t->bankAccountColumn)})
                 columns.push_back({column, text});
-        if (t->counts == MarkedTable::Rent)
-            columns.push_back({QStringLiteral("租金截止日期"), QStringLiteral("DATE")});
         const QString key = q(t->key);
         common::updateRows(db_, q(t->table), {key, key == QStringLiteral("行ID") ? QStringLiteral("BIGINT") : text},
                            columns, restored[t]);
     }
+    if (rentLines)
+        restoreRentLines(number, marks);
     db_.exec(QStringLiteral("DELETE FROM 供应商结算标记表 WHERE 结算编号 = ?"), {number});
+}
+
+// `marks` as restoreDocuments read them. Each line the settlement took
+// gives back what it took of its rent; the line it marked last also gets
+// back its flag, dates and the day it was settled to before. A mark stored
+// before settlements kept their part took an open line's rent to the
+// settlement's day.
+void SupplierSettlementStore::restoreRentLines(const QString& number, const platform::Rows& marks)
+{
+    const platform::Rows lines = db_.query(
+        QStringLiteral("SELECT 行ID, %1, 结算标志, 结算日期, 租金截止日期 FROM 租赁明细表 WHERE 行ID IN "
+                       "(SELECT CAST(行键 AS BIGINT) FROM 供应商结算标记表 WHERE 结算编号 = ? AND 表名 = '租赁明细表') "
+                       "ORDER BY 行ID")
+            .arg(materials::rentLineColumns()),
+        {number});
+    std::map<qint64, int> lineAt;
+    for (int i = 0; i < lines.size(); ++i)
+        lineAt[lines.at(i, 0).toLongLong()] = i;
+    constexpr int kStateColumn = 1 + 6;   // after 行ID and the rent columns
+    std::vector<QVariantList> restored;
+    for (int i = 0; i < marks.size(); ++i) {
+        const auto found = lineAt.find(platform::textOf(marks.at(i, 2)).toLongLong());
+        if (platform::textOf(marks.at(i, 1)) != QStringLiteral("租赁明细表") || found == lineAt.end())
+            continue;
+        const QVariantList line = lines.row(found->second).mid(1, 6);
+        const double taken = marks.at(i, 11).isNull()
+                                 ? materials::OwedCalculator::rentOfLine(line, common::readDate(marks.at(i, 12)))
+                                 : marks.at(i, 11).toDouble();
+        const double left = common::roundCents(materials::OwedCalculator::settledRentOf(line) - taken);
+        const auto orNullDate = [](const QVariant& v) { return v.isNull() ? nullDate() : v; };
+        if (!marks.at(i, 9).isNull()) {
+            const int at = found->second;
+            restored.push_back({lines.at(at, 0), lines.at(at, kStateColumn), orNullDate(lines.at(at, kStateColumn + 1)),
+                                orNullDate(lines.at(at, kStateColumn + 2)), left});
+            continue;
+        }
+        const bool open = marks.at(i, 7).toInt() == 0;
+        restored.push_back({lines.at(found->second, 0), marks.at(i, 7).isNull() ? QVariant(0) : marks.at(i, 7),
+                            orNullDate(marks.at(i, 8)), orNullDate(marks.at(i, 10)), open ? nullAmount() : QVariant(left)});
+    }
+    common::updateRows(db_, QStringLiteral("租赁明细表"), {QStringLiteral("行ID"), QStringLiteral("BIGINT")},
+                       rentLineStateColumns(), restored);
 }
 
 static const review::ReviewKind& settlementKind()
@@ -521,9 +662,10 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
             throw common::Refused(*pending, settlement_field::kSite);
         review::ReviewService reviews(db_, session_);
         const int level = reviews.levelAtSave(settlementKind(), s.site.trimmed());
-        // Its rent runs to the day it is made, and the lines it takes say so.
-        const QDate rentDay = db_.serverToday();
-        const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, true);
+        // Its rent runs to the day it names, its 结算日期, and the lines it
+        // takes say so: the day the figures shown were read to.
+        const QDate rentDay = s.settledOn;
+        const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, rentDay, true);
         if (s.shownOpenRows && *s.shownOpenRows != shownRowsKey(open, rentDay))
             throw common::Refused(common::kStaleDocument, settlement_field::kPeriod);
         s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday(), 1,

@@ -5,14 +5,16 @@
 // the supplier's effective, contract-free unpaid documents of the period
 // paid and settled, and his effective open payments settled; its figures
 // are those of the rows it marks, read under its lock. Its rental lines
-// are the open ones of the period, their rent counted to the day it is
-// made (租金截止日期, on the settlement and on each line): a line it took
-// owes only what accrues after that day, and no later settlement takes it
-// again. It records every row
-// it marked with the values the row had (供应商结算标记表), so that deleting
-// it puts back exactly those rows and no other settlement's. It is saved at
-// the site's review level; a settlement paid at once ("已付") has its
-// fund-flow row while it is effective.
+// are the open ones of the period, their rent counted to its 结算日期
+// (租金截止日期, on the settlement and on each line), and every line a
+// settlement took before, whatever its date, for its rent since then: every
+// day of rent is settled once. It records every row it marked with the
+// values the row had, and of a rental line what it took of its rent
+// (供应商结算标记表), so that deleting it puts back exactly those rows and
+// that rent and no other settlement's. It is saved at the site's review
+// level; a settlement paid at once ("已付") has its fund-flow row while it
+// is effective; one left unpaid ("未付") stores no payment way or bank, nor
+// writes one into what it takes.
 
 #include "common/fund_ledger.h"
 #include "admin/operation_password.h"
@@ -127,9 +129,10 @@ public:
     std::optional<QString> pendingDocumentRefusal(const QString& supplier, const QString& site);
     // A settlement payment names the settlement.
     bool namedByPayment(const QString& number);
-    // What a settle now would mark and store: the rows' owed total in the
-    // period and the open payments.
-    SettlementFigures figures(const QString& supplier, const QString& site, const Period& period);
+    // What a settle on `rentDay` (its 结算日期; today when none) would mark
+    // and store: the rows' owed total in the period, the rent to that day
+    // included, and the open payments.
+    SettlementFigures figures(const QString& supplier, const QString& site, const Period& period, QDate rentDay = {});
 
     // Settles at the site's review level and answers the new number and the
     // level stored.
@@ -176,9 +179,12 @@ public:
     void restoreDocuments(const QString& number);
 
 private:
-    std::vector<OpenRows> openRows(const QString& supplier, const QString& site, const Period& period, bool locking);
-    std::vector<OpenRows> readOpenRows(const QString& supplier, const QString& site, const Period& period,
+    std::vector<OpenRows> openRows(const QString& supplier, const QString& site, const Period& period, QDate rentDay,
+                                   bool locking);
+    std::vector<OpenRows> readOpenRows(const QString& supplier, const QString& site, const Period& period, QDate rentDay,
                                        const QString& contract, bool locking);
+    void markRentLines(const QString& number, const PaymentDetails& details, const platform::Rows& lines);
+    void restoreRentLines(const QString& number, const platform::Rows& marks);
     QString shownRowsKey(const std::vector<OpenRows>& open, QDate rentDay) const;
     std::optional<common::Refusal> missingRight(common::StoreAction action) const;
     void insertSettlement(const SupplierSettlement& s, const SettlementFigures& figures, int level);

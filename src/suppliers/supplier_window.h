@@ -26,6 +26,7 @@ class QLineEdit;
 class QListWidget;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 
@@ -247,6 +248,8 @@ private:
     std::array<QLineEdit*, 2> period_{};
     std::array<QDateEdit*, 2> periodPicker_{};
     QDateEdit* settledOn_ = nullptr;
+    // Another settlement date reads the figures again once the user pauses.
+    QTimer* rentDayFigures_ = nullptr;
     QString shownSettlementVersion_;              // of the settlement the query loaded
     std::optional<QString> settlementOpenRows_;   // what the figures were read from
 };

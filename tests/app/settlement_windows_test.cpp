@@ -219,6 +219,25 @@ private Q_SLOTS:
         QVERIFY(!o.window->isVisible());
     }
 
+    // After a settle 退出 leaves at once: the window coming back to the
+    // front with the focus in a period picker asks for no site or supplier.
+    void exitAfterASettleAsksNothing()
+    {
+        TestDb t;
+        setUp(t.db(), 2);
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        settleTheYear(o);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QWidget preview;   // what the settle put in front
+        preview.show();
+        QApplication::setActiveWindow(&preview);
+        o.find<QDateEdit>(QStringLiteral("DTPSJ1"))->setFocus();
+        QApplication::setActiveWindow(o.window.get());   // clicked on its 退出
+        press(o.window.get(), "TobarJS", "退出");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(!o.window->isVisible());
+    }
+
     // Figures read for one supplier do not stay for a name that is not
     // registered: they are cleared and the user is told why.
     void anUnknownSupplierClearsTheFigures()
@@ -307,7 +326,9 @@ private Q_SLOTS:
     // one reads the figures, rent to today among them, once the typing
     // pauses, the picker not left; a settle at once after typing settles
     // the period typed. Chosen unpaid, then paid again, the settlement gets
-    // its payment way and bank back.
+    // its payment way and bank back; left unpaid, it stores the way it
+    // greyed out neither on itself nor on what it took. Shown again
+    // through 查询 it shows the day its rent was counted to.
     void typedDatesAfterRefreshReadTheFigures()
     {
         TestDb t;
@@ -365,6 +386,15 @@ private Q_SLOTS:
         QCOMPARE(common::readDate(stored.at(0, 0)), today.addYears(-1));
         QCOMPARE(common::readDate(stored.at(0, 1)), today.addYears(1));
         QCOMPARE(stored.at(0, 2).toDouble(), 1100.0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COALESCE(付款方式, '') || '/' || COALESCE(银行, '') FROM 供应商结算表")).toString(),
+                 QStringLiteral("/"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COALESCE(付款方式, '') FROM 材料入库表")).toString(), QString());
+
+        o.prompter.expectDialog(names::window::kSettlementQuery, pickFirstSettlement);
+        press(o.window.get(), "TobarJS", "查询");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1100"));
+        QCOMPARE(o.text(QStringLiteral("TxtRentTo")), today.toString(Qt::ISODate));
     }
 
     // A payment waiting for review keeps the site from being chosen.

@@ -5,7 +5,9 @@
 #include "admin/operation_password.h"
 #include "common/fund_ledger.h"
 #include "common/number_format.h"
+#include "common/rounding.h"
 #include "common/write_scope.h"
+#include "rentals/rent_settlement.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -116,9 +118,82 @@ SupplierSettlement rentSettlement(Db& db)
     return s;
 }
 
+// A payment of rent by 应付, today, at the site.
+suppliers::SupplierPayment rentPayment(Db& db, double amount)
+{
+    suppliers::SupplierPayment p;
+    p.date = db.serverToday();
+    p.kind = QStringLiteral("租赁材料");
+    p.supplier = kWho;
+    p.way = QStringLiteral("现金");
+    p.amount = common::plainNumber(amount);
+    p.paymentClass = suppliers::kPayable;
+    p.site = fx::kSite;
+    return p;
+}
+
 double storedUnpaid(Db& db, const QString& number)
 {
     return db.scalar(QStringLiteral("SELECT 入库未付款金额 FROM 供应商结算表 WHERE 编号 = ?"), {number}).toDouble();
+}
+
+// From 2024-01-01 宏达 rents to the site 1000 pipes at 0.013 a day and 500
+// couplers at 0.007; 200 couplers go back on 01-20. Rent of a month to the
+// first of the next: January 403 + 108.5 - 16.8, February (29 days)
+// 377 + 60.9, March 403 + 65.1.
+const QDate kJan1(2024, 1, 1);
+const QDate kFeb1(2024, 2, 1);
+const QDate kMar1(2024, 3, 1);
+const QDate kApr1(2024, 4, 1);
+struct Month {
+    suppliers::Period period;
+    QDate day;     // settled on, rent counted to
+    double rent;
+};
+const Month kMonths[] = {{{kJan1, kFeb1.addDays(-1)}, kFeb1, 494.7},
+                         {{kFeb1, kMar1.addDays(-1)}, kMar1, 437.9},
+                         {{kMar1, kApr1.addDays(-1)}, kApr1, 468.1}};
+
+void monthsSetUp(Db& db)
+{
+    fx::addSupplier(db, 1, kWho, QStringLiteral("00010"));
+    fx::addRentalLine(db, kWho, QStringLiteral("租"), 1000, 0.013, kJan1);
+    fx::addRentalLine(db, kWho, QStringLiteral("租"), 500, 0.007, kJan1, QStringLiteral("十字扣件"));
+    fx::addRentalLine(db, kWho, QStringLiteral("还"), 200, 0.007, QDate(2024, 1, 20), QStringLiteral("十字扣件"));
+    admin::setOperationPassword(db, admin::guarded::kDeleteSupplierSettlement, kPassword);
+}
+
+SupplierSettlement settlementOf(const Month& month)
+{
+    SupplierSettlement s = settlement();
+    s.period = month.period;
+    s.settledOn = month.day;
+    return s;
+}
+
+// The rent the rent settlement report counts for the lessor at the site to
+// the day, whatever was settled.
+double rentReportTo(Db& db, const QDate& day)
+{
+    const common::Session session = fx::user();
+    rentals::RentSettlementStore report(db, session);
+    return rentals::settle(report.rentLines(kWho, fx::kSite, day), {}, day, std::nullopt).amount;
+}
+
+double rentOwed(Db& db, const QDate& day)
+{
+    return materials::OwedCalculator(db, day).rent(kWho, fx::kSite);
+}
+
+// The day each rental line stands settled to, in key order ("-": open).
+QString linesSettledTo(Db& db)
+{
+    QStringList days;
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT COALESCE(结算标志, 0), 租金截止日期 FROM 租赁明细表 ORDER BY 行ID"));
+    for (int i = 0; i < rows.size(); ++i)
+        days << (rows.at(i, 0).toInt() == 0 ? QStringLiteral("-") : rows.at(i, 1).toDate().toString(QStringLiteral("MMdd")));
+    return days.join(u' ');
 }
 
 } // namespace
@@ -127,8 +202,10 @@ class SupplierSettlementTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // What a settlement marks in each table; deleting it gives every row
-    // back exactly what it had, an earlier settlement's stamp included.
+    // What a settlement paid at once marks in each table (rental lines an
+    // earlier settlement took are taken again for their rent since);
+    // deleting it gives every row back exactly what it had, an earlier
+    // settlement's stamp included.
     void settleMarksAndDeleteRestoresExactly_data()
     {
         QTest::addColumn<QString>("table");
@@ -139,7 +216,7 @@ private Q_SLOTS:
         QTest::newRow("运力明细表") << "运力明细表" << "1/1/0405 0/0/";
         QTest::newRow("固定资产管理表") << "固定资产管理表" << "已付/1/0405/网银";
         QTest::newRow("设备租赁表") << "设备租赁表" << "已付/1/0405/网银 已付/0/";
-        QTest::newRow("租赁明细表") << "租赁明细表" << "/1/0405 /1/0405 /1/0220 /1/0220";
+        QTest::newRow("租赁明细表") << "租赁明细表" << "/1/0405 /1/0405 /1/0405 /1/0405";
         QTest::newRow("供应商帐目明细") << "供应商帐目明细" << "/1/0405 /0/ /0/";
     }
     void settleMarksAndDeleteRestoresExactly()
@@ -151,7 +228,7 @@ private Q_SLOTS:
         setUp(t.db());
         const QString before = snapshot(t.db(), table);
         SupplierSettlementStore store(t.db(), session);
-        const common::SaveOutcome outcome = store.settle(settlement());
+        const common::SaveOutcome outcome = store.settle(settlement(QStringLiteral("已付")));
         QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
         QVERIFY(outcome.number.startsWith(QStringLiteral("GJS")));
         QCOMPARE(snapshot(t.db(), table), settled);
@@ -480,16 +557,165 @@ private Q_SLOTS:
 
         suppliers::SupplierPaymentStore payments(t.db(), session);
         QCOMPARE(payments.payable(kWho, fx::kSite), 0.0);
-        suppliers::SupplierPayment again;
-        again.date = t->serverToday();
-        again.kind = QStringLiteral("租赁材料");
-        again.supplier = kWho;
-        again.way = QStringLiteral("现金");
-        again.amount = common::plainNumber(offeredOnceAgain);
-        again.paymentClass = suppliers::kPayable;
-        again.site = fx::kSite;
-        QVERIFY(!payments.save(again).saved());
+        QVERIFY(!payments.save(rentPayment(t.db(), offeredOnceAgain)).saved());
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
+    }
+
+    // Material out for three months, settled month by month: each
+    // settlement takes its month's rent, lines it took before included,
+    // and the three together take what the rent report counts to the last
+    // day; what stays out owes from that day on.
+    void monthlySettlementsTakeEachMonthsRentOnce()
+    {
+        TestDb t;
+        monthsSetUp(t.db());
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        QCOMPARE(rentReportTo(t.db(), kApr1), 1400.7);
+        QCOMPARE(rentOwed(t.db(), kApr1), 1400.7);
+        double settled = 0;
+        for (const Month& month : kMonths) {
+            const common::SaveOutcome outcome = store.settle(settlementOf(month));
+            QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+            QCOMPARE(storedUnpaid(t.db(), outcome.number), month.rent);
+            QCOMPARE(store.load(outcome.number)->rentTo, month.day);
+            QCOMPARE(rentOwed(t.db(), month.day), 0.0);
+            settled += storedUnpaid(t.db(), outcome.number);
+        }
+        QCOMPARE(common::roundCents(settled), rentReportTo(t.db(), kApr1));
+        QCOMPARE(linesSettledTo(t.db()), QStringLiteral("0401 0401 0401"));
+        // 1000 pipes and 300 couplers ten days more.
+        QCOMPARE(rentOwed(t.db(), kApr1.addDays(10)), 151.0);
+    }
+
+    // Settled 11-01 to 11-30 on 12-01; the pipes come back on 12-10. The
+    // next settlement, on 12-29, takes the pipes' nine days and the
+    // couplers still out since 12-01 (175.80), besides the machinery
+    // rental: the return gives back only rent no settlement took.
+    void aReturnBetweenTwoSettlementsGivesBackOnlyRentNotSettled()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, kWho, QStringLiteral("00010"));
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("租"), 1000, 0.013, QDate(2024, 11, 1));
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("租"), 500, 0.007, QDate(2024, 11, 1), QStringLiteral("十字扣件"));
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("还"), 200, 0.007, QDate(2024, 11, 20), QStringLiteral("十字扣件"));
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        const Month november{{QDate(2024, 11, 1), QDate(2024, 11, 30)}, QDate(2024, 12, 1), 479.6};
+        const QString first = store.settle(settlementOf(november)).number;
+        QCOMPARE(storedUnpaid(t.db(), first), november.rent);
+
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("还"), 1000, 0.013, QDate(2024, 12, 10));
+        fx::addMachineryRental(t.db(), kWho, 1505, QDate(2024, 12, 15));
+        const Month december{{QDate(2024, 12, 1), QDate(2024, 12, 31)}, QDate(2024, 12, 29), 1505 + 175.8};
+        QCOMPARE(rentOwed(t.db(), december.day), december.rent);
+        const QString second = store.settle(settlementOf(december)).number;
+        QCOMPARE(storedUnpaid(t.db(), second), december.rent);
+        QCOMPARE(rentOwed(t.db(), december.day), 0.0);
+        QCOMPARE(common::roundCents(storedUnpaid(t.db(), first) + storedUnpaid(t.db(), second) - 1505),
+                 rentReportTo(t.db(), december.day));
+        // The 300 couplers still out, ten days on.
+        QCOMPARE(rentOwed(t.db(), december.day.addDays(10)), 21.0);
+    }
+
+    // Ten days after a settlement the 60 pipes still out owe 600, which the
+    // payment window offers; paid (in full or in part), the next settlement
+    // takes that rent with the payment against it and settles the rest,
+    // never below nothing; after it nothing of that rent is offered again.
+    void thePaymentOfferedBetweenSettlementsLeavesTheNextOnlyTheRest_data()
+    {
+        QTest::addColumn<double>("paidBetween");
+        QTest::newRow("the whole offer") << 600.0;
+        QTest::newRow("part of it") << 400.0;
+    }
+    void thePaymentOfferedBetweenSettlementsLeavesTheNextOnlyTheRest()
+    {
+        QFETCH(double, paidBetween);
+        TestDb t;
+        rentSetUp(t.db());
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        const QDate today = t->serverToday();
+        SupplierSettlement before = rentSettlement(t.db());
+        before.period = {today.addDays(-30), today.addDays(-10)};
+        before.settledOn = today.addDays(-10);
+        const QString first = store.settle(before).number;
+        QCOMPARE(storedUnpaid(t.db(), first), 1700.0 - 280);
+
+        suppliers::SupplierPaymentStore payments(t.db(), session);
+        QCOMPARE(payments.payable(kWho, fx::kSite), 600.0);
+        QVERIFY(payments.save(rentPayment(t.db(), paidBetween)).saved());
+
+        SupplierSettlement next = rentSettlement(t.db());
+        next.period = {today.addDays(-9), today};
+        const QString second = store.settle(next).number;
+        const platform::Rows figures = t->query(
+            QStringLiteral("SELECT 入库未付款金额, 已付款金额, 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {second});
+        QCOMPARE(figures.at(0, 0).toDouble(), 600.0);
+        QCOMPARE(figures.at(0, 1).toDouble(), paidBetween);
+        QCOMPARE(figures.at(0, 2).toDouble(), 600.0 - paidBetween);
+        QCOMPARE(payments.payable(kWho, fx::kSite), 0.0);
+        QVERIFY(!payments.save(rentPayment(t.db(), 600.0 - paidBetween + 1)).saved());
+    }
+
+    // Three monthly settlements; deleting February's gives back its rent
+    // while the lines stay settled to the last day, and a settlement on
+    // that same day takes it again. Deleted one by one, the lines get back
+    // the day of the settlement that stands before and, at the end, are
+    // open again with all their rent owed.
+    void aDeleteOfTheMiddleSettlementGivesBackItsRent()
+    {
+        TestDb t;
+        monthsSetUp(t.db());
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        QStringList numbers;
+        for (const Month& month : kMonths)
+            numbers << store.settle(settlementOf(month)).number;
+        const auto remove = [&](const QString& number) {
+            QVERIFY(store.remove(number, store.versionOf(number), kPassword).ok);
+        };
+        remove(numbers.at(1));
+        QCOMPARE(rentOwed(t.db(), kApr1), kMonths[1].rent);
+        QCOMPARE(linesSettledTo(t.db()), QStringLiteral("0401 0401 0401"));
+        Month again = kMonths[1];
+        again.day = kApr1;
+        const QString retaken = store.settle(settlementOf(again)).number;
+        QCOMPARE(storedUnpaid(t.db(), retaken), kMonths[1].rent);
+        QCOMPARE(rentOwed(t.db(), kApr1), 0.0);
+
+        remove(numbers.at(2));
+        QCOMPARE(rentOwed(t.db(), kApr1), kMonths[2].rent);
+        remove(retaken);
+        QCOMPARE(rentOwed(t.db(), kApr1), kMonths[1].rent + kMonths[2].rent);
+        QCOMPARE(linesSettledTo(t.db()), QStringLiteral("0201 0201 0201"));
+        remove(numbers.at(0));
+        QCOMPARE(rentOwed(t.db(), kApr1), 1400.7);
+        QCOMPARE(linesSettledTo(t.db()), QStringLiteral("- - -"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 租赁明细表 WHERE 租金截止日期 IS NOT NULL OR 结算日期 IS NOT NULL"))
+                     .toInt(),
+                 0);
+    }
+
+    // A settlement stored before lines kept what was taken of them kept only
+    // the day it counted their rent to: a later settlement takes the rent
+    // since that day, and deleting the two gives all of it back.
+    void aSettlementStoredBeforeTookTheRentToItsDay()
+    {
+        TestDb t;
+        monthsSetUp(t.db());
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        const QString january = store.settle(settlementOf(kMonths[0])).number;
+        t->exec(QStringLiteral("UPDATE 租赁明细表 SET 已结租金 = NULL"));
+        t->exec(QStringLiteral("UPDATE 供应商结算标记表 SET 所结租金 = NULL, 原租金截止日期 = NULL"));
+        QCOMPARE(rentOwed(t.db(), kMar1), kMonths[1].rent);
+        const QString february = store.settle(settlementOf(kMonths[1])).number;
+        QCOMPARE(storedUnpaid(t.db(), february), kMonths[1].rent);
+        for (const QString& number : {january, february})
+            QVERIFY(store.remove(number, store.versionOf(number), kPassword).ok);
+        QCOMPARE(rentOwed(t.db(), kMar1), kMonths[0].rent + kMonths[1].rent);
+        QCOMPARE(linesSettledTo(t.db()), QStringLiteral("- - -"));
     }
 
     // What stays owed on the settled lines is the rent of the 60 still out
