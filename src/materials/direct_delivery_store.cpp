@@ -11,6 +11,7 @@
 #include "common/row_ids.h"
 #include "common/session.h"
 #include "common/site_people.h"
+#include "common/stock_posting.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/write_scope.h"
@@ -55,7 +56,7 @@ DirectDeliveryKind bulkKind()
     k.unknownStore = QStringLiteral("%1：该库房不存在，请检查！");
     k.catalogueQuestion = [](const DirectDeliveryLine& line) {
         return QStringLiteral("材料库(原材料参数设置-》原材料期信息维护)在") + line.storeName + QStringLiteral("库房中没有:")
-               + line.subclass + u',' + line.name + u',' + line.spec + kCatalogueQuestionEnd;
+               + common::materialWithSubclass(line.subclass, line.name, line.spec) + kCatalogueQuestionEnd;
     };
     return k;
 }
