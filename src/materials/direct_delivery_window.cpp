@@ -231,7 +231,9 @@ common::LineGridSetup DirectDeliveryWindow::lineGridSetup()
     using When = CellProduct::When;
     const bool trucks = spec_.kind->carriesTrucks;
     const int quantity = column(F::Quantity), price = column(F::Price), amount = column(F::Amount);
-    const auto amountOf = [amount, quantity, price](When when) { return CellProduct{amount, quantity, price, when}; };
+    const auto amountOf = [amount, quantity, price](When when) {
+        return CellProduct{amount, quantity, price, when, true};
+    };
     const auto loadsTimesLoad = [this, quantity](When when) {
         return CellProduct{quantity, column(F::Loads), column(F::LoadWeight), when};
     };

@@ -2,6 +2,7 @@
 
 #include "common/outcome.h"
 #include "common/read_or.h"
+#include "common/rounding.h"
 #include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "common/number_format.h"
@@ -46,6 +47,12 @@ public:
         return typedNumber(input, signAllowed) ? Acceptable : Intermediate;
     }
 };
+
+double productOf(const CellProduct& p, double left, double right)
+{
+    const double product = left * right;
+    return p.money && std::isfinite(product) ? roundCents(product) : product;
+}
 
 // How hand-backs and messages name a column.
 QString columnName(const LineColumn& column)
@@ -344,7 +351,7 @@ std::optional<QString> LineGrid::proposedProduct(int row, int column) const
     const std::optional<CellProduct>& p = setup_.columns[size_t(column)].proposes;
     if (!p || text(row, p->left).trimmed().isEmpty() || text(row, p->right).trimmed().isEmpty())
         return std::nullopt;
-    const double product = number(row, p->left) * number(row, p->right);
+    const double product = productOf(*p, number(row, p->left), number(row, p->right));
     return std::isfinite(product) ? std::optional<QString>(plainNumber(product)) : std::nullopt;
 }
 
@@ -359,7 +366,7 @@ void LineGrid::recompute(int row, int column)
             || (p.when == When::BothNonZero && left != 0 && right != 0);
         if (!apply)
             continue;
-        const double product = left * right;
+        const double product = productOf(p, left, right);
         writeQuietly(row, p.target, std::isfinite(product) ? plainNumber(product) : QString());
     }
 }

@@ -57,6 +57,7 @@ struct CellProduct {
     int left = 0;
     int right = 0;
     When when = When::Always;
+    bool money = false;   // an amount of money: kept to the fen (300.456 is 300.46), as it is stored
 };
 
 struct LineColumn {
