@@ -33,7 +33,10 @@ build-test: setup $(TEST_BUILD)/build.ninja
 	@find $(TEST_BUILD) -path '*_autogen/timestamp' -delete
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
-run: build
+# The program alone: the tests are built by `make test`.
+run: setup $(BUILD)/build.ninja
+	@find $(BUILD) -path '*_autogen/timestamp' -delete
+	cmake --build $(BUILD) -j $(JOBS) --target quarrow
 	$(BUILD)/quarrow
 
 # Every test class on SQLite and on PostgreSQL (those that need no database

@@ -91,7 +91,7 @@ std::vector<common::HeaderField<Purchase>> purchaseFields()
           .figureRefusal = notANumber("单价")},
          &P::price},
         {{.objectName = "TxtZC5", .caption = "金额：", .member = AF::kAmount, .row = 9, .figure = kFigure,
-          .figureRefusal = notANumber("金额")},
+          .figureRefusal = notANumber("金额"), .money = true},
          &P::amount},
         {{.objectName = "CmbZC3", .caption = "付款标志：", .kind = FieldKind::List, .member = AF::kPaidFlag,
           .items = {kPaid, kUnpaid}, .row = 10}, &P::paidFlag},
@@ -285,15 +285,16 @@ QWidget* FixedAssetWindow::buildPurchasePage()
     return purchasePage_;
 }
 
+// Asked while the page still shows the purchase as it was stored, its
+// amount to the fen; the page is reset after the answers.
 void FixedAssetWindow::afterPurchaseSaved(const QString& number)
 {
-    purchasePage_->reload();
-    if (prompter_.confirm(kAskNext)) {
-        purchasePage_->startEntry();
-        return;
-    }
-    if (prompter_.confirm(kAskPurchaseVoucher))
+    const bool another = prompter_.confirm(kAskNext);
+    if (!another && prompter_.confirm(kAskPurchaseVoucher))
         printVoucher([&] { return store_.fillPurchaseVoucher(number); }, QStringLiteral("gdzcdj"));
+    purchasePage_->reload();
+    if (another)
+        purchasePage_->startEntry();
 }
 
 // Both lists fill in one pass: the page's list and the asset list under the tree.

@@ -269,7 +269,7 @@ QString createQuestion(const StockLine& line)
 {
     if (line.subclass) {
         return QStringLiteral("材料库(原材料参数设置-》原材料期信息维护)在") + line.storeName + QStringLiteral("中没有:") +
-               *line.subclass + u',' + line.name + u',' + line.spec +
+               materialWithSubclass(*line.subclass, line.name, line.spec) +
                QStringLiteral("该种物资请核实！,是否让系统自动在物资库中新建该物资目录！");
     }
     return QStringLiteral("材料库(原材料参数设置-》原材料期信息维护)中没有") + line.storeName + u':' + line.name + u',' +
@@ -718,6 +718,12 @@ StockPostingResult repostStockLines(Db& db, const std::vector<StockLine>& oldLin
 QString stockCreateFailedText()
 {
     return QStringLiteral("在物资库中新建该种物资失败！，请手工在原材料参数设置中设置后再操作！");
+}
+
+QString materialWithSubclass(const QString& subclass, const QString& name, const QString& spec)
+{
+    const QString material = name + u',' + spec;
+    return subclass.trimmed().isEmpty() ? material : subclass + u',' + material;
 }
 
 std::vector<Question> stockQuestions(const std::vector<MissingStockRow>& rows)

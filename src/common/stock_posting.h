@@ -135,6 +135,11 @@ StockPostingResult repostStockLines(platform::Db& db, const std::vector<StockLin
 // Shown after the notice of a missing row that the document may not create.
 QString stockCreateFailedText();
 
+// A material as the questions about a missing stock row name it: sub-class,
+// name and specification joined by ",", the sub-class left out (and its
+// comma) when the line has none.
+QString materialWithSubclass(const QString& subclass, const QString& name, const QString& spec);
+
 // The missing rows as the save protocol's questions (id: the line index);
 // "No" dooms the save, with the notice and stockCreateFailedText().
 std::vector<Question> stockQuestions(const std::vector<MissingStockRow>& rows);

@@ -113,7 +113,8 @@ QWidget* BankWindow::buildAccountPage()
     }
     txtZh_[0]->setReadOnly(true);
     txtZh_[3]->installEventFilter(this);
-    common::declareFigure(*txtZh_[3], {QStringLiteral("期初余额"), bank_field::kBalance, false, BankStore::kBadBalance});
+    common::declareFigure(*txtZh_[3],
+                          {QStringLiteral("期初余额"), bank_field::kBalance, false, BankStore::kBadBalance, true});
 
     common::BookPageHooks hooks;
     hooks.rows = [this] {
@@ -145,9 +146,11 @@ QWidget* BankWindow::buildAccountPage()
         focusRefused(refusal, {{bank_field::kAccount, txtZh_[1]}, {bank_field::kBank, txtZh_[2]},
                                {bank_field::kBalance, txtZh_[3]}});
     };
+    // Asked while the page still shows the account as stored.
     hooks.afterSave = [this](const common::SaveOutcome&) {
+        const bool another = prompter_.confirm(kSaveAnother);
         accountPage_->reload();
-        if (prompter_.confirm(kSaveAnother))
+        if (another)
             accountPage_->startEntry();
     };
     common::BookPageDeclaration page;
@@ -178,7 +181,7 @@ QWidget* BankWindow::buildMovementPage()
         txtCqk_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtCQK%1").arg(i));
     txtCqk_[0]->setReadOnly(true);
     txtCqk_[1]->installEventFilter(this);
-    common::declareFigure(*txtCqk_[1], {QStringLiteral("金额"), bank_field::kAmount, false, BankStore::kBadAmount});
+    common::declareFigure(*txtCqk_[1], {QStringLiteral("金额"), bank_field::kAmount, false, BankStore::kBadAmount, true});
     cmbCqk_[0] = common::makeComboBox(QStringLiteral("CmbCQK0"), {kDeposit, kWithdrawal});
     cmbCqk_[1] = common::makeComboBox(QStringLiteral("CmbCQK1"));
     cmbCqk_[2] = common::makeComboBox(QStringLiteral("CmbCQK2"));
@@ -276,9 +279,11 @@ common::BookPageHooks BankWindow::movementHooks()
                                {bank_field::kSite, cmbCqk_[2]}, {bank_field::kDate, date_},
                                {bank_field::kPurpose, txtCqk_[3]}, {bank_field::kRemark, txtCqk_[4]}});
     };
+    // Asked while the page still shows the movement as stored.
     hooks.afterSave = [this](const common::SaveOutcome&) {
+        const bool another = prompter_.ask(QCoreApplication::applicationName(), kSaveAnother);
         movementPage_->reload();
-        if (prompter_.ask(QCoreApplication::applicationName(), kSaveAnother))
+        if (another)
             movementPage_->startEntry();
     };
     return hooks;

@@ -88,7 +88,7 @@ QWidget* CashWindow::buildOpeningPage()
     openingAmount_ = common::makeTextBox(QStringLiteral("TxtQC"));
     openingAmount_->installEventFilter(this);
     common::declareFigure(*openingAmount_, {QStringLiteral("期初金额"), opening_field::kAmount, false,
-                                            OpeningBalanceStore::kNotANumber});
+                                            OpeningBalanceStore::kNotANumber, true});
 
     auto* frame = new QGroupBox(QStringLiteral("现金期初余额设置"));
     auto* fields = new QGridLayout(frame);
@@ -139,9 +139,10 @@ common::BookPageHooks CashWindow::openingHooks()
         return shown.number.isEmpty() ? store.add(openingSite_->currentText(), openingAmount_->text())
                                       : store.change(openingSite_->currentText(), openingAmount_->text());
     };
+    // Told while the page still shows the balance as stored.
     hooks.afterSave = [this](const common::SaveOutcome&) {
-        openingPage_->reload();
         prompter_.tell(kOpeningSaved);
+        openingPage_->reload();
     };
     hooks.remove = [this](const common::BookEntry&) {
         const std::optional<QString> password =

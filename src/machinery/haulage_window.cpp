@@ -223,29 +223,24 @@ void HaulageWindow::recomputeAmount()
 // ------------------------------------------------------------ line buttons
 
 // The fields a line needs, in this order; the first empty one takes the focus.
-QWidget* HaulageWindow::firstEmptyField() const
+std::optional<HaulageWindow::RequiredField> HaulageWindow::firstEmptyField() const
 {
-    for (QWidget* field : std::initializer_list<QWidget*>{txt_[0], txt_[1], txt_[2], txt_[3], txt_[4], cmb_[0],
-                                                         cmb_[1], cmb_[2], cmb_[3], cmb_[4]}) {
-        auto* box = qobject_cast<QLineEdit*>(field);
-        const QString text = box ? box->text() : static_cast<QComboBox*>(field)->currentText();
-        if (text.isEmpty())
-            return field;
-    }
-    return nullptr;
+    return firstEmpty({{txt_[0], "机器编号"}, {txt_[1], "发生日期"}, {txt_[2], "始发地"}, {txt_[3], "目的地"},
+                       {txt_[4], "数量"}, {cmb_[0], "运输单位或运输人"}, {cmb_[1], "运输工具"}, {cmb_[2], "工地名称"},
+                       {cmb_[3], "单价"}, {cmb_[4], "付款标志"}});
 }
 
 void HaulageWindow::confirmLine()
 {
     if (!common::figuresRead(prompter(), *entryPanel()))
         return;
-    // The message names no field: the field it means gets the focus and
-    // its shade once the message is closed.
-    if (QWidget* empty = firstEmptyField()) {
-        prompter().tell(kFieldsRequired);
-        if (empty->isEnabled()) {
-            empty->setFocus(Qt::OtherFocusReason);
-            common::shadeForFocus(empty, true);
+    // The field the message names gets the focus and its shade once the
+    // message is closed.
+    if (const std::optional<RequiredField> empty = firstEmptyField()) {
+        prompter().tell(kFieldRequired.arg(QString::fromUtf8(empty->caption)));
+        if (empty->field->isEnabled()) {
+            empty->field->setFocus(Qt::OtherFocusReason);
+            common::shadeForFocus(empty->field, true);
         }
         return;
     }

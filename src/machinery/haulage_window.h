@@ -50,7 +50,6 @@ public:
     static inline const QString kCaption = QStringLiteral("运输登记");
     static inline const QString kAskPrint = QStringLiteral("是否打印运输单");
     static inline const QString kAskContinue = QStringLiteral("是否继续增加?");
-    static inline const QString kFieldsRequired = QStringLiteral("填写项不能为空，请检查！");
     static inline const QString kNoPrintData = QStringLiteral("没有查询的数据系统无法打印！");
     static inline const QString kPrintDataError = common::kPrintDataError;
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字");
@@ -82,7 +81,7 @@ private:
     QWidget* buildEntryPanel();
     void fillList(QObject* field);
     void recomputeAmount();
-    QWidget* firstEmptyField() const;
+    std::optional<RequiredField> firstEmptyField() const;
     void confirmLine() override;
     bool showStoredLines(const QStringList& numbers) override;
     void showLines(const std::vector<HaulageLine>& lines);

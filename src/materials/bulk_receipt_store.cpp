@@ -65,9 +65,13 @@ BulkReceipt normalised(const BulkReceipt& in)
                           &r.paymentWay, &r.bank, &r.bankAccount, &r.contractNumber, &r.sourceNumber})
         *text = text->trimmed();
     r.lines = savedLines(in.lines);
-    for (BulkReceiptLine& line : r.lines)
+    // A line's amount is money: kept to the fen, as every total, the
+    // ledger and the stock's value keep it (2.333 × 4200.127 is 9798.9).
+    for (BulkReceiptLine& line : r.lines) {
         for (QString* text : {&line.name, &line.spec, &line.plate, &line.unit, &line.subclass, &line.storeName})
             *text = text->trimmed();
+        line.amount = common::roundCents(line.amount);
+    }
     return r;
 }
 
@@ -169,8 +173,8 @@ double BulkReceipt::total() const
 {
     double sum = 0;
     for (const BulkReceiptLine& line : savedLines(lines))
-        sum += line.amount;
-    return common::roundSignificant15(sum);
+        sum += common::roundCents(line.amount);
+    return common::roundCents(sum);
 }
 
 BulkReceiptStore::BulkReceiptStore(Db& db, const common::Session& session)
@@ -234,7 +238,7 @@ common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const com
             rows.push_back({number, common::dateValue(r.date), r.supplier, line.name, line.spec,
                             common::roundSignificant15(line.loads), common::roundSignificant15(line.loadWeight),
                             common::roundSignificant15(line.quantity), r.remark, line.plate, r.paidFlag,
-                            common::roundSignificant15(line.price), common::roundSignificant15(line.amount), line.unit,
+                            common::roundSignificant15(line.price), line.amount, line.unit,
                             r.site, r.buyer, maker, r.planNumber, r.paymentWay, r.bank, r.bankAccount,
                             line.subclass, line.storeName, r.contractNumber, r.sourceNumber, columns.state1,
                             columns.effective, columns.level});
@@ -306,7 +310,7 @@ std::vector<BulkReceiptLine> BulkReceiptStore::linesOnContract(const QString& co
         if (found == prices.constEnd())
             continue;
         line.price = *found;
-        line.amount = common::roundSignificant15(line.quantity * line.price);
+        line.amount = common::roundCents(line.quantity * line.price);
         result.push_back(line);
     }
     return result;

@@ -87,7 +87,7 @@ common::LineGridSetup BulkReceiptRegister::lineGridSetup()
     using common::EnterMove;
     using When = CellProduct::When;
     const auto listOf = [this](int column) { return [this, column](int row) { return lineList(row, column); }; };
-    const auto amount = [](When when) { return CellProduct{kColAmount, kColQuantity, kColPrice, when}; };
+    const auto amount = [](When when) { return CellProduct{kColAmount, kColQuantity, kColPrice, when, true}; };
     const auto quantity = [](When when) { return CellProduct{kColQuantity, kColLoads, kColLoadWeight, when}; };
     const auto number = [](const char* caption, int width, EnterMove enter, std::vector<CellProduct> recomputes) {
         return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Number,

@@ -11,6 +11,7 @@
 #include "common/row_ids.h"
 #include "common/session.h"
 #include "common/site_people.h"
+#include "common/stock_posting.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/write_scope.h"
@@ -55,7 +56,7 @@ DirectDeliveryKind bulkKind()
     k.unknownStore = QStringLiteral("%1：该库房不存在，请检查！");
     k.catalogueQuestion = [](const DirectDeliveryLine& line) {
         return QStringLiteral("材料库(原材料参数设置-》原材料期信息维护)在") + line.storeName + QStringLiteral("库房中没有:")
-               + line.subclass + u',' + line.name + u',' + line.spec + kCatalogueQuestionEnd;
+               + common::materialWithSubclass(line.subclass, line.name, line.spec) + kCatalogueQuestionEnd;
     };
     return k;
 }
@@ -122,9 +123,13 @@ DirectDelivery normalised(const DirectDelivery& in)
                           &d.picker, &d.stage})
         *text = text->trimmed();
     d.lines = savedLines(in.lines);
-    for (DirectDeliveryLine& line : d.lines)
+    // A line's amount is money: kept to the fen, as every total, the
+    // ledger and the stock's value keep it (2.333 × 4200.127 is 9798.9).
+    for (DirectDeliveryLine& line : d.lines) {
         for (QString* text : {&line.name, &line.spec, &line.plate, &line.unit, &line.subclass, &line.storeName})
             *text = text->trimmed();
+        line.amount = common::roundCents(line.amount);
+    }
     return d;
 }
 
@@ -250,8 +255,8 @@ double DirectDelivery::total() const
 {
     double sum = 0;
     for (const DirectDeliveryLine& line : savedLines(lines))
-        sum += line.amount;
-    return common::roundSignificant15(sum);
+        sum += common::roundCents(line.amount);
+    return common::roundCents(sum);
 }
 
 DirectDeliveryStore::DirectDeliveryStore(Db& db, const common::Session& session, const DirectDeliveryKind& kind)
@@ -440,7 +445,7 @@ platform::Rows DirectDeliveryStore::writeRows(const DirectDelivery& d, const QSt
     for (const DirectDeliveryLine& line : d.lines) {
         QVariantList values{number, common::dateValue(d.date), d.supplier, line.name, line.spec,
                             roundSignificant15(line.quantity), d.remark, d.paidFlag, roundSignificant15(line.price),
-                            roundSignificant15(line.amount), line.unit, d.site, d.buyer, maker, d.planNumber,
+                            line.amount, line.unit, d.site, d.buyer, maker, d.planNumber,
                             d.paymentWay, d.bank, d.bankAccount, d.department, d.picker, d.stage, line.subclass,
                             line.storeName, d.contractNumber, d.sourceNumber, columns.state1, columns.effective,
                             columns.level};
@@ -554,7 +559,7 @@ std::vector<DirectDeliveryLine> DirectDeliveryStore::linesOnContract(const QStri
         if (found == prices.constEnd())
             continue;
         line.price = *found;
-        line.amount = common::roundSignificant15(line.quantity * line.price);
+        line.amount = common::roundCents(line.quantity * line.price);
         result.push_back(line);
     }
     return result;

@@ -25,6 +25,11 @@ const QString kNotes = QStringLiteral(
     "注：1、如果该供应商不计算车数则车数、车牌号和车载量可以不用输入。如果不按照材料入库统计工地材料用量则工地名称也可不用输入\n"
     "2、用户只能修改或删除自己所填写的单据（审核通过或结算的单据不能修改），其它用户只有查看和打印的权限\n"
     "3、材料明细表中的 数量、单价和金额可以通过回车键切换及换行");
+// The sundry window's notes tell how to reach a delivery to change it.
+const QString kSundryNotes = QStringLiteral(
+    "说明：1、如果想对一入库单进行修改删除或打印操作，则首先要通过查找功能将想要修改的入库单查找出来。\n"
+    "2、用户只能修改或删除自己所填写的单据(审核通过或结算过的单据不能修改)，其它用户只有查看和打印的权限\n"
+    "3、材料明细表中的 数量、单价和金额可以通过回车键切换及换行");
 
 DirectDeliveryWindowSpec bulkSpec()
 {
@@ -65,7 +70,7 @@ DirectDeliveryWindowSpec sundrySpec()
     s.units = common::kSundryUnits;
     s.askPrint = QStringLiteral("是否打印单据");
     s.lineNeedsPaymentWay = true;
-    s.notes = kNotes;
+    s.notes = kSundryNotes;
     return s;
 }
 
@@ -226,7 +231,9 @@ common::LineGridSetup DirectDeliveryWindow::lineGridSetup()
     using When = CellProduct::When;
     const bool trucks = spec_.kind->carriesTrucks;
     const int quantity = column(F::Quantity), price = column(F::Price), amount = column(F::Amount);
-    const auto amountOf = [amount, quantity, price](When when) { return CellProduct{amount, quantity, price, when}; };
+    const auto amountOf = [amount, quantity, price](When when) {
+        return CellProduct{amount, quantity, price, when, true};
+    };
     const auto loadsTimesLoad = [this, quantity](When when) {
         return CellProduct{quantity, column(F::Loads), column(F::LoadWeight), when};
     };

@@ -301,7 +301,8 @@ public:
     static inline const QString kContractMissesPlan =
         QStringLiteral("该供应商的该供销合同中的材料不在该采购计划中，请检查！");
     static inline const QString kDateRequired = QStringLiteral("入库日期不能为空！");
-    static inline const QString kDateFormat = QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。");
+    // A typed date that is no day, told by the field's name.
+    static inline const QString kDateFormat = QStringLiteral("入库日期格式输入不正确，正确格式\r\n应为( ####-##-##)。");
     static constexpr int kLineRows = 100;
 
     ReceiptWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,

@@ -65,9 +65,13 @@ SundryReceipt normalised(const SundryReceipt& in)
         *text = text->trimmed();
     common::keepBankOnlyThroughBank(r.paymentWay, r.paidFlag == kPaid, r.bank, r.bankAccount);
     r.lines = namedLines(in.lines);
-    for (SundryReceiptLine& line : r.lines)
+    // A line's amount is money: kept to the fen, as every total, the
+    // ledger and the stock's value keep it (2.333 × 4200.127 is 9798.9).
+    for (SundryReceiptLine& line : r.lines) {
         for (QString* text : {&line.name, &line.spec, &line.unit, &line.subclass, &line.storeName})
             *text = text->trimmed();
+        line.amount = common::roundCents(line.amount);
+    }
     return r;
 }
 
@@ -208,8 +212,8 @@ double SundryReceipt::total() const
 {
     double sum = 0;
     for (const SundryReceiptLine& line : namedLines(lines))
-        sum += line.amount;
-    return common::roundSignificant15(sum);
+        sum += common::roundCents(line.amount);
+    return common::roundCents(sum);
 }
 
 SundryReceiptStore::SundryReceiptStore(Db& db, const common::Session& session)
@@ -283,7 +287,7 @@ common::SaveOutcome SundryReceiptStore::save(const SundryReceipt& entered, const
         for (const SundryReceiptLine& line : r.lines)
             rows.push_back({number, common::dateValue(r.date), r.site, r.supplier, r.sourceNumber, line.name, line.spec,
                             line.unit, common::roundSignificant15(line.quantity), common::roundSignificant15(line.price),
-                            common::roundSignificant15(line.amount), r.paidFlag, r.buyer, r.remark, maker, r.planNumber,
+                            line.amount, r.paidFlag, r.buyer, r.remark, maker, r.planNumber,
                             r.paymentWay, r.bank, r.bankAccount, line.subclass, line.storeName, r.contractNumber,
                             columns.state1, columns.effective, columns.level});
         return common::insertRows(db_, kSundryReceiptTable, kColumns.split(QStringLiteral(", ")), rows,
@@ -314,7 +318,7 @@ std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan
     for (const SourceLine& source : openPlanLines(db_, plan, names::material_class::kSundry, site)) {
         SundryReceiptLine line = receiptLine(source);
         // What is left to receive is worth its share of the plan only.
-        line.amount = common::roundSignificant15(line.quantity * line.price);
+        line.amount = common::roundCents(line.quantity * line.price);
         lines.push_back(line);
     }
     return lines;
@@ -337,7 +341,7 @@ std::vector<SundryReceiptLine> SundryReceiptStore::linesOnContract(const QString
         if (!price)
             continue;
         line.price = *price;
-        line.amount = common::roundSignificant15(line.quantity * line.price);
+        line.amount = common::roundCents(line.quantity * line.price);
         result.push_back(line);
     }
     return result;

@@ -3,6 +3,7 @@
 #include "common/catalogue_lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "common/rounding.h"
 #include "materials/bulk_receipt_reports.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
@@ -141,7 +142,7 @@ common::LineGridSetup SundryReceiptWindow::lineGridSetup(const std::vector<int>&
     using common::EnterMove;
     using When = CellProduct::When;
     const auto listOf = [this](int column) { return [this, column](int row) { return lineList(row, column); }; };
-    const CellProduct amount{kColAmount, kColQuantity, kColPrice, When::Always};
+    const CellProduct amount{kColAmount, kColQuantity, kColPrice, When::Always, true};
     // Hand-backs name the columns by their captions.
     const auto number = [&](const char* caption, int width, EnterMove enter) {
         return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Number,
@@ -224,7 +225,7 @@ void SundryReceiptWindow::lineChosen(int row, int column, const QString& text)
 void SundryReceiptWindow::setPrice(int row, double price)
 {
     grid_->setText(row, kColPrice, common::plainNumber(price));
-    grid_->setText(row, kColAmount, common::plainNumber(grid_->number(row, kColQuantity) * price));
+    grid_->setText(row, kColAmount, common::plainNumber(common::roundCents(grid_->number(row, kColQuantity) * price)));
     showTotal();
 }
 

@@ -277,17 +277,12 @@ void TransferWindow::checkSourceStock()
 // empty one, which takes the focus ("" for an overlong remark, told here).
 std::optional<QString> TransferWindow::emptyField()
 {
-    const std::pair<QWidget*, const char*> required[] = {
-        {txt_[0], "调拨单编号"}, {txt_[1], "调拨日期"},   {txt_[2], "调出库房名称"}, {txt_[3], "调出工地名称"},
-        {txt_[4], "调拨数量"},   {txt_[5], "材料类别"},   {txt_[6], "调入库房名称"}, {cmb_[0], "品名"},
-        {cmb_[1], "规格"},       {cmb_[2], "单位"},       {cmb_[3], "调拨人"},       {cmb_[4], "提货人"}};
-    for (const auto& [field, caption] : required) {
-        auto* box = qobject_cast<QLineEdit*>(field);
-        const QString text = box ? box->text() : static_cast<QComboBox*>(field)->currentText();
-        if (text.isEmpty()) {
-            field->setFocus(Qt::OtherFocusReason);
-            return QString::fromUtf8(caption);
-        }
+    if (const std::optional<RequiredField> empty = firstEmpty(
+            {{txt_[0], "调拨单编号"}, {txt_[1], "调拨日期"}, {txt_[2], "调出库房名称"}, {txt_[3], "调出工地名称"},
+             {txt_[4], "调拨数量"},   {txt_[5], "材料类别"}, {txt_[6], "调入库房名称"}, {cmb_[0], "品名"},
+             {cmb_[1], "规格"},       {cmb_[2], "单位"},     {cmb_[3], "调拨人"},       {cmb_[4], "提货人"}})) {
+        empty->field->setFocus(Qt::OtherFocusReason);
+        return QString::fromUtf8(empty->caption);
     }
     if (common::characterCount(txt_[9]->text()) > 100) {
         prompter().tell(TransferStore::kRemarkTooLong);

@@ -62,8 +62,6 @@ public:
     static inline const QString kAskPrint = QStringLiteral("是否打印调拨单");
     static inline const QString kAskContinue = QStringLiteral("是否继续添加？");
     static inline const QString kFieldsRequired = QStringLiteral("填写项不能为空，请检查！");
-    // The same, naming the empty field.
-    static inline const QString kFieldRequired = QStringLiteral("填写项不能为空，请检查！（%1）");
     static inline const QString kNoPrintData = QStringLiteral("没有查询的数据系统无法打印！");
     static inline const QString kPrintDataError = common::kPrintDataError;
     static inline const QString kChooseSourceStore = QStringLiteral("请选择要调拨的库房名称！");

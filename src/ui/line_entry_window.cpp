@@ -5,6 +5,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -18,6 +19,17 @@ namespace {
 constexpr int kLineVersionRole = Qt::UserRole + 1;
 
 } // namespace
+
+std::optional<LineEntryWindow::RequiredField> LineEntryWindow::firstEmpty(std::initializer_list<RequiredField> fields)
+{
+    for (const RequiredField& required : fields) {
+        auto* box = qobject_cast<QLineEdit*>(required.field);
+        const QString text = box ? box->text() : static_cast<QComboBox*>(required.field)->currentText();
+        if (text.isEmpty())
+            return required;
+    }
+    return std::nullopt;
+}
 
 QTableWidget* LineEntryWindow::makeLinesGrid(const QStringList& headers, const QList<int>& widths)
 {

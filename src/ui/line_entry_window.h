@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 class QTableWidget;
@@ -18,6 +20,8 @@ class LineEntryWindow : public DocumentWindow {
     Q_OBJECT
 public:
     static inline const QString kNoLines = QStringLiteral("列表中没有您要保存的记录！");
+    // 确认 with a field it requires left empty, naming the field.
+    static inline const QString kFieldRequired = QStringLiteral("填写项不能为空，请检查！（%1）");
 
 protected:
     using DocumentWindow::DocumentWindow;
@@ -28,6 +32,13 @@ protected:
     virtual void loadRow(int row) = 0;
     // 确认: the line in the fields into the grid (over the line it shows).
     virtual void confirmLine() = 0;
+    // A field 确认 requires, with the caption its message names it by.
+    struct RequiredField {
+        QWidget* field = nullptr;
+        const char* caption = "";
+    };
+    // The first of `fields` whose text (a box's, or a list's) is empty.
+    static std::optional<RequiredField> firstEmpty(std::initializer_list<RequiredField> fields);
     // The emptied grid filled with the lines stored under `numbers`, each
     // with its version, as a search fills it (throws DbError); false when
     // none is found.

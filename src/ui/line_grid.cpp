@@ -2,6 +2,7 @@
 
 #include "common/outcome.h"
 #include "common/read_or.h"
+#include "common/rounding.h"
 #include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "common/number_format.h"
@@ -46,6 +47,18 @@ public:
         return typedNumber(input, signAllowed) ? Acceptable : Intermediate;
     }
 };
+
+double productOf(const CellProduct& p, double left, double right)
+{
+    const double product = left * right;
+    return p.money && std::isfinite(product) ? roundCents(product) : product;
+}
+
+// How hand-backs and messages name a column.
+QString columnName(const LineColumn& column)
+{
+    return column.name.isEmpty() ? column.caption : column.name;
+}
 
 // The view's own edit requests (editItem, edit triggers) open the grid's
 // editor instead of one of the view's.
@@ -149,7 +162,7 @@ int LineGrid::column(const QString& name) const
 {
     for (int c = 0; c < columnCount(); ++c) {
         const LineColumn& col = setup_.columns[size_t(c)];
-        if ((col.name.isEmpty() ? col.caption : col.name) == name)
+        if (columnName(col) == name)
             return c;
     }
     return -1;
@@ -338,7 +351,7 @@ std::optional<QString> LineGrid::proposedProduct(int row, int column) const
     const std::optional<CellProduct>& p = setup_.columns[size_t(column)].proposes;
     if (!p || text(row, p->left).trimmed().isEmpty() || text(row, p->right).trimmed().isEmpty())
         return std::nullopt;
-    const double product = number(row, p->left) * number(row, p->right);
+    const double product = productOf(*p, number(row, p->left), number(row, p->right));
     return std::isfinite(product) ? std::optional<QString>(plainNumber(product)) : std::nullopt;
 }
 
@@ -353,7 +366,7 @@ void LineGrid::recompute(int row, int column)
             || (p.when == When::BothNonZero && left != 0 && right != 0);
         if (!apply)
             continue;
-        const double product = left * right;
+        const double product = productOf(p, left, right);
         writeQuietly(row, p.target, std::isfinite(product) ? plainNumber(product) : QString());
     }
 }
@@ -639,13 +652,34 @@ void LineGrid::tabTo(int row, int column, bool backwards)
 
 // ------------------------------------------------------------ keys and focus
 
+QString LineGrid::notANumber(int column) const
+{
+    const QString message = setup_.keyRefusal.isEmpty() ? QStringLiteral("必须为数字") : setup_.keyRefusal;
+    return columnName(setup_.columns[size_t(column)]) + message;
+}
+
 bool LineGrid::keyRefused(QLineEdit* edit, const QString& key)
 {
     if (!keyBreaksNumber(*edit, key, setup_.columns[size_t(openColumn_)].signAllowed))
         return false;
-    if (!setup_.keyRefusal.isEmpty())
-        tellRefusedKey(prompter_, *edit, key, setup_.keyRefusal);
+    if (setup_.keyRefusal.isEmpty())
+        return true;
+    tellRefusedKey(prompter_, *edit, key, notANumber(openColumn_));
+    // What was typed on behind the message came in with the refused key at
+    // its place: the cell holds what its editor shows, never what it held.
+    if (open_ == edit && edit->text().trimmed() != text(openRow_, openColumn_))
+        typed(edit->text());
     return true;
+}
+
+// A number editor left holding what no number starts with (what was typed
+// on behind a refused key's message) stays open over its cell, told.
+bool LineGrid::holdsNoNumber() const
+{
+    if (!open_ || open_ != lineEditor_)
+        return false;
+    const LineColumn& col = setup_.columns[size_t(openColumn_)];
+    return col.editor == CellEditor::Number && !typedNumberPrefix(lineEditor_->text(), col.signAllowed);
 }
 
 bool LineGrid::editorKey(QWidget* editor, QEvent* event)
@@ -740,9 +774,9 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
 
 bool LineGrid::leavingRefused(bool tell)
 {
-    if (!open_ || open_ != lineEditor_ || !setup_.hooks.leaving)
+    if (!open_ || open_ != lineEditor_ || (!setup_.hooks.leaving && !holdsNoNumber()))
         return false;
-    const QString refusal = setup_.hooks.leaving(openRow_, openColumn_);
+    const QString refusal = holdsNoNumber() ? notANumber(openColumn_) : setup_.hooks.leaving(openRow_, openColumn_);
     if (refusal.isEmpty())
         return false;
     if (tell)

@@ -57,6 +57,7 @@ struct CellProduct {
     int left = 0;
     int right = 0;
     When when = When::Always;
+    bool money = false;   // an amount of money: kept to the fen (300.456 is 300.46), as it is stored
 };
 
 struct LineColumn {
@@ -116,7 +117,8 @@ struct LineGridSetup {
     QString objectName;                // of the table
     std::vector<LineColumn> columns;
     LineGridHooks hooks = {};
-    QString keyRefusal = {};           // told when a number cell refuses a key; empty: refused silently
+    QString keyRefusal = {};           // told after the column's name when a number cell refuses a key;
+                                       // empty: refused silently
     LastLine lastLine = LastLine::WrapToFirst;
     QWidget* leaveTo = nullptr;
     bool typingEdits = false;          // a key typed on a cell opens its editor with that key
@@ -207,7 +209,9 @@ private:
     std::optional<QString> proposedProduct(int row, int column) const;
     void walk(int row, int column);
     void tabTo(int row, int column, bool backwards);
+    QString notANumber(int column) const;
     bool keyRefused(QLineEdit* edit, const QString& key);
+    bool holdsNoNumber() const;
     bool leavingRefused(bool tell);
     bool editorKey(QWidget* editor, QEvent* event);
     bool tableKey(QEvent* event);

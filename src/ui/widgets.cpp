@@ -159,8 +159,9 @@ const QDate kBlankDate(1752, 1, 1);
 
 void showBoxDate(QDateEdit& picker, const QString& text)
 {
-    const QDate day = text.trimmed().isEmpty() ? kBlankDate : dateFromText(text);
-    if (!day.isValid() || day == picker.date())
+    const QDate typed = dateFromText(text);
+    const QDate day = typed.isValid() ? typed : kBlankDate;
+    if (day == picker.date())
         return;
     // The box already holds this date: the picker must not write it back.
     const QSignalBlocker quiet(&picker);

@@ -71,7 +71,8 @@ QDate dateFromText(const QString& text);
 // The drop-down calendar beside a date field, showing yyyy-MM-dd. Given the
 // box it serves, it always shows the box's date: it follows the box whenever
 // its text becomes a date (today at load, a shown document, a clicked site,
-// a typed date), enabled or not, and shows nothing while the box is empty.
+// a typed date), enabled or not, and shows nothing while the box holds no
+// date (empty, or typed as no day is: 2026-02-30), never a day of its own.
 // A day chosen in its calendar goes into the box; what a step or a set date
 // writes there stays with the window, which knows when a date counts. A
 // blank picker starts at today when the user opens its calendar or steps it.

@@ -393,9 +393,9 @@ void FixedAssetWindowTest::yesToNextStartsTheNextPurchase()
     typeText(window, "TxtZC2", QStringLiteral("QS"));
     type(window, "CmbZC2", QStringLiteral("台"));
     typeText(window, "TxtZC3", QStringLiteral("2"));
-    typeText(window, "TxtZC4", QStringLiteral("300"));
+    typeText(window, "TxtZC4", QStringLiteral("150.228"));
     // 金额 follows what was typed, without being entered.
-    QCOMPARE(text(window, "TxtZC5"), QStringLiteral("600"));
+    QCOMPARE(text(window, "TxtZC5"), QStringLiteral("300.456"));
     type(window, "CmbZC3", assets::kUnpaid);
     prompter.expectInform(FixedAssetStore::kUnknownSupplier);
     clickPageTool(window, "TobarZC", "保存");
@@ -407,9 +407,14 @@ void FixedAssetWindowTest::yesToNextStartsTheNextPurchase()
     QVERIFY(prompter.done());
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 固定资产管理表")).toInt(), 0);
     type(window, "CmbZC0", fx::kSupplier);
-    prompter.expectAsk(FixedAssetWindow::kAskNext, true);
+    // Asked while the purchase shows as stored, its amount to the fen.
+    QString shown;
+    prompter.expectAsk(FixedAssetWindow::kAskNext, true,
+                       [&] { shown = text(window, "TxtZC0") + u' ' + text(window, "TxtZC5"); });
     clickPageTool(window, "TobarZC", "保存");
     QVERIFY(prompter.done());
+    QCOMPARE(shown, QStringLiteral("ZC001 300.46"));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 金额 FROM 固定资产管理表")).toDouble(), 300.46);
     QCOMPARE(text(window, "TxtZC0"), QStringLiteral("ZC002"));
     QCOMPARE(text(window, "TxtZC2"), QString());
     QVERIFY(pageToolEnabled(window, "TobarZC", "保存"));

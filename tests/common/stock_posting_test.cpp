@@ -325,6 +325,12 @@ void StockPostingTest::createsAMissingRowWhenAgreed()
     QCOMPARE(cementMissing.size(), size_t(1));
     QCOMPARE(cementMissing[0].question, QStringLiteral("材料库(原材料参数设置-》原材料期信息维护)中没有二号库:水泥,Φ12"
                                                        "该种物资请核实！,是否让系统自动在物资库中新建该物资目录！"));
+    // An empty sub-class is left out with its comma.
+    StockLine noSubclass = cement;
+    noSubclass.subclass = QString();
+    QCOMPARE(findMissingStockRows(t.db(), {noSubclass}).at(0).question,
+             QStringLiteral("材料库(原材料参数设置-》原材料期信息维护)在二号库中没有:水泥,Φ12"
+                            "该种物资请核实！,是否让系统自动在物资库中新建该物资目录！"));
     postCommitted(t.db(), {cement}, {0});
     QCOMPARE(rowStock(t.db(), 9), stock(1.0, 3.0, 0.0));
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料品名表 WHERE 品名 = '水泥'")), 1);

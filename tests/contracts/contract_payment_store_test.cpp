@@ -74,6 +74,7 @@ private Q_SLOTS:
     void saveChecksThePayableUnderTheLock();
     void saves_data();
     void saves();
+    void capitalsAreOfTheAmountKeptToTheFen();
     void settlementPaidStateFollowsEffectivePayments();
     void failedSaveLeavesNothing();
     void refusals_data();
@@ -275,6 +276,33 @@ void ContractReceiptPaymentStoreTest::saves()
     QCOMPARE(paymentColumn(t.db(), "姓名").toString(), kBuilder);
     if (ledgerRows == 1)
         QCOMPARE(ledgerOf(t.db()).at(0).moneyOut, ledgerAmount);
+}
+
+// A figure typed past the fen is kept to the fen, and so are its capitals:
+// on the new payment, on its change and on its voucher.
+void ContractReceiptPaymentStoreTest::capitalsAreOfTheAmountKeptToTheFen()
+{
+    TestDb t;
+    preparePaymentSites(t.db());
+    addPaidContract(t.db());
+    setPaymentLevel(t.db(), 0);
+    const common::Session s = user();
+    ContractPaymentStore store(t.db(), s);
+    QCOMPARE(savePayment(t.db(), s, payment(contracts::kAdvance, QStringLiteral("300.456"))), 1);
+    QCOMPARE(paymentColumn(t.db(), "金额").toDouble(), 300.46);
+    QCOMPARE(paymentColumn(t.db(), "大写").toString(), QStringLiteral("叁佰点肆陆元整"));
+
+    ContractPayment p = payment(contracts::kAdvance, QStringLiteral("12.005"));
+    p.serial = 1;
+    p.version = store.load(kPaid, 1)->payment.version;
+    const common::SaveOutcome outcome = store.save(p);
+    QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+    QCOMPARE(paymentColumn(t.db(), "金额").toDouble(), 12.01);
+    QCOMPARE(paymentColumn(t.db(), "大写").toString(), QStringLiteral("壹拾贰点零壹元整"));
+    QCOMPARE(outcome.notices, QStringList{contracts::capitalsReplacedNotice(p.capitals, QStringLiteral("壹拾贰点零壹元整"))});
+
+    const QString voucher = contracts::fillPaymentVoucherTable(t.db(), s, kPaid, 1);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 大写 FROM %1").arg(voucher)).toString(), QStringLiteral("壹拾贰点零壹元整"));
 }
 
 void ContractReceiptPaymentStoreTest::settlementPaidStateFollowsEffectivePayments()

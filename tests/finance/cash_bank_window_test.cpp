@@ -228,9 +228,13 @@ private Q_SLOTS:
         Opened o(db, names::window::kCash, {0, 1}, 0);
         o.press("TobarQc", "添加");
         o.type("CmbGdName", fx::kSite);
-        o.type("TxtQC", QStringLiteral("1000"));
-        o.prompter.expectInform(finance::CashWindow::kOpeningSaved);
+        o.type("TxtQC", QStringLiteral("1000.004"));
+        // Told while the balance shows as stored, to the fen.
+        QString shown;
+        o.prompter.expectInform(finance::CashWindow::kOpeningSaved,
+                                [&] { shown = o.find<QLineEdit>(QStringLiteral("TxtQC"))->text(); });
         o.press("TobarQc", "保存");
+        QCOMPARE(shown, QStringLiteral("1000"));
         o.clickTree(QStringLiteral("现金日记帐"));
         o.type("Cmbgd", fx::kSite);
         driving::chooseInList(*o.window, "CmbTj0", QStringLiteral("2017"));
@@ -366,7 +370,7 @@ private Q_SLOTS:
         o.press("TobarCQK", "添加");
         QVERIFY(o.find<QLineEdit>(QStringLiteral("TxtCQK0"))->text().startsWith(QStringLiteral("CK")));
         o.find<QComboBox>(QStringLiteral("CmbCQK0"))->setCurrentText(finance::kWithdrawal);
-        o.type("TxtCQK1", QStringLiteral("500"));
+        o.type("TxtCQK1", QStringLiteral("500.004"));
         o.type("TxtRq", QStringLiteral("2024-03-05"));
         o.type("CmbCQK1", fx::kAccount);
         o.type("TxtCQK2", fx::kBank);
@@ -375,8 +379,14 @@ private Q_SLOTS:
         auto* siteBox = o.find<QComboBox>(QStringLiteral("CmbCQK2"));
         QVERIFY(o.window->focusWidget() == siteBox || o.window->focusWidget() == siteBox->lineEdit());
         o.type("CmbCQK2", fx::kSite);
-        o.prompter.expectAsk(finance::BankWindow::kSaveAnother, false);
+        // Asked while the movement shows as stored, to the fen.
+        QString shown;
+        const auto amountShown = [&](const char* box) {
+            return [&shown, &o, box] { shown = o.find<QLineEdit>(QString::fromUtf8(box))->text(); };
+        };
+        o.prompter.expectAsk(finance::BankWindow::kSaveAnother, false, amountShown("TxtCQK1"));
         o.press("TobarCQK", "保存");
+        QCOMPARE(shown, QStringLiteral("500"));
         QCOMPARE(o.rows("MSFCQK"), 1);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM 资金流水表")), 2);
 
@@ -397,9 +407,10 @@ private Q_SLOTS:
         QCOMPARE(o.find<QLineEdit>(QStringLiteral("Txtzh0"))->text(), QStringLiteral("ZH001"));
         o.type("Txtzh1", fx::kAccount);
         o.type("Txtzh2", fx::kBank);
-        o.type("Txtzh3", QStringLiteral("2000"));
-        o.prompter.expectAsk(finance::BankWindow::kSaveAnother, false);
+        o.type("Txtzh3", QStringLiteral("2000.004"));
+        o.prompter.expectAsk(finance::BankWindow::kSaveAnother, false, amountShown("Txtzh3"));
         o.press("TobarZh", "保存");
+        QCOMPARE(shown, QStringLiteral("2000"));
         QCOMPARE(o.cell("MSFZH", 0, 0), QStringLiteral("ZH001"));
 
         // The bank journal of the account starts from its 帐户余额.

@@ -290,6 +290,23 @@ private Q_SLOTS:
         QCOMPARE(p.grid(list.constData())->rowCount(), 0);
     }
 
+    // A figure typed past the fen shows as it was stored, to the fen, and
+    // its capitals with it, while the print is offered.
+    void theAmountShowsAsStoredWhileThePrintIsOffered()
+    {
+        LoanRepaymentProgram p;
+        lx::setLevel(p.t.db(), lx::kindOf(finance::LoanTab), 0);
+        QWidget& w = *p.openWithEntryGrant(finance::LoanTab);
+        enterDocument(p, QStringLiteral("JK"), QStringLiteral("借出"), QStringLiteral("300.456"));
+        QString shown;
+        p.prompter.expectAsk(finance::LoanRepaymentPanel::kPrintOffer, false,
+                             [&] { shown = text(w, "TxtJK1") + u' ' + text(w, "TxtJK2"); });
+        p.press(QStringLiteral("TobarJK"), "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(shown, QStringLiteral("300.46 叁佰点肆陆元整"));
+        QCOMPARE(lx::debtOf(p.t.db()), 300.46);
+    }
+
     // The panel's checks and the store's refusals keep everything as it was.
     void refusals()
     {

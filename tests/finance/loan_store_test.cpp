@@ -130,6 +130,37 @@ private Q_SLOTS:
         QCOMPARE(rows[0].date, QDate(2024, 3, 5));
     }
 
+    // A figure typed past the fen is kept to the fen, and so are its
+    // capitals, on the new document and on its change.
+    void capitalsAreOfTheAmountKeptToTheFen_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("借款") << 0;
+        QTest::newRow("还款") << 1;
+    }
+    void capitalsAreOfTheAmountKeptToTheFen()
+    {
+        QFETCH(int, kind);
+        TestDb t;
+        lx::addPeople(t.db());
+        const finance::MoneyDocumentKind& k = lx::kindOf(kind);
+        lx::setLevel(t.db(), k, 0);
+        const QString number = lx::saveNew(t.db(), lx::maker(), k, lx::document(k, QStringLiteral("300.456")));
+        QVERIFY(!number.isEmpty());
+        const auto column = [&](const char* name) {
+            return t->scalar(QStringLiteral("SELECT %1 FROM %2").arg(QString::fromUtf8(name), k.table));
+        };
+        QCOMPARE(column(k.amountColumn.toUtf8().constData()).toDouble(), 300.46);
+        QCOMPARE(column("大写").toString(), QStringLiteral("叁佰点肆陆元整"));
+        QCOMPARE(MoneyDocumentStore(t.db(), lx::maker(), k).shown(number)->capitals, QStringLiteral("叁佰点肆陆元整"));
+
+        MoneyDocument d = shownLoan(t.db(), lx::maker(), k, number);
+        d.amount = QStringLiteral("12.005");
+        const common::SaveOutcome outcome = MoneyDocumentStore(t.db(), lx::maker(), k).save(d);
+        QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+        QCOMPARE(column("大写").toString(), QStringLiteral("壹拾贰点零壹元整"));
+    }
+
     // A stored document saved again moves exactly its stored effect.
     void resaveMovesTheStoredEffect_data()
     {

@@ -162,18 +162,18 @@ void HaulageWindowTest::emptyFieldsAndLettersAreRefused()
     prompter.expectInform(H::kDigitsOnly);
     typeText(window, "Txt4", QStringLiteral("2a"));
     QCOMPARE(text(window, "Txt4"), QStringLiteral("2"));
-    prompter.expectInform(H::kFieldsRequired);
+    prompter.expectInform(H::kFieldRequired.arg(QStringLiteral("始发地")));
     click(window, "Cmd3");
     QCOMPARE(child<QTableWidget>(window, "MSH")->rowCount(), 0);
     prompter.expectInform(machinery::HaulageStore::kNoLines);
     clickTool(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 
-    // All but the vehicle: the message names no field, the focus goes to it
-    // and shades it.
+    // All but the vehicle: the message names it, the focus goes to it and
+    // shades it.
     typeFields(window, QStringLiteral("砂场"), QStringLiteral("2"), QStringLiteral("150.5"), QStringLiteral("已付"));
     child<QComboBox>(window, "Cmb1")->lineEdit()->clear();
-    prompter.expectInform(H::kFieldsRequired);
+    prompter.expectInform(H::kFieldRequired.arg(QStringLiteral("运输工具")));
     click(window, "Cmd3");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     auto* vehicle = child<QComboBox>(window, "Cmb1");

@@ -166,6 +166,7 @@ private Q_SLOTS:
     void longDetailReportPrintsAsHeld();
     void voucher_data();
     void voucher();
+    void voucherPrintsThePriceAsStored();
     void windowPrintsThePeriodItQueried();
 };
 
@@ -447,6 +448,24 @@ void BulkReceiptReportsTest::voucher()
     QCOMPARE(lines.value(0, "制单人").toString(), QString("李四"));
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains("材料入库单") && text.contains(number) && text.contains("中砂"), qPrintable(text));
+}
+
+// The voucher prints a line's price as stored, beside its amount to the
+// fen: 数量 × 单价 is 金额 on paper.
+void BulkReceiptReportsTest::voucherPrintsThePriceAsStored()
+{
+    ProgramShare share;
+    TestDb t;
+    addReceipts(t.db());
+    t->exec("UPDATE 材料入库表 SET 总量 = 2.333, 单价 = 4200.127, 金额 = 9798.9 WHERE 编号 = 'DR240301001'");
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("voucher.pdf");
+    QVERIFY(materials::PrintReceiptVoucher(t.db(), prompter, session, "DR240301001", common::PaperChoice::StandardA4,
+                                           {common::ReportOutput::Kind::Pdf, pdf}));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains("2.3334200.1279,798.90"), qPrintable(text));
 }
 
 void BulkReceiptReportsTest::windowPrintsThePeriodItQueried()

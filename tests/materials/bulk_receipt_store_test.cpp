@@ -172,6 +172,30 @@ private Q_SLOTS:
         }
     }
 
+    // A line's amount is money: quantity × price kept to the fen, in the
+    // line, the stock's value, the receipt's total and its ledger row; the
+    // price keeps its own decimals.
+    void aLineAmountIsKeptToTheFen()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        BulkReceiptStore store(t.db(), session);
+        BulkReceipt r = receipt();
+        r.lines = {line(QStringLiteral("钢筋"), QStringLiteral("Φ12"), 2.333, 4200.127, QStringLiteral("一号库")),
+                   line(QStringLiteral("砂"), QStringLiteral("中砂"), 5, 900.25, QStringLiteral("二号库"))};
+        QCOMPARE(r.total(), 14300.15);
+        const QString number = savedNumber(store, r);
+        QVERIFY(!number.isEmpty());
+        const platform::Rows rows =
+            t->query(QStringLiteral("SELECT 单价, 金额 FROM 材料入库表 WHERE 编号 = ? ORDER BY 行ID"), {number});
+        QCOMPARE(rows.row(0), (QVariantList{4200.127, 9798.9}));
+        QCOMPARE(rows.at(1, 1).toDouble(), 4501.25);
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("12.333/9898.9/802.635"));
+        QCOMPARE(common::ledgerRows(t.db(), number).at(0).moneyOut, 14300.15);
+        QCOMPARE(store.load(number)->total(), 14300.15);
+    }
+
     // Saving a shown receipt unchanged leaves stock and ledger as they were;
     // dropping a line takes exactly that line back out; going unpaid drops the ledger row.
     void editReversesThenReposts()

@@ -236,6 +236,9 @@ void BulkReceiptWindowTest::lineRules_data()
                                                              << "12" << QStringList{"", "", "12", "", "9"};
     QTest::newRow("typed amount follows quantity and price")
         << int(R::kColAmount) << QStringList{"", "", "12", "2.5", "30"} << "99" << QStringList{"", "", "12", "2.5", "30"};
+    // The amount is money, kept to the fen as it is stored; the price keeps its decimals.
+    QTest::newRow("amount to the fen") << int(R::kColQuantity) << QStringList{"", "", "", "4200.127", ""} << "2.333"
+                                       << QStringList{"", "", "2.333", "4200.127", "9798.9"};
     QTest::newRow("letters are refused") << int(R::kColQuantity) << QStringList{"", "", "", "2", ""} << "1x2"
                                          << QStringList{"", "", "12", "2", "24"};
 }

@@ -208,7 +208,7 @@ void DirectDeliveryWindowTest::bulkDeliveryTypedSavedAndFound()
     typeInto(lines, 1, price, "300");
     QCOMPARE(cell(lines, 1, amount), QString("1200"));
 
-    prompter.expectAsk("库房中没有:,水泥,P42.5", true).expectAsk("是否打印直进直出单据", false);
+    prompter.expectAsk("库房中没有:水泥,P42.5", true).expectAsk("是否打印直进直出单据", false);
     press(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
     QVERIFY(cell(lines, 0, name).isEmpty());

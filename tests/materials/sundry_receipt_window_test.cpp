@@ -9,6 +9,7 @@
 #include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/widgets.h"
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -314,7 +316,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("secondLine");
         QTest::addColumn<QString>("message");
         QTest::newRow("line after a gap") << "" << 2 << "入库明细必须顺序填写不能空行或隔行填写！";
-        QTest::newRow("date 2024-13-01") << "2024-13-01" << 1 << "日期格式输入不正确，正确格式\r\n应为( ####-##-##)。";
+        QTest::newRow("date 2024-13-01") << "2024-13-01" << 1 << W::kDateFormat;
+        // Typed on from 2026-02-3, a day: the picker shows no day of its own.
+        QTest::newRow("date 2026-02-30") << "2026-02-30" << 1 << "入库日期格式输入不正确，正确格式\r\n应为( ####-##-##)。";
         QTest::newRow("no date") << " " << 1 << "入库日期不能为空！";
     }
 
@@ -341,6 +345,8 @@ private Q_SLOTS:
             auto* dateBox = window.findChild<QLineEdit*>("Txt1");
             dateBox->clear();
             QTest::keyClicks(dateBox, date.trimmed());
+            if (!common::dateFromText(date).isValid())
+                QVERIFY(common::isBlankDate(*window.findChild<QDateEdit*>("DTP")));
         }
         prompter.expectInform(message);
         press(window, "保存");

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void dailyRent_data();
     void dailyRent();
     void enterWalksThroughTheLine();
+    void aRefusedKeyNamesItsFieldAndLeavesNoStaleFigure();
     void storeIsCopiedDownANewNoteOnly_data();
     void storeIsCopiedDownANewNoteOnly();
     void saveRefusesAndFocuses_data();
@@ -224,6 +225,33 @@ void RentalNoteWindowTest::enterWalksThroughTheLine()
     QCOMPARE(QStringList({cell(p.grid, 0, W::kColCount), cell(p.grid, 0, W::kColTotal), cell(p.grid, 1, W::kColRent)}),
              QStringList({"3", "9", "0.05"}));
     QVERIFY2(p.prompter.done(), qPrintable(p.pending()));
+}
+
+// A letter typed into 总量 is told by the field's name. The keys typed on
+// behind the message come into the editor as the program's message box
+// hands them back, the refused letter at its place: the cell holds what the
+// editor shows, and the save stops at it, so no figure but the one on
+// screen (here not even one) is stored.
+void RentalNoteWindowTest::aRefusedKeyNamesItsFieldAndLeavesNoStaleFigure()
+{
+    Program p;
+    p.startNote();
+    p.setLine(0, fx::kTube, "Φ48×3.5", "米", "5", "15", fx::kStore);
+    clickCell(p.grid, 0, W::kColTotal);
+    auto* editor = qobject_cast<QLineEdit*>(openEditor(p.grid));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_1);
+    p.prompter.expectInform(QStringLiteral("总量必须为数字"), [editor] { editor->insert(QStringLiteral("5")); });
+    QTest::keyClick(editor, Qt::Key_E);
+    QVERIFY2(p.prompter.done(), qPrintable(p.pending()));
+    QCOMPARE(editorText(p.grid), QStringLiteral("1e5"));
+    QCOMPARE(cell(p.grid, 0, W::kColTotal), QStringLiteral("1e5"));
+
+    p.prompter.expectInform(QStringLiteral("总量必须为数字"));
+    clickTool(*p.window, "保存");
+    QVERIFY2(p.prompter.done(), qPrintable(p.pending()));
+    QCOMPARE(openEditor(p.grid), static_cast<QWidget*>(editor));
+    QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 租赁明细表")).toInt(), 0);
 }
 
 void RentalNoteWindowTest::storeIsCopiedDownANewNoteOnly_data()

@@ -30,6 +30,14 @@ ScriptedPrompter& ScriptedPrompter::expectInform(const QString& textPart, const 
     return *this;
 }
 
+ScriptedPrompter& ScriptedPrompter::expectInform(const QString& textPart, std::function<void()> whileTold)
+{
+    Step step{Kind::Inform, textPart, {}};
+    step.whileAsked = std::move(whileTold);
+    steps_.push_back(step);
+    return *this;
+}
+
 ScriptedPrompter& ScriptedPrompter::expectAsk(const QString& textPart, bool yes)
 {
     return expectAsk(textPart, yes, {});
@@ -144,7 +152,8 @@ void ScriptedPrompter::inform(const QString& title, const QString& text, platfor
         return;
     }
     Step step;
-    take(Kind::Inform, text, title, step);
+    if (take(Kind::Inform, text, title, step) && step.whileAsked)
+        step.whileAsked();
 }
 
 bool ScriptedPrompter::ask(const QString& title, const QString& text, platform::MessageIcon)

@@ -16,6 +16,9 @@ public:
     enum class Kind { Inform, Ask, YesNoCancel, Dialog, OpenFile, SaveFile, Folder, OpenUrl };
 
     ScriptedPrompter& expectInform(const QString& textPart, const QString& title = {});
+    // The same, running `whileTold` as the message is up: what the window
+    // shows then, or what the user types on behind it.
+    ScriptedPrompter& expectInform(const QString& textPart, std::function<void()> whileTold);
     ScriptedPrompter& expectAsk(const QString& textPart, bool yes);
     // The same, running `whileAsked` as the question is up: what the window
     // shows then.
