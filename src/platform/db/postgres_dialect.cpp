@@ -437,9 +437,4 @@ QString PostgresDialect::transactionIdQuery() const
     return QStringLiteral("SELECT CAST(pg_current_xact_id() AS TEXT)");
 }
 
-QString PostgresDialect::transactionStatusQuery() const
-{
-    return QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))");
-}
-
 } // namespace platform
