@@ -102,15 +102,23 @@ bool isReceiptId(const QString& transactionId)
 }
 
 // The sessions are picked first and ended after: a condition beside the
-// ending call might be weighed after it.
+// ending call might be weighed after it. Whether the transaction still runs
+// is asked of the server's own record once the ending is over (a CASE
+// weighs its condition first), not of the sessions' list, which the
+// statement read before: a process told to end may take its time to go
+// (it has its temporary tables to remove) after its transaction is over.
+// An id past any this server has given (a copy of it from before) never
+// ran here.
 QString endTransactionQuery(int boundMs)
 {
     return QStringLiteral("WITH here AS MATERIALIZED (SELECT %1 AS same), "
                           "running AS MATERIALIZED (SELECT a.pid FROM pg_stat_activity a, here WHERE here.same "
                           "AND (a.pid = CAST(? AS INTEGER) OR CAST(? AS INTEGER) = 0) "
                           "AND a.pid <> pg_backend_pid() AND CAST(a.backend_xid AS TEXT) = CAST(? AS TEXT)) "
-                          "SELECT here.same, (SELECT COUNT(*) FROM running WHERE NOT pg_terminate_backend(running.pid, %2)) "
-                          "FROM here")
+                          "SELECT here.same, CASE WHEN (SELECT COUNT(*) FROM running "
+                          "WHERE NOT pg_terminate_backend(running.pid, %2)) < 0 OR NOT here.same THEN NULL "
+                          "WHEN CAST(? AS xid8) >= pg_snapshot_xmax(pg_current_snapshot()) THEN FALSE "
+                          "ELSE pg_xact_status(CAST(? AS xid8)) = 'in progress' END FROM here")
         .arg(kSameServer)
         .arg(boundMs);
 }
@@ -118,7 +126,12 @@ QString endTransactionQuery(int boundMs)
 // The server's sessions show the transaction's id without its epoch.
 QString shortTransactionId(const QString& transactionId)
 {
-    return QString::number(transactionId.section(u':', 0, 0).toULongLong() & 0xffffffffULL);
+    return QString::number(fullTransactionId(transactionId).toULongLong() & 0xffffffffULL);
+}
+
+QString fullTransactionId(const QString& transactionId)
+{
+    return transactionId.section(u':', 0, 0);
 }
 
 QString statusQuery(const QString& transactionId)
@@ -126,7 +139,8 @@ QString statusQuery(const QString& transactionId)
     const QString found = isReceiptId(transactionId)
                               ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) "
                                                "THEN 'committed' ELSE 'aborted' END")
-                              : QStringLiteral("pg_xact_status(CAST(p.id AS xid8))");
+                              : QStringLiteral("CASE WHEN CAST(p.id AS xid8) < pg_snapshot_xmax(pg_current_snapshot()) "
+                                               "THEN pg_xact_status(CAST(p.id AS xid8)) END");
     return QStringLiteral("SELECT CASE WHEN %1 THEN %2 END FROM (SELECT CAST(? AS TEXT) AS id) p")
         .arg(kSameServer, found);
 }

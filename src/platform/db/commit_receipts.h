@@ -63,14 +63,16 @@ bool isReceiptId(const QString& transactionId);
 // Before a lost COMMIT's fate is read: its transaction must be unable to
 // commit any more. Its session is ended and awaited for at most `boundMs`
 // (a COMMIT the server received may still be on its way: held by a link,
-// waiting for a lock or a standby). Four parameters: the server that ran
+// waiting for a lock or a standby). Six parameters: the server that ran
 // it (RunBy::server), twice its process there (0: not known, any that runs
-// it), then the server's short id of the transaction (shortTransactionId).
-// Answers two values: whether this is that server, running as itself
-// (nothing is ended otherwise, and nothing can be said here), and how many
-// sessions still run the transaction: 0, and its fate can be read.
+// it), the server's short id of the transaction (shortTransactionId), then
+// twice its full one (fullTransactionId). Answers two values: whether this
+// is that server, running as itself (nothing is ended otherwise, and
+// nothing can be said here), and whether the transaction still runs:
+// false, and its fate can be read by the next statement.
 QString endTransactionQuery(int boundMs);
 QString shortTransactionId(const QString& transactionId);
+QString fullTransactionId(const QString& transactionId);
 
 // Two parameters, the server that ran it and the id, asked once its
 // transaction can no longer commit (endTransactionQuery): 'committed' when

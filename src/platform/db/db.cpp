@@ -511,12 +511,14 @@ std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
     q.addBindValue(runBy.process);
     q.addBindValue(runBy.process);
     q.addBindValue(commit_receipts::shortTransactionId(id));
+    q.addBindValue(commit_receipts::fullTransactionId(id));
+    q.addBindValue(commit_receipts::fullTransactionId(id));
     if (!awaited(Answer::AtOnce, [&q] { return q.exec(); }) || !q.next()) {
         qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
         return std::nullopt;
     }
     const bool here = q.value(0).toBool();
-    const bool ended = here && q.value(1).toInt() == 0;
+    const bool ended = here && !q.value(1).toBool();
     q.finish();
     if (!here)
         qWarning("transaction %s ran on another server, or this one is in recovery: not asked here", qPrintable(id));
