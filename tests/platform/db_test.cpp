@@ -485,6 +485,11 @@ void DbTest::readAfterLostConnectionReconnects()
     addDepartment(t.db(), "01", "工程部");
     dropConnection(t);
     QCOMPARE(departmentCount(t.db()), 1);
+    // A read is known by its first word wherever the text puts it.
+    for (const char* laidOut : {"\n    SELECT COUNT(*)\n    FROM 部门表", "\t\r\n SELECT\nCOUNT(*) FROM 部门表"}) {
+        dropConnection(t);
+        QCOMPARE(t->scalar(QString::fromUtf8(laidOut)).toInt(), 1);
+    }
 
     dropConnection(t);
     QVERIFY_THROWS_EXCEPTION(DbError, addDepartment(t.db(), "02", "财务部"));
