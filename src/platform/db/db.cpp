@@ -1,6 +1,7 @@
 #include "platform/db/db.h"
 #include "platform/db/answer_watch.h"
 #include "platform/db/commit_receipts.h"
+#include "platform/db/connection_failure.h"
 #include "platform/db/postgres_script.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/db/write_watch.h"
@@ -451,6 +452,15 @@ bool Db::open()
     d_->lastError.clear();
     d_->suspect = false;
     d_->closedByCaller = false;
+    // Told by the server as the connection was made: no round trip.
+    if (backend() == Backend::PostgreSQL && postgresServerVersion(d_->connection) < kLowestPostgres) {
+        d_->lastError = QStringLiteral("%1: the server is %2, the program needs %3 or later")
+                            .arg(kServerTooOld)
+                            .arg(postgresServerVersion(d_->connection))
+                            .arg(kLowestPostgres);
+        d_->connection.close();
+        return false;
+    }
     try {
         for (const QString& statement : dialect().sessionSetup())
             exec(statement);

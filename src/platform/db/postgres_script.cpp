@@ -99,4 +99,11 @@ int postgresSocket(QSqlDatabase& connection)
     return conn && socket ? socket(conn) : -1;
 }
 
+int postgresServerVersion(QSqlDatabase& connection)
+{
+    static const auto version = libpq<decltype(&PQserverVersion)>("PQserverVersion");
+    PGconn* conn = handleOf(connection);
+    return conn && version ? version(conn) : 0;
+}
+
 } // namespace platform

@@ -28,5 +28,8 @@ ScriptAnswer runPostgresScript(QSqlDatabase& connection, const QString& script);
 bool postgresConnectionLost(QSqlDatabase& connection);
 // The connection's socket; -1 when there is none.
 int postgresSocket(QSqlDatabase& connection);
+// The server's version as it told it when the connection was made
+// (150004 for 15.4); 0 when there is none.
+int postgresServerVersion(QSqlDatabase& connection);
 
 } // namespace platform
