@@ -34,7 +34,7 @@ public:
             {QStringLiteral("-h"), TestDb::serverSocketFolder(), QStringLiteral("-p"),
              QString::number(TestDb::serverTarget({}).port), QStringLiteral("-U"), QStringLiteral("postgres"),
              QStringLiteral("-D"), data(), QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("-R"),
-             QStringLiteral("-c"), QStringLiteral("fast")});
+             QStringLiteral("-c"), QStringLiteral("fast"), QStringLiteral("--no-sync")});
         run(bin + QStringLiteral("/pg_ctl"),
             {QStringLiteral("-D"), data(), QStringLiteral("-l"), dir_.filePath(QStringLiteral("standby.log")),
              QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"),
