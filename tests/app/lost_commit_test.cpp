@@ -561,6 +561,7 @@ void LostCommitTest::standbyCannotSayUntilTheServerIsBack()
         QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
     Workstation w;
     PgStandby standby(w.proxy->port());
+    QVERIFY2(standby.started(), qPrintable(standby.problem()));
     QVERIFY(standby.pauseOnceItHas(w.t.target().databaseName));
     platform::DbTarget bothServers = w.proxy->target(w.t.target());
     bothServers.host += u',' + standby.socketFolder();

@@ -29,25 +29,15 @@ public:
         QDir(dir_.path()).mkdir(QStringLiteral("socket"));
         ownedByServer(dir_.filePath(QStringLiteral("socket")));
         ownedByServer(dir_.path());
-        const QString bin = serverBinaries();
-        run(bin + QStringLiteral("/pg_basebackup"),
-            {QStringLiteral("-h"), TestDb::serverSocketFolder(), QStringLiteral("-p"),
-             QString::number(TestDb::serverTarget({}).port), QStringLiteral("-U"), QStringLiteral("postgres"),
-             QStringLiteral("-D"), data(), QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("-R"),
-             QStringLiteral("-c"), QStringLiteral("fast"), QStringLiteral("--no-sync")});
-        run(bin + QStringLiteral("/pg_ctl"),
-            {QStringLiteral("-D"), data(), QStringLiteral("-l"), dir_.filePath(QStringLiteral("standby.log")),
-             QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"),
-             QStringLiteral("-p %1 -k %2 -c listen_addresses='' -c fsync=off -c max_connections=200 -c hot_standby=on")
-                 .arg(port_)
-                 .arg(socketFolder()),
-             QStringLiteral("start")});
-        started_ = true;
+        started_ = copyServer() && start();
     }
     ~PgStandby() { stop(); }
     PgStandby(const PgStandby&) = delete;
     PgStandby& operator=(const PgStandby&) = delete;
 
+    // Whether it runs; why not, when it does not.
+    bool started() const { return started_; }
+    const QString& problem() const { return problem_; }
     QString socketFolder() const { return dir_.filePath(QStringLiteral("socket")); }
     int port() const { return port_; }
     // The standby's own database of that name, as its superuser sees it.
@@ -89,6 +79,29 @@ public:
 private:
     QString data() const { return dir_.filePath(QStringLiteral("data")); }
 
+    // Written as a standby of the server it copies (-R): it streams from it.
+    bool copyServer()
+    {
+        return run(serverBinaries() + QStringLiteral("/pg_basebackup"),
+                   {QStringLiteral("-h"), TestDb::serverSocketFolder(), QStringLiteral("-p"),
+                    QString::number(TestDb::serverTarget({}).port), QStringLiteral("-U"), QStringLiteral("postgres"),
+                    QStringLiteral("-D"), data(), QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("-R"),
+                    QStringLiteral("-c"), QStringLiteral("fast"), QStringLiteral("--no-sync")});
+    }
+
+    // As many connections as the server it copies, or it will not start.
+    bool start()
+    {
+        const QString options =
+            QStringLiteral("-p %1 -k %2 -c listen_addresses='' -c fsync=off -c max_connections=200 -c hot_standby=on")
+                .arg(port_)
+                .arg(socketFolder());
+        return run(serverBinaries() + QStringLiteral("/pg_ctl"),
+                   {QStringLiteral("-D"), data(), QStringLiteral("-l"), dir_.filePath(QStringLiteral("standby.log")),
+                    QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), options,
+                    QStringLiteral("start")});
+    }
+
     static QString serverBinaries()
     {
         QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -105,7 +118,7 @@ private:
     }
 
     // As the cluster's owner when the test runs as root.
-    void run(const QString& program, const QStringList& arguments)
+    bool run(const QString& program, const QStringList& arguments)
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -115,11 +128,14 @@ private:
                               + arguments);
         else
             process.start(program, arguments);
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            qFatal("%s failed: %s", qPrintable(program), process.readAll().constData());
+        if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return true;
+        problem_ = QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAll()));
+        return false;
     }
 
     int port_;
     QTemporaryDir dir_;
     bool started_ = false;
+    QString problem_;
 };
