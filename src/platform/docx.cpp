@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -40,9 +42,30 @@ const char kEmptyBody[] =
     R"(<w:pgMar w:top="1440" w:right="1800" w:bottom="1440" w:left="1800" w:header="851" w:footer="992" w:gutter="0"/>)"
     R"(</w:sectPr></w:body></w:document>)";
 
+// Every buffer handed to libzip is a copy of its own to free: a buffer
+// source may free what it was given, also when told it does not own it
+// (libzip 1.7 does, writing an archive back into the buffer it was read
+// from while keeping its first entries in place).
+void* ownedCopy(const char* bytes, size_t size)
+{
+    void* copy = std::malloc(size > 0 ? size : 1);
+    if (copy && size > 0)
+        std::memcpy(copy, bytes, size);
+    return copy;
+}
+
+zip_source_t* bufferOf(zip_t* archive, const char* bytes, size_t size)
+{
+    void* copy = ownedCopy(bytes, size);
+    zip_source_t* source = copy ? zip_source_buffer(archive, copy, size, 1) : nullptr;
+    if (!source)
+        std::free(copy);
+    return source;
+}
+
 bool addPart(zip_t* archive, const char* name, const char* text, size_t size)
 {
-    zip_source_t* source = zip_source_buffer(archive, text, size, 0);
+    zip_source_t* source = bufferOf(archive, text, size);
     if (!source)
         return false;
     if (zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) < 0) {
@@ -66,11 +89,14 @@ std::optional<QByteArray> editedArchive(const QByteArray& from, const std::funct
 {
     zip_error_t zipError;
     zip_error_init_with_code(&zipError, ZIP_ER_OK);
-    zip_source_t* source = zip_source_buffer_create(from.isEmpty() ? nullptr : from.constData(),
-                                                    zip_uint64_t(from.size()), 0, &zipError);
+    void* copy = from.isEmpty() ? nullptr : ownedCopy(from.constData(), size_t(from.size()));
+    zip_source_t* source =
+        from.isEmpty() || copy ? zip_source_buffer_create(copy, zip_uint64_t(from.size()), 1, &zipError) : nullptr;
     zip_error_fini(&zipError);
-    if (!source)
+    if (!source) {
+        std::free(copy);
         return std::nullopt;
+    }
     zip_source_keep(source);
     std::optional<QByteArray> bytes;
     zip_error_init_with_code(&zipError, ZIP_ER_OK);
@@ -270,7 +296,7 @@ bool fillTemplate(const QString& templatePath, const QString& path, const QList<
     const QByteArray original = source.readAll();
     const QByteArray data = xml.toUtf8();
     const std::optional<QByteArray> bytes = editedArchive(original, [&](zip_t* archive) {
-        zip_source_t* text = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        zip_source_t* text = bufferOf(archive, data.constData(), size_t(data.size()));
         const zip_int64_t index = zip_name_locate(archive, kDocumentPart, 0);
         if (text && index >= 0 && zip_file_replace(archive, zip_uint64_t(index), text, 0) == 0)
             return true;

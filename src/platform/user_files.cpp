@@ -216,14 +216,15 @@ UserFile::UserFile(const QString& path, FileAccess access, ExistingFile existing
     fileSystem().changeMode(fd_, S_IRUSR | S_IWUSR);
 }
 
+// The file is closed before its scratch name goes (commit()).
 UserFile::~UserFile()
 {
-    if (scratchFd_ >= 0 && named_ && !placed_)
-        ::unlinkat(scratchFd_, kScratchFile, 0);
-    removeWritersLeavings(scratchFd_);
-    removeScratchFolder();
     if (fd_ >= 0)
         ::close(fd_);
+    if (scratchFd_ >= 0 && named_ && !placed_)
+        fileSystem().remove(scratchFd_, kScratchFile, 0);
+    removeWritersLeavings(scratchFd_);
+    removeScratchFolder();
     if (folderFd_ >= 0)
         ::close(folderFd_);
 }
@@ -326,17 +327,81 @@ void UserFile::removeScratchFolder()
     scratchFd_ = -1;
 }
 
-bool UserFile::nameIsThisFile() const
+bool UserFile::nameLeadsTo(const struct stat& file) const
 {
     struct stat named {};
-    struct stat open {};
-    return ::fstatat(folderFd_, name_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd_, &open) == 0
-        && sameFile(named, open);
+    return ::fstatat(folderFd_, name_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, file);
+}
+
+namespace {
+
+// A file system that makes no second name for a file (FAT), or not this one.
+bool linksNoFile(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// One whose rename takes no flags (FUSE's, on ntfs-3g, exFAT and FAT).
+bool renamesWithoutFlags(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool copyContents(int from, int to)
+{
+    char buffer[64 * 1024];
+    for (off_t offset = 0;;) {
+        const ssize_t got = retried([&] { return int(::pread(from, buffer, sizeof buffer, offset)); });
+        if (got <= 0)
+            return got == 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                errno = put == 0 ? ENOSPC : errno;
+                return false;
+            }
+            done += put;
+        }
+        offset += got;
+    }
+}
+
+} // namespace
+
+// Where neither a link nor a rename can refuse to replace, the chosen name
+// is made as a new file, which never replaces anything (O_EXCL, no link
+// followed), and the whole file is copied into it through both handles;
+// it is then the file. One that could not be filled goes again.
+bool UserFile::copyToNewName()
+{
+    const int made = retried([&] {
+        return ::openat(folderFd_, name_.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                        S_IRUSR | S_IWUSR);
+    });
+    if (made < 0)
+        return false;
+    if (copyContents(fd_, made) && (::fsync(made) == 0 || errno == EINVAL || errno == ENOSYS)) {
+        ::close(fd_);
+        fd_ = made;
+        giveMode();
+        return true;
+    }
+    const int error = errno;
+    struct stat ours {};
+    const bool known = ::fstat(made, &ours) == 0;
+    ::close(made);
+    if (known && nameLeadsTo(ours))
+        fileSystem().remove(folderFd_, name_.constData(), 0);
+    errno = error;
+    return false;
 }
 
 // Gives the file the chosen name: a file refused there is linked (which
 // never replaces), or on a disk without second names for a file (FAT)
-// renamed so that it never replaces; a replaced one is renamed from the
+// renamed so that it never replaces, or where renames cannot refuse either
+// (FUSE) copied into a name made new; a replaced one is renamed from the
 // program's folder (which replaces whatever bore the name, a link too,
 // never what it led to).
 bool UserFile::place()
@@ -352,10 +417,12 @@ bool UserFile::place()
         int linked = named_ ? fileSystem().link(scratchFd_, kScratchFile, folderFd_, name_.constData(), 0)
                             : fileSystem().link(AT_FDCWD, procName(fd_).constData(), folderFd_, name_.constData(),
                                                 AT_SYMLINK_FOLLOW);
-        if (linked != 0 && named_ && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)) {
-            linked = ::renameat2(scratchFd_, kScratchFile, folderFd_, name_.constData(), RENAME_NOREPLACE);
+        if (linked != 0 && named_ && linksNoFile(errno)) {
+            linked = fileSystem().renameNoReplace(scratchFd_, kScratchFile, folderFd_, name_.constData());
             named_ = linked != 0;
         }
+        if (linked != 0 && (named_ ? renamesWithoutFlags(errno) : linksNoFile(errno)))
+            linked = copyToNewName() ? 0 : -1;
         return linked == 0 || cannotWrite();
     }
     if (!named_) {
@@ -396,10 +463,15 @@ bool UserFile::commit()
         return failWith(errno);
     removeWritersLeavings(scratchFd_);
     const bool put = place();
+    struct stat written {};
+    const bool known = ::fstat(fd_, &written) == 0;
     // A file linked into place keeps its scratch name too; one that could
-    // not be placed goes.
+    // not be placed goes. Closed first: through FUSE the removed name of an
+    // open file stays as a hidden file, and the program's folder with it.
+    ::close(fd_);
+    fd_ = -1;
     if (named_) {
-        ::unlinkat(scratchFd_, kScratchFile, 0);
+        fileSystem().remove(scratchFd_, kScratchFile, 0);
         named_ = false;
     }
     removeScratchFolder();
@@ -408,7 +480,7 @@ bool UserFile::commit()
     placed_ = true;
     // Another account may have put its own file under the name after the
     // rename: the user is not told his file is there when it is not.
-    if (!nameIsThisFile())
+    if (!known || !nameLeadsTo(written))
         return fail(UserFileFailure::Unsafe, kUnsafeFolder.arg(folder_));
     return true;
 }
@@ -436,6 +508,11 @@ QString writeFailureText(const QString& path, int error)
 int openUnnamedFile(int folder, int flags, mode_t mode)
 {
     return ::openat(folder, ".", O_TMPFILE | flags, mode);
+}
+
+int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
 }
 
 void setFileSystemCalls(const FileSystemCalls& calls)

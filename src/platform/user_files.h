@@ -79,8 +79,9 @@ private:
     void giveMode();
     bool makeScratchFolder();
     void removeScratchFolder();
-    bool nameIsThisFile() const;
+    bool nameLeadsTo(const struct stat& file) const;
     bool place();
+    bool copyToNewName();
 
     QString path_;
     QString folder_;
@@ -113,16 +114,22 @@ QString writeFailureText(const QString& path, int error);
 
 // A file without a name in `folder` (O_TMPFILE).
 int openUnnamedFile(int folder, int flags, mode_t mode);
+// A rename that never replaces what bears the new name (RENAME_NOREPLACE).
+int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to);
 
 // The calls by which the file system shows what it keeps: modes, files
-// without a name, second names for a file. The tests stand in for disks
-// they cannot mount (NTFS showing 0755 whatever is asked; FAT through FUSE
-// refusing every change of mode, and with neither of the others).
+// without a name, second names for a file, renames that refuse to replace,
+// and how a name goes (through FUSE a removed name of a file still open
+// stays behind as a hidden file until it is closed). The tests stand in
+// for disks they cannot mount (NTFS showing 0755 whatever is asked; FAT
+// through FUSE refusing every change of mode, and with none of the others).
 struct FileSystemCalls {
     int (*statOf)(int fd, struct stat* status) = ::fstat;
     int (*changeMode)(int fd, mode_t mode) = ::fchmod;
     int (*openUnnamed)(int folder, int flags, mode_t mode) = openUnnamedFile;
     int (*link)(int fromFolder, const char* from, int toFolder, const char* to, int flags) = ::linkat;
+    int (*renameNoReplace)(int fromFolder, const char* from, int toFolder, const char* to) = renameWithoutReplacing;
+    int (*remove)(int folder, const char* name, int flags) = ::unlinkat;
 };
 void setFileSystemCalls(const FileSystemCalls& calls);
 

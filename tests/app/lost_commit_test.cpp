@@ -5,9 +5,12 @@
 #include "employees/employee_store.h"
 #include "employees/team_attendance_store.h"
 #include "materials/bulk_receipt_store.h"
+#include "pg_bouncer.h"
 #include "pg_proxy.h"
+#include "pg_standby.h"
 #include "platform/db/commit_receipts.h"
 #include "platform/db/postgres_script.h"
+#include "platform/db/schema.h"
 #include "review/review_kinds.h"
 #include "scripted_prompter.h"
 #include "store_documents.h"
@@ -15,7 +18,9 @@
 #include "test_registry.h"
 #include "common/unsettled_write.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -28,6 +33,7 @@ using common::SaveOutcome;
 using common::WriteOutcome;
 using platform::Db;
 using platform::textOf;
+using platform::Transaction;
 
 namespace lost_commit {
 
@@ -43,21 +49,26 @@ common::Session keeper()
 }
 
 // A workstation whose connection to the test database runs through the
-// proxy on PostgreSQL; straight to the file on SQLite, where a commit is a
-// local call and nothing stands between.
+// proxy on PostgreSQL (and behind it, where asked, a connection pooler);
+// straight to the file on SQLite, where a commit is a local call and
+// nothing stands between.
 struct Workstation {
+    enum class Path { Direct, ThroughPooler };
     TestDb t{TestDb::Content::Seeded};
+    std::unique_ptr<PgBouncer> pooler;
     std::unique_ptr<PgProxy> proxy;
     std::unique_ptr<Db> db;
 
-    Workstation()
+    explicit Workstation(Path path = Path::Direct)
     {
         docs::addReferences(t.db());
         if (TestDb::backend() != platform::Backend::PostgreSQL) {
             db = t.connect();
             return;
         }
-        proxy = std::make_unique<PgProxy>(t.target().port);
+        if (path == Path::ThroughPooler)
+            pooler = std::make_unique<PgBouncer>(t.target().port);
+        proxy = std::make_unique<PgProxy>(pooler ? pooler->port() : t.target().port);
         db = std::make_unique<Db>(proxy->target(t.target()));
         if (!db->open())
             qFatal("no connection through the proxy: %s", qPrintable(db->lastError()));
@@ -176,6 +187,42 @@ Write reviewPass()
             [](Db& db, const QString& n) { return receipts(db).pass(n, {}).ok; }, true};
 }
 
+// For its life the server waits, at each COMMIT of a session that asks for
+// it, for a synchronous standby that is away: such a COMMIT stays on its
+// way until its session is ended, which ends the wait and leaves the
+// transaction committed. The test cluster commits the others without
+// waiting (synchronous_commit is off there).
+class StandbyAway {
+public:
+    explicit StandbyAway(Db& server) : server_(server) { set(QStringLiteral("SET synchronous_standby_names = 'away'")); }
+    ~StandbyAway() { set(QStringLiteral("RESET synchronous_standby_names")); }
+    StandbyAway(const StandbyAway&) = delete;
+    StandbyAway& operator=(const StandbyAway&) = delete;
+
+    // `db`'s next COMMITs wait for the standby.
+    static bool waitFor(Db& db)
+    {
+        db.exec(QStringLiteral("SELECT set_config('synchronous_commit', 'on', false)"));
+        // The server's new setting reaches each session between two statements.
+        QElapsedTimer waited;
+        waited.start();
+        while (textOf(db.scalar(QStringLiteral("SELECT current_setting('synchronous_standby_names')"))) != "away") {
+            if (waited.elapsed() > 10000)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+private:
+    void set(const QString& change)
+    {
+        server_.exec(QStringLiteral("ALTER SYSTEM ") + change);
+        server_.exec(QStringLiteral("SELECT pg_reload_conf()"));
+    }
+    Db& server_;
+};
+
 // What the receipt's rows say of it: effective and its review state.
 QString receiptState(Db& db, const QString& number)
 {
@@ -203,6 +250,11 @@ private Q_SLOTS:
     void serverRestoredUnderAPendingSaveIsNotBelieved();
     void silentConnectionIsGivenUp();
     void receiptsAreKeptBounded();
+    void commitHeldBehindAPoolerIsFoundStored();
+    void standbyCannotSayUntilTheServerIsBack();
+    void beginWaitsForNoRemovalOfExpiredReceipts();
+    void connectionThatMakesTheReceiptsWritesThem_data();
+    void connectionThatMakesTheReceiptsWritesThem();
     void lostDeleteIsFoundDoneNotAnothersChange();
 };
 
@@ -442,9 +494,10 @@ void LostCommitTest::silentConnectionIsGivenUp()
     QCOMPARE(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 20000);
 }
 
-// Each connection's receipts go as it closes; one that a workstation left
-// behind (switched off mid-session) goes once no question can be left
-// about it. Workstations coming and going leave no row each.
+// A connection keeps its last receipt only, however many saves it makes;
+// its receipts go as it closes; one that a workstation left behind
+// (switched off mid-session) goes once no question can be left about it.
+// Workstations coming and going leave no row each.
 void LostCommitTest::receiptsAreKeptBounded()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -452,10 +505,12 @@ void LostCommitTest::receiptsAreKeptBounded()
     Workstation w;
     const QString receiptRows = QStringLiteral("SELECT COUNT(*) FROM 提交凭据");
     const int before = w.t->scalar(receiptRows).toInt();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 3; ++i) {
         std::unique_ptr<Db> db = w.t.connect();
-        QVERIFY(receipts(*db).save(docs::bulkReceipt(), docs::allYes()).saved());
-        QCOMPARE(w.t->scalar(receiptRows).toInt(), before + 1);
+        for (int save = 0; save < 4; ++save) {
+            QVERIFY(receipts(*db).save(docs::bulkReceipt(), docs::allYes()).saved());
+            QCOMPARE(w.t->scalar(receiptRows).toInt(), before + 1);
+        }
     }
     QCOMPARE(w.t->scalar(receiptRows).toInt(), before);
 
@@ -467,6 +522,126 @@ void LostCommitTest::receiptsAreKeptBounded()
     QCOMPARE(textOf(w.t->scalar(QStringLiteral("SELECT MIN(凭据) FROM 提交凭据 WHERE 会话 = 'left'"))),
              QStringLiteral("8:left:recent"));
     QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据 WHERE 会话 = 'left'")).toInt(), 1);
+}
+
+// Behind a connection pooler the client library knows the pooler's number
+// for the server's process, not the server's. The COMMIT waits at the
+// server for a synchronous standby that is away, and its answer is lost:
+// the session that runs it is found as the server named it at BEGIN and
+// ended (which ends the wait and leaves it committed), and the save is
+// reported saved, stored once.
+void LostCommitTest::commitHeldBehindAPoolerIsFoundStored()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
+    Workstation w(Workstation::Path::ThroughPooler);
+    if (textOf(w.t->scalar(QStringLiteral("SHOW synchronous_commit"))) != QLatin1String("off"))
+        QSKIP("this cluster's sessions commit synchronously: each would wait with this test's (tools/with-postgres)");
+    // A first save makes what a session makes once (its work tables): that
+    // commits too, and would wait as well.
+    QVERIFY(receipts(*w.db).save(docs::bulkReceipt(), docs::allYes()).saved());
+    const StandbyAway away(w.t.db());
+    QVERIFY(StandbyAway::waitFor(*w.db));
+    w.proxy->cutNextCommitAnswer();
+    const SaveOutcome outcome = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
+    QCOMPARE(w.proxy->cuts(), 1);
+    QCOMPARE(int(outcome.status), int(SaveOutcome::Status::Saved));
+    QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 1);
+}
+
+// Two servers on the host line, the client library trying each: the answer
+// is lost with the server, and the connection made again lands on its hot
+// standby, which has not applied the COMMIT yet. A server in recovery
+// cannot say: the outcome is not known, never "not saved". Then the
+// standby is switched off and the server is back: the next question finds
+// its connection gone, reconnects by itself and finds the save stored.
+void LostCommitTest::standbyCannotSayUntilTheServerIsBack()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
+    Workstation w;
+    PgStandby standby(w.proxy->port());
+    QVERIFY2(standby.started(), qPrintable(standby.problem()));
+    QVERIFY(standby.pauseOnceItHas(w.t.target().databaseName));
+    platform::DbTarget bothServers = w.proxy->target(w.t.target());
+    bothServers.host += u',' + standby.socketFolder();
+    Db db(bothServers);
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+
+    w.proxy->cutNextCommitAnswerAndGoDown();
+    const SaveOutcome outcome = receipts(db).save(docs::bulkReceipt(), docs::allYes());
+    QCOMPARE(int(outcome.status), int(SaveOutcome::Status::Unknown));
+    QVERIFY(db.isOpen());   // on the standby
+    QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 1);
+
+    standby.stop();
+    w.proxy->comeUp();
+    QCOMPARE(int(outcome.unsettled.ask()), int(platform::CommitFate::Committed));
+    QCOMPARE(int(outcome.unsettled.recorded()), int(platform::CommitFate::Committed));
+}
+
+// A workstation's transaction that removed an expired receipt holds it
+// until the transaction ends; another workstation's BEGIN meanwhile goes
+// through at once, not after it (nor fails once it waited its bound).
+void LostCommitTest::beginWaitsForNoRemovalOfExpiredReceipts()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("receipts are kept on PostgreSQL (LostCommitTest_pg)");
+    TestDb t;
+    t->exec(QStringLiteral("INSERT INTO 提交凭据(凭据, 会话, 写入时间) VALUES "
+                           "('7:left:behind', 'left', CURRENT_TIMESTAMP - INTERVAL '%1 days')")
+                .arg(platform::commit_receipts::kKeptDays + 1));
+    const std::unique_ptr<Db> working = t.connect();
+    Transaction longOne(*working);
+    Db other(t.target());
+    platform::ServerWaits waits;
+    waits.lockMs = 3000;
+    other.setWaits(waits);
+    QVERIFY(other.open());
+    QElapsedTimer took;
+    took.start();
+    try {
+        platform::runInTransaction(other, [&] { other.scalar(QStringLiteral("SELECT 1")); });
+    } catch (const platform::DbError& e) {
+        QFAIL(qPrintable(QStringLiteral("BEGIN waited and failed: ") + e.logText()));
+    }
+    QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
+    longOne.commit();
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据 WHERE 会话 = 'left'")).toInt(), 0);
+}
+
+void LostCommitTest::connectionThatMakesTheReceiptsWritesThem_data()
+{
+    QTest::addColumn<QString>("before");   // the schema the connection opens on
+    QTest::addColumn<QString>("files");    // the schema files that made it so, to run again
+    QTest::newRow("no receipts yet") << QStringLiteral("DROP TABLE 提交凭据") << QStringLiteral("%commit_receipt%");
+    // Receipts of a version that wrote them without their time: one is left.
+    QTest::newRow("receipts without their time")
+        << QStringLiteral("ALTER TABLE 提交凭据 DROP COLUMN 写入时间; "
+                          "INSERT INTO 提交凭据(凭据, 会话) VALUES ('7:older:version', 'older')")
+        << QStringLiteral("%commit_receipt_time%");
+}
+
+// The workstation that builds or brings up the schema opened its connection
+// before the receipts could be written: its first transaction after them
+// writes its own, as every later one does. Receipts written before they
+// carried their time get one, and go as any other.
+void LostCommitTest::connectionThatMakesTheReceiptsWritesThem()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("receipts are kept on PostgreSQL (LostCommitTest_pg)");
+    QFETCH(QString, before);
+    QFETCH(QString, files);
+    TestDb t;
+    t->execScript(before);
+    t->exec(QStringLiteral("DELETE FROM SchemaMigrations WHERE 文件 LIKE ?"), {files});
+    const std::unique_ptr<Db> maker = t.connect();
+    QVERIFY(!platform::migrateSchema(*maker).isEmpty());
+    {
+        Transaction first(*maker);
+        QCOMPARE(maker->scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据 WHERE 会话 <> 'older'")).toInt(), 1);
+    }
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据 WHERE 写入时间 IS NULL")).toInt(), 0);
 }
 
 // The answer to a delete is lost and the server goes away. Once it is

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -46,6 +48,7 @@ class ServerSetupTest : public QObject {
 private Q_SLOTS:
     void refusesWhatItCannotUse_data();
     void refusesWhatItCannotUse();
+    void refusesAServerTooOld();
     void aWorkstationJoinsOverTlsOnItsFirstStart();
     void checksTlsWhereTheWorkstationsConnect_data();
     void checksTlsWhereTheWorkstationsConnect();
@@ -77,6 +80,47 @@ void ServerSetupTest::refusesWhatItCannotUse()
     const SetupServerRun run = runSetupServer(arguments);
     QCOMPARE(run.exitCode == 0, false);
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
+}
+
+// A server that says it runs PostgreSQL 13 (the test cluster, its psql
+// answering the version as 13 would): refused, saying which version is
+// needed and why, before the login or the database is made.
+void ServerSetupTest::refusesAServerTooOld()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("runs against the PostgreSQL test cluster (ServerSetupTest_pg)");
+    QTemporaryDir dir;
+    const QString psql = QStandardPaths::findExecutable("psql");
+    QVERIFY(!psql.isEmpty());
+    {
+        QFile older(dir.filePath("psql"));
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write(QStringLiteral("#!/bin/sh\ncase \"$*\" in\n"
+                                   "  *\"SHOW server_version_num\"*) echo 130011 ;;\n"
+                                   "  *\"SHOW server_version\"*) echo 13.11 ;;\n"
+                                   "  *) exec %1 \"$@\" ;;\nesac\n")
+                        .arg(psql)
+                        .toUtf8());
+        QVERIFY(older.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QString passwordFile = dir.filePath("password");
+    {
+        QFile file(passwordFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kPassword.toUtf8() + "\n");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", dir.path() + u':' + environment.value("PATH"));
+    const SetupServerRun run = runSetupServer(standardArguments(passwordFile), environment);
+    QVERIFY2(run.exitCode != 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains("PostgreSQL 13.11") && run.output.contains("PostgreSQL 14 or later"),
+             qPrintable(run.output));
+    TestDb admin;
+    const int made = admin->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"), {kLogin}).toInt()
+                   + admin->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {kDatabase}).toInt();
+    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kDatabase));
+    admin->exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(kLogin));
+    QCOMPARE(made, 0);
 }
 
 // The script run twice against the test cluster: the login gets a

@@ -1,3 +1,5 @@
+#include "pg_proxy.h"
+#include "platform/db/connection_failure.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void readAfterLostConnectionReconnects();
     void keepAliveProbesOnlyAfterAFailure();
     void failureKeepsDriverTextOutOfTheMessage();
+    void serverTooOldIsRefusedSayingWhy();
 };
 
 void DbTest::bindsValuesLiterally()
@@ -485,6 +488,11 @@ void DbTest::readAfterLostConnectionReconnects()
     addDepartment(t.db(), "01", "工程部");
     dropConnection(t);
     QCOMPARE(departmentCount(t.db()), 1);
+    // A read is known by its first word wherever the text puts it.
+    for (const char* laidOut : {"\n    SELECT COUNT(*)\n    FROM 部门表", "\t\r\n SELECT\nCOUNT(*) FROM 部门表"}) {
+        dropConnection(t);
+        QCOMPARE(t->scalar(QString::fromUtf8(laidOut)).toInt(), 1);
+    }
 
     dropConnection(t);
     QVERIFY_THROWS_EXCEPTION(DbError, addDepartment(t.db(), "02", "财务部"));
@@ -528,6 +536,23 @@ void DbTest::failureKeepsDriverTextOutOfTheMessage()
         QVERIFY(e.detail().contains(QStringLiteral("没有这张表")));
         QVERIFY(e.logText().contains(e.detail()));
     }
+}
+
+// A server older than the program needs is refused as the connection
+// opens, and the user reads which version it needs, not a save failing.
+void DbTest::serverTooOldIsRefusedSayingWhy()
+{
+    if (TestDb::backend() != Backend::PostgreSQL)
+        QSKIP("a server's version (DbTest_pg)");
+    TestDb t;
+    PgProxy proxy(t.target().port);
+    proxy.claimVersion("13.11");
+    const platform::DbTarget older = proxy.target(t.target());
+    Db db(older);
+    QVERIFY(!db.open());
+    QVERIFY(!db.isOpen());
+    QCOMPARE(int(platform::connectionFailure(older, db.lastError())), int(platform::ConnectionFailure::ServerTooOld));
+    QVERIFY2(platform::connectionFailureText(older, db.lastError()).contains("PostgreSQL 14"), qPrintable(db.lastError()));
 }
 
 QUARROW_TEST(DbTest)

@@ -39,6 +39,7 @@ enum class Obstacle { FullDisk, FolderNotWritable, PathTooLong };
 Q_DECLARE_METATYPE(Writer)
 Q_DECLARE_METATYPE(Obstacle)
 Q_DECLARE_METATYPE(DiskWithoutModes::Change)
+Q_DECLARE_METATYPE(DiskWithoutModes::Fuse)
 
 namespace {
 
@@ -158,6 +159,8 @@ private Q_SLOTS:
     void modeIsGivenThroughTheHandle();
     void diskWithoutModesTakesTheFile_data();
     void diskWithoutModesTakesTheFile();
+    void fileThatMustBeNewNeverReplacesThroughFuse_data();
+    void fileThatMustBeNewNeverReplacesThroughFuse();
     void failureSaysWhyAndLeavesNothing_data();
     void failureSaysWhyAndLeavesNothing();
 
@@ -297,22 +300,30 @@ void UserFilesTest::diskWithoutModesTakesTheFile_data()
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<DiskWithoutModes::Change>("change");
     QTest::addColumn<ShareGroup>("group");
+    QTest::addColumn<DiskWithoutModes::Fuse>("fuse");
     QTest::addColumn<bool>("written");
     using Change = DiskWithoutModes::Change;
+    using Fuse = DiskWithoutModes::Fuse;
     for (const WriterCase& w : kWriters) {
         QTest::addRow("%s on NTFS (0755, changes ignored)", w.name)
-            << w.writer << 0755 << Change::Ignored << ShareGroup::None << true;
+            << w.writer << 0755 << Change::Ignored << ShareGroup::None << Fuse::No << true;
         QTest::addRow("%s on FAT through FUSE (0755, changes refused)", w.name)
-            << w.writer << 0755 << Change::Refused << ShareGroup::None << true;
+            << w.writer << 0755 << Change::Refused << ShareGroup::None << Fuse::No << true;
         QTest::addRow("%s on a share of the user's own group (0775)", w.name)
-            << w.writer << 0775 << Change::Refused << ShareGroup::UsersOwn << true;
+            << w.writer << 0775 << Change::Refused << ShareGroup::UsersOwn << Fuse::No << true;
+        // Neither a link nor a rename that refuses to replace; open files'
+        // removed names kept hidden.
+        QTest::addRow("%s on NTFS through ntfs-3g", w.name)
+            << w.writer << 0755 << Change::Ignored << ShareGroup::None << Fuse::Linking << true;
+        QTest::addRow("%s on exFAT through FUSE", w.name)
+            << w.writer << 0755 << Change::Refused << ShareGroup::None << Fuse::NotLinking << true;
         // Mounted without a mask, or for a group of several: other
         // accounts may write there. A file that must be new never needs
         // the program's own folder.
         QTest::addRow("%s on a disk anyone may write (0777)", w.name)
-            << w.writer << 0777 << Change::Ignored << ShareGroup::None << !w.replaces;
+            << w.writer << 0777 << Change::Ignored << ShareGroup::None << Fuse::No << !w.replaces;
         QTest::addRow("%s on a share of a group of others (0775)", w.name)
-            << w.writer << 0775 << Change::Ignored << ShareGroup::Others << !w.replaces;
+            << w.writer << 0775 << Change::Ignored << ShareGroup::Others << Fuse::No << !w.replaces;
     }
 }
 
@@ -325,6 +336,7 @@ void UserFilesTest::diskWithoutModesTakesTheFile()
     QFETCH(int, folderMode);
     QFETCH(DiskWithoutModes::Change, change);
     QFETCH(ShareGroup, group);
+    QFETCH(DiskWithoutModes::Fuse, fuse);
     QFETCH(bool, written);
     if (group == ShareGroup::UsersOwn && !hasGroupOfHisOwn())
         QSKIP("the account has no group of its own");
@@ -334,7 +346,7 @@ void UserFilesTest::diskWithoutModesTakesTheFile()
     QString error;
     bool wrote = false;
     {
-        const DiskWithoutModes disk(mode_t(folderMode), change, gid);
+        const DiskWithoutModes disk(mode_t(folderMode), change, gid, fuse);
         wrote = write(writer, target, &error);
     }
     QVERIFY2(wrote == written, qPrintable(error));
@@ -345,6 +357,36 @@ void UserFilesTest::diskWithoutModesTakesTheFile()
         QCOMPARE(error, platform::kUnsafeFolder.arg(dir.path()));
         QCOMPARE(entriesIn(dir.path()), QStringList());
     }
+}
+
+void UserFilesTest::fileThatMustBeNewNeverReplacesThroughFuse_data()
+{
+    QTest::addColumn<DiskWithoutModes::Fuse>("fuse");
+    QTest::newRow("ntfs-3g") << DiskWithoutModes::Fuse::Linking;
+    QTest::newRow("exFAT") << DiskWithoutModes::Fuse::NotLinking;
+}
+
+// A file that appears under the chosen name while a file that must be new
+// is written (another program's, saved meanwhile) is kept as it is, where
+// the disk can neither link nor rename without replacing.
+void UserFilesTest::fileThatMustBeNewNeverReplacesThroughFuse()
+{
+    QFETCH(DiskWithoutModes::Fuse, fuse);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("合同.docx");
+    const DiskWithoutModes disk(0755, DiskWithoutModes::Change::Ignored, gid_t(-1), fuse);
+    platform::UserFile file(target, platform::FileAccess::User, platform::ExistingFile::Refuse);
+    QVERIFY(file.isOpen());
+    QVERIFY(file.write("ours"));
+    {
+        QFile meanwhile(target);
+        QVERIFY(meanwhile.open(QIODevice::NewOnly));
+        meanwhile.write(kVictim);
+    }
+    QVERIFY(!file.commit());
+    QCOMPARE(file.problem(), QString("文件已经存在：%1").arg(target));
+    QCOMPARE(contents(target), kVictim);
+    QCOMPARE(entriesIn(dir.path()), QStringList{"合同.docx"});
 }
 
 void UserFilesTest::failureSaysWhyAndLeavesNothing_data()

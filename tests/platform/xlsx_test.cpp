@@ -199,6 +199,7 @@ private Q_SLOTS:
     void craftedWorkbooksAreRefusedWithinBounds_data();
     void craftedWorkbooksAreRefusedWithinBounds();
     void oversizedTemplateIsRefusedWithinBounds();
+    void templateWhoseTextIsLastIsFilledAgainAndAgain();
     void readTellsItsProgressAndStopsWhenTold();
     void markupIsJudgedAsTheParserReadsIt_data();
     void markupIsJudgedAsTheParserReadsIt();
@@ -610,6 +611,33 @@ void XlsxTest::oversizedTemplateIsRefusedWithinBounds()
     if (peak >= 0)
         QVERIFY2(peak < 100, qPrintable(QString("%1 MB").arg(peak)));
     QVERIFY(platform::documentXml(path).isEmpty());
+}
+
+// A template whose text is the archive's last part, as an empty document of
+// the program's own is: the fill copies the other parts as they are and
+// writes the text anew, and its output serves as the next fill's template.
+void XlsxTest::templateWhoseTextIsLastIsFilledAgainAndAgain()
+{
+    QString error;
+    QVERIFY2(platform::writeEmptyDocument(file("空.docx"), &error), qPrintable(error));
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+                            "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                            "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"姓名\"/><w:bookmarkEnd w:id=\"0\"/></w:p>"
+                            "</w:body></w:document>";
+    writeZip(file("书签.docx"), {{"[Content_Types].xml", "<Types/>"}, {"_rels/.rels", relationshipsXml({})},
+                                 {"word/document.xml", body}});
+    for (const auto& [from, text] : {std::pair{QString("空.docx"), QString()}, std::pair{QString("书签.docx"), QString("张三")}}) {
+        QString template_ = file(from);
+        for (int fill = 1; fill <= 3; ++fill) {
+            const QString filled = file(QString("%1次%2").arg(fill).arg(from));
+            const QList<platform::BookmarkText> texts =
+                text.isEmpty() ? QList<platform::BookmarkText>{} : QList<platform::BookmarkText>{{"姓名", text}};
+            QVERIFY2(platform::fillTemplate(template_, filled, texts, {}, {}, &error), qPrintable(error));
+            const QString xml = platform::documentXml(filled);
+            QVERIFY2(xml.contains(text) && xml.contains("</w:body>"), qPrintable(xml));
+            template_ = filled;
+        }
+    }
 }
 
 void XlsxTest::markupIsJudgedAsTheParserReadsIt_data()

@@ -84,6 +84,8 @@ public:
     // Every connection dropped, none taken: the server stopped.
     void goDown() { command("down"); }
     void comeUp() { command("up"); }
+    // Connections made from now on are told the server runs `version`.
+    void claimVersion(const QString& version) { command(("claim-version " + version).toUtf8().constData()); }
     // The COMMITs cut or dropped so far.
     int cuts() { return command("cuts").toInt(); }
 

@@ -6,27 +6,54 @@
 // found, it is not, whatever the server's transaction id says (the server
 // may have been switched or restored underneath, and the id reused there).
 // An id without a receipt part is asked by its transaction id alone.
+//
+// Only the server that ran the transaction can say, and only once it runs
+// as itself: a standby (in recovery) may not have applied the COMMIT yet,
+// and another server never saw it. Each transaction learns with its BEGIN
+// which server runs it and in which of its processes, as the server itself
+// tells them: a connection pooler between shows the client library a
+// process number of its own.
 
 #include <QString>
 #include <QStringList>
 
 namespace platform::commit_receipts {
 
-// Whether the database keeps receipts (its schema has the table): 1 or 0,
-// as a select-list expression, asked with the session's first statement.
+// Whether the database keeps receipts (its schema has the table and its
+// time column): 1 or 0, as a select-list expression.
 QString readyProbe();
 
 // A new random session key (hex) for one connection's receipts.
 QString newSession();
 
+// Who runs the transaction just begun, as the BEGIN scripts below answer
+// it after the transaction's id: the server process, then the server's
+// identity (what a standby shares with its primary: so the question also
+// asks whether the server is in recovery).
+struct RunBy {
+    int process = 0;
+    QString server;
+};
+RunBy runByOf(const QStringList& answer);
+
 // After `begin`: the receipt of this transaction written under a new id,
-// which the script answers, and the session's earlier receipts removed
-// but those of `kept` (transactions whose fate is still asked after).
+// which the script answers (then RunBy), and the session's earlier
+// receipts removed but those of `kept` (transactions whose fate is still
+// asked after).
 // Receipts older than this many days are removed by any transaction: no
 // workstation still asks after one (it asks as soon as it reaches the
-// server again), and one that ended without closing leaves its last.
+// server again), and one that ended without closing leaves its last. A
+// receipt another transaction is removing meanwhile is left to it: no
+// BEGIN waits for another's work.
 constexpr int kKeptDays = 7;
 QString beginScript(const QString& begin, const QString& session, const QStringList& kept);
+// The same receipt for a transaction begun already (receiptlessBeginScript
+// found the database keeps receipts).
+QString receiptScript(const QString& session, const QStringList& kept);
+// `begin` where the database may not keep receipts yet (its schema is being
+// built): answers the transaction's id alone (`idQuery`, a SELECT of one
+// value and no FROM), RunBy, then readyProbe().
+QString receiptlessBeginScript(const QString& begin, const QString& idQuery);
 
 // As a connection closes with no fate left to ask: its receipts go with it.
 QString closingStatement(const QString& session);
@@ -36,16 +63,22 @@ bool isReceiptId(const QString& transactionId);
 // Before a lost COMMIT's fate is read: its transaction must be unable to
 // commit any more. Its session is ended and awaited for at most `boundMs`
 // (a COMMIT the server received may still be on its way: held by a link,
-// waiting for a lock or a standby). Three parameters: twice the server
-// process that ran it (0: not known, any that runs it), then the server's
-// short id of the transaction (shortTransactionId). Answers how many
-// sessions still run it: 0, and its fate can be read.
+// waiting for a lock or a standby). Six parameters: the server that ran
+// it (RunBy::server), twice its process there (0: not known, any that runs
+// it), the server's short id of the transaction (shortTransactionId), then
+// twice its full one (fullTransactionId). Answers two values: whether this
+// is that server, running as itself (nothing is ended otherwise, and
+// nothing can be said here), and whether the transaction still runs:
+// false, and its fate can be read by the next statement.
 QString endTransactionQuery(int boundMs);
 QString shortTransactionId(const QString& transactionId);
+QString fullTransactionId(const QString& transactionId);
 
-// One parameter, the id, asked once its transaction can no longer commit
-// (endTransactionQuery): 'committed' when its receipt is here, else
-// 'aborted' (never committed in this database).
-QString statusQuery();
+// Two parameters, the server that ran it and the id, asked once its
+// transaction can no longer commit (endTransactionQuery): 'committed' when
+// it is in this database, 'aborted' when it never committed here; NULL
+// when this is not that server running as itself, or the server no longer
+// knows an id without a receipt.
+QString statusQuery(const QString& transactionId);
 
 } // namespace platform::commit_receipts

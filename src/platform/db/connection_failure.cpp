@@ -102,6 +102,8 @@ ConnectionFailure connectionFailure(const DbTarget& target, const QString& drive
 {
     if (target.backend == Backend::SQLite)
         return ConnectionFailure::FileNotOpened;
+    if (driverText.startsWith(kServerTooOld))
+        return ConnectionFailure::ServerTooOld;
     if (!target.serverCertificate.isEmpty() && !QFile::exists(target.serverCertificate))
         return ConnectionFailure::CertificateMissing;
     if (namesMissingDatabase(driverText))
@@ -147,6 +149,11 @@ QString connectionFailureText(const platform::DbTarget& target, const QString& d
                               "连接已停止，密码没有发出。");
     case ConnectionFailure::FileNotOpened:
         return QStringLiteral("无法打开数据库文件 %1。").arg(target.sqlitePath);
+    case ConnectionFailure::ServerTooOld:
+        return QStringLiteral("数据库服务器 %1 的 PostgreSQL 版本太旧：本程序需要 PostgreSQL %2 或更高版本，"
+                              "请服务器管理员升级。")
+            .arg(target.host)
+            .arg(kLowestPostgres / 10000);
     case ConnectionFailure::Other:
         break;
     }

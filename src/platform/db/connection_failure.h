@@ -6,6 +6,14 @@
 
 namespace platform {
 
+// The oldest PostgreSQL the program works with, as the server numbers its
+// versions: 14 ends the session of a COMMIT whose answer was lost and waits
+// for it to go (pg_terminate_backend with a timeout); 13 names a
+// transaction by pg_current_xact_id(). An older server is refused as the
+// connection opens (Db::open), its lastError() starting with kServerTooOld.
+constexpr int kLowestPostgres = 140000;
+inline const QString kServerTooOld = QStringLiteral("server version too old");
+
 // Why a connection could not be opened, as far as a user can act on it.
 enum class ConnectionFailure {
     HostNotReached,      // no server answers at that address and port
@@ -16,6 +24,7 @@ enum class ConnectionFailure {
     CertificateMissing,  // the server's certificate is not on this workstation
     ServerNotProven,     // the server could not prove who it is (TLS, SCRAM)
     FileNotOpened,       // the database file (SQLite) could not be opened
+    ServerTooOld,        // a PostgreSQL older than kLowestPostgres
     Other,
 };
 

@@ -1,6 +1,7 @@
 #include "platform/db/db.h"
 #include "platform/db/answer_watch.h"
 #include "platform/db/commit_receipts.h"
+#include "platform/db/connection_failure.h"
 #include "platform/db/postgres_script.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/db/write_watch.h"
@@ -144,7 +145,7 @@ struct Db::Impl {
     QSqlQuery sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement);
     template <class Send>
     auto onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send());
-    QString sendScript(const QString& script);
+    QStringList sendScript(const QString& script);
     QString beginNamingTransaction(Db& db);
     void settleUnansweredCommit(Db& db, const DbError& lost);
     void failedWhileReading(Db& db, const QSqlQuery& q);
@@ -171,8 +172,9 @@ struct Db::Impl {
     // The server's id of the open outermost transaction (PostgreSQL): what
     // it is asked after when the answer to its COMMIT is lost.
     QString transactionId;
-    // The server process it runs in: ended before its fate is asked.
-    int transactionSession = 0;
+    // The server and the process there that run it: only that server can
+    // say what became of it, once that process is ended.
+    commit_receipts::RunBy transactionRunBy;
     // What the open outermost transaction checks before its COMMIT, by name.
     struct PendingCheck {
         QSet<QString> keys;
@@ -199,15 +201,17 @@ struct Db::Impl {
     // Transactions whose COMMIT answer was lost, and what the server said
     // of each once it could be asked.
     QHash<QString, CommitFate> unsettledCommits;
-    // The server process each of them ran in, ended before it is asked.
-    QHash<QString, int> lostSessions;
-    bool lostSessionEnded(const QString& id);
+    // The server and process each of them ran in, ended before it is asked.
+    QHash<QString, commit_receipts::RunBy> lostSessions;
+    std::optional<bool> lostSessionEnded(const QString& id);
     // Each transaction writes its receipt where the database keeps them
-    // (commit_receipts.h), under this connection's session key.
+    // (commit_receipts.h), under this connection's session key: known as
+    // the connection opens, or found by the first BEGIN after the schema
+    // made them.
     bool receipts = false;
     const QString receiptSession = commit_receipts::newSession();
     QStringList fatesNotKnown() const;
-    std::optional<QString> askTransactionStatus(const QString& id);
+    std::optional<CommitFate> askTransactionStatus(const QString& id);
     void askAfterUnsettledCommits();
 
     ServerWaits waits;
@@ -448,6 +452,15 @@ bool Db::open()
     d_->lastError.clear();
     d_->suspect = false;
     d_->closedByCaller = false;
+    // Told by the server as the connection was made: no round trip.
+    if (backend() == Backend::PostgreSQL && postgresServerVersion(d_->connection) < kLowestPostgres) {
+        d_->lastError = QStringLiteral("%1: the server is %2, the program needs %3 or later")
+                            .arg(kServerTooOld)
+                            .arg(postgresServerVersion(d_->connection))
+                            .arg(kLowestPostgres);
+        d_->connection.close();
+        return false;
+    }
     try {
         for (const QString& statement : dialect().sessionSetup())
             exec(statement);
@@ -480,16 +493,6 @@ bool Db::open()
     return true;
 }
 
-namespace {
-
-// A transaction that wrote its receipt is asked after by it.
-QString statusQueryFor(const SqlDialect& dialect, const QString& id)
-{
-    return commit_receipts::isReceiptId(id) ? commit_receipts::statusQuery() : dialect.transactionStatusQuery();
-}
-
-} // namespace
-
 QStringList Db::Impl::fatesNotKnown() const
 {
     QStringList ids;
@@ -500,57 +503,43 @@ QStringList Db::Impl::fatesNotKnown() const
 }
 
 // A COMMIT the server received may still be on its way there: until the
-// session that sent it is gone, nobody can say it will not commit.
-bool Db::Impl::lostSessionEnded(const QString& id)
+// session that sent it is gone, nobody can say it will not commit; and only
+// the server that ran it, running as itself, can say what became of it.
+// False while that cannot be said here; nullopt when the question could
+// not be asked (the connection went with it).
+std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
 {
     ++statements;
     QSqlQuery q(connection);
     q.setForwardOnly(true);
-    const int pid = lostSessions.value(id);
+    const commit_receipts::RunBy runBy = lostSessions.value(id);
     if (!q.prepare(commit_receipts::endTransactionQuery(kLostSessionEndMs))) {
         qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
-        return false;
+        return std::nullopt;
     }
-    q.addBindValue(pid);
-    q.addBindValue(pid);
+    q.addBindValue(runBy.server);
+    q.addBindValue(runBy.process);
+    q.addBindValue(runBy.process);
     q.addBindValue(commit_receipts::shortTransactionId(id));
+    q.addBindValue(commit_receipts::fullTransactionId(id));
+    q.addBindValue(commit_receipts::fullTransactionId(id));
     if (!awaited(Answer::AtOnce, [&q] { return q.exec(); }) || !q.next()) {
         qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
-        return false;
+        return std::nullopt;
     }
-    const bool ended = q.value(0).toInt() == 0;
+    const bool here = q.value(0).toBool();
+    const bool ended = here && !q.value(1).toBool();
     q.finish();
-    if (!ended)
+    if (!here)
+        qWarning("transaction %s ran on another server, or this one is in recovery: not asked here", qPrintable(id));
+    else if (!ended)
         qWarning("transaction %s still runs on the server", qPrintable(id));
     return ended;
 }
 
-// Sent as it is, as the probe is: a failure here must not reconnect.
-std::optional<QString> Db::Impl::askTransactionStatus(const QString& id)
-{
-    if (!lostSessionEnded(id))
-        return QStringLiteral("in progress");
-    ++statements;
-    QSqlQuery q(connection);
-    q.setForwardOnly(true);
-    if (!q.prepare(statusQueryFor(dialect(), id))) {
-        qWarning("transaction status not asked: %s", qPrintable(q.lastError().text()));
-        return std::nullopt;
-    }
-    q.addBindValue(id);
-    if (!awaited(Answer::AtOnce, [&q] { return q.exec(); }) || !q.next()) {
-        qWarning("transaction status not read: %s", qPrintable(q.lastError().text()));
-        return std::nullopt;
-    }
-    const QString status = textOf(q.value(0));
-    q.finish();
-    lostSessions.remove(id);
-    return status;
-}
-
 namespace {
 
-CommitFate fateOf(const std::optional<QString>& status)
+CommitFate fateOf(const QString& status)
 {
     if (status == QLatin1String("committed"))
         return CommitFate::Committed;
@@ -561,13 +550,43 @@ CommitFate fateOf(const std::optional<QString>& status)
 
 } // namespace
 
+// Sent as it is, as the probe is: a failure here must not reconnect. The
+// fate, not known while the server cannot say; nullopt when the question
+// could not be asked.
+std::optional<CommitFate> Db::Impl::askTransactionStatus(const QString& id)
+{
+    const std::optional<bool> ended = lostSessionEnded(id);
+    if (!ended)
+        return std::nullopt;
+    if (!*ended)
+        return CommitFate::NotKnown;
+    ++statements;
+    QSqlQuery q(connection);
+    q.setForwardOnly(true);
+    if (!q.prepare(commit_receipts::statusQuery(id))) {
+        qWarning("transaction status not asked: %s", qPrintable(q.lastError().text()));
+        return std::nullopt;
+    }
+    q.addBindValue(lostSessions.value(id).server);
+    q.addBindValue(id);
+    if (!awaited(Answer::AtOnce, [&q] { return q.exec(); }) || !q.next()) {
+        qWarning("transaction status not read: %s", qPrintable(q.lastError().text()));
+        return std::nullopt;
+    }
+    const CommitFate fate = fateOf(textOf(q.value(0)));
+    q.finish();
+    if (fate != CommitFate::NotKnown)
+        lostSessions.remove(id);
+    return fate;
+}
+
 // At each connection made: the server may say now what it could not then.
 void Db::Impl::askAfterUnsettledCommits()
 {
     for (auto it = unsettledCommits.begin(); it != unsettledCommits.end(); ++it) {
         if (it.value() != CommitFate::NotKnown)
             continue;
-        it.value() = fateOf(askTransactionStatus(it.key()));
+        it.value() = askTransactionStatus(it.key()).value_or(CommitFate::NotKnown);
         if (it.value() != CommitFate::NotKnown)
             qWarning("transaction %s was %s", qPrintable(it.key()),
                      it.value() == CommitFate::Committed ? "committed" : "aborted");
@@ -589,11 +608,13 @@ CommitFate Db::commitFate(const QString& transactionId)
         d_->unsettledCommits.insert(transactionId, recordedCommitFate(transactionId));
     }
     if (recordedCommitFate(transactionId) == CommitFate::NotKnown && isOpen()) {
-        const std::optional<QString> status = d_->askTransactionStatus(transactionId);
-        if (status)
-            d_->unsettledCommits.insert(transactionId, fateOf(status));
+        // The connection may be gone unnoticed (the server restarted or
+        // switched since): the question then fails, and the connection made
+        // again asks it as it opens.
+        if (const std::optional<CommitFate> fate = d_->askTransactionStatus(transactionId))
+            d_->unsettledCommits.insert(transactionId, *fate);
         else if (!d_->probe())
-            d_->reopenQuietly(*this);   // the connection went with the question: made again, it asks
+            d_->reopenQuietly(*this);
     }
     return recordedCommitFate(transactionId);
 }
@@ -833,15 +854,16 @@ QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList&
     return sent;
 }
 
-// Several statements in one round trip, counted as the one they cost.
-QString Db::Impl::sendScript(const QString& script)
+// Several statements in one round trip, counted as the one they cost: the
+// first row of the last one's answer.
+QStringList Db::Impl::sendScript(const QString& script)
 {
     ++statements;
     const ScriptAnswer answer = awaited(Answer::AtOnce, [&] { return runPostgresScript(connection, script); });
     suspect = !answer.ok;
     if (!answer.ok)
         throw DbError(kStatementFailed, answer.sqlState, answer.detail);
-    return answer.lastValue;
+    return answer.lastRow;
 }
 
 // BEGIN, and where the server can say later what became of a transaction,
@@ -853,11 +875,19 @@ QString Db::Impl::beginNamingTransaction(Db& db)
         db.exec(dialect().beginStatement());
         return {};
     }
-    const QString script = receipts ? commit_receipts::beginScript(dialect().beginStatement(), receiptSession, fatesNotKnown())
-                                    : dialect().beginStatement() + QStringLiteral("; ") + idQuery;
-    const QString id = onceMoreAfterReconnect(db, true, [&] { return sendScript(script); });
-    transactionSession = postgresBackendPid(connection);
-    return id;
+    const QString begin = dialect().beginStatement();
+    QStringList answer = onceMoreAfterReconnect(db, true, [&] {
+        return sendScript(receipts ? commit_receipts::beginScript(begin, receiptSession, fatesNotKnown())
+                                   : commit_receipts::receiptlessBeginScript(begin, idQuery));
+    });
+    // The schema has made the receipts since the connection was made (this
+    // connection made it): from this transaction on, each writes its own.
+    if (!receipts && answer.value(3) == QLatin1String("1")) {
+        receipts = true;
+        answer = sendScript(commit_receipts::receiptScript(receiptSession, fatesNotKnown()));
+    }
+    transactionRunBy = commit_receipts::runByOf(answer);
+    return answer.value(0);
 }
 
 // The COMMIT went out and its answer did not come back. A connection that
@@ -874,16 +904,16 @@ void Db::Impl::settleUnansweredCommit(Db& db, const DbError& lost)
         throw lost;
     qWarning("the answer to COMMIT was lost (%s); asking the server about transaction %s", qPrintable(lost.logText()),
              qPrintable(id));
-    lostSessions.insert(id, transactionSession);
+    lostSessions.insert(id, transactionRunBy);
     db.close();
     closedByCaller = false;
     if (reopenQuietly(db)) {
-        const std::optional<QString> status = askTransactionStatus(id);
-        if (status == QLatin1String("committed")) {
+        const CommitFate fate = askTransactionStatus(id).value_or(CommitFate::NotKnown);
+        if (fate == CommitFate::Committed) {
             qWarning("transaction %s was committed", qPrintable(id));
             return;
         }
-        if (status == QLatin1String("aborted"))
+        if (fate == CommitFate::Aborted)
             throw lost;
     }
     qWarning("what became of transaction %s is not known", qPrintable(id));

@@ -156,15 +156,10 @@ QVariant PostgresDialect::installPinyinCollation(Db& db, const QString& probe) c
 
 namespace {
 
-// A setting the server knows only from a version on: older ones would
-// refuse the whole statement for its name.
-QString setFrom(int serverVersion, const char* name, qint64 value)
+// Every server the program takes (kLowestPostgres) knows each of them.
+QString sessionSetting(const char* name, qint64 value)
 {
-    return QStringLiteral("CASE WHEN CAST(current_setting('server_version_num') AS INTEGER) >= %1 "
-                          "THEN set_config('%2', '%3', false) END")
-        .arg(serverVersion)
-        .arg(QLatin1String(name))
-        .arg(value);
+    return QStringLiteral("set_config('%1', '%2', false)").arg(QLatin1String(name)).arg(value);
 }
 
 } // namespace
@@ -176,14 +171,14 @@ QString setFrom(int serverVersion, const char* name, qint64 value)
 QString postgresSessionSettings(const ServerWaits& waits)
 {
     const QStringList settings{
-        setFrom(90600, "idle_in_transaction_session_timeout", waits.idleInTransactionMs),
-        setFrom(90300, "lock_timeout", waits.lockMs),
-        setFrom(0, "statement_timeout", waits.statementMs),
-        setFrom(0, "tcp_keepalives_idle", waits.keepaliveIdleS),
-        setFrom(0, "tcp_keepalives_interval", waits.keepaliveIntervalS),
-        setFrom(0, "tcp_keepalives_count", waits.keepaliveCount),
-        setFrom(120000, "tcp_user_timeout", waits.tcpUserTimeoutMs),
-        setFrom(140000, "client_connection_check_interval", waits.clientCheckMs),
+        sessionSetting("idle_in_transaction_session_timeout", waits.idleInTransactionMs),
+        sessionSetting("lock_timeout", waits.lockMs),
+        sessionSetting("statement_timeout", waits.statementMs),
+        sessionSetting("tcp_keepalives_idle", waits.keepaliveIdleS),
+        sessionSetting("tcp_keepalives_interval", waits.keepaliveIntervalS),
+        sessionSetting("tcp_keepalives_count", waits.keepaliveCount),
+        sessionSetting("tcp_user_timeout", waits.tcpUserTimeoutMs),
+        sessionSetting("client_connection_check_interval", waits.clientCheckMs),
     };
     return settings.join(QStringLiteral(", "));
 }
@@ -435,11 +430,6 @@ QVariant PostgresDialect::rowLocatorValue(qint64 locator) const
 QString PostgresDialect::transactionIdQuery() const
 {
     return QStringLiteral("SELECT CAST(pg_current_xact_id() AS TEXT)");
-}
-
-QString PostgresDialect::transactionStatusQuery() const
-{
-    return QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))");
 }
 
 } // namespace platform

@@ -21,7 +21,6 @@ public:
 
     QString beginStatement() const override;
     QString transactionIdQuery() const override;
-    QString transactionStatusQuery() const override;
     bool writeLockTakenAtBegin() const override;
     bool readsForwardOnly() const override;
     bool sortsInProcessMemory() const override;

@@ -25,6 +25,7 @@ struct Libpq {
     decltype(&PQexec) exec = libpq<decltype(&PQexec)>("PQexec");
     decltype(&PQresultStatus) status = libpq<decltype(&PQresultStatus)>("PQresultStatus");
     decltype(&PQntuples) rows = libpq<decltype(&PQntuples)>("PQntuples");
+    decltype(&PQnfields) columns = libpq<decltype(&PQnfields)>("PQnfields");
     decltype(&PQgetvalue) value = libpq<decltype(&PQgetvalue)>("PQgetvalue");
     decltype(&PQresultErrorField) errorField = libpq<decltype(&PQresultErrorField)>("PQresultErrorField");
     decltype(&PQerrorMessage) connectionError = libpq<decltype(&PQerrorMessage)>("PQerrorMessage");
@@ -33,7 +34,7 @@ struct Libpq {
 
     bool complete() const
     {
-        return exec && status && rows && value && errorField && connectionError && transactionStatus && clear;
+        return exec && status && rows && columns && value && errorField && connectionError && transactionStatus && clear;
     }
 };
 
@@ -71,7 +72,8 @@ ScriptAnswer runPostgresScript(QSqlDatabase& connection, const QString& script)
     ScriptAnswer answer;
     if (result && pq.status(result) == PGRES_TUPLES_OK && pq.rows(result) > 0) {
         answer.ok = true;
-        answer.lastValue = QString::fromUtf8(pq.value(result, 0, 0));
+        for (int column = 0; column < pq.columns(result); ++column)
+            answer.lastRow << QString::fromUtf8(pq.value(result, 0, column));
     } else {
         const char* state = result ? pq.errorField(result, PG_DIAG_SQLSTATE) : nullptr;
         answer = failed(QString::fromUtf8(pq.connectionError(conn)).trimmed(), state ? QString::fromLatin1(state) : QString());
@@ -97,11 +99,11 @@ int postgresSocket(QSqlDatabase& connection)
     return conn && socket ? socket(conn) : -1;
 }
 
-int postgresBackendPid(QSqlDatabase& connection)
+int postgresServerVersion(QSqlDatabase& connection)
 {
-    static const auto pid = libpq<decltype(&PQbackendPID)>("PQbackendPID");
+    static const auto version = libpq<decltype(&PQserverVersion)>("PQserverVersion");
     PGconn* conn = handleOf(connection);
-    return conn && pid ? pid(conn) : 0;
+    return conn && version ? version(conn) : 0;
 }
 
 } // namespace platform

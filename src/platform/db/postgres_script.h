@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QSqlDatabase;
 
 namespace platform {
 
 // What a script of several statements sent to PostgreSQL in one round trip
-// answered: the first value of its last statement's result, or why it
-// failed (the driver's words, for the log only).
+// answered: the first row of its last statement's result, or why it failed
+// (the driver's words, for the log only).
 struct ScriptAnswer {
     bool ok = false;
-    QString lastValue;
+    QStringList lastRow;
     QString sqlState;
     QString detail;
 };
@@ -27,8 +28,8 @@ ScriptAnswer runPostgresScript(QSqlDatabase& connection, const QString& script);
 bool postgresConnectionLost(QSqlDatabase& connection);
 // The connection's socket; -1 when there is none.
 int postgresSocket(QSqlDatabase& connection);
-// The server process serving the connection, as the server told it when
-// the connection was made; 0 when there is none.
-int postgresBackendPid(QSqlDatabase& connection);
+// The server's version as it told it when the connection was made
+// (150004 for 15.4); 0 when there is none.
+int postgresServerVersion(QSqlDatabase& connection);
 
 } // namespace platform

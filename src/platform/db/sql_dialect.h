@@ -48,9 +48,6 @@ public:
     // asked what became of it when the answer to its COMMIT was lost. Empty
     // where a commit is local and its answer cannot be lost (SQLite).
     virtual QString transactionIdQuery() const = 0;
-    // One value for the transaction of the bound id: "committed", "aborted"
-    // or "in progress" (NULL once the server no longer knows it).
-    virtual QString transactionStatusQuery() const = 0;
     // True when beginStatement() already takes the database's one write
     // lock: writers are serialised from their start, so row, document and
     // numbered locks are nothing and are not taken.

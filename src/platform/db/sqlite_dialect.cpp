@@ -269,9 +269,4 @@ QString SqliteDialect::transactionIdQuery() const
     return {};
 }
 
-QString SqliteDialect::transactionStatusQuery() const
-{
-    return {};
-}
-
 } // namespace platform

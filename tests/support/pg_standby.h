@@ -1,0 +1,141 @@
+#pragma once
+
+// A hot standby of the test cluster (tools/with-postgres): a base backup
+// of it (pg_basebackup) started in recovery, streaming from it. It listens
+// in a socket folder of its own only, on the port it is given, so that a
+// host line "127.0.0.1,<folder>" with that port reaches the standby once
+// nothing answers on 127.0.0.1. Its replay can be paused: a standby that
+// applies late.
+
+#include "platform/db/db.h"
+#include "test_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+class PgStandby {
+public:
+    explicit PgStandby(int port)
+        : port_(port), dir_(QDir::temp().filePath(QStringLiteral("quarrow-standby-XXXXXX")))
+    {
+        // The server refuses to run as root: it runs as the cluster's owner.
+        QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ReadOther | QFile::ExeOther);
+        QDir(dir_.path()).mkdir(QStringLiteral("socket"));
+        ownedByServer(dir_.filePath(QStringLiteral("socket")));
+        ownedByServer(dir_.path());
+        started_ = copyServer() && start();
+    }
+    ~PgStandby() { stop(); }
+    PgStandby(const PgStandby&) = delete;
+    PgStandby& operator=(const PgStandby&) = delete;
+
+    // Whether it runs; why not, when it does not.
+    bool started() const { return started_; }
+    const QString& problem() const { return problem_; }
+    QString socketFolder() const { return dir_.filePath(QStringLiteral("socket")); }
+    int port() const { return port_; }
+    // The standby's own database of that name, as its superuser sees it.
+    platform::DbTarget target(const QString& databaseName) const
+    {
+        platform::DbTarget target = TestDb::serverTarget(databaseName);
+        target.host = socketFolder();
+        target.port = port_;
+        return target;
+    }
+
+    // Waits until the standby has the database (made on the server after
+    // the backup), then stops applying what the server sends.
+    bool pauseOnceItHas(const QString& databaseName)
+    {
+        platform::Db standby(target(QStringLiteral("postgres")));
+        for (int waited = 0; waited < 20000; waited += 100) {
+            if (standby.isOpen() || standby.open()) {
+                if (!standby.query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {databaseName}).isEmpty()) {
+                    standby.exec(QStringLiteral("SELECT pg_wal_replay_pause()"));
+                    return true;
+                }
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // Stopped as a server is switched off: its connections end at once.
+    void stop()
+    {
+        if (!started_)
+            return;
+        started_ = false;
+        run(serverBinaries() + QStringLiteral("/pg_ctl"),
+            {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+    }
+
+private:
+    QString data() const { return dir_.filePath(QStringLiteral("data")); }
+
+    // Written as a standby of the server it copies (-R): it streams from it.
+    bool copyServer()
+    {
+        return run(serverBinaries() + QStringLiteral("/pg_basebackup"),
+                   {QStringLiteral("-h"), TestDb::serverSocketFolder(), QStringLiteral("-p"),
+                    QString::number(TestDb::serverTarget({}).port), QStringLiteral("-U"), QStringLiteral("postgres"),
+                    QStringLiteral("-D"), data(), QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("-R"),
+                    QStringLiteral("-c"), QStringLiteral("fast"), QStringLiteral("--no-sync")});
+    }
+
+    // As many connections as the server it copies, or it will not start.
+    bool start()
+    {
+        const QString options =
+            QStringLiteral("-p %1 -k %2 -c listen_addresses='' -c fsync=off -c max_connections=200 -c hot_standby=on")
+                .arg(port_)
+                .arg(socketFolder());
+        return run(serverBinaries() + QStringLiteral("/pg_ctl"),
+                   {QStringLiteral("-D"), data(), QStringLiteral("-l"), dir_.filePath(QStringLiteral("standby.log")),
+                    QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), options,
+                    QStringLiteral("start")});
+    }
+
+    static QString serverBinaries()
+    {
+        QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(versions.begin(), versions.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        if (versions.isEmpty())
+            qFatal("no PostgreSQL server installed (tools/setup installs it)");
+        return QStringLiteral("/usr/lib/postgresql/%1/bin").arg(versions.last());
+    }
+
+    static void ownedByServer(const QString& path)
+    {
+        if (::geteuid() == 0 && QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres"), path}) != 0)
+            qFatal("cannot hand %s to the server's account", qPrintable(path));
+    }
+
+    // As the cluster's owner when the test runs as root.
+    bool run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        if (::geteuid() == 0)
+            process.start(QStringLiteral("runuser"),
+                          QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program}
+                              + arguments);
+        else
+            process.start(program, arguments);
+        if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return true;
+        problem_ = QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAll()));
+        return false;
+    }
+
+    int port_;
+    QTemporaryDir dir_;
+    bool started_ = false;
+    QString problem_;
+};
