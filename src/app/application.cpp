@@ -37,11 +37,14 @@
 #include "ui/window_registry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
+#include <cerrno>
 #include <cstdlib>
+#include <sys/file.h>
 
 namespace app {
 
@@ -140,10 +143,39 @@ ChangeConnection firstStartConnection(platform::Prompter& prompter)
     };
 }
 
+// A start-up takes its turn on the data root until its login: a second start
+// there meanwhile would connect beside the first, whose window (the
+// connection settings with the failure it saw, the superuser's dialog) would
+// stay up behind the second one's questions, for a connection nobody retries.
+// The system lets the turn go whichever way the program ends. From the login
+// on, programs on one data root may run side by side.
+class StartupTurn {
+public:
+    StartupTurn() : file_(platform::AppPaths::dataFile(QStringLiteral("startup.lock"))) {}
+    // False only while another start-up holds the turn: a data root the turn
+    // cannot be kept in leaves start-up to find out what is wrong there.
+    bool take()
+    {
+        if (!file_.open(QIODevice::ReadWrite))
+            return true;
+        return ::flock(file_.handle(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    }
+
+private:
+    QFile file_;
+};
+
 } // namespace
 
 StartedDatabase startUntilLogin(platform::Prompter& prompter, const LeaveSession& leave, QWidget* login)
 {
+    StartupTurn turn;
+    if (!turn.take()) {
+        prompter.tell(QStringLiteral("本程序已在启动中（数据文件夹 %1），请回到它已打开的窗口继续。")
+                          .arg(QDir::toNativeSeparators(platform::AppPaths::dataRoot())),
+                      platform::MessageIcon::Warning);
+        return {nullptr, true};
+    }
     for (;;) {
         StartedDatabase started;
         started.db = openDatabase(prompter, leave);

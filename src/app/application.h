@@ -39,7 +39,9 @@ struct StartedDatabase {
     std::unique_ptr<platform::Db> db;   // null: the program ends
     bool failed = false;                // rather than the user leaving
 };
-// `login`, when given, stands aside while the first superuser is made.
+// One start-up at a time on a data root: while another one is under way it
+// says so and fails. `login`, when given, stands aside while the first
+// superuser is made.
 StartedDatabase startUntilLogin(platform::Prompter& prompter, const LeaveSession& leave = {},
                                 QWidget* login = nullptr);
 

@@ -11,6 +11,21 @@
 
 #include <functional>
 
+// The superuser's dialog answered with a password typed twice, and the
+// number to log in with told.
+inline void expectFirstSuperuser(ScriptedPrompter& prompter)
+{
+    using namespace driving;
+    prompter.expectDialog(names::window::kFirstRun, [](QDialog& dialog) {
+        showDialog(dialog);
+        QTest::keyClicks(child<QLineEdit>(dialog, "TxtPassword"), "secret");
+        QTest::keyClicks(child<QLineEdit>(dialog, "TxtRepeat"), "secret");
+        click(dialog, "CmdOk");
+        return dialog.result();
+    });
+    prompter.expectInform("010001");
+}
+
 inline void expectFirstStartJoining(ScriptedPrompter& prompter, std::function<void(QDialog&)> fill)
 {
     using namespace driving;
@@ -25,12 +40,5 @@ inline void expectFirstStartJoining(ScriptedPrompter& prompter, std::function<vo
         click(dialog, "Command1");
         return dialog.result();
     });
-    prompter.expectDialog(names::window::kFirstRun, [](QDialog& dialog) {
-        showDialog(dialog);
-        QTest::keyClicks(child<QLineEdit>(dialog, "TxtPassword"), "secret");
-        QTest::keyClicks(child<QLineEdit>(dialog, "TxtRepeat"), "secret");
-        click(dialog, "CmdOk");
-        return dialog.result();
-    });
-    prompter.expectInform("010001");
+    expectFirstSuperuser(prompter);
 }

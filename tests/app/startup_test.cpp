@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void buildNumberDecidesBeforeTheSchemaIsTouched();
     void saveAfterTheServerEndedTheConnectionGoesThrough();
     void firstStartJoinsAnotherDatabaseBeforeAnySuperuser();
+    void aSecondStartWhileTheFirstStillAsksEndsAtOnce();
 };
 
 void StartupTest::firstStartBuildsEverythingWithoutAsking()
@@ -231,6 +233,53 @@ void StartupTest::firstStartJoinsAnotherDatabaseBeforeAnySuperuser()
     QVERIFY(started.db);
     QCOMPARE(started.db->target().sqlitePath, shared);
     QCOMPARE(started.db->scalar("SELECT COUNT(*) FROM 用户表").toInt(), 1);
+}
+
+// A first start on a database it cannot reach yet waits in the connection
+// window, saying why. Started again meanwhile, once the user put right what
+// the window named, the program says that it is starting already and ends
+// asking nothing: it never connects and asks for the superuser while that
+// window, with its failure, stays up behind. The first start, told 确定,
+// connects and makes the superuser; once it is through, a start goes on.
+void StartupTest::aSecondStartWhileTheFirstStillAsksEndsAtOnce()
+{
+    if (TestDb::backend() != platform::Backend::SQLite)
+        QSKIP("uses database files of its own (StartupTest_sqlite)");
+    using namespace driving;
+    using platform::AppPaths;
+    DataRootGuard root;
+    const QString folder = root.file("shared");
+    const QString shared = folder + "/shared.db";
+    QVERIFY(app::writeServerSettings(AppPaths::settingsFile(), AppPaths::keyFile(),
+                                     {{}, {}, {}, app::ServerSettings::kSqlitePrefix + shared}));
+    ScriptedPrompter first;
+    ScriptedPrompter second;
+    app::StartedDatabase secondStarted;
+    QString failureShown;
+    first.expectDialog(names::window::kConnectionSettings, [&](QDialog& dialog) {
+        showDialog(dialog);
+        failureShown = child<QLabel>(dialog, "LblFailure")->text();
+        QDir().mkpath(folder);
+        second.expectInform("本程序已在启动中");
+        secondStarted = app::startUntilLogin(second);
+        click(dialog, "Command1");
+        return dialog.result();
+    });
+    expectFirstSuperuser(first);
+    app::StartedDatabase started = app::startUntilLogin(first);
+    QVERIFY2(second.done(), qPrintable(second.pending() + second.transcript().join(u'\n')));
+    QVERIFY(!secondStarted.db);
+    QVERIFY(secondStarted.failed);
+    QVERIFY2(failureShown.contains(shared), qPrintable(failureShown));
+    QVERIFY2(first.done(), qPrintable(first.pending() + first.transcript().join(u'\n')));
+    QVERIFY(started.db);
+    QCOMPARE(started.db->target().sqlitePath, shared);
+    QCOMPARE(started.db->scalar("SELECT COUNT(*) FROM 用户表").toInt(), 1);
+
+    ScriptedPrompter later;
+    app::StartedDatabase laterStarted = app::startUntilLogin(later);
+    QVERIFY2(later.done(), qPrintable(later.pending() + later.transcript().join(u'\n')));
+    QVERIFY(laterStarted.db);
 }
 
 QUARROW_TEST(StartupTest)
