@@ -80,6 +80,7 @@ private:
     void applyWayRule();
     void showFigure(QLineEdit* field);
     void showFigures();
+    void showRuleFigure(QLineEdit& field, bool byRule, double value);
     void showDebt(const SettlementFigures& f);
     std::optional<SettlementFigures> readFigures();
     void pickSite();
