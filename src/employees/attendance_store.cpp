@@ -763,9 +763,13 @@ AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const Q
                               && rows.at(r, 0) == rows.at(r - 1, 0);
         if (!sameLine)
             line = tableLine(answer.rows, lineOf, shownLine(rows, r, registered), slots);
+        // A month split by a rename or a change of team or trade is several
+        // groups of one line: each adds to his cell.
         const int at = rows.at(r, 3).toInt();
-        if (at >= 1 && at <= slots)
-            answer.rows[line].cells[size_t(at - 1)] = common::roundSignificant15(rows.at(r, 4).toDouble());
+        if (at >= 1 && at <= slots) {
+            std::optional<double>& cell = answer.rows[line].cells[size_t(at - 1)];
+            cell = common::roundSignificant15(cell.value_or(0) + rows.at(r, 4).toDouble());
+        }
     }
     if (!department.trimmed().isEmpty())
         std::erase_if(answer.rows, [&](const AttendanceTableRow& row) { return row.department != department.trimmed(); });

@@ -525,12 +525,18 @@ void AttendanceStoreTest::tablesKeepNamesakesApartByNumber()
     addDay(db, QDate(2023, 2, 5), "李四", 1, 0.5);
     const common::Session session = fx::user();
     AttendanceStore store(db, session);
-    const auto month = store.monthTable(fx::kSite, {}, 2023, 2);
-    QStringList lines;
-    for (const employees::AttendanceTableRow& row : month.rows)
-        lines << row.person + QLatin1Char('/') + row.employee + QLatin1Char('/') + QString::number(row.total);
-    QCOMPARE(lines, (QStringList{"李四//1.5", "李四/YG001/0.5", "李四/YG002/1", "王五/YG003/2"}));
-    QCOMPARE(store.yearTable(fx::kSite, {}, 2023).rows.size(), size_t(4));
+    const auto linesOf = [](const employees::AttendanceTableAnswer& table) {
+        QStringList lines;
+        for (const employees::AttendanceTableRow& row : table.rows)
+            lines << row.person + QLatin1Char('/') + row.employee + QLatin1Char('/') + QString::number(row.total);
+        return lines;
+    };
+    const QStringList february{"李四//1.5", "李四/YG001/0.5", "李四/YG002/1", "王五/YG003/2"};
+    QCOMPARE(linesOf(store.monthTable(fx::kSite, {}, 2023, 2)), february);
+    // His February under two names and trades is one month of 2 days.
+    const auto year = store.yearTable(fx::kSite, {}, 2023);
+    QCOMPARE(linesOf(year), february);
+    QCOMPARE(year.rows.back().cells[1], std::optional<double>(2.0));
     QCOMPARE(store.monthTable(fx::kSite, kMason, 2023, 2).rows.size(), size_t(0));
     const auto carpenters = store.monthTable(fx::kSite, kCarpenter, 2023, 2);
     QCOMPARE(carpenters.rows.size(), size_t(4));
