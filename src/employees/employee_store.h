@@ -119,6 +119,7 @@ private:
     bool namedByDocuments(const QString& number, const QString& name, const QString& department, const QString& site,
                           bool unnumberedOnly);
     std::optional<common::Question> namesakeQuestion(const Employee& employee);
+    void write(const Employee& employee, double newDebt);
     void insert(const Employee& employee, double debt);
 
     platform::Db& db_;
