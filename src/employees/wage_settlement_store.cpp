@@ -229,10 +229,7 @@ void lockSettledEmployees(Db& db, const WageSettlement& s, const QString& ownNum
 double withheldDebt(const SettlementFigures& f, double owed)
 {
     const std::optional<double> pay = settlementPayable(f.wageType, f.baseWage, f.days, 0);
-    if (!pay)
-        return owed;
-    const double covered = std::max(0.0, common::roundCents(*pay - f.paid - f.deduction + f.bonus));
-    return std::min(owed, covered);
+    return withheldOfOwed(owed, pay ? std::optional<double>(*pay - f.paid - f.deduction + f.bonus) : std::nullopt);
 }
 
 SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString& ownNumber, OwnEffect own)

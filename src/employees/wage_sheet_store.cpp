@@ -241,12 +241,14 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QStrin
 
 // Paid from the figures as read, to the 15 digits the cells show them at
 // and the debt in cents: the pay a recompute of the cells gives, without
-// reading them back.
+// reading them back. It withholds of his debt what the month's pay covers,
+// as his settlement would; the rest stays his debt.
 WageSheetLine lineOfEmployee(const QString& department, const QString& person, const QVariant& baseWage,
                              const QString& wageType, double debt, double days)
 {
-    const SheetLineFigures figures{wageType, common::roundSignificant15(baseWage.isNull() ? 0.0 : baseWage.toDouble()),
-                                   common::roundSignificant15(days), common::roundCents(debt), 0, 0};
+    SheetLineFigures figures{wageType, common::roundSignificant15(baseWage.isNull() ? 0.0 : baseWage.toDouble()),
+                             common::roundSignificant15(days), 0, 0, 0};
+    figures.repayment = withheldOfOwed(common::roundCents(debt), sheetLinePay(figures));
     WageSheetLine l;
     l.department = department;
     l.person = person;

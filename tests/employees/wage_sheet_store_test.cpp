@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/number_format.h"
+#include "common/rounding.h"
 #include "employee_fixtures.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
@@ -229,6 +230,8 @@ private Q_SLOTS:
     void fillCountsRowsByNumberAndOlderRowsByName();
     void namesakesOweApart();
     void fillLeavesOutOnlyThosePaid();
+    void debtAboveTheMonthsPayIsWithheldAsFarAsItGoes_data();
+    void debtAboveTheMonthsPayIsWithheldAsFarAsItGoes();
     void fillOfOneEmployee();
     void fillStatementsDoNotGrowWithTheHeadCount();
     void repeatedFillsArePlannedForTheirSite();
@@ -360,6 +363,7 @@ void WageSheetStoreTest::namesakesOweApart()
             "VALUES ('JK1', '借出', ?, '张三', 300, ?, 1, 0)",
             {fx::kTrade, fx::kSite});
     t->exec("UPDATE 员工表 SET 欠款金额 = 300 WHERE 编号 = 'YG001'");
+    addAttendance(t.db(), "张三", "2024-03-01", 3, 0);
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
     const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
@@ -376,6 +380,48 @@ void WageSheetStoreTest::namesakesOweApart()
     const employees::SheetFill after = store.fill(fx::kSite, 2024, 3);
     QCOMPARE(after.lines.size(), size_t(1));
     QCOMPARE(after.lines[0].department, kMason);
+}
+
+// 钱七 owes more than his month pays: the line withholds what the pay
+// covers, as his settlement would, pays nothing more and saves; the rest
+// stays his debt. A line the rules do not pay keeps the whole debt to
+// withhold, and one that owes less has it all withheld.
+void WageSheetStoreTest::debtAboveTheMonthsPayIsWithheldAsFarAsItGoes_data()
+{
+    QTest::addColumn<QString>("wageType");
+    QTest::addColumn<double>("debt");
+    QTest::addColumn<QString>("repayment");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("daily, debt above the pay") << employees::kDailyWage << 9000.0 << "6760" << "0";
+    QTest::newRow("monthly, debt above the pay") << employees::kMonthlyWage << 9000.0 << "6067" << "0";
+    QTest::newRow("daily, debt below the pay") << employees::kDailyWage << 760.5 << "760.5" << "5999.5";
+    QTest::newRow("a wage type the rules do not pay") << QStringLiteral("计件") << 9000.0 << "9000" << "";
+}
+
+void WageSheetStoreTest::debtAboveTheMonthsPayIsWithheldAsFarAsItGoes()
+{
+    QFETCH(QString, wageType);
+    QFETCH(double, debt);
+    QFETCH(QString, repayment);
+    QFETCH(QString, amount);
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG006", "钱七", wageType, wageType == employees::kDailyWage ? 260 : 7000);
+    t->exec("UPDATE 员工表 SET 欠款金额 = ? WHERE 编号 = 'YG006'", {debt});
+    for (int day = 1; day <= 26; ++day)
+        addAttendance(t.db(), "钱七", QStringLiteral("2024-03-%1").arg(day, 2, 10, QChar('0')), 1, 0);
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
+    QCOMPARE(fill.lines.size(), size_t(1));
+    QCOMPARE(fill.lines[0].repayment, repayment);
+    QCOMPARE(fill.lines[0].amount, amount);
+    QCOMPARE(store.employeeLine(fx::kSite, 2024, 3, fx::kTrade, "钱七")->repayment, repayment);
+
+    WageSheet sheet = wageSheet(fill.lines);
+    const common::SaveOutcome saved = store.save(sheet);
+    QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+    QCOMPARE(fx::debtOf(t.db(), "YG006"), common::roundCents(debt - repayment.toDouble()));
 }
 
 // An employee on a slip of the month is left out (by his number where the
