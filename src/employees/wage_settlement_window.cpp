@@ -241,15 +241,7 @@ void WageSettlementWindow::fillPeople()
         [&] { return store_.people(cmb_[0]->currentText(), cmb_[1]->currentText()); }, std::vector<SettlementPerson>());
     // Namesakes are offered with their numbers, and the one chosen is
     // settled by his.
-    QStringList entries;
-    for (const SettlementPerson& p : people)
-        entries << (p.namesake ? kNamesakeEntry.arg(p.name, p.number) : p.name);
-    common::refillKeepingText(cmb_[2], entries);
-    for (int i = 0; i < cmb_[2]->count() && i < int(people.size()); ++i)
-        if (people[size_t(i)].namesake) {
-            cmb_[2]->setItemData(i, people[size_t(i)].name, kPersonNameRole);
-            cmb_[2]->setItemData(i, people[size_t(i)].number, kPersonNumberRole);
-        }
+    offerPeople(*cmb_[2], people);
 }
 
 void WageSettlementWindow::loadEmployee()
@@ -454,12 +446,9 @@ WageSettlement WageSettlementWindow::settlementOnPanel() const
     s.version = shownVersion().toString();
     s.site = cmb_[0]->currentText();
     s.department = cmb_[1]->currentText();
-    s.person = cmb_[2]->currentText();
-    const int chosen = cmb_[2]->findText(s.person);
-    if (chosen >= 0 && cmb_[2]->itemData(chosen, kPersonNumberRole).isValid()) {
-        s.person = cmb_[2]->itemData(chosen, kPersonNameRole).toString();
-        s.employee = cmb_[2]->itemData(chosen, kPersonNumberRole).toString();
-    }
+    const ChosenPerson person = chosenPerson(*cmb_[2]);
+    s.person = person.name;
+    s.employee = person.number;
     s.date = txt_[13]->text();
     s.baseWage = txt_[1]->text();
     s.debt = txt_[2]->text();

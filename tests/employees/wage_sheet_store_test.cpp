@@ -229,6 +229,7 @@ private Q_SLOTS:
     void fillTakesEachEmployeesOwnDays();
     void fillCountsRowsByNumberAndOlderRowsByName();
     void namesakesOweApart();
+    void namesakesOfOneTradeArePaidByNumber();
     void fillLeavesOutOnlyThosePaid();
     void debtAboveTheMonthsPayIsWithheldAsFarAsItGoes_data();
     void debtAboveTheMonthsPayIsWithheldAsFarAsItGoes();
@@ -424,6 +425,69 @@ void WageSheetStoreTest::debtAboveTheMonthsPayIsWithheldAsFarAsItGoes()
     QCOMPARE(fx::debtOf(t.db(), "YG006"), common::roundCents(debt - repayment.toDouble()));
 }
 
+// Two carpenters 李四 of the site, each with his own days and rate: the
+// fill gives each his line by number, the sheet saves both, each row
+// keeping his number and moving his debt; a slip pays the one chosen by
+// number. One number on two lines, or a number of someone else's names,
+// is refused naming the line.
+void WageSheetStoreTest::namesakesOfOneTradeArePaidByNumber()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG002", "李四", employees::kDailyWage, 200);
+    addPaidEmployee(t.db(), "YG005", "李四", employees::kDailyWage, 300);
+    addPaidEmployee(t.db(), "YG007", "王五", employees::kDailyWage, 100);
+    t->exec("UPDATE 员工表 SET 欠款金额 = 100 WHERE 编号 = 'YG005'");
+    for (const auto& [day, number, present] : {std::tuple{1, "YG002", 2.5}, std::tuple{2, "YG005", 1.5}})
+        t->exec("INSERT INTO 员工考勤表(工地名称, 部门, 姓名, 日期, 年, 月, 日, 出勤, 加班, 员工编号) "
+                "VALUES (?, ?, '李四', ?, 2024, 3, ?, ?, 0, ?)",
+                {fx::kSite, fx::kTrade, QDate(2024, 3, day), day, present, QString::fromUtf8(number)});
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
+    QCOMPARE(fill.lines.size(), size_t(3));
+    QStringList lines;
+    for (const WageSheetLine& l : fill.lines)
+        lines << l.person + u'/' + l.employee + u'/' + l.days + u'/' + l.repayment + u'/' + l.amount;
+    QCOMPARE(lines, (QStringList{"李四/YG002/2.5/0/500", "李四/YG005/1.5/100/350", "王五/YG007/0/0/0"}));
+    const std::vector<employees::ChosenPerson> people = store.people(fx::kSite, fx::kTrade);
+    QVERIFY(people[0].namesake && people[1].namesake && !people[2].namesake);
+    QCOMPARE(store.employeeLine(fx::kSite, 2024, 3, fx::kTrade, "李四", "YG005")->days, QStringLiteral("1.5"));
+
+    WageSheet twice = wageSheet({fill.lines[0], fill.lines[0]});
+    QCOMPARE(store.save(twice).refusal.line, 2);
+    WageSheet other = wageSheet({fill.lines[2]});
+    other.lines[0].employee = QStringLiteral("YG002");
+    QCOMPARE(store.save(other).refusal.message, employees::kNotThatEmployee.arg("YG002", fx::kTrade, "王五"));
+
+    WageSheet sheet = wageSheet({fill.lines[0], fill.lines[1]});
+    const common::SaveOutcome saved = store.save(sheet);
+    QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+    const platform::Rows rows =
+        t->query("SELECT 员工编号, 支取金额 FROM 工资表 WHERE 工资编号 = ? ORDER BY 员工编号", {sheet.number});
+    QCOMPARE(rows.texts(0), (QStringList{"YG002", "YG005"}));
+    QCOMPARE(rows.at(1, 1).toDouble(), 350.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG005"), 0.0);
+    QCOMPARE(storedSheet(store, sheet.number).lines[1].employee, QStringLiteral("YG005"));
+
+    employees::WageSlip slip;
+    slip.site = fx::kSite;
+    slip.department = fx::kTrade;
+    slip.person = QStringLiteral("李四");
+    slip.employee = QStringLiteral("YG002");
+    slip.year = QStringLiteral("2024");
+    slip.month = QStringLiteral("4");
+    slip.date = QStringLiteral("2024-05-05");
+    slip.way = QStringLiteral("现金");
+    slip.amount = QStringLiteral("200");
+    employees::WageSlipStore slips(t.db(), session);
+    QCOMPARE(slips.presets(fx::kSite, "李四", "YG005")->baseWage, 300.0);
+    const common::SaveOutcome slipSaved = slips.save(slip);
+    QVERIFY2(slipSaved.saved(), qPrintable(slipSaved.refusal.message));
+    QCOMPARE(t->scalar("SELECT 员工编号 FROM 工资表 WHERE 行ID = ?", {slip.rowId}).toString(), QStringLiteral("YG002"));
+    QCOMPARE(slips.shown(slip.rowId)->slip.employee, QStringLiteral("YG002"));
+}
+
 // An employee on a slip of the month is left out (by his number where the
 // slip kept it), one on a rejected slip or a slip of another month is not;
 // a read that fails refuses the fill.
@@ -529,7 +593,9 @@ void WageSheetStoreTest::fillOfOneEmployee()
     QCOMPARE(line->amount, QStringLiteral("2083"));
     QCOMPARE(line->days, QStringLiteral("25"));
     QVERIFY(!store.employeeLine(fx::kSite, 2024, 3, kMason, "张三"));
-    QCOMPARE(store.people(fx::kSite, fx::kTrade), QStringList{"张三"});
+    const std::vector<employees::ChosenPerson> people = store.people(fx::kSite, fx::kTrade);
+    QCOMPARE(people.size(), size_t(1));
+    QCOMPARE(people[0].name, QStringLiteral("张三"));
 }
 
 void WageSheetStoreTest::refusesBadEntries_data()
