@@ -84,7 +84,8 @@ std::optional<Refusal> attendanceLineProblem(const AttendanceLine& line, int num
         if (count->trimmed().isEmpty())
             continue;
         const QString caption = QString::fromUtf8(column);
-        const std::optional<double> value = common::typedNumber(*count, false);
+        // A sign is read, so that a count below nothing is told as such.
+        const std::optional<double> value = common::typedNumber(*count, true);
         if (!value)
             return Refusal(caption + AttendanceStore::kNotNumber, AF::kLines, number);
         if (auto problem = common::numberProblem(*value, caption, AF::kLines, number))

@@ -272,7 +272,7 @@ void AttendanceStoreTest::sheetRefusals_data()
     QTest::newRow("not a date") << fx::kSite << "2016-02-30" << "1" << false << AttendanceStore::kBadDate << "date" << 0;
     const QString notNumber = QStringLiteral("出勤") + AttendanceStore::kNotNumber;
     QTest::newRow("text in 出勤") << fx::kSite << "2016-02-01" << "一" << false << notNumber << "lines" << 2;
-    QTest::newRow("negative") << fx::kSite << "2016-02-01" << "-1" << false << notNumber << "lines" << 2;
+    QTest::newRow("negative") << fx::kSite << "2016-02-01" << "-1" << false << QStringLiteral("第2行出勤不能为负数，请检查！") << "lines" << 2;
     QTest::newRow("listed twice") << fx::kSite << "2016-02-01" << "1" << true
                                   << QStringLiteral("李四") + AttendanceStore::kAlreadyListed << "lines" << 3;
     QTest::newRow("site outside the user's") << fx::kForeignSite << "2016-02-01" << "1" << false
@@ -600,6 +600,7 @@ void AttendanceStoreTest::importAllOrNothing_data()
                                 << QStringLiteral("第3行：年与日期不符！");
     QTest::newRow("not a date") << Rows{sheetRow("2016-02-30", "张三")} << QStringLiteral("第2行：日期不是有效的日期！");
     QTest::newRow("text in 出勤") << Rows{sheetRow(day, "张三", "一天")} << QStringLiteral("第2行：出勤必须为数字!");
+    QTest::newRow("出勤 below nothing") << Rows{sheetRow(day, "张三", -1.0)} << QStringLiteral("第2行：出勤不能为负数，请检查！");
     QTest::newRow("site outside the user's")
         << Rows{sheetRow(day, "赵六", 1.0, fx::kForeignSite)} << QStringLiteral("第2行：") + common::kSiteOutOfScope;
     QTest::newRow("unknown employee")
