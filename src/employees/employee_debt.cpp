@@ -123,10 +123,12 @@ void refuseNumbersOfOthers(platform::Db& db, const std::vector<DebtHolder>& chos
 QString chargedNumber(platform::Db& db, const DebtHolder& entered, const platform::Rows& storedRow,
                       const QString& departmentColumn, const QString& nameColumn, const QString& field)
 {
-    const DebtHolder kept =
-        storedRow.isEmpty() ? DebtHolder{} : keptHolder(entered, storedHolder(storedRow, 0, departmentColumn, nameColumn));
-    const QString chosen = entered.number.trimmed();
-    if (!chosen.isEmpty() && chosen != kept.number.trimmed())
+    const DebtHolder stored = storedRow.isEmpty() ? DebtHolder{} : storedHolder(storedRow, 0, departmentColumn, nameColumn);
+    const DebtHolder kept = storedRow.isEmpty() ? DebtHolder{} : keptHolder(entered, stored);
+    // The number the document showed is no choice: with other names it is
+    // resolved by them again.
+    const QString chosen = entered.number.trimmed() == stored.number ? QString() : entered.number.trimmed();
+    if (!chosen.isEmpty())
         refuseNumbersOfOthers(db, {entered}, field);
     const DebtHolder holder = !chosen.isEmpty() ? entered : storedRow.isEmpty() ? entered : kept;
     return employeeNumbers(db, {holder}, field).value(0);
@@ -257,13 +259,6 @@ QString debtHolderNumber(platform::Db& db, const DebtHolder& holder, const QStri
     return employeeNumbers(db, {holder}, field).value(0);
 }
 
-QStringList debtHolderNames(platform::Db& db, const QString& site, const QString& department)
-{
-    return db.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 工种 = ? AND 姓名 IS NOT NULL "
-                                   "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
-                    {department.trimmed(), site.trimmed()})
-        .texts();
-}
 
 std::vector<ChosenPerson> chosenPeople(const platform::Rows& rows)
 {
@@ -278,11 +273,23 @@ std::vector<ChosenPerson> chosenPeople(const platform::Rows& rows)
     return people;
 }
 
-QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name, const QString& field)
+std::vector<ChosenPerson> debtHolders(platform::Db& db, const QString& site, const QString& department)
 {
-    const platform::Rows rows = db.query(QStringLiteral("SELECT 工种 FROM 员工表 WHERE 姓名 = ? "
-                                                        "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
-                                         {name.trimmed(), site.trimmed()});
+    return chosenPeople(db.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 工种 = ? AND 姓名 IS NOT NULL "
+                                                "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
+                                 {department.trimmed(), site.trimmed()}));
+}
+
+QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name, const QString& number,
+                             const QString& field)
+{
+    QString sql = QStringLiteral("SELECT 工种 FROM 员工表 WHERE 姓名 = ? AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')");
+    QVariantList params{name.trimmed(), site.trimmed()};
+    if (!number.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 编号 = ?");
+        params << number.trimmed();
+    }
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 编号"), params);
     if (rows.size() != 1)
         throw common::Refused((rows.isEmpty() ? kNoEmployeeAtSite : kSeveralEmployeesAtSite).arg(site.trimmed(), name.trimmed()),
                               field);

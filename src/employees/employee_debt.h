@@ -139,9 +139,6 @@ void lockDebtHolders(platform::Db& db, const std::vector<DebtHolder>& holders);
 // names none or several.
 std::optional<double> employeeDebt(platform::Db& db, const DebtHolder& holder);
 
-// The names the service accepts for a department at a site, in employee
-// order: the lists a document offers its person from.
-QStringList debtHolderNames(platform::Db& db, const QString& site, const QString& department);
 
 // The employee number of the one employee the holder names; the refusal as
 // above otherwise.
@@ -157,10 +154,15 @@ struct ChosenPerson {
 // The list of rows of (姓名, 编号), namesakes marked.
 std::vector<ChosenPerson> chosenPeople(const platform::Rows& namesAndNumbers);
 
+// The people the service accepts for a department at a site, in employee
+// order: the lists a document offers its person from, namesakes by number.
+std::vector<ChosenPerson> debtHolders(platform::Db& db, const QString& site, const QString& department);
+
 // The department (工种) of the one employee of that name at the site or
-// without a site, for a document that names its person by name alone; the
-// refusal naming `field` when none or several match.
-QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name,
+// without a site, for a document that names its person by name (and, for
+// a namesake, the number chosen) alone; the refusal naming `field` when
+// none or several match.
+QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name, const QString& number = {},
                              const QString& field = QStringLiteral("person"));
 
 } // namespace employees
