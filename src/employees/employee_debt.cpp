@@ -259,7 +259,6 @@ QString debtHolderNumber(platform::Db& db, const DebtHolder& holder, const QStri
     return employeeNumbers(db, {holder}, field).value(0);
 }
 
-
 std::vector<ChosenPerson> chosenPeople(const platform::Rows& rows)
 {
     std::vector<ChosenPerson> people;

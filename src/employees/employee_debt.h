@@ -139,7 +139,6 @@ void lockDebtHolders(platform::Db& db, const std::vector<DebtHolder>& holders);
 // names none or several.
 std::optional<double> employeeDebt(platform::Db& db, const DebtHolder& holder);
 
-
 // The employee number of the one employee the holder names; the refusal as
 // above otherwise.
 QString debtHolderNumber(platform::Db& db, const DebtHolder& holder, const QString& field = QStringLiteral("person"));

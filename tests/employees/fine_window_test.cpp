@@ -66,6 +66,14 @@ struct Opened {
             box = combo->lineEdit();
         typeCommitted(box, text);
     }
+    // The payment way by the keys, down its list.
+    void chooseWay(const QString& way)
+    {
+        auto* box = child<QComboBox>(QStringLiteral("Cmb3"));
+        box->setFocus();
+        while (box->currentText() != way && box->currentIndex() < box->count() - 1)
+            QTest::keyClick(box, Qt::Key_Down);
+    }
     void click(const QString& name)
     {
         QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton);
@@ -119,10 +127,7 @@ void FineWindowTest::namesakeFinedByNumber()
     driving::chooseEntry(person, QStringLiteral("李四（YG005）"));
     o.type("Txt1", QStringLiteral("未戴安全帽"));
     QTest::keyClicks(o.child<QLineEdit>("Txt2"), QStringLiteral("20"));
-    auto* way = o.child<QComboBox>("Cmb3");
-    way->setFocus();
-    while (way->currentText() != employees::kFromPay && way->currentIndex() < way->count() - 1)
-        QTest::keyClick(way, Qt::Key_Down);
+    o.chooseWay(employees::kFromPay);
     o.prompter.expectAsk(employees::FineWindow::kPrintOffer, false);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
@@ -154,10 +159,7 @@ void FineWindowTest::aFineIsKeptInCents()
     o.type("Cmb2", QStringLiteral("张三"));
     o.type("Txt1", QStringLiteral("未戴安全帽"));
     QTest::keyClicks(o.child<QLineEdit>("Txt2"), typed);
-    auto* way = o.child<QComboBox>("Cmb3");
-    way->setFocus();
-    while (way->currentText() != employees::kFromPay && way->currentIndex() < way->count() - 1)
-        QTest::keyClick(way, Qt::Key_Down);
+    o.chooseWay(employees::kFromPay);
     if (kept.isEmpty())
         o.prompter.expectInform(employees::FineStore::kAmountNotPositive);
     else
@@ -201,10 +203,7 @@ void FineWindowTest::theSiteArrowPicksAndAFineWaitingForReviewSaysSo()
     o.type("Cmb2", QStringLiteral("张三"));
     o.type("Txt1", QStringLiteral("未戴安全帽"));
     QTest::keyClicks(o.child<QLineEdit>("Txt2"), QStringLiteral("20"));
-    auto* way = o.child<QComboBox>("Cmb3");
-    way->setFocus();
-    while (way->currentText() != employees::kFromPay && way->currentIndex() < way->count() - 1)
-        QTest::keyClick(way, Qt::Key_Down);
+    o.chooseWay(employees::kFromPay);
     o.prompter.expectInform(QStringLiteral("请审核通过后，再进行打印！"));
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
@@ -236,10 +235,8 @@ void FineWindowTest::addSaveFindShowPrint()
     QTest::keyClicks(o.child<QLineEdit>("Txt2"), QStringLiteral("50.5"));
     QCOMPARE(o.child<QLineEdit>("Txt2")->text(), QStringLiteral("50.5"));
     QVERIFY(o.child<QLineEdit>("Txt3")->text().endsWith(QStringLiteral("元整")));
+    o.chooseWay(employees::kFromPay);
     auto* way = o.child<QComboBox>("Cmb3");
-    way->setFocus();
-    while (way->currentText() != employees::kFromPay && way->currentIndex() < way->count() - 1)
-        QTest::keyClick(way, Qt::Key_Down);
     QCOMPARE(way->currentText(), employees::kFromPay);
     o.prompter.expectAsk(employees::FineWindow::kPrintOffer, true);
     o.press("保存");

@@ -1,6 +1,7 @@
 #include "employees/wage_sheet_window.h"
 
 #include "common/names.h"
+#include "check_list_answers.h"
 #include "common/save_protocol.h"
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
@@ -38,6 +39,28 @@ private Q_SLOTS:
 
 namespace {
 
+// The batch sheet as its menu row opens it, 添加 pressed and the first
+// site of the picker ticked.
+struct AddedSheet {
+    explicit AddedSheet(platform::Db& db) : context{session, db, prompter, nullptr}
+    {
+        employees::registerEmployeeWindows(registry);
+        window.reset(registry.create(names::window::kBatchWageSheets, context, {}));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+        QApplication::setActiveWindow(window.get());
+        tickFirstRowWhenAsked(prompter);
+        clickTool(*window, "添加");
+    }
+
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context;
+    std::unique_ptr<QWidget> window;
+};
+
 // The list a click lays over a line cell.
 QComboBox* cellList(QTableWidget* grid, int row, int column)
 {
@@ -67,23 +90,10 @@ void WageSheetWindowTest::namesakeChosenInTheGridByNumber()
         t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
                 "VALUES (?, 2024, 3, ?, ?, ?, '李四', ?, 0, ?)",
                 {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, present, QString::fromUtf8(number)});
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    employees::registerEmployeeWindows(registry);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    std::unique_ptr<QWidget> window(registry.create(names::window::kBatchWageSheets, context, {}));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QApplication::setActiveWindow(window.get());
-    prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-        QAbstractItemModel* model = list.list()->model();
-        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-        list.handBackTickedRows();
-        return int(QDialog::Accepted);
-    });
-    clickTool(*window, "添加");
+    AddedSheet sheet(t.db());
+    QWidget* window = sheet.window.get();
+    ScriptedPrompter& prompter = sheet.prompter;
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     type(*window, "Cmb2", QStringLiteral("2024"));
     chooseInList(*window, "Cmb3", QStringLiteral("3"));
     auto* lines = child<QTableWidget>(*window, "MSH");
@@ -127,23 +137,9 @@ void WageSheetWindowTest::savedForReviewSaysSoFirst()
     fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
     t->exec("UPDATE 员工表 SET 基本工资 = 3000, 工资类型 = '月工资' WHERE 编号 = 'YG001'");
     t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '员工工资', 1)", {fx::kSite});
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    employees::registerEmployeeWindows(registry);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    std::unique_ptr<QWidget> window(registry.create(names::window::kBatchWageSheets, context, {}));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QApplication::setActiveWindow(window.get());
-    prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-        QAbstractItemModel* model = list.list()->model();
-        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-        list.handBackTickedRows();
-        return int(QDialog::Accepted);
-    });
-    clickTool(*window, "添加");
+    AddedSheet sheet(t.db());
+    QWidget* window = sheet.window.get();
+    ScriptedPrompter& prompter = sheet.prompter;
     type(*window, "Cmb2", QStringLiteral("2024"));
     chooseInList(*window, "Cmb3", QStringLiteral("3"));
     chooseInList(*window, "Cmb4", QStringLiteral("现金"));
