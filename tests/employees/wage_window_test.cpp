@@ -122,6 +122,21 @@ struct OpenedRegister {
         });
     }
 
+    // 添加 at the site picked, for March 2024.
+    void addForMarch()
+    {
+        prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+            auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+            QAbstractItemModel* model = list.list()->model();
+            model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+            list.handBackTickedRows();
+            return int(QDialog::Accepted);
+        });
+        press("添加");
+        type("Cmb4", QStringLiteral("2024"));
+        type("Cmb5", QStringLiteral("3"));
+    }
+
     // 添加 at the site picked, 张三 chosen for March 2024, his days and pay
     // proposed, paid in cash.
     void fillNewSlip()
@@ -496,17 +511,8 @@ void WageSlipWindowTest::daysFollowTheChosenEmployee()
     OpenedRegister o;
     fx::addEmployee(o.t.db(), "YG003", "李四", fx::kSite);
     o.t->exec("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = 'YG003'");
-    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-        QAbstractItemModel* model = list.list()->model();
-        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-        list.handBackTickedRows();
-        return int(QDialog::Accepted);
-    });
-    o.press("添加");
+    o.addForMarch();
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
-    o.type("Cmb4", QStringLiteral("2024"));
-    o.type("Cmb5", QStringLiteral("3"));
     o.chooseFirst("Cmb0");
     QCOMPARE(o.text("Cmb0"), QStringLiteral("张三"));
     QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
@@ -530,17 +536,8 @@ void WageSlipWindowTest::namesakesAreListedAndPaidByNumber()
         o.t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
                   "VALUES (?, 2024, 3, ?, ?, ?, '李四', ?, 0, ?)",
                   {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, present, QString::fromUtf8(number)});
-    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-        QAbstractItemModel* model = list.list()->model();
-        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-        list.handBackTickedRows();
-        return int(QDialog::Accepted);
-    });
-    o.press("添加");
+    o.addForMarch();
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
-    o.type("Cmb4", QStringLiteral("2024"));
-    o.type("Cmb5", QStringLiteral("3"));
     o.chooseFirst("Cmb0");
     auto* people = o.child<QComboBox>("Cmb0");
     QStringList listed;
