@@ -222,6 +222,14 @@ QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes na
         .texts();
 }
 
+platform::Rows EmployeeNamesAndNumbers(platform::Db& db, const Session& session)
+{
+    const SqlFragment offered = offeredEmployees(session);
+    return db.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 姓名 IS NOT NULL AND%1 ORDER BY 姓名, 编号")
+                        .arg(offered.sql),
+                    offered.params);
+}
+
 QStringList EmployeeTrades(platform::Db& db, const Session& session)
 {
     const SqlFragment offered = offeredEmployees(session);

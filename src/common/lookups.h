@@ -8,6 +8,7 @@
 namespace platform {
 class Db;
 class Prompter;
+class Rows;
 }
 
 // Small lookups several windows share: a name to its record number, a store
@@ -75,6 +76,9 @@ std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name);
 enum class Namesakes { Once, Repeated };
 QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes namesakes = Namesakes::Once,
                           const QString& trade = {});
+// The same employees as rows of (姓名, 编号), by name then number: a list
+// that tells namesakes apart by number reads them.
+platform::Rows EmployeeNamesAndNumbers(platform::Db& db, const Session& session);
 // The trades (工种) of those same employees, each once.
 QStringList EmployeeTrades(platform::Db& db, const Session& session);
 

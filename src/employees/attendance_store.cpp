@@ -84,7 +84,8 @@ std::optional<Refusal> attendanceLineProblem(const AttendanceLine& line, int num
         if (count->trimmed().isEmpty())
             continue;
         const QString caption = QString::fromUtf8(column);
-        const std::optional<double> value = common::typedNumber(*count, false);
+        // A sign is read, so that a count below nothing is told as such.
+        const std::optional<double> value = common::typedNumber(*count, true);
         if (!value)
             return Refusal(caption + AttendanceStore::kNotNumber, AF::kLines, number);
         if (auto problem = common::numberProblem(*value, caption, AF::kLines, number))
@@ -573,8 +574,19 @@ struct AttendanceStore::ImportedRow {
     int sheetRow = 0;
     QDate date;
     QString site;
-    AttendanceLine line;
+    AttendanceLine line;   // its employee: the sheet's 员工编号, where it has one
+    QString employee = {};   // whom the row is for, once checked
 };
+
+// The column headed 员工编号 after the eleven the import reads by
+// position: a namesake's rows name him by it. -1: the sheet has none.
+static int importNumberColumn(const QVariantList& headings)
+{
+    for (qsizetype c = AttendanceStore::kImportColumns.size(); c < headings.size(); ++c)
+        if (common::importCellText(headings.at(c)).trimmed() == AttendanceStore::kImportNumberColumn)
+            return int(c);
+    return -1;
+}
 
 // The sheet's 年, 月 and 日 must repeat its date: a row whose parts
 // disagree would be counted in another month than the day it is filed under.
@@ -590,27 +602,41 @@ static std::optional<QString> attendancePartProblem(const QVariantList& cells, c
     return std::nullopt;
 }
 
-std::optional<QString> AttendanceStore::importRowProblem(const ImportedRow& row)
+// Whom the row is for: the employee its 员工编号 names, who must be of its
+// department and name, else the one employee of them; kept in `employee`.
+std::optional<QString> AttendanceStore::importRowProblem(ImportedRow& row)
 {
     if (auto problem = common::writeScopeProblem(db_, session_, common::WriteScope{row.site, AF::kSite}))
         return problem->message;
     if (auto problem = attendanceLineProblem(row.line, 0))
         return problem->message;
-    const QVariant known = db_.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 姓名 = ? AND 工种 = ? "
-                       "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')"),
-        {row.line.person.trimmed(), row.line.department.trimmed(), row.site});
-    if (known.toInt() == 0)
-        return kImportUnknownEmployee.arg(row.site, row.line.department.trimmed(), row.line.person.trimmed());
-    // A row without a number would count for each of them.
-    if (known.toInt() > 1)
-        return kImportSeveralEmployees.arg(row.site, row.line.department.trimmed(), row.line.person.trimmed());
-    const QString number =
-        knownEmployeeNumbers(db_, {{row.site, row.line.department.trimmed(), row.line.person.trimmed()}}).value(0);
-    const QVariant stored = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? "
-                                                      "AND (员工编号 = ? OR (部门 = ? AND 姓名 = ?))"),
-                                       {row.date, row.site, number, row.line.department.trimmed(),
-                                        row.line.person.trimmed()});
+    const DebtHolder holder{row.site, row.line.department.trimmed(), row.line.person.trimmed(), 0,
+                            row.line.employee.trimmed()};
+    if (!holder.number.isEmpty()) {
+        try {
+            refuseNumbersOfOthers(db_, {holder}, AF::kLines);
+        } catch (const Refused& refused) {
+            return refused.refusal().message;
+        }
+        row.employee = holder.number;
+    } else {
+        const QVariant known = db_.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 姓名 = ? AND 工种 = ? "
+                           "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')"),
+            {holder.name, holder.department, row.site});
+        if (known.toInt() == 0)
+            return kImportUnknownEmployee.arg(row.site, holder.department, holder.name);
+        // A row without a number would count for each of them.
+        if (known.toInt() > 1)
+            return kImportSeveralEmployees.arg(row.site, holder.department, holder.name);
+        row.employee = knownEmployeeNumbers(db_, {holder}).value(0);
+    }
+    // His day as stored: under his number, or by his names where a row kept none.
+    const common::SqlFragment naming =
+        rowsNaming(row.employee, QStringLiteral("部门"), QStringLiteral("姓名"), holder.department, holder.name);
+    const QVariant stored =
+        db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? AND") + naming.sql,
+                   QVariantList{row.date, row.site} + naming.params);
     if (stored.toInt() > 0)
         return row.date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + row.site + QStringLiteral("工地,")
                + row.line.person.trimmed() + kExists;
@@ -631,6 +657,7 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
     std::vector<ImportedRow> rows;
     QStringList bad;
     QSet<QString> seen;
+    const int numberColumn = sheet->rows.empty() ? -1 : importNumberColumn(sheet->rows.front());
     for (size_t s = 1; s < sheet->rows.size(); ++s) {
         common::stepEvery(progress, s, sheet->rows.size());
         const QVariantList& cells = sheet->rows[s];
@@ -641,7 +668,7 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
         ImportedRow row;
         row.sheetRow = int(s) + 1;
         row.site = text(4);
-        row.line = {text(5), text(6), text(7), text(8), text(9), text(10)};
+        row.line = {text(5), text(6), text(7), text(8), text(9), text(10), numberColumn < 0 ? QString() : text(numberColumn)};
         const std::optional<QDate> date = common::recognisedDate(dateText);
         std::optional<QString> rowProblem;
         if (!date || common::dateProblem(*date, QStringLiteral("日期"), AF::kDate))
@@ -654,8 +681,10 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
             rowProblem = QStringLiteral("部门不能为空！");
         if (!rowProblem)
             rowProblem = importRowProblem(row);
+        // One person-day once: by his number where the row was found his.
         const QString key = row.date.toString(Qt::ISODate) + QLatin1Char('\n') + row.site + QLatin1Char('\n')
-                            + personDayKey(row.line.department, row.line.person);
+                            + (row.employee.isEmpty() ? personDayKey(row.line.department, row.line.person)
+                                                      : QLatin1Char('#') + row.employee);
         if (!rowProblem && seen.contains(key))
             rowProblem = kImportTwice.arg(row.line.person);
         seen.insert(key);
@@ -687,11 +716,12 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
         std::vector<AttendanceDay> personDays;
         std::vector<DebtHolder> holders;
         for (size_t i = 0; i < rows.size(); ++i) {
-            const ImportedRow& row = rows[i];
+            ImportedRow& row = rows[i];
             common::stepEvery(progress, i, rows.size());
             if (auto rowProblem = importRowProblem(row))
                 throw Refused(kImportRow.arg(row.sheetRow).arg(*rowProblem));
-            holders.push_back({row.site, row.line.department.trimmed(), row.line.person.trimmed()});
+            holders.push_back({row.site, row.line.department.trimmed(), row.line.person.trimmed(), 0,
+                               row.line.employee.trimmed()});
         }
         const QStringList numbers = attendedEmployeeNumbers(db_, holders);
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -763,14 +793,22 @@ AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const Q
                               && rows.at(r, 0) == rows.at(r - 1, 0);
         if (!sameLine)
             line = tableLine(answer.rows, lineOf, shownLine(rows, r, registered), slots);
+        // A month split by a rename or a change of team or trade is several
+        // groups of one line: each adds to his cell.
         const int at = rows.at(r, 3).toInt();
-        if (at >= 1 && at <= slots)
-            answer.rows[line].cells[size_t(at - 1)] = common::roundSignificant15(rows.at(r, 4).toDouble());
+        if (at >= 1 && at <= slots) {
+            std::optional<double>& cell = answer.rows[line].cells[size_t(at - 1)];
+            cell = common::roundSignificant15(cell.value_or(0) + rows.at(r, 4).toDouble());
+        }
     }
     if (!department.trimmed().isEmpty())
         std::erase_if(answer.rows, [&](const AttendanceTableRow& row) { return row.department != department.trimmed(); });
     sortInGridOrder(answer.rows);
+    QHash<QString, int> named;
+    for (const AttendanceTableRow& row : answer.rows)
+        ++named[personDayKey(row.department, row.person)];
     for (AttendanceTableRow& row : answer.rows) {
+        row.namesake = named.value(personDayKey(row.department, row.person)) > 1;
         double total = 0;
         for (const std::optional<double>& cell : row.cells)
             total += cell.value_or(0);

@@ -94,6 +94,7 @@ struct AttendanceTableRow {
     QString department;
     QString person;
     QString employee;   // 员工编号 the rows kept; empty: rows found by name alone
+    bool namesake = false;   // another line has his department and name: shown with his number
     std::vector<std::optional<double>> cells{};
     double total = 0;   // Σ of the cells
 };
@@ -155,7 +156,8 @@ public:
 
     // The rows of the sheet 员工考勤表 (first row: headings; columns by
     // position: 日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假,
-    // 加班), up to the first row without a date. Every row is checked
+    // 加班; after them, a column headed 员工编号 may name whom a row is
+    // for, as namesakes need), up to the first row without a date. Every row is checked
     // before any is stored; the bad ones are refused together, one line
     // each. A sheet without fault asks its confirmation question first;
     // answered Yes, all rows go in one transaction. Saved: the row count.
@@ -170,6 +172,7 @@ public:
         QStringLiteral("日期"), QStringLiteral("年"),   QStringLiteral("月"),   QStringLiteral("日"),
         QStringLiteral("工地名称"), QStringLiteral("部门"), QStringLiteral("姓名"), QStringLiteral("出勤"),
         QStringLiteral("事假"), QStringLiteral("病假"), QStringLiteral("加班")};
+    static inline const QString kImportNumberColumn = QStringLiteral("员工编号");
     static inline const QString kImportRow = QStringLiteral("第%1行：%2");
     static inline const QString kImportNothing = QStringLiteral("工作表“员工考勤表”中没有考勤数据！");
     static inline const QString kImportQuestion = QStringLiteral("共有%1条考勤记录，确定要导入吗？");
@@ -177,7 +180,7 @@ public:
     static inline const QString kImportBadPart = QStringLiteral("%1与日期不符！");
     static inline const QString kImportUnknownEmployee = QStringLiteral("工地“%1”没有部门为“%2”的员工“%3”！");
     static inline const QString kImportSeveralEmployees = QStringLiteral(
-        "工地“%1”部门“%2”有多名员工叫“%3”，无法确定是谁的考勤！请在考勤表中按员工编号录入，或修改其中一人的姓名，或为其指定工地。");
+        "工地“%1”部门“%2”有多名员工叫“%3”，无法确定是谁的考勤！请在导入文件的“员工编号”列填写其员工编号，或修改其中一人的姓名，或为其指定工地。");
     static inline const QString kImportTwice = QStringLiteral("%1在文件中重复！");
     static constexpr int kImportConfirmation = 1;
 
@@ -191,7 +194,7 @@ public:
 
 private:
     struct ImportedRow;
-    std::optional<QString> importRowProblem(const ImportedRow& row);
+    std::optional<QString> importRowProblem(ImportedRow& row);
     AttendanceTableAnswer groupedTable(const QString& site, const QString& department, int year, int month);
     bool may(int function) const { return session_.isSuperuser() || session_.hasFunction(function); }
     std::optional<common::Refusal> missingRight(common::StoreAction action) const;

@@ -1,5 +1,7 @@
 #include "employees/attendance_window.h"
 
+#include "employees/person_choice.h"
+
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
@@ -145,7 +147,7 @@ public:
         if (c == 1)
             return row.department;
         if (c == 2)
-            return row.person;
+            return personEntry(row.person, row.employee, row.namesake);
         if (c == slots_ + 3)
             return common::plainNumber(row.total);
         const std::optional<double>& cell = row.cells[size_t(c - 3)];

@@ -104,11 +104,33 @@ DebtHolder keptHolder(DebtHolder entered, const DebtHolder& stored)
     return entered;
 }
 
+void refuseNumbersOfOthers(platform::Db& db, const std::vector<DebtHolder>& chosenAsGiven, const QString& field)
+{
+    const std::vector<DebtHolder> chosen = trimmedAll(chosenAsGiven);
+    if (chosen.empty())
+        return;
+    const std::vector<EmployeeRow> rows = employeesNamed(db, chosen, false);
+    for (const DebtHolder& h : chosen) {
+        const std::vector<const EmployeeRow*> found = matches(rows, h);
+        const bool fits = found.size() == 1 && found.front()->department.trimmed() == h.department
+                          && found.front()->name.trimmed() == h.name
+                          && (found.front()->site.isEmpty() || found.front()->site == h.site);
+        if (!fits)
+            throw common::Refused(kNotThatEmployee.arg(h.number, h.department, h.name), field, h.line);
+    }
+}
+
 QString chargedNumber(platform::Db& db, const DebtHolder& entered, const platform::Rows& storedRow,
                       const QString& departmentColumn, const QString& nameColumn, const QString& field)
 {
-    const DebtHolder holder =
-        storedRow.isEmpty() ? entered : keptHolder(entered, storedHolder(storedRow, 0, departmentColumn, nameColumn));
+    const DebtHolder stored = storedRow.isEmpty() ? DebtHolder{} : storedHolder(storedRow, 0, departmentColumn, nameColumn);
+    const DebtHolder kept = storedRow.isEmpty() ? DebtHolder{} : keptHolder(entered, stored);
+    // The number the document showed is no choice: with other names it is
+    // resolved by them again.
+    const QString chosen = entered.number.trimmed() == stored.number ? QString() : entered.number.trimmed();
+    if (!chosen.isEmpty())
+        refuseNumbersOfOthers(db, {entered}, field);
+    const DebtHolder holder = !chosen.isEmpty() ? entered : storedRow.isEmpty() ? entered : kept;
     return employeeNumbers(db, {holder}, field).value(0);
 }
 
@@ -237,19 +259,36 @@ QString debtHolderNumber(platform::Db& db, const DebtHolder& holder, const QStri
     return employeeNumbers(db, {holder}, field).value(0);
 }
 
-QStringList debtHolderNames(platform::Db& db, const QString& site, const QString& department)
+std::vector<ChosenPerson> chosenPeople(const platform::Rows& rows)
 {
-    return db.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 工种 = ? AND 姓名 IS NOT NULL "
-                                   "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
-                    {department.trimmed(), site.trimmed()})
-        .texts();
+    std::vector<ChosenPerson> people;
+    std::map<QString, int> named;
+    for (int r = 0; r < rows.size(); ++r) {
+        people.push_back({platform::textOf(rows.at(r, 0)).trimmed(), platform::textOf(rows.at(r, 1)).trimmed()});
+        ++named[people.back().name];
+    }
+    for (ChosenPerson& p : people)
+        p.namesake = named[p.name] > 1;
+    return people;
 }
 
-QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name, const QString& field)
+std::vector<ChosenPerson> debtHolders(platform::Db& db, const QString& site, const QString& department)
 {
-    const platform::Rows rows = db.query(QStringLiteral("SELECT 工种 FROM 员工表 WHERE 姓名 = ? "
-                                                        "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
-                                         {name.trimmed(), site.trimmed()});
+    return chosenPeople(db.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 工种 = ? AND 姓名 IS NOT NULL "
+                                                "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
+                                 {department.trimmed(), site.trimmed()}));
+}
+
+QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name, const QString& number,
+                             const QString& field)
+{
+    QString sql = QStringLiteral("SELECT 工种 FROM 员工表 WHERE 姓名 = ? AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')");
+    QVariantList params{name.trimmed(), site.trimmed()};
+    if (!number.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 编号 = ?");
+        params << number.trimmed();
+    }
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 编号"), params);
     if (rows.size() != 1)
         throw common::Refused((rows.isEmpty() ? kNoEmployeeAtSite : kSeveralEmployeesAtSite).arg(site.trimmed(), name.trimmed()),
                               field);

@@ -58,9 +58,21 @@ DebtHolder storedHolder(const platform::Rows& rows, int row, const QString& depa
 // again by name.
 DebtHolder keptHolder(DebtHolder entered, const DebtHolder& stored);
 
-// The number a one-row document stores for the person it charges: his
-// kept number (keptHolder) from its stored row, none for a new document,
-// else the one employee the entry names; the refusal of employeeNumbers.
+// %1: the number chosen, %2 and %3: the department and name the entry gives.
+inline const QString kNotThatEmployee = QStringLiteral("员工编号“%1”不是部门“%2”的员工“%3”，请重新选择员工！");
+
+// A number chosen on an entry (a namesake picked by it) completes what its
+// department and name say: each must be of an employee of those names at
+// the site or without a site, or the entry is refused naming `field` (and
+// the holder's line). One read, whatever their number.
+void refuseNumbersOfOthers(platform::Db& db, const std::vector<DebtHolder>& chosen,
+                           const QString& field = QStringLiteral("person"));
+
+// The number a one-row document stores for the person it charges: the
+// number chosen on the entry (refuseNumbersOfOthers) unless it is the one
+// its stored row kept for the same names; else his kept number
+// (keptHolder) from its stored row, none for a new document, else the one
+// employee the entry names; the refusal of employeeNumbers.
 QString chargedNumber(platform::Db& db, const DebtHolder& entered, const platform::Rows& storedRow,
                       const QString& departmentColumn, const QString& nameColumn, const QString& field);
 
@@ -127,18 +139,29 @@ void lockDebtHolders(platform::Db& db, const std::vector<DebtHolder>& holders);
 // names none or several.
 std::optional<double> employeeDebt(platform::Db& db, const DebtHolder& holder);
 
-// The names the service accepts for a department at a site, in employee
-// order: the lists a document offers its person from.
-QStringList debtHolderNames(platform::Db& db, const QString& site, const QString& department);
-
 // The employee number of the one employee the holder names; the refusal as
 // above otherwise.
 QString debtHolderNumber(platform::Db& db, const DebtHolder& holder, const QString& field = QStringLiteral("person"));
 
+// A person a list offers: his name, and his number where another of the
+// list shares the name (he is then chosen by it).
+struct ChosenPerson {
+    QString name;
+    QString number;
+    bool namesake = false;
+};
+// The list of rows of (姓名, 编号), namesakes marked.
+std::vector<ChosenPerson> chosenPeople(const platform::Rows& namesAndNumbers);
+
+// The people the service accepts for a department at a site, in employee
+// order: the lists a document offers its person from, namesakes by number.
+std::vector<ChosenPerson> debtHolders(platform::Db& db, const QString& site, const QString& department);
+
 // The department (工种) of the one employee of that name at the site or
-// without a site, for a document that names its person by name alone; the
-// refusal naming `field` when none or several match.
-QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name,
+// without a site, for a document that names its person by name (and, for
+// a namesake, the number chosen) alone; the refusal naming `field` when
+// none or several match.
+QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name, const QString& number = {},
                              const QString& field = QStringLiteral("person"));
 
 } // namespace employees

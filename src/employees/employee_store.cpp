@@ -205,7 +205,6 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(e))
         return SaveOutcome::refused(*refusal);
-    const bool adding = e.version.isEmpty();
     if (!answers.yes.contains(kNamesakeQuestion)) {
         std::optional<common::Question> question;
         if (!common::tryDb([&] { question = namesakeQuestion(e); }))
@@ -213,48 +212,58 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
         if (question)
             return SaveOutcome::needsAnswers({*question});
     }
-    const QString number = e.number.trimmed();
     return common::saveInTransaction(db_, [&] {
         common::ensureWriteScope(db_, session_, common::WriteScope{e.site.trimmed(), EF::kSite, true});
-        db_.lockDocument(kEmployeeTable, number);
-        const bool taken = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 编号 = ?"), {number}).toInt() > 0;
-        if (adding) {
-            if (taken)
-                throw Refused(kNumberTaken.arg(number), EF::kNumber);
-            stampUnnumberedRows(db_, e.department, e.name);
-            insert(e, 0);
-            markUnchangedEmployees(db_);
-            return SaveOutcome::done(number);
-        }
-        common::refuseStaleRecord(db_, kEmployeeTable, kEmployeeKey, {number}, e.version);
-        const platform::Rows old =
-            db_.query(QStringLiteral("SELECT 姓名, 工种, 工地名称 FROM 员工表 WHERE 编号 = ?"), {number});
-        const QString oldName = textOf(old.at(0, 0)).trimmed();
-        const QString oldDepartment = textOf(old.at(0, 1)).trimmed();
-        const QString oldSite = textOf(old.at(0, 2)).trimmed();
-        // An employee of another user's site stays his.
-        common::ensureWriteScope(db_, session_, common::WriteScope{oldSite, EF::kSite, true});
-        const bool renamed =
-            oldName != e.name.trimmed() || oldDepartment != e.department.trimmed() || oldSite != e.site.trimmed();
-        if (renamed && namedByDocuments(number, oldName, oldDepartment, oldSite, true))
-            throw Refused(kRenameNamed, EF::kName);
-        if (renamed)
-            stampUnnumberedRows(db_, e.department, e.name);
-        const QDate arrival = common::optionalDate(e.arrival).value_or(QDate());
-        // 欠款金额 is not written: the documents' changes made meanwhile stay.
-        db_.exec(QStringLiteral("UPDATE 员工表 SET 姓名 = ?, 身份证 = ?, 工种 = ?, 电话 = ?, 住址 = ?, 到岗日期 = ?, "
-                                "工资类型 = ?, 基本工资 = ?, 备注 = ?, 工地名称 = ? WHERE 编号 = ?"),
-                 {e.name.trimmed(), textOrNull(e.idCard), e.department.trimmed(), textOrNull(e.phone),
-                  textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
-                  common::roundSignificant15(common::typedFigure(e.baseWage)), textOrNull(e.remark),
-                  textOrNull(e.site), number});
-        // Who he is decides which rows his settled periods count.
-        if (renamed)
-            markEmployeeAccounts(db_, number);
-        else
-            markUnchangedEmployees(db_);
-        return SaveOutcome::done(number);
+        write(e, 0);
+        return SaveOutcome::done(e.number.trimmed());
     });
+}
+
+// Every writer of an employee (the register, its import) goes through
+// here, inside its transaction: a new employee or a change of who one is
+// first gives the rows that named the one employee of those names by name
+// alone his number, so that they stay his and not also the newcomer's, and
+// every account it touches is marked.
+void EmployeeStore::write(const Employee& e, double newDebt)
+{
+    const QString number = e.number.trimmed();
+    db_.lockDocument(kEmployeeTable, number);
+    const bool taken = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 编号 = ?"), {number}).toInt() > 0;
+    if (e.version.isEmpty()) {
+        if (taken)
+            throw Refused(kNumberTaken.arg(number), EF::kNumber);
+        stampUnnumberedRows(db_, e.department, e.name);
+        insert(e, newDebt);
+        markUnchangedEmployees(db_);
+        return;
+    }
+    common::refuseStaleRecord(db_, kEmployeeTable, kEmployeeKey, {number}, e.version);
+    const platform::Rows old =
+        db_.query(QStringLiteral("SELECT 姓名, 工种, 工地名称 FROM 员工表 WHERE 编号 = ?"), {number});
+    const QString oldName = textOf(old.at(0, 0)).trimmed();
+    const QString oldDepartment = textOf(old.at(0, 1)).trimmed();
+    const QString oldSite = textOf(old.at(0, 2)).trimmed();
+    // An employee of another user's site stays his.
+    common::ensureWriteScope(db_, session_, common::WriteScope{oldSite, EF::kSite, true});
+    const bool renamed =
+        oldName != e.name.trimmed() || oldDepartment != e.department.trimmed() || oldSite != e.site.trimmed();
+    if (renamed && namedByDocuments(number, oldName, oldDepartment, oldSite, true))
+        throw Refused(kRenameNamed, EF::kName);
+    if (renamed)
+        stampUnnumberedRows(db_, e.department, e.name);
+    const QDate arrival = common::optionalDate(e.arrival).value_or(QDate());
+    // 欠款金额 is not written: the documents' changes made meanwhile stay.
+    db_.exec(QStringLiteral("UPDATE 员工表 SET 姓名 = ?, 身份证 = ?, 工种 = ?, 电话 = ?, 住址 = ?, 到岗日期 = ?, "
+                            "工资类型 = ?, 基本工资 = ?, 备注 = ?, 工地名称 = ? WHERE 编号 = ?"),
+             {e.name.trimmed(), textOrNull(e.idCard), e.department.trimmed(), textOrNull(e.phone),
+              textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
+              common::roundSignificant15(common::typedFigure(e.baseWage)), textOrNull(e.remark),
+              textOrNull(e.site), number});
+    // Who he is decides which rows his settled periods count.
+    if (renamed)
+        markEmployeeAccounts(db_, number);
+    else
+        markUnchangedEmployees(db_);
 }
 
 WriteOutcome EmployeeStore::remove(const QString& numberText, const QString& version)
@@ -344,14 +353,13 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
             const Imported& in = rows[i];
             // 取消 while the rows go in rolls them all back.
             common::stepEvery(progress, i, rows.size());
-            const QString number = in.employee.number.trimmed();
-            db_.lockDocument(kEmployeeTable, number);
-            if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 编号 = ?"), {number}).toInt() > 0)
-                return SaveOutcome::refused(
-                    Refusal(kImportBadRow.arg(in.sheetRow).arg(kNumberTaken.arg(number)), EF::kNumber, in.sheetRow));
-            insert(in.employee, in.debt);
+            try {
+                write(in.employee, in.debt);
+            } catch (const Refused& refused) {
+                const Refusal& r = refused.refusal();
+                return SaveOutcome::refused(Refusal(kImportBadRow.arg(in.sheetRow).arg(r.message), r.field, in.sheetRow));
+            }
         }
-        markUnchangedEmployees(db_);
         return SaveOutcome::done(QString::number(rows.size()));
     });
 }

@@ -67,12 +67,12 @@ public:
     static inline const QString kBadDate =
         QStringLiteral("输入的日期格式不合法，请重新输入！正确的格式应为：YYYY-MM-DD");
     static inline const QString kNumberTaken = QStringLiteral("员工编号“%1”已经存在，请重新输入！");
-    // What a namesake changes: attendance is then chosen by number, while
-    // a slip, settlement, loan, repayment or fine naming them by name is
-    // refused until one is renamed or given a site.
+    // What a namesake changes: every list that offers him (attendance,
+    // wage slips and sheets, settlements, loans, repayments and fines)
+    // then shows him with his number, and he is chosen by it.
     static inline const QString kNamesake = QStringLiteral(
-        "部门“%1”已经有名为“%2”的员工（%3），再登记一名同名员工后，考勤须按员工编号选择，"
-        "工资、结算、借款、还款和罚款单据将无法按姓名区分到人，须先修改其中一人的姓名或为其指定工地。是否仍要保存？");
+        "部门“%1”已经有名为“%2”的员工（%3），再登记一名同名员工后，考勤、工资、结算、借款、还款和罚款单据"
+        "须按员工编号选择员工，列表中显示为“姓名（员工编号）”。是否仍要保存？");
     static inline const QString kNamedByDocuments = QStringLiteral("该员工已有单据引用，不能删除！");
     static inline const QString kRenameNamed = QStringLiteral("该员工已有单据引用，不能修改姓名、部门或工地！");
     static inline const QString kStillOwes = QStringLiteral("该员工尚有欠款%1元，不能删除！");
@@ -119,6 +119,7 @@ private:
     bool namedByDocuments(const QString& number, const QString& name, const QString& department, const QString& site,
                           bool unnumberedOnly);
     std::optional<common::Question> namesakeQuestion(const Employee& employee);
+    void write(const Employee& employee, double newDebt);
     void insert(const Employee& employee, double debt);
 
     platform::Db& db_;

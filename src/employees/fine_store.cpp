@@ -190,6 +190,7 @@ std::optional<ShownFine> FineStore::shown(const QString& number)
     f.way = text("付款方式");
     f.date = common::readDate(value("日期")).toString(Qt::ISODate);
     f.maker = text("经办人");
+    f.employee = text("员工编号");
     s.level = value("级别").toInt();
     s.effective = value("状态").toInt() == 1;
     const review::ReviewFrame frame = review::reviewFrame(rows);
@@ -226,8 +227,8 @@ SaveOutcome FineStore::save(Fine f)
                                                 [&](Db&, const QString& number) {
                                                     reviews.beforeResave(kind, {number}, effects);
                                                 });
-        const QString employee = chargedNumber(db_, {f.site, f.department, f.person}, stored.row, QStringLiteral("部门"),
-                                               QStringLiteral("姓名"), FF::kPerson);
+        const QString employee = chargedNumber(db_, {f.site, f.department, f.person, 0, f.employee}, stored.row,
+                                               QStringLiteral("部门"), QStringLiteral("姓名"), FF::kPerson);
         // A saved fine keeps its payment way.
         const QString way = stored.isNew() ? f.way.trimmed() : textOf(stored.row.value(0, QStringLiteral("付款方式"))).trimmed();
         const int level = reviews.levelAtSave(kind, f.site.trimmed());
@@ -312,13 +313,13 @@ QStringList FineStore::departments(const QString& site)
     return names;
 }
 
-QStringList FineStore::people(const QString& site, const QString& department)
+std::vector<ChosenPerson> FineStore::people(const QString& site, const QString& department)
 {
-    // The names the save accepts: a fine charges one employee of its
+    // Whom the save accepts: a fine charges one employee of its
     // department, at its site or without a site.
     if (department.trimmed().isEmpty())
         return {};
-    return debtHolderNames(db_, site, department);
+    return debtHolders(db_, site, department);
 }
 
 QStringList FineStore::peopleInScope(const QString& department)

@@ -17,6 +17,7 @@
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "employees/employee_debt.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
@@ -56,6 +57,9 @@ struct Fine {
     QString way;          // 付款方式: 现金现付 or 工资或结算扣款
     QString date;         // 日期, as typed
     QString maker;        // 经办人; shown only: the store decides it
+    // 员工编号 chosen where namesakes share his department and name (or
+    // the one the stored fine kept); empty: found by them.
+    QString employee = {};
 };
 
 // The list conditions of the query panel; empty ones add nothing.
@@ -115,9 +119,10 @@ public:
     QString fillVoucherTable(const QString& number);
 
     // Lists of the slip: the trades and the site's requisition units, the
-    // people of a department at a site (and those without a site).
+    // people of a department at a site (and those without a site),
+    // namesakes with their numbers.
     QStringList departments(const QString& site);
-    QStringList people(const QString& site, const QString& department);
+    std::vector<ChosenPerson> people(const QString& site, const QString& department);
     // The same for the query panel: the user's sites.
     QStringList peopleInScope(const QString& department);
 

@@ -1,5 +1,7 @@
 #include "employees/fine_window.h"
 
+#include "employees/person_choice.h"
+
 #include "common/chinese_amount.h"
 #include "common/number_format.h"
 #include "common/save_protocol.h"
@@ -167,8 +169,9 @@ void FineWindow::refillOnFocus(QObject* watched)
     if (watched == cmb_[1])
         departmentsOf(cmb_[0], cmb_[1]);
     else if (watched == cmb_[2])
-        common::refillKeepingText(cmb_[2], common::readOr([&] { return store_.people(cmb_[0]->currentText(), cmb_[1]->currentText()); },
-                                       QStringList()));
+        // Namesakes are offered with their numbers, and the one chosen is fined by his.
+        offerPeople(*cmb_[2], common::readOr([&] { return store_.people(cmb_[0]->currentText(), cmb_[1]->currentText()); },
+                                             std::vector<ChosenPerson>()));
     else if (watched == cmbFind_[1])
         departmentsOf(cmbFind_[0], cmbFind_[1]);
     else if (watched == cmbFind_[2] || watched == cmbFind_[4])
@@ -266,7 +269,9 @@ Fine FineWindow::fineOnPanel() const
     f.version = shownVersion().toString();
     f.site = cmb_[0]->currentText();
     f.department = cmb_[1]->currentText();
-    f.person = cmb_[2]->currentText();
+    const ChosenPerson person = chosenPerson(*cmb_[2]);
+    f.person = person.name;
+    f.employee = person.number;
     f.reason = txt_[1]->text();
     f.amount = txt_[2]->text();
     f.capitals = txt_[3]->text();

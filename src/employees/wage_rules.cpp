@@ -3,6 +3,7 @@
 #include "common/number_format.h"
 #include "common/rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace employees {
@@ -54,6 +55,13 @@ std::optional<double> settlementPayable(const QString& wageType, double baseWage
     if (type == kYearlyWage)
         return wholeYuan(baseWage / 365 * days - debt);
     return std::nullopt;
+}
+
+double withheldOfOwed(double owed, const std::optional<double>& payLeft)
+{
+    if (!payLeft)
+        return owed;
+    return std::min(owed, std::max(0.0, common::roundCents(*payLeft)));
 }
 
 bool isPayYear(int year)

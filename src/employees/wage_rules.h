@@ -63,6 +63,13 @@ std::optional<double> sheetLinePay(const SheetLineFigures& figures);
 // a settlement is owed what is typed.
 std::optional<double> settlementPayable(const QString& wageType, double baseWage, double days, double debt);
 
+// What pay withholds of what he owes, a settlement and a sheet line alike:
+// all of it where what the pay leaves (after what it gave already) covers
+// it, else what it covers, the rest staying his debt for later; what the
+// company owes him (below nothing) stays as it is. Nothing to go by (a
+// wage type the rules do not know): what he owes, whole.
+double withheldOfOwed(double owed, const std::optional<double>& payLeft);
+
 // A month that pay can be for: a four-digit year and a month of 1 to 12.
 bool isPayYear(int year);
 bool isPayMonth(int month);

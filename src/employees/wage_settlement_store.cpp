@@ -181,24 +181,11 @@ DebtHolder settledHolder(const WageSettlement& s, const std::optional<DebtHolder
     return holder;
 }
 
-// A number chosen on the form must be of the employee the form names.
-void refuseOtherEmployee(Db& db, const WageSettlement& s)
-{
-    const QString chosen = s.employee.trimmed();
-    if (chosen.isEmpty())
-        return;
-    const QVariant fits = db.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 编号 = ? AND 工种 = ? AND 姓名 = ? "
-                       "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')"),
-        {chosen, s.department.trimmed(), s.person.trimmed(), s.site.trimmed()});
-    if (fits.toInt() == 0)
-        throw Refused(WageSettlementStore::kNotThatEmployee.arg(chosen, s.department.trimmed(), s.person.trimmed()),
-                      SetF::kPerson);
-}
-
 DebtHolder settledHolder(Db& db, const WageSettlement& s, const QString& ownNumber)
 {
-    refuseOtherEmployee(db, s);
+    // A number chosen on the form must be of the employee the form names.
+    if (!s.employee.trimmed().isEmpty())
+        refuseNumbersOfOthers(db, {{s.site, s.department, s.person, 0, s.employee}}, SetF::kPerson);
     return settledHolder(s, storedSettlementHolder(db, ownNumber));
 }
 
@@ -229,10 +216,7 @@ void lockSettledEmployees(Db& db, const WageSettlement& s, const QString& ownNum
 double withheldDebt(const SettlementFigures& f, double owed)
 {
     const std::optional<double> pay = settlementPayable(f.wageType, f.baseWage, f.days, 0);
-    if (!pay)
-        return owed;
-    const double covered = std::max(0.0, common::roundCents(*pay - f.paid - f.deduction + f.bonus));
-    return std::min(owed, covered);
+    return withheldOfOwed(owed, pay ? std::optional<double>(*pay - f.paid - f.deduction + f.bonus) : std::nullopt);
 }
 
 SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString& ownNumber, OwnEffect own)
@@ -662,19 +646,9 @@ QStringList WageSettlementStore::departments()
 
 std::vector<SettlementPerson> WageSettlementStore::people(const QString& site, const QString& department)
 {
-    const platform::Rows rows =
-        db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE ((工种 = ? AND 工地名称 = ?) OR 工地名称 = '' "
-                                 "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
-                  {department.trimmed(), site.trimmed()});
-    std::vector<SettlementPerson> people;
-    QHash<QString, int> named;
-    for (int r = 0; r < rows.size(); ++r) {
-        people.push_back({textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()});
-        ++named[people.back().name];
-    }
-    for (SettlementPerson& p : people)
-        p.namesake = named.value(p.name) > 1;
-    return people;
+    return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE ((工种 = ? AND 工地名称 = ?) OR 工地名称 = '' "
+                                                 "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
+                                  {department.trimmed(), site.trimmed()}));
 }
 
 QStringList WageSettlementStore::queryPeople()

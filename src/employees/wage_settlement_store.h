@@ -31,6 +31,7 @@
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "employees/employee_debt.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
@@ -81,13 +82,8 @@ struct WageSettlement {
     QString employee = {};
 };
 
-// A person the form offers: his name, and his number where another of
-// the list shares the name (he is then chosen by it).
-struct SettlementPerson {
-    QString name;
-    QString number;
-    bool namesake = false;
-};
+// A person the form offers (by his number where he has a namesake).
+using SettlementPerson = ChosenPerson;
 
 // What the rules give for a settlement.
 struct SettlementFigures {
@@ -134,7 +130,7 @@ public:
     static inline const QString kRemarkTooLong =
         QStringLiteral("备注字数超限制，字符不能大于60,中间的每个空格都算一个字符)");
     static inline const QString kBadDate = QStringLiteral("结算日期不是有效的日期！");
-    static inline const QString kNotThatEmployee = QStringLiteral("员工编号“%1”不是部门“%2”的员工“%3”，请重新选择员工！");
+    static inline const QString& kNotThatEmployee = employees::kNotThatEmployee;
     static inline const QString kNotANumber = QStringLiteral("%1必须是不小于0的数字！");
     static inline const QString kNoBank = QStringLiteral("银行账户信息不能为空请选择银行信息！");
     static inline const QString kNotMaker = QStringLiteral("只有经办人或超级用户才能修改或删除该工资结算单！");

@@ -241,15 +241,7 @@ void WageSettlementWindow::fillPeople()
         [&] { return store_.people(cmb_[0]->currentText(), cmb_[1]->currentText()); }, std::vector<SettlementPerson>());
     // Namesakes are offered with their numbers, and the one chosen is
     // settled by his.
-    QStringList entries;
-    for (const SettlementPerson& p : people)
-        entries << (p.namesake ? kNamesakeEntry.arg(p.name, p.number) : p.name);
-    common::refillKeepingText(cmb_[2], entries);
-    for (int i = 0; i < cmb_[2]->count() && i < int(people.size()); ++i)
-        if (people[size_t(i)].namesake) {
-            cmb_[2]->setItemData(i, people[size_t(i)].name, kPersonNameRole);
-            cmb_[2]->setItemData(i, people[size_t(i)].number, kPersonNumberRole);
-        }
+    offerPeople(*cmb_[2], people);
 }
 
 void WageSettlementWindow::loadEmployee()
@@ -259,6 +251,11 @@ void WageSettlementWindow::loadEmployee()
         prompter().tell(common::kReadFailed);
         return;
     }
+    // What was read or typed for the last choice is not his.
+    for (int i : {3, 4, 5, 8, 9})
+        txt_[size_t(i)]->clear();
+    txt_[3]->setReadOnly(false);
+    txt_[4]->setReadOnly(false);
     if (!employee)
         return;
     txt_[1]->setText(common::plainNumber(employee->baseWage));
@@ -284,15 +281,23 @@ void WageSettlementWindow::showFigures()
     if (!f)
         return;
     showDebt(*f);
-    if (f->attendanceFound)
-        txt_[3]->setText(common::plainNumber(f->days));
-    txt_[3]->setReadOnly(f->attendanceFound);
-    if (f->payableByRule)
-        txt_[4]->setText(common::plainNumber(f->payable));
-    txt_[4]->setReadOnly(f->payableByRule);
+    showRuleFigure(*txt_[3], f->attendanceFound, f->days);
+    showRuleFigure(*txt_[4], f->payableByRule, f->payable);
     txt_[5]->setText(common::plainNumber(f->paid));
     txt_[8]->setText(common::plainNumber(f->amount));
     txt_[9]->setText(f->capitals);
+}
+
+// A figure the rules give is shown and cannot be typed over; where they
+// give none for the choice shown, one they gave for an earlier choice goes
+// and the field waits for the user's figure.
+void WageSettlementWindow::showRuleFigure(QLineEdit& field, bool byRule, double value)
+{
+    if (byRule)
+        field.setText(common::plainNumber(value));
+    else if (field.isReadOnly())
+        field.clear();
+    field.setReadOnly(byRule);
 }
 
 // 欠款金额 is what he owes; beside it, what the settlement's figures cover
@@ -342,13 +347,11 @@ void WageSettlementWindow::showFigure(QLineEdit* field)
     if (!f)
         return;
     if (field == txt_[3]) {
-        if (f->attendanceFound)
-            common::proposeFigure(*field, common::plainNumber(f->days));
-        else
+        showRuleFigure(*field, f->attendanceFound, f->days);
+        if (!f->attendanceFound)
             prompter().tell(WageSettlementStore::kNoAttendance);
     } else if (field == txt_[4]) {
-        if (f->payableByRule)
-            common::proposeFigure(*field, common::plainNumber(f->payable));
+        showRuleFigure(*field, f->payableByRule, f->payable);
     } else if (field == txt_[5]) {
         common::proposeFigure(*field, common::plainNumber(f->paid));
     } else if (field == txt_[8]) {
@@ -443,17 +446,15 @@ WageSettlement WageSettlementWindow::settlementOnPanel() const
     s.version = shownVersion().toString();
     s.site = cmb_[0]->currentText();
     s.department = cmb_[1]->currentText();
-    s.person = cmb_[2]->currentText();
-    const int chosen = cmb_[2]->findText(s.person);
-    if (chosen >= 0 && cmb_[2]->itemData(chosen, kPersonNumberRole).isValid()) {
-        s.person = cmb_[2]->itemData(chosen, kPersonNameRole).toString();
-        s.employee = cmb_[2]->itemData(chosen, kPersonNumberRole).toString();
-    }
+    const ChosenPerson person = chosenPerson(*cmb_[2]);
+    s.person = person.name;
+    s.employee = person.number;
     s.date = txt_[13]->text();
     s.baseWage = txt_[1]->text();
     s.debt = txt_[2]->text();
-    s.days = txt_[3]->text();
-    s.payable = txt_[4]->text();
+    // A figure the rules gave is theirs to give again, never typed.
+    s.days = txt_[3]->isReadOnly() ? QString() : txt_[3]->text();
+    s.payable = txt_[4]->isReadOnly() ? QString() : txt_[4]->text();
     s.paid = txt_[5]->text();
     s.deduction = txt_[6]->text();
     s.bonus = txt_[7]->text();

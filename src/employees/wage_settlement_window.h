@@ -10,6 +10,7 @@
 // stale screen, the ledger row and the debt.
 
 #include "common/names.h"
+#include "employees/person_choice.h"
 #include "employees/wage_settlement_store.h"
 #include "ui/document_frame.h"
 #include "ui/printing.h"
@@ -52,9 +53,7 @@ public:
     // Beside 欠款金额 (his debt): what the settlement withholds of it and
     // what stays his debt for a later settlement.
     // A person of the list whose name another shares: by his number too.
-    static inline const QString kNamesakeEntry = QStringLiteral("%1（%2）");
-    static constexpr int kPersonNameRole = Qt::UserRole + 1;
-    static constexpr int kPersonNumberRole = Qt::UserRole + 2;
+    static inline const QString& kNamesakeEntry = employees::kNamesakeEntry;
     static inline const QString kDebtWithheld = QStringLiteral("本次扣回%1，仍欠%2");
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
@@ -80,6 +79,7 @@ private:
     void applyWayRule();
     void showFigure(QLineEdit* field);
     void showFigures();
+    void showRuleFigure(QLineEdit& field, bool byRule, double value);
     void showDebt(const SettlementFigures& f);
     std::optional<SettlementFigures> readFigures();
     void pickSite();

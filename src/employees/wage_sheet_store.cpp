@@ -137,13 +137,44 @@ std::vector<DebtHolder> paidHolders(const WageSheet& s, const common::StoredDocu
         storedHolders.push_back(storedHolder(stored.rows, r, QStringLiteral("类别"), QStringLiteral("姓名")));
     std::vector<DebtHolder> paid;
     for (const auto& [line, l] : keptLines(s)) {
-        DebtHolder holder{s.site, l->department, l->person, line};
+        DebtHolder holder{s.site, l->department, l->person, line, l->employee.trimmed()};
         for (const DebtHolder& before : storedHolders)
-            if (const DebtHolder kept = keptHolder(holder, before); !kept.number.isEmpty())
+            if (const DebtHolder kept = keptHolder(holder, before); !kept.number.isEmpty()
+                && (holder.number.isEmpty() || holder.number == kept.number))
                 holder = kept;
         paid.push_back(holder);
     }
     return paid;
+}
+
+// The numbers chosen on lines (namesakes picked by them) that no stored
+// row kept for the same names must be of employees of those names.
+void refuseChosenNumbersOfOthers(Db& db, const WageSheet& s, const common::StoredDocument& stored)
+{
+    std::vector<DebtHolder> chosen;
+    for (const auto& [line, l] : keptLines(s)) {
+        const DebtHolder holder{s.site, l->department, l->person, line, l->employee.trimmed()};
+        if (holder.number.isEmpty())
+            continue;
+        bool kept = false;
+        for (int r = 0; r < stored.rows.size(); ++r)
+            kept = kept || keptHolder(holder, storedHolder(stored.rows, r, QStringLiteral("类别"), QStringLiteral("姓名"))).number == holder.number;
+        if (!kept)
+            chosen.push_back(holder);
+    }
+    refuseNumbersOfOthers(db, chosen, SF::kLines);
+}
+
+// Two lines may not pay one employee, however each names him.
+void refusePaidTwice(const WageSheet& s, const QStringList& employees)
+{
+    std::set<QString> seen;
+    qsizetype i = 0;
+    for (const auto& [line, l] : keptLines(s)) {
+        const QString number = employees.value(i++);
+        if (!number.isEmpty() && !seen.insert(number).second)
+            throw Refused(WageSheetStore::kRepeated.arg(l->department.trimmed() + l->person.trimmed()), SF::kLines, line);
+    }
 }
 
 // The employees paid on another slip or sheet of the site and month that
@@ -193,7 +224,7 @@ std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, con
         paidElsewhere(db, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.number.trimmed());
     std::vector<DebtHolder> holders;
     for (const auto& [line, l] : keptLines(s))
-        holders.push_back({s.site, l->department, l->person, line});
+        holders.push_back({s.site, l->department, l->person, line, l->employee.trimmed()});
     const QStringList numbers = knownEmployeeNumbers(db, holders);
     QStringList names;
     for (size_t i = 0; i < holders.size(); ++i) {
@@ -241,15 +272,18 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QStrin
 
 // Paid from the figures as read, to the 15 digits the cells show them at
 // and the debt in cents: the pay a recompute of the cells gives, without
-// reading them back.
-WageSheetLine lineOfEmployee(const QString& department, const QString& person, const QVariant& baseWage,
-                             const QString& wageType, double debt, double days)
+// reading them back. It withholds of his debt what the month's pay covers,
+// as his settlement would; the rest stays his debt.
+WageSheetLine lineOfEmployee(const QString& department, const QString& person, const QString& number,
+                             const QVariant& baseWage, const QString& wageType, double debt, double days)
 {
-    const SheetLineFigures figures{wageType, common::roundSignificant15(baseWage.isNull() ? 0.0 : baseWage.toDouble()),
-                                   common::roundSignificant15(days), common::roundCents(debt), 0, 0};
+    SheetLineFigures figures{wageType, common::roundSignificant15(baseWage.isNull() ? 0.0 : baseWage.toDouble()),
+                             common::roundSignificant15(days), 0, 0, 0};
+    figures.repayment = withheldOfOwed(common::roundCents(debt), sheetLinePay(figures));
     WageSheetLine l;
     l.department = department;
     l.person = person;
+    l.employee = number;
     l.repayment = common::plainNumber(figures.repayment);
     l.wageType = wageType;
     l.baseWage = common::plainNumber(figures.baseWage);
@@ -283,6 +317,7 @@ WageSheetLine storedLine(const platform::Rows& rows, int r)
     l.capitals = lineText(value("大写"));
     l.voucher = lineText(value("票据号码"));
     l.remark = lineText(value("备注"));
+    l.employee = lineText(value("员工编号"));
     return l;
 }
 
@@ -315,6 +350,7 @@ const QString& cellOf(const WageSheetLine& l, int column)
     case kAmountColumn: return l.amount;
     case kCapitalsColumn: return l.capitals;
     case kVoucherColumn: return l.voucher;
+    case kEmployeeColumn: return l.employee;
     default: return l.remark;
     }
 }
@@ -331,10 +367,12 @@ std::optional<Refusal> WageSheetStore::check(const WageSheet& s)
     for (const auto& [line, l] : kept)
         if (auto problem = lineProblem(*l, line))
             return problem;
-    // One employee is one (部门, 姓名) pair: 木工 张三 and 木 工张三 are two.
+    // One employee is one (部门, 姓名) pair, completed by his 员工编号
+    // where namesakes share it: 木工 张三 and 木 工张三 are two, and so are
+    // 木工 李四 YG002 and 木工 李四 YG005.
     std::set<std::pair<QString, QString>> seen;
     for (const auto& [line, l] : kept)
-        if (!seen.insert({l->department.trimmed(), l->person.trimmed()}).second)
+        if (!seen.insert({l->department.trimmed() + QLatin1Char('\n') + l->person.trimmed(), l->employee.trimmed()}).second)
             return Refusal(kRepeated.arg(l->department.trimmed() + l->person.trimmed()), SF::kLines, line);
     return std::nullopt;
 }
@@ -380,7 +418,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         // namesake of his team takes none of them.
         const EmployeeDaysJoin days = employeeDaysJoin(place, AttendancePeriod::month(year, month), QStringLiteral("e"));
         const platform::Rows employees = db_.queryPlannedForValues(
-            days.with.sql + QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %3 FROM 员工表 e %2 "
+            days.with.sql + QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %3, e.编号 FROM 员工表 e %2 "
                            "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
                            "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
@@ -391,7 +429,8 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
             days.with.params + days.from.params + QVariantList{place, place, year, month, place, year, month});
         for (int r = 0; r < employees.size(); ++r)
             result.lines.push_back(lineOfEmployee(textOf(employees.at(r, 0)).trimmed(),
-                                                  textOf(employees.at(r, 1)).trimmed(), employees.at(r, 2),
+                                                  textOf(employees.at(r, 1)).trimmed(),
+                                                  textOf(employees.at(r, 6)).trimmed(), employees.at(r, 2),
                                                   textOf(employees.at(r, 3)).trimmed(), employees.at(r, 4).toDouble(),
                                                   daysOf(employees.at(r, 5))));
     } catch (const platform::DbError& error) {
@@ -403,24 +442,29 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
 }
 
 std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, int year, int month,
-                                                          const QString& department, const QString& person)
+                                                          const QString& department, const QString& person,
+                                                          const QString& number)
 {
     return common::readOr(
         [&]() -> std::optional<WageSheetLine> {
             if (!isPayYear(year) || !isPayMonth(month))
                 return std::nullopt;
             const QString place = site.trimmed();
-            const platform::Rows rows = db_.query(
-                QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额, 编号 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? AND 姓名 = ? "
-                               "ORDER BY 编号"),
-                {place, department.trimmed(), person.trimmed()});
+            QString sql = QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额, 编号 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? "
+                                         "AND 姓名 = ?");
+            QVariantList params{place, department.trimmed(), person.trimmed()};
+            if (!number.trimmed().isEmpty()) {
+                sql += QStringLiteral(" AND 编号 = ?");
+                params << number.trimmed();
+            }
+            const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
             if (rows.isEmpty())
                 return std::nullopt;
             const double debt = rows.at(0, 2).toDouble();
             const double days = employeeAttendanceDays(db_, {place, department.trimmed(), person.trimmed()},
                                                        textOf(rows.at(0, 3)).trimmed(),
                                                        AttendancePeriod::month(year, month));
-            return lineOfEmployee(department.trimmed(), person.trimmed(), rows.at(0, 0),
+            return lineOfEmployee(department.trimmed(), person.trimmed(), textOf(rows.at(0, 3)).trimmed(), rows.at(0, 0),
                                   textOf(rows.at(0, 1)).trimmed(), debt, days);
         },
         std::optional<WageSheetLine>());
@@ -441,7 +485,9 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
         const common::StoredDocument stored = sheetDocuments(db_, session_).open(
             s.number.trimmed(), s.version, common::WriteScope{s.site.trimmed(), SF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
+        refuseChosenNumbersOfOthers(db_, s, stored);
         const QStringList employees = employeeNumbers(db_, paidHolders(s, stored), SF::kLines);
+        refusePaidTwice(s, employees);
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
         std::vector<QVariantList> rows;
@@ -546,12 +592,11 @@ QStringList WageSheetStore::departments()
     return common::DepartmentNames(db_);
 }
 
-QStringList WageSheetStore::people(const QString& site, const QString& department)
+std::vector<ChosenPerson> WageSheetStore::people(const QString& site, const QString& department)
 {
-    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? AND 姓名 IS NOT NULL "
-                                    "ORDER BY 编号"),
-                     {site.trimmed(), department.trimmed()})
-        .texts();
+    return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? "
+                                                 "AND 姓名 IS NOT NULL ORDER BY 编号"),
+                                  {site.trimmed(), department.trimmed()}));
 }
 
 } // namespace employees

@@ -17,6 +17,7 @@
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "employees/employee_debt.h"
 #include "platform/db/db.h"
 #include "review/review_frame.h"
 #include "review/review_service.h"
@@ -54,6 +55,9 @@ struct WageSheetLine {
     QString capitals;     // 大写; the save writes the amount's
     QString voucher;      // 票据号码
     QString remark;       // 备注
+    // 员工编号 of whom the line pays, as the fill, a choice or the stored
+    // row gave it; empty: found by department and name at the save.
+    QString employee = {};
     // Every cell empty (or blanks): the save skips the line.
     bool blank() const;
 };
@@ -62,7 +66,7 @@ struct WageSheetLine {
 enum SheetColumn {
     kSerialColumn, kDepartmentColumn, kPersonColumn, kRepaymentColumn, kTypeColumn, kBaseWageColumn,
     kDaysColumn, kBonusColumn, kDeductionsColumn, kAmountColumn, kCapitalsColumn, kVoucherColumn,
-    kRemarkColumn, kSheetColumns
+    kRemarkColumn, kEmployeeColumn, kSheetColumns
 };
 QString& cellOf(WageSheetLine& line, int column);
 const QString& cellOf(const WageSheetLine& line, int column);
@@ -136,8 +140,9 @@ public:
     SheetFill fill(const QString& site, int year, int month);
     // The line of one employee of the site chosen by hand: nothing when the
     // site has no such employee in that trade, or a read failed.
+    // `number` chooses one of namesakes.
     std::optional<WageSheetLine> employeeLine(const QString& site, int year, int month, const QString& department,
-                                              const QString& person);
+                                              const QString& person, const QString& number = {});
 
     // A new sheet, or the shown one again, at its site's level read in the
     // save's transaction; asks first about an employee already paid that
@@ -156,7 +161,8 @@ public:
 
     QString previewNumber();
     QStringList departments();
-    QStringList people(const QString& site, const QString& department);
+    // The people of a trade at the site; namesakes with their numbers.
+    std::vector<ChosenPerson> people(const QString& site, const QString& department);
 
 private:
     platform::Db& db_;

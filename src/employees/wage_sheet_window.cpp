@@ -1,5 +1,7 @@
 #include "employees/wage_sheet_window.h"
 
+#include "employees/person_choice.h"
+
 #include "common/chinese_amount.h"
 #include "common/lookups.h"
 #include "common/messages.h"
@@ -102,6 +104,8 @@ common::LineGridSetup WageSheetWindow::lineGridSetup()
     setup.columns[kVoucherColumn] = text("票据号码", 1100);
     setup.columns[kRemarkColumn] = text("备注", 1450, EnterMove::NextLine);
     setup.columns[kRemarkColumn].enterColumn = kDepartmentColumn;
+    // Whom the line pays: namesakes of one trade are told apart by it.
+    setup.columns[kEmployeeColumn] = LineColumn{.caption = QStringLiteral("员工编号"), .width = 1000};
     setup.hooks.entries = [this](int row, int column) { return lineList(row, column); };
     setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeOpened(row, column); };
     setup.hooks.leaving = [this](int row, int column) {
@@ -110,6 +114,8 @@ common::LineGridSetup WageSheetWindow::lineGridSetup()
     setup.hooks.afterChoice = [this](int row, int column, const QString&) {
         if (column == kPersonColumn)
             personChosen(row);
+        else if (column == kDepartmentColumn)
+            grid_->setText(row, kEmployeeColumn, QString());
     };
     return setup;
 }
@@ -179,10 +185,12 @@ QStringList WageSheetWindow::lineList(int row, int column)
 {
     if (column == kDepartmentColumn)
         return common::readOr([&] { return store_.departments(); }, QStringList());
-    if (column == kPersonColumn)
-        return common::readOr(
-            [&] { return store_.people(cmb_[1]->currentText(), grid_->text(row, kDepartmentColumn)); }, QStringList());
-    return {};
+    if (column != kPersonColumn)
+        return {};
+    QStringList entries;
+    for (const ChosenPerson& p : peopleOf(row))
+        entries << personEntry(p.name, p.number, p.namesake);
+    return entries;
 }
 
 // A name is chosen within its department.
@@ -194,17 +202,32 @@ bool WageSheetWindow::lineMayBeOpened(int row, int column)
     return false;
 }
 
+std::vector<ChosenPerson> WageSheetWindow::peopleOf(int row)
+{
+    return common::readOr([&] { return store_.people(cmb_[1]->currentText(), grid_->text(row, kDepartmentColumn)); },
+                          std::vector<ChosenPerson>());
+}
+
+// A namesake chosen by his entry is that employee: the line shows his name
+// and keeps his number.
 void WageSheetWindow::personChosen(int row)
 {
-    const QString person = grid_->text(row, kPersonColumn).trimmed();
-    if (person.isEmpty())
+    ChosenPerson chosen{grid_->text(row, kPersonColumn).trimmed(), {}, false};
+    if (chosen.name.isEmpty())
         return;
+    for (const ChosenPerson& p : peopleOf(row))
+        if (p.namesake && personEntry(p.name, p.number, true) == chosen.name)
+            chosen = p;
+    grid_->setText(row, kPersonColumn, chosen.name);
+    grid_->setText(row, kEmployeeColumn, chosen.number);
     const std::optional<WageSheetLine> line =
         store_.employeeLine(cmb_[1]->currentText(), cmb_[2]->currentText().trimmed().toInt(),
-                            cmb_[3]->currentText().trimmed().toInt(), grid_->text(row, kDepartmentColumn), person);
+                            cmb_[3]->currentText().trimmed().toInt(), grid_->text(row, kDepartmentColumn), chosen.name,
+                            chosen.number);
     if (!line)
         return;
-    for (int c : {kRepaymentColumn, kTypeColumn, kBaseWageColumn, kDaysColumn, kAmountColumn, kCapitalsColumn})
+    for (int c : {kRepaymentColumn, kTypeColumn, kBaseWageColumn, kDaysColumn, kAmountColumn, kCapitalsColumn,
+                  kEmployeeColumn})
         grid_->setText(row, c, cellOf(*line, c));
 }
 

@@ -69,6 +69,7 @@ private:
     QStringList lineList(int row, int column);
     bool lineMayBeOpened(int row, int column);
     void personChosen(int row);
+    std::vector<ChosenPerson> peopleOf(int row);
     void linesEdited();
     QString amountRefusal(int row) const;
     WageSheetLine lineAt(int row) const;

@@ -204,7 +204,9 @@ void updateSlip(Db& db, const WageSlip& s, const QString& employee, qint64 rowId
 // had then), by trade and name otherwise.
 bool paidBefore(Db& db, const WageSlip& s, qint64 ownRow)
 {
-    const QString employee = knownEmployeeNumbers(db, {{s.site, s.department, s.person}}).value(0);
+    const QString employee = s.employee.trimmed().isEmpty()
+                                 ? knownEmployeeNumbers(db, {{s.site, s.department, s.person}}).value(0)
+                                 : s.employee.trimmed();
     const common::SqlFragment naming =
         rowsNaming(employee, QStringLiteral("类别"), QStringLiteral("姓名"), s.department, s.person);
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE") + naming.sql
@@ -320,7 +322,7 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         const common::StoredRow stored = slipDocuments(db_, session_).open(
             shownNumber, s.version, common::WriteScope{s.site.trimmed(), WF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
-        const QString employee = chargedNumber(db_, {s.site, s.department, s.person}, stored.row, QStringLiteral("类别"),
+        const QString employee = chargedNumber(db_, {s.site, s.department, s.person, 0, s.employee}, stored.row, QStringLiteral("类别"),
                                                QStringLiteral("姓名"), WF::kPerson);
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
         if (stored.isNew()) {
@@ -391,6 +393,7 @@ std::optional<ShownWageSlip> WageSlipStore::shown(qint64 rowId)
     s.year = text("应付年份");
     s.month = text("应付月份");
     s.maker = text("经办人");
+    s.employee = text("员工编号");
     shown.sheetRow = common::IsBatchWageSheet(db_, s.number);
     s.version = shown.sheetRow ? QString() : slipDocuments(db_, session_).versionOf(s.number);
     const review::ReviewFrame frame = review::reviewFrame(rows);
@@ -428,32 +431,38 @@ QString WageSlipStore::previewNumber()
     return common::previewNumber(db_, common::NewWageNumber(kWageTable, QStringLiteral("GZ")), db_.serverToday());
 }
 
-std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QString& person)
+std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QString& person, const QString& number)
 {
     // The site's own employee before one without a site; a namesake of
     // another site is someone else.
-    const platform::Rows rows = db_.query(
-        QStringLiteral("SELECT 工种, 基本工资, 工资类型 FROM 员工表 WHERE 姓名 = ? "
-                       "AND (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
-                       "ORDER BY CASE WHEN 工地名称 = ? THEN 0 ELSE 1 END, 编号"),
-        {person.trimmed(), site.trimmed(), site.trimmed()});
+    QString sql = QStringLiteral("SELECT 工种, 基本工资, 工资类型 FROM 员工表 WHERE 姓名 = ? "
+                                 "AND (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL)");
+    QVariantList params{person.trimmed(), site.trimmed()};
+    if (!number.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 编号 = ?");
+        params << number.trimmed();
+    }
+    const platform::Rows rows =
+        db_.query(sql + QStringLiteral(" ORDER BY CASE WHEN 工地名称 = ? THEN 0 ELSE 1 END, 编号"), params << site.trimmed());
     if (rows.isEmpty())
         return std::nullopt;
     WagePresets p;
     p.department = textOf(rows.at(0, 0)).trimmed();
     p.baseWage = rows.at(0, 1).isNull() ? 0.0 : rows.at(0, 1).toDouble();
     p.wageType = textOf(rows.at(0, 2)).trimmed();
-    p.openDebt = employeeDebt(db_, {site, p.department, person}).value_or(0);
+    p.openDebt = employeeDebt(db_, {site, p.department, person, 0, number}).value_or(0);
     return p;
 }
 
 std::optional<double> WageSlipStore::attendanceDays(const QString& site, const QString& department,
-                                                    const QString& person, int year, int month)
+                                                    const QString& person, int year, int month, const QString& number)
 {
     // His rows by his number, also those stored under a name he no longer
     // has; by name alone where the names are none's or several's.
     const AttendanceKey key{site.trimmed(), department.trimmed(), person.trimmed()};
-    const QString employee = knownEmployeeNumbers(db_, {{key.site, key.department, key.person}}).value(0);
+    const QString employee = number.trimmed().isEmpty()
+                                 ? knownEmployeeNumbers(db_, {{key.site, key.department, key.person}}).value(0)
+                                 : number.trimmed();
     const double days = employeeAttendanceDays(db_, key, employee, AttendancePeriod::month(year, month));
     if (days == 0)
         return std::nullopt;
@@ -470,12 +479,11 @@ QStringList WageSlipStore::departments()
     return common::DepartmentNames(db_);
 }
 
-QStringList WageSlipStore::people(const QString& site)
+std::vector<ChosenPerson> WageSlipStore::people(const QString& site)
 {
-    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
-                                    "AND 姓名 IS NOT NULL ORDER BY 编号"),
-                     {site.trimmed()})
-        .texts();
+    return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 = '' "
+                                                 "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
+                                  {site.trimmed()}));
 }
 
 QStringList WageSlipStore::queryPeople()

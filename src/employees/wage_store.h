@@ -18,6 +18,7 @@
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "employees/employee_debt.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
@@ -71,6 +72,9 @@ struct WageSlip {
     QString site;            // 工地名称
     QString year, month;     // 应付年份, 应付月份
     QString maker;           // 经办人; shown only: the store decides it
+    // 员工编号 chosen where namesakes share his department and name (or
+    // the one his stored slip kept); empty: found by them.
+    QString employee = {};
 };
 
 // A stored row as the register shows it.
@@ -131,17 +135,20 @@ public:
     QString fillVoucher(qint64 rowId);
 
     QString previewNumber();
-    // The employee of that name at the site (or one without a site).
-    std::optional<WagePresets> presets(const QString& site, const QString& person);
+    // The employee of that name at the site (or one without a site), or
+    // the one of that number where namesakes share the name.
+    std::optional<WagePresets> presets(const QString& site, const QString& person, const QString& number = {});
     // Σ出勤 + Σ加班 of his attendance that month; nothing when there is none.
     std::optional<double> attendanceDays(const QString& site, const QString& department, const QString& person,
-                                         int year, int month);
+                                         int year, int month, const QString& number = {});
 
     // The lists of the register: the user's sites, the trades, the employees
     // of a site (and those without a site), the names the query offers.
     QStringList sites() const;
     QStringList departments();
-    QStringList people(const QString& site);
+    // The people a slip is for: a name another of the list shares comes
+    // with his number, and he is chosen by it.
+    std::vector<ChosenPerson> people(const QString& site);
     QStringList queryPeople();
 
 private:

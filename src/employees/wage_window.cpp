@@ -1,5 +1,7 @@
 #include "employees/wage_window.h"
 
+#include "employees/person_choice.h"
+
 #include "common/chinese_amount.h"
 #include "common/messages.h"
 #include "common/number_format.h"
@@ -246,13 +248,16 @@ void WageSlipWindow::fillNames()
         pickSite();
         return;
     }
-    common::refillKeepingText(cmb_[0], common::readOr([&] { return store_.people(cmb_[3]->currentText()); }, QStringList()));
+    // Namesakes are offered with their numbers, and the one chosen is paid by his.
+    offerPeople(*cmb_[0], common::readOr([&] { return store_.people(cmb_[3]->currentText()); },
+                                         std::vector<ChosenPerson>()));
 }
 
 void WageSlipWindow::presetEmployee()
 {
     std::optional<WagePresets> presets;
-    if (!common::tryDb([&] { presets = store_.presets(cmb_[3]->currentText(), cmb_[0]->currentText()); })) {
+    const ChosenPerson person = chosenPerson(*cmb_[0]);
+    if (!common::tryDb([&] { presets = store_.presets(cmb_[3]->currentText(), person.name, person.number); })) {
         prompter().tell(common::kReadFailed);
         return;
     }
@@ -280,8 +285,9 @@ void WageSlipWindow::showAttendanceDays()
         return;
     std::optional<double> days;
     if (common::tryDb([&] {
-            days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), cmb_[0]->currentText(), year,
-                                         month);
+            const ChosenPerson person = chosenPerson(*cmb_[0]);
+            days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name, year, month,
+                                         person.number);
         })
         && days)
         days_->setText(common::plainNumber(*days));
@@ -311,8 +317,10 @@ void WageSlipWindow::readAttendanceDays()
     }
     std::optional<double> days;
     if (!common::tryDb([&] {
-            days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), cmb_[0]->currentText(),
-                                         cmb_[4]->currentText().trimmed().toInt(), cmb_[5]->currentText().trimmed().toInt());
+            const ChosenPerson person = chosenPerson(*cmb_[0]);
+            days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name,
+                                         cmb_[4]->currentText().trimmed().toInt(), cmb_[5]->currentText().trimmed().toInt(),
+                                         person.number);
         })) {
         prompter().tell(common::kReadFailed);
         return;
@@ -425,7 +433,9 @@ WageSlip WageSlipWindow::slipOnPanel() const
     s.deductions = txt_[11]->text();
     s.maker = txt_[12]->text();
     s.days = days_->text();
-    s.person = cmb_[0]->currentText();
+    const ChosenPerson person = chosenPerson(*cmb_[0]);
+    s.person = person.name;
+    s.employee = person.number;
     s.way = cmb_[1]->currentText();
     s.department = cmb_[2]->currentText();
     s.site = cmb_[3]->currentText();

@@ -57,9 +57,10 @@ common::SaveOutcome LoanRepaymentEntry::save(MoneyDocument d)
         return common::SaveOutcome::refused(*refusal);
     if (d.category.trimmed() == kind_.person->debtCategory) {
         try {
-            d.department = storedDepartment(d);
+            // A namesake chosen by number is in his own department.
+            d.department = d.employee.trimmed().isEmpty() ? storedDepartment(d) : QString();
             if (d.department.isEmpty())
-                d.department = employees::debtHolderDepartment(db_, d.site, d.person, money_field::kPerson);
+                d.department = employees::debtHolderDepartment(db_, d.site, d.person, d.employee, money_field::kPerson);
         } catch (const common::Refused& refused) {
             return common::SaveOutcome::refused(refused.refusal());
         }
@@ -105,18 +106,18 @@ platform::Rows LoanRepaymentEntry::list()
                      scope.params);
 }
 
-QStringList LoanRepaymentEntry::personChoices(const QString& category)
+std::vector<employees::ChosenPerson> LoanRepaymentEntry::personChoices(const QString& category)
 {
     if (&kind_ == &repaymentKind()) {
         const common::SqlFragment scope = session_.siteScope();
-        return db_.query(QStringLiteral("SELECT DISTINCT 借款人 FROM 借款表 WHERE 借款人 IS NOT NULL AND") + scope.sql
-                             + QStringLiteral(" ORDER BY 借款人"),
-                         scope.params)
-            .texts(0);
+        return employees::chosenPeople(
+            db_.query(QStringLiteral("SELECT DISTINCT 借款人, 员工编号 FROM 借款表 WHERE 借款人 IS NOT NULL AND") + scope.sql
+                          + QStringLiteral(" ORDER BY 借款人, 员工编号"),
+                      scope.params));
     }
     if (category.trimmed() != kind_.person->debtCategory)
         return {};
-    return common::EmployeeNames(db_, session_);
+    return employees::chosenPeople(common::EmployeeNamesAndNumbers(db_, session_));
 }
 
 } // namespace finance

@@ -4,8 +4,10 @@
 // repayments saved through their one store, effective at once, under the
 // user's own tab grants (the kind's entry rights, read from the session). The person is named alone; the department the
 // debt service needs is that of the one employee of that name at the
-// document's site (or without a site).
+// document's site (or without a site), or, for a namesake chosen by
+// number, that employee's.
 
+#include "employees/employee_debt.h"
 #include "finance/money_document_store.h"
 
 #include <QList>
@@ -40,10 +42,10 @@ public:
     // A loan list ends with 标志, the loans to show in red.
     platform::Rows list();
 
-    // The names the person box offers for a category: a debt category of
+    // The people the person box offers for a category: a debt category of
     // loans offers the employees, the other one none (a party is typed);
-    // repayments offer whoever borrowed.
-    QStringList personChoices(const QString& category);
+    // repayments offer whoever borrowed. Namesakes come with their numbers.
+    std::vector<employees::ChosenPerson> personChoices(const QString& category);
 
 private:
     MoneyDocumentStore store();

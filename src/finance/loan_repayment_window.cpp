@@ -7,6 +7,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "employees/person_choice.h"
 #include "finance/loan_repayment_query.h"
 #include "finance/loan_store.h"
 #include "finance/repayment_store.h"
@@ -342,8 +343,9 @@ void LoanRepaymentPanel::chooseCategory()
         return;
     }
     fields_->showPersonLabel(category);
-    common::refillKeepingText(fields_->person,
-                              common::readOr([&] { return entry().personChoices(category); }, QStringList()));
+    // Namesakes are offered with their numbers, and the one chosen is charged by his.
+    employees::offerPeople(*fields_->person, common::readOr([&] { return entry().personChoices(category); },
+                                                            std::vector<employees::ChosenPerson>()));
 }
 
 void LoanRepaymentPanel::focusField(const QString& field)

@@ -5,6 +5,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "employees/person_choice.h"
 #include "finance/loan_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -170,7 +171,9 @@ MoneyDocument LoanFields::read() const
     d.amount = amount->text().trimmed();
     d.remark = remark->text();
     d.category = category->currentText().trimmed();
-    d.person = person->currentText().trimmed();
+    const employees::ChosenPerson chosen = employees::chosenPerson(*person);
+    d.person = chosen.name.trimmed();
+    d.employee = chosen.number;
     d.way = way->currentText().trimmed();
     d.site = site->currentText().trimmed();
     d.bank = bank->currentText().trimmed();
@@ -346,8 +349,9 @@ void LoanWindow::chooseDepartment()
         return;
     }
     const QString site = fields_->site->currentText();
-    common::refillKeepingText(fields_->person,
-                              common::readOr([&] { return store_.people(site, department); }, QStringList()));
+    // Namesakes are offered with their numbers, and the one chosen is charged by his.
+    employees::offerPeople(*fields_->person, common::readOr([&] { return store_.people(site, department); },
+                                                            std::vector<employees::ChosenPerson>()));
 }
 
 void LoanWindow::clearDocument()

@@ -350,13 +350,13 @@ const common::StoreRights& MoneyDocumentStore::rights() const
 }
 
 // The number of the employee a document of the debt category charges: the
-// one its stored row kept while it names the same person, else the one
-// employee the entry names. Empty for a document that charges nobody.
+// namesake's chosen on the entry, the one its stored row kept while it
+// names the same person, else the one employee the entry names. Empty for a document that charges nobody.
 QString MoneyDocumentStore::chargedEmployee(const MoneyDocument& d, const common::StoredRow& stored) const
 {
     if (!kind_.person || d.category != kind_.person->debtCategory)
         return {};
-    return employees::chargedNumber(db_, {d.site, d.department, d.person}, stored.row, QStringLiteral("部门"),
+    return employees::chargedNumber(db_, {d.site, d.department, d.person, 0, d.employee}, stored.row, QStringLiteral("部门"),
                                     kind_.person->personColumn, F::kPerson);
 }
 
@@ -507,6 +507,7 @@ std::optional<ShownMoneyDocument> MoneyDocumentStore::shown(const QString& numbe
         d.category = text(rows, kind_.person->categoryColumn);
         d.department = text(rows, QStringLiteral("部门"));
         d.person = text(rows, kind_.person->personColumn);
+        d.employee = text(rows, QStringLiteral("员工编号"));
     }
     if (kind_.capitalsWidth > 0)
         s.capitals = text(rows, QStringLiteral("大写"));
@@ -623,11 +624,11 @@ QStringList MoneyDocumentStore::departments()
         .texts();
 }
 
-QStringList MoneyDocumentStore::people(const QString& site, const QString& department)
+std::vector<employees::ChosenPerson> MoneyDocumentStore::people(const QString& site, const QString& department)
 {
     if (!session_.isSuperuser() && !session_.scopeSites().contains(site.trimmed()))
         return {};
-    return employees::debtHolderNames(db_, site, department);
+    return employees::debtHolders(db_, site, department);
 }
 
 QStringList MoneyDocumentStore::namedPeople()

@@ -22,6 +22,7 @@
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "employees/employee_debt.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
 #include "review/review_service.h"
@@ -123,6 +124,9 @@ struct MoneyDocument {
     QString category;   // kinds with a person side
     QString department;
     QString person;
+    // 员工编号 chosen where namesakes share the person's department and
+    // name (or the one the stored document kept); empty: found by them.
+    QString employee = {};
 };
 
 // The list conditions of a register's query panel; empty ones add nothing.
@@ -204,7 +208,7 @@ public:
     // employees of one department the document's site may charge (those
     // without a site included): exactly whom the debt service accepts.
     QStringList departments();
-    QStringList people(const QString& site, const QString& department);
+    std::vector<employees::ChosenPerson> people(const QString& site, const QString& department);
     // Every person named by a document of the user's sites.
     QStringList namedPeople();
 

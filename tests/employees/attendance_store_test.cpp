@@ -4,6 +4,7 @@
 #include "common/import_store.h"
 #include "common/messages.h"
 #include "common/write_scope.h"
+#include "employees/employee_debt.h"
 #include "platform/xlsx.h"
 #include "employee_fixtures.h"
 #include "test_db.h"
@@ -124,6 +125,7 @@ private Q_SLOTS:
     void importAllOrNothing_data();
     void importAllOrNothing();
     void importConfirmedOrCancelled();
+    void importTellsNamesakesApartByNumber();
 };
 
 void AttendanceStoreTest::readerSumsPresentAndOvertime()
@@ -272,7 +274,7 @@ void AttendanceStoreTest::sheetRefusals_data()
     QTest::newRow("not a date") << fx::kSite << "2016-02-30" << "1" << false << AttendanceStore::kBadDate << "date" << 0;
     const QString notNumber = QStringLiteral("出勤") + AttendanceStore::kNotNumber;
     QTest::newRow("text in 出勤") << fx::kSite << "2016-02-01" << "一" << false << notNumber << "lines" << 2;
-    QTest::newRow("negative") << fx::kSite << "2016-02-01" << "-1" << false << notNumber << "lines" << 2;
+    QTest::newRow("negative") << fx::kSite << "2016-02-01" << "-1" << false << QStringLiteral("第2行出勤不能为负数，请检查！") << "lines" << 2;
     QTest::newRow("listed twice") << fx::kSite << "2016-02-01" << "1" << true
                                   << QStringLiteral("李四") + AttendanceStore::kAlreadyListed << "lines" << 3;
     QTest::newRow("site outside the user's") << fx::kForeignSite << "2016-02-01" << "1" << false
@@ -525,12 +527,20 @@ void AttendanceStoreTest::tablesKeepNamesakesApartByNumber()
     addDay(db, QDate(2023, 2, 5), "李四", 1, 0.5);
     const common::Session session = fx::user();
     AttendanceStore store(db, session);
-    const auto month = store.monthTable(fx::kSite, {}, 2023, 2);
-    QStringList lines;
-    for (const employees::AttendanceTableRow& row : month.rows)
-        lines << row.person + QLatin1Char('/') + row.employee + QLatin1Char('/') + QString::number(row.total);
-    QCOMPARE(lines, (QStringList{"李四//1.5", "李四/YG001/0.5", "李四/YG002/1", "王五/YG003/2"}));
-    QCOMPARE(store.yearTable(fx::kSite, {}, 2023).rows.size(), size_t(4));
+    const auto linesOf = [](const employees::AttendanceTableAnswer& table) {
+        QStringList lines;
+        for (const employees::AttendanceTableRow& row : table.rows)
+            lines << row.person + QLatin1Char('/') + row.employee + QLatin1Char('/') + QString::number(row.total)
+                         + (row.namesake ? QStringLiteral(" namesake") : QString());
+        return lines;
+    };
+    // Each line of a name another line shares is a namesake's, shown with his number.
+    const QStringList february{"李四//1.5 namesake", "李四/YG001/0.5 namesake", "李四/YG002/1 namesake", "王五/YG003/2"};
+    QCOMPARE(linesOf(store.monthTable(fx::kSite, {}, 2023, 2)), february);
+    // His February under two names and trades is one month of 2 days.
+    const auto year = store.yearTable(fx::kSite, {}, 2023);
+    QCOMPARE(linesOf(year), february);
+    QCOMPARE(year.rows.back().cells[1], std::optional<double>(2.0));
     QCOMPARE(store.monthTable(fx::kSite, kMason, 2023, 2).rows.size(), size_t(0));
     const auto carpenters = store.monthTable(fx::kSite, kCarpenter, 2023, 2);
     QCOMPARE(carpenters.rows.size(), size_t(4));
@@ -559,10 +569,12 @@ QVariantList sheetRow(const QVariant& date, const QString& person, const QVarian
     return {date, year, 2.0, 1.0, site, kCarpenter, person, present, 0.0, 0.0, 0.5};
 }
 
-QString attendanceWorkbook(const QTemporaryDir& dir, const std::vector<QVariantList>& rows)
+// `after`: headings of the columns after the eleven read by position.
+QString attendanceWorkbook(const QTemporaryDir& dir, const std::vector<QVariantList>& rows, const QVariantList& after = {})
 {
     const QString path = dir.filePath(QStringLiteral("考勤.xlsx"));
     std::vector<QVariantList> sheet = {{"日期", "年", "月", "日", "工地名称", "部门", "姓名", "出勤", "事假", "病假", "加班"}};
+    sheet.front() += after;
     sheet.insert(sheet.end(), rows.begin(), rows.end());
     if (!platform::xlsx::writeWorkbook(path, AttendanceStore::kSheetName, sheet))
         qFatal("workbook not written");
@@ -594,6 +606,7 @@ void AttendanceStoreTest::importAllOrNothing_data()
                                 << QStringLiteral("第3行：年与日期不符！");
     QTest::newRow("not a date") << Rows{sheetRow("2016-02-30", "张三")} << QStringLiteral("第2行：日期不是有效的日期！");
     QTest::newRow("text in 出勤") << Rows{sheetRow(day, "张三", "一天")} << QStringLiteral("第2行：出勤必须为数字!");
+    QTest::newRow("出勤 below nothing") << Rows{sheetRow(day, "张三", -1.0)} << QStringLiteral("第2行：出勤不能为负数，请检查！");
     QTest::newRow("site outside the user's")
         << Rows{sheetRow(day, "赵六", 1.0, fx::kForeignSite)} << QStringLiteral("第2行：") + common::kSiteOutOfScope;
     QTest::newRow("unknown employee")
@@ -648,6 +661,49 @@ void AttendanceStoreTest::importConfirmedOrCancelled()
     QCOMPARE(storedDay(t.db(), QDate(2016, 2, 1)), (QStringList{"张三 1.5/0/0/0.5", "李四 1/0/0/0.5"}));
     QCOMPARE(rowCount(t.db(), "年 = 2016 AND 月 = 2 AND 日 = 1"), 2);
     QCOMPARE(store.importWorkbook(dir.filePath("missing.xlsx")).refusal.message, common::kImportFileUnreadable);
+}
+
+// Two carpenters 李四 of the site: a workbook with a column headed 员工编号
+// (after a 备注 of its own) brings each his day under his number; a row of
+// theirs without a number, or with a number of someone else's names, is
+// refused naming its row, and nothing is stored.
+void AttendanceStoreTest::importTellsNamesakesApartByNumber()
+{
+    QTemporaryDir dir;
+    TestDb t;
+    addImportEmployees(t.db());
+    fx::addEmployee(t.db(), "YG005", "李四", fx::kSite);
+    const common::Session session = fx::user();
+    AttendanceStore store(t.db(), session);
+    const QDate day(2016, 2, 1);
+    const auto numbered = [&](const QString& person, const QString& number, double present = 1.0) {
+        return sheetRow(day, person, present) << QString() << number;
+    };
+    common::Answers yes;
+    yes.answered = true;
+    yes.yes.insert(AttendanceStore::kImportConfirmation);
+    const QVariantList after{QStringLiteral("备注"), AttendanceStore::kImportNumberColumn};
+    const QString bad =
+        attendanceWorkbook(dir, {numbered("李四", "YG005"), numbered("李四", "YG001"), numbered("李四", "")}, after);
+    QCOMPARE(store.importWorkbook(bad, yes).refusal.message,
+             QStringLiteral("第3行：") + employees::kNotThatEmployee.arg("YG001", kCarpenter, "李四") + QStringLiteral("\n第4行：")
+                 + AttendanceStore::kImportSeveralEmployees.arg(fx::kSite, kCarpenter, "李四"));
+    QCOMPARE(rowCount(t.db()), 0);
+
+    const QString good = attendanceWorkbook(
+        dir, {numbered("李四", "YG005", 1.5), numbered("李四", "YG002"), numbered("张三", "")}, after);
+    const common::SaveOutcome outcome = store.importWorkbook(good, yes);
+    QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+    const platform::Rows stored =
+        t->query("SELECT 姓名, 员工编号, 出勤 FROM 员工考勤表 WHERE 日期 = ? ORDER BY 员工编号", {day});
+    QCOMPARE(stored.texts(1), (QStringList{"YG001", "YG002", "YG005"}));
+    QCOMPARE(stored.at(2, 2).toDouble(), 1.5);
+    QCOMPARE(employees::employeeAttendanceDays(t.db(), {fx::kSite, kCarpenter, "李四"}, "YG005",
+                                               employees::AttendancePeriod::month(2016, 2)),
+             2.0);
+    // The same day again is his stored day, whoever else shares his names.
+    QCOMPARE(store.importWorkbook(good, yes).refusal.message.section(u'\n', 0, 0),
+             QStringLiteral("第2行：2016-2-1号,一号工地工地,李四") + AttendanceStore::kExists);
 }
 
 QUARROW_TEST(AttendanceStoreTest)

@@ -172,6 +172,7 @@ private Q_SLOTS:
     void tabsFollowTheRights_data();
     void tabsFollowTheRights();
     void monthTablePrintsTheRowsShown();
+    void monthTableShowsANamesakesNumber();
     void yearTableFromItsButton();
     void deletionNamesItsCountAndAsks();
     void totalsOfAPeriod();
@@ -506,6 +507,33 @@ void AttendanceWindowTest::monthTablePrintsTheRowsShown()
     QFile::remove(a.pdf());
     click(w, "CmdHz2");
     QCOMPARE(pdfText(a.pdf()), first);
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
+}
+
+// Two carpenters 李四 kept apart by number are shown and printed each
+// with his number; the mason 李四, no namesake in his trade, by name.
+void AttendanceWindowTest::monthTableShowsANamesakesNumber()
+{
+    Attendance a;
+    fx::addEmployee(a.t.db(), "YG005", "李四", fx::kSite);
+    fx::addEmployee(a.t.db(), "YG006", "李四", fx::kSite);
+    for (const auto& [day, number] : {std::pair{4, "YG006"}, std::pair{5, "YG005"}})
+        a.t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班, 员工编号) "
+                  "VALUES (?, 2015, 2, ?, ?, ?, '李四', 1, 0, 0, 0, ?)",
+                  {QDate(2015, 2, day), day, fx::kSite, fx::kTrade, QString::fromUtf8(number)});
+    storeDay(a.t.db(), QDate(2015, 2, 3), "李四", 0.5, 0, kMasonTrade);
+    QWidget& w = *a.window;
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(AttendanceWindow::MonthTab);
+    a.pickSite("cmdgd1");
+    type(w, "CmbHz2", QStringLiteral("2015"));
+    type(w, "CmbHz3", QStringLiteral("2"));
+    click(w, "CmdHz0");
+    auto* grid = child<QTableView>(w, "MSFHz");
+    QCOMPARE(a.rows(grid, 3), (QStringList{"1|木工|李四（YG005）", "2|木工|李四（YG006）", "3|瓦工|李四"}));
+    QCOMPARE(Attendance::tableCell(grid, 1, 34), QStringLiteral("1"));
+    click(w, "CmdHz2");
+    const QString printed = pdfText(a.pdf());
+    QVERIFY2(printed.contains(QStringLiteral("李四（YG006）")), qPrintable(printed));
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
 }
 

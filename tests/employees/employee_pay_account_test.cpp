@@ -226,6 +226,7 @@ private Q_SLOTS:
     void attendanceInsideASettledPeriodIsRefused();
     void attendanceStaysHisThroughTheRegister_data();
     void attendanceStaysHisThroughTheRegister();
+    void namesakeImportedLeavesTheDaysHis();
     void namesakesDayIsChosenByNumber_data();
     void namesakesDayIsChosenByNumber();
     void renamedEmployeesDaysFollowHisNumber();
@@ -621,6 +622,46 @@ void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
     QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 10.0);
     QCOMPARE(correctLeave(attendance, QDate(2024, 3, 5), QStringLiteral("0.5")).message, QString());
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), change == "rename" && !numbered ? 1 : 10);
+}
+
+// His ten March days kept by name alone (entered before he was in the
+// register), then a second carpenter 张三 brought in by the employee
+// import: the days stay his, as the register adding the namesake keeps
+// them. His settlement counts the ten days, the newcomer's none; March's
+// attendance can then not be deleted under his settled days.
+void EmployeePayAccountTest::namesakeImportedLeavesTheDaysHis()
+{
+    TestDb t;
+    setUp(t.db(), 10, Naming::ByName);
+    const common::Session session = fx::user();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("员工.xlsx"));
+    const std::vector<QVariantList> rows = {
+        {"编号", "姓名", "身份证", "部门", "电话", "住址", "到岗日期", "工资类型", "基本工资", "欠款金额", "备注", "工地名称"},
+        {"YG900", kPerson, "", fx::kTrade, "", "", QVariant(), "日工资", 100.0, 0.0, "", fx::kSite}};
+    QVERIFY(platform::xlsx::writeWorkbook(path, employees::EmployeeStore::kSheetName, rows));
+    const common::SaveOutcome imported = employees::EmployeeStore(t.db(), session).importWorkbook(path);
+    QVERIFY2(imported.saved(), qPrintable(imported.refusal.message));
+
+    WageSettlementStore settlements(t.db(), session);
+    WageSettlement his = settlement();
+    his.employee = QStringLiteral("YG001");
+    const QString number = savedSettlement(settlements, his);
+    WageSettlement newcomers = settlement();
+    newcomers.employee = QStringLiteral("YG900");
+    const QString other = savedSettlement(settlements, newcomers);
+    const auto settled = [&](const QString& settlementNumber) {
+        return t->scalar("SELECT 出勤天数 FROM 员工工资结算表 WHERE 编号 = ?", {settlementNumber}).toDouble();
+    };
+    QCOMPARE(settled(number), 10.0);
+    QCOMPARE(settled(other), 0.0);
+    QCOMPARE(t->scalar("SELECT SUM(结算金额) FROM 员工工资结算表").toDouble(), 1000.0);
+
+    employees::AttendanceStore attendance(t.db(), session);
+    QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message,
+             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("0")));
+    QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 10.0);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), 10);
 }
 
 // March settled on his ten days; a second carpenter 张三 is registered

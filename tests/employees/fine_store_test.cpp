@@ -1,4 +1,5 @@
 #include "employees/fine_store.h"
+#include "chosen_people.h"
 
 #include "employees/employee_debt.h"
 
@@ -278,8 +279,8 @@ void FineStoreTest::chargesOnlyAnEmployee()
         QCOMPARE(outcome.refusal.field, QStringLiteral("person"));
     }
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 罚款表").toInt(), 0);
-    QCOMPARE(store.people(fx::kSite, fx::kTrade), (QStringList{"张三", "李四"}));
-    QCOMPARE(store.people(fx::kSite, QStringLiteral("瓦工")), QStringList{"王五"});
+    QCOMPARE(chosenNames(store.people(fx::kSite, fx::kTrade)), (QStringList{"张三", "李四"}));
+    QCOMPARE(chosenNames(store.people(fx::kSite, QStringLiteral("瓦工"))), QStringList{"王五"});
 
     Fine f = fine("50");
     f.capitals = QStringLiteral("玖万元整");

@@ -11,6 +11,7 @@
 #include "ui/report_frame.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +66,14 @@ struct Opened {
             box = combo->lineEdit();
         typeCommitted(box, text);
     }
+    // The payment way by the keys, down its list.
+    void chooseWay(const QString& way)
+    {
+        auto* box = child<QComboBox>(QStringLiteral("Cmb3"));
+        box->setFocus();
+        while (box->currentText() != way && box->currentIndex() < box->count() - 1)
+            QTest::keyClick(box, Qt::Key_Down);
+    }
     void click(const QString& name)
     {
         QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton);
@@ -96,7 +105,36 @@ private Q_SLOTS:
     void theSiteArrowPicksAndAFineWaitingForReviewSaysSo();
     void aFineIsKeptInCents_data();
     void aFineIsKeptInCents();
+    void namesakeFinedByNumber();
 };
+
+// Two carpenters 李四 of the site are offered each with his number; the
+// fine of the one chosen is his, and charges his debt alone.
+void FineWindowTest::namesakeFinedByNumber()
+{
+    Opened o(names::window::kFines);
+    fx::addEmployee(o.t.db(), "YG002", "李四", fx::kSite);
+    fx::addEmployee(o.t.db(), "YG005", "李四", fx::kSite);
+    o.press("添加");
+    o.type("Cmb0", fx::kSite);
+    o.type("Cmb1", fx::kTrade);
+    QTest::keyClick(o.child<QComboBox>("Cmb1"), Qt::Key_Tab);
+    auto* person = o.child<QComboBox>("Cmb2");
+    QStringList offered;
+    for (int i = 0; i < person->count(); ++i)
+        offered << person->itemText(i);
+    QCOMPARE(offered, (QStringList{"张三", "李四（YG002）", "李四（YG005）"}));
+    driving::chooseEntry(person, QStringLiteral("李四（YG005）"));
+    o.type("Txt1", QStringLiteral("未戴安全帽"));
+    QTest::keyClicks(o.child<QLineEdit>("Txt2"), QStringLiteral("20"));
+    o.chooseWay(employees::kFromPay);
+    o.prompter.expectAsk(employees::FineWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT 姓名 || '/' || 员工编号 FROM 罚款表").toString(), QStringLiteral("李四/YG005"));
+    QCOMPARE(fx::debtOf(o.t.db(), "YG005"), 20.0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG002"), 0.0);
+}
 
 // A fine typed to a tenth of a fen is kept in cents: the fine, the debt it
 // charges and the fine shown again from the list say 300.46; below a cent
@@ -121,10 +159,7 @@ void FineWindowTest::aFineIsKeptInCents()
     o.type("Cmb2", QStringLiteral("张三"));
     o.type("Txt1", QStringLiteral("未戴安全帽"));
     QTest::keyClicks(o.child<QLineEdit>("Txt2"), typed);
-    auto* way = o.child<QComboBox>("Cmb3");
-    way->setFocus();
-    while (way->currentText() != employees::kFromPay && way->currentIndex() < way->count() - 1)
-        QTest::keyClick(way, Qt::Key_Down);
+    o.chooseWay(employees::kFromPay);
     if (kept.isEmpty())
         o.prompter.expectInform(employees::FineStore::kAmountNotPositive);
     else
@@ -168,10 +203,7 @@ void FineWindowTest::theSiteArrowPicksAndAFineWaitingForReviewSaysSo()
     o.type("Cmb2", QStringLiteral("张三"));
     o.type("Txt1", QStringLiteral("未戴安全帽"));
     QTest::keyClicks(o.child<QLineEdit>("Txt2"), QStringLiteral("20"));
-    auto* way = o.child<QComboBox>("Cmb3");
-    way->setFocus();
-    while (way->currentText() != employees::kFromPay && way->currentIndex() < way->count() - 1)
-        QTest::keyClick(way, Qt::Key_Down);
+    o.chooseWay(employees::kFromPay);
     o.prompter.expectInform(QStringLiteral("请审核通过后，再进行打印！"));
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
@@ -203,10 +235,8 @@ void FineWindowTest::addSaveFindShowPrint()
     QTest::keyClicks(o.child<QLineEdit>("Txt2"), QStringLiteral("50.5"));
     QCOMPARE(o.child<QLineEdit>("Txt2")->text(), QStringLiteral("50.5"));
     QVERIFY(o.child<QLineEdit>("Txt3")->text().endsWith(QStringLiteral("元整")));
+    o.chooseWay(employees::kFromPay);
     auto* way = o.child<QComboBox>("Cmb3");
-    way->setFocus();
-    while (way->currentText() != employees::kFromPay && way->currentIndex() < way->count() - 1)
-        QTest::keyClick(way, Qt::Key_Down);
     QCOMPARE(way->currentText(), employees::kFromPay);
     o.prompter.expectAsk(employees::FineWindow::kPrintOffer, true);
     o.press("保存");

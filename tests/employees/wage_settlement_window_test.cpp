@@ -101,13 +101,17 @@ struct Opened {
         box->selectAll();
         QTest::keyClicks(box, text);
     }
-    // Chooses the first item of a drop-down by the keyboard, as a choice.
-    void chooseFirst(const QString& name)
+    // Chooses the first item of a drop-down (or the one of that text) by
+    // the keyboard, as a choice.
+    void chooseFirst(const QString& name, const QString& item = {})
     {
         auto* combo = child<QComboBox>(name);
         combo->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
-        combo->setCurrentIndex(-1);
+        const int index = item.isEmpty() ? 0 : combo->findText(item);
+        if (index < 0)
+            qFatal("no %s in %s", qPrintable(item), qPrintable(name));
+        combo->setCurrentIndex(index - 1);
         QTest::keyClick(combo, Qt::Key_Down);
     }
     QString text(const QString& name) const
@@ -146,6 +150,7 @@ private Q_SLOTS:
     void figuresShowBeforeTheSave();
     void debtAbovePayWithholdsWhatPayCovers();
     void namesakeChosenByNumber();
+    void nextChoiceShowsNoDaysOfTheLast();
     void reportKeepsEffectiveSettlementsInScope();
     void moneyIsKeptInCents_data();
     void moneyIsKeptInCents();
@@ -389,6 +394,45 @@ void WageSettlementWindowTest::namesakeChosenByNumber()
     QCOMPARE(o.t->scalar("SELECT 姓名 || '|' || 员工编号 FROM 员工工资结算表").toString(), QStringLiteral("张三|YG001"));
     QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 0.0);
     QCOMPARE(fx::debtOf(o.t.db(), "YG009"), 40.0);
+}
+
+// 张三's eleven days are shown, then 钱七 is chosen, who has no
+// attendance in his period: 出勤天数 and 应付金额 are his, empty and open
+// to typing, not 张三's; the settlement saved pays his typed days.
+void WageSettlementWindowTest::nextChoiceShowsNoDaysOfTheLast()
+{
+    Opened o(names::window::kWageSettlements);
+    fx::addEmployee(o.t.db(), "YG003", QStringLiteral("钱七"), fx::kSite);
+    o.t->exec("UPDATE 员工表 SET 基本工资 = 260, 工资类型 = '日工资' WHERE 编号 = 'YG003'");
+    tickFirstSite(o.prompter);
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb1", fx::kTrade);
+    o.chooseFirst("Cmb2", QStringLiteral("张三"));
+    QCOMPARE(o.text("Txt3"), QStringLiteral("11"));
+    QVERIFY(o.child<QLineEdit>("Txt3")->isReadOnly());
+    o.chooseFirst("Cmb2", QStringLiteral("钱七"));
+    QCOMPARE(o.text("Cmb2"), QStringLiteral("钱七"));
+    QCOMPARE(o.text("Txt1"), QStringLiteral("260"));
+    QCOMPARE(o.text("Txt3"), QString());
+    QVERIFY(!o.child<QLineEdit>("Txt3")->isReadOnly());
+    QCOMPARE(o.text("Txt4"), QStringLiteral("0"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
+    o.prompter.expectInform(employees::WageSettlementStore::kNoAttendance);
+    o.keys("Txt3", QStringLiteral("2"));
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.text("Txt3"), QStringLiteral("2"));
+    QCOMPARE(o.text("Txt4"), QStringLiteral("520"));
+    o.chooseFirst("Cmb3");
+    o.prompter.expectAsk(employees::WageSettlementWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    const platform::Rows saved = o.t->query("SELECT 姓名, 出勤天数, 结算金额, 按考勤天数 FROM 员工工资结算表");
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0, 0).toString(), QStringLiteral("钱七"));
+    QCOMPARE(saved.at(0, 1).toDouble(), 2.0);
+    QCOMPARE(saved.at(0, 2).toDouble(), 520.0);
+    QCOMPARE(saved.at(0, 3).toInt(), 0);
 }
 
 // Effective settlements of the user's sites only; empty date boxes leave

@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/number_format.h"
+#include "common/rounding.h"
 #include "employee_fixtures.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
@@ -228,7 +229,10 @@ private Q_SLOTS:
     void fillTakesEachEmployeesOwnDays();
     void fillCountsRowsByNumberAndOlderRowsByName();
     void namesakesOweApart();
+    void namesakesOfOneTradeArePaidByNumber();
     void fillLeavesOutOnlyThosePaid();
+    void debtAboveTheMonthsPayIsWithheldAsFarAsItGoes_data();
+    void debtAboveTheMonthsPayIsWithheldAsFarAsItGoes();
     void fillOfOneEmployee();
     void fillStatementsDoNotGrowWithTheHeadCount();
     void repeatedFillsArePlannedForTheirSite();
@@ -360,6 +364,7 @@ void WageSheetStoreTest::namesakesOweApart()
             "VALUES ('JK1', '借出', ?, '张三', 300, ?, 1, 0)",
             {fx::kTrade, fx::kSite});
     t->exec("UPDATE 员工表 SET 欠款金额 = 300 WHERE 编号 = 'YG001'");
+    addAttendance(t.db(), "张三", "2024-03-01", 3, 0);
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
     const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
@@ -376,6 +381,111 @@ void WageSheetStoreTest::namesakesOweApart()
     const employees::SheetFill after = store.fill(fx::kSite, 2024, 3);
     QCOMPARE(after.lines.size(), size_t(1));
     QCOMPARE(after.lines[0].department, kMason);
+}
+
+// 钱七 owes more than his month pays: the line withholds what the pay
+// covers, as his settlement would, pays nothing more and saves; the rest
+// stays his debt. A line the rules do not pay keeps the whole debt to
+// withhold, and one that owes less has it all withheld.
+void WageSheetStoreTest::debtAboveTheMonthsPayIsWithheldAsFarAsItGoes_data()
+{
+    QTest::addColumn<QString>("wageType");
+    QTest::addColumn<double>("debt");
+    QTest::addColumn<QString>("repayment");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("daily, debt above the pay") << employees::kDailyWage << 9000.0 << "6760" << "0";
+    QTest::newRow("monthly, debt above the pay") << employees::kMonthlyWage << 9000.0 << "6067" << "0";
+    QTest::newRow("daily, debt below the pay") << employees::kDailyWage << 760.5 << "760.5" << "5999.5";
+    QTest::newRow("a wage type the rules do not pay") << QStringLiteral("计件") << 9000.0 << "9000" << "";
+}
+
+void WageSheetStoreTest::debtAboveTheMonthsPayIsWithheldAsFarAsItGoes()
+{
+    QFETCH(QString, wageType);
+    QFETCH(double, debt);
+    QFETCH(QString, repayment);
+    QFETCH(QString, amount);
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG006", "钱七", wageType, wageType == employees::kDailyWage ? 260 : 7000);
+    t->exec("UPDATE 员工表 SET 欠款金额 = ? WHERE 编号 = 'YG006'", {debt});
+    for (int day = 1; day <= 26; ++day)
+        addAttendance(t.db(), "钱七", QStringLiteral("2024-03-%1").arg(day, 2, 10, QChar('0')), 1, 0);
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
+    QCOMPARE(fill.lines.size(), size_t(1));
+    QCOMPARE(fill.lines[0].repayment, repayment);
+    QCOMPARE(fill.lines[0].amount, amount);
+    QCOMPARE(store.employeeLine(fx::kSite, 2024, 3, fx::kTrade, "钱七")->repayment, repayment);
+
+    WageSheet sheet = wageSheet(fill.lines);
+    const common::SaveOutcome saved = store.save(sheet);
+    QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+    QCOMPARE(fx::debtOf(t.db(), "YG006"), common::roundCents(debt - repayment.toDouble()));
+}
+
+// Two carpenters 李四 of the site, each with his own days and rate: the
+// fill gives each his line by number, the sheet saves both, each row
+// keeping his number and moving his debt; a slip pays the one chosen by
+// number. One number on two lines, or a number of someone else's names,
+// is refused naming the line.
+void WageSheetStoreTest::namesakesOfOneTradeArePaidByNumber()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG002", "李四", employees::kDailyWage, 200);
+    addPaidEmployee(t.db(), "YG005", "李四", employees::kDailyWage, 300);
+    addPaidEmployee(t.db(), "YG007", "王五", employees::kDailyWage, 100);
+    t->exec("UPDATE 员工表 SET 欠款金额 = 100 WHERE 编号 = 'YG005'");
+    for (const auto& [day, number, present] : {std::tuple{1, "YG002", 2.5}, std::tuple{2, "YG005", 1.5}})
+        t->exec("INSERT INTO 员工考勤表(工地名称, 部门, 姓名, 日期, 年, 月, 日, 出勤, 加班, 员工编号) "
+                "VALUES (?, ?, '李四', ?, 2024, 3, ?, ?, 0, ?)",
+                {fx::kSite, fx::kTrade, QDate(2024, 3, day), day, present, QString::fromUtf8(number)});
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
+    QCOMPARE(fill.lines.size(), size_t(3));
+    QStringList lines;
+    for (const WageSheetLine& l : fill.lines)
+        lines << l.person + u'/' + l.employee + u'/' + l.days + u'/' + l.repayment + u'/' + l.amount;
+    QCOMPARE(lines, (QStringList{"李四/YG002/2.5/0/500", "李四/YG005/1.5/100/350", "王五/YG007/0/0/0"}));
+    const std::vector<employees::ChosenPerson> people = store.people(fx::kSite, fx::kTrade);
+    QVERIFY(people[0].namesake && people[1].namesake && !people[2].namesake);
+    QCOMPARE(store.employeeLine(fx::kSite, 2024, 3, fx::kTrade, "李四", "YG005")->days, QStringLiteral("1.5"));
+
+    WageSheet twice = wageSheet({fill.lines[0], fill.lines[0]});
+    QCOMPARE(store.save(twice).refusal.line, 2);
+    WageSheet other = wageSheet({fill.lines[2]});
+    other.lines[0].employee = QStringLiteral("YG002");
+    QCOMPARE(store.save(other).refusal.message, employees::kNotThatEmployee.arg("YG002", fx::kTrade, "王五"));
+
+    WageSheet sheet = wageSheet({fill.lines[0], fill.lines[1]});
+    const common::SaveOutcome saved = store.save(sheet);
+    QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+    const platform::Rows rows =
+        t->query("SELECT 员工编号, 支取金额 FROM 工资表 WHERE 工资编号 = ? ORDER BY 员工编号", {sheet.number});
+    QCOMPARE(rows.texts(0), (QStringList{"YG002", "YG005"}));
+    QCOMPARE(rows.at(1, 1).toDouble(), 350.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG005"), 0.0);
+    QCOMPARE(storedSheet(store, sheet.number).lines[1].employee, QStringLiteral("YG005"));
+
+    employees::WageSlip slip;
+    slip.site = fx::kSite;
+    slip.department = fx::kTrade;
+    slip.person = QStringLiteral("李四");
+    slip.employee = QStringLiteral("YG002");
+    slip.year = QStringLiteral("2024");
+    slip.month = QStringLiteral("4");
+    slip.date = QStringLiteral("2024-05-05");
+    slip.way = QStringLiteral("现金");
+    slip.amount = QStringLiteral("200");
+    employees::WageSlipStore slips(t.db(), session);
+    QCOMPARE(slips.presets(fx::kSite, "李四", "YG005")->baseWage, 300.0);
+    const common::SaveOutcome slipSaved = slips.save(slip);
+    QVERIFY2(slipSaved.saved(), qPrintable(slipSaved.refusal.message));
+    QCOMPARE(t->scalar("SELECT 员工编号 FROM 工资表 WHERE 行ID = ?", {slip.rowId}).toString(), QStringLiteral("YG002"));
+    QCOMPARE(slips.shown(slip.rowId)->slip.employee, QStringLiteral("YG002"));
 }
 
 // An employee on a slip of the month is left out (by his number where the
@@ -483,7 +593,9 @@ void WageSheetStoreTest::fillOfOneEmployee()
     QCOMPARE(line->amount, QStringLiteral("2083"));
     QCOMPARE(line->days, QStringLiteral("25"));
     QVERIFY(!store.employeeLine(fx::kSite, 2024, 3, kMason, "张三"));
-    QCOMPARE(store.people(fx::kSite, fx::kTrade), QStringList{"张三"});
+    const std::vector<employees::ChosenPerson> people = store.people(fx::kSite, fx::kTrade);
+    QCOMPARE(people.size(), size_t(1));
+    QCOMPARE(people[0].name, QStringLiteral("张三"));
 }
 
 void WageSheetStoreTest::refusesBadEntries_data()

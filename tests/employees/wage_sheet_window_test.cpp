@@ -1,6 +1,7 @@
 #include "employees/wage_sheet_window.h"
 
 #include "common/names.h"
+#include "check_list_answers.h"
 #include "common/save_protocol.h"
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 using employees::WageSheetWindow;
 using namespace driving;
@@ -32,7 +34,99 @@ class WageSheetWindowTest : public QObject {
 private Q_SLOTS:
     void fillEditSaveFindPrint();
     void savedForReviewSaysSoFirst();
+    void namesakeChosenInTheGridByNumber();
 };
+
+namespace {
+
+// The batch sheet as its menu row opens it, 添加 pressed and the first
+// site of the picker ticked.
+struct AddedSheet {
+    explicit AddedSheet(platform::Db& db) : context{session, db, prompter, nullptr}
+    {
+        employees::registerEmployeeWindows(registry);
+        window.reset(registry.create(names::window::kBatchWageSheets, context, {}));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+        QApplication::setActiveWindow(window.get());
+        tickFirstRowWhenAsked(prompter);
+        clickTool(*window, "添加");
+    }
+
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context;
+    std::unique_ptr<QWidget> window;
+};
+
+// The list a click lays over a line cell.
+QComboBox* cellList(QTableWidget* grid, int row, int column)
+{
+    clickCell(grid, row, column);
+    for (auto* shown : grid->viewport()->findChildren<QComboBox*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shown->isVisible())
+            return shown;
+    qFatal("no list over cell %d,%d", row, column);
+}
+
+} // namespace
+
+// Two carpenters 李四 of the site, each with his rate and days: the fill
+// gives each his line and number; the person cell lists them as
+// 李四（YG002） and 李四（YG005）, and a choice by the keys makes a line
+// the chosen one's, his number, days, debt and pay with it. The sheet
+// saved pays each by his number.
+void WageSheetWindowTest::namesakeChosenInTheGridByNumber()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    fx::addEmployee(t.db(), "YG002", "李四", fx::kSite);
+    fx::addEmployee(t.db(), "YG005", "李四", fx::kSite);
+    t->exec("UPDATE 员工表 SET 基本工资 = 200, 工资类型 = '日工资' WHERE 编号 = 'YG002'");
+    t->exec("UPDATE 员工表 SET 基本工资 = 300, 工资类型 = '日工资', 欠款金额 = 100 WHERE 编号 = 'YG005'");
+    for (const auto& [day, number, present] : {std::tuple{1, "YG002", 2.5}, std::tuple{2, "YG005", 1.5}})
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, '李四', ?, 0, ?)",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, present, QString::fromUtf8(number)});
+    AddedSheet sheet(t.db());
+    QWidget* window = sheet.window.get();
+    ScriptedPrompter& prompter = sheet.prompter;
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    type(*window, "Cmb2", QStringLiteral("2024"));
+    chooseInList(*window, "Cmb3", QStringLiteral("3"));
+    auto* lines = child<QTableWidget>(*window, "MSH");
+    const auto line = [&](int row) {
+        QStringList cells;
+        for (int c : {employees::kPersonColumn, employees::kEmployeeColumn, employees::kDaysColumn,
+                      employees::kRepaymentColumn, employees::kAmountColumn})
+            cells << cell(lines, row, c);
+        return cells.join(u'/');
+    };
+    QCOMPARE(line(0), QStringLiteral("李四/YG002/2.5/0/500"));
+    QCOMPARE(line(1), QStringLiteral("李四/YG005/1.5/100/350"));
+
+    QComboBox* people = cellList(lines, 0, employees::kPersonColumn);
+    QStringList offered;
+    for (int i = 0; i < people->count(); ++i)
+        offered << people->itemText(i);
+    QCOMPARE(offered, (QStringList{"李四（YG002）", "李四（YG005）"}));
+    chooseEntry(people, QStringLiteral("李四（YG005）"));
+    QCOMPARE(line(0), QStringLiteral("李四/YG005/1.5/100/350"));
+    chooseEntry(cellList(lines, 1, employees::kPersonColumn), QStringLiteral("李四（YG002）"));
+    QCOMPARE(line(1), QStringLiteral("李四/YG002/2.5/0/500"));
+
+    chooseInList(*window, "Cmb4", QStringLiteral("现金"));
+    prompter.expectAsk(WageSheetWindow::kPrintOffer, false);
+    clickTool(*window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    const platform::Rows saved = t->query("SELECT 员工编号, 支取金额 FROM 工资表 ORDER BY 员工编号");
+    QCOMPARE(saved.texts(0), (QStringList{"YG002", "YG005"}));
+    QCOMPARE(saved.at(0, 1).toDouble(), 500.0);
+    QCOMPARE(saved.at(1, 1).toDouble(), 350.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG005"), 0.0);
+}
 
 // At a site whose wages pass a review, 保存 says the sheet was saved, then
 // that it prints once passed.
@@ -43,23 +137,9 @@ void WageSheetWindowTest::savedForReviewSaysSoFirst()
     fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
     t->exec("UPDATE 员工表 SET 基本工资 = 3000, 工资类型 = '月工资' WHERE 编号 = 'YG001'");
     t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '员工工资', 1)", {fx::kSite});
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    employees::registerEmployeeWindows(registry);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    std::unique_ptr<QWidget> window(registry.create(names::window::kBatchWageSheets, context, {}));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QApplication::setActiveWindow(window.get());
-    prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-        QAbstractItemModel* model = list.list()->model();
-        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-        list.handBackTickedRows();
-        return int(QDialog::Accepted);
-    });
-    clickTool(*window, "添加");
+    AddedSheet sheet(t.db());
+    QWidget* window = sheet.window.get();
+    ScriptedPrompter& prompter = sheet.prompter;
     type(*window, "Cmb2", QStringLiteral("2024"));
     chooseInList(*window, "Cmb3", QStringLiteral("3"));
     chooseInList(*window, "Cmb4", QStringLiteral("现金"));

@@ -590,7 +590,10 @@ void WageSlipStoreTest::listsKeepToTheUsersSites()
     fx::addEmployee(t.db(), "YG004", "赵六", fx::kOtherSite);
     const common::Session session = fx::user();
     WageSlipStore store(t.db(), session);
-    QCOMPARE(store.people(fx::kSite), (QStringList{kPayee, "李四"}));
+    QStringList people;
+    for (const employees::ChosenPerson& p : store.people(fx::kSite))
+        people << p.name;
+    QCOMPARE(people, (QStringList{kPayee, "李四"}));
     QCOMPARE(store.queryPeople(), (QStringList{kPayee, "李四", "赵六"}));
     QCOMPARE(store.sites(), (QStringList{fx::kSite, fx::kOtherSite}));
 }

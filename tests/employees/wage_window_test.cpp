@@ -122,6 +122,21 @@ struct OpenedRegister {
         });
     }
 
+    // 添加 at the site picked, for March 2024.
+    void addForMarch()
+    {
+        prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+            auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+            QAbstractItemModel* model = list.list()->model();
+            model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+            list.handBackTickedRows();
+            return int(QDialog::Accepted);
+        });
+        press("添加");
+        type("Cmb4", QStringLiteral("2024"));
+        type("Cmb5", QStringLiteral("3"));
+    }
+
     // 添加 at the site picked, 张三 chosen for March 2024, his days and pay
     // proposed, paid in cash.
     void fillNewSlip()
@@ -161,6 +176,7 @@ private Q_SLOTS:
     void addProposeSaveFindPrint();
     void daysNeedTheirConditionsAndKeepTypedDays();
     void daysFollowTheChosenEmployee();
+    void namesakesAreListedAndPaidByNumber();
     void savedForReviewSaysSoFirst();
     void numberTakenMeanwhileIsToldOnSave();
     void moneyIsKeptInCents_data();
@@ -495,17 +511,8 @@ void WageSlipWindowTest::daysFollowTheChosenEmployee()
     OpenedRegister o;
     fx::addEmployee(o.t.db(), "YG003", "李四", fx::kSite);
     o.t->exec("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = 'YG003'");
-    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-        QAbstractItemModel* model = list.list()->model();
-        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-        list.handBackTickedRows();
-        return int(QDialog::Accepted);
-    });
-    o.press("添加");
+    o.addForMarch();
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
-    o.type("Cmb4", QStringLiteral("2024"));
-    o.type("Cmb5", QStringLiteral("3"));
     o.chooseFirst("Cmb0");
     QCOMPARE(o.text("Cmb0"), QStringLiteral("张三"));
     QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
@@ -513,6 +520,53 @@ void WageSlipWindowTest::daysFollowTheChosenEmployee()
     QCOMPARE(o.text("Cmb0"), QStringLiteral("李四"));
     QCOMPARE(o.text("Txt9"), QStringLiteral("100"));
     QCOMPARE(o.text("TxtDay"), QString());
+}
+
+// Two carpenters 李四 of the site are listed each with his number: the
+// keys walk from one to the other, each showing his own rate, days and
+// debt, and the slip saved pays and withholds of the one chosen.
+void WageSlipWindowTest::namesakesAreListedAndPaidByNumber()
+{
+    OpenedRegister o;
+    fx::addEmployee(o.t.db(), "YG003", "李四", fx::kSite);
+    fx::addEmployee(o.t.db(), "YG004", "李四", fx::kSite);
+    o.t->exec("UPDATE 员工表 SET 基本工资 = 200, 工资类型 = '日工资' WHERE 编号 = 'YG003'");
+    o.t->exec("UPDATE 员工表 SET 基本工资 = 300, 工资类型 = '日工资', 欠款金额 = 100 WHERE 编号 = 'YG004'");
+    for (const auto& [day, number, present] : {std::tuple{1, "YG003", 2.5}, std::tuple{2, "YG004", 1.5}})
+        o.t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                  "VALUES (?, 2024, 3, ?, ?, ?, '李四', ?, 0, ?)",
+                  {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, present, QString::fromUtf8(number)});
+    o.addForMarch();
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.chooseFirst("Cmb0");
+    auto* people = o.child<QComboBox>("Cmb0");
+    QStringList listed;
+    for (int i = 0; i < people->count(); ++i)
+        listed << people->itemText(i);
+    QCOMPARE(listed, (QStringList{"张三", "李四（YG003）", "李四（YG004）"}));
+    QTest::keyClick(people, Qt::Key_Down);
+    QCOMPARE(o.text("Cmb0"), QStringLiteral("李四（YG003）"));
+    QCOMPARE(o.text("Txt9"), QStringLiteral("200"));
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("2.5"));
+    QTest::keyClick(people, Qt::Key_Down);
+    QCOMPARE(o.text("Cmb0"), QStringLiteral("李四（YG004）"));
+    QCOMPARE(o.text("Txt9"), QStringLiteral("300"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("100"));
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("1.5"));
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), QStringLiteral("350"));   // 300 × 1.5 − 100
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    const platform::Rows saved = o.t->query("SELECT 姓名, 员工编号, 支取金额 FROM 工资表");
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0, 0).toString(), QStringLiteral("李四"));
+    QCOMPARE(saved.at(0, 1).toString(), QStringLiteral("YG004"));
+    QCOMPARE(saved.at(0, 2).toDouble(), 350.0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG004"), 0.0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG003"), 0.0);
 }
 
 QUARROW_TEST(WageSlipWindowTest)

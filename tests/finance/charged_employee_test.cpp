@@ -69,7 +69,11 @@ double debtOf(Db& db, const QString& number)
 // saved as shown, reviewed, with the number of its rows' employee.
 class Document {
 public:
-    Document(Db& db, Kind kind) : db_(db), kind_(kind), session_(user()) {}
+    // `employee`: the number a namesake is chosen by; empty: by his names.
+    Document(Db& db, Kind kind, QString employee = {})
+        : db_(db), kind_(kind), session_(user()), employee_(std::move(employee))
+    {
+    }
 
     common::SaveOutcome saveNew()
     {
@@ -85,6 +89,7 @@ public:
             d.category = moneyKindOf(kind_).person->debtCategory;
             d.department = kTrade;
             d.person = kName;
+            d.employee = employee_;
             d.way = common::kCashWay;
             outcome = money().save(d);
             break;
@@ -94,6 +99,7 @@ public:
             f.site = kSite;
             f.department = kTrade;
             f.person = kName;
+            f.employee = employee_;
             f.reason = QStringLiteral("迟到");
             f.amount = QStringLiteral("80");
             f.capitals = QStringLiteral("捌拾元整");
@@ -111,6 +117,7 @@ public:
             s.baseWage = QStringLiteral("100");
             s.amount = QStringLiteral("210");
             s.person = kName;
+            s.employee = employee_;
             s.department = kTrade;
             s.way = QStringLiteral("现金");
             s.site = kSite;
@@ -130,6 +137,7 @@ public:
             employees::WageSheetLine l;
             l.department = kTrade;
             l.person = kName;
+            l.employee = employee_;
             l.wageType = employees::kDailyWage;
             l.baseWage = QStringLiteral("100");
             l.days = QStringLiteral("2");
@@ -144,6 +152,7 @@ public:
             s.site = kSite;
             s.department = kTrade;
             s.person = kName;
+            s.employee = employee_;
             s.date = QStringLiteral("2024-06-10");
             s.days = QStringLiteral("30");
             s.way = QStringLiteral("现金");
@@ -222,6 +231,7 @@ private:
     Db& db_;
     Kind kind_;
     common::Session session_;
+    QString employee_;
     QString number_;
     qint64 rowId_ = 0;
 };
@@ -242,6 +252,8 @@ private Q_SLOTS:
     void laterNamesakeLeavesTheDocumentHis();
     void renamedEmployeeKeepsHisDocuments_data() { kinds(); }
     void renamedEmployeeKeepsHisDocuments();
+    void namesakeChosenByNumberIsCharged_data() { kinds(); }
+    void namesakeChosenByNumberIsCharged();
     void rowWithoutNumberIsFoundByName();
     void upgradeNumbersRowsThatNameOneEmployee();
 
@@ -330,6 +342,41 @@ void ChargedEmployeeTest::renamedEmployeeKeepsHisDocuments()
     QCOMPARE(register_.remove("YG001", register_.list().at(0, employees::EmployeeStore::kVersionColumn).toString())
                  .refusal.message,
              employees::EmployeeStore::kNamedByDocuments);
+}
+
+// Two carpenters 张三 of the site, each owing 100: a document naming 张三
+// alone is refused, one that chose YG002 by number is his through its
+// pass, undo and a save as shown, and moves only his debt; a number of
+// someone else's names is refused naming the field.
+void ChargedEmployeeTest::namesakeChosenByNumberIsCharged()
+{
+    QFETCH(int, kind);
+    QFETCH(double, effect);
+    TestDb t;
+    prepare(t.db(), Kind(kind));
+    addEmployee(t.db(), QStringLiteral("YG002"), 100);
+    t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES ('YG003', '王五', ?, ?)", {kTrade, kSite});
+
+    const common::SaveOutcome byName = Document(t.db(), Kind(kind)).saveNew();
+    QCOMPARE(byName.refusal.message, employees::kSeveralEmployees.arg(kSite, kTrade, kName));
+    const common::SaveOutcome other = Document(t.db(), Kind(kind), QStringLiteral("YG003")).saveNew();
+    QCOMPARE(other.refusal.message, employees::kNotThatEmployee.arg("YG003", kTrade, kName));
+    QVERIFY(!other.refusal.field.isEmpty());
+
+    Document d(t.db(), Kind(kind), QStringLiteral("YG002"));
+    const common::SaveOutcome saved = d.saveNew();
+    QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+    QCOMPARE(d.employees(), QStringList{"YG002"});
+    QVERIFY(d.review(ReviewDecision::Pass).ok);
+    QCOMPARE(debtOf(t.db(), "YG002"), 100 + effect);
+    QCOMPARE(debtOf(t.db(), "YG001"), 100.0);
+    QVERIFY(d.review(ReviewDecision::Undo).ok);
+    const common::SaveOutcome again = d.saveAsShown();
+    QVERIFY2(again.saved(), qPrintable(again.refusal.message));
+    QCOMPARE(d.employees(), QStringList{"YG002"});
+    QVERIFY(d.review(ReviewDecision::Pass).ok);
+    QCOMPARE(debtOf(t.db(), "YG002"), 100 + effect);
+    QCOMPARE(debtOf(t.db(), "YG001"), 100.0);
 }
 
 // A loan stored before documents kept numbers is found by its names: it

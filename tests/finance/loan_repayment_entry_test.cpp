@@ -130,6 +130,40 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 欠款金额 <> 0")).toInt(), 0);
     }
 
+    // Two 王五 (the site's carpenter E1, a mason E9 of no site): the loan
+    // tab offers each with his number, and the one chosen by it borrows
+    // under his own trade and number; the repayment tab offers whoever
+    // borrowed so, and his repayment takes his debt back.
+    void namesakeChosenByNumber()
+    {
+        TestDb t;
+        lx::addPeople(t.db());
+        t->exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 欠款金额) VALUES ('E9', '王五', '瓦工', 0)"));
+        const common::Session session = withEntryGrants(lx::maker());
+        const auto offered = [&](const finance::MoneyDocumentKind& k) {
+            QStringList found;
+            for (const employees::ChosenPerson& p : LoanRepaymentEntry(t.db(), session, k).personChoices(k.person->debtCategory))
+                if (p.name == QStringLiteral("王五"))
+                    found << p.number + (p.namesake ? QStringLiteral(" namesake") : QString());
+            return found;
+        };
+        QCOMPARE(offered(finance::loanKind()), (QStringList{"E1 namesake", "E9 namesake"}));
+        MoneyDocument loan = panelDocument(finance::loanKind(), QStringLiteral("100"));
+        loan.employee = QStringLiteral("E9");
+        const QString number = savedNumber(t.db(), finance::loanKind(), loan);
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 部门 || '/' || 员工编号 FROM 借款表")).toString(), QStringLiteral("瓦工/E9"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'E9'")).toDouble(), 100.0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'E1'")).toDouble(), 0.0);
+
+        QCOMPARE(offered(finance::repaymentKind()), QStringList{"E9"});
+        MoneyDocument repaid = panelDocument(finance::repaymentKind(), QStringLiteral("60"));
+        repaid.employee = QStringLiteral("E9");
+        QVERIFY(!savedNumber(t.db(), finance::repaymentKind(), repaid).isEmpty());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'E9'")).toDouble(), 40.0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 欠款金额 <> 0")).toInt(), 1);
+    }
+
     // A 王五 of another trade joins the site after the loan: the loan's
     // edit stays with the first 王五, whom the name alone no longer names.
     void editAfterNamesakeKeepsThePerson()

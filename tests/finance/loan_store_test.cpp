@@ -1,4 +1,5 @@
 #include "finance/money_document_store.h"
+#include "chosen_people.h"
 
 #include "common/fund_ledger.h"
 #include "loan_fixtures.h"
@@ -546,8 +547,8 @@ private Q_SLOTS:
         t->exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES ('E5', '吴十', '木工', '二号工地')"));
         const common::Session maker = lx::maker();
         MoneyDocumentStore store(t.db(), maker, finance::loanKind());
-        QCOMPARE(store.people(lx::kSite, lx::kTrade), (QStringList{"王五", "赵六", "孙七"}));
-        QCOMPARE(store.people(lx::kOtherSite, lx::kTrade), QStringList());
+        QCOMPARE(chosenNames(store.people(lx::kSite, lx::kTrade)), (QStringList{"王五", "赵六", "孙七"}));
+        QCOMPARE(chosenNames(store.people(lx::kOtherSite, lx::kTrade)), QStringList());
         QCOMPARE(store.departments(), QStringList{lx::kTrade});
     }
 

@@ -1,4 +1,5 @@
 #include "finance/loan_repayment_entry.h"
+#include "chosen_people.h"
 #include "finance/loan_store.h"
 #include "finance/money_document_store.h"
 #include "finance/opening_balance_store.h"
@@ -50,10 +51,10 @@ private Q_SLOTS:
                 QCOMPARE(handlers, people);
             }
             const finance::MoneyDocumentKind& loans = finance::loanKind();
-            auto loanPeople = finance::LoanRepaymentEntry(t.db(), session, loans).personChoices(loans.person->debtCategory);
+            QStringList loanPeople = chosenNames(finance::LoanRepaymentEntry(t.db(), session, loans).personChoices(loans.person->debtCategory));
             loanPeople.sort();
             QCOMPARE(loanPeople, people);
-            QCOMPARE(finance::LoanRepaymentEntry(t.db(), session, finance::repaymentKind()).personChoices({}),
+            QCOMPARE(chosenNames(finance::LoanRepaymentEntry(t.db(), session, finance::repaymentKind()).personChoices({})),
                      QStringList{"甲"});
             const platform::Rows balances = finance::OpeningBalanceStore(t.db(), session).list();
             QCOMPARE(balances.size(), 1);

@@ -142,13 +142,13 @@ inline void typeIntoCell(QTableWidget* grid, int row, int column, const QString&
     QCoreApplication::processEvents();
 }
 
-// Chooses an entry of a drop-down field by the keyboard, as the user does.
-inline void chooseInList(QWidget& window, const char* name, const QString& text)
+// Chooses an entry of a drop-down (a field, or the list over a grid cell)
+// by the keyboard, as the user does.
+inline void chooseEntry(QComboBox* list, const QString& text)
 {
-    auto* list = child<QComboBox>(window, name);
     const int target = list->findText(text);
     if (target < 0) {
-        qWarning("%s does not offer %s", name, qPrintable(text));
+        qWarning("%s does not offer %s", qPrintable(list->objectName()), qPrintable(text));
         return;
     }
     QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
@@ -157,6 +157,11 @@ inline void chooseInList(QWidget& window, const char* name, const QString& text)
         QTest::keyClick(drop, Qt::Key_Down);
     QTest::keyClick(drop, Qt::Key_Return);
     QCoreApplication::processEvents();
+}
+
+inline void chooseInList(QWidget& window, const char* name, const QString& text)
+{
+    chooseEntry(child<QComboBox>(window, name), text);
 }
 
 // A user's click on a command: the press, then the release, unless the
