@@ -80,6 +80,7 @@ void UnsettledWrite::follow(const WriteOutcome& outcome, const QString& number)
 void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
 {
     pending_ = std::move(unsettled);
+    left_ = false;
     save_ = save;
     // Only a window that can make the stored document its entry is told
     // in the background; the others hear it at their next save.
@@ -92,6 +93,7 @@ void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
 void UnsettledWrite::forget()
 {
     pending_ = {};
+    left_ = false;
     fields_.clear();
     look_.stop();
 }
@@ -124,6 +126,47 @@ bool UnsettledWrite::mayWrite()
     return fate == CommitFate::Aborted;
 }
 
+UnsettledWrite::Leaving UnsettledWrite::leaving(const QString& step)
+{
+    if (!pending_.isSet())
+        return Leaving::Free;
+    const UnsettledCommit asked = pending_;
+    const CommitFate fate = asked.ask();
+    lastFate_ = fate;
+    // Settled meanwhile (the connection's record, read while it was asked).
+    if (!pending_.isSet())
+        return Leaving::Free;
+    if (fate != CommitFate::NotKnown) {
+        settle(fate);
+        return Leaving::Free;
+    }
+    if (!prompter_.confirm(leavingQuestion(step)))
+        return Leaving::Stays;
+    left_ = true;
+    return Leaving::Agreed;
+}
+
+UnsettledWrite::Leaving UnsettledWrite::leaving(QObject& window, const QString& step)
+{
+    Leaving answer = Leaving::Free;
+    for (QObject* child : window.findChildren<QObject*>())
+        if (auto* unsettled = dynamic_cast<UnsettledWrite*>(child))
+            switch (unsettled->leaving(step)) {
+            case Leaving::Stays: return Leaving::Stays;
+            case Leaving::Agreed: answer = Leaving::Agreed; break;
+            case Leaving::Free: break;
+            }
+    return answer;
+}
+
+QString UnsettledWrite::leavingQuestion(const QString& step) const
+{
+    const QString& number = pending_.number;
+    if (!save_)
+        return kLeaveWhileWriteNotKnown.arg(step);
+    return number.isEmpty() ? kLeaveWhileUnnumberedSaveNotKnown.arg(step) : kLeaveWhileSaveNotKnown.arg(number, step);
+}
+
 // The connection was made again meanwhile and the server said.
 void UnsettledWrite::lookAtRecord()
 {
@@ -135,9 +178,15 @@ void UnsettledWrite::settle(CommitFate fate)
 {
     const QString number = pending_.number;
     const QString sent = fields_;
+    const bool left = left_;
     forget();
-    if (fate != CommitFate::Committed)
+    // An entry left while not known is gone from the screen: what was not
+    // stored is said, or the user would take it for stored.
+    if (fate != CommitFate::Committed) {
+        if (left && save_)
+            prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveNotStored : kEarlierSaveNotStored.arg(number));
         return;
+    }
     // Without a number, the entry is known by the key it was chosen by.
     if (save_ && stored_ && typed_.print && (!number.isEmpty() || !key_.isEmpty())) {
         showStored(number, sent);

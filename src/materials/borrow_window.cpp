@@ -1,5 +1,7 @@
 #include "materials/borrow_window.h"
 
+#include "common/unsettled_write.h"
+
 #include "common/document_numbers.h"
 #include "common/lookups.h"
 #include "common/number_format.h"
@@ -401,7 +403,9 @@ void BorrowRegister::cancelLine()
 // 删除 deletes it.
 void BorrowRegister::clearLine()
 {
-    removeCurrentLine();
+    // The lines of a save not known yet are that save's entry: asked first.
+    if (common::UnsettledWrite::of(*this, prompter()).mayLeave(QStringLiteral("清除")))
+        removeCurrentLine();
 }
 
 // A line clicked comes into the panel. A found loan may then be changed
@@ -552,7 +556,7 @@ common::WriteOutcome BorrowRegister::deleteDocument(const QString& number, const
 // deleted in turn.
 common::DocumentState BorrowRegister::afterDelete()
 {
-    clearLine();
+    removeCurrentLine();
     clearPanel();
     mode_ = LineMode::None;
     return showLinesLeft();

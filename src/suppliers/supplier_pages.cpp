@@ -329,6 +329,9 @@ void SupplierWindow::fillPriceList(const platform::Rows& rows)
 
 void SupplierWindow::priceToolbar(const QString& caption)
 {
+    // A save not known yet stays the entry's: the steps that leave it ask.
+    if ((caption == QStringLiteral("添加") || caption == QStringLiteral("刷新")) && !unsettledPrice_->mayLeave(caption))
+        return;
     if (caption == QStringLiteral("添加"))
         addPrice();
     else if (caption == QStringLiteral("删除"))
@@ -343,7 +346,6 @@ void SupplierWindow::priceToolbar(const QString& caption)
 
 void SupplierWindow::resetPricePage()
 {
-    unsettledPrice_->forget();
     for (QLineEdit* field : txtJg_)
         field->clear();
     for (QComboBox* combo : cmbJg_)
@@ -358,7 +360,6 @@ void SupplierWindow::resetPricePage()
 
 void SupplierWindow::addPrice()
 {
-    unsettledPrice_->forget();
     editMode_ = 1;
     for (QLineEdit* field : txtJg_)
         field->clear();
@@ -417,7 +418,8 @@ void SupplierWindow::showPriceRow(int row)
 {
     if (loading_ || row < 0 || !priceGrid_->item(row, 0))
         return;
-    unsettledPrice_->forget();
+    if (!unsettledPrice_->mayLeave(common::kOpenAnotherEntryStep))
+        return;
     cmbJg_[0]->setEditText(gridCell(priceGrid_, row, 2));
     cmbJg_[1]->setEditText(gridCell(priceGrid_, row, 1));
     txtJg_[0]->setText(gridCell(priceGrid_, row, 0));

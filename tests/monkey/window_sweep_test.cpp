@@ -1596,6 +1596,23 @@ const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("借用登记"), {"the hurried loan lends all the store holds: one more is refused on its way back (出库数量不能大于库存!)", false, true}},
 };
 
+// The windows that cannot show the stored document once a lost answer is
+// found stored, or show one that takes no change, and so say that what was
+// typed since was not kept: each with why. Any other window that says so
+// fails the sweep, as does one named here that says otherwise.
+const std::map<QString, QString> kCorrectionNotKept = {
+    {names::window::kBorrowingReturns, QStringLiteral("a booked return is no entry the window shows again")},
+    {names::window::kPurchaseContractSettlements, QStringLiteral("a stored settlement is shown but takes no change")},
+    {names::window::kReviewLevels, QStringLiteral("a site's levels are no document the window shows again")},
+    {names::window::kOperationPasswords, QStringLiteral("a stored password is never shown again")},
+};
+
+QString notKeptReason(const QString& name)
+{
+    const auto found = kCorrectionNotKept.find(name);
+    return found == kCorrectionNotKept.end() ? QString() : found->second;
+}
+
 const Shortfall* correctionShortfall(const QString& name)
 {
     const auto found = kCorrectionFallsShort.find(name);
@@ -1640,7 +1657,7 @@ const QStringList kNotKnown = {QStringLiteral("暂时无法确认")};
 const QStringList kStoredBefore = {QStringLiteral("上次保存已经存入数据库")};
 // Told by a window that cannot show the stored document: what was typed
 // since is not saved, as another document or at all.
-const QStringList kCorrectionNotKept = {common::kEarlierSaveStoredChangeNotKept.section(u'：', 0, 0)};
+const QStringList kCorrectionNotKeptSaid = {common::kEarlierSaveStoredChangeNotKept.section(u'：', 0, 0)};
 
 QString numberTold(const QStringList& said, const QRegularExpression& pattern)
 {
@@ -1833,12 +1850,20 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
     QVERIFY2(lost.added() == describe(reached.once), qPrintable(where + QStringLiteral(": stored ") + lost.added()));
     if (!lost.number.isEmpty())
         QCOMPARE(numberTold(said, kStoredNumber), lost.number);
-    if (saidAnyOf(said, kCorrectionNotKept)) {
+    const QString notKept = notKeptReason(name);
+    if (saidAnyOf(said, kCorrectionNotKeptSaid)) {
+        QVERIFY2(!notKept.isEmpty(),
+                 qPrintable(where + QStringLiteral(": says the correction was not kept, yet it is not named as a window "
+                                                   "that cannot show the stored document; told ")
+                            + said.join(u'/')));
         qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: it cannot show the stored "
               "document %s, stores no second one and tells the correction was not kept",
               qPrintable(name), qPrintable(correction.where), qPrintable(lost.number));
         return;
     }
+    QVERIFY2(notKept.isEmpty(),
+             qPrintable(where + QStringLiteral(": named as saying the correction was not kept (%1), yet it told ").arg(notKept)
+                        + said.join(u'/')));
     const Shortfall* shortfall = correctionShortfall(name);
     if (!lost.number.isEmpty()) {
         if (shortfall && shortfall->notShown)
