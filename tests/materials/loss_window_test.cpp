@@ -349,21 +349,27 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
 
         p.proxy->comeUp();
-        p.prompter.expectInform(common::kEarlierSaveStored.arg(number));
         if (refresh) {
             QCOMPARE(text(window, "TxtBs2"), QString());
+            p.prompter.expectInform(common::kEarlierSaveStored.arg(number));
             p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
             clickEntryTool(window, "添加");
+            QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         } else {
             QVERIFY(!window.isVisible());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QApplication::setActiveWindow(&window);
+            // (The figure left as the window closed is taken as typed since:
+            // asked whether to keep it, No.)
+            const qsizetype from = p.prompter.transcript().size();
+            p.prompter.answerEveryQuestion(false);
             clickEntryTool(window, "保存");
+            const QString told = p.prompter.transcript().mid(from).join('\n');
+            QVERIFY2(told.contains(common::kEarlierSaveStored.arg(number).chopped(1)), qPrintable(told));
             QCOMPARE(window.mode(), W::Mode::Editing);
             QCOMPARE(text(window, "TxtBs0"), number);
         }
-        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 1);
         QCOMPARE(stock(p.t.db()), QStringLiteral("17/170"));
     }

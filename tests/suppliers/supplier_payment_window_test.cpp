@@ -159,6 +159,19 @@ QString storedState(Db& db)
         .arg(row.at(0, 3).toString());
 }
 
+// A prepayment of 600 typed and saved, the COMMIT's answer lost and the
+// server gone with it: the number told as not known.
+QString saveWithTheAnswerLost(Program& p)
+{
+    p.fillNewPayment(suppliers::kPrepayment);
+    p.type(QStringLiteral("TxtFK1"), QStringLiteral("600"));
+    const QString number = p.text("TxtFK0");
+    p.proxy->cutNextCommitAnswerAndGoDown();
+    p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    p.press("保存");
+    return number;
+}
+
 // Opens a review level by its name, as its menu row does, and passes the
 // first waiting payment.
 template <class Answers>
@@ -390,12 +403,7 @@ private Q_SLOTS:
         if (TestDb::backend() != platform::Backend::PostgreSQL)
             QSKIP("a commit on SQLite is a local call (SupplierPaymentWindowTest_pg)");
         Program p(0, QStringLiteral("张三"), Link::ThroughProxy);
-        p.fillNewPayment(suppliers::kPrepayment);
-        p.type(QStringLiteral("TxtFK1"), QStringLiteral("600"));
-        const QString number = p.text("TxtFK0");
-        p.proxy->cutNextCommitAnswerAndGoDown();
-        p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
-        p.press("保存");
+        const QString number = saveWithTheAnswerLost(p);
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 
         p.type(QStringLiteral("TxtFK6"), QStringLiteral("改过"));
@@ -434,12 +442,7 @@ private Q_SLOTS:
             QSKIP("a commit on SQLite is a local call (SupplierPaymentWindowTest_pg)");
         QFETCH(QString, step);
         Program p(0, QStringLiteral("张三"), Link::ThroughProxy);
-        p.fillNewPayment(suppliers::kPrepayment);
-        p.type(QStringLiteral("TxtFK1"), QStringLiteral("600"));
-        const QString number = p.text("TxtFK0");
-        p.proxy->cutNextCommitAnswerAndGoDown();
-        p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
-        p.press("保存");
+        const QString number = saveWithTheAnswerLost(p);
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 
         const auto leave = [&] {
