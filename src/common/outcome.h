@@ -88,8 +88,10 @@ struct UnsettledCommit {
     QString number;   // the document it wrote (a save's number, a decision's document); may be empty
     std::function<platform::CommitFate()> ask;
     std::function<platform::CommitFate()> recorded;
+    QString toldAs;   // how the user knows that document, where not by `number` (see SaveOutcome)
 
     bool isSet() const { return bool(ask); }
+    const QString& told() const { return toldAs.isEmpty() ? number : toldAs; }
 };
 
 // A Yes/No the store needs answered before it can save.
@@ -112,11 +114,20 @@ struct SaveOutcome {
     Refusal refusal;                 // Refused, Failed: message (and field)
     std::vector<Question> questions; // NeedsAnswers
     QString number;                  // Saved, Unknown: the stored number, or the id the save drew
+    // How the user knows the document where `number` is no number he sees
+    // (a serial within its contract, a partner's id): what notices name it by.
+    QString toldAs;
     int level = 0;                   // Saved: review level read at the save
     QStringList notices;             // Saved: shown after the commit
     UnsettledCommit unsettled;       // Unknown: how to learn later what became of it
 
     bool saved() const { return status == Status::Saved; }
+    const QString& told() const { return toldAs.isEmpty() ? number : toldAs; }
+    SaveOutcome&& toldBy(QString name) &&
+    {
+        toldAs = std::move(name);
+        return std::move(*this);
+    }
     static SaveOutcome done(QString number = {}, int level = 0, QStringList notices = {})
     {
         SaveOutcome o;

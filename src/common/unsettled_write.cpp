@@ -51,6 +51,7 @@ std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
         return std::nullopt;
     const bool callsBack = bool(stored_);
     const QString number = pending_.number;
+    const QString told = pending_.told();
     const bool sameEntry = fields == fields_;
     const int level = level_;
     if (mayWrite())
@@ -60,7 +61,7 @@ std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
     if (stored && !callsBack) {
         // Nothing is stored twice: the window goes on as after that save.
         if (!sameEntry && !number.isEmpty())
-            prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(number));
+            prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(told));
         return SaveOutcome::done(number, level);
     }
     return SaveOutcome::refused({});
@@ -117,8 +118,7 @@ bool UnsettledWrite::mayWrite()
     if (!pending_.isSet())
         return false;
     if (fate == CommitFate::NotKnown) {
-        const QString& number = asked.number;
-        prompter_.tell(save_ ? (number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(number))
+        prompter_.tell(save_ ? (asked.number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(asked.told()))
                              : kWriteOutcomeUnknown);
         return false;
     }
@@ -161,10 +161,10 @@ UnsettledWrite::Leaving UnsettledWrite::leaving(QObject& window, const QString& 
 
 QString UnsettledWrite::leavingQuestion(const QString& step) const
 {
-    const QString& number = pending_.number;
     if (!save_)
         return kLeaveWhileWriteNotKnown.arg(step);
-    return number.isEmpty() ? kLeaveWhileUnnumberedSaveNotKnown.arg(step) : kLeaveWhileSaveNotKnown.arg(number, step);
+    return pending_.number.isEmpty() ? kLeaveWhileUnnumberedSaveNotKnown.arg(step)
+                                     : kLeaveWhileSaveNotKnown.arg(pending_.told(), step);
 }
 
 // The connection was made again meanwhile and the server said.
@@ -177,6 +177,7 @@ void UnsettledWrite::lookAtRecord()
 void UnsettledWrite::settle(CommitFate fate)
 {
     const QString number = pending_.number;
+    const QString told = pending_.told();
     const QString sent = fields_;
     const bool left = left_;
     forget();
@@ -184,25 +185,25 @@ void UnsettledWrite::settle(CommitFate fate)
     // stored is said, or the user would take it for stored.
     if (fate != CommitFate::Committed) {
         if (left && save_)
-            prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveNotStored : kEarlierSaveNotStored.arg(number));
+            prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveNotStored : kEarlierSaveNotStored.arg(told));
         return;
     }
     // Without a number, the entry is known by the key it was chosen by.
     if (save_ && stored_ && typed_.print && (!number.isEmpty() || !key_.isEmpty())) {
-        showStored(number, sent);
+        showStored(number, told, sent);
         return;
     }
     if (save_)
-        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(number));
+        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(told));
     else
-        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedWriteDone : kEarlierWriteDone.arg(number));
+        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedWriteDone : kEarlierWriteDone.arg(told));
     if (stored_)
         stored_(number);
 }
 
 // The window becomes the stored document; what was typed after the save
 // went out is put back over it only when the user says so.
-void UnsettledWrite::showStored(const QString& number, const QString& sent)
+void UnsettledWrite::showStored(const QString& number, const QString& told, const QString& sent)
 {
     const QString typedPrint = typed_.print();
     const bool changed = typedPrint != sent;
@@ -211,16 +212,16 @@ void UnsettledWrite::showStored(const QString& number, const QString& sent)
     // Shown as stored: the window holds it now, no longer what was typed.
     const bool shown = typed_.print() != typedPrint;
     if (!putBack || !shown) {
-        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(number));
+        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(told));
         return;
     }
     if (typed_.takesChange && !typed_.takesChange()) {
-        prompter_.tell(kEarlierSaveStored.arg(number));
-        prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(number));
+        prompter_.tell(kEarlierSaveStored.arg(told));
+        prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(told));
         return;
     }
     if (prompter_.confirm(number.isEmpty() ? kEarlierUnnumberedSaveStoredKeepChange
-                                           : kEarlierSaveStoredKeepChange.arg(number)))
+                                           : kEarlierSaveStoredKeepChange.arg(told)))
         putBack();
 }
 

@@ -114,7 +114,7 @@ private:
     static QString objectNameFor(const QString& entry);
     void settle(platform::CommitFate fate);
     QString leavingQuestion(const QString& step) const;
-    void showStored(const QString& number, const QString& sent);
+    void showStored(const QString& number, const QString& told, const QString& sent);
     void lookAtRecord();
 
     platform::Prompter& prompter_;

@@ -373,8 +373,10 @@ void AdjustmentWindowTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
     QVERIFY(o.window);
     typeNewDocument(o, name, typed);
     QCOMPARE(o.child<QLineEdit>(amountBox.toUtf8().constData())->text(), QStringLiteral("300"));
+    // Known by its contract and its serial there, never by a bare serial.
+    const QString toldAs = kContract + QStringLiteral(" 序号 1");
     o.proxy->cutNextCommitAnswerAndGoDown();
-    o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(QStringLiteral("1")));
+    o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(toldAs));
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
 
@@ -383,7 +385,7 @@ void AdjustmentWindowTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
     amount->selectAll();
     QTest::keyClicks(amount, QStringLiteral("350"));
     o.proxy->comeUp();
-    o.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(QStringLiteral("1")), true);
+    o.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(toldAs), true);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
     QCOMPARE(o.child<QLineEdit>("TxtSp1")->text(), QStringLiteral("1"));
@@ -440,7 +442,7 @@ void AdjustmentWindowTest::leavingAfterALostAnswerStoresTheDocumentOnce()
     OpenedRegister o(name, false, RegisterLink::ThroughProxy);
     QVERIFY(o.window);
     typeNewDocument(o, name, {"TxtSp2", "300", "TxtSp3", "提前完工"});
-    const QString told = QStringLiteral("1");   // the serial the save told
+    const QString told = kContract + QStringLiteral(" 序号 1");   // its contract and its serial there
     o.proxy->cutNextCommitAnswerAndGoDown();
     o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(told));
     o.press("保存");
