@@ -195,9 +195,10 @@ void EmployeeWindow::loadList()
 {
     const QSignalBlocker quiet(msf_);
     msf_->setRowCount(0);
-    platform::Rows rows;
-    if (!common::tryDb([&] { rows = store_.list(); }))
+    const std::optional<platform::Rows> read = common::readListOrTell(prompter_, [&] { return store_.list(); });
+    if (!read)
         return;
+    const platform::Rows& rows = *read;
     msf_->setRowCount(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < EmployeeStore::kVersionColumn; ++c)

@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <array>
 
 namespace siterecords {
 
@@ -226,10 +227,14 @@ void SiteRecordWindow::onTool(const QString& caption)
 void SiteRecordWindow::loadLists()
 {
     const QString states[2] = {kUnarchived, kArchived};
+    const auto read = common::readListOrTell(prompter_, [&] {
+        return std::array{store_.list(declaration_.window, states[0]), store_.list(declaration_.window, states[1])};
+    });
+    if (!read)
+        return;
     for (int tab = 0; tab < 2; ++tab) {
         QTableWidget* grid = lists_[tab];
-        const std::vector<ListedRecord> rows =
-            common::readOr([&] { return store_.list(declaration_.window, states[tab]); }, std::vector<ListedRecord>());
+        const std::vector<ListedRecord>& rows = (*read)[size_t(tab)];
         grid->setRowCount(0);
         grid->setRowCount(int(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r) {

@@ -146,7 +146,8 @@ void SupplierWindow::resetToolPage()
     for (int i = 0; i < 5; ++i)
         txtGj_[size_t(i)]->clear();
     toolSupplier_->setEditText(QString());
-    fillToolList(common::readOr([&] { return ToolStore(db_).list(); }, platform::Rows{}));
+    if (const auto tools = common::readListOrTell(prompter_, [&] { return ToolStore(db_).list(); }))
+        fillToolList(*tools);
     common::enableActions(toolBar_, {1, 5, 6}, {2, 3, 4});
     common::openEntryFields(*toolFields_, false);
     shownTool_ = {};
@@ -351,7 +352,8 @@ void SupplierWindow::resetPricePage()
     for (QComboBox* combo : cmbJg_)
         combo->setEditText(QString());
     unit_->setEditText(QString());
-    fillPriceList(common::readOr([&] { return PriceStore(db_).list(); }, platform::Rows{}));
+    if (const auto prices = common::readListOrTell(prompter_, [&] { return PriceStore(db_).list(); }))
+        fillPriceList(*prices);
     common::enableActions(priceBar_, {1, 5, 6}, {2, 3, 4});
     common::openEntryFields(*priceFields_, false);
     shownPrice_ = {};
@@ -608,8 +610,11 @@ void SupplierWindow::resetPaymentPage()
     cmbFk_[3]->setEnabled(true);
     paymentDate_->setDate(paymentDate_->minimumDate());
     settledLabel_->clear();
-    const platform::Rows rows =
-        common::readOr([&] { return SupplierPaymentStore(db_, session_).list(); }, platform::Rows{});
+    const std::optional<platform::Rows> read =
+        common::readListOrTell(prompter_, [&] { return SupplierPaymentStore(db_, session_).list(); });
+    if (!read)
+        return;
+    const platform::Rows& rows = *read;
     loading_ = true;
     fillGrid(paymentGrid_, rows, {});
     // Each row keeps the version read with its values, whatever the sort.
