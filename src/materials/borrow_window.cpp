@@ -416,19 +416,9 @@ void BorrowRegister::loadRow(int row)
         return;
     for (int c = 1; c < kColumnCount; ++c)
         setText(c, grid_->item(row, c) ? grid_->item(row, c)->text() : QString());
-    std::optional<int> store;
-    const bool read = common::tryDb([&] { store = common::WarehouseIdByName(db_, text(kColStore).trimmed()); });
-    if (!store) {
-        // A store that could not be looked up is not called unknown.
-        prompter().tell(read ? kUnknownStore : common::kReadFailed);
-        // The line shown before is no longer the one on screen.
-        mode_ = LineMode::None;
-        confirm_->setEnabled(false);
-        cancel_->setEnabled(false);
-        if (!newLoans_)
-            showDocument(QString(), changeable());
-        return;
-    }
+    // A line's store was known when it came into the grid (read with the
+    // stored loan, or held to its stock at 确认), and the save checks it
+    // again: a click sends nothing, so it never waits on an absent server.
     editedQuantity_ = common::typedFigure(text(kColQuantity));
     editedMaterial_ = {text(kColStore).trimmed(), text(kColCategory).trimmed(), text(kColName).trimmed(),
                        text(kColSpec).trimmed()};
