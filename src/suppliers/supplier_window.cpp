@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <array>
+#include <utility>
 
 namespace suppliers {
 
@@ -149,8 +150,14 @@ void SupplierWindow::buildFrame()
     supplierList_ = common::makeListGrid(QStringLiteral("MSF"), {QStringLiteral("编号"), QStringLiteral("供应商类别"),
                                                                  QStringLiteral("供应商名称")},
                                          {800, 1200, 2500});
-    connect(supplierList_, &QTableWidget::cellClicked, this, [this](int row, int) { showSupplierRecords(row); });
-    connect(supplierList_, &QTableWidget::currentCellChanged, this, [this](int row, int) { showSupplierRecords(row); });
+    connect(supplierList_, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (std::exchange(rowMadeCurrent_, -1) != row)
+            showSupplierRecords(row);
+    });
+    connect(supplierList_, &QTableWidget::currentCellChanged, this, [this](int row, int) {
+        rowMadeCurrent_ = row;
+        showSupplierRecords(row);
+    });
 
     auto* left = new QWidget;
     auto* leftLayout = new QVBoxLayout(left);
