@@ -76,7 +76,10 @@ QTableWidget* NoticePublishingWindow::makeGrid(int index)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     common::attachGridBehaviour(grid);
-    connect(grid, &QTableWidget::cellClicked, this, [this, index](int, int) { rowClicked(index); });
+    connect(grid, &QTableWidget::cellClicked, this, [this, index](int, int) {
+        if (mayLeaveEntry(common::kOpenAnotherEntryStep))
+            rowClicked(index);
+    });
     return grid;
 }
 
@@ -264,8 +267,16 @@ void NoticePublishingWindow::showStored(const QString& number)
             }
 }
 
+// A save not known yet stays the entry's: the steps that leave it ask.
+bool NoticePublishingWindow::mayLeaveEntry(const QString& step)
+{
+    return common::UnsettledWrite::of(*this, prompter_).mayLeave(step);
+}
+
 void NoticePublishingWindow::add()
 {
+    if (!mayLeaveEntry(QStringLiteral("添加")))
+        return;
     editMode_ = 1;
     setButtons(true, true, false);
     common::openEntryFields(*fields_, true);
@@ -326,6 +337,8 @@ void NoticePublishingWindow::remove()
 
 void NoticePublishingWindow::refresh()
 {
+    if (!mayLeaveEntry(QStringLiteral("刷新")))
+        return;
     clearFields();
     editMode_ = 0;
     setButtons(true, false, false);

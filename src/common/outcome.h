@@ -88,8 +88,10 @@ struct UnsettledCommit {
     QString number;   // the document it wrote (a save's number, a decision's document); may be empty
     std::function<platform::CommitFate()> ask;
     std::function<platform::CommitFate()> recorded;
+    QString toldAs;   // how the user knows that document, where not by `number` (see SaveOutcome)
 
     bool isSet() const { return bool(ask); }
+    const QString& told() const { return toldAs.isEmpty() ? number : toldAs; }
 };
 
 // A Yes/No the store needs answered before it can save.
@@ -112,11 +114,20 @@ struct SaveOutcome {
     Refusal refusal;                 // Refused, Failed: message (and field)
     std::vector<Question> questions; // NeedsAnswers
     QString number;                  // Saved, Unknown: the stored number, or the id the save drew
+    // How the user knows the document where `number` is no number he sees
+    // (a serial within its contract, a partner's id): what notices name it by.
+    QString toldAs;
     int level = 0;                   // Saved: review level read at the save
     QStringList notices;             // Saved: shown after the commit
     UnsettledCommit unsettled;       // Unknown: how to learn later what became of it
 
     bool saved() const { return status == Status::Saved; }
+    const QString& told() const { return toldAs.isEmpty() ? number : toldAs; }
+    SaveOutcome&& toldBy(QString name) &&
+    {
+        toldAs = std::move(name);
+        return std::move(*this);
+    }
     static SaveOutcome done(QString number = {}, int level = 0, QStringList notices = {})
     {
         SaveOutcome o;
@@ -209,13 +220,29 @@ inline const QString kLockWaitedTooLong =
 // A write refused before it began: the database server cannot be reached.
 inline const QString kServerAway = QStringLiteral("连接不上数据库服务器，本次操作未执行。请在服务器恢复后再试！");
 // A write whose commit went out and whose answer was lost, while the server
-// cannot say what became of it: how to see whether it was stored.
+// cannot say what became of it. Only this window can learn it: its next
+// save of the entry asks first (and a window that shows the stored document
+// looks on its own once the connection is back). Another list cannot: the
+// old transaction may still commit.
 inline const QString kSaveOutcomeUnknown =
-    QStringLiteral("与数据库服务器的连接在保存时中断，暂时无法确认单据 %1 是否已经存入。请在连接恢复后重新打开单据列表，"
-                   "查看有没有编号为 %1 的单据：有，就已经保存；没有，再保存一次。");
+    QStringLiteral("与数据库服务器的连接在保存时中断，暂时无法确认单据 %1 是否已经存入。连接恢复后请在本窗口再保存一次："
+                   "本窗口会先查明，已经存入的不会再存一次。请不要在别处重新录入这张单据：服务器可能还在存入它。");
 inline const QString kUnnumberedSaveOutcomeUnknown =
-    QStringLiteral("与数据库服务器的连接在保存时中断，暂时无法确认这次保存是否已经存入。请在连接恢复后重新打开列表查看："
-                   "已有这条记录，就已经保存；没有，再保存一次。");
+    QStringLiteral("与数据库服务器的连接在保存时中断，暂时无法确认这次保存是否已经存入。连接恢复后请在本窗口再保存一次："
+                   "本窗口会先查明，已经存入的不会再存一次。请不要在别处重新录入：服务器可能还在存入它。");
+// Asked before the entry of a save not known yet is left (%2, or %1 where
+// unnumbered: the step, as its command says it): it is not forgotten.
+inline const QString kLeaveWhileSaveNotKnown =
+    QStringLiteral("暂时无法确认单据 %1 是否已经存入。%2后，本窗口在连接恢复后下次保存前仍会先查明并告诉您，已经存入的不会再存一次。"
+                   "确定要%2吗？");
+inline const QString kLeaveWhileUnnumberedSaveNotKnown =
+    QStringLiteral("暂时无法确认上次保存是否已经存入。%1后，本窗口在连接恢复后下次保存前仍会先查明并告诉您，已经存入的不会再存一次。"
+                   "确定要%1吗？");
+inline const QString kLeaveWhileWriteNotKnown =
+    QStringLiteral("暂时无法确认上次操作是否已经生效。%1后，本窗口在下次同样的操作前仍会先查明，不会再提交一次。确定要%1吗？");
+// Told once an entry left while not known is found not stored.
+inline const QString kEarlierSaveNotStored = QStringLiteral("上次保存没有存入数据库，单据 %1 没有保存。");
+inline const QString kEarlierUnnumberedSaveNotStored = QStringLiteral("上次保存没有存入数据库，那次输入的内容没有保存。");
 // Told before the next write of an entry whose earlier save or decision was
 // found committed after all: it is not written again.
 inline const QString kEarlierSaveStored = QStringLiteral("上次保存已经存入数据库，单据已保存为 %1，没有再保存一次。");
@@ -238,6 +265,7 @@ inline const QString kEarlierSaveStoredChangeNotKept =
 inline const QString kEarlierWriteDone = QStringLiteral("对单据 %1 的上次操作已经生效，没有再提交一次。");
 inline const QString kEarlierUnnumberedWriteDone = QStringLiteral("上次操作已经生效，没有再提交一次。");
 inline const QString kWriteOutcomeUnknown =
-    QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认这次操作是否已经生效。请在连接恢复后重新打开列表查看。");
+    QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认这次操作是否已经生效。连接恢复后在本窗口再做一次同样的操作："
+                   "本窗口会先查明，已经生效的不会再提交一次。");
 
 } // namespace common

@@ -1,10 +1,19 @@
 #include "common/read_or.h"
 
+#include "common/save_protocol.h"
+#include "platform/prompter.h"
+
 namespace common {
 
 void logDbFailure(const platform::DbError& error)
 {
     qWarning("database read failed: %s", qPrintable(error.logText()));
+}
+
+void tellReadFailed(platform::Prompter& prompter, const platform::DbError& error)
+{
+    logDbFailure(error);
+    prompter.tell(kReadFailed);
 }
 
 } // namespace common

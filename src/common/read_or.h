@@ -14,8 +14,13 @@
 
 #include "platform/db/db.h"
 
+#include <optional>
 #include <type_traits>
 #include <utility>
+
+namespace platform {
+class Prompter;
+}
 
 namespace common {
 
@@ -44,6 +49,21 @@ bool tryDb(F&& action)
             return true;
         },
         false);
+}
+
+// The rows of a list the user asked for (查询, 查找, 刷新), or nothing once the
+// failed read was told: a list that could not be read never comes up empty
+// as if nothing were there.
+void tellReadFailed(platform::Prompter& prompter, const platform::DbError& error);
+template <class F>
+std::optional<std::invoke_result_t<F&>> readListOrTell(platform::Prompter& prompter, F&& read)
+{
+    try {
+        return read();
+    } catch (const platform::DbError& error) {
+        tellReadFailed(prompter, error);
+        return std::nullopt;
+    }
 }
 
 } // namespace common

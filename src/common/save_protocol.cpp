@@ -177,12 +177,19 @@ WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const QStr
 WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const DeleteOf& what, const QString& question,
                        const std::function<WriteOutcome()>& remove)
 {
-    UnsettledWrite& earlier = UnsettledWrite::of(window, prompter, QStringLiteral("delete"));
+    return runKeptWrite(window, prompter, QStringLiteral("delete"), what,
+                        [&] { return runDelete(prompter, question, remove); });
+}
+
+WriteOutcome runKeptWrite(QObject& window, platform::Prompter& prompter, const QString& entry, const DeleteOf& what,
+                          const std::function<WriteOutcome()>& write)
+{
+    UnsettledWrite& earlier = UnsettledWrite::of(window, prompter, entry);
     earlier.about(what.key);
     // Told there: not known yet, or done already (and forgotten with it).
     if (!earlier.mayWrite())
         return earlier.isPending() ? WriteOutcome::refused({}) : WriteOutcome::done();
-    const WriteOutcome outcome = runDelete(prompter, question, remove);
+    const WriteOutcome outcome = write();
     earlier.follow(outcome, what.number);
     return outcome;
 }

@@ -115,6 +115,13 @@ struct DeleteOf {
 };
 WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const DeleteOf& what, const QString& question,
                        const std::function<WriteOutcome()>& remove);
+// Any single write about one document that `window` keeps under `entry`
+// (a delete, an archive): one whose outcome was not known is asked after
+// before the next write about the same key, and one found done answers
+// ok, told so, without writing again; while not known, refused with an
+// empty refusal (told already).
+WriteOutcome runKeptWrite(QObject& window, platform::Prompter& prompter, const QString& entry, const DeleteOf& what,
+                          const std::function<WriteOutcome()>& write);
 
 // Tells a refusal with the icon it asks for; nothing for an empty one.
 void tellRefusal(platform::Prompter& prompter, const Refusal& refusal);

@@ -97,10 +97,12 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
     return throughSeam<SaveOutcome>(db, save, [&](UnsettledCommit unsettled) {
         const QString& number = outcome.number;
         SaveOutcome unknown = SaveOutcome::unknown(
-            number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(number), number);
+            number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(outcome.told()), number);
         unknown.level = outcome.level;
+        unknown.toldAs = outcome.toldAs;
         unknown.unsettled = std::move(unsettled);
         unknown.unsettled.number = number;
+        unknown.unsettled.toldAs = outcome.toldAs;
         return unknown;
     });
 }

@@ -51,6 +51,7 @@ std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
         return std::nullopt;
     const bool callsBack = bool(stored_);
     const QString number = pending_.number;
+    const QString told = pending_.told();
     const bool sameEntry = fields == fields_;
     const int level = level_;
     if (mayWrite())
@@ -60,7 +61,7 @@ std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
     if (stored && !callsBack) {
         // Nothing is stored twice: the window goes on as after that save.
         if (!sameEntry && !number.isEmpty())
-            prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(number));
+            prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(told));
         return SaveOutcome::done(number, level);
     }
     return SaveOutcome::refused({});
@@ -80,6 +81,7 @@ void UnsettledWrite::follow(const WriteOutcome& outcome, const QString& number)
 void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
 {
     pending_ = std::move(unsettled);
+    left_ = false;
     save_ = save;
     // Only a window that can make the stored document its entry is told
     // in the background; the others hear it at their next save.
@@ -92,6 +94,7 @@ void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
 void UnsettledWrite::forget()
 {
     pending_ = {};
+    left_ = false;
     fields_.clear();
     look_.stop();
 }
@@ -115,13 +118,53 @@ bool UnsettledWrite::mayWrite()
     if (!pending_.isSet())
         return false;
     if (fate == CommitFate::NotKnown) {
-        const QString& number = asked.number;
-        prompter_.tell(save_ ? (number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(number))
+        prompter_.tell(save_ ? (asked.number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(asked.told()))
                              : kWriteOutcomeUnknown);
         return false;
     }
     settle(fate);
     return fate == CommitFate::Aborted;
+}
+
+UnsettledWrite::Leaving UnsettledWrite::leaving(const QString& step)
+{
+    if (!pending_.isSet())
+        return Leaving::Free;
+    const UnsettledCommit asked = pending_;
+    const CommitFate fate = asked.ask();
+    lastFate_ = fate;
+    // Settled meanwhile (the connection's record, read while it was asked).
+    if (!pending_.isSet())
+        return Leaving::Free;
+    if (fate != CommitFate::NotKnown) {
+        settle(fate);
+        return Leaving::Free;
+    }
+    if (!prompter_.confirm(leavingQuestion(step)))
+        return Leaving::Stays;
+    left_ = true;
+    return Leaving::Agreed;
+}
+
+UnsettledWrite::Leaving UnsettledWrite::leaving(QObject& window, const QString& step)
+{
+    Leaving answer = Leaving::Free;
+    for (QObject* child : window.findChildren<QObject*>())
+        if (auto* unsettled = dynamic_cast<UnsettledWrite*>(child))
+            switch (unsettled->leaving(step)) {
+            case Leaving::Stays: return Leaving::Stays;
+            case Leaving::Agreed: answer = Leaving::Agreed; break;
+            case Leaving::Free: break;
+            }
+    return answer;
+}
+
+QString UnsettledWrite::leavingQuestion(const QString& step) const
+{
+    if (!save_)
+        return kLeaveWhileWriteNotKnown.arg(step);
+    return pending_.number.isEmpty() ? kLeaveWhileUnnumberedSaveNotKnown.arg(step)
+                                     : kLeaveWhileSaveNotKnown.arg(pending_.told(), step);
 }
 
 // The connection was made again meanwhile and the server said.
@@ -134,26 +177,33 @@ void UnsettledWrite::lookAtRecord()
 void UnsettledWrite::settle(CommitFate fate)
 {
     const QString number = pending_.number;
+    const QString told = pending_.told();
     const QString sent = fields_;
+    const bool left = left_;
     forget();
-    if (fate != CommitFate::Committed)
+    // An entry left while not known is gone from the screen: what was not
+    // stored is said, or the user would take it for stored.
+    if (fate != CommitFate::Committed) {
+        if (left && save_)
+            prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveNotStored : kEarlierSaveNotStored.arg(told));
         return;
+    }
     // Without a number, the entry is known by the key it was chosen by.
     if (save_ && stored_ && typed_.print && (!number.isEmpty() || !key_.isEmpty())) {
-        showStored(number, sent);
+        showStored(number, told, sent);
         return;
     }
     if (save_)
-        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(number));
+        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(told));
     else
-        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedWriteDone : kEarlierWriteDone.arg(number));
+        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedWriteDone : kEarlierWriteDone.arg(told));
     if (stored_)
         stored_(number);
 }
 
 // The window becomes the stored document; what was typed after the save
 // went out is put back over it only when the user says so.
-void UnsettledWrite::showStored(const QString& number, const QString& sent)
+void UnsettledWrite::showStored(const QString& number, const QString& told, const QString& sent)
 {
     const QString typedPrint = typed_.print();
     const bool changed = typedPrint != sent;
@@ -162,16 +212,16 @@ void UnsettledWrite::showStored(const QString& number, const QString& sent)
     // Shown as stored: the window holds it now, no longer what was typed.
     const bool shown = typed_.print() != typedPrint;
     if (!putBack || !shown) {
-        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(number));
+        prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(told));
         return;
     }
     if (typed_.takesChange && !typed_.takesChange()) {
-        prompter_.tell(kEarlierSaveStored.arg(number));
-        prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(number));
+        prompter_.tell(kEarlierSaveStored.arg(told));
+        prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(told));
         return;
     }
     if (prompter_.confirm(number.isEmpty() ? kEarlierUnnumberedSaveStoredKeepChange
-                                           : kEarlierSaveStoredKeepChange.arg(number)))
+                                           : kEarlierSaveStoredKeepChange.arg(told)))
         putBack();
 }
 

@@ -77,7 +77,25 @@ public:
     void follow(const SaveOutcome& outcome);
     // After a decision or another single write about `number`.
     void follow(const WriteOutcome& outcome, const QString& number);
-    // The entry went (reset, another document shown): nothing to ask after.
+    // Whether the entry may be left: reset, closed, refreshed, another one
+    // started or shown in its place (`step` names it as its command does:
+    // "重置", "退出", "刷新", ...). Nothing pending: Free, nothing asked, and
+    // the window's own question about unsaved typing follows. Else the
+    // server is asked first, and its answer settles the outcome as before a
+    // save (found stored, the stored document is shown and told): Free.
+    // While it cannot say, the user is asked in the outcome's own words:
+    // Agreed (no question calling the entry "not saved" follows) or Stays.
+    // The outcome is kept either way, and told when the server can say:
+    // leaving never forgets it, so nothing is stored twice.
+    enum class Leaving { Free, Agreed, Stays };
+    Leaving leaving(const QString& step);
+    // The same as one answer, for a step that asks nothing else.
+    bool mayLeave(const QString& step) { return leaving(step) != Leaving::Stays; }
+    // Every outcome kept under `window` (its entries', its pages'), asked
+    // in turn: Stays at the first that stays, Agreed when one was agreed to.
+    static Leaving leaving(QObject& window, const QString& step);
+    // The entry's outcome is known (its save went through, it was found
+    // stored, or not stored): nothing to ask after.
     void forget();
     // Before a write about `key` (the loan returned, the sheet saved), where
     // a window's entry is chosen afresh from its list: what was kept about
@@ -95,7 +113,8 @@ private:
     void keep(UnsettledCommit unsettled, bool save);
     static QString objectNameFor(const QString& entry);
     void settle(platform::CommitFate fate);
-    void showStored(const QString& number, const QString& sent);
+    QString leavingQuestion(const QString& step) const;
+    void showStored(const QString& number, const QString& told, const QString& sent);
     void lookAtRecord();
 
     platform::Prompter& prompter_;
@@ -107,6 +126,7 @@ private:
     QString fields_;     // what the entry's fields held when its save went out
     TypedEntry typed_;
     int level_ = 0;      // the review level that save read
+    bool left_ = false;  // the entry was left while not known: told what became of it
     QTimer look_;
 };
 

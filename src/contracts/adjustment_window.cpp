@@ -516,9 +516,10 @@ void AdjustmentWindow::runQuery()
         (config_.conditions[i].reviewState ? filter.reviewState : filter.firstField) = findConditions_[i]->currentText();
     filter.from = common::dateFromText(from_->text());
     filter.to = common::dateFromText(to_->text());
-    std::vector<Adjustment> docs;
-    if (!common::tryDb([&] { docs = store_.list(filter); }))
+    const auto found = common::readListOrTell(prompter(), [&] { return store_.list(filter); });
+    if (!found)
         return;
+    const std::vector<Adjustment>& docs = *found;
     if (docs.empty()) {
         listGrid()->setRowCount(0);
         prompter().tell(kNoRecord, platform::MessageIcon::None);

@@ -467,9 +467,10 @@ void ContractReceiptPaymentWindow::runQuery()
     if ((!txtFind_[0]->text().trimmed().isEmpty() && !q.from.isValid())
         || (!txtFind_[1]->text().trimmed().isEmpty() && !q.to.isValid()))
         return;
-    std::vector<StoredContractPayment> payments;
-    if (!common::tryDb([&] { payments = store_.query(q); }))
+    const auto found = common::readListOrTell(prompter(), [&] { return store_.query(q); });
+    if (!found)
         return;
+    const std::vector<StoredContractPayment>& payments = *found;
     if (payments.empty()) {
         prompter().tell(kNothingFound);
         return;

@@ -467,9 +467,10 @@ void WorksSettlementRegister::runQuery()
     query.reviewState = findState_->currentText();
     query.from = common::dateFromText(from_->text());
     query.to = common::dateFromText(to_->text());
-    std::vector<StoredWorksSettlement> found;
-    if (!common::tryDb([&] { found = store_.query(query); }))
+    const auto read = common::readListOrTell(prompter(), [&] { return store_.query(query); });
+    if (!read)
         return;
+    const std::vector<StoredWorksSettlement>& found = *read;
     if (found.empty()) {
         listGrid()->setRowCount(0);
         prompter().tell(kNoRecord);

@@ -581,6 +581,9 @@ void AttendanceWindow::treeClicked(const QString& key)
 
 void AttendanceWindow::sheetCommand(const QString& caption)
 {
+    // A save not known yet stays the sheet's: the steps that leave it ask.
+    if ((caption == QStringLiteral("添加") || caption == QStringLiteral("查询")) && !unsettledSheet_->mayLeave(caption))
+        return;
     if (caption == QStringLiteral("添加"))
         beginNewDay();
     else if (caption == QStringLiteral("保存"))
@@ -589,7 +592,7 @@ void AttendanceWindow::sheetCommand(const QString& caption)
         beginCorrection();
     else if (caption == QStringLiteral("刷新")) {
         // A sheet typed (or refused at its save) is not dropped unasked.
-        if (guard_->mayDrop(common::DocumentWindow::kAskReset))
+        if (guard_->mayDrop(common::DocumentWindow::kAskReset, caption))
             endEntry();
     }
     else if (caption == QStringLiteral("导入"))
@@ -613,7 +616,6 @@ void AttendanceWindow::setEntryState(AttendanceMode mode)
 
 void AttendanceWindow::beginNewDay()
 {
-    unsettledSheet_->forget();
     setEntryState(AttendanceMode::NewDay);
     source_ = LoadSource::Employees;
     cmbKq_[0]->setEditText(QString());
@@ -628,7 +630,6 @@ void AttendanceWindow::beginNewDay()
 
 void AttendanceWindow::beginCorrection()
 {
-    unsettledSheet_->forget();
     setEntryState(AttendanceMode::Correction);
     source_ = LoadSource::SavedDay;
     removed_.clear();
@@ -638,7 +639,6 @@ void AttendanceWindow::beginCorrection()
 // own once 确定 lists it.
 void AttendanceWindow::endEntry()
 {
-    unsettledSheet_->forget();
     grid_->clear();
     labHead_->clear();
     removed_.clear();

@@ -160,6 +160,9 @@ bool EmployeeWindow::eventFilter(QObject* watched, QEvent* event)
 
 void EmployeeWindow::command(const QString& caption)
 {
+    // A save not known yet stays the entry's: the steps that leave it ask.
+    if ((caption == QStringLiteral("添加") || caption == QStringLiteral("刷新")) && !unsettled_->mayLeave(caption))
+        return;
     switch (kEmployeeCaptions.indexOf(caption) + 1) {
     case 1: add(); break;
     case 2: import(); break;
@@ -177,7 +180,6 @@ void EmployeeWindow::command(const QString& caption)
 
 void EmployeeWindow::clearForm()
 {
-    unsettled_->forget();
     for (QLineEdit* field : txt_)
         field->clear();
     for (QComboBox* combo : cmb_)
@@ -193,9 +195,10 @@ void EmployeeWindow::loadList()
 {
     const QSignalBlocker quiet(msf_);
     msf_->setRowCount(0);
-    platform::Rows rows;
-    if (!common::tryDb([&] { rows = store_.list(); }))
+    const std::optional<platform::Rows> read = common::readListOrTell(prompter_, [&] { return store_.list(); });
+    if (!read)
         return;
+    const platform::Rows& rows = *read;
     msf_->setRowCount(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < EmployeeStore::kVersionColumn; ++c)
@@ -210,7 +213,8 @@ void EmployeeWindow::choose(int row)
 {
     if (row < 0 || row >= msf_->rowCount())
         return;
-    unsettled_->forget();
+    if (employeeCell(msf_, row, 0) != txt_[0]->text().trimmed() && !unsettled_->mayLeave(common::kOpenAnotherEntryStep))
+        return;
     const int fields[] = {0, 1, 2, -1, 3, 4, 5, -2, 6, -3, 8, 9};
     for (int c = 0; c < 12; ++c) {
         if (fields[c] >= 0)

@@ -157,6 +157,9 @@ bool TeamAttendanceWindow::eventFilter(QObject* watched, QEvent* event)
 
 void TeamAttendanceWindow::command(const QString& caption)
 {
+    // A save not known yet stays the entry's: the steps that leave it ask.
+    if ((caption == QStringLiteral("查找") || caption == QStringLiteral("添加")) && !unsettled_->mayLeave(caption))
+        return;
     if (caption == QStringLiteral("查找"))
         find();
     else if (caption == QStringLiteral("添加"))
@@ -167,7 +170,7 @@ void TeamAttendanceWindow::command(const QString& caption)
         save();
     else if (caption == QStringLiteral("重置")) {
         // 重置 drops what is unsaved as leaving does: it asks the same.
-        if (guard_->mayLeave())
+        if (guard_->mayDrop(kAskDiscard, common::EntryGuard::kResetStep))
             load();
     } else if (caption == QStringLiteral("计算器")) {
         if (!common::openCalculator())
@@ -180,7 +183,6 @@ void TeamAttendanceWindow::reject()
 {
     if (!guard_->mayLeave())
         return;
-    unsettled_->forget();
     QDialog::reject();
 }
 
@@ -199,7 +201,6 @@ void TeamAttendanceWindow::setEntryButtons(bool clearOn, bool confirmOn, bool ca
 
 void TeamAttendanceWindow::load()
 {
-    unsettled_->forget();
     for (QLineEdit* box : txt_)
         box->clear();
     team_->setEditText(QString());
@@ -218,7 +219,6 @@ void TeamAttendanceWindow::find()
     common::enableActions(toolbar_, {ToolDelete, ToolSave, ToolPrint}, {ToolAdd});
     if (!links_.query || !links_.query(*this))
         return;
-    unsettled_->forget();
     const QSignalBlocker quiet(list_);
     refreshVersions();
     newBatch_ = false;
@@ -243,7 +243,6 @@ void TeamAttendanceWindow::refreshVersions()
 
 void TeamAttendanceWindow::add()
 {
-    unsettled_->forget();
     mode_ = EntryMode::Adding;
     newBatch_ = true;
     common::openEntryFields(*fields_, true);

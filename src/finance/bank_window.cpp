@@ -118,8 +118,8 @@ QWidget* BankWindow::buildAccountPage()
 
     common::BookPageHooks hooks;
     hooks.rows = [this] {
-        const platform::Rows rows = common::readOr([&] { return BankStore(db_, session_).accounts(); }, platform::Rows());
-        return listRows(rows, false, 0, listedAccounts_);
+        const auto rows = common::readListOrTell(prompter_, [&] { return BankStore(db_, session_).accounts(); });
+        return listRows(rows.value_or(platform::Rows()), false, 0, listedAccounts_);
     };
     hooks.clear = [this] {
         for (QLineEdit* box : txtZh_)
@@ -247,8 +247,8 @@ common::BookPageHooks BankWindow::movementHooks()
 {
     common::BookPageHooks hooks;
     hooks.rows = [this] {
-        const platform::Rows rows = common::readOr([&] { return BankStore(db_, session_).movements(); }, platform::Rows());
-        return listRows(rows, true, 1, listedMovements_);
+        const auto rows = common::readListOrTell(prompter_, [&] { return BankStore(db_, session_).movements(); });
+        return listRows(rows.value_or(platform::Rows()), true, 1, listedMovements_);
     };
     hooks.clear = [this] { clearMovement(); };
     hooks.start = [this] {

@@ -221,7 +221,9 @@ void BorrowReturnWindow::command(const QString& caption)
     } else if (caption == QStringLiteral("打印")) {
         print();
     } else if (caption == QStringLiteral("重置")) {
-        reload();
+        // A return not known yet stays the entry's: asked about, never dropped.
+        if (unsettled_->mayLeave(caption))
+            reload();
     } else if (caption == QStringLiteral("计算器")) {
         if (!common::openCalculator())
             prompter_.tell(common::kNoCalculator);
@@ -248,7 +250,6 @@ void BorrowReturnWindow::enableCommands(bool returnable)
 // The open loans of the user's sites, afresh.
 void BorrowReturnWindow::reload()
 {
-    unsettled_->forget();
     clearFields();
     std::vector<QStringList> loans;
     common::tryDb([&] { loans = store_.openLoans(); });

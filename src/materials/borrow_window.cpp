@@ -1,5 +1,7 @@
 #include "materials/borrow_window.h"
 
+#include "common/unsettled_write.h"
+
 #include "common/document_numbers.h"
 #include "common/lookups.h"
 #include "common/number_format.h"
@@ -401,7 +403,9 @@ void BorrowRegister::cancelLine()
 // 删除 deletes it.
 void BorrowRegister::clearLine()
 {
-    removeCurrentLine();
+    // The lines of a save not known yet are that save's entry: asked first.
+    if (common::UnsettledWrite::of(*this, prompter()).mayLeave(QStringLiteral("清除")))
+        removeCurrentLine();
 }
 
 // A line clicked comes into the panel. A found loan may then be changed
@@ -412,19 +416,9 @@ void BorrowRegister::loadRow(int row)
         return;
     for (int c = 1; c < kColumnCount; ++c)
         setText(c, grid_->item(row, c) ? grid_->item(row, c)->text() : QString());
-    std::optional<int> store;
-    const bool read = common::tryDb([&] { store = common::WarehouseIdByName(db_, text(kColStore).trimmed()); });
-    if (!store) {
-        // A store that could not be looked up is not called unknown.
-        prompter().tell(read ? kUnknownStore : common::kReadFailed);
-        // The line shown before is no longer the one on screen.
-        mode_ = LineMode::None;
-        confirm_->setEnabled(false);
-        cancel_->setEnabled(false);
-        if (!newLoans_)
-            showDocument(QString(), changeable());
-        return;
-    }
+    // A line's store was known when it came into the grid (read with the
+    // stored loan, or held to its stock at 确认), and the save checks it
+    // again: a click sends nothing, so it never waits on an absent server.
     editedQuantity_ = common::typedFigure(text(kColQuantity));
     editedMaterial_ = {text(kColStore).trimmed(), text(kColCategory).trimmed(), text(kColName).trimmed(),
                        text(kColSpec).trimmed()};
@@ -552,7 +546,7 @@ common::WriteOutcome BorrowRegister::deleteDocument(const QString& number, const
 // deleted in turn.
 common::DocumentState BorrowRegister::afterDelete()
 {
-    clearLine();
+    removeCurrentLine();
     clearPanel();
     mode_ = LineMode::None;
     return showLinesLeft();

@@ -250,7 +250,7 @@ QWidget* LossWindow::buildEntryPage()
     list_ = common::makeListGrid(QStringLiteral("MSFBS"), kGridHeaders, kGridWidths);
     common::attachGridBehaviour(list_);
     connect(list_, &QTableWidget::cellClicked, this, [this](int row) {
-        if (const QString number = numberAt(list_, row); !number.isEmpty())
+        if (const QString number = numberAt(list_, row); !number.isEmpty() && mayOpenAnother(number))
             openLoss(number);
     });
     entryBar_ = common::makeToolbar(QStringLiteral("TobarBS"),
@@ -396,6 +396,9 @@ bool LossWindow::eventFilter(QObject* watched, QEvent* event)
 
 void LossWindow::entryCommand(const QString& caption)
 {
+    // A save not known yet stays the entry's: the steps that leave it ask.
+    if ((caption == QStringLiteral("添加") || caption == QStringLiteral("刷新")) && !unsettled_->mayLeave(caption))
+        return;
     if (caption == QStringLiteral("添加"))
         add();
     else if (caption == QStringLiteral("删除"))
@@ -439,7 +442,6 @@ void LossWindow::refresh()
 // it lists the write-offs again.
 void LossWindow::resetEntry()
 {
-    unsettled_->forget();
     for (QLineEdit* box : txt_)
         box->clear();
     remark_->clear();
@@ -453,7 +455,7 @@ void LossWindow::resetEntry()
 
 void LossWindow::fillList()
 {
-    fillGrid(list_, common::readOr([&] { return store_.list(); }, std::vector<Loss>()));
+    fillGrid(list_, common::readListOrTell(prompter_, [&] { return store_.list(); }).value_or(std::vector<Loss>()));
 }
 
 std::optional<common::Refusal> LossWindow::entryProblem() const
@@ -553,7 +555,6 @@ Loss LossWindow::lossOnScreen() const
 
 void LossWindow::showLoss(const Loss& loss)
 {
-    unsettled_->forget();
     const QStringList cells = cellsOf(loss);
     txt_[0]->setText(loss.number);
     date_->setDate(loss.date);
@@ -594,11 +595,16 @@ bool LossWindow::openLoss(const QString& number)
     return true;
 }
 
+// Another write-off opened over the entry: a save of it not known yet is asked about.
+bool LossWindow::mayOpenAnother(const QString& number)
+{
+    return number == txt_[0]->text().trimmed() || unsettled_->mayLeave(common::kOpenAnotherEntryStep);
+}
+
 void LossWindow::reject()
 {
     if (!guard_->mayLeave())
         return;
-    unsettled_->forget();
     QDialog::reject();
 }
 
@@ -740,7 +746,7 @@ void LossWindow::runQuery()
         }
         (i == 0 ? c.from : c.to) = day;
     }
-    found_ = common::readOr([&] { return store_.find(c); }, std::vector<Loss>());
+    found_ = common::readListOrTell(prompter_, [&] { return store_.find(c); }).value_or(std::vector<Loss>());
     const QSignalBlocker quiet(results_);
     fillGrid(results_, found_);
 }
@@ -777,7 +783,7 @@ void LossWindow::printQuery()
 void LossWindow::openQueryRow(int row)
 {
     const QString number = numberAt(results_, row);
-    if (number.isEmpty() || !openLoss(number))
+    if (number.isEmpty() || !mayOpenAnother(number) || !openLoss(number))
         return;
     common::enableActions(entryBar_, {kAdd, kChange, kDelete, kQuery, kRefresh}, {kSave});
     showPage(0);

@@ -104,6 +104,7 @@ private:
     Loss lossOnScreen() const;
     void showLoss(const Loss& loss);
     bool openLoss(const QString& number);
+    bool mayOpenAnother(const QString& number);
     void printVoucher(const QString& number);
 
     void fillEntryList(QObject* field);

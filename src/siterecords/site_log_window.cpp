@@ -307,7 +307,8 @@ void SiteLogWindow::showDays(const std::vector<SiteLogDay>& days)
 void SiteLogWindow::listDays()
 {
     const QString site = listSite_->currentText().trimmed();
-    showDays(common::readOr([&] { return store_.days(site); }, std::vector<SiteLogDay>()));
+    if (const auto days = common::readListOrTell(prompter_, [&] { return store_.days(site); }))
+        showDays(*days);
 }
 
 void SiteLogWindow::listPeriod()
@@ -333,8 +334,10 @@ void SiteLogWindow::listPeriod()
             return;
         }
     }
-    const std::vector<SiteLogDay> days = common::readOr(
-        [&] { return store_.daysInPeriod(site, *dates[0], *dates[1]); }, std::vector<SiteLogDay>());
+    const auto read = common::readListOrTell(prompter_, [&] { return store_.daysInPeriod(site, *dates[0], *dates[1]); });
+    if (!read)
+        return;
+    const std::vector<SiteLogDay>& days = *read;
     if (days.empty()) {
         prompter_.tell(kNothingInPeriod);
         return;

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
@@ -24,6 +25,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <array>
 
 namespace siterecords {
 
@@ -226,10 +228,14 @@ void SiteRecordWindow::onTool(const QString& caption)
 void SiteRecordWindow::loadLists()
 {
     const QString states[2] = {kUnarchived, kArchived};
+    const auto read = common::readListOrTell(prompter_, [&] {
+        return std::array{store_.list(declaration_.window, states[0]), store_.list(declaration_.window, states[1])};
+    });
+    if (!read)
+        return;
     for (int tab = 0; tab < 2; ++tab) {
         QTableWidget* grid = lists_[tab];
-        const std::vector<ListedRecord> rows =
-            common::readOr([&] { return store_.list(declaration_.window, states[tab]); }, std::vector<ListedRecord>());
+        const std::vector<ListedRecord>& rows = (*read)[size_t(tab)];
         grid->setRowCount(0);
         grid->setRowCount(int(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r) {
@@ -436,21 +442,24 @@ void SiteRecordWindow::refresh()
     common::markEntryUnchanged(*this);
 }
 
+// An archive or its undo whose answer was lost is the record's until the
+// server says: the next one about it asks first, and one found done is
+// told so and not sent again.
 void SiteRecordWindow::archive(bool undo)
 {
-    common::WriteOutcome outcome;
-    if (undo) {
-        const QString number = fieldText(declaration_.numberColumn).trimmed();
-        if (number.isEmpty()) {
-            prompter_.tell(kChooseRecord);
-            return;
-        }
-        outcome = store_.undoArchive(number, shownVersion_);
-    } else {
-        outcome = store_.archive(sheetRecord());
+    const QString number = fieldText(declaration_.numberColumn).trimmed();
+    if (undo && number.isEmpty()) {
+        prompter_.tell(kChooseRecord);
+        return;
     }
+    const QString step = undo ? QStringLiteral("取消归档") : QStringLiteral("归档");
+    const common::WriteOutcome outcome =
+        common::runKeptWrite(*this, prompter_, QStringLiteral("archive"), {step + u'\x1f' + number, number}, [&] {
+            return undo ? store_.undoArchive(number, shownVersion_) : store_.archive(sheetRecord());
+        });
     if (!outcome.ok) {
-        refuse(outcome.refusal);
+        if (!outcome.refusal.message.isEmpty())
+            refuse(outcome.refusal);
         return;
     }
     afterStored({QStringLiteral("归档")}, {QStringLiteral("取消归档"), QStringLiteral("刷新")});

@@ -156,7 +156,9 @@ void PaymentWindowBase::command(const QString& caption)
         find();
         break;
     case 2:
-        add();
+        // A save not known yet stays the entry's: asked about, never dropped.
+        if (common::UnsettledWrite::of(*this, prompter_).mayLeave(common::kAddEntryStep))
+            add();
         break;
     case 3:
         removeShown();
@@ -210,7 +212,6 @@ void PaymentWindowBase::resetEntry()
     }
     // The empty form has nothing to delete, save or print.
     common::enableActions(tobarFk_, {1, 2, 6, 7}, {3, 4, 5});
-    common::UnsettledWrite::of(*this, prompter_).forget();
     labSh_->clear();
     labSh_->hide();
     picture2_->hide();
@@ -245,9 +246,10 @@ void PaymentWindowBase::listPayments(PaymentQuery q, bool centred)
     if ((!txtFind_[0]->text().trimmed().isEmpty() && !q.from.isValid())
         || (!txtFind_[1]->text().trimmed().isEmpty() && !q.to.isValid()))
         return;
-    platform::Rows rows;
-    if (!common::tryDb([&] { rows = store_.query(q); }))
+    const std::optional<platform::Rows> found = common::readListOrTell(prompter_, [&] { return store_.query(q); });
+    if (!found)
         return;
+    const platform::Rows& rows = *found;
     if (rows.isEmpty()) {
         prompter_.tell(kNothingFound);
         return;
@@ -270,6 +272,9 @@ void PaymentWindowBase::loadListed(int row)
 {
     if (row < 0 || row >= msf_->rowCount())
         return;
+    // A save not known yet stays the entry's: asked about, never dropped.
+    if (!common::UnsettledWrite::of(*this, prompter_).mayLeave(common::kOpenAnotherEntryStep))
+        return;
     const QString number = common::cellText(msf_, row, 1);
     const std::optional<ShownPayment> shown =
         common::readOr([&] { return store_.shown(number); }, std::optional<ShownPayment>());
@@ -285,7 +290,6 @@ void PaymentWindowBase::loadListed(int row)
 
 void PaymentWindowBase::showPayment(const ShownPayment& shown)
 {
-    common::UnsettledWrite::of(*this, prompter_).forget();
     fillPanel(shown);
     if (shown.payment.date.isValid())
         dtpFk_->setDate(shown.payment.date);

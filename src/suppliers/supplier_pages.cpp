@@ -147,7 +147,8 @@ void SupplierWindow::resetToolPage()
     for (int i = 0; i < 5; ++i)
         txtGj_[size_t(i)]->clear();
     toolSupplier_->setEditText(QString());
-    fillToolList(common::readOr([&] { return ToolStore(db_).list(); }, platform::Rows{}));
+    if (const auto tools = common::readListOrTell(prompter_, [&] { return ToolStore(db_).list(); }))
+        fillToolList(*tools);
     common::enableActions(toolBar_, {1, 5, 6}, {2, 3, 4});
     common::openEntryFields(*toolFields_, false);
     shownTool_ = {};
@@ -330,6 +331,9 @@ void SupplierWindow::fillPriceList(const platform::Rows& rows)
 
 void SupplierWindow::priceToolbar(const QString& caption)
 {
+    // A save not known yet stays the entry's: the steps that leave it ask.
+    if ((caption == QStringLiteral("添加") || caption == QStringLiteral("刷新")) && !unsettledPrice_->mayLeave(caption))
+        return;
     if (caption == QStringLiteral("添加"))
         addPrice();
     else if (caption == QStringLiteral("删除"))
@@ -344,13 +348,13 @@ void SupplierWindow::priceToolbar(const QString& caption)
 
 void SupplierWindow::resetPricePage()
 {
-    unsettledPrice_->forget();
     for (QLineEdit* field : txtJg_)
         field->clear();
     for (QComboBox* combo : cmbJg_)
         combo->setEditText(QString());
     unit_->setEditText(QString());
-    fillPriceList(common::readOr([&] { return PriceStore(db_).list(); }, platform::Rows{}));
+    if (const auto prices = common::readListOrTell(prompter_, [&] { return PriceStore(db_).list(); }))
+        fillPriceList(*prices);
     common::enableActions(priceBar_, {1, 5, 6}, {2, 3, 4});
     common::openEntryFields(*priceFields_, false);
     shownPrice_ = {};
@@ -359,7 +363,6 @@ void SupplierWindow::resetPricePage()
 
 void SupplierWindow::addPrice()
 {
-    unsettledPrice_->forget();
     editMode_ = 1;
     for (QLineEdit* field : txtJg_)
         field->clear();
@@ -418,7 +421,8 @@ void SupplierWindow::showPriceRow(int row)
 {
     if (loading_ || row < 0 || !priceGrid_->item(row, 0))
         return;
-    unsettledPrice_->forget();
+    if (!unsettledPrice_->mayLeave(common::kOpenAnotherEntryStep))
+        return;
     cmbJg_[0]->setEditText(gridCell(priceGrid_, row, 2));
     cmbJg_[1]->setEditText(gridCell(priceGrid_, row, 1));
     txtJg_[0]->setText(gridCell(priceGrid_, row, 0));
@@ -607,8 +611,11 @@ void SupplierWindow::resetPaymentPage()
     cmbFk_[3]->setEnabled(true);
     paymentDate_->setDate(paymentDate_->minimumDate());
     settledLabel_->clear();
-    const platform::Rows rows =
-        common::readOr([&] { return SupplierPaymentStore(db_, session_).list(); }, platform::Rows{});
+    const std::optional<platform::Rows> read =
+        common::readListOrTell(prompter_, [&] { return SupplierPaymentStore(db_, session_).list(); });
+    if (!read)
+        return;
+    const platform::Rows& rows = *read;
     loading_ = true;
     fillGrid(paymentGrid_, rows, {});
     // Each row keeps the version read with its values, whatever the sort.

@@ -21,6 +21,12 @@ const QString kTools = QStringLiteral("运输工具表");
 const QString kPrices = QStringLiteral("材料价格表");
 const QString kRowKey = QStringLiteral("编号 = ? AND 供应商编号 = ?");
 
+// A supplier is known by his name: his 编号 is no number the user types or looks for.
+QString supplierToldAs(const QString& name)
+{
+    return QStringLiteral("供应商 %1").arg(name.trimmed());
+}
+
 // Who writes: a store built without a user is nobody, who holds no right.
 const common::Session& writer(const common::Session* session)
 {
@@ -246,7 +252,7 @@ SaveOutcome SupplierStore::add(SupplierRecord record)
                  values);
         // Rows that named him before he was registered now count by his terms.
         markTermsChanged(db_, record.name);
-        return SaveOutcome::done(QString::number(number));
+        return SaveOutcome::done(QString::number(number)).toldBy(supplierToldAs(record.name));
     });
 }
 
@@ -286,7 +292,7 @@ SaveOutcome SupplierStore::change(SupplierRecord record)
                                     "地址 = ?, 银行 = ?, 银行帐号 = ?, 核算标志 = ? WHERE 编号 = ?"),
                      values);
         }
-        return SaveOutcome::done(QString::number(record.number));
+        return SaveOutcome::done(QString::number(record.number)).toldBy(supplierToldAs(record.name));
     });
 }
 

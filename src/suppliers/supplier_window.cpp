@@ -31,6 +31,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <array>
+#include <utility>
 
 namespace suppliers {
 
@@ -148,8 +150,14 @@ void SupplierWindow::buildFrame()
     supplierList_ = common::makeListGrid(QStringLiteral("MSF"), {QStringLiteral("编号"), QStringLiteral("供应商类别"),
                                                                  QStringLiteral("供应商名称")},
                                          {800, 1200, 2500});
-    connect(supplierList_, &QTableWidget::cellClicked, this, [this](int row, int) { showSupplierRecords(row); });
-    connect(supplierList_, &QTableWidget::currentCellChanged, this, [this](int row, int) { showSupplierRecords(row); });
+    connect(supplierList_, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (std::exchange(rowMadeCurrent_, -1) != row)
+            showSupplierRecords(row);
+    });
+    connect(supplierList_, &QTableWidget::currentCellChanged, this, [this](int row, int) {
+        rowMadeCurrent_ = row;
+        showSupplierRecords(row);
+    });
 
     auto* left = new QWidget;
     auto* leftLayout = new QVBoxLayout(left);
@@ -181,7 +189,11 @@ void SupplierWindow::buildFrame()
 
 void SupplierWindow::loadSupplierList()
 {
-    const platform::Rows rows = common::readOr([&] { return SupplierStore(db_).supplierList(); }, platform::Rows{});
+    const std::optional<platform::Rows> read =
+        common::readListOrTell(prompter_, [&] { return SupplierStore(db_).supplierList(); });
+    if (!read)
+        return;
+    const platform::Rows& rows = *read;
     loading_ = true;
     // The kinds by name, as the register's own list shows them.
     fillGrid(supplierList_, rows, [&rows](int r, int c) {
@@ -196,9 +208,15 @@ void SupplierWindow::showSupplierRecords(int row)
     if (loading_ || row < 0 || !supplierList_->item(row, 0))
         return;
     const int number = cell(supplierList_, row, 0).trimmed().toInt();
-    fillSupplierList(common::readOr([&] { return SupplierStore(db_).record(number); }, platform::Rows{}));
-    fillToolList(common::readOr([&] { return ToolStore(db_).list(number); }, platform::Rows{}));
-    fillPriceList(common::readOr([&] { return PriceStore(db_).list(number); }, platform::Rows{}));
+    // One failed read is told once: the pages keep what they showed.
+    const auto read = common::readListOrTell(prompter_, [&] {
+        return std::array{SupplierStore(db_).record(number), ToolStore(db_).list(number), PriceStore(db_).list(number)};
+    });
+    if (!read)
+        return;
+    fillSupplierList((*read)[0]);
+    fillToolList((*read)[1]);
+    fillPriceList((*read)[2]);
 }
 
 void SupplierWindow::treeClicked(const QString& key)
@@ -309,7 +327,8 @@ QWidget* SupplierWindow::buildSupplierPage()
 
     search_ = new common::SearchBox(QStringLiteral("TxtGys"));
     connect(search_, &common::SearchBox::searchRequested, this, [this] {
-        fillSupplierList(common::readOr([&] { return SupplierStore(db_).search(search_->text()); }, platform::Rows{}));
+        if (const auto found = common::readListOrTell(prompter_, [&] { return SupplierStore(db_).search(search_->text()); }))
+            fillSupplierList(*found);
     });
     supplierGrid_ = common::makeListGrid(QStringLiteral("MSFGYSH"), kSupplierHeaders,
                                          {900, 1200, 2500, 1500, 1500, 1500, 2000, 2000, 1000, 2000, 2000, 900});
@@ -371,7 +390,8 @@ void SupplierWindow::resetSupplierPage()
     for (int i = 0; i < kinds_->count(); ++i)
         kinds_->item(i)->setCheckState(Qt::Unchecked);
     costed_->setChecked(false);
-    fillSupplierList(common::readOr([&] { return SupplierStore(db_).records(); }, platform::Rows{}));
+    if (const auto records = common::readListOrTell(prompter_, [&] { return SupplierStore(db_).records(); }))
+        fillSupplierList(*records);
     common::enableActions(supplierBar_, {1, 5, 6}, {2, 3, 4});
     common::openEntryFields(*supplierFields_, false);
     editMode_ = 0;

@@ -189,6 +189,9 @@ private:
     common::ReportOutput printOutput_;
     int editMode_ = 0;
     bool loading_ = false;
+    // The supplier row a click just made current: the click that follows
+    // reads nothing again (a failed read is told once).
+    int rowMadeCurrent_ = -1;
     // A field that sends the focus back after its message: the moves that
     // follow raise no second message.
     bool refocusing_ = false;

@@ -229,7 +229,6 @@ void BookPage::refresh()
 
 void BookPage::startEntry()
 {
-    unsettled_->forget();
     hooks_.clear();
     shown_ = {};
     setMode(Mode::New);
@@ -239,6 +238,9 @@ void BookPage::startEntry()
 
 void BookPage::command(const QString& caption)
 {
+    // A save not known yet stays the entry's: the steps that leave it ask.
+    if ((caption == QStringLiteral("添加") || caption == QStringLiteral("刷新")) && !unsettled_->mayLeave(caption))
+        return;
     if (caption == QStringLiteral("添加"))
         startEntry();
     else if (caption == QStringLiteral("修改") && hooks_.edit)
@@ -258,7 +260,10 @@ void BookPage::command(const QString& caption)
 // A click on a listed row loads it, whatever was being typed.
 void BookPage::showRow(int row)
 {
-    showEntry(bookRowKey(list_, row));
+    const QString key = bookRowKey(list_, row);
+    if (!key.isEmpty() && key != shown_.number && !unsettled_->mayLeave(kOpenAnotherEntryStep))
+        return;
+    showEntry(key);
 }
 
 void BookPage::showEntry(const QString& key)
@@ -268,7 +273,6 @@ void BookPage::showEntry(const QString& key)
     const std::optional<BookShown> shown = hooks_.show(key);
     if (!shown)
         return;
-    unsettled_->forget();
     shown_ = {key, shown->version};
     setMode(Mode::Shown, shown->deletable);
     markEntryUnchanged(*this);

@@ -200,7 +200,11 @@ void DocumentWindow::onCommand(DocumentCommand command)
     finishEditing();
     switch (command) {
     case DocumentCommand::Find: find(); break;
-    case DocumentCommand::Add: start(); break;
+    case DocumentCommand::Add:
+        // A save not known yet stays the entry's: asked about, never dropped.
+        if (unsettled_->mayLeave(kAddEntryStep))
+            start();
+        break;
     case DocumentCommand::Delete: remove(); break;
     case DocumentCommand::Save: save(); break;
     case DocumentCommand::Print: printDocument(printNumber_); break;
@@ -269,7 +273,6 @@ void DocumentWindow::applyState(DocumentState state, const DocumentRights& right
 
 void DocumentWindow::reset()
 {
-    unsettled_->forget();
     clearDocument();
     resetDocument();
     list_->setRowCount(0);
@@ -298,7 +301,6 @@ void DocumentWindow::start()
         if (w)
             w->hide();
     entry_->setEnabled(true);
-    unsettled_->forget();
     clearDocument();
     shownNumber_.clear();
     shownSecondKey_.clear();
@@ -449,11 +451,10 @@ void DocumentWindow::showFound(const std::vector<QStringList>& rows)
 
 void DocumentWindow::showQueried(const std::function<platform::Rows()>& read, const QString& nothingFound)
 {
-    platform::Rows rows;
-    if (!tryDb([&] { rows = read(); })) {
-        prompter_.tell(kReadFailed);
+    const std::optional<platform::Rows> found = readListOrTell(prompter_, read);
+    if (!found)
         return;
-    }
+    const platform::Rows& rows = *found;
     if (rows.isEmpty()) {
         list_->setRowCount(0);
         prompter_.tell(nothingFound);
@@ -478,7 +479,8 @@ void DocumentWindow::openListed(int row)
     if (number.isEmpty())
         return;
     finishEditing();
-    unsettled_->forget();
+    if (!unsettled_->mayLeave(kOpenAnotherEntryStep))
+        return;
     clearDocument();
     std::optional<ShownDocument> shown;
     openingRow_ = row;
@@ -607,7 +609,6 @@ void DocumentWindow::reject()
     finishEditing();
     if (guard_ && !guard_->mayLeave())
         return;
-    unsettled_->forget();
     QDialog::reject();
 }
 

@@ -440,16 +440,28 @@ bool EntryGuard::isUnsaved() const
     return holds && entryParts(*panel_) != unchanged_;
 }
 
-EntryGuard::Answer EntryGuard::ask(const QString& question)
+EntryGuard::Answer EntryGuard::ask(const QString& question, const QString& step)
 {
-    if (!isUnsaved())
-        return Answer::NothingToLose;
     if (asking_)
         return Answer::Refused;
     asking_ = true;
-    const bool yes = prompter_.confirm(question);
+    const Answer answer = askUnsaved(question, step);
     asking_ = false;
-    return yes ? Answer::Agreed : Answer::Refused;
+    return answer;
+}
+
+// A save whose outcome is not known is no unsaved entry: it is asked about
+// in its own words, and settled first where the server can say now.
+EntryGuard::Answer EntryGuard::askUnsaved(const QString& question, const QString& step)
+{
+    switch (common::UnsettledWrite::leaving(window_, step)) {
+    case common::UnsettledWrite::Leaving::Agreed: return Answer::Agreed;
+    case common::UnsettledWrite::Leaving::Stays: return Answer::Refused;
+    case common::UnsettledWrite::Leaving::Free: break;
+    }
+    if (!isUnsaved())
+        return Answer::NothingToLose;
+    return prompter_.confirm(question) ? Answer::Agreed : Answer::Refused;
 }
 
 bool EntryGuard::mayLeave()
@@ -457,9 +469,9 @@ bool EntryGuard::mayLeave()
     return agreed_ || ask() != Answer::Refused;
 }
 
-bool EntryGuard::mayDrop(const QString& question)
+bool EntryGuard::mayDrop(const QString& question, const QString& step)
 {
-    return ask(question) != Answer::Refused;
+    return ask(question, step) != Answer::Refused;
 }
 
 // The event that leaves (Esc, close) runs on only after a Yes, and the

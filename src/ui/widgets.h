@@ -93,6 +93,10 @@ using EntryParts = std::map<const QWidget*, QString>;
 inline const QString kAskDiscardEntry = QStringLiteral("单据尚未保存，确定要退出吗？");
 // Before 重置 drops an unsaved entry (the window stays).
 inline const QString kAskResetEntry = QStringLiteral("单据尚未保存，确定要重置吗？");
+// The steps that leave an entry other than by their command's own word, as
+// a save of it not known yet is asked about (UnsettledWrite::leaving).
+inline const QString kAddEntryStep = QStringLiteral("添加新单据");
+inline const QString kOpenAnotherEntryStep = QStringLiteral("打开另一张单据");
 
 // Whether a window's entry is unsaved, and the one question before Esc, 退出
 // or the close button drop it. An entry is unsaved while the window holds
@@ -127,10 +131,14 @@ public:
     bool isUnsaved() const;
     // True when the window may drop what it holds: nothing unsaved, or the
     // user agreed just now (his answer lets this one leaving step through).
+    // A save of the entry whose outcome is not known yet is asked about
+    // first, in its own words (UnsettledWrite::leaving), never as unsaved.
     bool mayLeave();
     // The same for a step that drops the entry and stays (重置): asked in its
-    // own words, since nothing is left.
-    bool mayDrop(const QString& question);
+    // own words, since nothing is left; `step` as its command names it.
+    bool mayDrop(const QString& question, const QString& step = kResetStep);
+    static inline const QString kLeaveStep = QStringLiteral("退出");
+    static inline const QString kResetStep = QStringLiteral("重置");
     // Whether a 保存 of the window is shown and enabled.
     bool saveOffered() const;
 
@@ -139,8 +147,9 @@ protected:
 
 private:
     enum class Answer { NothingToLose, Agreed, Refused };
-    Answer ask() { return ask(question_); }
-    Answer ask(const QString& question);
+    Answer ask() { return ask(question_, kLeaveStep); }
+    Answer ask(const QString& question, const QString& step);
+    Answer askUnsaved(const QString& question, const QString& step);
     bool hold(QObject* target, QEvent* event);
     bool holdQuitClick(QAbstractButton& button, QEvent* event);
     bool passAgreed(QObject* target, QEvent* event);

@@ -112,6 +112,27 @@ struct OpenedRegister {
     std::unique_ptr<QWidget> window;
 };
 
+// 添加, the contract chosen (and a change's kind and unit), then each box
+// of `typed` (box, text, box, text...) typed.
+void typeNewDocument(OpenedRegister& o, const QString& name, const QStringList& typed)
+{
+    o.expectSitePick();
+    o.press("添加");
+    o.choose("cmbSp0", kContract);
+    if (name == names::window::kContractChanges) {
+        o.choose("cmbSp1", contracts::kIncrease);
+        o.choose("cmbSp2", QStringLiteral("平方米"));
+    }
+    for (qsizetype i = 0; i + 1 < typed.size(); i += 2) {
+        const QByteArray box = typed[i].toUtf8();
+        if (auto* lines = o.window->findChild<QPlainTextEdit*>(typed[i])) {
+            typeCommitted(lines, typed[i + 1]);
+        } else {
+            driving::typeText(*o.window, box.constData(), typed[i + 1]);
+        }
+    }
+}
+
 } // namespace
 
 class AdjustmentWindowTest : public QObject {
@@ -126,6 +147,8 @@ private Q_SLOTS:
     void contractListOpensFullAfterTheSitePick();
     void correctionWhileAwayIsAChangeOfTheStoredDocument_data();
     void correctionWhileAwayIsAChangeOfTheStoredDocument();
+    void leavingAfterALostAnswerStoresTheDocumentOnce_data();
+    void leavingAfterALostAnswerStoresTheDocumentOnce();
 };
 
 // 添加 → site → contract → item → 4 × 12.5 = 50 → 保存; 查找 → 查询 lists
@@ -348,24 +371,12 @@ void AdjustmentWindowTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
     QFETCH(QString, amountBox);
     OpenedRegister o(name, false, RegisterLink::ThroughProxy);
     QVERIFY(o.window);
-    o.expectSitePick();
-    o.press("添加");
-    o.choose("cmbSp0", kContract);
-    if (name == names::window::kContractChanges) {
-        o.choose("cmbSp1", contracts::kIncrease);
-        o.choose("cmbSp2", QStringLiteral("平方米"));
-    }
-    for (qsizetype i = 0; i + 1 < typed.size(); i += 2) {
-        const QByteArray box = typed[i].toUtf8();
-        if (auto* lines = o.window->findChild<QPlainTextEdit*>(typed[i])) {
-            typeCommitted(lines, typed[i + 1]);
-        } else {
-            driving::typeText(*o.window, box.constData(), typed[i + 1]);
-        }
-    }
+    typeNewDocument(o, name, typed);
     QCOMPARE(o.child<QLineEdit>(amountBox.toUtf8().constData())->text(), QStringLiteral("300"));
+    // Known by its contract and its serial there, never by a bare serial.
+    const QString toldAs = kContract + QStringLiteral(" 序号 1");
     o.proxy->cutNextCommitAnswerAndGoDown();
-    o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(QStringLiteral("1")));
+    o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(toldAs));
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
 
@@ -374,7 +385,7 @@ void AdjustmentWindowTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
     amount->selectAll();
     QTest::keyClicks(amount, QStringLiteral("350"));
     o.proxy->comeUp();
-    o.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(QStringLiteral("1")), true);
+    o.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(toldAs), true);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
     QCOMPARE(o.child<QLineEdit>("TxtSp1")->text(), QStringLiteral("1"));
@@ -409,6 +420,72 @@ void AdjustmentWindowTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
     QCOMPARE(o.t.db().scalar(count).toInt(), 0);
     QVERIFY(!o.offered("删除") && !o.offered("保存"));
+}
+
+void AdjustmentWindowTest::leavingAfterALostAnswerStoresTheDocumentOnce_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("重置") << QStringLiteral("重置");
+    QTest::newRow("Esc") << QStringLiteral("退出");
+}
+
+// A save whose answer was lost stays the entry's when the clerk leaves it,
+// by 重置 or Esc: each asks in the save's own words, never "单据尚未保存"
+// (No keeps the entry). Back, the window's next step (添加, or 保存 on the
+// entry kept) finds it stored and says so: one document, shown unchanged.
+void AdjustmentWindowTest::leavingAfterALostAnswerStoresTheDocumentOnce()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (AdjustmentWindowTest_pg)");
+    QFETCH(QString, step);
+    const QString& name = names::window::kContractRewards;
+    OpenedRegister o(name, false, RegisterLink::ThroughProxy);
+    QVERIFY(o.window);
+    typeNewDocument(o, name, {"TxtSp2", "300", "TxtSp3", "提前完工"});
+    const QString told = kContract + QStringLiteral(" 序号 1");   // its contract and its serial there
+    o.proxy->cutNextCommitAnswerAndGoDown();
+    o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(told));
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+
+    const bool reset = step == QStringLiteral("重置");
+    const auto leave = [&] {
+        if (reset)
+            o.press("重置");
+        else
+            QTest::keyClick(o.window.get(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    };
+    const QString question = common::kLeaveWhileSaveNotKnown.arg(told, step);
+    o.prompter.expectAsk(question, false);
+    leave();
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QVERIFY(o.window->isVisible());
+    QCOMPARE(o.child<QLineEdit>("TxtSp2")->text(), QStringLiteral("300"));
+    o.prompter.expectAsk(question, true);
+    leave();
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+
+    o.proxy->comeUp();
+    o.prompter.expectInform(common::kEarlierSaveStored.arg(told));
+    if (reset) {
+        o.expectSitePick();
+        o.press("添加");
+    } else {
+        QVERIFY(!o.window->isVisible());
+        o.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(o.window.get()));
+        QApplication::setActiveWindow(o.window.get());
+        o.press("保存");
+        QCOMPARE(o.child<QLineEdit>("TxtSp1")->text(), QStringLiteral("1"));
+    }
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM 合同奖励表")).toInt(), 1);
+    // The stored document shown as stored: 重置 has nothing to ask.
+    if (!reset) {
+        o.press("重置");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    }
 }
 
 QUARROW_TEST(AdjustmentWindowTest)

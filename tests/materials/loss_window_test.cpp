@@ -308,6 +308,72 @@ private Q_SLOTS:
         QCOMPARE(child<QTableWidget>(window, "MSFBS")->rowCount(), 1);
     }
 
+    // A save whose answer was lost stays the write-off's when the clerk
+    // leaves it, by 刷新 or Esc: each asks in the save's own words (No keeps
+    // the entry). Back, the window's next step (添加 a new one, or 保存 on the
+    // entry kept) finds it stored and says so: the stock goes down once.
+    void leavingAfterALostAnswerStoresTheLossOnce_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("刷新") << QStringLiteral("刷新");
+        QTest::newRow("Esc") << QStringLiteral("退出");
+    }
+    void leavingAfterALostAnswerStoresTheLossOnce()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (LossWindowTest_pg)");
+        QFETCH(QString, step);
+        Program p({0, 1}, 0, true);
+        W& window = *p.window;
+        const QString number = enterSteelLoss(p, "3");
+        saveWithTheAnswerLost(p, number);
+        const bool refresh = step == QStringLiteral("刷新");
+        const auto leave = [&] {
+            if (refresh)
+                clickEntryTool(window, "刷新");
+            else
+                QTest::keyClick(&window, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        };
+        const QString question = common::kLeaveWhileSaveNotKnown.arg(number, step);
+        p.prompter.expectAsk(question, false);
+        leave();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QVERIFY(window.isVisible());
+        QCOMPARE(text(window, "TxtBs2"), QStringLiteral("3"));
+        p.prompter.expectAsk(question, true);
+        // The list read again while the server is away says it failed.
+        if (refresh)
+            p.prompter.expectInform(common::kReadFailed);
+        leave();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+
+        p.proxy->comeUp();
+        if (refresh) {
+            QCOMPARE(text(window, "TxtBs2"), QString());
+            p.prompter.expectInform(common::kEarlierSaveStored.arg(number));
+            p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+            clickEntryTool(window, "添加");
+            QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        } else {
+            QVERIFY(!window.isVisible());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QApplication::setActiveWindow(&window);
+            // (The figure left as the window closed is taken as typed since:
+            // asked whether to keep it, No.)
+            const qsizetype from = p.prompter.transcript().size();
+            p.prompter.answerEveryQuestion(false);
+            clickEntryTool(window, "保存");
+            const QString told = p.prompter.transcript().mid(from).join('\n');
+            QVERIFY2(told.contains(common::kEarlierSaveStored.arg(number).chopped(1)), qPrintable(told));
+            QCOMPARE(window.mode(), W::Mode::Editing);
+            QCOMPARE(text(window, "TxtBs0"), number);
+        }
+        QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 1);
+        QCOMPARE(stock(p.t.db()), QStringLiteral("17/170"));
+    }
+
     // The quantity corrected while the server was away: back, 保存 finds
     // the write-off stored and shows it; asked, the correction is put back
     // over it and the next 保存 changes that write-off, never a second one.

@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1596,6 +1597,29 @@ const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("借用登记"), {"the hurried loan lends all the store holds: one more is refused on its way back (出库数量不能大于库存!)", false, true}},
 };
 
+// The windows that cannot show the stored document once a lost answer is
+// found stored, or show one that takes no change, and so say that what was
+// typed since was not kept: each with why. Any other window that says so
+// fails the sweep, as does one named here that says otherwise or that the
+// sweep cannot correct.
+const std::map<QString, QString> kCorrectionNotKept = {
+    {names::window::kBorrowingReturns, QStringLiteral("a booked return is no entry the window shows again")},
+    {names::window::kPurchaseContractSettlements, QStringLiteral("a stored settlement is shown but takes no change")},
+    {names::window::kContractSettlements, QStringLiteral("a stored settlement is shown but takes no change")},
+    {names::window::kCatalogue,
+     QStringLiteral("its pages save through saveEntry, which has no stored row to show: answered as if just saved")},
+    {names::window::kSites,
+     QStringLiteral("its pages save through saveEntry, which has no stored row to show: answered as if just saved")},
+    {names::window::kClaimItems,
+     QStringLiteral("it saves through saveEntry, which has no stored item to show: answered as if just saved")},
+};
+
+QString notKeptReason(const QString& name)
+{
+    const auto found = kCorrectionNotKept.find(name);
+    return found == kCorrectionNotKept.end() ? QString() : found->second;
+}
+
 const Shortfall* correctionShortfall(const QString& name)
 {
     const auto found = kCorrectionFallsShort.find(name);
@@ -1633,14 +1657,23 @@ Reached reachSavingWindow(const QString& name)
     return {first.added, {}, {}};
 }
 
-// What the saves of one entry told, in order: the number each named.
-const QRegularExpression kNotKnownNumber(QStringLiteral("暂时无法确认单据 (\\S+) 是否"));
-const QRegularExpression kStoredNumber(QStringLiteral("单据已保存为 ([^\\s，]+)，"));
+// What the saves of one entry told, in order: the name each gave the
+// document (its number, or its key and the words it is known by).
+const QRegularExpression kNotKnownNumber(QStringLiteral("暂时无法确认单据 (.+?) 是否"));
+const QRegularExpression kStoredNumber(QStringLiteral("单据已保存为 (.+?)，"));
 const QStringList kNotKnown = {QStringLiteral("暂时无法确认")};
 const QStringList kStoredBefore = {QStringLiteral("上次保存已经存入数据库")};
 // Told by a window that cannot show the stored document: what was typed
 // since is not saved, as another document or at all.
-const QStringList kCorrectionNotKept = {common::kEarlierSaveStoredChangeNotKept.section(u'：', 0, 0)};
+const QStringList kCorrectionNotKeptSaid = {common::kEarlierSaveStoredChangeNotKept.section(u'：', 0, 0)};
+
+// Whether a part of the name told (its number, or its key among the words
+// it is known by) `holds`.
+bool namesOneOf(const QString& told, const std::function<bool(const QString&)>& holds)
+{
+    const QStringList parts = told.split(u' ', Qt::SkipEmptyParts);
+    return std::any_of(parts.begin(), parts.end(), holds);
+}
 
 QString numberTold(const QStringList& said, const QRegularExpression& pattern)
 {
@@ -1795,7 +1828,9 @@ void SaveSweepTest::unchangedEntryIsStoredOnce()
     // The number told is the one stored.
     QCOMPARE(numberTold(said, kStoredNumber), lost.number);
     if (!lost.number.isEmpty())
-        QVERIFY2(databasePrint(lost.w.t.db()).split(QChar(0x1f)).contains(lost.number),
+        QVERIFY2(namesOneOf(lost.number, [values = databasePrint(lost.w.t.db()).split(QChar(0x1f))](const QString& part) {
+                     return values.contains(part);
+                 }),
                  qPrintable(name + QStringLiteral(": told stored as %1, which no row holds").arg(lost.number)));
     qInfo("save sweep reaches %s: one save stores %s; a lost answer, 保存 away and back: told %s, stored once",
           qPrintable(name), qPrintable(describe(reached.once)),
@@ -1820,8 +1855,12 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
     const QString storedFirst = databasePrint(lost.w.t.db());
     QVERIFY(lost.w.window);
     const Correction correction = correctAFigure(*lost.w.window);
-    if (correction.figure.isEmpty())
+    if (correction.figure.isEmpty()) {
+        QVERIFY2(notKeptReason(name).isEmpty(),
+                 qPrintable(name + QStringLiteral(": named as saying the correction was not kept, yet its entry has "
+                                                  "no figure to correct")));
         QSKIP("its entry has no figure to correct");
+    }
     typeAfterCorrection(*lost.w.window, name);
 
     lost.w.proxy->comeUp();
@@ -1833,17 +1872,25 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
     QVERIFY2(lost.added() == describe(reached.once), qPrintable(where + QStringLiteral(": stored ") + lost.added()));
     if (!lost.number.isEmpty())
         QCOMPARE(numberTold(said, kStoredNumber), lost.number);
-    if (saidAnyOf(said, kCorrectionNotKept)) {
+    const QString notKept = notKeptReason(name);
+    if (saidAnyOf(said, kCorrectionNotKeptSaid)) {
+        QVERIFY2(!notKept.isEmpty(),
+                 qPrintable(where + QStringLiteral(": says the correction was not kept, yet it is not named as a window "
+                                                   "that cannot show the stored document; told ")
+                            + said.join(u'/')));
         qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: it cannot show the stored "
               "document %s, stores no second one and tells the correction was not kept",
               qPrintable(name), qPrintable(correction.where), qPrintable(lost.number));
         return;
     }
+    QVERIFY2(notKept.isEmpty(),
+             qPrintable(where + QStringLiteral(": named as saying the correction was not kept (%1), yet it told ").arg(notKept)
+                        + said.join(u'/')));
     const Shortfall* shortfall = correctionShortfall(name);
     if (!lost.number.isEmpty()) {
         if (shortfall && shortfall->notShown)
             QEXPECT_FAIL("", shortfall->reason, Continue);
-        QVERIFY2(lost.w.window && shows(*lost.w.window, lost.number),
+        QVERIFY2(lost.w.window && namesOneOf(lost.number, [&](const QString& part) { return shows(*lost.w.window, part); }),
                  qPrintable(where + QStringLiteral(": the stored document %1 is not shown; told ").arg(lost.number)
                             + said.join(u'/')));
     }

@@ -3,7 +3,9 @@
 #include "common/messages.h"
 #include "common/names.h"
 #include "common/session.h"
+#include "common/outcome.h"
 #include "dialogs/check_list_dialog.h"
+#include "pg_proxy.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "siterecords/site_record_windows.h"
@@ -42,8 +44,20 @@ SiteRecord recordOf(const siterecords::RecordProfile& profile)
     return r;
 }
 
+// A connection to the test database through the proxy (PostgreSQL only).
+std::unique_ptr<platform::Db> connectThrough(const PgProxy& proxy, const TestDb& t)
+{
+    auto db = std::make_unique<platform::Db>(proxy.target(t.target()));
+    if (!db->open())
+        qFatal("no connection through the proxy: %s", qPrintable(db->lastError()));
+    return db;
+}
+
 struct Records {
-    explicit Records(const QString& name, const common::Session& who = fx::userOf(fx::kUser)) : session(who)
+    // `throughProxy`: the window's connection meets the proxy's faults.
+    explicit Records(const QString& name, const common::Session& who = fx::userOf(fx::kUser), bool throughProxy = false)
+        : session(who), proxy(throughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr),
+          proxied(proxy ? connectThrough(*proxy, t) : nullptr), context{session, proxied ? *proxied : t.db(), prompter}
     {
         t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {fx::kSite});
         siterecords::registerSiteRecordWindows(registry);
@@ -95,7 +109,9 @@ struct Records {
     ScriptedPrompter prompter;
     common::Session session;
     app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter};
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<platform::Db> proxied;
+    app::WindowContext context;
     QTemporaryDir dir;
     std::unique_ptr<QWidget> window;
 };
@@ -109,6 +125,7 @@ private Q_SLOTS:
     void saveWithNothingPendingIsRefused();
     void deleteAsksFirst();
     void archiveMovesTheRecordAndUndoBringsItBack();
+    void archiveWhoseAnswerWasLostIsFoundDone();
     void storedMinutePrintsWithItsArchiveFields();
     void quitAsksBeforeDroppingAnEntry();
     void sheetTakesTypingOnlyWhileARecordIsOpen_data();
@@ -258,6 +275,40 @@ void SiteRecordWindowTest::archiveMovesTheRecordAndUndoBringsItBack()
     QCOMPARE(r.column(table, QStringLiteral("归档人"), number), QString());
     QVERIFY(r.t->scalar(QStringLiteral("SELECT 归档日期 FROM 安全检查记录表")).isNull());
     QVERIFY(!toolEnabled(*r.window, "刷新"));
+}
+
+// 归档 whose COMMIT answer is lost: 归档 again while the server is away
+// sends nothing and says the outcome is still not known; once it is back
+// the archive is found done and told so, not sent again (nor refused as
+// a record archived by another), and the record is archived once.
+void SiteRecordWindowTest::archiveWhoseAnswerWasLostIsFoundDone()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (SiteRecordWindowTest_pg)");
+    Records r(names::window::kSafetyArchive, fx::userOf(fx::kUser), true);
+    const QString number = r.stored(siterecords::safetyInspections());
+    r.open(names::window::kSafetyArchive);
+    clickCell(r.list(0), 0, 1);
+    r.typeLines("TxtAq8", QStringLiteral("整改完毕"));
+    r.typeLine("TxtRq1", QStringLiteral("2024-03-09"));
+
+    r.proxy->cutNextCommitAnswerAndGoDown();
+    r.prompter.expectInform(common::kWriteOutcomeUnknown);
+    clickTool(*r.window, "归档");
+    r.prompter.expectInform(common::kWriteOutcomeUnknown);
+    clickTool(*r.window, "归档");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending() + r.prompter.transcript().join(u'\n')));
+
+    r.proxy->comeUp();
+    r.prompter.expectInform(common::kEarlierWriteDone.arg(number));
+    clickTool(*r.window, "归档");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending() + r.prompter.transcript().join(u'\n')));
+    QCOMPARE(r.list(0)->rowCount(), 0);
+    QCOMPARE(r.list(1)->rowCount(), 1);
+    const QString table = QStringLiteral("安全检查记录表");
+    QCOMPARE(r.column(table, QStringLiteral("归档状态"), number), siterecords::kArchived);
+    QCOMPARE(r.column(table, QStringLiteral("检查结论"), number), QStringLiteral("整改完毕"));
+    QCOMPARE(r.proxy->cuts(), 1);
 }
 
 void SiteRecordWindowTest::storedMinutePrintsWithItsArchiveFields()

@@ -159,6 +159,19 @@ QString storedState(Db& db)
         .arg(row.at(0, 3).toString());
 }
 
+// A prepayment of 600 typed and saved, the COMMIT's answer lost and the
+// server gone with it: the number told as not known.
+QString saveWithTheAnswerLost(Program& p)
+{
+    p.fillNewPayment(suppliers::kPrepayment);
+    p.type(QStringLiteral("TxtFK1"), QStringLiteral("600"));
+    const QString number = p.text("TxtFK0");
+    p.proxy->cutNextCommitAnswerAndGoDown();
+    p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    p.press("保存");
+    return number;
+}
+
 // Opens a review level by its name, as its menu row does, and passes the
 // first waiting payment.
 template <class Answers>
@@ -390,12 +403,7 @@ private Q_SLOTS:
         if (TestDb::backend() != platform::Backend::PostgreSQL)
             QSKIP("a commit on SQLite is a local call (SupplierPaymentWindowTest_pg)");
         Program p(0, QStringLiteral("张三"), Link::ThroughProxy);
-        p.fillNewPayment(suppliers::kPrepayment);
-        p.type(QStringLiteral("TxtFK1"), QStringLiteral("600"));
-        const QString number = p.text("TxtFK0");
-        p.proxy->cutNextCommitAnswerAndGoDown();
-        p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
-        p.press("保存");
+        const QString number = saveWithTheAnswerLost(p);
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 
         p.type(QStringLiteral("TxtFK6"), QStringLiteral("改过"));
@@ -416,6 +424,86 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
         QCOMPARE(p.t->scalar(rows).toInt(), 1);
         QCOMPARE(textOf(p.t->scalar(QStringLiteral("SELECT 备注 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number})), corrected);
+    }
+
+    // A save whose answer was lost stays the payment's when the clerk
+    // leaves it, by 重置 or Esc: each asks in the save's own words, never
+    // "单据尚未保存" (No keeps the payment on screen). Back, the window's
+    // next step finds the payment stored and says so: one payment of 600.
+    void leavingAfterALostAnswerStoresThePaymentOnce_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("重置") << QStringLiteral("重置");
+        QTest::newRow("Esc") << QStringLiteral("退出");
+    }
+    void leavingAfterALostAnswerStoresThePaymentOnce()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (SupplierPaymentWindowTest_pg)");
+        QFETCH(QString, step);
+        Program p(0, QStringLiteral("张三"), Link::ThroughProxy);
+        const QString number = saveWithTheAnswerLost(p);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+
+        const auto leave = [&] {
+            if (step == QStringLiteral("重置"))
+                p.press("重置");
+            else
+                QTest::keyClick(p.window.get(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        };
+        const QString question = common::kLeaveWhileSaveNotKnown.arg(number, step);
+        p.prompter.expectAsk(question, false);
+        leave();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QVERIFY(p.window->isVisible());
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("600"));
+        p.prompter.expectAsk(question, true);
+        leave();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        const QString rows = QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细 WHERE 支取金额 > 0");
+        QCOMPARE(p.t->scalar(rows).toInt(), 1);
+
+        p.proxy->comeUp();
+        p.prompter.expectInform(common::kEarlierSaveStored.arg(number));
+        if (step == QStringLiteral("重置")) {
+            // Emptied: the next payment begun asks first.
+            QCOMPARE(p.text("TxtFK1"), QString());
+            p.press("添加");
+        } else {
+            QVERIFY(!p.window->isVisible());
+            p.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+            QApplication::setActiveWindow(p.window.get());
+            p.press("保存");
+            QCOMPARE(p.text("TxtFK0"), number);
+        }
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.t->scalar(rows).toInt(), 1);
+        // Found stored and shown unchanged: nothing is left unsaved.
+        if (step != QStringLiteral("重置")) {
+            p.press("重置");
+            QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        }
+    }
+
+    // 查找 → 查询 while the server is away says the read failed: an empty
+    // list would read as "no such payment".
+    void failedListReadIsTold()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a server that goes away (SupplierPaymentWindowTest_pg)");
+        Program p(0, QStringLiteral("张三"), Link::ThroughProxy);
+        fx::addPayment(p.t.db(), QStringLiteral("FK240301001"), kWho, 100);
+        p.press("查找");
+        p.proxy->goDown();
+        p.prompter.expectInform(common::kReadFailed);
+        QTest::mouseClick(p.child<QPushButton>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        p.proxy->comeUp();
+        QTest::mouseClick(p.child<QPushButton>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.child<QTableWidget>(QStringLiteral("MSF"))->rowCount(), 1);
     }
 
     // A listed effective payment prints its voucher from 打印 on the paper

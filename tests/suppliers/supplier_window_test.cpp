@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "dialogs/pick_list_dialog.h"
 #include "common/outcome.h"
+#include "common/save_protocol.h"
 
 #include "common/messages.h"
 #include "pg_proxy.h"
@@ -259,15 +260,17 @@ private Q_SLOTS:
         clickTick(o.find<QListWidget>(QStringLiteral("List1")), 0);
         auto* limit = o.find<QLineEdit>(QStringLiteral("Txt7"));
         QTest::keyClicks(limit, QStringLiteral("80"));
+        // Known by his name: his 编号 is no number the clerk looks for.
+        const QString toldAs = QStringLiteral("供应商 永兴钢材");
         proxy.cutNextCommitAnswerAndGoDown();
-        o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+        o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(toldAs));
         o.press("TobarGYSH", "保存");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
 
         limit->selectAll();
         QTest::keyClicks(limit, QStringLiteral("90"));
         proxy.comeUp();
-        o.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), true);
+        o.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(toldAs), true);
         o.press("TobarGYSH", "保存");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
         QCOMPARE(o.text(QStringLiteral("Txt0")), number);
@@ -281,6 +284,29 @@ private Q_SLOTS:
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
         QCOMPARE(t->scalar(count).toInt(), 1);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 付款限额 FROM 原材料供应商 WHERE 编号 = ?"), {number.toInt()}).toDouble(), 90.0);
+    }
+
+    // A supplier clicked while the server is away: the read of his pages
+    // fails and says so, and the pages keep what they showed; an emptied
+    // list would read as "he has none".
+    void aFailedListReadIsTold()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a server that goes away (SupplierWindowTest_pg)");
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        fx::addSupplier(t.db(), 2, QStringLiteral("永兴钢材"), QStringLiteral("10000"));
+        PgProxy proxy(t.target().port);
+        platform::Db through(proxy.target(t.target()));
+        QVERIFY2(through.open(), qPrintable(through.lastError()));
+        Opened o(through);
+        o.clickRow("MSF", 0);
+        QCOMPARE(o.column("MSFGYSH", 2), QStringList{QStringLiteral("宏达建材")});
+        proxy.goDown();
+        o.prompter.expectInform(common::kReadFailed);
+        o.clickRow("MSF", 1);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+        QCOMPARE(o.column("MSFGYSH", 2), QStringList{QStringLiteral("宏达建材")});
     }
 
     // The answer to a delete on a page is lost and the server goes away.
