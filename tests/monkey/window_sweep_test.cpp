@@ -8,6 +8,8 @@
 #include "every_window.h"
 #include "modal_prompter.h"
 #include "pg_proxy.h"
+#include "platform/db/commits_sent.h"
+#include "review/review_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -576,6 +578,8 @@ struct Unfit {
     QString fault;
 };
 
+const QString kSavesNothingTyped = QStringLiteral("the window saves nothing typed");
+
 Unfit unfitForEntries(SweptWindow& w, const QString& name)
 {
     if (!w.window)
@@ -583,7 +587,7 @@ Unfit unfitForEntries(SweptWindow& w, const QString& name)
     if (!w.show())
         return {{}, name + QStringLiteral(": the window is not shown")};
     if (!savesEntries(*w.window))
-        return {QStringLiteral("the window saves nothing typed"), {}};
+        return {kSavesNothingTyped, {}};
     return {};
 }
 
@@ -1641,11 +1645,131 @@ struct Reached {
     QString fault;
 };
 
-Reached reachSavingWindow(const QString& name)
+// The commands a drive leaves alone: they close the window or only print.
+const QStringList kLeavingCommands = {QStringLiteral("退出"), QStringLiteral("关闭"), QStringLiteral("返回"),
+                                      QStringLiteral("打印"), QStringLiteral("预览"), QStringLiteral("打印预览")};
+
+// Every other enabled command the window shows now, each clicked once as a
+// user clicks it, every question answered yes.
+void clickEveryCommand(QPointer<QWidget>& window, const ScriptedPrompter& prompter)
+{
+    QList<QPointer<QWidget>> found;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (!kLeavingCommands.contains(caption(action->text())))
+                if (QWidget* button = bar->widgetForAction(action))
+                    found << button;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (!kLeavingCommands.contains(caption(button->text())))
+            found << button;
+    for (const QPointer<QWidget>& button : found)
+        if (window && button && button->isVisibleTo(window) && button->isEnabled())
+            clickAsAUser(button, prompter);
+}
+
+// The transactions a window commits on its connection when a user walks
+// it: the first row of every list shown, then every command, all said yes
+// to. What writes is learnt from the connection, not from captions.
+// The window is opened again over documents of every kind, as one to
+// review or archive needs.
+qint64 commitsWhenDriven(SweptWindow& w, const QString& name)
+{
+    every_window::addDocumentsOfEveryKind(w.t.db());
+    w.reopen(name);
+    if (!w.show())
+        return 0;
+    w.prompter.answerEveryQuestion(true, answerPickingFirst);
+    const qint64 before = platform::commitsSent();
+    showFirstOfEveryList(w.window, [&](QWidget&) { clickEveryCommand(w.window, w.prompter); });
+    return platform::commitsSent() - before;
+}
+
+// The windows that write but save no entry the sweep sends through the
+// proxy, each with why a lost answer stores nothing twice there. One that
+// writes when driven, is not swept and is not named here fails the sweep;
+// so does one named here that writes nothing when driven.
+// Named so only of a window built on review::ReviewWindow.
+const QString kReviewDecides = QStringLiteral(
+    "a review window: ReviewWindow keeps a decision whose answer was lost and asks the server before the next one, "
+    "and the service decides only on a document still not reviewed at that level, so a repeat is refused by its state");
+const std::map<QString, QString> kWritersNotSwept = {
+    {QStringLiteral("FrmDcRkSh"), kReviewDecides},
+    {QStringLiteral("FrmDcZjZcSh"), kReviewDecides},
+    {QStringLiteral("FrmFkSh1"), kReviewDecides},
+    {QStringLiteral("FrmGzJsSh1"), kReviewDecides},
+    {QStringLiteral("FrmGzSh1"), kReviewDecides},
+    {QStringLiteral("FrmHkSh1"), kReviewDecides},
+    {QStringLiteral("FrmJkSh1"), kReviewDecides},
+    {QStringLiteral("FrmLxRkSh"), kReviewDecides},
+    {QStringLiteral("FrmLxZjZcSh"), kReviewDecides},
+    {QStringLiteral("供销合同付款审核管理"), kReviewDecides},
+    {QStringLiteral("供销合同审核管理"), kReviewDecides},
+    {QStringLiteral("供销合同结算审核管理"), kReviewDecides},
+    {QStringLiteral("其它支出审核管理"), kReviewDecides},
+    {QStringLiteral("工程合同结算审核管理"), kReviewDecides},
+    {QStringLiteral("收款审核与反审核"), kReviewDecides},
+    {QStringLiteral("材料预算审核管理"), kReviewDecides},
+    {QStringLiteral("采购计划审核管理"), kReviewDecides},
+    {names::window::kSiteCompletion,
+     QStringLiteral("its flags go through saveEntry, which keeps a save whose answer was lost; setting them again "
+                    "writes the same values")},
+};
+
+// Windows that write, but whose write the drive does not reach (it needs
+// typing, a file or a server of its own), each with why a lost answer
+// stores nothing twice there. One of them seen writing when driven fails
+// the sweep: it belongs in kWritersNotSwept.
+const std::map<QString, QString> kWritersNotDriven = {
+    {names::window::kSafetyArchive, QStringLiteral("归档 needs its archive fields typed; it goes through runKeptWrite "
+                                                   "(SiteRecordWindowTest::archiveWhoseAnswerWasLostIsFoundDone)")},
+    {names::window::kQualityArchive, QStringLiteral("as FrmAqGd: the same SiteRecordWindow and runKeptWrite")},
+    {names::window::kMeetingMinutesArchive, QStringLiteral("as FrmAqGd: the same SiteRecordWindow and runKeptWrite")},
+    {names::window::kStoreCopy,
+     QStringLiteral("its two stores must differ; a copy adds only the lines the target lacks and a clear deletes a "
+                    "store's lines, so a repeat adds or deletes nothing more")},
+    {names::window::kBackupRestore,
+     QStringLiteral("a restore is pg_restore --clean --single-transaction on a connection of its own, not a "
+                    "transaction of the program's; run again it lays the same dump over the same tables")},
+    {names::window::kFtpSettings,
+     QStringLiteral("its 确定 needs a host typed; it goes through saveEntry, and its one row is replaced whole")},
+    {names::window::kPasswordChange,
+     QStringLiteral("its 确定 needs the passwords typed; it goes through saveEntry, and the update holds only while the "
+                    "old hash is the one verified, so a repeat is refused, never written twice")},
+};
+
+// Why a window that saves nothing typed is passed over, or what is wrong:
+// it writes when driven and is not named in kWritersNotSwept, or is named
+// and writes nothing.
+Unfit writerNotSwept(SweptWindow& w, const QString& name)
+{
+    const qint64 commits = commitsWhenDriven(w, name);
+    const auto named = kWritersNotSwept.find(name);
+    if (commits > 0 && kWritersNotDriven.count(name))
+        return {{}, QStringLiteral("%1 is named as not reached by the drive, yet driven it committed %2 transaction(s)")
+                        .arg(name).arg(commits)};
+    if (named != kWritersNotSwept.end() && named->second == kReviewDecides
+        && !dynamic_cast<review::ReviewWindow*>(w.window.data()))
+        return {{}, name + QStringLiteral(" is named as a review window, yet is not built on ReviewWindow")};
+    if (commits > 0 && named == kWritersNotSwept.end())
+        return {{}, QStringLiteral("%1 saves nothing typed, yet driven it committed %2 transaction(s): sweep it on the "
+                                   "lost-answer path or name it with its reason").arg(name).arg(commits)};
+    if (commits == 0 && named != kWritersNotSwept.end())
+        return {{}, QStringLiteral("%1 is named as writing (%2), yet driven it committed nothing").arg(name, named->second)};
+    if (commits > 0)
+        return {QStringLiteral("it writes but saves nothing typed: ") + named->second, {}};
+    if (const auto notDriven = kWritersNotDriven.find(name); notDriven != kWritersNotDriven.end())
+        return {QStringLiteral("it writes, not reached by the drive: ") + notDriven->second, {}};
+    return {QStringLiteral("the window saves nothing typed and, driven, wrote nothing"), {}};
+}
+
+Reached reachSavingWindow(const QString& name, bool lookForWrites = false)
 {
     SweptWindow plain(name, everyPageAndPartners, answerPickingFirst);
-    if (const Unfit unfit = unfitForEntries(plain, name); !unfit.skip.isEmpty() || !unfit.fault.isEmpty())
+    if (Unfit unfit = unfitForEntries(plain, name); !unfit.skip.isEmpty() || !unfit.fault.isEmpty()) {
+        if (lookForWrites && plain.window && unfit.skip == kSavesNothingTyped)
+            unfit = writerNotSwept(plain, name);
         return {{}, unfit.skip, unfit.fault};
+    }
     const FirstSave first = saveHurriedEntry(plain, name);
     const QString stated = statedReason(name);
     if (!first.none.isEmpty() && stated.isEmpty())
@@ -1807,7 +1931,7 @@ void SaveSweepTest::unchangedEntryIsStoredOnce()
     if (TestDb::backend() != platform::Backend::PostgreSQL)
         QSKIP("a commit on SQLite is a local call (SaveSweepTest_pg)");
     QFETCH(QString, name);
-    const Reached reached = reachSavingWindow(name);
+    const Reached reached = reachSavingWindow(name, true);
     QVERIFY2(reached.fault.isEmpty(), qPrintable(reached.fault));
     if (!reached.skip.isEmpty())
         QSKIP(qPrintable(reached.skip));

@@ -1,6 +1,7 @@
 #include "platform/db/db.h"
 #include "platform/db/answer_watch.h"
 #include "platform/db/commit_receipts.h"
+#include "platform/db/commits_sent.h"
 #include "platform/db/connection_failure.h"
 #include "platform/db/postgres_script.h"
 #include "platform/db/sql_dialect.h"
@@ -1146,6 +1147,15 @@ void Db::Impl::runCommitChecks(Db& db)
     commitChecks.clear();
 }
 
+namespace {
+QAtomicInteger<qint64> commitsGoneOut;
+} // namespace
+
+qint64 commitsSent()
+{
+    return commitsGoneOut.loadRelaxed();
+}
+
 void Db::Impl::commit(Db& db)
 {
     Impl& d = *db.d_;
@@ -1162,6 +1172,7 @@ void Db::Impl::commit(Db& db)
         --d.transactionDepth;
         return;
     }
+    ++commitsGoneOut;
     try {
         db.exec(QStringLiteral("COMMIT"));
     } catch (const DbError& e) {
