@@ -298,12 +298,15 @@ void FixedAssetWindow::afterPurchaseSaved(const QString& number)
 }
 
 // Both lists fill in one pass: the page's list and the asset list under the tree.
-std::vector<common::BookRow> FixedAssetWindow::purchaseRows()
+std::optional<std::vector<common::BookRow>> FixedAssetWindow::purchaseRows()
 {
+    const auto read = common::readListOrTell(prompter_, [&] { return store_.purchases(); });
+    if (!read)
+        return std::nullopt;
     listedPurchases_.clear();
     std::vector<common::BookRow> purchases;
     std::vector<common::BookRow> assets;
-    for (const ListedPurchase& l : common::readOr([&] { return store_.purchases(); }, std::vector<ListedPurchase>())) {
+    for (const ListedPurchase& l : *read) {
         const Purchase& p = l.purchase;
         const QString booked = common::plainNumber(l.booked);
         const QString state = l.inUse ? QStringLiteral("1") : QStringLiteral("0");
@@ -376,11 +379,14 @@ QWidget* FixedAssetWindow::buildStayPage()
     return stayPage_;
 }
 
-std::vector<common::BookRow> FixedAssetWindow::stayRows()
+std::optional<std::vector<common::BookRow>> FixedAssetWindow::stayRows()
 {
+    const auto read = common::readListOrTell(prompter_, [&] { return store_.stays(); });
+    if (!read)
+        return std::nullopt;
     listedStays_.clear();
     std::vector<common::BookRow> rows;
-    for (const Stay& s : common::readOr([&] { return store_.stays(); }, std::vector<Stay>())) {
+    for (const Stay& s : *read) {
         rows.push_back({{s.number, s.site, s.asset, s.name, s.spec, s.unit, s.quantity, s.dailyRate, dateText(s.entry),
                          s.exit, s.depreciation, s.remark},
                         s.number});

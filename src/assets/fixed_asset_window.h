@@ -65,8 +65,8 @@ private:
 
     void setUp();
     void pickSite(int callerCode);
-    std::vector<common::BookRow> purchaseRows();
-    std::vector<common::BookRow> stayRows();
+    std::optional<std::vector<common::BookRow>> purchaseRows();
+    std::optional<std::vector<common::BookRow>> stayRows();
     void afterPurchaseSaved(const QString& number);
     void focusStayField(const common::Refusal& refusal);
     void chooseAsset(const QString& number);

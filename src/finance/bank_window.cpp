@@ -119,7 +119,7 @@ QWidget* BankWindow::buildAccountPage()
     common::BookPageHooks hooks;
     hooks.rows = [this] {
         const auto rows = common::readListOrTell(prompter_, [&] { return BankStore(db_, session_).accounts(); });
-        return listRows(rows.value_or(platform::Rows()), false, 0, listedAccounts_);
+        return rows ? std::optional(listRows(*rows, false, 0, listedAccounts_)) : std::nullopt;
     };
     hooks.clear = [this] {
         for (QLineEdit* box : txtZh_)
@@ -248,7 +248,7 @@ common::BookPageHooks BankWindow::movementHooks()
     common::BookPageHooks hooks;
     hooks.rows = [this] {
         const auto rows = common::readListOrTell(prompter_, [&] { return BankStore(db_, session_).movements(); });
-        return listRows(rows.value_or(platform::Rows()), true, 1, listedMovements_);
+        return rows ? std::optional(listRows(*rows, true, 1, listedMovements_)) : std::nullopt;
     };
     hooks.clear = [this] { clearMovement(); };
     hooks.start = [this] {

@@ -104,11 +104,13 @@ QWidget* CashWindow::buildOpeningPage()
 common::BookPageHooks CashWindow::openingHooks()
 {
     common::BookPageHooks hooks;
-    hooks.rows = [this] {
+    hooks.rows = [this]() -> std::optional<std::vector<common::BookRow>> {
+        const auto listed = common::readListOrTell(prompter_, [&] { return OpeningBalanceStore(db_, session_).list(); });
+        if (!listed)
+            return std::nullopt;
+        const platform::Rows& read = *listed;
         listedOpenings_.clear();
         std::vector<common::BookRow> rows;
-        const platform::Rows read =
-            common::readOr([&] { return OpeningBalanceStore(db_, session_).list(); }, platform::Rows());
         for (int i = 0; i < read.size(); ++i) {
             const QString site = platform::textOf(read.at(i, 0));
             const QString amount = common::plainNumber(read.at(i, 1).toDouble());

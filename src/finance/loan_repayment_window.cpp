@@ -279,9 +279,12 @@ void LoanRepaymentPanel::clearFields()
     handler_->setEditText(QString());
 }
 
-std::vector<common::BookRow> LoanRepaymentPanel::listedRows()
+std::optional<std::vector<common::BookRow>> LoanRepaymentPanel::listedRows()
 {
-    const platform::Rows rows = common::readOr([&] { return entry().list(); }, platform::Rows());
+    const auto read = common::readListOrTell(prompter_, [&] { return entry().list(); });
+    if (!read)
+        return std::nullopt;
+    const platform::Rows& rows = *read;
     std::vector<common::BookRow> listed;
     for (int row = 0; row < rows.size(); ++row) {
         QStringList cells;

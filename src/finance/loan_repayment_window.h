@@ -68,7 +68,7 @@ public:
 private:
     QLayout* buildFields();
     common::BookPageHooks hooks();
-    std::vector<common::BookRow> listedRows();
+    std::optional<std::vector<common::BookRow>> listedRows();
     void clearFields();
     void proposeEntry();
     std::optional<common::BookShown> showDocument(const QString& number);

@@ -213,7 +213,8 @@ void BookPage::reload()
     hooks_.clear();
     shown_ = {};
     filling_ = true;
-    fillBookList(list_, hooks_.rows());
+    if (const auto rows = hooks_.rows())
+        fillBookList(list_, *rows);
     if (declaration_.loadOnRowChange)
         list_->setCurrentCell(-1, -1);
     filling_ = false;

@@ -119,7 +119,9 @@ struct BookEntry {
 
 // What the window answers for one page.
 struct BookPageHooks {
-    std::function<std::vector<BookRow>()> rows;      // the list as read now
+    // The list as read now; none when the read failed (told): the list
+    // shown stays, never an empty one in its place.
+    std::function<std::optional<std::vector<BookRow>>()> rows;
     std::function<void()> clear;                      // empties the fields
     std::function<void()> start;                      // 添加: a new entry's number, date and focus
     std::function<std::optional<BookShown>(const QString& key)> show;   // fills the fields from a listed row

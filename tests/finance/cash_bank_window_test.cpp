@@ -1,5 +1,6 @@
 #include "admin/operation_password.h"
 #include "common/number_format.h"
+#include "common/save_protocol.h"
 #include "finance/bank_window.h"
 #include "finance/cash_window.h"
 #include "finance/finance_windows.h"
@@ -7,6 +8,7 @@
 #include "finance/opening_balance_store.h"
 
 #include "finance_fixtures.h"
+#include "pg_proxy.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -483,6 +485,26 @@ private Q_SLOTS:
         o.click("CmdTj");
         QCOMPARE(o.cell("MSFMX3", 0, 5), QStringLiteral("CK240305001"));
         o.checkPrompter();
+    }
+
+    // The server goes away and 刷新 cannot read a book page's list: the
+    // clerk is told, and the list he saw stays instead of an empty one.
+    void aFailedListReadIsTold()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a server that goes away (CashBankWindowTest_pg)");
+        TestDb t;
+        fx::addAccount(t.db(), QStringLiteral("ZH001"), QStringLiteral("111"), 10);
+        PgProxy proxy(t.target().port);
+        platform::Db through(proxy.target(t.target()));
+        QVERIFY2(through.open(), qPrintable(through.lastError()));
+        Opened o(through, names::window::kBankAccounts, {0, 1, 2}, 0);
+        QCOMPARE(o.column("MSFZH", 1), QStringList{QStringLiteral("111")});
+        proxy.goDown();
+        o.prompter.expectInform(common::kReadFailed);
+        o.press("TobarZh", "刷新");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
+        QCOMPARE(o.column("MSFZH", 1), QStringList{QStringLiteral("111")});
     }
 
     // The account list sorted by a header: the row clicked is the account
