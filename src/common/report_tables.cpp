@@ -127,6 +127,7 @@ public:
 
     bool whole() const override { return whole_; }
     QString partColumn() const override { return date_; }
+    QVariant writtenUpTo() const override { return after_; }
 
     bool writeNext() override
     {
@@ -191,6 +192,9 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
                 lines.createAsSelect(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, where.params);
                 lines.appendSelect(select + QStringLiteral(" AND %1 <= ?").arg(date) + order,
                                    QVariantList(where.params) << lastDay);
+                // The report reads the parts and its pages' days by it.
+                db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                             .arg(platform::Db::checkedIdentifier(lines.name() + QStringLiteral("_d")), lines.name(), date));
                 result.table = lines.name();
                 result.rest = std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, lastDay);
                 return;

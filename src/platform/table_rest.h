@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace platform {
 
@@ -19,6 +20,10 @@ public:
     // The column the parts are cut by: each of its values has its rows in
     // one part.
     virtual QString partColumn() const = 0;
+    // The value of that column the parts written so far end with: the
+    // rows of the next part all have greater values (NULL only in the
+    // first part). Read by an index on it, the table's own.
+    virtual QVariant writtenUpTo() const = 0;
     // Writes the next part, after every row written before it; false,
     // writing nothing, once the table is whole. Throws DbError.
     virtual bool writeNext() = 0;

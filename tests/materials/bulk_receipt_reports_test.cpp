@@ -397,6 +397,9 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     QVERIFY(preview.pageCount() >= 1);
     preview.waitForPageCount();
     QVERIFY(built.rest->whole());
+    // By date, the order found on the pass that wrote the table, on both
+    // backends; by supplier, found here once it was whole.
+    QCOMPARE(left.rows().visitsInOrder(), firstPageFirst);
 
     const report::Report held(layoutFile, report::readWorkTable(t.db(), built.table, layoutFile), formulas);
     QVERIFY(held.rows().size() > report::kHeldReportRows * 2);

@@ -181,6 +181,7 @@ public:
 
     bool whole() const override { return written_ >= days_; }
     QString partColumn() const override { return QStringLiteral("日期"); }
+    QVariant writtenUpTo() const override { return QDate(2016, 1, 1).addDays(written_); }
     bool writeNext() override
     {
         if (whole())
@@ -867,6 +868,7 @@ void ReportTest::aTableStillWrittenShowsItsFirstPageFirst()
         tx.commit();
     }
     t.db().execScript("CREATE TEMP TABLE find010001 AS SELECT * FROM lines_to_write WHERE 日 <= 10 ORDER BY 日, 编号");
+    t.db().execScript("CREATE INDEX find010001_d ON find010001 (日期)");
     const auto rest = std::make_shared<DaysLeftToWrite>(t.db(), 10, kDays, lateLine);
     const Template layout = Template::parse(R"({"title": "入库明细",
       "columns": [{"field": "日期"}, {"field": "姓名"}, {"field": "编号"},
@@ -887,6 +889,8 @@ void ReportTest::aTableStillWrittenShowsItsFirstPageFirst()
     QVERIFY(rest->parts() >= 1);
     QTRY_VERIFY(preview.pageCountKnown());
     QCOMPARE(rest->parts(), 2);
+    // Found on the pass that wrote the table, or, with the late line, here.
+    QCOMPARE(left.rows().visitsInOrder(), !lateLine);
     const int pages = preview.pageCount();
     QCOMPARE(pageLabel->text(), QStringLiteral("第 %1 页 共 %2 页").arg(firstPart + 2).arg(pages));
 
@@ -899,6 +903,7 @@ void ReportTest::aTableStillWrittenShowsItsFirstPageFirst()
     // 打印 in a preview shown again from the first part lays out every page first.
     t.db().execScript("DROP TABLE find010001");
     t.db().execScript("CREATE TEMP TABLE find010001 AS SELECT * FROM lines_to_write WHERE 日 <= 10 ORDER BY 日, 编号");
+    t.db().execScript("CREATE INDEX find010001_d ON find010001 (日期)");
     const Report again(layout, platform::report::openWorkTable(t.db(), kWorkTable, layout, {},
                                                                std::make_shared<DaysLeftToWrite>(t.db(), 10, kDays,
                                                                                                  lateLine)));

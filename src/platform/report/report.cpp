@@ -1986,9 +1986,13 @@ public:
         }
         if (!pass_) {
             beginPass();
-        } else if (!rest_ || !rest_->writeNext()) {
-            endPass(each, restart);
-            return false;
+        } else {
+            const QVariant after = rest_ ? rest_->writtenUpTo() : QVariant();
+            if (!rest_ || !rest_->writeNext()) {
+                endPass(each, restart);
+                return false;
+            }
+            pass_->after = after;
         }
         if (!passPart(each)) {
             visitOtherwise(each, restart);
@@ -1996,7 +2000,7 @@ public:
         }
         if (rest_ && !rest_->whole()) {
             // Cut by the order's first key, a part ends its last group.
-            if (partsEndGroups_ && !pass_->group.empty())
+            if (pass_->byParts && !pass_->group.empty())
                 endGroup(each);
             return true;
         }
@@ -2054,6 +2058,8 @@ private:
         qint64 lastLocator = 0;
         platform::SortKey firstKey;   // of its first and last groups
         platform::SortKey lastKey;
+        QVariant firstValue;   // the same as the table holds them
+        QVariant lastValue;
     };
 
     // The report's order of one long span's rows: its locators in the
@@ -2083,15 +2089,31 @@ private:
 
     // The rows of a table range as the pass met them: in the table's order,
     // each with its keys.
-    // The rows of spans `from` to `to`: those between their locators whose
-    // first key lies between theirs.
+    // The rows whose first key lies from `first` to `last` (the first
+    // part's NULL first), read by the table's index on it.
+    std::pair<QString, QVariantList> keyRange(const QVariant& first, const QVariant& last) const
+    {
+        const QString& key = columns_.at(keys_.front().first);
+        if (last.isNull())
+            return {QStringLiteral(" WHERE %1 IS NULL").arg(key), {}};
+        if (first.isNull())
+            return {QStringLiteral(" WHERE (%1 IS NULL OR %1 <= ?)").arg(key), {last}};
+        return {QStringLiteral(" WHERE %1 >= ? AND %1 <= ?").arg(key), {first, last}};
+    }
+
+    // The rows of spans `from` to `to`: those between their locators (in
+    // a table written by parts, between their first keys) whose first key
+    // lies between theirs.
     std::vector<PassedRow> rowsBetween(const QString& select, GridKeys& keys, size_t from, size_t to,
                                        bool withValues) const
     {
         const SqlDialect& dialect = db_.dialect();
-        const Rows rows =
-            db_.query(select + QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
-                      {dialect.rowLocatorValue(spans_[from].firstLocator), dialect.rowLocatorValue(spans_[to].lastLocator)});
+        std::pair<QString, QVariantList> range{QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
+                                               {dialect.rowLocatorValue(spans_[from].firstLocator),
+                                                dialect.rowLocatorValue(spans_[to].lastLocator)}};
+        if (partsEndGroups_)
+            range = keyRange(spans_[from].firstValue, spans_[to].lastValue);
+        const Rows rows = db_.query(select + range.first, range.second);
         std::vector<PassedRow> passed;
         passed.reserve(size_t(rows.size()));
         for (int r = 0; r < rows.size(); ++r) {
@@ -2208,6 +2230,10 @@ private:
         GridKeys keys;
         std::vector<PassedRow> group;   // the open group's rows
         std::optional<platform::SortKey> lastGroup;   // the first key of the group ended last
+        QVariant after;   // the first key's value the parts read before end with
+        // Read a part at a time by the first key while the table is being
+        // written; a table whole from the start is read straight through.
+        bool byParts = false;
         int visited = 0;
         qint64 lastLocator = -1;   // of the last row read
     };
@@ -2215,6 +2241,7 @@ private:
     void beginPass() const
     {
         pass_.emplace(keys_);
+        pass_->byParts = partsEndGroups_ && !rest_->whole();
         spans_.clear();
         passed_ = false;
         size_ = 0;
@@ -2231,13 +2258,15 @@ private:
             return a.locator < b.locator;
         });
         const platform::SortKey& key = group.front().keys.front();
+        const QVariant& value = group.front().values.value(keys_.front().first);
         if (spans_.empty() || pass.visited + int(group.size()) - spans_.back().start > kRowsPerRead) {
-            spans_.push_back({pass.visited, low->locator, high->locator, key, key});
+            spans_.push_back({pass.visited, low->locator, high->locator, key, key, value, value});
         } else {
             Span& span = spans_.back();
             span.firstLocator = std::min(span.firstLocator, low->locator);
             span.lastLocator = std::max(span.lastLocator, high->locator);
             span.lastKey = key;
+            span.lastValue = value;
         }
         pass.lastGroup = key;
         handOnInOrder(group, pass.keys, 1, [&](PassedRow& row) { each(pass.visited++, row.values); });
@@ -2265,6 +2294,9 @@ private:
                 const PassedRow& last = pass.group.back();
                 const int byFirst = pass.keys.compareAt(0, last.keys.front(), row.keys.front());
                 grouped = byFirst <= 0 && (byFirst < 0 || pass.group.size() < size_t(longestGroup_));
+                // A group read again by its key holds one value of it.
+                if (grouped && byFirst == 0 && partsEndGroups_)
+                    grouped = sameValue(last, row);
                 if (grouped && byFirst < 0)
                     endGroup(each);
             }
@@ -2273,7 +2305,10 @@ private:
         };
         QString select = select_;
         QVariantList bounds;
-        if (pass.lastLocator >= 0) {
+        if (pass.byParts && pass.after.isValid()) {
+            select += QStringLiteral(" WHERE %1 > ?").arg(columns_.at(keys_.front().first));
+            bounds = {pass.after};
+        } else if (pass.lastLocator >= 0) {
             select += QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition();
             bounds = {dialect.rowLocatorValue(pass.lastLocator + 1), dialect.rowLocatorValue(kLastLocator)};
         }
@@ -2289,22 +2324,31 @@ private:
                 row.values << q.value(c);
             row.locator = dialect.rowLocatorOf(q.value(width));
             pass.keys.keysOf(row.values, row.keys);
+            if (pass.byParts) {
+                part.push_back(std::move(row));
+                return;
+            }
             grouped = row.locator > pass.lastLocator;
             pass.lastLocator = row.locator;
-            if (partsEndGroups_)
-                part.push_back(std::move(row));
-            else
-                take(std::move(row));
+            take(std::move(row));
         });
-        if (grouped && partsEndGroups_) {
-            std::stable_sort(part.begin(), part.end(), [&](const PassedRow& a, const PassedRow& b) {
-                return pass.keys.compareAt(0, a.keys.front(), b.keys.front()) < 0;
-            });
-            for (PassedRow& row : part)
-                take(std::move(row));
-        }
+        // By its first key, ties in the table's order.
+        std::sort(part.begin(), part.end(), [&](const PassedRow& a, const PassedRow& b) {
+            const int byKey = pass.keys.compareAt(0, a.keys.front(), b.keys.front());
+            return byKey != 0 ? byKey < 0 : a.locator < b.locator;
+        });
+        for (PassedRow& row : part)
+            take(std::move(row));
         size_ = pass.visited;
         return grouped;
+    }
+
+    bool sameValue(const PassedRow& a, const PassedRow& b) const
+    {
+        const int at = keys_.front().first;
+        const QVariant& x = a.values.value(at);
+        const QVariant& y = b.values.value(at);
+        return x.isNull() == y.isNull() && (x.isNull() || x == y);
     }
 
     // The last group handed on. A table written a part at a time is
