@@ -69,7 +69,7 @@ Where whereClause(const ReportSource& source, const ReportConditions& conditions
 // Lines a long table's first part holds at least: more than a report
 // holds whole, its first pages; and each part after it.
 constexpr int kFirstPartLines = 2000;
-constexpr int kPartLines = 10000;
+constexpr int kPartLines = 3000;
 
 // Lines in date order, neither summed nor completed afterwards, are
 // written a part at a time.
