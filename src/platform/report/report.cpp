@@ -1936,11 +1936,12 @@ private:
 // by their locators in its order, found when a page first asks for it and
 // kept while the pages after it ask. Where the pass finds the table
 // otherwise, the order is found as `orderElse` finds it and the rows come
-// again from the first. A table still being written is passed a part at
-// a time, each part written first and read from past the last row read:
-// the pages of the first part are laid out and shown before the next is
-// written. One visit at a time: a second begun before the first has ended
-// would take over its pass.
+// again from the first. A table still being written by its order's first
+// key is passed a part at a time, each part written first and read as the
+// rows past the key the parts before it ended with, and its spans by their
+// keys, through the table's index on that key: the pages of the first part
+// are laid out and shown before the next is written. One visit at a time:
+// a second begun before the first has ended would take over its pass.
 class GroupedRows : public TableRows {
 public:
     // The order found otherwise, for the table of `size` rows.
@@ -2049,9 +2050,9 @@ public:
 
 private:
     // Its rows lie between two locators, among none of another span where
-    // the table holds its rows in order; a table written a part at a time
-    // may put a row where an earlier part left room (PostgreSQL), and the
-    // rows between are then told apart by their first key.
+    // the table holds its rows in order. A table written a part at a time
+    // may put a row where an earlier part left room (PostgreSQL): its spans
+    // are read by their first keys.
     struct Span {
         int start = 0;   // its first row's place in the report's order
         qint64 firstLocator = 0;
@@ -2087,8 +2088,6 @@ private:
     int spanEnd(size_t span) const { return span + 1 < spans_.size() ? spans_[span + 1].start : size_; }
     bool isLong(size_t span) const { return spanEnd(span) - spans_[span].start > kRowsPerRead; }
 
-    // The rows of a table range as the pass met them: in the table's order,
-    // each with its keys.
     // The rows whose first key lies from `first` to `last` (the first
     // part's NULL first), read by the table's index on it.
     std::pair<QString, QVariantList> keyRange(const QVariant& first, const QVariant& last) const
@@ -2101,9 +2100,10 @@ private:
         return {QStringLiteral(" WHERE %1 >= ? AND %1 <= ?").arg(key), {first, last}};
     }
 
-    // The rows of spans `from` to `to`: those between their locators (in
-    // a table written by parts, between their first keys) whose first key
-    // lies between theirs.
+    // The rows of spans `from` to `to` as the pass met them, in the table's
+    // order, each with its keys: those between their locators (in a table
+    // written by parts, between their first keys) whose first key lies
+    // between theirs.
     std::vector<PassedRow> rowsBetween(const QString& select, GridKeys& keys, size_t from, size_t to,
                                        bool withValues) const
     {
