@@ -52,10 +52,11 @@ void addAttendance(platform::Db& db)
     t.commit();
 }
 
-// The grouped select the table is built from, read to its last row.
+// The grouped select the table is built from, read to its last row: a
+// person's line is his number's, as his days are stored.
 void bareSelect(platform::Db& db, const QString& slot, int month)
 {
-    QString sql = QStringLiteral("SELECT 部门, 姓名, %1, SUM(COALESCE(出勤, 0) + COALESCE(加班, 0)) FROM 员工考勤表 "
+    QString sql = QStringLiteral("SELECT 部门, 姓名, 员工编号, %1, SUM(COALESCE(出勤, 0) + COALESCE(加班, 0)) FROM 员工考勤表 "
                                  "WHERE 工地名称 = ? AND 年 = ?")
                       .arg(slot);
     QVariantList values{kSite, kYear};
@@ -63,7 +64,7 @@ void bareSelect(platform::Db& db, const QString& slot, int month)
         sql += QStringLiteral(" AND 月 = ?");
         values << month;
     }
-    sql += QStringLiteral(" GROUP BY 部门, 姓名, %1 ORDER BY 部门, 姓名, %1").arg(slot);
+    sql += QStringLiteral(" GROUP BY 部门, 姓名, 员工编号, %1 ORDER BY 部门, 姓名, 员工编号, %1").arg(slot);
     QSqlQuery q = prepared(db, sql);
     run(q, values);
     while (q.next()) {
