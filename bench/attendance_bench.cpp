@@ -35,25 +35,28 @@ void addAttendance(platform::Db& db)
     platform::Transaction t(db);
     db.exec(QStringLiteral("CREATE TABLE bench_days (日期 DATE, 年 INTEGER, 月 INTEGER, 日 INTEGER)"));
     db.exec(QStringLiteral("CREATE TABLE bench_people (工地名称 VARCHAR(50), 部门 VARCHAR(20), 姓名 VARCHAR(30), "
-                           "出勤 DOUBLE PRECISION, 加班 DOUBLE PRECISION)"));
+                           "出勤 DOUBLE PRECISION, 加班 DOUBLE PRECISION, 员工编号 VARCHAR(20))"));
     QSqlQuery day = prepared(db, QStringLiteral("INSERT INTO bench_days VALUES (?, ?, ?, ?)"));
     for (QDate d(kYear, 1, 1); d.year() == kYear; d = d.addDays(1))
         run(day, {d, d.year(), d.month(), d.day()});
-    QSqlQuery person = prepared(db, QStringLiteral("INSERT INTO bench_people VALUES (?, ?, ?, ?, ?)"));
+    QSqlQuery person = prepared(db, QStringLiteral("INSERT INTO bench_people VALUES (?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < kSiteEmployees; ++i)
-        run(person, {kSite, kDepartments.at(i % kDepartments.size()), QStringLiteral("员工%1").arg(i), 1.0, (i % 5) * 0.5});
-    db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班) "
-                           "SELECT d.日期, d.年, d.月, d.日, p.工地名称, p.部门, p.姓名, p.出勤, 0, 0, p.加班 "
+        run(person, {kSite, kDepartments.at(i % kDepartments.size()), QStringLiteral("员工%1").arg(i), 1.0, (i % 5) * 0.5,
+                     QStringLiteral("YG%1").arg(i, 5, 10, QLatin1Char('0'))});
+    // Each day under the person's number, as the register stores it.
+    db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班, 员工编号) "
+                           "SELECT d.日期, d.年, d.月, d.日, p.工地名称, p.部门, p.姓名, p.出勤, 0, 0, p.加班, p.员工编号 "
                            "FROM bench_people p CROSS JOIN bench_days d"));
     db.exec(QStringLiteral("DROP TABLE bench_days"));
     db.exec(QStringLiteral("DROP TABLE bench_people"));
     t.commit();
 }
 
-// The grouped select the table is built from, read to its last row.
+// The grouped select the table is built from, read to its last row: a
+// person's line is his number's, as his days are stored.
 void bareSelect(platform::Db& db, const QString& slot, int month)
 {
-    QString sql = QStringLiteral("SELECT 部门, 姓名, %1, SUM(COALESCE(出勤, 0) + COALESCE(加班, 0)) FROM 员工考勤表 "
+    QString sql = QStringLiteral("SELECT 部门, 姓名, 员工编号, %1, SUM(COALESCE(出勤, 0) + COALESCE(加班, 0)) FROM 员工考勤表 "
                                  "WHERE 工地名称 = ? AND 年 = ?")
                       .arg(slot);
     QVariantList values{kSite, kYear};
@@ -61,7 +64,7 @@ void bareSelect(platform::Db& db, const QString& slot, int month)
         sql += QStringLiteral(" AND 月 = ?");
         values << month;
     }
-    sql += QStringLiteral(" GROUP BY 部门, 姓名, %1 ORDER BY 部门, 姓名, %1").arg(slot);
+    sql += QStringLiteral(" GROUP BY 部门, 姓名, 员工编号, %1 ORDER BY 部门, 姓名, 员工编号, %1").arg(slot);
     QSqlQuery q = prepared(db, sql);
     run(q, values);
     while (q.next()) {

@@ -83,6 +83,7 @@ struct Values {
     QString material;  // 材料<m>
     QString supplier;
     QString person;
+    QString personNumber;   // the person's 员工编号, one a name
     QString department;
     QString team;
     QString store;
@@ -107,6 +108,7 @@ Values valuesOf(const YearsShape& shape, int personsPerSite)
                                 .arg(years::kLinesPerDocument)
                                 .arg(personsPerSite);
     v.person = QStringLiteral("'员工' || CAST(w.i * %1 + %2 AS VARCHAR(12))").arg(personsPerSite).arg(ordinal);
+    v.personNumber = QStringLiteral("'YG' || CAST(w.i * %1 + %2 AS VARCHAR(12))").arg(personsPerSite).arg(ordinal);
     v.department = QStringLiteral("CASE %1 % 4 WHEN 0 THEN '木工' WHEN 1 THEN '瓦工' WHEN 2 THEN '钢筋工' ELSE '水电工' END")
                        .arg(ordinal);
     v.team = QStringLiteral("'班组' || CAST(x.doc % 23 AS VARCHAR(12))");
@@ -336,7 +338,8 @@ std::vector<YearsTable> yearsTablesOf(const YearsShape& shape, int personsPerSit
                          {QStringLiteral("出勤"), QStringLiteral("1")},
                          {QStringLiteral("事假"), QStringLiteral("0")},
                          {QStringLiteral("病假"), QStringLiteral("0")},
-                         {QStringLiteral("加班"), QStringLiteral("CAST(x.n % 5 AS DOUBLE PRECISION) / 2")}}});
+                         {QStringLiteral("加班"), QStringLiteral("CAST(x.n % 5 AS DOUBLE PRECISION) / 2")},
+                         {QStringLiteral("员工编号"), v.personNumber}}});
     t.push_back({QStringLiteral("租赁明细表"), 100000, QStringLiteral("ZL"), QStringLiteral("编号"), false,
                  Columns{{QStringLiteral("日期"), day},
                          {QStringLiteral("姓名"), v.supplier},

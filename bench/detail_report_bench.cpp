@@ -1,12 +1,14 @@
 // The detail report of receipts over the site's years to its first page:
 // 100,000 lines of 2024 after the site's older receipts (its share of the
 // database of years, which grows with the scale): the report's table built
-// and read, the preview laid out to its pages and its first page painted
-// (the time the user waits), against one SELECT of the same lines read into
-// memory; and the peak memory of the whole process on the way, at most
-// 200 MB, of which the report may add 30 MB. The same report with 1,000,000
-// lines of 2024 may add no more (memory only: its time is shown, not
-// compared). Each line names the lines the report holds at this scale.
+// from its first days, the preview laid out and its first page painted
+// (the time the user waits; the rest of the table and the pages after
+// follow while he reads), against one SELECT of the same lines read into
+// memory; and the peak memory of the whole process on the way to the page
+// count, at most 200 MB, of which the report may add 30 MB. The same
+// report with 1,000,000 lines of 2024 may add no more, and shows its first
+// page within a second. Each line names the lines the report holds at this
+// scale; the time to the page count is shown, not compared.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -18,6 +20,7 @@
 #include "platform/widget_prompter.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -37,6 +40,9 @@ constexpr double kPeakLimitMb = 200;
 // What the report may add to the process at its peak, read without a heap
 // trim: bounded by a page, not by the lines.
 constexpr double kAddedLimitMb = 30;
+// The first page of a report over any history, the table built from its
+// first days included.
+constexpr double kFirstPageLimitMs = 1000;
 const QString kSite = QStringLiteral("一号工地");
 
 // `count` lines of 2024 in one INSERT … SELECT over the series n = 0 …
@@ -60,18 +66,25 @@ void addLines(platform::Db& db, int count)
     t.commit();
 }
 
-// As the report frame and the printing do it: the table built, the report
-// laid over it, the preview shown at its first page.
+// As the report frame and the printing do it: the table built from its
+// first days, the report laid over it, the preview shown at its first page
+// (the rest of the table, the pages after and their count follow while
+// the preview is shown); where asked, every page laid out after.
 struct ReportRun {
     platform::Db& db;
     const common::Session& session;
     platform::WidgetPrompter prompter;
+    bool toPageCount = false;
     int pages = 0;
     int rows = 0;
     bool built = true;
+    double firstPageMs = 0;
+    double pageCountMs = 0;
 
     void operator()()
     {
+        QElapsedTimer clock;
+        clock.start();
         materials::BulkReceiptReportStore store(db, session);
         const auto table = store.buildDetailTable({});
         if (table.outcome != materials::BulkReceiptReportStore::Outcome::Built) {
@@ -80,8 +93,13 @@ struct ReportRun {
         }
         const auto layout = platform::report::Template::load(platform::report::templateFile(
             materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
-        platform::report::Report report(layout, platform::report::openWorkTable(db, table.table, layout));
-        const platform::report::ReportPreview preview(report, prompter);
+        platform::report::Report report(layout, platform::report::openWorkTable(db, table.table, layout, {}, table.rest));
+        platform::report::ReportPreview preview(report, prompter);
+        firstPageMs = double(clock.nsecsElapsed()) / 1e6;
+        if (toPageCount) {
+            preview.waitForPageCount();
+            pageCountMs = double(clock.nsecsElapsed()) / 1e6;
+        }
         pages = preview.pageCount();
         rows = report.rows().size();
     }
@@ -115,20 +133,28 @@ void DetailReport(benchmark::State& state)
         select.finish();
     };
     // Before the rounds: what the baseline's reads leave behind would count
-    // against the report.
+    // against the report. Every page laid out: the memory of the whole
+    // report, and the lines and pages it has.
     heapBefore = heapInUseMegabytes();
+    run.toPageCount = true;
     const MemoryUse use = memoryUse(reportToFirstPage);
     const double heldByReport = held;
+    const int pages = run.pages;
+    const int rows = run.rows;
+    const double pageCountMs = run.pageCountMs;
+    run.toPageCount = false;
     for (auto _ : state) {
         const Comparison c = interleave(kReportRounds, reportToFirstPage, bareSelect);
         if (!run.built) {
             reportFailure(state, "report", QStringLiteral("the detail table was not built"));
             return;
         }
-        state.counters["pages"] = run.pages;
-        state.counters["rows"] = run.rows;
-        const std::string lines = countText(run.rows) + " lines";
+        state.counters["pages"] = pages;
+        state.counters["rows"] = rows;
+        const std::string lines = countText(rows) + " lines";
         report(state, "report", "Detail report over " + lines + " to its first page / bare SELECT", c, 1, 1.25);
+        // Shown, not compared: the user reads the first pages meanwhile.
+        reportFigure("detail report over " + lines + " to its page count", pageCountMs, true, " ms", 0);
         state.counters["peak_mb"] = use.peakMb;
         state.counters["added_mb"] = use.addedMb;
         reportPeakMemory("detail report over " + lines, use.peakMb, kPeakLimitMb);
@@ -148,25 +174,27 @@ void DetailReportPeakMemory(benchmark::State& state)
     addLines(db, kLongReportLines);
     b.settle();
     ReportRun run{db, b.session};
+    run.toPageCount = true;
     for (auto _ : state) {
         // Writing the lines leaves free heap behind that the report would
         // reuse unseen: handed back first, so that the report's own growth shows.
         malloc_trim(0);
-        double ms = 0;
-        const MemoryUse use = memoryUse([&] { ms = seconds([&] { run(); }) * 1000; });
+        const MemoryUse use = memoryUse([&] { run(); });
         if (!run.built) {
             reportFailure(state, "long report", QStringLiteral("the detail table was not built"));
             return;
         }
         state.counters["pages"] = run.pages;
         state.counters["rows"] = run.rows;
-        state.counters["ms"] = ms;
+        state.counters["ms"] = run.firstPageMs;
         state.counters["peak_mb"] = use.peakMb;
         state.counters["added_mb"] = use.addedMb;
         const std::string lines = "detail report over " + countText(run.rows) + " lines";
         reportPeakMemory(lines, use.peakMb, kPeakLimitMb);
         reportFigure(lines + " added memory at its peak", use.addedMb, use.addedMb <= kAddedLimitMb, " MB", 1);
-        reportFigure(lines + " to its first page", ms, true, " ms", 0);
+        reportFigure(lines + " to its first page (limit " + std::to_string(int(kFirstPageLimitMs)) + " ms)",
+                     run.firstPageMs, run.firstPageMs < kFirstPageLimitMs, " ms", 0);
+        reportFigure(lines + " to its page count", run.pageCountMs, true, " ms", 0);
     }
 }
 

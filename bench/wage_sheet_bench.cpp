@@ -55,8 +55,8 @@ void addAttendance(platform::Db& db)
     QSqlQuery day = prepared(db, QStringLiteral("INSERT INTO bench_days VALUES (?, ?, ?, ?)"));
     for (QDate d(kYear, 1, 1); d.year() == kYear; d = d.addDays(1))
         run(day, {d, d.year(), d.month(), d.day()});
-    db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班) "
-                           "SELECT d.日期, d.年, d.月, d.日, e.工地名称, e.工种, e.姓名, 1, 0, 0, 0.5 "
+    db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班, 员工编号) "
+                           "SELECT d.日期, d.年, d.月, d.日, e.工地名称, e.工种, e.姓名, 1, 0, 0, 0.5, e.编号 "
                            "FROM 员工表 e CROSS JOIN bench_days d"));
     db.exec(QStringLiteral("DROP TABLE bench_days"));
 }
@@ -109,15 +109,16 @@ void readToEnd(platform::Db& db, const QString& sql, const QVariantList& values)
 
 // What the fill needs, as a hand writes it: the site's employees not yet
 // paid (under their number, or by their names on a row that kept none)
-// joined with their month's grouped attendance, read to the last row.
+// joined with their month's attendance grouped by their number, under
+// which every day is stored, read to the last row.
 void bareSelects(platform::Db& db)
 {
     const QString notRejected = review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w"));
     readToEnd(db,
               QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, a.天数 FROM 员工表 e "
-                             "LEFT JOIN (SELECT 部门, 姓名, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) AS 天数 "
-                             "FROM 员工考勤表 WHERE 工地名称 = ? AND 日期 >= ? AND 日期 <= ? GROUP BY 部门, 姓名) a "
-                             "ON a.部门 = e.工种 AND a.姓名 = e.姓名 "
+                             "LEFT JOIN (SELECT 员工编号, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) AS 天数 "
+                             "FROM 员工考勤表 WHERE 工地名称 = ? AND 日期 >= ? AND 日期 <= ? GROUP BY 员工编号) a "
+                             "ON a.员工编号 = e.编号 "
                              "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
                              "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
                              "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "

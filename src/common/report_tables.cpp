@@ -66,6 +66,98 @@ Where whereClause(const ReportSource& source, const ReportConditions& conditions
     return w;
 }
 
+// Lines a long table's first part holds at least: more than a report
+// holds whole, its first pages; and each part after it.
+constexpr int kFirstPartLines = 2000;
+constexpr int kPartLines = 3000;
+
+// Lines in date order, neither summed nor completed afterwards, are
+// written a part at a time.
+bool writtenByParts(const ReportSource& source, const QString& summary)
+{
+    const QString first = source.order.section(u',', 0, 0).trimmed();
+    return summary.isEmpty() && source.completion.isEmpty() && !source.emptyIsNothingFound
+           && first.compare(source.dateColumn, Qt::CaseInsensitive) == 0;
+}
+
+// The day of the line `lines` on from the first matching line of `select`
+// (after the day `after`, where valid), read along the date index; invalid
+// where no line is that far on.
+QVariant dayOfLine(platform::Db& db, const QString& select, QVariantList params, const QString& date,
+                   const QVariant& after, int lines)
+{
+    QString part = select + QStringLiteral(" AND %1 IS NOT NULL").arg(date);
+    if (after.isValid()) {
+        part = select + QStringLiteral(" AND %1 > ?").arg(date);
+        params << after;
+    }
+    return db.scalar(QStringLiteral("SELECT %1 FROM (%2) q ORDER BY %1 LIMIT 1 OFFSET %3").arg(date, part).arg(lines),
+                     params);
+}
+
+// The last day of a long table's first part; invalid where the lines are
+// fewer, or where the select does not give the date it orders by.
+QVariant firstPartsLastDay(platform::Db& db, const QString& select, const QVariantList& params, const QString& date)
+{
+    try {
+        return dayOfLine(db, select, params, date, QVariant(), kFirstPartLines);
+    } catch (const platform::DbError& e) {
+        qWarning("report lines written whole: %s", qPrintable(e.logText()));
+        return {};
+    }
+}
+
+// The rest of a work table written by date: each part the whole days after
+// the last part's, up to the day of the line kPartLines on, and the last
+// part every day after. The lines of a part are those a save made by then
+// left matching.
+class DateParts : public platform::TableRest {
+public:
+    DateParts(platform::Db& db, QString table, QString select, QVariantList params, QString date, QString order,
+              QVariant after)
+        : db_(db)
+        , table_(std::move(table))
+        , select_(std::move(select))
+        , params_(std::move(params))
+        , date_(std::move(date))
+        , order_(std::move(order))
+        , after_(std::move(after))
+    {
+    }
+
+    bool whole() const override { return whole_; }
+    QString partColumn() const override { return date_; }
+    QVariant writtenUpTo() const override { return after_; }
+
+    bool writeNext() override
+    {
+        if (whole_)
+            return false;
+        const QVariant upTo = dayOfLine(db_, select_, params_, date_, after_, kPartLines);
+        QVariantList params = params_;
+        params << after_;
+        QString part = select_ + QStringLiteral(" AND %1 > ?").arg(date_);
+        if (upTo.isValid()) {
+            part += QStringLiteral(" AND %1 <= ?").arg(date_);
+            params << upTo;
+        }
+        WorkTable(db_, table_).appendSelect(part + order_, params);
+        whole_ = !upTo.isValid();
+        after_ = upTo;
+        return true;
+    }
+
+private:
+    platform::Db& db_;
+    QString table_;
+    QString select_;   // with its conditions
+    QVariantList params_;
+    QString date_;
+    QString order_;
+    QVariant after_;   // the last day written
+    bool whole_ = false;
+};
+
 } // namespace
 
 ReportTables::ReportTables(platform::Db& db, const Session& session) : db_(db), session_(session)
@@ -90,10 +182,25 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
         return result;
     const bool built = tryDb([&] {
         WorkTable lines(db_, workTable());
-        QString select = source.select + where.sql;
-        if (!source.order.isEmpty())
-            select += QStringLiteral(" ORDER BY ") + source.order;
-        lines.createAsSelect(select, where.params);
+        const QString select = source.select + where.sql;
+        const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
+        if (writtenByParts(source, summary)) {
+            // Lines without a date first, as the report orders them.
+            const QString date = platform::Db::checkedIdentifier(source.dateColumn);
+            const QVariant lastDay = firstPartsLastDay(db_, select, where.params, date);
+            if (lastDay.isValid()) {
+                lines.createAsSelect(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, where.params);
+                lines.appendSelect(select + QStringLiteral(" AND %1 <= ?").arg(date) + order,
+                                   QVariantList(where.params) << lastDay);
+                // The report reads the parts and its pages' days by it.
+                db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                             .arg(platform::Db::checkedIdentifier(lines.name() + QStringLiteral("_d")), lines.name(), date));
+                result.table = lines.name();
+                result.rest = std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, lastDay);
+                return;
+            }
+        }
+        lines.createAsSelect(select + order, where.params);
         if (source.emptyIsNothingFound && lines.rowCount() == 0) {
             result.outcome = ReportOutcome::NothingFound;
             return;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/table_rest.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace platform {
 class Db;
@@ -73,6 +77,10 @@ struct ReportBuild {
     QDate end;
     // The table the report reads.
     QString table;
+    // What is still to be written of it: a long table ordered by date is
+    // written from its first days, and the report writes the rest as it
+    // lays out its pages. Empty: the table is whole.
+    std::shared_ptr<platform::TableRest> rest;
 };
 
 class ReportTables {
@@ -87,7 +95,10 @@ public:
     // The matching lines into the work table, by one statement with every
     // value bound. With a summary, then the summary table from it: the
     // summary is a select over the work table, named "%1" in it. A bad date
-    // leaves every table as it was.
+    // leaves every table as it was. Lines in date order (an order that
+    // begins with the date column), more than a page's worth and neither
+    // summed nor completed, are written a part at a time by date, read by
+    // the date index: the first days now, the rest left to the report.
     ReportBuild build(const ReportSource& source, const ReportConditions& conditions, const QString& summary = {});
 
     // The names of the user's sites, in site order: the site box's list.

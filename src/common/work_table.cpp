@@ -85,10 +85,19 @@ void WorkTable::drop()
     db_.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(db_.dialect().tempSchema(), name_));
 }
 
+namespace {
+
+void refuseInsideATransaction(platform::Db& db)
+{
+    if (db.inTransaction())
+        throw DbError(QStringLiteral("打印工作表不能在保存的事务中建立"));
+}
+
+} // namespace
+
 void WorkTable::prepare()
 {
-    if (db_.inTransaction())
-        throw DbError(QStringLiteral("打印工作表不能在保存的事务中建立"));
+    refuseInsideATransaction(db_);
     db_.ensureConnection();
     drop();
 }
@@ -135,6 +144,12 @@ void WorkTable::createAsSelect(const QString& select, const QVariantList& params
     // the columns come from the select without values, then the rows from
     // the select with them.
     db_.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM (%2) q WHERE 1 = 0").arg(name_, withoutParameters(select)));
+    appendSelect(select, params);
+}
+
+void WorkTable::appendSelect(const QString& select, const QVariantList& params)
+{
+    refuseInsideATransaction(db_);
     db_.exec(QStringLiteral("INSERT INTO %1 %2").arg(name_, select), params);
 }
 

@@ -53,6 +53,8 @@ public:
     // A table created by a select and filled with its rows; the select's
     // values are bound. A '?' inside a quoted literal is not a parameter.
     void createAsSelect(const QString& select, const QVariantList& params = {});
+    // Appends the rows of a select of the same columns, values bound.
+    void appendSelect(const QString& select, const QVariantList& params = {});
 
     // Appends rows of values in the order of `columns` (an identity column
     // among them is written as given), in one statement for up to 5000

@@ -92,11 +92,12 @@ bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const P
     namespace report = platform::report;
     const bool preview = request.output.kind == ReportOutput::Kind::Preview;
     try {
-        // The work until the preview shows: reading and laying out every
-        // line. The preview itself is the user's, with his own cursor.
+        // The work until the preview shows: reading and laying out its
+        // first page (a PDF: every line). The preview itself is the user's,
+        // with his own cursor, and lays out the pages after meanwhile.
         std::optional<WaitCursor> waiting(std::in_place);
         report::Template layout = report::Template::load(report::templateFile(request.reportFile));
-        auto rows = report::openWorkTable(db, request.workTable, layout);
+        auto rows = report::openWorkTable(db, request.workTable, layout, {}, request.rest);
         const report::Report printout(std::move(layout), std::move(rows), request.formulas);
         if (!preview) {
             QString error;

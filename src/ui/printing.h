@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/report/report_template.h"
+#include "platform/table_rest.h"
 
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -71,6 +73,8 @@ struct PrintRequest {
     QString reportFile;                      // relative to the report folder, see reportFileFor
     platform::report::Formulas formulas;     // Tjrq, the user, the title
     ReportOutput output;
+    // What is still to be written of the work table (ReportBuild::rest).
+    std::shared_ptr<platform::TableRest> rest = {};
 };
 
 // Prints the work table through the template. Neither the preview nor a PDF

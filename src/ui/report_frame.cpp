@@ -583,6 +583,7 @@ void ReportFrame::ShowReport()
         paper_ = ChoosePaper(prompter_, paper_, this);
     PrintRequest request;
     request.workTable = last_.table;
+    request.rest = last_.rest;
     request.reportFile = reportFileFor(chosenLayout().reportBase, paper_);
     if (!declaration_.periodFormula.isEmpty())
         request.formulas.insert(declaration_.periodFormula, periodText());

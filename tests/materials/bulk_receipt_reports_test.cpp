@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -346,42 +347,67 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
     QTest::addColumn<materials::DetailLayout>("layout");
     QTest::addColumn<int>("days");
     QTest::addColumn<bool>("longDays");   // each day more lines than a read
-    // The table is filled by date: a day at a time for the report by date,
-    // the order found here for the one by supplier.
-    QTest::newRow("by date") << materials::DetailLayout::ByDate << 25 << false;
-    QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial << 25 << false;
+    QTest::addColumn<int>("undatedLines");
+    QTest::addColumn<bool>("firstPageFirst");   // shown before the rest is written
+    // The table is written by date, its first days first: the report by
+    // date shows its first page from them; the one by supplier waits for
+    // the whole table, its order found here.
+    QTest::newRow("by date") << materials::DetailLayout::ByDate << 25 << false << 0 << true;
+    QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial << 25 << false << 0
+                                              << false;
     // A long day is put in order on the pass too, its pages read by their
     // lines' places.
-    QTest::newRow("by date, days longer than a read") << materials::DetailLayout::ByDate << 2 << true;
+    QTest::newRow("by date, days longer than a read") << materials::DetailLayout::ByDate << 2 << true << 0 << true;
+    // Lines without a date come first, on both backends.
+    QTest::newRow("by date, lines without a date") << materials::DetailLayout::ByDate << 25 << false << 3 << true;
 }
 
-// The detail report over more lines than a report holds whole, its rows
-// left in the work table: the same pages, the same lines on each, the same
-// totals and the same page count as the lines read whole and sorted here.
+// The detail report over more lines than a report holds whole, its table
+// written a part at a time as the preview lays out its pages: the first
+// page shown before the rest of the table is written, then the same pages,
+// the same lines on each, the same totals and the same page count as the
+// lines of the whole table read whole and sorted here.
 void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
 {
     QFETCH(materials::DetailLayout, layout);
     QFETCH(int, days);
     QFETCH(bool, longDays);
+    QFETCH(int, undatedLines);
+    QFETCH(bool, firstPageFirst);
     ProgramShare share;
     TestDb t;
     addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3, days);
+    for (int i = 0; i < undatedLines; ++i)
+        t->exec("INSERT INTO 材料入库表 (编号, 姓名, 品名, 规格, 单位, 数量, 总量, 单价, 金额, 工地名称, 状态, 级别) "
+                "VALUES (?, '安达', '水泥', 'P42.5', '吨', 1, 2, 10, 20.5, '甲工地', 1, 0)",
+                {QStringLiteral("DR2402%1").arg(i)});
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
     const BulkReceiptReportStore::Build built = store.buildDetailTable(undated());
     QCOMPARE(built.outcome, Outcome::Built);
+    QVERIFY(built.rest && !built.rest->whole());
     namespace report = platform::report;
     const report::Template layoutFile =
         report::Template::load(report::templateFile(BulkReceiptReportStore::detailReport(layout)));
     const report::Formulas formulas{{"Tjrq", "统计日期：2024-01-01至2024-01-25"}};
+    const report::Report left(layoutFile, report::openWorkTable(t.db(), built.table, layoutFile, {}, built.rest),
+                              formulas);
+    ScriptedPrompter prompter;
+    report::ReportPreview preview(left, prompter);
+    QCOMPARE(!built.rest->whole() && !preview.pageCountKnown(), firstPageFirst);
+    QVERIFY(preview.pageCount() >= 1);
+    preview.waitForPageCount();
+    QVERIFY(built.rest->whole());
+    // By date, the order found on the pass that wrote the table, on both
+    // backends; by supplier, found here once it was whole.
+    QCOMPARE(left.rows().visitsInOrder(), firstPageFirst);
+
     const report::Report held(layoutFile, report::readWorkTable(t.db(), built.table, layoutFile), formulas);
     QVERIFY(held.rows().size() > report::kHeldReportRows * 2);
+    QCOMPARE(left.rows().size(), held.rows().size());
     const int longestDay =
         t->scalar("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM " + built.table + " GROUP BY 日期) d").toInt();
     QCOMPARE(longestDay > report::kHeldReportRows, longDays);
-    const report::Report left(layoutFile, report::openWorkTable(t.db(), built.table, layoutFile), formulas);
-    QCOMPARE(left.rows().size(), held.rows().size());
-
     QTemporaryDir folder;
     const QString heldPdf = folder.filePath("held.pdf");
     const QString leftPdf = folder.filePath("left.pdf");
@@ -393,10 +419,9 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     const QString whole = pdfText(heldPdf);
     QVERIFY(whole.contains("合计") && whole.contains("宏达建材"));
     QCOMPARE(pdfText(leftPdf), whole);
-    // As the preview shows it: laid out afresh, the same page count.
-    ScriptedPrompter prompter;
-    const report::ReportPreview preview(left, prompter);
+    // As the preview showed it, its count once known.
     QCOMPARE(preview.pageCount(), pages);
+    QCOMPARE(preview.findChild<QLabel*>("PageLabel")->text(), QStringLiteral("第 1 页 共 %1 页").arg(pages));
 }
 
 void BulkReceiptReportsTest::voucher_data()

@@ -169,6 +169,42 @@ QMap<QString, double> wordHeights(const QString& path)
     return heights;
 }
 
+// A work table written a part at a time from a table of its lines: the
+// days after the last part's, ten at a time; a late line of the first day
+// in the last part, where asked.
+class DaysLeftToWrite : public platform::TableRest {
+public:
+    DaysLeftToWrite(Db& db, int lastDay, int days, bool lateLine)
+        : db_(db), written_(lastDay), days_(days), lateLine_(lateLine)
+    {
+    }
+
+    bool whole() const override { return written_ >= days_; }
+    QString partColumn() const override { return QStringLiteral("日期"); }
+    QVariant writtenUpTo() const override { return QDate(2016, 1, 1).addDays(written_); }
+    bool writeNext() override
+    {
+        if (whole())
+            return false;
+        const int upTo = std::min(written_ + 10, days_);
+        db_.exec("INSERT INTO find010001 SELECT * FROM lines_to_write WHERE 日 > ? AND 日 <= ? ORDER BY 日, 编号",
+                 {written_, upTo});
+        written_ = upTo;
+        if (whole() && lateLine_)
+            db_.exec("INSERT INTO find010001 (编号, 日, 日期, 姓名, 金额) VALUES (-1, 0, '2016-01-01', '安达', 1)");
+        ++parts_;
+        return true;
+    }
+    int parts() const { return parts_; }
+
+private:
+    Db& db_;
+    int written_;
+    int days_;
+    bool lateLine_;
+    int parts_ = 0;
+};
+
 } // namespace
 
 class ReportTest : public QObject {
@@ -200,6 +236,8 @@ private Q_SLOTS:
     void nearlyOrderedTablesReadAsHeldRows();
     void aLongTableStaysInTheTable_data();
     void aLongTableStaysInTheTable();
+    void aTableStillWrittenShowsItsFirstPageFirst_data();
+    void aTableStillWrittenShowsItsFirstPageFirst();
     void pdfFileNames_data();
     void pdfFileNames();
 
@@ -795,6 +833,90 @@ void ReportTest::aLongTableStaysInTheTable()
     QCOMPARE(preview.currentPage(), preview.pageCount() - 1);
     QCOMPARE(t->statementCount() - before, 1);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void ReportTest::aTableStillWrittenShowsItsFirstPageFirst_data()
+{
+    QTest::addColumn<bool>("lateLine");   // written after its day
+    QTest::newRow("written by day") << false;
+    QTest::newRow("a late line of the first day") << true;
+}
+
+// A work table written by day, its first days in it and the rest left to
+// write: the preview lays out and paints its first page from the first
+// days alone, its footer and label without the count; the pages after
+// follow while it is shown, a part at a time, the label counting them; a
+// page asked for ahead is laid out then; 打印 waits for the count. Once
+// every part is in: the pages, totals and count of the rows held whole,
+// also where a late line of the first day puts the order out (the order
+// then found otherwise).
+void ReportTest::aTableStillWrittenShowsItsFirstPageFirst()
+{
+    QFETCH(bool, lateLine);
+    constexpr int kDays = 30;
+    TestDb t;
+    t.db().execScript("CREATE TEMP TABLE lines_to_write (编号 INTEGER, 日 INTEGER, 日期 DATE, 姓名 VARCHAR(50), "
+                      "金额 DOUBLE PRECISION)");
+    const QStringList names{"张三", "李四", "王五", "赵六", "安达"};
+    {
+        platform::Transaction tx(t.db());
+        for (int i = 0; i < platform::report::kHeldReportRows * 3; ++i) {
+            const int day = i % kDays + 1;
+            t.db().exec("INSERT INTO lines_to_write VALUES (?, ?, ?, ?, ?)",
+                        {i, day, QDate(2016, 1, 1).addDays(day), names.at(i * 7 % names.size()), i % 13 * 1.25});
+        }
+        tx.commit();
+    }
+    t.db().execScript("CREATE TEMP TABLE find010001 AS SELECT * FROM lines_to_write WHERE 日 <= 10 ORDER BY 日, 编号");
+    t.db().execScript("CREATE INDEX find010001_d ON find010001 (日期)");
+    const auto rest = std::make_shared<DaysLeftToWrite>(t.db(), 10, kDays, lateLine);
+    const Template layout = Template::parse(R"({"title": "入库明细",
+      "columns": [{"field": "日期"}, {"field": "姓名"}, {"field": "编号"},
+                  {"field": "金额", "decimals": 2, "total": true}],
+      "sort": ["日期", "姓名"], "grandTotal": "合计"})",
+                                            "days");
+    const Report left(layout, platform::report::openWorkTable(t.db(), kWorkTable, layout, {}, rest));
+    ScriptedPrompter prompter;
+    platform::report::ReportPreview preview(left, prompter);
+    QCOMPARE(rest->parts(), 0);
+    QVERIFY(!preview.pageCountKnown());
+    auto* pageLabel = preview.findChild<QLabel*>("PageLabel");
+    QCOMPARE(pageLabel->text(), QStringLiteral("第 1 页 已排 %1 页…").arg(preview.pageCount()));
+    const int firstPart = preview.pageCount();
+    // A page past those laid out, laid out as it is asked for.
+    preview.showPage(firstPart + 1);
+    QCOMPARE(preview.currentPage(), firstPart + 1);
+    QVERIFY(rest->parts() >= 1);
+    QTRY_VERIFY(preview.pageCountKnown());
+    QCOMPARE(rest->parts(), 2);
+    // Found on the pass that wrote the table, or, with the late line, here.
+    QCOMPARE(left.rows().visitsInOrder(), !lateLine);
+    const int pages = preview.pageCount();
+    QCOMPARE(pageLabel->text(), QStringLiteral("第 %1 页 共 %2 页").arg(firstPart + 2).arg(pages));
+
+    const Report held(layout, readWorkTable(t.db(), kWorkTable, layout));
+    const QString heldPdf = pdfOf(held, dir_.filePath("held.pdf"));
+    QCOMPARE(pdfPages(heldPdf), pages);
+    QCOMPARE(pdfText(pdfOf(left, dir_.filePath("left.pdf"))), pdfText(heldPdf));
+    QVERIFY(pdfText(heldPdf).contains("合计"));
+
+    // 打印 in a preview shown again from the first part lays out every page first.
+    t.db().execScript("DROP TABLE find010001");
+    t.db().execScript("CREATE TEMP TABLE find010001 AS SELECT * FROM lines_to_write WHERE 日 <= 10 ORDER BY 日, 编号");
+    t.db().execScript("CREATE INDEX find010001_d ON find010001 (日期)");
+    const Report again(layout, platform::report::openWorkTable(t.db(), kWorkTable, layout, {},
+                                                               std::make_shared<DaysLeftToWrite>(t.db(), 10, kDays,
+                                                                                                 lateLine)));
+    platform::report::ReportPreview printed(again, prompter);
+    QVERIFY(!printed.pageCountKnown());
+    int countedWhenAsked = 0;
+    prompter.expectDialog("打印", [&](QDialog&) {
+        countedWhenAsked = printed.pageCountKnown() ? printed.pageCount() : -1;
+        return int(QDialog::Rejected);
+    });
+    printed.findChild<QAction*>("打印")->trigger();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(countedWhenAsked, pages);
 }
 
 void ReportTest::pdfFileNames_data()

@@ -527,10 +527,32 @@ public:
         titleFont_.setPointSizeF(t_.fontSize * 1.6);
         bodyLine_ = lineHeight(body_);
         placeColumns();
-        measureLines();
+        startLines();
     }
 
+    // The pages laid out so far: every one once complete.
     int pageCount() const { return int(pages_.size()); }
+    bool complete() const { return complete_; }
+
+    // The next part of the rows measured and placed; at the end the
+    // closing lines and the last page. False once complete.
+    bool layOutMore()
+    {
+        if (complete_)
+            return false;
+        if (report_.rows().visitNext(placeEach_, restartEach_))
+            return true;
+        finishLines();
+        return false;
+    }
+
+    void layOutPages(int count)
+    {
+        while (pageCount() < count && layOutMore()) {
+        }
+    }
+
+    void layOutAll() { layOutPages(std::numeric_limits<int>::max()); }
 
     void paint(QPainter& painter) const
     {
@@ -818,7 +840,7 @@ private:
     // ---- laying out: one pass over the rows in the report's order, each
     // line measured and placed, each page kept as where it starts
 
-    void measureLines()
+    void startLines()
     {
         const ReportRows& rows = report_.rows();
         const int columns = int(t_.columns.size());
@@ -830,23 +852,25 @@ private:
         groupIndex_ = t_.groupField.isEmpty() ? -1 : rows.columnIndex(t_.groupField);
         cellHeights_.resize(size_t(columns));
         startLayout();
-        RowScratch scratch;
-        RowFigures figures;
         if (!rows.visitsInOrder())
-            reserveFigures(figures, rows.size());
-        rows.visit(
-            [&](int, const QVariantList& values) {
-                if (rows.visitsInOrder())
-                    placeRow(factsOf(values, scratch));
-                else
-                    keepFigures(figures, factsOf(values, scratch));
-            },
-            [&] {
-                startLayout();
-                figures = RowFigures();
-            });
-        if (!rows.visitsInOrder())
-            placeInOrder(figures);
+            reserveFigures(figures_, rows.size());
+        placeEach_ = [this](int, const QVariantList& values) {
+            if (report_.rows().visitsInOrder())
+                placeRow(factsOf(values, scratch_));
+            else
+                keepFigures(figures_, factsOf(values, scratch_));
+        };
+        restartEach_ = [this] {
+            startLayout();
+            figures_ = RowFigures();
+        };
+    }
+
+    void finishLines()
+    {
+        if (!report_.rows().visitsInOrder())
+            placeInOrder(figures_);
+        figures_ = RowFigures();
         WalkedLine line;
         Cursor before = walk_;
         while (walkClosing(walk_, line)) {
@@ -855,6 +879,7 @@ private:
         }
         pages_.push_back(Page{open_.empty() ? walk_ : open_.front().before, int(open_.size())});
         open_.clear();
+        complete_ = true;
     }
 
     void startLayout()
@@ -1149,8 +1174,10 @@ private:
     {
         painter.setFont(body_);
         const double h = QFontMetricsF(body_, &device_).height();
-        painter.drawText(QRectF(0, height_ - h, width_, h), Qt::AlignCenter,
-                         QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pageCount()));
+        // The count once it is known: a preview shows its first pages before.
+        const QString text = complete_ ? QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pageCount())
+                                       : QStringLiteral("第 %1 页").arg(page);
+        painter.drawText(QRectF(0, height_ - h, width_, h), Qt::AlignCenter, text);
     }
 
     const Report& report_;
@@ -1175,6 +1202,12 @@ private:
     Cursor walk_;
     std::vector<OpenLine> open_;
     double used_ = 0;
+    bool complete_ = false;
+    // What laying out keeps from one part of the rows to the next.
+    RowScratch scratch_;
+    RowFigures figures_;
+    ReportRows::Visit placeEach_;
+    std::function<void()> restartEach_;
     // Per column: the heights of its texts, and the last one asked, which
     // the next row often repeats.
     struct KnownHeights {
@@ -1245,6 +1278,9 @@ const QString kSequenceColumn = QStringLiteral("报表序");
 // A pass over a long table reads this many rows at a time, one statement
 // each: no more than a report holds whole.
 constexpr int kRowsPerRead = kHeldReportRows;
+// Above every locator either backend gives: PostgreSQL's last block and
+// item, a rowid SQLite reaches only after trillions of rows.
+constexpr qint64 kLastLocator = (qint64(1) << 48) - 1;
 
 // The table's own names of the fields the template reads.
 QStringList tableNames(const QStringList& columns, const QStringList& fields)
@@ -1900,14 +1936,22 @@ private:
 // by their locators in its order, found when a page first asks for it and
 // kept while the pages after it ask. Where the pass finds the table
 // otherwise, the order is found as `orderElse` finds it and the rows come
-// again from the first.
+// again from the first. A table still being written by its order's first
+// key is passed a part at a time, each part written first and read as the
+// rows past the key the parts before it ended with, and its spans by their
+// keys, through the table's index on that key: the pages of the first part
+// are laid out and shown before the next is written. One visit at a time:
+// a second begun before the first has ended would take over its pass.
 class GroupedRows : public TableRows {
 public:
-    using OrderElse = std::function<std::shared_ptr<const ReportRows>()>;
+    // The order found otherwise, for the table of `size` rows.
+    using OrderElse = std::function<std::shared_ptr<const ReportRows>(int size)>;
 
     GroupedRows(Db& db, const QString& table, QStringList columns, const QStringList& orderNames,
-                const Template& layout, int size, int longestGroup, OrderElse orderElse)
+                const Template& layout, int size, int longestGroup, OrderElse orderElse,
+                std::shared_ptr<TableRest> rest)
         : db_(db)
+        , table_(table)
         , columns_(std::move(columns))
         , keys_(keysAmong(columns_, orderNames, layout))
         , orderKeys_(orderKeys(orderNames, layout))
@@ -1916,21 +1960,53 @@ public:
         , size_(size)
         , longestGroup_(std::max(longestGroup, 1))
         , orderElse_(std::move(orderElse))
+        , rest_(std::move(rest))
+        , partsEndGroups_(rest_ && !keys_.empty() && keys_.front().first >= 0
+                          && columns_.at(keys_.front().first).compare(rest_->partColumn(), Qt::CaseInsensitive) == 0)
     {
     }
 
-    int size() const override { return size_; }
+    // While a pass goes on, the rows it has handed on.
+    int size() const override { return other_ ? other_->size() : size_; }
     const QStringList& columns() const override { return columns_; }
 
     void visit(const Visit& each, const std::function<void()>& restart) const override
     {
-        if (!other_) {
-            if (passGroups(each))
-                return;
-            useOtherOrder();
-            restart();
+        pass_.reset();
+        while (visitNext(each, restart)) {
         }
-        other_->visit(each, restart);
+    }
+
+    // A part: the rows the table holds past the last part's, the next part
+    // written first where the table is still being written.
+    bool visitNext(const Visit& each, const std::function<void()>& restart) const override
+    {
+        if (other_) {
+            other_->visit(each, restart);
+            return false;
+        }
+        if (!pass_) {
+            beginPass();
+        } else {
+            const QVariant after = rest_ ? rest_->writtenUpTo() : QVariant();
+            if (!rest_ || !rest_->writeNext()) {
+                endPass(each, restart);
+                return false;
+            }
+            pass_->after = after;
+        }
+        if (!passPart(each)) {
+            visitOtherwise(each, restart);
+            return false;
+        }
+        if (rest_ && !rest_->whole()) {
+            // Cut by the order's first key, a part ends its last group.
+            if (pass_->byParts && !pass_->group.empty())
+                endGroup(each);
+            return true;
+        }
+        endPass(each, restart);
+        return false;
     }
 
     bool visitsInOrder() const override { return !other_ || other_->visitsInOrder(); }
@@ -1962,18 +2038,29 @@ public:
         return lines;
     }
 
-    // Its first row needs the pass: a row further on may come before it.
+    // Its first row needs the pass, or its first group: a row further on
+    // may come before it.
     QVariantList first() const override
     {
+        if (pass_ && spans_.empty())
+            return {};
         ensurePassed();
         return other_ ? other_->first() : TableRows::first();
     }
 
 private:
+    // Its rows lie between two locators, among none of another span where
+    // the table holds its rows in order. A table written a part at a time
+    // may put a row where an earlier part left room (PostgreSQL): its spans
+    // are read by their first keys.
     struct Span {
         int start = 0;   // its first row's place in the report's order
         qint64 firstLocator = 0;
         qint64 lastLocator = 0;
+        platform::SortKey firstKey;   // of its first and last groups
+        platform::SortKey lastKey;
+        QVariant firstValue;   // the same as the table holds them
+        QVariant lastValue;
     };
 
     // The report's order of one long span's rows: its locators in the
@@ -2001,22 +2088,45 @@ private:
     int spanEnd(size_t span) const { return span + 1 < spans_.size() ? spans_[span + 1].start : size_; }
     bool isLong(size_t span) const { return spanEnd(span) - spans_[span].start > kRowsPerRead; }
 
-    // The rows of a table range as the pass met them: in the table's order,
-    // each with its keys.
-    std::vector<PassedRow> rowsBetween(const QString& select, GridKeys& keys, qint64 firstLocator, qint64 lastLocator,
+    // The rows whose first key lies from `first` to `last` (the first
+    // part's NULL first), read by the table's index on it.
+    std::pair<QString, QVariantList> keyRange(const QVariant& first, const QVariant& last) const
+    {
+        const QString& key = columns_.at(keys_.front().first);
+        if (last.isNull())
+            return {QStringLiteral(" WHERE %1 IS NULL").arg(key), {}};
+        if (first.isNull())
+            return {QStringLiteral(" WHERE (%1 IS NULL OR %1 <= ?)").arg(key), {last}};
+        return {QStringLiteral(" WHERE %1 >= ? AND %1 <= ?").arg(key), {first, last}};
+    }
+
+    // The rows of spans `from` to `to` as the pass met them, in the table's
+    // order, each with its keys: those between their locators (in a table
+    // written by parts, between their first keys) whose first key lies
+    // between theirs.
+    std::vector<PassedRow> rowsBetween(const QString& select, GridKeys& keys, size_t from, size_t to,
                                        bool withValues) const
     {
         const SqlDialect& dialect = db_.dialect();
-        const Rows rows = db_.query(select + QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
-                                    {dialect.rowLocatorValue(firstLocator), dialect.rowLocatorValue(lastLocator)});
-        std::vector<PassedRow> passed(size_t(rows.size()));
+        std::pair<QString, QVariantList> range{QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
+                                               {dialect.rowLocatorValue(spans_[from].firstLocator),
+                                                dialect.rowLocatorValue(spans_[to].lastLocator)}};
+        if (partsEndGroups_)
+            range = keyRange(spans_[from].firstValue, spans_[to].lastValue);
+        const Rows rows = db_.query(select + range.first, range.second);
+        std::vector<PassedRow> passed;
+        passed.reserve(size_t(rows.size()));
         for (int r = 0; r < rows.size(); ++r) {
-            PassedRow& row = passed[size_t(r)];
+            PassedRow row;
             QVariantList values = rows.row(r);
             row.locator = dialect.rowLocatorOf(values.takeLast());
             keys.keysOf(values, row.keys);
+            if (keys.compareAt(0, spans_[from].firstKey, row.keys.front()) > 0
+                || keys.compareAt(0, row.keys.front(), spans_[to].lastKey) > 0)
+                continue;
             if (withValues)
                 row.values = std::move(values);
+            passed.push_back(std::move(row));
         }
         std::sort(passed.begin(), passed.end(), [](const PassedRow& a, const PassedRow& b) { return a.locator < b.locator; });
         return passed;
@@ -2028,7 +2138,7 @@ private:
     {
         GridKeys keys(keys_);
         std::vector<PassedRow> passed =
-            rowsBetween(select_, keys, spans_[from].firstLocator, spans_[to].lastLocator, true);
+            rowsBetween(select_, keys, from, to, true);
         std::vector<QVariantList> lines;
         lines.reserve(size_t(end - first));
         int at = spans_[from].start;
@@ -2076,7 +2186,7 @@ private:
         spanOrder_ = SpanOrder();
         GridKeys keys(orderKeys_);
         std::vector<PassedRow> passed =
-            rowsBetween(orderSelect_, keys, spans_[span].firstLocator, spans_[span].lastLocator, false);
+            rowsBetween(orderSelect_, keys, span, span, false);
         SpanOrder order;
         order.span = span;
         order.inTable.reserve(passed.size());
@@ -2089,41 +2199,121 @@ private:
         return spanOrder_;
     }
 
+    // Reads while a pass goes on find the groups it has ended.
     void ensurePassed() const
     {
-        if (!passed_ && !other_ && !passGroups([](int, const QVariantList&) {}))
-            useOtherOrder();
+        if (passed_ || other_ || pass_)
+            return;
+        const auto none = [](int, const QVariantList&) {};
+        visit(none, [] {});
     }
 
-    void useOtherOrder() const
+    // The rest of the table written, its rows in the order found otherwise
+    // and visited from the first.
+    void visitOtherwise(const Visit& each, const std::function<void()>& restart) const
     {
-        other_ = orderElse_();
+        pass_.reset();
+        spans_.clear();
+        if (rest_)
+            while (rest_->writeNext()) {
+            }
+        const int size = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table_)).toInt();
+        other_ = orderElse_(size);
         forgetFirst();
+        restart();
+        other_->visit(each, restart);
     }
 
-    // The pass: the rows handed on in the report's order, a group at a
-    // time, and the spans kept. False, keeping nothing, where the table
-    // does not give its rows so; rows handed on till then are to be
-    // forgotten.
-    bool passGroups(const Visit& each) const
+    // Where a pass over the table stands between its parts.
+    struct Pass {
+        explicit Pass(const std::vector<std::pair<int, bool>>& keys) : keys(keys) {}
+        GridKeys keys;
+        std::vector<PassedRow> group;   // the open group's rows
+        std::optional<platform::SortKey> lastGroup;   // the first key of the group ended last
+        QVariant after;   // the first key's value the parts read before end with
+        // Read a part at a time by the first key while the table is being
+        // written; a table whole from the start is read straight through.
+        bool byParts = false;
+        int visited = 0;
+        qint64 lastLocator = -1;   // of the last row read
+    };
+
+    void beginPass() const
+    {
+        pass_.emplace(keys_);
+        pass_->byParts = partsEndGroups_ && !rest_->whole();
+        spans_.clear();
+        passed_ = false;
+        size_ = 0;
+    }
+
+    // The open group put in order and handed on, its span kept: a run
+    // that would grow past a read starts anew, so a long group is always a
+    // run of its own, and the run after it too.
+    void endGroup(const Visit& each) const
+    {
+        Pass& pass = *pass_;
+        std::vector<PassedRow>& group = pass.group;
+        const auto [low, high] = std::minmax_element(group.begin(), group.end(), [](const PassedRow& a, const PassedRow& b) {
+            return a.locator < b.locator;
+        });
+        const platform::SortKey& key = group.front().keys.front();
+        const QVariant& value = group.front().values.value(keys_.front().first);
+        if (spans_.empty() || pass.visited + int(group.size()) - spans_.back().start > kRowsPerRead) {
+            spans_.push_back({pass.visited, low->locator, high->locator, key, key, value, value});
+        } else {
+            Span& span = spans_.back();
+            span.firstLocator = std::min(span.firstLocator, low->locator);
+            span.lastLocator = std::max(span.lastLocator, high->locator);
+            span.lastKey = key;
+            span.lastValue = value;
+        }
+        pass.lastGroup = key;
+        handOnInOrder(group, pass.keys, 1, [&](PassedRow& row) { each(pass.visited++, row.values); });
+    }
+
+    // The rows the table holds past the last one read, handed on in the
+    // report's order a group at a time, the open group kept for the next
+    // part. A part cut by the order's first key is put in order of that key
+    // first: PostgreSQL puts a row where it has room, not always after the
+    // one written before it. False where the table does not give its rows
+    // so; rows handed on till then are to be forgotten.
+    bool passPart(const Visit& each) const
     {
         const SqlDialect& dialect = db_.dialect();
         const int width = int(columns_.size());
-        GridKeys keys(keys_);
-        std::vector<Span> spans;
-        std::vector<PassedRow> group;
-        int visited = 0;
+        Pass& pass = *pass_;
         bool grouped = true;
-        const auto endGroup = [&] {
-            // A run that would grow past a read starts anew: a long group
-            // is always a run of its own, and the run after it too.
-            if (spans.empty() || visited + int(group.size()) - spans.back().start > kRowsPerRead)
-                spans.push_back({visited, group.front().locator, group.back().locator});
-            else
-                spans.back().lastLocator = group.back().locator;
-            handOnInOrder(group, keys, 1, [&](PassedRow& row) { each(visited++, row.values); });
+        const auto take = [&](PassedRow&& row) {
+            if (!grouped)
+                return;
+            // A group ended with its part has no rows in the next.
+            if (pass.group.empty() && pass.lastGroup)
+                grouped = pass.keys.compareAt(0, *pass.lastGroup, row.keys.front()) < 0;
+            if (grouped && !pass.group.empty()) {
+                const PassedRow& last = pass.group.back();
+                const int byFirst = pass.keys.compareAt(0, last.keys.front(), row.keys.front());
+                grouped = byFirst <= 0 && (byFirst < 0 || pass.group.size() < size_t(longestGroup_));
+                // A group read again by its key holds one value of it.
+                if (grouped && byFirst == 0 && partsEndGroups_)
+                    grouped = sameValue(last, row);
+                if (grouped && byFirst < 0)
+                    endGroup(each);
+            }
+            if (grouped)
+                pass.group.push_back(std::move(row));
         };
-        db_.scan(select_, {}, [&](const QSqlQuery& q) {
+        QString select = select_;
+        QVariantList bounds;
+        if (pass.byParts && pass.after.isValid()) {
+            select += QStringLiteral(" WHERE %1 > ?").arg(columns_.at(keys_.front().first));
+            bounds = {pass.after};
+        } else if (pass.lastLocator >= 0) {
+            select += QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition();
+            bounds = {dialect.rowLocatorValue(pass.lastLocator + 1), dialect.rowLocatorValue(kLastLocator)};
+        }
+        std::vector<PassedRow> part;
+        db_.scan(select, bounds, [&](const QSqlQuery& q) {
             // The rest of the table passes unread: only a statement read to
             // its end leaves the connection as it was.
             if (!grouped)
@@ -2133,36 +2323,63 @@ private:
             for (int c = 0; c < width; ++c)
                 row.values << q.value(c);
             row.locator = dialect.rowLocatorOf(q.value(width));
-            keys.keysOf(row.values, row.keys);
-            if (!group.empty()) {
-                const PassedRow& last = group.back();
-                const int byFirst = keys.compareAt(0, last.keys.front(), row.keys.front());
-                grouped = row.locator > last.locator && byFirst <= 0
-                          && (byFirst < 0 || group.size() < size_t(longestGroup_));
-                if (grouped && byFirst < 0)
-                    endGroup();
+            pass.keys.keysOf(row.values, row.keys);
+            if (pass.byParts) {
+                part.push_back(std::move(row));
+                return;
             }
-            if (grouped)
-                group.push_back(std::move(row));
+            grouped = row.locator > pass.lastLocator;
+            pass.lastLocator = row.locator;
+            take(std::move(row));
         });
-        if (!grouped)
-            return false;
-        if (!group.empty())
-            endGroup();
-        spans_ = std::move(spans);
+        // By its first key, ties in the table's order.
+        std::sort(part.begin(), part.end(), [&](const PassedRow& a, const PassedRow& b) {
+            const int byKey = pass.keys.compareAt(0, a.keys.front(), b.keys.front());
+            return byKey != 0 ? byKey < 0 : a.locator < b.locator;
+        });
+        for (PassedRow& row : part)
+            take(std::move(row));
+        size_ = pass.visited;
+        return grouped;
+    }
+
+    bool sameValue(const PassedRow& a, const PassedRow& b) const
+    {
+        const int at = keys_.front().first;
+        const QVariant& x = a.values.value(at);
+        const QVariant& y = b.values.value(at);
+        return x.isNull() == y.isNull() && (x.isNull() || x == y);
+    }
+
+    // The last group handed on. A table written a part at a time is
+    // counted: a row written where a part before it was read is one the
+    // pass missed, and the order is then found otherwise.
+    void endPass(const Visit& each, const std::function<void()>& restart) const
+    {
+        if (!pass_->group.empty())
+            endGroup(each);
+        size_ = pass_->visited;
+        if (rest_ && db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table_)).toInt() != size_) {
+            visitOtherwise(each, restart);
+            return;
+        }
+        pass_.reset();
         passed_ = true;
-        return true;
     }
 
     Db& db_;
+    QString table_;
     QStringList columns_;
     std::vector<std::pair<int, bool>> keys_;        // the order's keys among columns_
     std::vector<std::pair<int, bool>> orderKeys_;   // the same among what the order reads
     QString select_;
     QString orderSelect_;
-    int size_ = 0;
+    mutable int size_ = 0;
     int longestGroup_ = 1;
     OrderElse orderElse_;
+    std::shared_ptr<TableRest> rest_;
+    bool partsEndGroups_ = false;   // the rest is written cut by the order's first key
+    mutable std::optional<Pass> pass_;   // a pass that goes on
     mutable bool passed_ = false;
     mutable std::vector<Span> spans_;
     mutable SpanOrder spanOrder_;   // of the long span a page read last
@@ -2202,19 +2419,25 @@ Rows readWorkTable(Db& db, const QString& workTable, const Template& layout)
 }
 
 std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout,
-                                                const LongReportLimits& limits)
+                                                const LongReportLimits& limits, std::shared_ptr<TableRest> rest)
 {
     const QString table = Db::checkedIdentifier(workTable);
     const QStringList columns = workTableColumns(db, table, layout);
-    Rows head = db.query(QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(table).arg(kHeldReportRows + 1));
-    if (head.size() <= kHeldReportRows)
-        return std::make_shared<HeldRows>(sortedRows(std::move(head), layout));
-    head = Rows();
+    if (rest && rest->whole())
+        rest.reset();
+    // A table still being written is long: its first part alone holds more
+    // than a report holds whole.
+    if (!rest) {
+        Rows head = db.query(QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(table).arg(kHeldReportRows + 1));
+        if (head.size() <= kHeldReportRows)
+            return std::make_shared<HeldRows>(sortedRows(std::move(head), layout));
+    }
     const int size = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
-    return std::make_shared<GroupedRows>(db, table, readColumns(columns, layout), orderColumns(columns, layout), layout,
-                                         size, limits.groupedOnThePassUpTo, [&db, table, columns, layout, size, limits] {
-                                             return orderedElse(db, table, columns, layout, size, limits);
-                                         });
+    return std::make_shared<GroupedRows>(
+        db, table, readColumns(columns, layout), orderColumns(columns, layout), layout, size,
+        limits.groupedOnThePassUpTo,
+        [&db, table, columns, layout, limits](int rows) { return orderedElse(db, table, columns, layout, rows, limits); },
+        std::move(rest));
 }
 
 Report::Report(Template layout, Rows rows, Formulas formulas)
@@ -2289,6 +2512,7 @@ QString Report::cellText(const QVariant& value, const Column& column)
 int Report::paint(QPagedPaintDevice& device) const
 {
     PageLayout layout(*this, formulas_, device);
+    layout.layOutAll();
     QPainter painter;
     if (!painter.begin(&device))
         throw ReportError(QStringLiteral("报表 %1 不能输出").arg(layout_.name));
@@ -2304,13 +2528,29 @@ struct PagedReport::Layout : PageLayout {
 PagedReport::PagedReport(const Report& report, QPagedPaintDevice& device)
     : layout_(std::make_unique<Layout>(report, report.formulas(), device))
 {
+    layout_->layOutPages(1);
 }
 
 PagedReport::~PagedReport() = default;
 
+bool PagedReport::complete() const
+{
+    return layout_->complete();
+}
+
 int PagedReport::pageCount() const
 {
     return layout_->pageCount();
+}
+
+bool PagedReport::layOutMore()
+{
+    return layout_->layOutMore();
+}
+
+void PagedReport::layOutPages(int count)
+{
+    layout_->layOutPages(count);
 }
 
 void PagedReport::paintPage(QPainter& painter, int page) const

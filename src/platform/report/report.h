@@ -2,6 +2,7 @@
 
 #include "platform/db/db.h"
 #include "platform/report/report_template.h"
+#include "platform/table_rest.h"
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,15 @@ public:
     // order had to be made again on the way, `restart` is called and the
     // rows come again from the first. Throws DbError.
     virtual void visit(const Visit& each, const std::function<void()>& restart) const = 0;
+    // The same visit a part at a time: the first call begins it, each call
+    // hands on the rows of the next part, numbered on from the last, and
+    // true says more parts are to come. A table still being written has
+    // its next part written on the way. Throws DbError.
+    virtual bool visitNext(const Visit& each, const std::function<void()>& restart) const
+    {
+        visit(each, restart);
+        return false;
+    }
     virtual bool visitsInOrder() const { return true; }
     // The number the last visit gave the row at `position` of the report's order.
     virtual int visitedAt(int position) const { return position; }
@@ -94,10 +104,12 @@ struct LongReportLimits {
 // The same rows for a report of any length: up to kHeldReportRows held as
 // readWorkTable reads them; more stay in the table (only the fields the
 // template reads, read again a page at a time), in the order `limits` says
-// how to find. The table must not change while the report is shown or
-// printed.
+// how to find. A table with `rest` still to write is visited a part at a
+// time, its parts written as the visit comes to them. The table must not
+// change otherwise while the report is shown or printed.
 std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout,
-                                                const LongReportLimits& limits = {});
+                                                const LongReportLimits& limits = {},
+                                                std::shared_ptr<TableRest> rest = {});
 
 // A template laid over its rows.
 class Report {
@@ -134,18 +146,30 @@ private:
 };
 
 // A report laid out once for one device, painted a page at a time (the
-// preview paints only the page it shows). The report and the device must
-// outlive it.
+// preview paints only the page it shows). Made, it is laid out as far as
+// its first page, or whole where its rows were read in one go; the pages
+// after follow, a part of the rows at a time, with the totals and the page
+// count at the end. The report and the device must outlive it.
 class PagedReport {
 public:
+    // Throws DbError when the rows cannot be read.
     PagedReport(const Report& report, QPagedPaintDevice& device);
     ~PagedReport();
     PagedReport(const PagedReport&) = delete;
     PagedReport& operator=(const PagedReport&) = delete;
 
+    // Whether every page is laid out: the page count and the totals known.
+    bool complete() const;
+    // The pages laid out so far; the page count once complete().
     int pageCount() const;
-    // Paints page `page` (0-based) in the device's coordinates; the painter
-    // may be scaled onto another device of the same resolution. Throws
+    // Lays out the next part of the rows; false once complete(). Throws
+    // DbError when the rows cannot be read.
+    bool layOutMore();
+    // Lays out until `count` pages are, or every page. Throws DbError.
+    void layOutPages(int count);
+    // Paints page `page` (0-based, laid out) in the device's coordinates;
+    // the painter may be scaled onto another device of the same
+    // resolution. Its footer counts the pages once they are known. Throws
     // DbError when the page's rows cannot be read.
     void paintPage(QPainter& painter, int page) const;
 

@@ -11,8 +11,11 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace platform::report {
 
@@ -52,7 +55,10 @@ ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* 
     add(QStringLiteral("首页"), [this] { showPage(0); });
     add(QStringLiteral("上一页"), [this] { showPage(page_ - 1); });
     add(QStringLiteral("下一页"), [this] { showPage(page_ + 1); });
-    add(QStringLiteral("末页"), [this] { showPage(pageCount() - 1); });
+    add(QStringLiteral("末页"), [this] {
+        if (completeOrTell())
+            showPage(pageCount() - 1);
+    });
     add(QStringLiteral("放大"), [this] { setZoom(zoom_ * kZoomStep); });
     add(QStringLiteral("缩小"), [this] { setZoom(zoom_ / kZoomStep); });
     add(QStringLiteral("关闭"), [this] { reject(); });
@@ -77,6 +83,11 @@ ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* 
     const double paperWidth = printer_.paperRect(QPrinter::DevicePixel).width();
     zoom_ = paperWidth > 0 ? qBound(kMinZoom, 900.0 / paperWidth, kMaxZoom) : 0.1;
     render();
+    if (!pages_->complete()) {
+        following_ = new QTimer(this);
+        connect(following_, &QTimer::timeout, this, [this] { layOutNextPart(); });
+        following_->start(0);
+    }
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -86,13 +97,84 @@ int ReportPreview::pageCount() const
     return pages_->pageCount();
 }
 
+bool ReportPreview::pageCountKnown() const
+{
+    return pages_->complete();
+}
+
+void ReportPreview::waitForPageCount()
+{
+    if (pages_->complete())
+        return;
+    if (following_)
+        following_->stop();
+    pages_->layOutPages(std::numeric_limits<int>::max());
+    render();
+}
+
 void ReportPreview::showPage(int page)
 {
+    if (page >= pageCount() && !pages_->complete()) {
+        try {
+            pages_->layOutPages(page + 1);
+        } catch (const DbError& e) {
+            qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
+            prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+            return;
+        }
+    }
     const int bounded = qBound(0, page, pageCount() - 1);
     if (bounded == page_)
         return;
     page_ = bounded;
     renderOrTell();
+}
+
+// One part while the preview waits for its user; the page on screen is
+// painted again once the count its footer shows is known. A call that
+// waits on the server lets the timer fire again meanwhile: it passes.
+void ReportPreview::layOutNextPart()
+{
+    if (layingOut_)
+        return;
+    layingOut_ = true;
+    bool more = false;
+    try {
+        more = pages_->layOutMore();
+    } catch (const DbError& e) {
+        layingOut_ = false;
+        following_->stop();
+        qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
+        prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+        return;
+    }
+    layingOut_ = false;
+    if (more) {
+        showPageLabel();
+        return;
+    }
+    following_->stop();
+    renderOrTell();
+}
+
+bool ReportPreview::completeOrTell()
+{
+    if (layingOut_)
+        return false;
+    try {
+        waitForPageCount();
+        return true;
+    } catch (const DbError& e) {
+        qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
+        prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+        return false;
+    }
+}
+
+void ReportPreview::showPageLabel()
+{
+    pageLabel_->setText(pages_->complete() ? QStringLiteral("第 %1 页 共 %2 页").arg(page_ + 1).arg(pageCount())
+                                           : QStringLiteral("第 %1 页 已排 %2 页…").arg(page_ + 1).arg(pageCount()));
 }
 
 void ReportPreview::setZoom(double zoom)
@@ -132,11 +214,13 @@ void ReportPreview::render()
     pages_->paintPage(painter, page_);
     painter.end();
     sheet_->setPixmap(QPixmap::fromImage(sheet));
-    pageLabel_->setText(QStringLiteral("第 %1 页 共 %2 页").arg(page_ + 1).arg(pageCount()));
+    showPageLabel();
 }
 
 void ReportPreview::printAll()
 {
+    if (!completeOrTell())
+        return;
     if (hasPrinter_ && !hasPrinter_()) {
         if (prompter_.confirm(kNoPrinterSavePdf))
             saveAsPdf();
@@ -156,6 +240,8 @@ void ReportPreview::printAll()
 
 void ReportPreview::saveAsPdf()
 {
+    if (!completeOrTell())
+        return;
     QString path = prompter_.chooseSaveFile(kSavePdf, AppPaths::documentsFolder() + u'/' + report_.pdfFileName(),
                                             QStringLiteral("PDF文件 (*.pdf)"));
     if (path.isEmpty())

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 
 namespace platform {
 class Prompter;
@@ -17,18 +18,25 @@ namespace platform::report {
 
 // The print preview: the report laid out once for the printer, and only
 // the page on screen painted, so a report of thousands of pages opens at
-// its first page at once. Making it throws DbError when rows left in the
-// work table cannot be read. 打印 prints every page through the print dialog;
-// without a printer it offers the PDF instead. 保存为PDF writes the report
-// to a file the user chooses, in his documents folder at first, named
-// after the document.
+// its first page at once. The pages after it are laid out while the
+// preview is shown, a part of the rows at a time, the page count shown as
+// it grows and then as it is; a page asked for before it is laid out is
+// laid out then. Making it throws DbError when rows left in the work table
+// cannot be read. 打印 prints every page through the print dialog; without
+// a printer it offers the PDF instead. 保存为PDF writes the report to a
+// file the user chooses, in his documents folder at first, named after the
+// document. Both wait for the page count first.
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
     ReportPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr, PrinterCheck hasPrinter = {});
     ~ReportPreview() override;
 
+    // The pages laid out so far: the page count once it is known.
     int pageCount() const;
+    bool pageCountKnown() const;
+    // Lays out every page left now.
+    void waitForPageCount();
     int currentPage() const { return page_; }   // 0-based
     void showPage(int page);
     // Screen pixels per printer pixel; the page fits the window's width at first.
@@ -40,6 +48,11 @@ private:
     // while the preview is made, goes to whoever makes it).
     void render();
     void renderOrTell();
+    // Every page laid out; false, having said so, when the rows cannot be read.
+    bool completeOrTell();
+    void layOutNextPart();
+    // Which page shows, and how many there are or are so far.
+    void showPageLabel();
     void printAll();
     void saveAsPdf();
 
@@ -48,6 +61,8 @@ private:
     PrinterCheck hasPrinter_;
     QPrinter printer_;
     std::unique_ptr<PagedReport> pages_;
+    QTimer* following_ = nullptr;   // lays out the pages after the first
+    bool layingOut_ = false;
     QScrollArea* scroll_ = nullptr;
     QLabel* sheet_ = nullptr;
     QLabel* pageLabel_ = nullptr;
