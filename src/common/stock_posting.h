@@ -136,7 +136,7 @@ StockPostingResult repostStockLines(platform::Db& db, const std::vector<StockLin
 QString stockCreateFailedText();
 
 // A material as the questions about a missing stock row name it: sub-class,
-// name and specification joined by ",", the sub-class left out (and its
+// 品名 and 规格 joined by ",", the sub-class left out (and its
 // comma) when the line has none.
 QString materialWithSubclass(const QString& subclass, const QString& name, const QString& spec);
 
