@@ -56,20 +56,26 @@ common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePe
 EmployeeDaysJoin employeeDaysJoin(const QString& site, const AttendancePeriod& period, const QString& employee)
 {
     const QString alias = platform::Db::checkedIdentifier(employee);
-    // The period's rows are read and grouped once, by number and names
-    // together; the rows that kept a number are then summed per number,
-    // whatever names they were stored under, and those that kept none are
-    // found by department and name in the same grouped rows.
-    const common::SqlFragment grouped = groupedSelect(QStringLiteral("员工编号, 部门, 姓名"), site, period, {}, {});
+    // Two grouped reads, each by an index of its own: the rows that kept a
+    // number, summed per number whatever names they were stored under, and
+    // the few that kept none, by department and name. One read grouped by
+    // number and names together costs every row a key of three texts.
+    common::SqlFragment byNumber{QStringLiteral("SELECT 员工编号, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) AS 天数 "
+                                                "FROM 员工考勤表 WHERE 工地名称 = ? AND 员工编号 IS NOT NULL"),
+                                 {site.trimmed()}};
+    limitToPeriod(byNumber, period);
+    byNumber.sql += QStringLiteral(" GROUP BY 员工编号");
+    common::SqlFragment byName{QStringLiteral("SELECT 部门, 姓名, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) AS 天数 "
+                                              "FROM 员工考勤表 WHERE 工地名称 = ? AND 员工编号 IS NULL"),
+                               {site.trimmed()}};
+    limitToPeriod(byName, period);
+    byName.sql += QStringLiteral(" GROUP BY 部门, 姓名");
     EmployeeDaysJoin join;
-    join.with.sql = QStringLiteral("WITH attendance_days (员工编号, 部门, 姓名, 天数) AS (%1) ").arg(grouped.sql);
-    join.with.params = grouped.params;
-    join.from.sql = QStringLiteral(" LEFT JOIN (SELECT 员工编号, SUM(天数) AS 天数 FROM attendance_days "
-                                   "WHERE 员工编号 IS NOT NULL GROUP BY 员工编号) days_by_number"
-                                   " ON days_by_number.员工编号 = %1.编号"
-                                   " LEFT JOIN attendance_days days_by_name ON days_by_name.员工编号 IS NULL"
-                                   " AND days_by_name.部门 = %1.工种 AND days_by_name.姓名 = %1.姓名")
-                        .arg(alias);
+    join.from.sql = QStringLiteral(" LEFT JOIN (%2) days_by_number ON days_by_number.员工编号 = %1.编号"
+                                   " LEFT JOIN (%3) days_by_name ON days_by_name.部门 = %1.工种"
+                                   " AND days_by_name.姓名 = %1.姓名")
+                        .arg(alias, byNumber.sql, byName.sql);
+    join.from.params = byNumber.params + byName.params;
     join.days = QStringLiteral("COALESCE(days_by_number.天数, 0) + COALESCE(days_by_name.天数, 0)");
     return join;
 }

@@ -68,10 +68,8 @@ common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePe
 // The days of each employee of a reader's own select of 员工表 (under the
 // alias `employee`), as the rules count them: the site's rows that kept
 // his number, and those that kept none under his 工种 and 姓名. `from` is
-// joined after the employee table and `with` leads the statement, before
-// its SELECT; `days` is his 天数 in the select list.
+// joined after the employee table; `days` is his 天数 in the select list.
 struct EmployeeDaysJoin {
-    common::SqlFragment with;
     common::SqlFragment from;
     QString days;
 };

@@ -418,7 +418,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         // namesake of his team takes none of them.
         const EmployeeDaysJoin days = employeeDaysJoin(place, AttendancePeriod::month(year, month), QStringLiteral("e"));
         const platform::Rows employees = db_.queryPlannedForValues(
-            days.with.sql + QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %3, e.编号 FROM 员工表 e %2 "
+            QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %3, e.编号 FROM 员工表 e %2 "
                            "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
                            "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
@@ -426,7 +426,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
                            "AND w.类别 = e.工种 AND w.工地名称 = ? AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
                            "ORDER BY e.编号")
                 .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w")), days.from.sql, days.days),
-            days.with.params + days.from.params + QVariantList{place, place, year, month, place, year, month});
+            days.from.params + QVariantList{place, place, year, month, place, year, month});
         for (int r = 0; r < employees.size(); ++r)
             result.lines.push_back(lineOfEmployee(textOf(employees.at(r, 0)).trimmed(),
                                                   textOf(employees.at(r, 1)).trimmed(),
