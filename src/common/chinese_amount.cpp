@@ -63,6 +63,8 @@ CapitalsResult chineseCapitals(const QString& numberText)
     const QStringView fraction = point < 0 ? QStringView() : whole.mid(point + 1);
 
     QString text;
+    // A digit and its place word each: one allocation for any amount.
+    text.reserve(4 * whole.size() + 2);
     if (integer.startsWith(u'-')) {
         text = QStringLiteral("负");
         integer = integer.mid(1);

@@ -284,16 +284,47 @@ QString plainNumber(double value)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    const Decimal d = toDecimal(std::fabs(value));
-    if (d.digits.isEmpty())
+    if (value == 0)
         return QStringLiteral("0");
-    QString text = value < 0 ? QStringLiteral("-") : QString();
-    if (d.point <= 0)
-        return text + QStringLiteral("0.") + QString(-d.point, u'0') + d.digits;
-    text += wholeDigits(d);
-    if (d.point < d.digits.size())
-        text += u'.' + d.digits.mid(d.point);
-    return text;
+    // Written in a buffer and made a string once: a list or a sheet calls
+    // this for every figure of every line.
+    char scientific[32];
+    const char* end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
+                                    std::chars_format::scientific, 14)
+                          .ptr;
+    const char* e = std::find(static_cast<const char*>(scientific), end, 'e');
+    char digits[16];
+    int count = 0;
+    for (const char* c = scientific; c < e; ++c)
+        if (*c != '.')
+            digits[count++] = *c;
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    const int point = exponent + 1;
+    // At most a sign, "0.", 323 zeros and 15 digits, or 309 whole digits.
+    char text[400];
+    int length = 0;
+    if (value < 0)
+        text[length++] = '-';
+    if (point <= 0) {
+        text[length++] = '0';
+        text[length++] = '.';
+        for (int i = point; i < 0; ++i)
+            text[length++] = '0';
+        for (int i = 0; i < count; ++i)
+            text[length++] = digits[i];
+    } else {
+        for (int i = 0; i < point; ++i)
+            text[length++] = i < count ? digits[i] : '0';
+        if (point < count) {
+            text[length++] = '.';
+            for (int i = point; i < count; ++i)
+                text[length++] = digits[i];
+        }
+    }
+    return QString::fromLatin1(text, length);
 }
 
 namespace {

@@ -56,12 +56,14 @@ common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePe
 EmployeeDaysJoin employeeDaysJoin(const QString& site, const AttendancePeriod& period, const QString& employee)
 {
     const QString alias = platform::Db::checkedIdentifier(employee);
-    // Two grouped reads, each by an index of its own: the rows that kept a
-    // number, summed per number whatever names they were stored under, and
-    // the few that kept none, by department and name. One read grouped by
-    // number and names together costs every row a key of three texts.
+    // Two grouped reads: the rows that kept a number, summed per number
+    // whatever names they were stored under (those that kept none make one
+    // group that joins no one), and the few that kept none, by department
+    // and name, read by the index of the rows without a number. One read
+    // grouped by number and names together costs every row a key of three
+    // texts.
     common::SqlFragment byNumber{QStringLiteral("SELECT 员工编号, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) AS 天数 "
-                                                "FROM 员工考勤表 WHERE 工地名称 = ? AND 员工编号 IS NOT NULL"),
+                                                "FROM 员工考勤表 WHERE 工地名称 = ?"),
                                  {site.trimmed()}};
     limitToPeriod(byNumber, period);
     byNumber.sql += QStringLiteral(" GROUP BY 员工编号");

@@ -427,6 +427,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
                            "ORDER BY e.编号")
                 .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w")), days.from.sql, days.days),
             days.from.params + QVariantList{place, place, year, month, place, year, month});
+        result.lines.reserve(employees.size());
         for (int r = 0; r < employees.size(); ++r)
             result.lines.push_back(lineOfEmployee(textOf(employees.at(r, 0)).trimmed(),
                                                   textOf(employees.at(r, 1)).trimmed(),

@@ -84,6 +84,9 @@ void NumberFormatTest::plainNumbers_data()
     QTest::newRow("fifteen digits") << 1.0 / 3 << "0.333333333333333";
     QTest::newRow("large, no exponent") << 1e20 << "100000000000000000000";
     QTest::newRow("small, no exponent") << -1.5e-7 << "-0.00000015";
+    QTest::newRow("rounds up to a power of ten") << 999.9999999999999 << "1000";
+    QTest::newRow("smallest magnitudes") << -1e-300 << QStringLiteral("-0.") + QString(299, u'0') + u'1';
+    QTest::newRow("largest magnitudes") << 1e308 << u'1' + QString(308, u'0');
 }
 
 void NumberFormatTest::plainNumbers()
