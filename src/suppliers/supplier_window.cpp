@@ -269,7 +269,10 @@ bool SupplierWindow::eventFilter(QObject* watched, QEvent* event)
         prompter_.tell(SupplierStore::kLimitTooLong);
         txt_[7]->setFocus();
         refocusing_ = false;
-    } else if ((watched == period_[0] || watched == period_[1]) && event->type() == QEvent::FocusOut)
+    } else if ((watched == period_[0] || watched == period_[1]) && event->type() == QEvent::FocusOut
+               && common::isUsersFocusMove(*event, *watched))
+        // The window going behind a preview, or a period's calendar
+        // opening, leaves no period.
         periodLeft(watched == period_[0] ? 0 : 1);
     else if (watched == txtJs_[5] && event->type() == QEvent::FocusIn)
         txtJs_[5]->setText(session_.personName);

@@ -118,6 +118,41 @@ void clickEntry(QComboBox* combo, const QString& entry)
     QCoreApplication::processEvents();
 }
 
+// 宏达 and a receipt of his in March, to be settled.
+void addMarchGoods(TestDb& t)
+{
+    fx::addSupplier(t.db(), 1, QStringLiteral("宏达"), QStringLiteral("10000"));
+    fx::addGoods(t.db(), QStringLiteral("材料入库表"), QStringLiteral("宏达"), 1000, QDate(2024, 3, 5));
+}
+
+suppliers::SupplierLinks settlingLinks()
+{
+    suppliers::SupplierLinks links;
+    links.pickSupplier = [](QWidget&) { return std::optional<QString>(QStringLiteral("宏达")); };
+    links.pickSettlementSite = [](QWidget& window) {
+        window.findChild<QComboBox*>(QStringLiteral("CmbJS3"))->setEditText(fx::kSite);
+    };
+    return links;
+}
+
+// The supplier and the site picked, March typed, its figures read and
+// settled, as the user does it.
+void settleMarch(Opened& o)
+{
+    o.find<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(SupplierWindow::SettlementPage);
+    QTest::mouseClick(o.find<QPushButton>(QStringLiteral("CmdGys2")), Qt::LeftButton);
+    QTest::mouseClick(o.find<QPushButton>(QStringLiteral("cmdgd1")), Qt::LeftButton);
+    QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtRq0")), Qt::LeftButton);
+    QTest::keyClicks(o.find<QLineEdit>(QStringLiteral("TxtRq0")), QStringLiteral("2024-03-01"));
+    QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtRq1")), Qt::LeftButton);
+    QTest::keyClicks(o.find<QLineEdit>(QStringLiteral("TxtRq1")), QStringLiteral("2024-03-31"));
+    QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
+    QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
+    QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
+    o.prompter.expectAsk(SupplierWindow::kConfirmSettle, true);
+    o.press("TobarJS", "结算");
+}
+
 } // namespace
 
 class SupplierWindowTest : public QObject {
@@ -568,31 +603,35 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 0);
     }
 
+    // After a settle 退出 leaves at once: the emptied period box losing the
+    // focus to the voucher's preview in front is no period left empty.
+    void exitAfterASettleTellsNothing()
+    {
+        TestDb t;
+        addMarchGoods(t);
+        Opened o(t.db(), {}, settlingLinks());
+        settleMarch(o);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(o.text(QStringLiteral("TxtRq1")), QString());
+        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtRq1")), Qt::LeftButton);
+        QWidget preview;
+        preview.show();
+        QApplication::setActiveWindow(&preview);
+        QApplication::setActiveWindow(o.window.get());   // clicked on its 退出
+        o.press("Toolbar1", "退出");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(!o.window->isVisible());
+    }
+
     // Deleting a settlement asks for the operation password; a wrong one
     // changes nothing.
     void aSettlementIsSettledAndItsDeleteAsksForThePassword()
     {
         TestDb t;
-        fx::addSupplier(t.db(), 1, QStringLiteral("宏达"), QStringLiteral("10000"));
-        fx::addGoods(t.db(), QStringLiteral("材料入库表"), QStringLiteral("宏达"), 1000, QDate(2024, 3, 5));
-        suppliers::SupplierLinks links;
-        links.pickSupplier = [](QWidget&) { return std::optional<QString>(QStringLiteral("宏达")); };
-        links.pickSettlementSite = [](QWidget& window) {
-            window.findChild<QComboBox*>(QStringLiteral("CmbJS3"))->setEditText(fx::kSite);
-        };
+        addMarchGoods(t);
+        const suppliers::SupplierLinks links = settlingLinks();
         Opened o(t.db(), {}, links);
-        o.find<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(SupplierWindow::SettlementPage);
-        QTest::mouseClick(o.find<QPushButton>(QStringLiteral("CmdGys2")), Qt::LeftButton);
-        QTest::mouseClick(o.find<QPushButton>(QStringLiteral("cmdgd1")), Qt::LeftButton);
-        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtRq0")), Qt::LeftButton);
-        QTest::keyClicks(o.find<QLineEdit>(QStringLiteral("TxtRq0")), QStringLiteral("2024-03-01"));
-        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtRq1")), Qt::LeftButton);
-        QTest::keyClicks(o.find<QLineEdit>(QStringLiteral("TxtRq1")), QStringLiteral("2024-03-31"));
-        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
-        QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
-        QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
-        o.prompter.expectAsk(SupplierWindow::kConfirmSettle, true);
-        o.press("TobarJS", "结算");
+        settleMarch(o);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT 付款标志 FROM 材料入库表")).toString(), QStringLiteral("已付"));
         const QString number = t->scalar(QStringLiteral("SELECT 编号 FROM 供应商结算表")).toString();
