@@ -1,5 +1,7 @@
 #include "common/number_format.h"
 
+#include "common/rounding.h"
+
 #include <QList>
 #include <QLocale>
 #include <QRegularExpression>
@@ -93,21 +95,9 @@ Decimal toDecimal(double magnitude)
     Decimal d;
     if (magnitude == 0)
         return d;
-    // d.dddddddddddddde±XX; to_chars rounds exactly and costs a fraction of
-    // a QString round trip (a list formats every number of every row).
-    char text[32];
-    const char* end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14).ptr;
-    const char* e = std::find(static_cast<const char*>(text), end, 'e');
-    const char* last = e;
-    while (last > text && last[-1] == '0')
-        --last;
-    d.digits.reserve(15);
-    for (const char* c = text; c < last; ++c)
-        if (*c != '.')
-            d.digits += QLatin1Char(*c);
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-    d.point = exponent + 1;
+    const SignificantDigits digits = significantDigits(magnitude);
+    d.digits = QString::fromLatin1(digits.digits, digits.count);
+    d.point = digits.exponent + 1;
     return d;
 }
 
@@ -288,21 +278,10 @@ QString plainNumber(double value)
         return QStringLiteral("0");
     // Written in a buffer and made a string once: a list or a sheet calls
     // this for every figure of every line.
-    char scientific[32];
-    const char* end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
-                                    std::chars_format::scientific, 14)
-                          .ptr;
-    const char* e = std::find(static_cast<const char*>(scientific), end, 'e');
-    char digits[16];
-    int count = 0;
-    for (const char* c = scientific; c < e; ++c)
-        if (*c != '.')
-            digits[count++] = *c;
-    while (count > 0 && digits[count - 1] == '0')
-        --count;
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-    const int point = exponent + 1;
+    const SignificantDigits d = significantDigits(std::fabs(value));
+    const char* const digits = d.digits;
+    const int count = d.count;
+    const int point = d.exponent + 1;
     // At most a sign, "0.", 323 zeros and 15 digits, or 309 whole digits.
     char text[400];
     int length = 0;

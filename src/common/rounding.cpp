@@ -17,17 +17,55 @@ constexpr int kMaxPlaces = 15;
 
 } // namespace
 
+namespace {
+
+// The digits before the exponent of to_chars' scientific text.
+int mantissaDigits(const char* text, const char* exponentAt)
+{
+    return int(exponentAt - text) - (exponentAt - text > 1 ? 1 : 0);
+}
+
+} // namespace
+
+SignificantDigits significantDigits(double magnitude)
+{
+    // The shortest digits that read back as the value are its rounding to
+    // 15 whenever they are no more than 15: a double is finer than the grid
+    // of 15 digits, so no other point of that grid lies as near. Only a
+    // value that needs 16 or 17 is rounded by the slower exact path.
+    char text[40];
+    const char* end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr;
+    const char* exponentAt = std::find(static_cast<const char*>(text), end, 'e');
+    SignificantDigits d;
+    d.whole = mantissaDigits(text, exponentAt) <= kSignificantDigits;
+    if (!d.whole) {
+        end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, kSignificantDigits - 1)
+                  .ptr;
+        exponentAt = std::find(static_cast<const char*>(text), end, 'e');
+    }
+    for (const char* c = text; c < exponentAt; ++c)
+        if (*c != '.')
+            d.digits[d.count++] = *c;
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+    std::from_chars(exponentAt + (exponentAt[1] == '+' ? 2 : 1), end, d.exponent);
+    return d;
+}
+
 double roundSignificant15(double value)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || value == 0.0)
         return value;
-    // Through text, as a reader sees the value; to_chars rounds exactly and
-    // costs a fraction of a QString round trip (stock posting calls this
-    // for every number of every line).
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, kSignificantDigits);
+    // Stock posting calls this for every number of every line: a value of
+    // 15 digits or fewer, nearly every one, is its own rounding.
+    char text[40];
+    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    const char* first = value < 0 ? text + 1 : text;
+    if (mantissaDigits(first, std::find(static_cast<const char*>(first), end, 'e')) <= kSignificantDigits)
+        return value;
+    end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, kSignificantDigits).ptr;
     double rounded = value;
-    std::from_chars(text, written.ptr, rounded);
+    std::from_chars(text, end, rounded);
     return rounded;
 }
 
@@ -35,29 +73,17 @@ double roundDecimals(double value, int places)
 {
     if (!std::isfinite(value) || value == 0.0 || places < 0 || places > kMaxPlaces)
         return value;
-    // "d.dddddddddddddde±xx": the 15 significant digits and the power of ten
-    // of the first one. The mask rounds what a reader would see, so the
-    // rounding works on these digits, not on the binary value. to_chars
-    // gives the digits QString::number would, at a fraction of its cost
-    // (the budget execution rounds every figure of every row).
-    char text[40];
-    const char* const end =
-        std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, kSignificantDigits - 1).ptr;
-    const char* const exponentAt = std::find(static_cast<const char*>(text), end, 'e');
-    char digits[kSignificantDigits];
-    digits[0] = text[0];
-    std::copy(static_cast<const char*>(text) + 2, exponentAt, digits + 1);
-    const int digitCount = int(exponentAt - text) - 1;
-    const bool negativeExponent = exponentAt[1] == '-';
-    int exponent = 0;
-    std::from_chars(exponentAt + 2, end, exponent);
-    if (negativeExponent)
-        exponent = -exponent;
+    // The mask rounds what a reader would see, so the rounding works on the
+    // 15 significant digits, not on the binary value.
+    const SignificantDigits d = significantDigits(std::fabs(value));
+    const char* const digits = d.digits;
+    const int digitCount = d.count;
+    const int exponent = d.exponent;
 
     // How many of the digits lie before the cut.
     const int kept = exponent + 1 + places;
     if (kept >= digitCount)
-        return roundSignificant15(value);
+        return d.whole ? value : roundSignificant15(value);
     if (kept < 0)
         return 0.0;
     qint64 units = 0;

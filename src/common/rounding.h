@@ -6,6 +6,18 @@
 // round(double, int), and SQLite's round() differs in its halves).
 namespace common {
 
+// The decimal digits a reader sees of a magnitude (finite, above zero): at
+// most 15 significant, no closing zeros, `exponent` the power of ten of the
+// first. Every rounding and plain text of a figure starts from these.
+struct SignificantDigits {
+    char digits[17];
+    int count = 0;
+    int exponent = 0;
+    // The digits read back as the magnitude itself: it needed no rounding.
+    bool whole = false;
+};
+SignificantDigits significantDigits(double magnitude);
+
 // A computed quantity or amount as it is stored: the shortest decimal text of
 // at most 15 significant digits, read back. Binary noise goes (0.1 + 0.2 is
 // stored as 0.3); infinities and NaN pass through unchanged for the caller to
