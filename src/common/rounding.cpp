@@ -15,10 +15,6 @@ constexpr int kSignificantDigits = 15;
 constexpr int kAveragePricePlaces = 3;
 constexpr int kMaxPlaces = 15;
 
-} // namespace
-
-namespace {
-
 // The digits before the exponent of to_chars' scientific text.
 int mantissaDigits(const char* text, const char* exponentAt)
 {
@@ -58,12 +54,10 @@ double roundSignificant15(double value)
         return value;
     // Stock posting calls this for every number of every line: a value of
     // 15 digits or fewer, nearly every one, is its own rounding.
-    char text[40];
-    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
-    const char* first = value < 0 ? text + 1 : text;
-    if (mantissaDigits(first, std::find(static_cast<const char*>(first), end, 'e')) <= kSignificantDigits)
+    if (significantDigits(std::fabs(value)).whole)
         return value;
-    end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, kSignificantDigits).ptr;
+    char text[40];
+    const char* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, kSignificantDigits).ptr;
     double rounded = value;
     std::from_chars(text, end, rounded);
     return rounded;
