@@ -8,7 +8,9 @@
 //
 //   committed  -> "已保存为 <number>" is told and the window makes the
 //                 entry the stored document (`stored`); nothing is written;
-//   aborted    -> forgotten: the next write stores the entry anew;
+//   aborted    -> a save is told it was not stored (a number it drew is
+//                 gone: its next save takes a new one), and the next write
+//                 stores the entry anew;
 //   not known  -> told again before a write, and nothing is written.
 //
 // An entry changed after its save went out is never stored as another
@@ -19,6 +21,12 @@
 // `about`); a window that cannot show it is answered as if saved, and told
 // that the change was not kept.
 //
+// The outcome is the session's, not the window's: an entry left (its
+// window closed, another document chosen) gives it over to the book of the
+// registry that opened its window (common/outcome_book.h), which tells what
+// became of it once the server can say; a window of the same kind takes it
+// back before its first save, and its first write about the same key.
+//
 // runSave keeps one on the window it is given (common/save_protocol.h):
 // no window saves without it. A frame that makes the stored document its
 // entry again makes its own first, with `stored`; a window without one is
@@ -27,7 +35,9 @@
 
 #include "common/outcome.h"
 
+#include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -38,6 +48,9 @@ class Prompter;
 
 namespace common {
 
+struct KeptOutcome;
+class OutcomeBook;
+
 class UnsettledWrite : public QObject {
 public:
     // `stored` gets the number written (maybe empty) once it is known to
@@ -46,6 +59,8 @@ public:
     // (a sheet and an import).
     UnsettledWrite(QObject& window, platform::Prompter& prompter, std::function<void(const QString& number)> stored,
                    const QString& entry = {});
+    // One still not known goes over to the book of its window (if any).
+    ~UnsettledWrite() override;
     // What the entry's fields hold now (`print`, as runSave's `fields`),
     // what is typed taken to be put back later (`take` answers the call
     // that puts it back), and whether the stored document, once shown,
@@ -99,9 +114,13 @@ public:
     void forget();
     // Before a write about `key` (the loan returned, the sheet saved), where
     // a window's entry is chosen afresh from its list: what was kept about
-    // another one is forgotten, about the same one it stays.
+    // another one goes over to the book (no book: it is forgotten), about
+    // the same one it stays.
     void about(const QString& key);
     bool isPending() const { return pending_.isSet(); }
+    // What is not known yet goes over to the book now (the program ends):
+    // the entry holds nothing more. Nothing without a book.
+    void giveOver();
 
     // Before the next write: true when it may go on.
     bool mayWrite();
@@ -112,7 +131,11 @@ public:
 private:
     void keep(UnsettledCommit unsettled, bool save);
     static QString objectNameFor(const QString& entry);
-    void settle(platform::CommitFate fate);
+    // What the book kept for this entry, taken back before its next write.
+    void takeKept();
+    void resume(const KeptOutcome& kept);
+    // `saving`: a save of the entry follows at once.
+    void settle(platform::CommitFate fate, bool saving = false);
     QString leavingQuestion(const QString& step) const;
     void showStored(const QString& number, const QString& told, const QString& sent);
     void lookAtRecord();
@@ -126,7 +149,13 @@ private:
     QString fields_;     // what the entry's fields held when its save went out
     TypedEntry typed_;
     int level_ = 0;      // the review level that save read
-    bool left_ = false;  // the entry was left while not known: told what became of it
+    QDateTime at_;       // when the save or write went out
+    // Where it goes over once the entry lets it go: learnt while the
+    // window stands, as the save or write goes out.
+    QPointer<OutcomeBook> book_;
+    QString windowName_;
+    QString entryPath_;
+    QString caption_;
     QTimer look_;
 };
 

@@ -206,7 +206,7 @@ void AttendanceWindowTest::correctionWhileAwayChangesTheStoredDay()
     a.openDay(QStringLiteral("2016-02-01"));
     QCOMPARE(a.rows(a.sheet(), 6), (QStringList{"木工|张三|1|0|0|0", "瓦工|李四|1|0|0|0"}));
     a.proxy->cutNextCommitAnswerAndGoDown();
-    a.prompter.expectInform(common::kUnnumberedSaveOutcomeUnknown);
+    a.prompter.expectInform(common::kSaveNotKnown);
     a.press("保存");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
 
