@@ -156,13 +156,10 @@ std::optional<KeptOutcome> OutcomeBook::take(const QString& window, const QStrin
 }
 
 // A window of its kind stands open: it takes the outcome back before its
-// first save, which that outcome answers; told meanwhile, a twin typed
-// there would go in. One kept about a chosen document is told all the same:
-// the window takes it back only when that document is chosen again.
+// first save (about the same document), which that outcome answers; told
+// and forgotten meanwhile, a twin typed there would go in.
 bool OutcomeBook::heldByOpenWindow(const KeptOutcome& kept) const
 {
-    if (!kept.key.isEmpty())
-        return false;
     return std::any_of(windows_.begin(), windows_.end(), [&](const QPointer<QObject>& window) {
         return window && window->property(kWindowProperty).toString() == kept.window;
     });

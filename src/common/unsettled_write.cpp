@@ -169,10 +169,46 @@ bool UnsettledWrite::mayWrite()
     return fate == CommitFate::Aborted;
 }
 
+namespace {
+
+const char* const kLeavingAgreed = "quarrow.leavingAgreed";
+
+bool leavingAgreedAbove(const QObject& inside)
+{
+    for (const QObject* above = &inside; above; above = above->parent())
+        if (above->property(kLeavingAgreed).toBool())
+            return true;
+    return false;
+}
+
+} // namespace
+
+UnsettledWrite::LeavingAgreed::LeavingAgreed(QObject& window)
+    : window_(&window), before_(window.property(kLeavingAgreed).toBool())
+{
+    window.setProperty(kLeavingAgreed, true);
+}
+
+UnsettledWrite::LeavingAgreed::~LeavingAgreed()
+{
+    if (window_)
+        window_->setProperty(kLeavingAgreed, before_);
+}
+
+bool UnsettledWrite::isPendingUnder(const QObject& window)
+{
+    for (QObject* child : window.findChildren<QObject*>())
+        if (auto* unsettled = dynamic_cast<UnsettledWrite*>(child); unsettled && unsettled->isPending())
+            return true;
+    return false;
+}
+
 UnsettledWrite::Leaving UnsettledWrite::leaving(const QString& step)
 {
     if (!pending_.isSet())
         return Leaving::Free;
+    if (leavingAgreedAbove(*this))
+        return Leaving::Agreed;
     const UnsettledCommit asked = pending_;
     const CommitFate fate = asked.ask();
     lastFate_ = fate;

@@ -109,6 +109,22 @@ public:
     // Every outcome kept under `window` (its entries', its pages'), asked
     // in turn: Stays at the first that stays, Agreed when one was agreed to.
     static Leaving leaving(QObject& window, const QString& step);
+    // Whether an entry under `window` holds an outcome not known yet.
+    static bool isPendingUnder(const QObject& window);
+    // While one lives, the user has agreed to leave every entry under
+    // `window` (asked once, by the command's own guard): the window's own
+    // steps that ask again are answered Agreed, nothing asked.
+    class LeavingAgreed {
+    public:
+        explicit LeavingAgreed(QObject& window);
+        ~LeavingAgreed();
+        LeavingAgreed(const LeavingAgreed&) = delete;
+        LeavingAgreed& operator=(const LeavingAgreed&) = delete;
+
+    private:
+        QPointer<QObject> window_;
+        bool before_;
+    };
     // The entry's outcome is known (its save went through, it was found
     // stored, or not stored): nothing to ask after.
     void forget();
