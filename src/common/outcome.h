@@ -239,6 +239,9 @@ inline const QString kSaveNotKnown =
 inline const QString kLeavingSaveNotKnown =
     QStringLiteral("暂时无法确认上次保存是否已经存入。%1后也不会忘记它：连接恢复后程序会查明并告诉您，本窗口或再打开的同一窗口"
                    "保存前也会先查明，已经存入的不会再存一次。确定要%1吗？");
+inline const QString kLeaveWhileWriteOnNotKnown =
+    QStringLiteral("暂时无法确认%1是否已经生效。%2后也不会忘记它：连接恢复后程序会查明并告诉您，下次同样的操作前也会先查明，"
+                   "不会再提交一次。确定要%2吗？");
 inline const QString kLeaveWhileWriteNotKnown =
     QStringLiteral("暂时无法确认上次操作是否已经生效。%1后也不会忘记它：连接恢复后程序会查明并告诉您，下次同样的操作前也会先查明，"
                    "不会再提交一次。确定要%1吗？");
@@ -273,9 +276,15 @@ inline const QString kEarlierUnnumberedSaveStoredKeepChange =
 inline const QString kEarlierSaveStoredChangeNotKept =
     QStringLiteral("此后输入的修改没有保存，也没有另存为一张新单据：请打开已保存的单据 %1 再作修改。");
 inline const QString kEarlierWriteDone = QStringLiteral("对单据 %1 的上次操作已经生效，没有再提交一次。");
+// The same of a write the user knows by more than a document's number (%1:
+// "对记录 AQ240301001 的归档", "从一号库到二号库的库房物资复制").
+inline const QString kEarlierWriteOnDone = QStringLiteral("上次%1已经生效，没有再提交一次。");
 inline const QString kEarlierUnnumberedWriteDone = QStringLiteral("上次操作已经生效，没有再提交一次。");
 inline const QString kWriteOutcomeUnknown =
     QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认这次操作是否已经生效。连接恢复后在本窗口再做一次同样的操作："
+                   "本窗口会先查明，已经生效的不会再提交一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。");
+inline const QString kWriteOnOutcomeUnknown =
+    QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认%1是否已经生效。连接恢复后在本窗口再做一次同样的操作："
                    "本窗口会先查明，已经生效的不会再提交一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。");
 
 } // namespace common

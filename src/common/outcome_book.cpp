@@ -39,6 +39,8 @@ QString settledText(const KeptOutcome& kept, CommitFate fate, const QString& whe
         return told.isEmpty() ? kKeptUnnumberedSaveStored.arg(at) : kKeptSaveStored.arg(at, told);
     if (kept.save)
         return kept.pending.numberDrawn ? kKeptSaveNotStored.arg(at) : kKeptUnnumberedSaveNotStored.arg(at);
+    if (!kept.pending.toldAs.isEmpty())
+        return (fate == CommitFate::Committed ? kKeptWriteOnDone : kKeptWriteOnNotDone).arg(at, kept.pending.toldAs);
     if (fate == CommitFate::Committed)
         return told.isEmpty() ? kKeptUnnumberedWriteDone.arg(at) : kKeptWriteDone.arg(at, told);
     return told.isEmpty() ? kKeptUnnumberedWriteNotDone.arg(at) : kKeptWriteNotDone.arg(at, told);
@@ -51,6 +53,8 @@ QString line(const KeptOutcome& kept)
     const QString& told = kept.pending.told();
     if (kept.save)
         return kept.pending.numberDrawn || told.isEmpty() ? kKeptSaveLine.arg(at) : kKeptChangeLine.arg(at, told);
+    if (!kept.pending.toldAs.isEmpty())
+        return at + kept.pending.toldAs;
     return told.isEmpty() ? kKeptWriteLine.arg(at) : kKeptWriteOnLine.arg(at, told);
 }
 

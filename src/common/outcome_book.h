@@ -128,6 +128,9 @@ inline const QString kKeptWriteDone = QStringLiteral("%1对单据 %2 的操作�
 inline const QString kKeptUnnumberedWriteDone = QStringLiteral("%1的操作已经生效，没有再提交一次。");
 inline const QString kKeptWriteNotDone = QStringLiteral("%1对单据 %2 的操作没有生效。");
 inline const QString kKeptUnnumberedWriteNotDone = QStringLiteral("%1的操作没有生效。");
+// A write known by more than a number (%2: "对记录 AQ240301001 的归档").
+inline const QString kKeptWriteOnDone = QStringLiteral("%1%2已经生效，没有再提交一次。");
+inline const QString kKeptWriteOnNotDone = QStringLiteral("%1%2没有生效。");
 // Where and when (%1 the window's title, %2 the day and hour).
 inline const QString kKeptWhere = QStringLiteral("「%1」中 %2 ");
 // The same, of one an earlier run left.

@@ -74,11 +74,12 @@ std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
     return SaveOutcome::refused({});
 }
 
-void UnsettledWrite::follow(const WriteOutcome& outcome, const QString& number)
+void UnsettledWrite::follow(const WriteOutcome& outcome, const QString& number, const QString& toldAs)
 {
     if (outcome.unknown) {
         UnsettledCommit unsettled = outcome.unsettled;
         unsettled.number = number;
+        unsettled.toldAs = toldAs;
         keep(std::move(unsettled), false);
     } else if (outcome.ok) {
         forget();
@@ -162,7 +163,9 @@ bool UnsettledWrite::mayWrite()
     if (!pending_.isSet())
         return false;
     if (fate == CommitFate::NotKnown) {
-        prompter_.tell(save_ ? kSaveNotKnown : kWriteOutcomeUnknown);
+        prompter_.tell(save_                        ? kSaveNotKnown
+                       : asked.toldAs.isEmpty() ? kWriteOutcomeUnknown
+                                                : kWriteOnOutcomeUnknown.arg(asked.toldAs));
         return false;
     }
     settle(fate, true);
@@ -239,7 +242,10 @@ UnsettledWrite::Leaving UnsettledWrite::leaving(QObject& window, const QString& 
 
 QString UnsettledWrite::leavingQuestion(const QString& step) const
 {
-    return (save_ ? kLeavingSaveNotKnown : kLeaveWhileWriteNotKnown).arg(step);
+    if (save_)
+        return kLeavingSaveNotKnown.arg(step);
+    return pending_.toldAs.isEmpty() ? kLeaveWhileWriteNotKnown.arg(step)
+                                     : kLeaveWhileWriteOnNotKnown.arg(pending_.toldAs, step);
 }
 
 // The connection was made again meanwhile and the server said.
@@ -255,6 +261,7 @@ void UnsettledWrite::settle(CommitFate fate, bool saving)
     const QString told = pending_.told();
     const QString sent = fields_;
     const bool drawn = pending_.numberDrawn;
+    const QString toldAs = pending_.toldAs;
     forget();
     // What was not stored is said, or the user would take it for stored;
     // and a number it drew is no longer its own.
@@ -272,6 +279,8 @@ void UnsettledWrite::settle(CommitFate fate, bool saving)
     }
     if (save_)
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(told));
+    else if (!toldAs.isEmpty())
+        prompter_.tell(kEarlierWriteOnDone.arg(toldAs));
     else
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedWriteDone : kEarlierWriteDone.arg(told));
     if (stored_)

@@ -90,8 +90,9 @@ public:
     // After a save: its commit kept when its outcome was not known, else
     // forgotten.
     void follow(const SaveOutcome& outcome);
-    // After a decision or another single write about `number`.
-    void follow(const WriteOutcome& outcome, const QString& number);
+    // After a decision or another single write about `number`, known to
+    // the user as `toldAs` where that is more than the number.
+    void follow(const WriteOutcome& outcome, const QString& number, const QString& toldAs = {});
     // Whether the entry may be left: reset, closed, refreshed, another one
     // started or shown in its place (`step` names it as its command does:
     // "重置", "退出", "刷新", ...). Nothing pending: Free, nothing asked, and
