@@ -2255,6 +2255,7 @@ private Q_SLOTS:
     void quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart_data() { addEndOfProgramRows(); }
     void quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart();
     void numberAnotherWorkstationTookIsNeverNamedAsTheEntrys();
+    void closedWindowsSaveIsToldOnceTheServerIsBack();
     void refreshOrQueryAfterALostSettleAsksFirst_data();
     void refreshOrQueryAfterALostSettleAsksFirst();
 };
@@ -2356,6 +2357,35 @@ void KeptOutcomeTest::numberAnotherWorkstationTookIsNeverNamedAsTheEntrys()
     for (const QString& line : said)
         QVERIFY2(!line.contains(theirs) || line.endsWith(common::kSavedUnderAnotherNumber.arg(stored.at(1), theirs)),
                  qPrintable(QStringLiteral("%1 is the other workstation's, yet told: %2").arg(theirs, line)));
+}
+
+// The payment window closed while its save is not known: once the
+// connection is made again (any read of the program), the clerk is told
+// that the payment went in, by the window, the hour and the number, once,
+// with no window of its kind open.
+void KeptOutcomeTest::closedWindowsSaveIsToldOnceTheServerIsBack()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (KeptOutcomeTest_pg)");
+    const QString name = names::window::kSupplierPayments;
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    const QString caption = lost.w.window->windowTitle();
+    lost.w.prompter.answerEveryQuestion(true, answerPickingFirst);
+    lost.w.window->close();
+    dispose(lost.w.window);
+    const qsizetype from = lost.w.prompter.transcript().size();
+    lost.w.proxy->comeUp();
+    lost.w.run->db.ensureConnection();
+    const auto told = [&] { return saidSince(lost.w.prompter, from); };
+    QTRY_VERIFY_WITH_TIMEOUT(!told().isEmpty(), 5000);
+    QTest::qWait(2 * common::OutcomeBook::kLookMs);
+    QCOMPARE(told().size(), 1);
+    const QString stored = lost.w.t->scalar(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细")).toString();
+    QVERIFY2(told().first().contains(QStringLiteral("「%1」中 ").arg(caption))
+                 && told().first().contains(QStringLiteral("已经存入数据库，单据已保存为 ") + stored),
+             qPrintable(told().first()));
+    QCOMPARE(lost.w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
 }
 
 void KeptOutcomeTest::refreshOrQueryAfterALostSettleAsksFirst_data()
