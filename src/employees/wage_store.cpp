@@ -16,6 +16,7 @@
 #include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
+#include "employees/wage_settlement_store.h"
 #include "review/review_frame.h"
 
 namespace employees {
@@ -463,7 +464,10 @@ std::optional<double> WageSlipStore::attendanceDays(const QString& site, const Q
     const QString employee = number.trimmed().isEmpty()
                                  ? knownEmployeeNumbers(db_, {{key.site, key.department, key.person}}).value(0)
                                  : number.trimmed();
-    const double days = employeeAttendanceDays(db_, key, employee, AttendancePeriod::month(year, month));
+    // What a settlement settled is paid: only the days after it count.
+    const std::optional<AttendancePeriod> open =
+        openPartOfMonth(year, month, settledUntil(db_, {key.site, key.department, key.person, 0, employee}));
+    const double days = open ? employeeAttendanceDays(db_, key, employee, *open) : 0.0;
     if (days == 0)
         return std::nullopt;
     return days;

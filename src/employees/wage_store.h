@@ -138,7 +138,8 @@ public:
     // The employee of that name at the site (or one without a site), or
     // the one of that number where namesakes share the name.
     std::optional<WagePresets> presets(const QString& site, const QString& person, const QString& number = {});
-    // Σ出勤 + Σ加班 of his attendance that month; nothing when there is none.
+    // Σ出勤 + Σ加班 of his attendance that month that no settlement of his
+    // at the site has settled; nothing when there is none.
     std::optional<double> attendanceDays(const QString& site, const QString& department, const QString& person,
                                          int year, int month, const QString& number = {});
 

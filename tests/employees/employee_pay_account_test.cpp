@@ -202,8 +202,8 @@ employees::WageSheet sheet(const QString& date, const QString& amount)
     line.amount = amount;
     employees::WageSheet s;
     s.site = fx::kSite;
-    s.year = QStringLiteral("2024");
-    s.month = QStringLiteral("3");
+    s.year = QString::number(QDate::fromString(date, Qt::ISODate).year());
+    s.month = QString::number(QDate::fromString(date, Qt::ISODate).month());
     s.way = QStringLiteral("现金");
     s.date = date;
     s.lines = {line};
@@ -215,6 +215,10 @@ class EmployeePayAccountTest : public QObject {
 private Q_SLOTS:
     void wageInsideASettledPeriodIsRefused_data();
     void wageInsideASettledPeriodIsRefused();
+    void settledMonthIsClosedToLaterWages_data();
+    void settledMonthIsClosedToLaterWages();
+    void settlementInsideTheMonthLeavesItsRestOpen();
+    void settlementOverAMonthPaidAfterItIsRefused();
     void wageCountedBySettlementStays_data();
     void wageCountedBySettlementStays();
     void settlementMovedUnderAnotherIsRefused();
@@ -289,6 +293,119 @@ void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused()
     if (!passed)
         QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
     QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
+}
+
+// Ten March days at 100 settled to the month's end (1000, waiting or
+// passed): a slip or a sheet for 应付 2024/3 dated in April would pay the
+// month again, its date outside the settled period: refused naming the
+// settlement, nothing stored; the sheet's fill no longer offers him. April
+// stays open to both.
+void EmployeePayAccountTest::settledMonthIsClosedToLaterWages_data()
+{
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<bool>("asSheet");
+    QTest::newRow("slip, settlement waiting") << false << false;
+    QTest::newRow("slip, settlement passed") << true << false;
+    QTest::newRow("sheet, settlement waiting") << false << true;
+    QTest::newRow("sheet, settlement passed") << true << true;
+}
+
+void EmployeePayAccountTest::settledMonthIsClosedToLaterWages()
+{
+    QFETCH(bool, passed);
+    QFETCH(bool, asSheet);
+    TestDb t;
+    setUp(t.db(), 10);
+    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements);
+    if (passed)
+        QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
+
+    WageSheetStore sheets(t.db(), session);
+    QVERIFY(sheets.fill(fx::kSite, 2024, 3).lines.empty());
+    WageSlipStore slips(t.db(), session);
+    QVERIFY(!slips.attendanceDays(fx::kSite, fx::kTrade, kPerson, 2024, 3));
+    const auto save = [&](int month) {
+        if (asSheet) {
+            employees::WageSheet s = sheet(QStringLiteral("2024-04-02"), QStringLiteral("1000"));
+            s.month = QString::number(month);
+            common::Answers yes;
+            yes.answered = true;
+            yes.yes.insert(WageSheetStore::kPaidBeforeQuestion);
+            return sheets.save(s, yes);
+        }
+        WageSlip s = slip(QStringLiteral("2024-04-02"), QStringLiteral("1000"));
+        s.month = QString::number(month);
+        return saveSlip(slips, s);
+    };
+    const common::SaveOutcome march = save(3);
+    QCOMPARE(march.status, common::SaveOutcome::Status::Refused);
+    QCOMPARE(march.refusal.message, employees::kMonthSettled.arg(number, QStringLiteral("2024-03-31"))
+                                        .arg(2024)
+                                        .arg(3)
+                                        .arg(QStringLiteral("GZ") + t.db().serverToday().toString(QStringLiteral("yyMMdd"))
+                                             + QStringLiteral("001")));
+    QCOMPARE(employees::settledEmployeeOf(march.refusal), QStringLiteral("YG001"));
+    QCOMPARE(wageRows(t.db()), 0);
+
+    QVERIFY(save(4).saved());
+    QCOMPARE(wageRows(t.db()), 1);
+}
+
+// March settled on the 5th (five of its ten days): the rest of the month
+// is his to be paid. The fill and the slip offer the five days after the
+// settlement, and a sheet for March dated in April saves.
+void EmployeePayAccountTest::settlementInsideTheMonthLeavesItsRestOpen()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements, settlement(QStringLiteral("2024-03-05")));
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 500.0);
+
+    WageSheetStore sheets(t.db(), session);
+    const employees::SheetFill fill = sheets.fill(fx::kSite, 2024, 3);
+    QCOMPARE(fill.lines.size(), size_t(1));
+    QCOMPARE(fill.lines[0].days, QStringLiteral("5"));
+    QCOMPARE(fill.lines[0].amount, QStringLiteral("500"));
+    QCOMPARE(sheets.employeeLine(fx::kSite, 2024, 3, fx::kTrade, kPerson)->days, QStringLiteral("5"));
+    WageSlipStore slips(t.db(), session);
+    QCOMPARE(slips.attendanceDays(fx::kSite, fx::kTrade, kPerson, 2024, 3).value_or(0), 5.0);
+
+    employees::WageSheet s = sheet(QStringLiteral("2024-04-02"), QStringLiteral("500"));
+    s.month = QStringLiteral("3");
+    s.lines = fill.lines;
+    const common::SaveOutcome saved = sheets.save(s);
+    QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+}
+
+// His March paid by a slip dated 04-02 before any settlement: a settlement
+// dated to the month's end would count March's days and none of the slip,
+// and pay the month again. Refused naming it; one dated after the slip
+// counts the slip as paid.
+void EmployeePayAccountTest::settlementOverAMonthPaidAfterItIsRefused()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    WageSlip paid = slip(QStringLiteral("2024-04-02"), QStringLiteral("1000"));
+    paid.month = QStringLiteral("3");
+    paid = savedSlip(slips, paid);
+    WageSettlementStore settlements(t.db(), session);
+    const QString drawn = settlements.previewNumber();
+    const common::SaveOutcome refused = settlements.save(settlement());
+    QCOMPARE(refused.status, common::SaveOutcome::Status::Refused);
+    QCOMPARE(refused.refusal.message,
+             employees::kMonthSettled.arg(drawn, QStringLiteral("2024-03-31")).arg(2024).arg(3).arg(paid.number));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+
+    const QString number = savedSettlement(settlements, settlement(QStringLiteral("2024-04-02")));
+    QCOMPARE(paidOn(t.db(), number), 1000.0);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 0.0);
 }
 
 // A slip of 1000 in March, counted as paid by the settlement of March (20

@@ -122,6 +122,8 @@ void setUpPeople(Db& db)
 class WageSettlementStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void drawnBeyondTheEarningsStaysHisDebt_data();
+    void drawnBeyondTheEarningsStaysHisDebt();
     void payableByWageType_data();
     void payableByWageType();
     void paidIsTheWageAndNoSettlementBelowNothing();
@@ -195,6 +197,59 @@ void WageSettlementStoreTest::paidIsTheWageAndNoSettlementBelowNothing()
     QVERIFY(!pass.ok);
     QCOMPARE(pass.refusal.field, employees::settlement_field::kAmount);
     QCOMPARE(fx::ledgerRowCount(t.db(), "GzJ240301009"), 0);
+}
+
+// Two days at 100 worked and 3220 drawn in the period (an advance): the
+// settlement pays nothing, never −3220, and what was drawn beyond the
+// earnings (the pay, and a bonus on it) becomes his debt once it takes
+// effect, at its save or its pass; taken back or deleted, the debt goes
+// again.
+void WageSettlementStoreTest::drawnBeyondTheEarningsStaysHisDebt_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("bonus");
+    QTest::addColumn<double>("overpaid");
+    QTest::newRow("effective at its save") << 0 << "" << 3020.0;
+    QTest::newRow("effective at its pass") << 1 << "" << 3020.0;
+    QTest::newRow("a bonus earned too") << 0 << "500" << 2520.0;
+}
+
+void WageSettlementStoreTest::drawnBeyondTheEarningsStaysHisDebt()
+{
+    QFETCH(int, level);
+    QFETCH(QString, bonus);
+    QFETCH(double, overpaid);
+    TestDb t;
+    setUpPeople(t.db());
+    addAttendance(t.db(), QDate(2024, 3, 2), 1);
+    addAttendance(t.db(), QDate(2024, 3, 3), 1);
+    addWageRow(t.db(), QDate(2024, 3, 10), 3220, 0);
+    setLevel(t.db(), level);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement s = settlement();
+    s.bonus = bonus;
+    const employees::SettlementFigures f = store.figures(s);
+    QCOMPARE(f.payable, 200.0);
+    QCOMPARE(f.paid, 3220.0);
+    QCOMPARE(f.overpaid, overpaid);
+    QCOMPARE(f.amount, 0.0);
+
+    const QString number = saved(store, s);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 0.0);
+    QCOMPARE(t->scalar("SELECT 多付转欠款 FROM 员工工资结算表").toDouble(), overpaid);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 0);
+    if (level > 0) {
+        QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+        QVERIFY(store.review(number, 1, ReviewDecision::Pass, {}).ok);
+    }
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), overpaid);
+    QCOMPARE(fx::debtOf(t.db(), "YG002"), 0.0);
+    if (level > 0)
+        QVERIFY(store.review(number, 1, ReviewDecision::Undo, {}).ok);
+    else
+        QVERIFY(store.remove(number, stored(store, number).version).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
 }
 
 void WageSettlementStoreTest::payableByWageType_data()
