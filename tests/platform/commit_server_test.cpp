@@ -7,8 +7,10 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -68,10 +70,12 @@ private Q_SLOTS:
     void poolerThatLendsSessionsIsRefused_data();
     void poolerThatLendsSessionsIsRefused();
     void sessionLentOutSinceTheOpenIsNoticedAtBegin();
+    void poolerOverTcpIsRefusedBeforeThePassword();
     void lostCommitIsNotAskedOfAnotherServer_data();
     void lostCommitIsNotAskedOfAnotherServer();
     void receiptOfALostCommitIsKeptOrReadNotKnown_data();
     void receiptOfALostCommitIsKeptOrReadNotKnown();
+    void lostTransactionIsAskedByItsTextAlone();
     void connectionOnAStandbyMovesToThePrimaryOnceBack();
 };
 
@@ -176,6 +180,30 @@ void CommitServerTest::sessionLentOutSinceTheOpenIsNoticedAtBegin()
     QSqlDatabase::removeDatabase(QStringLiteral("lent-session-holder"));
 }
 
+// A pooler reached over TCP is held to what any network host is: TLS with
+// the server's certificate, and a login bound to that channel. The pooler
+// gives neither: the connection stops before the login, as a server that
+// cannot prove who it is.
+void CommitServerTest::poolerOverTcpIsRefusedBeforeThePassword()
+{
+    TestDb t;
+    PgBouncer pooler(t.target().port);
+    QTemporaryDir dir;
+    const QString certificate = dir.filePath(QStringLiteral("server.crt"));
+    QFile file(certificate);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n");
+    file.close();
+    platform::DbTarget overTcp = t.target();
+    overTcp.host = QStringLiteral("127.0.0.1");
+    overTcp.port = pooler.port();
+    overTcp.password = QStringLiteral("secret");
+    overTcp.serverCertificate = certificate;
+    Db db(overTcp);
+    QVERIFY(!db.open());
+    QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::ServerNotProven);
+}
+
 void CommitServerTest::lostCommitIsNotAskedOfAnotherServer_data()
 {
     QTest::addColumn<PgStandby::Kind>("kind");
@@ -259,6 +287,30 @@ void CommitServerTest::receiptOfALostCommitIsKeptOrReadNotKnown()
     w.proxy.comeUp();
     QCOMPARE(int(outcome.unsettled.ask()), int(fate));
     QCOMPARE(int(outcome.unsettled.recorded()), int(fate));
+}
+
+// The text that names a lost transaction is all a question needs: asked
+// by another connection that never saw it (the program started again),
+// it is answered as by the one that lost it.
+void CommitServerTest::lostTransactionIsAskedByItsTextAlone()
+{
+    Workstation w;
+    QVERIFY(w.open(w.throughProxy()));
+    QString lost;
+    w.proxy.cutNextCommitAnswerAndGoDown();
+    try {
+        platform::Transaction transaction(*w.db);
+        w.db->exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
+        transaction.commit();
+    } catch (const platform::CommitOutcomeUnknown& e) {
+        lost = e.transactionId();
+    }
+    QVERIFY(!lost.isEmpty());
+    w.db.reset();
+    w.proxy.comeUp();
+    Db again(w.throughProxy());
+    QVERIFY(again.open());
+    QCOMPARE(int(again.commitFate(lost)), int(CommitFate::Committed));
 }
 
 // Two servers on the host line, the first out of reach as the program
