@@ -157,6 +157,7 @@ struct Db::Impl {
     bool connectToServer();
     std::optional<int> serverProcess();
     QString sessionNotKept();
+    QString sessionLentTo(QSqlDatabase& second);
     void leaveStandby(Db& db);
     void settleUnansweredCommit(Db& db, const DbError& lost);
     void failedWhileReading(Db& db, const QSqlQuery& q);
@@ -586,35 +587,39 @@ QString Db::Impl::sessionNotKept()
         QSqlDatabase second = QSqlDatabase::addDatabase(dialect().driverName(), name);
         dialect().configure(second, sameHost);
         ++statements;
-        if (!second.open()) {
+        if (second.open()) {
+            problem = sessionLentTo(second);
+            second.close();
+        } else {
             problem = QStringLiteral("no second connection to check the first's server session: ")
                       + second.lastError().text();
-        } else {
-            ScriptAnswer held;
-            {
-                const AnswerWatch watch(postgresSocket(second), waits.controlAnswerMs);
-                held = runPostgresScript(second, QStringLiteral("BEGIN; SELECT pg_backend_pid()"));
-            }
-            const std::optional<int> again = held.ok && held.lastRow.value(0).toInt() != sessionPid
-                                                 ? serverProcess()
-                                                 : std::nullopt;
-            if (!held.ok)
-                problem = QStringLiteral("a second connection could not hold a transaction: ") + held.detail;
-            else if (held.lastRow.value(0).toInt() == sessionPid)
-                problem = QStringLiteral("a second connection's transaction ran in server process %1, "
-                                         "where this connection was made")
-                              .arg(sessionPid);
-            else if (!again)
-                problem = QStringLiteral("the server process not asked again");
-            else if (*again != sessionPid)
-                problem = QStringLiteral("made in server process %1, this connection then ran in %2")
-                              .arg(sessionPid)
-                              .arg(*again);
-            second.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
     return problem;
+}
+
+// Why the connection's server session is not its own, as `second` (another
+// connection to the same host) finds holding a transaction open; empty when
+// it is.
+QString Db::Impl::sessionLentTo(QSqlDatabase& second)
+{
+    ScriptAnswer held;
+    {
+        const AnswerWatch watch(postgresSocket(second), waits.controlAnswerMs);
+        held = runPostgresScript(second, QStringLiteral("BEGIN; SELECT pg_backend_pid()"));
+    }
+    if (!held.ok)
+        return QStringLiteral("a second connection could not hold a transaction: ") + held.detail;
+    if (held.lastRow.value(0).toInt() == sessionPid)
+        return QStringLiteral("a second connection's transaction ran in server process %1, where this connection was made")
+            .arg(sessionPid);
+    const std::optional<int> again = serverProcess();
+    if (!again)
+        return QStringLiteral("the server process not asked again");
+    if (*again != sessionPid)
+        return QStringLiteral("made in server process %1, this connection then ran in %2").arg(sessionPid).arg(*again);
+    return {};
 }
 
 // A write goes to a server that takes it: on a standby the connection is
@@ -757,8 +762,9 @@ void Db::Impl::runClosingStatements()
         return;
     prepared.clear();
     QStringList closing = dialect().sessionClosing();
-    // Only on a connection that answers: one being made again is gone.
-    if (receipts && fatesNotKnown().isEmpty() && !suspect && !reconnecting)
+    // Only on a connection that answers and takes writes: one being made
+    // again is gone, a standby's refuses.
+    if (receipts && fatesNotKnown().isEmpty() && !suspect && !reconnecting && !onStandby)
         closing << commit_receipts::closingStatement(receiptSession);
     for (const QString& statement : closing) {
         QSqlQuery q(connection);
