@@ -110,12 +110,12 @@ QString removalLimit()
 
 } // namespace
 
-// The session's own rows are locked by nobody else; an expired one may be
-// removed by another transaction that is still open, and is left to it.
-// What went by its age leaves the highest transaction it took in
-// 提交凭据清除 (the record that says less goes, skipping one another
-// removal holds): the same one round trip whatever was removed.
-QString receiptScript(const QString& session, const QStringList& kept)
+// The session's own rows are locked by nobody else, but one kept long may
+// be removed by another's sweep still open, and is left to it. A sweep of
+// expired receipts, once a connection, leaves the highest transaction it
+// took in 提交凭据清除 (and removes the record that says less, skipping one
+// another sweep holds): the same one round trip whatever was removed.
+QString receiptScript(const QString& session, const QStringList& kept, Sweep sweep)
 {
     QStringList keep{QStringLiteral("''")};
     for (const QString& id : kept)
@@ -123,26 +123,31 @@ QString receiptScript(const QString& session, const QStringList& kept)
             keep << quoted(receiptOf(id));
     const QString own = quoted(checkedSession(session));
     const QString id = QStringLiteral("CAST(pg_current_xact_id() AS TEXT) || ':%1:%2'").arg(session, randomHex(2));
+    const QString earlier = QStringLiteral("会话 = %1 AND 凭据 NOT IN (%2)").arg(own, keep.join(u','));
     const QString removal =
-        QStringLiteral("WITH gone AS (DELETE FROM 提交凭据 WHERE 凭据 IN (SELECT 凭据 FROM 提交凭据 "
-                       "WHERE (会话 = %1 AND 凭据 NOT IN (%2)) OR 写入时间 < %3 FOR UPDATE SKIP LOCKED) "
-                       "RETURNING 凭据, 写入时间), "
-                       "aged AS (SELECT MAX(CAST(split_part(凭据, ':', 1) AS BIGINT)) AS upto FROM gone "
-                       "WHERE 写入时间 < %3 AND split_part(凭据, ':', 1) ~ '^[0-9]{1,18}$'), "
-                       "marked AS (INSERT INTO 提交凭据清除(事务上限, 清除时间) SELECT upto, CURRENT_TIMESTAMP "
-                       "FROM aged WHERE upto IS NOT NULL RETURNING 事务上限) "
-                       "DELETE FROM 提交凭据清除 WHERE 序号 IN (SELECT 序号 FROM 提交凭据清除 "
-                       "WHERE 事务上限 < (SELECT MAX(事务上限) FROM marked) FOR UPDATE SKIP LOCKED)")
-            .arg(own, keep.join(u','), removalLimit());
+        sweep == Sweep::Own
+            ? QStringLiteral("DELETE FROM 提交凭据 WHERE 凭据 IN (SELECT 凭据 FROM 提交凭据 WHERE %1 "
+                             "FOR UPDATE SKIP LOCKED)")
+                  .arg(earlier)
+            : QStringLiteral(
+                  "WITH gone AS (DELETE FROM 提交凭据 WHERE 凭据 IN (SELECT 凭据 FROM 提交凭据 "
+                  "WHERE (%1) OR 写入时间 < %2 FOR UPDATE SKIP LOCKED) RETURNING 凭据, 写入时间), "
+                  "aged AS (SELECT MAX(CAST(split_part(凭据, ':', 1) AS BIGINT)) AS upto FROM gone "
+                  "WHERE 写入时间 < %2 AND split_part(凭据, ':', 1) ~ '^[0-9]{1,18}$'), "
+                  "marked AS (INSERT INTO 提交凭据清除(事务上限, 清除时间) SELECT upto, CURRENT_TIMESTAMP "
+                  "FROM aged WHERE upto IS NOT NULL RETURNING 事务上限) "
+                  "DELETE FROM 提交凭据清除 WHERE 序号 IN (SELECT 序号 FROM 提交凭据清除 "
+                  "WHERE 事务上限 < (SELECT MAX(事务上限) FROM marked) FOR UPDATE SKIP LOCKED)")
+                  .arg(earlier, removalLimit());
     return removal
            + QStringLiteral("; INSERT INTO 提交凭据(凭据, 会话, 写入时间) VALUES (%1, %2, CURRENT_TIMESTAMP) "
                             "RETURNING 凭据, %3")
                  .arg(id, own, kRunBy);
 }
 
-QString beginScript(const QString& begin, const QString& session, const QStringList& kept)
+QString beginScript(const QString& begin, const QString& session, const QStringList& kept, Sweep sweep)
 {
-    return begin + QStringLiteral("; ") + receiptScript(session, kept);
+    return begin + QStringLiteral("; ") + receiptScript(session, kept, sweep);
 }
 
 QString receiptlessBeginScript(const QString& begin, const QString& idQuery)

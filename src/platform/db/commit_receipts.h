@@ -54,21 +54,23 @@ QString receiptOf(const QString& transactionId);
 // which the script answers (then RunBy), and the session's earlier
 // receipts removed but those of `kept` (transactions whose fate is still
 // asked after).
-// Receipts older than this many days are removed by any transaction: a
-// workstation that ended without closing leaves its last one, and nothing
-// else would remove it. Long enough that no workstation away with a
-// question still open (a site office's link down over the new year's
-// holiday, a laptop closed with the program open, a program quit with one
-// unsettled and started again) comes back after it. A receipt another
-// transaction is removing meanwhile is left to it: no BEGIN waits for
-// another's work. What such a removal took is recorded (the highest
-// transaction it took), so that a question after it reads "not known",
-// never "not stored".
+// Receipts older than this many days are removed too by each connection's
+// first transaction (Sweep::Expired; the later ones remove their session's
+// own alone, a statement of less to plan each time): a workstation that
+// ended without closing leaves its last one, and nothing else would remove
+// it. Long enough that no workstation away with a question still open (a
+// site office's link down over the new year's holiday, a laptop closed
+// with the program open, a program quit with one unsettled and started
+// again) comes back after it. A receipt another transaction is removing
+// meanwhile is left to it: no BEGIN waits for another's work. What such a
+// removal took is recorded (the highest transaction it took), so that a
+// question after it reads "not known", never "not stored".
 constexpr int kKeptDays = 366;
-QString beginScript(const QString& begin, const QString& session, const QStringList& kept);
+enum class Sweep { Own, Expired };
+QString beginScript(const QString& begin, const QString& session, const QStringList& kept, Sweep sweep);
 // The same receipt for a transaction begun already (receiptlessBeginScript
 // found the database keeps receipts).
-QString receiptScript(const QString& session, const QStringList& kept);
+QString receiptScript(const QString& session, const QStringList& kept, Sweep sweep);
 // `begin` where the database may not keep receipts yet (its schema is being
 // built): answers the transaction's id alone (`idQuery`, a SELECT of one
 // value and no FROM), RunBy, then readyProbe().

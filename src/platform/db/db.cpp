@@ -226,6 +226,13 @@ struct Db::Impl {
     // made them.
     bool receipts = false;
     const QString receiptSession = commit_receipts::newSession();
+    // The connection's first transaction with receipts removed those that
+    // expired (commit_receipts::kKeptDays).
+    bool expiredSwept = false;
+    commit_receipts::Sweep sweep() const
+    {
+        return expiredSwept ? commit_receipts::Sweep::Own : commit_receipts::Sweep::Expired;
+    }
     QStringList fatesNotKnown() const;
     std::optional<CommitFate> askTransactionStatus(const QString& id);
     void askAfterUnsettledCommits();
@@ -463,6 +470,7 @@ bool Db::open()
     d_->closedByCaller = false;
     d_->sessionPid = 0;
     d_->onStandby = false;
+    d_->expiredSwept = false;
     if (!d_->connectToServer()) {
         d_->lastError = d_->connection.lastError().text();
         return false;
@@ -1013,15 +1021,16 @@ QString Db::Impl::beginNamingTransaction(Db& db)
     }
     const QString begin = dialect().beginStatement();
     QStringList answer = onceMoreAfterReconnect(db, true, [&] {
-        return sendScript(receipts ? commit_receipts::beginScript(begin, receiptSession, fatesNotKnown())
+        return sendScript(receipts ? commit_receipts::beginScript(begin, receiptSession, fatesNotKnown(), sweep())
                                    : commit_receipts::receiptlessBeginScript(begin, idQuery));
     });
     // The schema has made the receipts since the connection was made (this
     // connection made it): from this transaction on, each writes its own.
     if (!receipts && answer.value(4) == QLatin1String("1")) {
         receipts = true;
-        answer = sendScript(commit_receipts::receiptScript(receiptSession, fatesNotKnown()));
+        answer = sendScript(commit_receipts::receiptScript(receiptSession, fatesNotKnown(), sweep()));
     }
+    expiredSwept = receipts;
     const commit_receipts::RunBy runBy = commit_receipts::runByOfAnswer(answer);
     // Another process than the connection's own: a pooler between has lent
     // the connection's server session out (it was checked as the connection
