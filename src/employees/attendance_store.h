@@ -184,9 +184,10 @@ public:
     static inline const QString kImportTwice = QStringLiteral("%1在文件中重复！");
     static constexpr int kImportConfirmation = 1;
 
-    // The month table of a site (of one department when given): one
-    // grouped read of the attendance and one of the register's names of the
-    // numbers it kept; the site must be one of the user's.
+    // The month table of a site (of one department when given: the days
+    // stored under it): one line a man, one grouped read of the attendance
+    // and one of the register's names of the numbers it kept; the site must
+    // be one of the user's.
     AttendanceTableAnswer monthTable(const QString& site, const QString& department, int year, int month);
     AttendanceTableAnswer yearTable(const QString& site, const QString& department, int year);
 
