@@ -556,7 +556,7 @@ WriteOutcome AttendanceStore::deleteMonth(const AttendanceFilter& filter)
 {
     if (auto problem = deletionProblem(filter))
         return WriteOutcome::refused(*problem);
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         common::ensureWriteScope(db_, session_, common::WriteScope{filter.site.trimmed(), AF::kSite});
         QVariantList params;
         const QString condition = deletionCondition(filter, params);
@@ -570,6 +570,8 @@ WriteOutcome AttendanceStore::deleteMonth(const AttendanceFilter& filter)
         markAttendance(db_, days);
         return {QStringLiteral("删除成功")};
     });
+    tellAsDelete(outcome.refusal);
+    return outcome;
 }
 
 struct AttendanceStore::ImportedRow {

@@ -407,8 +407,10 @@ void AttendanceWindowTest::correctionRefusedForASettledPersonKeepsTheSheet()
     typeIntoCell(a.sheet(), zhang, 2, QStringLiteral("0"));
     typeIntoCell(a.sheet(), li, 2, QStringLiteral("0.5"));
 
-    a.prompter.expectInform(employees::kDaysNoLongerCounted.arg(QStringLiteral("GzJ240331001"), QStringLiteral("10"),
-                                                                QStringLiteral("9")));
+    a.prompter.expectInform(employees::settledRefusal(
+        {employees::kDaysNoLongerCounted.arg(QStringLiteral("GzJ240331001"), QStringLiteral("张三（YG001）"),
+                                             QStringLiteral("10"), QStringLiteral("9"))},
+        {QStringLiteral("GzJ240331001")}));
     a.press("保存");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
     QCOMPARE(Attendance::tableCell(a.sheet(), li, 2), QStringLiteral("0.5"));
