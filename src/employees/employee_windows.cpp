@@ -134,7 +134,7 @@ AttendanceWindowLinks attendanceLinks(const app::WindowContext& context)
     links.chooseImportFile = [context](QWidget& window) {
         return admin::FileChooserDialog::chooseImportFile(context.prompter, admin::kAttendanceImportExplanation,
                                                           &window, AttendanceStore::kSheetName,
-                                                          AttendanceStore::kImportColumns);
+                                                          AttendanceStore::kChooserColumns);
     };
     links.openYearSummary = [context](QWidget& window) {
         AttendanceYearWindow year(context.db, context.prompter, context.session, &window);
