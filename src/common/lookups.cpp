@@ -255,17 +255,21 @@ QStringList EmployeeEntries(platform::Db& db, const Session& session)
     return PersonEntries(EmployeeNamesAndNumbers(db, session));
 }
 
+QString NamesakeEntrySql(const QString& employee)
+{
+    const QString e = platform::Db::checkedIdentifier(employee);
+    // The entry as kNamesakeEntry writes it: name, then the number in its marks.
+    const qsizetype number = kNamesakeEntry.indexOf(QStringLiteral("%2"));
+    return QStringLiteral("%1.姓名 || '%2' || %1.编号 || '%3'")
+        .arg(e, kNamesakeEntry.mid(2, number - 2), kNamesakeEntry.mid(number + 2));
+}
+
 QString RowsOfPersonEntry(const QString& table, const QString& nameColumn)
 {
     const QString t = platform::Db::checkedIdentifier(table);
     const QString person = QStringLiteral("FROM 员工表 rows_person WHERE rows_person.编号 = %1.员工编号").arg(t);
-    // The entry as kNamesakeEntry writes it: name, then the number in its marks.
-    const qsizetype number = kNamesakeEntry.indexOf(QStringLiteral("%2"));
-    const QString before = kNamesakeEntry.mid(2, number - 2);
-    const QString after = kNamesakeEntry.mid(number + 2);
-    return QStringLiteral("? IN (%1.%2, (SELECT rows_person.姓名 %3), "
-                          "(SELECT rows_person.姓名 || '%4' || rows_person.编号 || '%5' %3))")
-        .arg(t, platform::Db::checkedIdentifier(nameColumn), person, before, after);
+    return QStringLiteral("? IN (%1.%2, (SELECT rows_person.姓名 %3), (SELECT %4 %3))")
+        .arg(t, platform::Db::checkedIdentifier(nameColumn), person, NamesakeEntrySql(QStringLiteral("rows_person")));
 }
 
 QStringList EmployeeTrades(platform::Db& db, const Session& session)

@@ -95,6 +95,8 @@ QStringList EmployeeEntries(platform::Db& db, const Session& session);
 // PersonEntries: the rows stored under that name, those of an employee the
 // register names so now, and for a namesake's entry those of his number.
 QString RowsOfPersonEntry(const QString& table, const QString& nameColumn);
+// A namesake's entry of the row of 员工表 under the alias, in SQL.
+QString NamesakeEntrySql(const QString& employee);
 
 // Every department (工种) once, by name: the lists a wage or staff window
 // picks a department from.
