@@ -106,13 +106,18 @@ QString notAlreadyHisDay(const NamingTable& t, const QString& number)
 // Rows that kept no number and name one employee alone by his department
 // and name become his: run before another of those names is registered
 // (added, or renamed so), they stay the one's they were counted for; run
-// after, a newcomer takes in what was typed before he was registered.
+// after (`Days`), a newcomer takes in the days typed before he was
+// registered, the one kind of row kept by a name no register holds.
 // What the accounts counted stays as it was: their rule finds such a row by
 // those names. One statement per table.
-void stampUnnumberedRows(platform::Db& db, const QString& department, const QString& name)
+enum class Stamped { Every, Days };
+void stampUnnumberedRows(platform::Db& db, const QString& department, const QString& name,
+                         Stamped stamped = Stamped::Every)
 {
     markUnchangedEmployees(db);
     for (const NamingTable& t : kStampedTables) {
+        if (stamped == Stamped::Days && QString::fromUtf8(t.table) != QStringLiteral("员工考勤表"))
+            continue;
         const QString one = QStringLiteral("(SELECT MIN(e.编号) FROM 员工表 e WHERE %1)").arg(fits(t, QStringLiteral("e")));
         db.exec(QStringLiteral("UPDATE %1 SET 员工编号 = %2 WHERE 员工编号 IS NULL AND %3 = ? AND %4 = ? "
                                "AND 1 = (SELECT COUNT(*) FROM 员工表 e WHERE %5)%6")
@@ -286,7 +291,7 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
 // here, inside its transaction. A new employee, or a change of who one is,
 // first gives the rows that named the one employee of those names by name
 // alone his number, so that they stay his and not also the newcomer's;
-// then the rows that only he fits become his: what was typed before he was
+// then the days that only he fits become his: what was typed before he was
 // registered is his. Every account it touches is marked.
 void EmployeeStore::write(const Employee& e, double newDebt, DoubtfulDays doubtful)
 {
@@ -300,7 +305,7 @@ void EmployeeStore::write(const Employee& e, double newDebt, DoubtfulDays doubtf
             takeDoubtfulDays(e);
         stampUnnumberedRows(db_, e.department, e.name);
         insert(e, newDebt);
-        stampUnnumberedRows(db_, e.department, e.name);
+        stampUnnumberedRows(db_, e.department, e.name, Stamped::Days);
         markEmployeeAccounts(db_, number);
         return;
     }
@@ -328,7 +333,7 @@ void EmployeeStore::write(const Employee& e, double newDebt, DoubtfulDays doubtf
               textOrNull(e.site), number});
     // Who he is decides which rows his settled periods count.
     if (renamed) {
-        stampUnnumberedRows(db_, e.department, e.name);
+        stampUnnumberedRows(db_, e.department, e.name, Stamped::Days);
         markEmployeeAccounts(db_, number);
     } else
         markUnchangedEmployees(db_);
