@@ -6,6 +6,9 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
+#include <QHash>
+#include <QSet>
+
 using platform::Db;
 using platform::DbError;
 using platform::Rows;
@@ -228,6 +231,45 @@ platform::Rows EmployeeNamesAndNumbers(platform::Db& db, const Session& session)
     return db.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 姓名 IS NOT NULL AND%1 ORDER BY 姓名, 编号")
                         .arg(offered.sql),
                     offered.params);
+}
+
+QStringList PersonEntries(const platform::Rows& rows)
+{
+    QHash<QString, QSet<QString>> numbersOf;
+    for (int r = 0; r < rows.size(); ++r)
+        numbersOf[platform::textOf(rows.at(r, 0)).trimmed()].insert(platform::textOf(rows.at(r, 1)).trimmed());
+    QStringList entries;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString name = platform::textOf(rows.at(r, 0)).trimmed();
+        const QString number = platform::textOf(rows.at(r, 1)).trimmed();
+        const QString entry =
+            numbersOf.value(name).size() > 1 && !number.isEmpty() ? kNamesakeEntry.arg(name, number) : name;
+        if (!name.isEmpty() && !entries.contains(entry))
+            entries << entry;
+    }
+    return entries;
+}
+
+QStringList EmployeeEntries(platform::Db& db, const Session& session)
+{
+    return PersonEntries(EmployeeNamesAndNumbers(db, session));
+}
+
+QString NamesakeEntrySql(const QString& employee)
+{
+    const QString e = platform::Db::checkedIdentifier(employee);
+    // The entry as kNamesakeEntry writes it: name, then the number in its marks.
+    const qsizetype number = kNamesakeEntry.indexOf(QStringLiteral("%2"));
+    return QStringLiteral("%1.姓名 || '%2' || %1.编号 || '%3'")
+        .arg(e, kNamesakeEntry.mid(2, number - 2), kNamesakeEntry.mid(number + 2));
+}
+
+QString RowsOfPersonEntry(const QString& table, const QString& nameColumn)
+{
+    const QString t = platform::Db::checkedIdentifier(table);
+    const QString person = QStringLiteral("FROM 员工表 rows_person WHERE rows_person.编号 = %1.员工编号").arg(t);
+    return QStringLiteral("? IN (%1.%2, (SELECT rows_person.姓名 %3), (SELECT %4 %3))")
+        .arg(t, platform::Db::checkedIdentifier(nameColumn), person, NamesakeEntrySql(QStringLiteral("rows_person")));
 }
 
 QStringList EmployeeTrades(platform::Db& db, const Session& session)

@@ -1,6 +1,7 @@
 #include "employees/employee_accounts.h"
 
 #include "common/document_lines.h"
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/outcome.h"
@@ -8,6 +9,7 @@
 #include "employees/employee_debt.h"
 #include "review/review_kinds.h"
 
+#include <QHash>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -153,11 +155,20 @@ DatedRows datedRows(const platform::Rows& rows)
     return byKey;
 }
 
+// One settlement whose figure no longer is what its period's rows hold.
+struct UncountedSettlement {
+    QString number;
+    QString employee;
+    double counted = 0;
+    double now = 0;
+};
+
 struct Uncounted {
     QStringList numbers;
     double counted = 0;
     double now = 0;
     QString employee;   // of the first settlement refused
+    std::vector<UncountedSettlement> each;
 };
 
 const QString kSettledEmployeeField = QStringLiteral("settledEmployee:");
@@ -184,6 +195,7 @@ Uncounted uncounted(const PayKeys& p, const Settlements& settlements, DatedRows&
                 u.numbers << s.number;
                 u.counted += s.*figure;
                 u.now += now;
+                u.each.push_back({s.number, key.first, s.*figure, now});
             }
             from = std::max(from, s.date);
         }
@@ -274,7 +286,26 @@ void refuseUncountedDays(Db& db, const QStringList& keys)
             + kNamesEmployee.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
             + ofTheKeys(p, QStringLiteral("a")),
         p.employees + p.sites));
-    refuseNaming(kDaysNoLongerCounted, uncounted(p, settlements, days, &Settled::days, &Settled::daysFromAttendance));
+    const Uncounted u = uncounted(p, settlements, days, &Settled::days, &Settled::daysFromAttendance);
+    if (u.numbers.isEmpty())
+        return;
+    // Each settlement with whom it settled and its own days: a sheet of
+    // several men tells whose lines to put back.
+    QStringList employees;
+    for (const UncountedSettlement& each : u.each)
+        employees << each.employee;
+    const platform::Rows names = db.query(QStringLiteral("SELECT 编号, 姓名 FROM 员工表 WHERE 编号 IN (%1)")
+                                              .arg(platform::placeholders(employees.size())),
+                                          QVariantList(employees.begin(), employees.end()));
+    QHash<QString, QString> nameOf;
+    for (int r = 0; r < names.size(); ++r)
+        nameOf.insert(textOf(names.at(r, 0)).trimmed(), textOf(names.at(r, 1)).trimmed());
+    QStringList parts;
+    for (const UncountedSettlement& each : u.each)
+        parts << kDaysNoLongerCounted.arg(each.number, common::kNamesakeEntry.arg(nameOf.value(each.employee), each.employee),
+                                          common::plainNumber(common::roundSignificant15(each.counted)),
+                                          common::plainNumber(common::roundSignificant15(each.now)));
+    throw common::Refused(settledRefusal(parts, u.numbers), kSettledEmployeeField + u.employee);
 }
 
 // Every effective change of his debt that a document dates: what raises
@@ -580,6 +611,19 @@ void markAttendance(Db& db, const std::vector<AttendanceDay>& days)
 QString settledEmployeeOf(const common::Refusal& refusal)
 {
     return refusal.field.startsWith(kSettledEmployeeField) ? refusal.field.mid(kSettledEmployeeField.size()) : QString();
+}
+
+QString settledRefusal(const QStringList& parts, const QStringList& settlements)
+{
+    return parts.join(u'；') + kCannotSave + kSettledWayOut.arg(settlements.join(u'、'));
+}
+
+void tellAsDelete(common::Refusal& refusal)
+{
+    // The rule runs at COMMIT and knows no writer: a delete's refusal is
+    // told in its own word here.
+    if (!settledEmployeeOf(refusal).isEmpty())
+        refusal.message.replace(kCannotSave, kCannotDelete);
 }
 
 void markUnchangedEmployees(Db& db)

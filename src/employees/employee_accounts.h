@@ -93,10 +93,19 @@ void markWagePay(platform::Db& db, const QString& wageNumber);
 // effective one marks the employees whose debt it lowers as it moves it
 // (changeEmployeeDebts).
 void markDebtDocuments(platform::Db& db);
-// %1: the settlements, %2: the days they counted, %3: the days the
-// attendance of their periods holds now.
-inline const QString kDaysNoLongerCounted = QStringLiteral(
-    "工资结算单%1按出勤天数%2天结算，其结算期间的考勤现为%3天，无法保存！") + kSettledWayOut;
+// What a refused write cannot do: a save, or a delete (tellAsDelete).
+inline const QString kCannotSave = QStringLiteral("，无法保存！");
+inline const QString kCannotDelete = QStringLiteral("，无法删除！");
+// One settlement the attendance no longer adds up for. %1: the
+// settlement, %2: whom it settled ("李四（YG002）"), %3: the days it
+// counted, %4: the days the attendance of its period holds now.
+inline const QString kDaysNoLongerCounted =
+    QStringLiteral("%2的工资结算单%1按出勤天数%3天结算，其结算期间的考勤现为%4天");
+// The refusal of the attendance account: each settlement's part (joined),
+// kCannotSave and the way out naming them all.
+QString settledRefusal(const QStringList& parts, const QStringList& settlements);
+// A refusal of a settled period told as what the write was: a delete.
+void tellAsDelete(common::Refusal& refusal);
 
 // One person-day of attendance a write adds, changes or deletes.
 struct AttendanceDay {

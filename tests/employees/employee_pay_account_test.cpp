@@ -6,6 +6,7 @@
 #include "employees/wage_rules.h"
 #include "employees/wage_store.h"
 
+#include "common/lookups.h"
 #include "common/store_transaction.h"
 #include "common/write_scope.h"
 #include "platform/xlsx.h"
@@ -181,6 +182,17 @@ QString refusalOf(const QString& settlement, const char* counted, const char* no
     return employees::kPaidNoLongerCounted.arg(settlement, QString::fromUtf8(counted), QString::fromUtf8(now));
 }
 
+// What the attendance account tells of one settlement of his: its days,
+// those of its period now, and what the refused write was.
+QString daysRefused(const QString& settlement, const QString& counted, const QString& now, bool deleted = false,
+                    const QString& employee = QStringLiteral("YG001"))
+{
+    const QString refused = employees::settledRefusal(
+        {employees::kDaysNoLongerCounted.arg(settlement, common::kNamesakeEntry.arg(kPerson, employee), counted, now)},
+        {settlement});
+    return deleted ? QString(refused).replace(employees::kCannotSave, employees::kCannotDelete) : refused;
+}
+
 double paidOn(Db& db, const QString& settlement)
 {
     return db.scalar(QStringLiteral("SELECT 已付金额 FROM 员工工资结算表 WHERE 编号 = ?"), {settlement}).toDouble();
@@ -237,6 +249,7 @@ private Q_SLOTS:
     void twoNamesakesOfOneTeamAreTwoLines();
     void typedDaysLeaveTheAttendanceFree();
     void sheetRefusedForOneSettledPointsAtHisLine();
+    void deletingTwoMensSettledMonthNamesEach();
     void settlementLeavingWidensTheNext_data();
     void settlementLeavingWidensTheNext();
     void dayEnteredWhileTheSettlementIsSaved_data();
@@ -666,7 +679,7 @@ void EmployeePayAccountTest::attendanceInsideASettledPeriodIsRefused()
         return t->scalar("SELECT SUM(出勤 + 加班) FROM 员工考勤表 WHERE 日期 <= '2024-03-31'").toDouble();
     };
     QCOMPARE(write(QDate(2024, 3, change == "add" || change == "import" ? 20 : 5)).message,
-             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), now));
+             daysRefused(number, QStringLiteral("10"), now, change == "delete"));
     QCOMPARE(marchDays(), 10.0);
 
     const QDate april(2024, 4, 2);
@@ -709,7 +722,7 @@ void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
     WageSettlementStore settlements(t.db(), session);
     const QString number = savedSettlement(settlements);
     employees::AttendanceStore attendance(t.db(), session);
-    const QString refused = employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("0"));
+    const QString refused = daysRefused(number, QStringLiteral("10"), QStringLiteral("0"), true);
     QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message, refused);
 
     if (change == "rename onto") {
@@ -719,7 +732,7 @@ void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
         const common::SaveOutcome renamed =
             registerEmployee(t.db(), session, "YG001", [](employees::Employee& e) { e.name = QStringLiteral("张三丰"); });
         QCOMPARE(renamed.refusal.message,
-                 employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("11")));
+                 daysRefused(number, QStringLiteral("10"), QStringLiteral("11")).replace(kPerson + "（", "张三丰（"));
         QCOMPARE(t->scalar("SELECT 姓名 FROM 员工表 WHERE 编号 = 'YG001'").toString(), kPerson);
         QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 11.0);
         return;
@@ -735,7 +748,9 @@ void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
     } else {
         QVERIFY(registerEmployee(t.db(), session, "YG009", [](employees::Employee& e) { e.site.clear(); }).saved());
     }
-    QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message, refused);
+    // The refusal names him as the register does now.
+    QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message,
+             change == "rename" && numbered ? QString(refused).replace(kPerson + "（", "张三丰（") : refused);
     QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 10.0);
     QCOMPARE(correctLeave(attendance, QDate(2024, 3, 5), QStringLiteral("0.5")).message, QString());
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), change == "rename" && !numbered ? 1 : 10);
@@ -776,7 +791,7 @@ void EmployeePayAccountTest::namesakeImportedLeavesTheDaysHis()
 
     employees::AttendanceStore attendance(t.db(), session);
     QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message,
-             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("0")));
+             daysRefused(number, QStringLiteral("10"), QStringLiteral("0"), true));
     QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 10.0);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), 10);
 }
@@ -838,7 +853,7 @@ void EmployeePayAccountTest::namesakesDayIsChosenByNumber()
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 IS NULL").toInt(), 0);
 
     QCOMPARE(enterFor(QStringLiteral("YG001")).message,
-             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("11")));
+             daysRefused(number, QStringLiteral("10"), QStringLiteral("11")));
     QCOMPARE(enterFor(QStringLiteral("YG009")).message, QString());
     QCOMPARE(t->scalar("SELECT 员工编号 FROM 员工考勤表 WHERE 日期 = '2024-03-20'").toString(), QStringLiteral("YG009"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), 10);
@@ -949,7 +964,38 @@ void EmployeePayAccountTest::typedDaysLeaveTheAttendanceFree()
     QVERIFY(settlements.save(settlements.shown(number)->settlement).saved());
     QCOMPARE(t->scalar("SELECT 出勤天数 FROM 员工工资结算表").toDouble(), 1.0);
     QCOMPARE(enterDay(attendance, QDate(2024, 3, 5)).message,
-             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("1"), QStringLiteral("2")));
+             daysRefused(number, QStringLiteral("1"), QStringLiteral("2")));
+}
+
+// 张三 settled on ten March days, 李四 on four: deleting the team's March
+// is refused as a delete, each settlement told with whom it settled and
+// its own days, not their sum.
+void EmployeePayAccountTest::deletingTwoMensSettledMonthNamesEach()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    fx::addEmployee(t.db(), "YG002", QStringLiteral("李四"), fx::kSite);
+    t->exec("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = 'YG002'");
+    for (int day = 1; day <= 4; ++day)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, '李四', 1, 0, 'YG002')",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade});
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString his = savedSettlement(settlements);
+    WageSettlement li = settlement();
+    li.person = QStringLiteral("李四");
+    const QString lis = savedSettlement(settlements, li);
+    employees::AttendanceStore attendance(t.db(), session);
+    const common::WriteOutcome deleted = attendance.deleteMonth(monthOf(QDate(2024, 3, 1)));
+    QVERIFY(!deleted.ok);
+    QCOMPARE(deleted.refusal.message,
+             employees::settledRefusal({employees::kDaysNoLongerCounted.arg(his, "张三（YG001）", "10", "0"),
+                                        employees::kDaysNoLongerCounted.arg(lis, "李四（YG002）", "4", "0")},
+                                       {his, lis})
+                 .replace(employees::kCannotSave, employees::kCannotDelete));
+    QVERIFY(deleted.refusal.message.endsWith(employees::kSettledWayOut.arg(his + "、" + lis)));
+    QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 14.0);
 }
 
 // A day's correction of two people, 李四 (not settled) listed first and
@@ -974,7 +1020,7 @@ void EmployeePayAccountTest::sheetRefusedForOneSettledPointsAtHisLine()
     sheet.version = attendance.savedDay(fx::kSite, QDate(2024, 3, 5), {}, {}).version;
     sheet.lines = {{fx::kTrade, QStringLiteral("李四"), QStringLiteral("0.5")}, {}, {fx::kTrade, kPerson, QStringLiteral("0")}};
     const common::Refusal refused = attendance.saveDay(sheet).refusal;
-    QCOMPARE(refused.message, employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("9")));
+    QCOMPARE(refused.message, daysRefused(number, QStringLiteral("10"), QStringLiteral("9")));
     QCOMPARE(refused.field, employees::attendance_field::kLines);
     QCOMPARE(refused.line, 3);
     QCOMPARE(t->scalar("SELECT 出勤 FROM 员工考勤表 WHERE 姓名 = '李四'").toDouble(), 1.0);
@@ -1021,7 +1067,7 @@ void EmployeePayAccountTest::settlementLeavingWidensTheNext()
         return settlements.save(back).refusal;
     };
     const common::Refusal refused = leave(march);
-    QCOMPARE(refused.message, employees::kDaysNoLongerCounted.arg(april, QStringLiteral("10"), QStringLiteral("20")));
+    QCOMPARE(refused.message, daysRefused(april, QStringLiteral("10"), QStringLiteral("20")));
     QVERIFY(refused.message.contains(employees::kSettledWayOut.arg(april)));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表 WHERE 编号 = ? AND 结算日期 = '2024-03-31' AND "
                        "审核状态 = '未审核'",
