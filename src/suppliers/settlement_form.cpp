@@ -31,6 +31,21 @@ SettlementForm::SettlementForm(const SettlementFormShape& shape, platform::Db& d
     });
 }
 
+// A box that holds the focus as the window is deleted (on the desktop the
+// window system tells of the focus leaving a hidden window only later, so
+// the registry deletes the window first) hears it lost the focus while the
+// window takes its children down, the window no longer whole: its reactions
+// (a typed 付款标志 switching the payment fields, a period picker's checks)
+// must not reach the window then. Taken apart here, before any child goes.
+SettlementForm::~SettlementForm()
+{
+    const QList<QObject*> children = findChildren<QObject*>();
+    for (QObject* child : children) {
+        child->disconnect(this);
+        child->removeEventFilter(this);
+    }
+}
+
 void SettlementForm::layOut(QWidget* fields, int fieldsStretch, const QString& note)
 {
     auto* layout = new QVBoxLayout(this);

@@ -60,6 +60,8 @@ struct SettleSteps {
 class SettlementForm : public QDialog {
     Q_OBJECT
 public:
+    ~SettlementForm() override;
+
     // Shows a stored settlement (the query, the review centre).
     virtual void load(const ListedSettlement& row) = 0;
 

@@ -238,6 +238,24 @@ private Q_SLOTS:
         QVERIFY(!o.window->isVisible());
     }
 
+    // 付款标志 typed in ("未付"), and the window deleted while the box still
+    // holds the focus, as the registry deletes it once its dialog returns
+    // from 退出 or Esc before the desktop has told of the focus leaving: the
+    // box hears it lost the focus as the window goes, and its reaction must
+    // not reach the window.
+    void goneWithTheFocusInATypedBox()
+    {
+        TestDb t;
+        setUp(t.db(), 2);
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        auto* flag = o.find<QComboBox>(QStringLiteral("CmbJS4"));
+        QTest::mouseClick(flag->lineEdit(), Qt::LeftButton);
+        typeCommitted(flag->lineEdit(), QStringLiteral("未付"));
+        QCOMPARE(QApplication::focusWidget(), flag);
+        o.window.reset();
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    }
+
     // Figures read for one supplier do not stay for a name that is not
     // registered: they are cleared and the user is told why.
     void anUnknownSupplierClearsTheFigures()
