@@ -177,7 +177,7 @@ void SettlementForm::settleBy(const SettleSteps& steps)
 // Through the one delete path: a delete of the settlement shown whose
 // answer was lost is asked after first, and one found done goes as done,
 // before any confirmation.
-void SettlementForm::removeBy(const QStringList& confirmations, const std::function<common::WriteOutcome()>& remove)
+bool SettlementForm::removeBy(const QStringList& confirmations, const std::function<common::WriteOutcome()>& remove)
 {
     const common::WriteOutcome outcome = common::runDelete(*this, prompter_, shownNumber_, {}, [&] {
         for (const QString& question : confirmations)
@@ -186,9 +186,10 @@ void SettlementForm::removeBy(const QStringList& confirmations, const std::funct
         return remove();
     });
     if (!outcome.ok)
-        return;
+        return false;
     endEntry();
     common::markEntryUnchanged(*this);
+    return true;
 }
 
 void SettlementForm::focusQuietly(QWidget* field)

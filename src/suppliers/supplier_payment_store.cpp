@@ -490,8 +490,17 @@ void SupplierPaymentStore::refreshSettlementPaidState(const QString& settlement)
     if (settlement.trimmed().isEmpty())
         return;
     const bool paid = cents(settlementLeft(settlement)) <= 0;
-    db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = ? WHERE 编号 = ?"),
-             {paid ? QStringLiteral("已付") : QStringLiteral("未付"), settlement.trimmed()});
+    // Paid off, it reads as paid the way its last payment paid it; open
+    // again, it names no way, as a settlement left unpaid does.
+    const platform::Rows way =
+        paid ? db_.query(QStringLiteral("SELECT 类别, 银行, 银行帐号 FROM 供应商帐目明细 WHERE 结算编号 = ? AND ")
+                             + review::effectiveCondition(paymentKind(book_))
+                             + QStringLiteral(" ORDER BY 日期 DESC, 工资编号 DESC LIMIT 1"),
+                         {settlement.trimmed()})
+             : platform::Rows();
+    const auto text = [&way](int column) { return way.isEmpty() ? QString() : textOf(way.at(0, column)).trimmed(); };
+    db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = ?, 付款方式 = ?, 银行 = ?, 银行帐号 = ? WHERE 编号 = ?"),
+             {paid ? QStringLiteral("已付") : QStringLiteral("未付"), text(0), text(1), text(2), settlement.trimmed()});
     db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = ? WHERE 结算编号 = ?"), {paid ? 1 : 0, settlement.trimmed()});
 }
 

@@ -1,4 +1,5 @@
 #include "suppliers/supplier_payment_store.h"
+#include "suppliers/settlement_query.h"
 
 #include "common/store_transaction.h"
 #include "materials/owed_amounts.h"
@@ -23,6 +24,8 @@ using suppliers::ReviewDecision;
 using suppliers::SupplierPayment;
 using suppliers::SupplierPaymentStore;
 namespace fx = supplier_fixtures;
+
+using suppliers::ListedSettlement;
 
 namespace {
 
@@ -157,6 +160,50 @@ private Q_SLOTS:
                                             ? QStringLiteral("供应商宏达结算付款(GJS240301001)(支票)")
                                             : QStringLiteral("供应商宏达付款(支票)"));
         }
+    }
+
+    // A settlement left unpaid, paid off later by a settlement payment,
+    // reads as paid the way that payment paid it (cash: no bank), in its
+    // own row as the query lists it; the payment gone, it is unpaid again
+    // with no way.
+    void aSettlementPaidOffLaterTakesThePaymentsWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("bank");
+        QTest::addColumn<QString>("account");
+        QTest::newRow("cash") << "现金" << "" << "";
+        QTest::newRow("cheque") << "支票" << "工商银行" << "6222 01";
+    }
+    void aSettlementPaidOffLaterTakesThePaymentsWay()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, bank);
+        QFETCH(QString, account);
+        TestDb t;
+        setUp(t.db(), 0);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        SupplierPayment rest = payment(suppliers::kSettlementPayment, "600");
+        rest.way = way;
+        rest.bank = bank;
+        rest.account = account;
+        const QString number = store.save(rest).number;
+        QVERIFY(!number.isEmpty());
+        const auto stored = [&t] {
+            const platform::Rows row = t->query(
+                QStringLiteral("SELECT 付款标志, 付款方式, 银行, 银行帐号 FROM 供应商结算表 WHERE 编号 = ?"), {kSettlement});
+            QStringList texts;
+            for (int c = 0; c < 4; ++c)
+                texts << platform::textOf(row.at(0, c));
+            return texts.join(u'/');
+        };
+        QCOMPARE(stored(), QStringList({QStringLiteral("已付"), way, bank, account}).join(u'/'));
+        const std::vector<ListedSettlement> listed = suppliers::listSettlements(t.db(), session, {});
+        QCOMPARE(listed.size(), size_t(1));
+        QCOMPARE(listed.front().cell(suppliers::settlement_cell::Way), way);
+
+        QVERIFY(store.removePayment(number, store.shown(number)->payment.version).ok);
+        QCOMPARE(stored(), QStringLiteral("未付///"));
     }
 
     // A payment waiting for its review takes its part of what is left as
