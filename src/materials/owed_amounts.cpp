@@ -290,7 +290,9 @@ QString OwedCalculator::reachCondition(const Reach& reach, const QString& suppli
         return pairCondition(reach.pairs, supplierColumn, params);
     for (const QString& site : reach.sites)
         params << site.trimmed();
-    return QStringLiteral("工地名称 IN (%1)").arg(platform::placeholders(reach.sites.size()));
+    // A row naming no supplier is in no one's account.
+    return QStringLiteral("(工地名称 IN (%1) AND COALESCE(%2, '') <> '')")
+        .arg(platform::placeholders(reach.sites.size()), supplierColumn);
 }
 
 std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const Reach& reach, const std::optional<Period>& period)

@@ -629,7 +629,8 @@ private Q_SLOTS:
     }
 
     // 宏达 and 永兴 are each owed 500 and each hold a waiting "应付"
-    // payment (300 and 500). The maker moves 宏达's payment to 永兴; then
+    // payment (300 and 500). The maker moves 宏达's payment to 永兴 (while
+    // 永兴's limit left room for it); then
     // both payments are passed at once, each pass held open at its COMMIT
     // until the other is there too. Whichever commits second reads the
     // other's pass under the lock of 永兴's payables, taken at COMMIT from
@@ -654,9 +655,13 @@ private Q_SLOTS:
         others.supplier = other;
         const QString own = store.save(others).number;
         QVERIFY(!moved.isEmpty() && !own.isEmpty());
+        // Moved while 永兴's limit left room for both (as two workstations
+        // saving at once can): his waiting 500 takes all of it now.
         SupplierPayment change = store.shown(moved)->payment;
         change.supplier = other;
+        t->exec(QStringLiteral("UPDATE 原材料供应商 SET 付款限额 = 200 WHERE 供应商名称 = ?"), {other});
         QCOMPARE(store.save(change).status, common::SaveOutcome::Status::Saved);
+        t->exec(QStringLiteral("UPDATE 原材料供应商 SET 付款限额 = 100 WHERE 供应商名称 = ?"), {other});
 
         QMutex mutex;
         QStringList passes;
