@@ -182,7 +182,8 @@ std::variant<CostScope, common::Refusal> CostStore::scope(const QString& project
 
 // A site at a time: each site's row of the view sums every table over
 // that site, the long part of the walk.
-std::vector<SiteFigures> CostStore::siteFigures(const QStringList& sites, const common::Progress& progress)
+std::vector<SiteFigures> CostStore::siteFigures(const QStringList& sites, const common::Progress& progress,
+                                                Payables payables)
 {
     std::vector<SiteFigures> figures;
     if (sites.isEmpty())
@@ -209,14 +210,15 @@ std::vector<SiteFigures> CostStore::siteFigures(const QStringList& sites, const 
     const QDate today = db_.serverToday();
     addMaterialRent(db_, sites, today, bySite);
     addOpenDepreciation(db_, sites, today, bySite);
-    addSupplierPayables(db_, sites, today, bySite);
+    if (payables == Payables::Read)
+        addSupplierPayables(db_, sites, today, bySite);
     return figures;
 }
 
 CostItems CostStore::items(const CostScope& scope, MaterialMethod method, const common::Progress& progress)
 {
     CostItems total;
-    for (const SiteFigures& site : siteFigures(scope.sites, progress))
+    for (const SiteFigures& site : siteFigures(scope.sites, progress, Payables::Skip))
         total += itemsOf(site, method);
     return total;
 }

@@ -284,15 +284,22 @@ std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const std::vect
     return unpaidOfEveryKind(Reach{pairs, {}}, period);
 }
 
-QString OwedCalculator::reachCondition(const Reach& reach, const QString& supplierColumn, QVariantList& params)
+QString OwedCalculator::reachCondition(const Reach& reach, const QString& supplierColumn, QVariantList& params,
+                                      std::optional<SupplierKind> kind)
 {
     if (!reach.pairs.empty())
         return pairCondition(reach.pairs, supplierColumn, params);
     for (const QString& site : reach.sites)
         params << site.trimmed();
-    // A row naming no supplier is in no one's account.
-    return QStringLiteral("(工地名称 IN (%1) AND COALESCE(%2, '') <> '')")
-        .arg(platform::placeholders(reach.sites.size()), supplierColumn);
+    // A row naming no supplier is in no one's account; one of a kind its
+    // supplier is not registered for counts in none of his (ofKinds): the
+    // suppliers of the kind find their rows by their own index.
+    const QString ofKind =
+        kind ? QStringLiteral(" AND %1 IN (SELECT 供应商名称 FROM 原材料供应商 WHERE SUBSTR(TRIM(类别), %2, 1) = '1')")
+                   .arg(supplierColumn)
+                   .arg(int(*kind) + 1)
+             : QStringLiteral(" AND COALESCE(%1, '') <> ''").arg(supplierColumn);
+    return QStringLiteral("(工地名称 IN (%1)%2)").arg(platform::placeholders(reach.sites.size()), ofKind);
 }
 
 std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const Reach& reach, const std::optional<Period>& period)
@@ -322,7 +329,7 @@ std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const Reach& re
     QVariantList params;
     for (const Source& source : sources) {
         const QString column = QString::fromUtf8(source.supplierColumn);
-        const QString pairsSql = reachCondition(reach, column, params);
+        const QString pairsSql = reachCondition(reach, column, params, source.kind);
         const QString periodSql = periodCondition(period, params);
         selects << QStringLiteral("SELECT %1, 工地名称, %2, SUM(金额) FROM %3 WHERE %4 AND %5%6 GROUP BY %1, 工地名称")
                        .arg(column, QString::number(int(source.kind)), QString::fromUtf8(source.table), pairsSql,
@@ -336,7 +343,7 @@ std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const Reach& re
         kinds[size_t(sums.at(i, 2).toInt())] += sums.at(i, 3).isNull() ? 0 : sums.at(i, 3).toDouble();
     }
     QVariantList lineParams;
-    const QString linePairs = reachCondition(reach, QStringLiteral("姓名"), lineParams);
+    const QString linePairs = reachCondition(reach, QStringLiteral("姓名"), lineParams, Rental);
     const QString linePeriod =
         period ? QStringLiteral(" AND ") + rentLinesTakenCondition(today_, lineParams) : QString();
     const platform::Rows lines = db_.query(QStringLiteral("SELECT 姓名, 工地名称, %1 FROM 租赁明细表 WHERE ").arg(rentLineColumns())

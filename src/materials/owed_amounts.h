@@ -178,8 +178,10 @@ private:
         bool empty() const { return pairs.empty() && sites.isEmpty(); }
     };
     // The reach over a table whose supplier is in `supplierColumn`, with its
-    // values appended to `params`.
-    static QString reachCondition(const Reach& reach, const QString& supplierColumn, QVariantList& params);
+    // values appended to `params`; over sites, of the rows of `kind` only
+    // those of suppliers registered for it (what ofKinds keeps of them).
+    static QString reachCondition(const Reach& reach, const QString& supplierColumn, QVariantList& params,
+                                  std::optional<SupplierKind> kind = {});
     double sum(const QString& sql, const QVariantList& params);
     // Every kind's unpaid amounts at each pair (and each supplier found at
     // the sites), by key, in two reads.
