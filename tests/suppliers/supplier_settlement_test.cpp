@@ -237,6 +237,26 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
     }
 
+    // Left unpaid, nothing was paid by any way: a way, bank and account
+    // typed before 未付 was chosen are stored neither on the settlement nor
+    // on the rows it marks paid.
+    void anUnpaidSettlementStoresNoPaymentWay()
+    {
+        TestDb t;
+        const common::Session session = fx::user();
+        setUp(t.db());
+        const QString number = SupplierSettlementStore(t.db(), session).settle(settlement(QStringLiteral("未付"))).number;
+        QVERIFY(!number.isEmpty());
+        const platform::Rows row =
+            t->query(QStringLiteral("SELECT 付款方式, 银行, 银行帐号 FROM 供应商结算表 WHERE 编号 = ?"), {number});
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(platform::textOf(row.at(0, c)), QString());
+        QCOMPARE(snapshot(t.db(), QStringLiteral("材料入库表")), QStringLiteral("已付/1/0405 未付/0/ 已付/0/"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE COALESCE(银行, '') <> '' "
+                                          "OR COALESCE(银行帐号, '') <> ''")).toInt(),
+                 0);
+    }
+
     void deleteIsRefusedWhileAPaymentNamesItOrThePasswordIsWrong()
     {
         TestDb t;
