@@ -709,7 +709,7 @@ std::vector<SettlementPerson> WageSettlementStore::people(const QString& site, c
 
 QStringList WageSettlementStore::queryPeople()
 {
-    return common::EmployeeNames(db_, session_);
+    return common::EmployeeEntries(db_, session_);
 }
 
 } // namespace employees

@@ -183,7 +183,8 @@ public:
     // site with those without a site.
     QStringList departments();
     std::vector<SettlementPerson> people(const QString& site, const QString& department);
-    // The names the query dialog offers.
+    // The people the query dialog offers, a namesake by his number (as the
+    // query finds him).
     QStringList queryPeople();
 
 private:

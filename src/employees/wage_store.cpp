@@ -492,7 +492,7 @@ std::vector<ChosenPerson> WageSlipStore::people(const QString& site)
 
 QStringList WageSlipStore::queryPeople()
 {
-    return common::EmployeeNames(db_, session_);
+    return common::EmployeeEntries(db_, session_);
 }
 
 } // namespace employees
