@@ -446,10 +446,13 @@ LedgerOutcome CounterpartStore::employeeLedger(const QString& name, const QStrin
                               "应付年份", "应付月份", "工地名称"}),
                     "工资编号, 姓名, 日期, 基本工资, 借款归还, 奖金, 扣款, 支取金额, 应付年份, 应付月份, 工地名称", "工资表",
                     "姓名", K::kWageSheet, "日期, 工资编号, 行ID"),
+            // Last, what was drawn beyond the earnings and became his debt:
+            // a settlement of 0 says why.
             section("工资结算",
                     utf8List({"序号", "单据编号", "姓名", "结算日期", "基本工资", "欠款还款", "应付金额", "已付金额",
-                              "结算扣款", "结算奖励", "结算金额", "工地名称"}),
-                    "编号, 姓名, 结算日期, 基本工资, 欠款金额, 应付金额, 已付金额, 结算扣款, 结算奖励, 结算金额, 工地名称",
+                              "结算扣款", "结算奖励", "结算金额", "工地名称", "多付转欠款"}),
+                    "编号, 姓名, 结算日期, 基本工资, 欠款金额, 应付金额, 已付金额, 结算扣款, 结算奖励, 结算金额, 工地名称, "
+                    "多付转欠款",
                     "员工工资结算表", "姓名", K::kWageSettlement, "结算日期, 编号"),
         };
         for (const auto& each : more)

@@ -84,7 +84,8 @@ public:
     // refused, never shown as a 合计 of nothing.
     LedgerOutcome supplierPayables(const QString& supplier, const QString& site);
     // 员工: the employee's effective loans, repayments, fines, wage rows and
-    // wage settlements. An empty site means all of the user's sites.
+    // wage settlements (each with what it turned into debt, 多付转欠款). An
+    // empty site means all of the user's sites.
     LedgerOutcome employeeLedger(const QString& name, const QString& site);
 
     // The work table supplierPayables fills.

@@ -36,9 +36,11 @@ namespace {
 
 const QString kSettlementTable = QStringLiteral("员工工资结算表");
 const QDate kNoEarlierSettlement(2000, 1, 1);
+// What the voucher prints: the form's figures, and what was drawn beyond
+// the earnings and became his debt (a settlement of 0 says why).
 const QString kSettlementVoucherColumns =
     QStringLiteral("编号, 工地名称, 部门, 姓名, 基本工资, 欠款金额, 出勤天数, 应付金额, 已付金额, 结算扣款, 结算奖励, "
-                   "结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, 经办人");
+                   "多付转欠款, 结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, 经办人");
 
 common::SingleRowDocuments settlementDocuments(Db& db, const common::Session& session)
 {

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void payablesTotalAddsRowsRoundedToCents();
     void aPaymentAgainstASettlementNotYetSettledCountsTwice();
     void employeeLedgerSectionsInOrder();
+    void settlementOfNothingSaysWhatBecameDebt();
     void partyContractsAndNames();
     void withoutTheRightNothingIsRead();
 };
@@ -249,6 +250,24 @@ void CounterpartStoreTest::employeeLedgerSectionsInOrder()
     const contracts::LedgerOutcome none = CounterpartStore(t.db(), narrow).employeeLedger(cf::kWorker, kAccountOther);
     QVERIFY(none.grid.rows.empty());
     QCOMPARE(none.grid.format, QString("^|^ |^ |^ |^ |^ |^ |> ||||||"));
+}
+
+// A settlement that paid nothing, 3020 drawn beyond his pay having become
+// his debt: its row says so under its own title.
+void CounterpartStoreTest::settlementOfNothingSaysWhatBecameDebt()
+{
+    TestDb t;
+    t->exec("INSERT INTO 员工工资结算表(编号, 姓名, 结算日期, 基本工资, 欠款金额, 应付金额, 已付金额, 结算扣款, 结算奖励, 结算金额, "
+            "工地名称, 多付转欠款, 状态, 级别) VALUES ('GJ1', ?, '2024-04-01', 100, 0, 200, 3220, 0, 0, 0, ?, 3020, 1, 0)",
+            {cf::kWorker, kAccountSite});
+    const common::Session session = accountantOf();
+    const auto rows = cf::sectionRows(CounterpartStore(t.db(), session).employeeLedger(cf::kWorker, {}).grid, "工资结算");
+    QCOMPARE(rows.size(), size_t(2));
+    const QStringList& titles = rows.at(0).cells;
+    const QStringList& cells = rows.at(1).cells;
+    QVERIFY2(titles.contains(QStringLiteral("多付转欠款")), qPrintable(titles.join(u'|')));
+    QCOMPARE(cells.at(titles.indexOf(QStringLiteral("结算金额"))), QStringLiteral("0"));
+    QCOMPARE(cells.at(titles.indexOf(QStringLiteral("多付转欠款"))), QStringLiteral("3020"));
 }
 
 void CounterpartStoreTest::partyContractsAndNames()

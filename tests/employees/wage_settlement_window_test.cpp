@@ -154,6 +154,7 @@ private Q_SLOTS:
     void reportKeepsEffectiveSettlementsInScope();
     void reportTellsNamesakesApartByNumber();
     void queryFindsANamesakeByNumber();
+    void settlementOfNothingShowsWhatBecameDebt();
     void moneyIsKeptInCents_data();
     void moneyIsKeptInCents();
 };
@@ -562,6 +563,37 @@ void WageSettlementWindowTest::queryFindsANamesakeByNumber()
     auto* list = o.child<QTableWidget>("MSH");
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->item(0, 1)->text(), QStringLiteral("GzJ2"));
+}
+
+// 3000 drawn against eleven days earning 1650: the settlement pays
+// nothing, and its voucher says why: 1350 drawn beyond the pay became his
+// debt.
+void WageSettlementWindowTest::settlementOfNothingShowsWhatBecameDebt()
+{
+    const ProgramShare share;
+    Opened o(names::window::kWageSettlements);
+    o.t->exec("UPDATE 工资表 SET 支取金额 = 3000");
+    auto* window = qobject_cast<employees::WageSettlementWindow*>(o.window.get());
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("ygjs.pdf"));
+    window->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    tickFirstSite(o.prompter);
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb1", fx::kTrade);
+    o.chooseFirst("Cmb2");
+    QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
+    QCOMPARE(o.child<QLabel>("LabDebt")->text(), employees::WageSettlementWindow::kOverpaidToDebt.arg("1350", "1450"));
+    o.chooseFirst("Cmb3");
+    o.prompter.expectAsk(employees::WageSettlementWindow::kPrintOffer, true);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT 多付转欠款 FROM 员工工资结算表").toDouble(), 1350.0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 1450.0);
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("多付转欠款")) && text.contains("1,350.00") && text.contains(QStringLiteral("零元整")),
+             qPrintable(text));
 }
 
 QUARROW_TEST(WageSettlementWindowTest)
