@@ -401,6 +401,23 @@ std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate
     return open;
 }
 
+std::optional<MonthSettlement> settlementOfMonth(Db& db, const DebtHolder& h, int year, int month)
+{
+    const QDate monthEnd = AttendancePeriod::month(year, month).to;
+    if (!monthEnd.isValid())
+        return std::nullopt;
+    const common::SqlFragment naming =
+        rowsNaming(h.number.trimmed(), QStringLiteral("部门"), QStringLiteral("姓名"), h.department.trimmed(), h.name.trimmed());
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 编号, 结算日期 FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
+            + QStringLiteral(" AND 结算日期 >= ? AND ") + review::notRejectedCondition(names::review_kind::kWageSettlement)
+            + QStringLiteral(" ORDER BY 结算日期, 编号 LIMIT 1"),
+        QVariantList{h.site.trimmed()} + naming.params + QVariantList{monthEnd});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return MonthSettlement{textOf(rows.at(0, 0)).trimmed(), common::readDate(rows.at(0, 1))};
+}
+
 SiteSettlements::SiteSettlements(Db& db, const QString& site, const QDate& from)
 {
     const platform::Rows rows = db.query(

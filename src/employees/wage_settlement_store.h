@@ -207,6 +207,15 @@ QDate settledUntil(platform::Db& db, const DebtHolder& holder);
 // he is settled to; nothing when that day is the month's last or later.
 std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate& settledUntil);
 
+// The settlement of his at a site that settled a whole pay month: the
+// first not rejected whose period holds the month's last day, as his pay
+// account finds it. Nothing while a day of the month is open.
+struct MonthSettlement {
+    QString number;
+    QDate until;   // its 结算日期
+};
+std::optional<MonthSettlement> settlementOfMonth(platform::Db& db, const DebtHolder& holder, int year, int month);
+
 // The days to which the people of a site are settled, for those whose
 // latest settlement there (not rejected) is dated `from` or later: one
 // read for a whole site.
