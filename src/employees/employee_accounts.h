@@ -107,7 +107,8 @@ inline const QString kDaysNoLongerCounted =
 // The refusal of the attendance account: each settlement's part (joined),
 // kCannotSave and the way out naming them all.
 QString settledRefusal(const QStringList& parts, const QStringList& settlements);
-// A refusal of a settled period told as what the write was: a delete.
+// A refusal of a settled period, or of a settlement's withholding, told as
+// what the write was: a delete.
 void tellAsDelete(common::Refusal& refusal);
 
 // One person-day of attendance a write adds, changes or deletes.

@@ -661,7 +661,7 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
 
 WriteOutcome WageSettlementStore::remove(const QString& number, const QString& version)
 {
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         lockStoredSettlementEmployee(db_, number.trimmed());
         const common::StoredRow stored = settlementDocuments(db_, session_).open(
@@ -674,6 +674,8 @@ WriteOutcome WageSettlementStore::remove(const QString& number, const QString& v
         db_.exec(QStringLiteral("DELETE FROM 员工工资结算表 WHERE 编号 = ?"), {stored.number});
         return {};
     });
+    tellAsDelete(outcome.refusal);
+    return outcome;
 }
 
 WriteOutcome WageSettlementStore::review(const QString& numberText, int step, review::ReviewDecision decision,

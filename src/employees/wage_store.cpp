@@ -345,7 +345,7 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
 
 WriteOutcome WageSlipStore::remove(qint64 rowId, const QString& version)
 {
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         const QString number = lockSlipNumber(db_, rowId);
         slipDocuments(db_, session_)
@@ -355,6 +355,8 @@ WriteOutcome WageSlipStore::remove(qint64 rowId, const QString& version)
         db_.exec(QStringLiteral("DELETE FROM 工资表 WHERE 行ID = ?"), {rowId});
         return {};
     });
+    tellAsDelete(outcome.refusal);
+    return outcome;
 }
 
 qint64 WageSlipStore::rowOf(const QString& number)
