@@ -264,6 +264,14 @@ QString NamesakeEntrySql(const QString& employee)
         .arg(e, kNamesakeEntry.mid(2, number - 2), kNamesakeEntry.mid(number + 2));
 }
 
+QString PersonEntriesSql(const std::function<QString(const QString& alias)>& offered)
+{
+    return QStringLiteral("SELECT DISTINCT CASE WHEN EXISTS (SELECT 1 FROM 员工表 o WHERE o.姓名 = e.姓名 "
+                          "AND o.编号 <> e.编号 AND %1) THEN %2 ELSE e.姓名 END FROM 员工表 e "
+                          "WHERE e.姓名 IS NOT NULL AND %3 ORDER BY 1")
+        .arg(offered(QStringLiteral("o")), NamesakeEntrySql(QStringLiteral("e")), offered(QStringLiteral("e")));
+}
+
 QString RowsOfPersonEntry(const QString& table, const QString& nameColumn)
 {
     const QString t = platform::Db::checkedIdentifier(table);

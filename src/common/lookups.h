@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -97,6 +98,11 @@ QStringList EmployeeEntries(platform::Db& db, const Session& session);
 QString RowsOfPersonEntry(const QString& table, const QString& nameColumn);
 // A namesake's entry of the row of 员工表 under the alias, in SQL.
 QString NamesakeEntrySql(const QString& employee);
+// A list statement of PersonEntries over 员工表: the name of each employee
+// `offered` gives a condition for (on the alias it is handed), once, and a
+// name two of them share once per number. The condition is read twice, for
+// the namesakes first, so its values are bound twice in that order.
+QString PersonEntriesSql(const std::function<QString(const QString& alias)>& offered);
 
 // Every department (工种) once, by name: the lists a wage or staff window
 // picks a department from.

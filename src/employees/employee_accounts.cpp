@@ -172,6 +172,8 @@ struct Uncounted {
 };
 
 const QString kSettledEmployeeField = QStringLiteral("settledEmployee:");
+// What the debt account refuses names the form's 欠款金额.
+const QString kWithheldField = QStringLiteral("debt");
 
 // The concerned settlements whose `figure` no longer is what the rows of
 // their period (after the previous settlement's day, up to their own) add
@@ -405,12 +407,12 @@ void refuseWithheldOverDebt(Db& db, const QStringList& keys)
         }
         if (!negative.isEmpty())
             throw common::Refused(kNegativeWithheld.arg(negative.join(u'、'), common::plainNumber(below)),
-                                  QStringLiteral("debt"));
+                                  kWithheldField);
         if (!over.isEmpty())
             throw common::Refused(kWithheldOverDebt.arg(over.join(u'、'),
                                                         common::plainNumber(common::roundSignificant15(withheld)),
                                                         common::plainNumber(common::roundSignificant15(owed))),
-                                  QStringLiteral("debt"));
+                                  kWithheldField);
     }
 }
 
@@ -620,9 +622,9 @@ QString settledRefusal(const QStringList& parts, const QStringList& settlements)
 
 void tellAsDelete(common::Refusal& refusal)
 {
-    // The rule runs at COMMIT and knows no writer: a delete's refusal is
+    // The rules run at COMMIT and know no writer: a delete's refusal is
     // told in its own word here.
-    if (!settledEmployeeOf(refusal).isEmpty())
+    if (!settledEmployeeOf(refusal).isEmpty() || refusal.field == kWithheldField)
         refusal.message.replace(kCannotSave, kCannotDelete);
 }
 

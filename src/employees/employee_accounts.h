@@ -70,11 +70,14 @@ inline const QString kSettledWayOut = QStringLiteral("如确需改正，请先�
 // rows of their periods pay now.
 inline const QString kPaidNoLongerCounted = QStringLiteral(
     "工资结算单%1按已付工资%2元结算，其结算期间的工资单现为%3元，无法保存！") + kSettledWayOut;
-// %1: the settlement, %2: the day it settled to, %3 and %4: the year and
-// month a wage row pays for, a month that ended inside its period, %5: the
-// wage number of that row, dated after it.
+// A pay month a settlement closed, as every writer and every proposal
+// names it. %1: the settlement, %2: the day it settled to, %3 and %4: the
+// year and month, a month that ended inside its period.
+inline const QString kMonthSettledBy = QStringLiteral("工资结算单%1结算至%2，已结清%3年%4月的工资");
+// The refusal of a wage row for such a month. %5: the wage number of that
+// row, dated after the settlement.
 inline const QString kMonthSettled =
-    QStringLiteral("工资结算单%1结算至%2，已结清%3年%4月的工资，日期在其后的工资单%5不能再付这个月的工资，无法保存！");
+    kMonthSettledBy + QStringLiteral("，日期在其后的工资单%5不能再付这个月的工资，无法保存！");
 // %1: the settlements, %2: what they withheld, %3: what he owed when they
 // took effect, as the documents dated up to then and still effective have it.
 inline const QString kWithheldOverDebt = QStringLiteral(
@@ -104,7 +107,8 @@ inline const QString kDaysNoLongerCounted =
 // The refusal of the attendance account: each settlement's part (joined),
 // kCannotSave and the way out naming them all.
 QString settledRefusal(const QStringList& parts, const QStringList& settlements);
-// A refusal of a settled period told as what the write was: a delete.
+// A refusal of a settled period, or of a settlement's withholding, told as
+// what the write was: a delete.
 void tellAsDelete(common::Refusal& refusal);
 
 // One person-day of attendance a write adds, changes or deletes.

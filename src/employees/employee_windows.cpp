@@ -79,14 +79,11 @@ common::ReportDeclaration fineReport(const app::WindowContext& context)
     // The employees of the department, a namesake among them by number; so
     // chosen, his fines are found by it.
     ReportBox person = box("Cmb2", "被罚款人", "姓名", ReportBox::List::OnFocus);
-    const QString listed = QStringLiteral("(CAST(? AS VARCHAR(30)) = '' OR %1.工种 = ?) "
-                                          "AND (%2 OR %1.工地名称 = '' OR %1.工地名称 IS NULL)");
-    person.listSql = QStringLiteral("SELECT DISTINCT CASE WHEN EXISTS (SELECT 1 FROM 员工表 o WHERE o.姓名 = e.姓名 "
-                                    "AND o.编号 <> e.编号 AND %1) THEN %2 ELSE e.姓名 END FROM 员工表 e "
-                                    "WHERE e.姓名 IS NOT NULL AND %3 ORDER BY 1")
-                         .arg(listed.arg(QStringLiteral("o"), QStringLiteral("%1")),
-                              common::NamesakeEntrySql(QStringLiteral("e")),
-                              listed.arg(QStringLiteral("e"), QStringLiteral("%1")));
+    // "%1" of the list stands for the user's sites.
+    person.listSql = common::PersonEntriesSql([](const QString& e) {
+        return QStringLiteral("(CAST(? AS VARCHAR(30)) = '' OR %1.工种 = ?) AND (%2 OR %1.工地名称 = '' OR %1.工地名称 IS NULL)")
+            .arg(e, QStringLiteral("%1"));
+    });
     person.listParams = {QStringLiteral("Cmb1"), QStringLiteral("Cmb1"), common::kSitesParams,
                          QStringLiteral("Cmb1"), QStringLiteral("Cmb1"), common::kSitesParams};
     person.condition = common::RowsOfPersonEntry(QStringLiteral("罚款表"), QStringLiteral("姓名"));

@@ -36,9 +36,11 @@ namespace {
 
 const QString kSettlementTable = QStringLiteral("员工工资结算表");
 const QDate kNoEarlierSettlement(2000, 1, 1);
+// What the voucher prints: the form's figures, and what was drawn beyond
+// the earnings and became his debt (a settlement of 0 says why).
 const QString kSettlementVoucherColumns =
     QStringLiteral("编号, 工地名称, 部门, 姓名, 基本工资, 欠款金额, 出勤天数, 应付金额, 已付金额, 结算扣款, 结算奖励, "
-                   "结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, 经办人");
+                   "多付转欠款, 结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, 经办人");
 
 common::SingleRowDocuments settlementDocuments(Db& db, const common::Session& session)
 {
@@ -399,6 +401,23 @@ std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate
     return open;
 }
 
+std::optional<MonthSettlement> settlementOfMonth(Db& db, const DebtHolder& h, int year, int month)
+{
+    const QDate monthEnd = AttendancePeriod::month(year, month).to;
+    if (!monthEnd.isValid())
+        return std::nullopt;
+    const common::SqlFragment naming =
+        rowsNaming(h.number.trimmed(), QStringLiteral("部门"), QStringLiteral("姓名"), h.department.trimmed(), h.name.trimmed());
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 编号, 结算日期 FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
+            + QStringLiteral(" AND 结算日期 >= ? AND ") + review::notRejectedCondition(names::review_kind::kWageSettlement)
+            + QStringLiteral(" ORDER BY 结算日期, 编号 LIMIT 1"),
+        QVariantList{h.site.trimmed()} + naming.params + QVariantList{monthEnd});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return MonthSettlement{textOf(rows.at(0, 0)).trimmed(), common::readDate(rows.at(0, 1))};
+}
+
 SiteSettlements::SiteSettlements(Db& db, const QString& site, const QDate& from)
 {
     const platform::Rows rows = db.query(
@@ -642,7 +661,7 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
 
 WriteOutcome WageSettlementStore::remove(const QString& number, const QString& version)
 {
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         lockStoredSettlementEmployee(db_, number.trimmed());
         const common::StoredRow stored = settlementDocuments(db_, session_).open(
@@ -655,6 +674,8 @@ WriteOutcome WageSettlementStore::remove(const QString& number, const QString& v
         db_.exec(QStringLiteral("DELETE FROM 员工工资结算表 WHERE 编号 = ?"), {stored.number});
         return {};
     });
+    tellAsDelete(outcome.refusal);
+    return outcome;
 }
 
 WriteOutcome WageSettlementStore::review(const QString& numberText, int step, review::ReviewDecision decision,
@@ -709,7 +730,7 @@ std::vector<SettlementPerson> WageSettlementStore::people(const QString& site, c
 
 QStringList WageSettlementStore::queryPeople()
 {
-    return common::EmployeeNames(db_, session_);
+    return common::EmployeeEntries(db_, session_);
 }
 
 } // namespace employees

@@ -183,7 +183,8 @@ public:
     // site with those without a site.
     QStringList departments();
     std::vector<SettlementPerson> people(const QString& site, const QString& department);
-    // The names the query dialog offers.
+    // The people the query dialog offers, a namesake by his number (as the
+    // query finds him).
     QStringList queryPeople();
 
 private:
@@ -205,6 +206,15 @@ QDate settledUntil(platform::Db& db, const DebtHolder& holder);
 // The days of a pay month no settlement has settled: those after the day
 // he is settled to; nothing when that day is the month's last or later.
 std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate& settledUntil);
+
+// The settlement of his at a site that settled a whole pay month: the
+// first not rejected whose period holds the month's last day, as his pay
+// account finds it. Nothing while a day of the month is open.
+struct MonthSettlement {
+    QString number;
+    QDate until;   // its 结算日期
+};
+std::optional<MonthSettlement> settlementOfMonth(platform::Db& db, const DebtHolder& holder, int year, int month);
 
 // The days to which the people of a site are settled, for those whose
 // latest settlement there (not rejected) is dated `from` or later: one

@@ -13,6 +13,7 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/attendance_reader.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "employees/wage_settlement_store.h"
@@ -569,7 +570,7 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
 
 WriteOutcome WageSheetStore::remove(const QString& number, const QString& version)
 {
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         sheetDocuments(db_, session_)
             .open(number.trimmed(), version, {},
@@ -577,6 +578,8 @@ WriteOutcome WageSheetStore::remove(const QString& number, const QString& versio
                   common::FlatDocuments::Purpose::Delete);
         return {};
     });
+    tellAsDelete(outcome.refusal);
+    return outcome;
 }
 
 std::optional<ShownWageSheet> WageSheetStore::shown(const QString& numberText)

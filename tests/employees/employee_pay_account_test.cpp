@@ -177,9 +177,12 @@ QString savedSettlement(WageSettlementStore& store, const WageSettlement& s = se
     return outcome.number;
 }
 
-QString refusalOf(const QString& settlement, const char* counted, const char* now)
+// What the pay account tells of a settlement whose counted pay no longer
+// is its period's, and what the refused write was.
+QString refusalOf(const QString& settlement, const char* counted, const char* now, bool deleted = false)
 {
-    return employees::kPaidNoLongerCounted.arg(settlement, QString::fromUtf8(counted), QString::fromUtf8(now));
+    const QString refused = employees::kPaidNoLongerCounted.arg(settlement, QString::fromUtf8(counted), QString::fromUtf8(now));
+    return deleted ? QString(refused).replace(employees::kCannotSave, employees::kCannotDelete) : refused;
 }
 
 // What the attendance account tells of one settlement of his: its days,
@@ -425,11 +428,13 @@ void EmployeePayAccountTest::settlementOverAMonthPaidAfterItIsRefused()
 // days at 100: 1000 left to pay): deleting it, cutting it, moving it out of
 // the period or rejecting it would leave the settlement paying only 1000
 // for 2000 of work while the slips of the period pay nothing. Refused
-// naming the settlement; once the settlement is gone it may.
+// naming the settlement, a delete told as a delete, a batch sheet's as a
+// slip's; once the settlement is gone it may.
 void EmployeePayAccountTest::wageCountedBySettlementStays_data()
 {
     QTest::addColumn<QString>("change");
     QTest::newRow("deleted") << "delete";
+    QTest::newRow("a sheet deleted") << "delete sheet";
     QTest::newRow("cut") << "cut";
     QTest::newRow("moved to April") << "move";
     QTest::newRow("rejected") << "reject";
@@ -443,7 +448,16 @@ void EmployeePayAccountTest::wageCountedBySettlementStays()
     setLevel(t.db(), QStringLiteral("员工工资"), change == "reject" ? 1 : 0);
     const common::Session session = fx::user();
     WageSlipStore slips(t.db(), session);
-    const WageSlip paid = savedSlip(slips, slip(QStringLiteral("2024-03-15"), QStringLiteral("1000")));
+    WageSheetStore sheets(t.db(), session);
+    const bool asSheet = change == "delete sheet";
+    const WageSlip paid = asSheet ? WageSlip() : savedSlip(slips, slip(QStringLiteral("2024-03-15"), QStringLiteral("1000")));
+    QString sheetNumber;
+    if (asSheet) {
+        employees::WageSheet march = sheet(QStringLiteral("2024-03-15"), QStringLiteral("1000"));
+        const common::SaveOutcome saved = sheets.save(march);
+        QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+        sheetNumber = saved.number;
+    }
     WageSettlementStore settlements(t.db(), session);
     const QString number = savedSettlement(settlements);
     QCOMPARE(paidOn(t.db(), number), 1000.0);
@@ -452,6 +466,8 @@ void EmployeePayAccountTest::wageCountedBySettlementStays()
     const auto apply = [&]() -> common::Refusal {
         if (change == "delete")
             return slips.remove(paid.rowId, paid.version).refusal;
+        if (asSheet)
+            return sheets.remove(sheetNumber, sheets.shown(sheetNumber)->sheet.version).refusal;
         if (change == "reject")
             return WageSheetStore(t.db(), fx::superuser()).review(paid.number, 1, ReviewDecision::Reject, {}).refusal;
         WageSlip s = paid;
@@ -462,7 +478,7 @@ void EmployeePayAccountTest::wageCountedBySettlementStays()
         return saveSlip(slips, s).refusal;
     };
     const common::Refusal refused = apply();
-    QCOMPARE(refused.message, refusalOf(number, "1000", change == "cut" ? "600" : "0"));
+    QCOMPARE(refused.message, refusalOf(number, "1000", change == "cut" ? "600" : "0", change.startsWith("delete")));
     QCOMPARE(t->scalar("SELECT 支取金额 FROM 工资表").toDouble(), 1000.0);
     QCOMPARE(t->scalar("SELECT COALESCE(审核状态, '') FROM 工资表").toString(),
              change == "reject" ? review::kNotReviewed : QString());
@@ -496,7 +512,7 @@ void EmployeePayAccountTest::settlementMovedUnderAnotherIsRefused()
     moved.date = QStringLiteral("2024-03-05");
     const common::SaveOutcome refused = settlements.save(moved);
     QCOMPARE(refused.refusal.message, refusalOf(april, "300", "500"));
-    QCOMPARE(settlements.remove(march, moved.version).refusal.message, refusalOf(april, "300", "500"));
+    QCOMPARE(settlements.remove(march, moved.version).refusal.message, refusalOf(april, "300", "500", true));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 2);
 
     // Shown again, the earlier settlement still counts its own period.
@@ -1067,7 +1083,7 @@ void EmployeePayAccountTest::settlementLeavingWidensTheNext()
         return settlements.save(back).refusal;
     };
     const common::Refusal refused = leave(march);
-    QCOMPARE(refused.message, daysRefused(april, QStringLiteral("10"), QStringLiteral("20")));
+    QCOMPARE(refused.message, daysRefused(april, QStringLiteral("10"), QStringLiteral("20"), change == "delete"));
     QVERIFY(refused.message.contains(employees::kSettledWayOut.arg(april)));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表 WHERE 编号 = ? AND 结算日期 = '2024-03-31' AND "
                        "审核状态 = '未审核'",
