@@ -60,7 +60,7 @@ QString OperationPasswordPrompt::password() const
 }
 
 std::optional<QString> askOperationPasswordText(platform::Db& db, platform::Prompter& prompter, const QString& action,
-                                                QWidget* parent)
+                                                QWidget* parent, const QString& leftWithoutMatch)
 {
     // Nobody could ever type the right password: say why instead of asking.
     if (!operationPasswordSet(db, action)) {
@@ -68,8 +68,11 @@ std::optional<QString> askOperationPasswordText(platform::Db& db, platform::Prom
         return std::nullopt;
     }
     OperationPasswordPrompt prompt(db, prompter, action, parent);
-    if (prompter.runDialog(prompt) != QDialog::Accepted)
+    if (prompter.runDialog(prompt) != QDialog::Accepted) {
+        if (!leftWithoutMatch.isEmpty())
+            prompter.tell(leftWithoutMatch);
         return std::nullopt;
+    }
     return prompt.password();
 }
 

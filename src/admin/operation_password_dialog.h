@@ -35,11 +35,11 @@ private:
 
 // The whole protocol of a guarded action: shows the prompt and hands back
 // the accepted password for the store, which checks it again where it
-// writes; nothing when the action may not go on. A cancelled prompt grants
-// nothing and says nothing; an action without a password is refused with
-// kOperationPasswordNotSet before any prompt. The caller adds no message of
-// its own on nothing.
+// writes; nothing when the action may not go on. A prompt left without a
+// match grants nothing and says `leftWithoutMatch` (nothing when empty); an
+// action without a password is refused with kOperationPasswordNotSet before
+// any prompt. The caller adds no message of its own on nothing.
 std::optional<QString> askOperationPasswordText(platform::Db& db, platform::Prompter& prompter, const QString& action,
-                                                QWidget* parent = nullptr);
+                                                QWidget* parent = nullptr, const QString& leftWithoutMatch = {});
 
 } // namespace admin

@@ -109,13 +109,15 @@ void runStep(platform::Db& db, TableCheck& tables, const CascadeStep& step, cons
 
 // The documents that name an employee by his number, and whether a row of
 // them moves what he owes (a loan, a repayment, a fine, a wage row's
-// repayment, a settlement's withholding): what ties him to a site.
+// repayment, a settlement's withholding or what it found overpaid): what
+// ties him to a site.
 const QString kEmployeeRows = QStringLiteral(
     "SELECT 员工编号, 工地名称, 1 AS 欠款 FROM 借款表 "
     "UNION ALL SELECT 员工编号, 工地名称, 1 FROM 还款表 "
     "UNION ALL SELECT 员工编号, 工地名称, 1 FROM 罚款表 "
     "UNION ALL SELECT 员工编号, 工地名称, CASE WHEN COALESCE(借款归还, 0) <> 0 THEN 1 ELSE 0 END FROM 工资表 "
-    "UNION ALL SELECT 员工编号, 工地名称, CASE WHEN COALESCE(欠款金额, 0) <> 0 THEN 1 ELSE 0 END FROM 员工工资结算表 "
+    "UNION ALL SELECT 员工编号, 工地名称, CASE WHEN COALESCE(欠款金额, 0) <> 0 OR COALESCE(多付转欠款, 0) <> 0 THEN 1 ELSE 0 END "
+    "FROM 员工工资结算表 "
     "UNION ALL SELECT 员工编号, 工地名称, 0 FROM 员工考勤表");
 
 // %1: the employee, %2: his number, %3: the other site, %4: the site deleted.

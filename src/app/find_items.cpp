@@ -1,5 +1,6 @@
 #include "app/find_items.h"
 
+#include "common/lookups.h"
 #include "common/number_format.h"
 #include "common/header_format.h"
 #include "platform/db/db.h"
@@ -120,11 +121,14 @@ std::vector<FindItem> makeItems()
         listed(i, 0, 7);
     }
     {
-        FindItem& i = add(4, "员工工资查询", "工资表", "工资编号,姓名,类别,日期,支取金额,工地名称,应付年份,应付月份,借款归还,基本工资,奖金,扣款");
-        i.nameColumn = "姓名"; i.nameCaption = "姓名"; i.sums = {"支取金额"}; i.money = {"支取金额"};
-        i.lists = {employees(Field::Name, true), userSites(Field::Site)};
-        grid(i, "^序号|^工资编号|^姓名|^工种|>支取日期|>支取金额|^工地名称|^应付年份|^应付月份|^借款归还 |>基本工资 |>奖金 |>扣款 ",
-             twips({1200, 1000, 1836, 1536, 2636, 2736, 2000, 1000, 1000, 1600, 1600, 1600, 1600}), 0, 5);
+        // A namesake is offered, found and shown by his number.
+        FindItem& i = add(4, "员工工资查询", "工资表",
+                          "工资编号,姓名,类别,日期,支取金额,工地名称,应付年份,应付月份,借款归还,基本工资,奖金,扣款,员工编号");
+        i.nameColumn = "姓名"; i.nameTerm = NameTerm::Person; i.nameCaption = "姓名"; i.sums = {"支取金额"};
+        i.money = {"支取金额"};
+        i.lists = {employees(Field::Name, true, FindList::People::Entries), userSites(Field::Site)};
+        grid(i, "^序号|^工资编号|^姓名|^工种|>支取日期|>支取金额|^工地名称|^应付年份|^应付月份|^借款归还|>基本工资|>奖金|>扣款|^员工编号",
+             twips({1200, 1000, 1836, 1536, 2636, 2736, 2000, 1000, 1000, 1600, 1600, 1600, 1600, 1200}), 0, 5);
         listed(i, 0, 6);
     }
     {
@@ -315,6 +319,10 @@ void addName(Terms& terms, const FindItem& item, const QString& name)
         return;
     if (item.nameTerm == NameTerm::Like)
         terms.contains(item.nameColumn, name);
+    else if (item.nameTerm == NameTerm::Person && !name.isEmpty())
+        terms.add(QStringLiteral("(%1 LIKE ? ESCAPE '!' OR %2)")
+                      .arg(item.nameColumn, common::RowsOfPersonEntry(item.table, item.nameColumn)),
+                  {platform::likeContains(name), name});
     else
         terms.equal(item.nameColumn, name);
 }

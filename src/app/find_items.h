@@ -32,8 +32,10 @@ enum class Field {
     Stage,     // issue strip: progress stage
 };
 
-// How the second-strip name and flag fields compare.
-enum class NameTerm { Like, Equal };
+// How the second-strip name and flag fields compare. Person: the name
+// contains the text, or the text is a namesake's entry of the list
+// ("李四（YG002）"), which finds his rows by his number.
+enum class NameTerm { Like, Equal, Person };
 enum class FlagTerm { None, Equal, PaidText, PaidNumber, Subject };
 enum class SecondTerm { None, Purchaser, Site, Supplier, ContractSite };
 
@@ -45,9 +47,9 @@ struct FindList {
     QStringList entries;
     bool sites = false;
     // The employees of the user's sites (and of none) in place of a
-    // statement: by name, one entry per employee or per name, or their
-    // trades.
-    enum class People { None, EachEmployee, EachName, Trades };
+    // statement: by name, one entry per employee or per name, each name
+    // once with namesakes by number (Entries), or their trades.
+    enum class People { None, EachEmployee, EachName, Entries, Trades };
     People people = People::None;
     // An empty required list leaves the lists after it unfilled: nothing
     // the user could choose there would match.

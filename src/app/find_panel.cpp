@@ -235,6 +235,8 @@ QStringList FindPanel::offeredPeople(find::FindList::People people) const
     using People = find::FindList::People;
     if (people == People::Trades)
         return common::EmployeeTrades(db_, session_);
+    if (people == People::Entries)
+        return common::EmployeeEntries(db_, session_);
     return common::EmployeeNames(db_, session_,
                                  people == People::EachName ? common::Namesakes::Once : common::Namesakes::Repeated);
 }

@@ -32,4 +32,13 @@ std::optional<Refusal> amountProblem(double quantity, double price, double amoun
                    line > 0 ? QStringLiteral("lines") : field, line, true};
 }
 
+std::optional<QString> proposedAmountText(const QString& quantity, const QString& price)
+{
+    const std::optional<double> q = typedNumber(quantity);
+    const std::optional<double> p = typedNumber(price);
+    if (!q || !p || !std::isfinite(*q * *p))
+        return std::nullopt;
+    return plainNumber(roundCents(*q * *p));
+}
+
 } // namespace common

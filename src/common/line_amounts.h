@@ -28,4 +28,9 @@ bool amountAgrees(double quantity, double price, double amount, int places = kAm
 std::optional<Refusal> amountProblem(double quantity, double price, double amount, const QString& field, int line = 0,
                                      const QString& caption = QStringLiteral("金额"), int places = kAmountPlaces);
 
+// quantity × price as an amount box proposes it: money, to the fen
+// (1.111 × 2939.67 is 3265.97), as the line will store it; nullopt while
+// either text is empty or no number (common::productText).
+std::optional<QString> proposedAmountText(const QString& quantity, const QString& price);
+
 } // namespace common

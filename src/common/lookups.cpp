@@ -6,6 +6,9 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
+#include <QHash>
+#include <QSet>
+
 using platform::Db;
 using platform::DbError;
 using platform::Rows;
@@ -228,6 +231,53 @@ platform::Rows EmployeeNamesAndNumbers(platform::Db& db, const Session& session)
     return db.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 姓名 IS NOT NULL AND%1 ORDER BY 姓名, 编号")
                         .arg(offered.sql),
                     offered.params);
+}
+
+QStringList PersonEntries(const platform::Rows& rows)
+{
+    QHash<QString, QSet<QString>> numbersOf;
+    for (int r = 0; r < rows.size(); ++r)
+        numbersOf[platform::textOf(rows.at(r, 0)).trimmed()].insert(platform::textOf(rows.at(r, 1)).trimmed());
+    QStringList entries;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString name = platform::textOf(rows.at(r, 0)).trimmed();
+        const QString number = platform::textOf(rows.at(r, 1)).trimmed();
+        const QString entry =
+            numbersOf.value(name).size() > 1 && !number.isEmpty() ? kNamesakeEntry.arg(name, number) : name;
+        if (!name.isEmpty() && !entries.contains(entry))
+            entries << entry;
+    }
+    return entries;
+}
+
+QStringList EmployeeEntries(platform::Db& db, const Session& session)
+{
+    return PersonEntries(EmployeeNamesAndNumbers(db, session));
+}
+
+QString NamesakeEntrySql(const QString& employee)
+{
+    const QString e = platform::Db::checkedIdentifier(employee);
+    // The entry as kNamesakeEntry writes it: name, then the number in its marks.
+    const qsizetype number = kNamesakeEntry.indexOf(QStringLiteral("%2"));
+    return QStringLiteral("%1.姓名 || '%2' || %1.编号 || '%3'")
+        .arg(e, kNamesakeEntry.mid(2, number - 2), kNamesakeEntry.mid(number + 2));
+}
+
+QString PersonEntriesSql(const std::function<QString(const QString& alias)>& offered)
+{
+    return QStringLiteral("SELECT DISTINCT CASE WHEN EXISTS (SELECT 1 FROM 员工表 o WHERE o.姓名 = e.姓名 "
+                          "AND o.编号 <> e.编号 AND %1) THEN %2 ELSE e.姓名 END FROM 员工表 e "
+                          "WHERE e.姓名 IS NOT NULL AND %3 ORDER BY 1")
+        .arg(offered(QStringLiteral("o")), NamesakeEntrySql(QStringLiteral("e")), offered(QStringLiteral("e")));
+}
+
+QString RowsOfPersonEntry(const QString& table, const QString& nameColumn)
+{
+    const QString t = platform::Db::checkedIdentifier(table);
+    const QString person = QStringLiteral("FROM 员工表 rows_person WHERE rows_person.编号 = %1.员工编号").arg(t);
+    return QStringLiteral("? IN (%1.%2, (SELECT rows_person.姓名 %3), (SELECT %4 %3))")
+        .arg(t, platform::Db::checkedIdentifier(nameColumn), person, NamesakeEntrySql(QStringLiteral("rows_person")));
 }
 
 QStringList EmployeeTrades(platform::Db& db, const Session& session)

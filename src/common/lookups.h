@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -81,6 +82,27 @@ QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes na
 platform::Rows EmployeeNamesAndNumbers(platform::Db& db, const Session& session);
 // The trades (工种) of those same employees, each once.
 QStringList EmployeeTrades(platform::Db& db, const Session& session);
+
+// How a list offers a person whose name another of it shares, and how a
+// message names an employee by his number: "李四（YG002）".
+inline const QString kNamesakeEntry = QStringLiteral("%1（%2）");
+// A list of the people of rows of (姓名, 编号): each name once, and a name
+// that rows of several numbers share once per number, as kNamesakeEntry.
+QStringList PersonEntries(const platform::Rows& namesAndNumbers);
+// The employees EmployeeNames offers, namesakes by number.
+QStringList EmployeeEntries(platform::Db& db, const Session& session);
+// A condition on the rows of `table` that name their person by
+// `nameColumn` and 员工编号, with one "?" for the text of a list of
+// PersonEntries: the rows stored under that name, those of an employee the
+// register names so now, and for a namesake's entry those of his number.
+QString RowsOfPersonEntry(const QString& table, const QString& nameColumn);
+// A namesake's entry of the row of 员工表 under the alias, in SQL.
+QString NamesakeEntrySql(const QString& employee);
+// A list statement of PersonEntries over 员工表: the name of each employee
+// `offered` gives a condition for (on the alias it is handed), once, and a
+// name two of them share once per number. The condition is read twice, for
+// the namesakes first, so its values are bound twice in that order.
+QString PersonEntriesSql(const std::function<QString(const QString& alias)>& offered);
 
 // Every department (工种) once, by name: the lists a wage or staff window
 // picks a department from.

@@ -77,6 +77,8 @@ QString failureMessage(const std::exception& error)
         return kWriteOutcomeUnknown;
     if (db && db->isLockWaitTimeout())
         return kLockWaitedTooLong;
+    if (db && db->isReadOnlyRefusal())
+        return platform::kServerTakesNoWrites;
     return db && db->isRetryable() ? platform::kDatabaseBusy : kWriteFailed;
 }
 

@@ -95,17 +95,19 @@ QString settledFlagText(const QVariant& flag)
 }
 
 // The fragment that keeps a section to one person and, when given, one
-// site; always within the user's sites.
+// site; always within the user's sites. The person as the list offers
+// him: a namesake's entry finds his rows by his number.
 struct PersonFilter {
     QString sql;
     QVariantList params;
 };
 
-PersonFilter personFilter(const common::Session& session, const QString& personColumn, const QString& name,
-                          const QString& site)
+PersonFilter personFilter(const common::Session& session, const QString& table, const QString& personColumn,
+                          const QString& name, const QString& site)
 {
     const common::SqlFragment scope = session.siteScope();
-    PersonFilter f{QStringLiteral(" %1 = ? AND").arg(personColumn) + scope.sql, {name}};
+    PersonFilter f{QStringLiteral(" ") + common::RowsOfPersonEntry(table, personColumn) + QStringLiteral(" AND") + scope.sql,
+                   {name}};
     f.params += scope.params;
     if (!site.isEmpty()) {
         f.sql += QStringLiteral(" AND 工地名称 = ?");
@@ -139,7 +141,7 @@ QStringList CounterpartStore::unitNames(const QString& unitType)
     if (!session_.hasFunction(kFunction))
         return {};
     if (unitType == kUnitEmployee)
-        return common::EmployeeNames(db_, session_);
+        return common::EmployeeEntries(db_, session_);
     // A party or supplier is offered where the user's sites deal with it:
     // by a contract, or by a document the payables sum.
     QStringList sources;
@@ -422,7 +424,8 @@ LedgerOutcome CounterpartStore::employeeLedger(const QString& name, const QStrin
     const QString where = site.trimmed();
     const auto section = [&](const char* title, QStringList titles, const char* columns, const char* table,
                              const char* personColumn, const QString& kind, const char* order) {
-        const PersonFilter f = personFilter(session_, QString::fromUtf8(personColumn), person, where);
+        const PersonFilter f =
+            personFilter(session_, QString::fromUtf8(table), QString::fromUtf8(personColumn), person, where);
         const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE%3 AND %4 ORDER BY %5")
                                 .arg(QString::fromUtf8(columns), QString::fromUtf8(table), f.sql,
                                      review::effectiveCondition(kind), QString::fromUtf8(order));
@@ -446,10 +449,13 @@ LedgerOutcome CounterpartStore::employeeLedger(const QString& name, const QStrin
                               "应付年份", "应付月份", "工地名称"}),
                     "工资编号, 姓名, 日期, 基本工资, 借款归还, 奖金, 扣款, 支取金额, 应付年份, 应付月份, 工地名称", "工资表",
                     "姓名", K::kWageSheet, "日期, 工资编号, 行ID"),
+            // Last, what was drawn beyond the earnings and became his debt:
+            // a settlement of 0 says why.
             section("工资结算",
                     utf8List({"序号", "单据编号", "姓名", "结算日期", "基本工资", "欠款还款", "应付金额", "已付金额",
-                              "结算扣款", "结算奖励", "结算金额", "工地名称"}),
-                    "编号, 姓名, 结算日期, 基本工资, 欠款金额, 应付金额, 已付金额, 结算扣款, 结算奖励, 结算金额, 工地名称",
+                              "结算扣款", "结算奖励", "结算金额", "工地名称", "多付转欠款"}),
+                    "编号, 姓名, 结算日期, 基本工资, 欠款金额, 应付金额, 已付金额, 结算扣款, 结算奖励, 结算金额, 工地名称, "
+                    "多付转欠款",
                     "员工工资结算表", "姓名", K::kWageSettlement, "结算日期, 编号"),
         };
         for (const auto& each : more)

@@ -67,7 +67,8 @@ public:
     static inline const QString kTotalCaption = QStringLiteral("合计：");
 
     // The names a unit type offers: every party, supplier or employee, each
-    // once, in name order; nothing for any other type.
+    // once, in name order (a namesake employee by his number, "李四（YG002）");
+    // nothing for any other type.
     QStringList unitNames(const QString& unitType);
     // The contracts whose party B is the one party of that name, in the
     // user's projects; none when no party or more than one has the name.
@@ -84,7 +85,9 @@ public:
     // refused, never shown as a 合计 of nothing.
     LedgerOutcome supplierPayables(const QString& supplier, const QString& site);
     // 员工: the employee's effective loans, repayments, fines, wage rows and
-    // wage settlements. An empty site means all of the user's sites.
+    // wage settlements (each with what it turned into debt, 多付转欠款); a
+    // namesake's entry finds his by his number, a name those of everyone so
+    // named. An empty site means all of the user's sites.
     LedgerOutcome employeeLedger(const QString& name, const QString& site);
 
     // The work table supplierPayables fills.

@@ -173,8 +173,6 @@ QStringList siteRow(int number, const SiteFigures& s, MaterialMethod method)
     const double budget = s.n("预算金额");
     const double subcontractPayable = sum({s.n("fbhtje"), s.n("fbhtzxje"), -s.n("fbhtjxje"), s.n("fbhtjlje"),
                                            -s.n("fbhtspje"), -s.n("fbhtfkje")});
-    const double supplierPayable = sum({s.n("dcwfje"), s.n("dczjwfje"), s.n("lxwfje"), s.n("lxzjwfje"),
-                                        s.n("gys应付je"), -s.n("gys已付je1"), -s.n("gys已付je2")});
     const double receivable = sum({s.n("zbhtje"), s.n("zbhtzxje"), -s.n("zbhtjxje"), s.n("zbhtjlje"),
                                    -s.n("zbhtspje"), -s.n("zbhtfkje"), -s.n("gcskje")});
     const auto plain = [](double v) { return common::plainNumber(v); };
@@ -192,7 +190,7 @@ QStringList siteRow(int number, const SiteFigures& s, MaterialMethod method)
             plain(items.income),
             plain(budget),
             plain(sum({budget, -total})),
-            plain(sum({subcontractPayable, supplierPayable})),
+            plain(sum({subcontractPayable, s.supplierPayable})),
             plain(receivable)};
 }
 

@@ -21,15 +21,19 @@ inline const QString kByIssue = QStringLiteral("按出库");
 inline const QString kByReceipt = QStringLiteral("按入库");
 MaterialMethod methodOf(const QString& text);
 
-// One site: its row of 工地成本汇总视图 (NULL read as 0), and the two
-// figures that accrue to the server's today and so are computed by the
-// reader: the rent of rented materials and the depreciation of the stays
-// still open.
+// One site: its row of 工地成本汇总视图 (NULL read as 0), the two figures
+// that accrue to the server's today and so are computed by the reader (the
+// rent of rented materials and the depreciation of the stays still open),
+// and what it owes its suppliers, which their accounts compute.
 struct SiteFigures {
     QString site;
     QHash<QString, double> view;   // by the view's column names
     double materialRent = 0;       // rent-in lines less return lines, to today
     double openDepreciation = 0;   // open stays, entry to today
+    // What the site owes its suppliers now, as their accounts count it:
+    // each supplier's payables there, each purchase contract's unpaid
+    // deliveries less its open payments.
+    double supplierPayable = 0;
     double n(const char* column) const { return view.value(QString::fromUtf8(column)); }
 };
 

@@ -6,6 +6,7 @@
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "materials/owed_amounts.h"
+#include "materials/purchase_contract_account.h"
 
 #include <QHash>
 
@@ -79,6 +80,26 @@ void addOpenDepreciation(Db& db, const QStringList& sites, QDate today, QHash<QS
         stay.quantity = rows.at(r, 3).toDouble();
         site->openDepreciation += assets::stayDepreciation(stay, today);
     }
+}
+
+// What each site owes its suppliers, as their accounts count it: every
+// supplier's payables at the site, and every purchase contract of the site
+// (its unpaid effective deliveries less its open payments). A fixed number
+// of reads whatever the sites.
+void addSupplierPayables(Db& db, const QStringList& sites, QDate today, QHash<QString, SiteFigures*>& bySite)
+{
+    for (const auto& owed : materials::OwedCalculator(db, today).owedLessPaidAt(sites))
+        if (SiteFigures* site = bySite.value(owed.site))
+            site->supplierPayable += owed.owed;
+    const Rows contracts = db.query(
+        QStringLiteral("SELECT 编号, 工地名称 FROM 供销合同表 WHERE 工地名称 IN (%1) ORDER BY 编号").arg(marks(sites)),
+        values(sites));
+    QHash<QString, SiteFigures*> siteOfContract;
+    for (int r = 0; r < contracts.size(); ++r)
+        siteOfContract.insert(platform::textOf(contracts.at(r, 0)).trimmed(), bySite.value(contracts.at(r, 1).toString()));
+    for (const auto& [contract, f] : materials::purchaseContractFigures(db, siteOfContract.keys()))
+        if (SiteFigures* site = siteOfContract.value(contract))
+            site->supplierPayable += f.delivered - f.paid;
 }
 
 using common::WorkColumn;
@@ -161,7 +182,8 @@ std::variant<CostScope, common::Refusal> CostStore::scope(const QString& project
 
 // A site at a time: each site's row of the view sums every table over
 // that site, the long part of the walk.
-std::vector<SiteFigures> CostStore::siteFigures(const QStringList& sites, const common::Progress& progress)
+std::vector<SiteFigures> CostStore::siteFigures(const QStringList& sites, const common::Progress& progress,
+                                                Payables payables)
 {
     std::vector<SiteFigures> figures;
     if (sites.isEmpty())
@@ -188,13 +210,15 @@ std::vector<SiteFigures> CostStore::siteFigures(const QStringList& sites, const 
     const QDate today = db_.serverToday();
     addMaterialRent(db_, sites, today, bySite);
     addOpenDepreciation(db_, sites, today, bySite);
+    if (payables == Payables::Read)
+        addSupplierPayables(db_, sites, today, bySite);
     return figures;
 }
 
 CostItems CostStore::items(const CostScope& scope, MaterialMethod method, const common::Progress& progress)
 {
     CostItems total;
-    for (const SiteFigures& site : siteFigures(scope.sites, progress))
+    for (const SiteFigures& site : siteFigures(scope.sites, progress, Payables::Skip))
         total += itemsOf(site, method);
     return total;
 }

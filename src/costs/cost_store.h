@@ -79,8 +79,12 @@ public:
 
     // The figures of each site, in the order given; a site missing from the
     // site register is left out. A site is a step of `progress`; stopped
-    // there, it throws common::Cancelled.
-    std::vector<SiteFigures> siteFigures(const QStringList& sites, const common::Progress& progress = {});
+    // there, it throws common::Cancelled. What the sites owe their suppliers
+    // is read only for `Payables::Read` (FrmGdcbTj's rows show it, no sheet
+    // does).
+    enum class Payables { Read, Skip };
+    std::vector<SiteFigures> siteFigures(const QStringList& sites, const common::Progress& progress = {},
+                                         Payables payables = Payables::Read);
     // The cost items of the scope: its sites' items added up.
     CostItems items(const CostScope& scope, MaterialMethod method, const common::Progress& progress = {});
 

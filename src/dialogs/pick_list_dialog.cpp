@@ -30,8 +30,8 @@ namespace {
 const QString kListUnread = QStringLiteral("列表读取失败：") + common::kReadFailed;
 
 
-// The hint names what the list holds: a site list does not ask for a supplier.
-QString hintFor(const PickListSpec* spec)
+// What the list holds, as the user names it: a site list does not ask for a supplier.
+QString nounFor(const PickListSpec* spec)
 {
     static const QHash<QString, QString> nouns = {
         {QStringLiteral("原材料供应商"), QStringLiteral("供应商")}, {QStringLiteral("工地名称"), QStringLiteral("工地")},
@@ -39,8 +39,13 @@ QString hintFor(const PickListSpec* spec)
         {QStringLiteral("承包商"), QStringLiteral("施工单位")},      {QStringLiteral("材料预算表"), QStringLiteral("预算")},
         {QStringLiteral("合同结算表"), QStringLiteral("结算单")},    {QStringLiteral("采购计划表"), QStringLiteral("采购计划")},
         {QStringLiteral("供销合同表"), QStringLiteral("供销合同")},  {QStringLiteral("银行帐户"), QStringLiteral("银行帐户")}};
-    const QString noun = spec ? nouns.value(spec->table, QStringLiteral("记录")) : QStringLiteral("记录");
-    return QStringLiteral("选中%1，点击确定按钮即可。为了方便找到您需要的记录，可以点击列表头中任意一列进行排序。").arg(noun);
+    return spec ? nouns.value(spec->table, QStringLiteral("记录")) : QStringLiteral("记录");
+}
+
+QString hintFor(const PickListSpec* spec)
+{
+    return QStringLiteral("选中%1，点击确定按钮即可。为了方便找到您需要的记录，可以点击列表头中任意一列进行排序。")
+        .arg(nounFor(spec));
 }
 
 bool userMayAdd(const common::Session& session, const QString& menuItem)
@@ -50,6 +55,11 @@ bool userMayAdd(const common::Session& session, const QString& menuItem)
             return true;
     }
     return false;
+}
+
+QString chooseFirst(const PickListSpec* spec)
+{
+    return QStringLiteral("请先在列表中选中%1，再点击确定！").arg(nounFor(spec));
 }
 
 } // namespace
@@ -171,8 +181,15 @@ void PickListDialog::RefillPickListByKeyword()
 bool PickListDialog::HandBackPickedRow()
 {
     const QModelIndexList selected = grid_->selectionModel()->selectedRows();
-    if (!spec_ || selected.isEmpty())
+    if (!spec_)
         return false;
+    if (selected.isEmpty()) {
+        // With rows to choose from, 确定 alone says what it waits for; the
+        // caller would otherwise go on with nothing and refuse that instead.
+        if (proxy_->rowCount() > 0)
+            context_.prompter.tell(chooseFirst(spec_), platform::MessageIcon::None);
+        return false;
+    }
     // The row the user clicked, wherever a sort has put it.
     const int sourceRow = proxy_->mapToSource(selected.first()).row();
     PickedRow row;

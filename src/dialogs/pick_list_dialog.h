@@ -83,7 +83,8 @@ public:
     // last key.
     void RefillPickListByKeyword();
     // 确定: hands the selected row back and closes. False, and the dialog
-    // stays open, while no row is selected or a control cannot be written.
+    // stays open, while no row is selected (asked for when the list has
+    // rows) or a control cannot be written.
     bool HandBackPickedRow();
     // 添加: the register of the listed kind, for a user allowed to add, then
     // the whole list again.

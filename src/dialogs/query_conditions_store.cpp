@@ -49,6 +49,7 @@ QueryCallerSpec wageSheets()
             kReviewColumns + QStringLiteral(", 行ID FROM 工资表"),
         QStringLiteral("工资编号"), QStringLiteral("姓名"), QStringLiteral("类别"),
         QStringLiteral("日期, 工资编号, 行ID"));
+    s.personTable = QStringLiteral("工资表");
     s.shownAfter = QStringList{QStringLiteral("Picture2"), QStringLiteral("Toolbar2")};
     return s;
 }
@@ -149,6 +150,7 @@ QueryCallerSpec wageSettlements()
             kReviewColumns + QStringLiteral(" FROM 员工工资结算表"),
         QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("结算日期, 编号"));
     s.dateColumn = QStringLiteral("结算日期");
+    s.personTable = QStringLiteral("员工工资结算表");
     s.shownAfter = QStringList{QStringLiteral("Picture2"), QStringLiteral("Toolbar2")};
     return s;
 }
@@ -174,6 +176,7 @@ QueryCallerSpec batchWageSheets()
             kReviewColumns + QStringLiteral(" FROM 工资表"),
         QStringLiteral("工资编号"), QStringLiteral("姓名"), QStringLiteral("类别"), QStringLiteral("日期, 工资编号"));
     s.grid = QStringLiteral("MSF");
+    s.personTable = QStringLiteral("工资表");
     s.shownAfter = QStringList{QStringLiteral("Picture2"), QStringLiteral("Toolbar2")};
     // Sheets only: a single slip opened here would be saved back as a sheet.
     s.condition = common::kBatchWageSheetRow;
@@ -189,6 +192,14 @@ struct Conditions {
         if (typed.isEmpty())
             return;
         sql << column + QStringLiteral(" = ?");
+        params << typed.trimmed();
+    }
+    // A person as PersonEntries offers him.
+    void person(const QString& table, const QString& column, const QString& typed)
+    {
+        if (typed.isEmpty())
+            return;
+        sql << common::RowsOfPersonEntry(table, column);
         params << typed.trimmed();
     }
     void add(const common::SqlFragment& fragment)
@@ -238,7 +249,10 @@ QueryResult QueryConditionsStore::run(int code, const QueryFields& fields)
     switch (spec->page) {
     case QueryPage::General: {
         where.equal(spec->numberColumn, fields.number);
-        where.equal(spec->firstColumn, fields.first);
+        if (spec->personTable.isEmpty())
+            where.equal(spec->firstColumn, fields.first);
+        else
+            where.person(spec->personTable, spec->firstColumn, fields.first);
         where.equal(spec->secondColumn, fields.second);
         where.equal(QStringLiteral("工地名称"), fields.site);
         where.add(session_.siteScope(QStringLiteral("工地名称")));

@@ -44,6 +44,11 @@ struct QueryCallerSpec {
     QString firstColumn;
     QString secondColumn;
     QString dateColumn;
+    // The first list offers employees, a namesake as "李四（YG002）" (the
+    // caller fills it with PersonEntries), and this table's rows name him by
+    // 员工编号 as well: his entry finds his rows by his number. Empty: the
+    // first list is compared as it is typed.
+    QString personTable;
     bool runningNumber = false;  // lines start with 1, 2, 3, ...
     QueryLanding landing = QueryLanding::ReplaceList;
     QString grid;                // the list that receives the lines

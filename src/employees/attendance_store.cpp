@@ -145,14 +145,16 @@ QHash<QString, RegisterNames> registerNames(platform::Db& db, const QString& sit
 
 // The line a grouped row is shown on: rows that kept a number are his
 // whatever name they were stored under, named as the register names him
-// now; the rest by their own names.
-AttendanceTableRow shownLine(const platform::Rows& rows, int r, const QHash<QString, RegisterNames>& registered)
+// now (and, in the table of the whole site, under the team he is in now);
+// the rest by their own names.
+AttendanceTableRow shownLine(const platform::Rows& rows, int r, const QHash<QString, RegisterNames>& registered,
+                             bool ofDepartment)
 {
     QVariant department = rows.at(r, 0);
     QVariant person = rows.at(r, 1);
     const auto found = rows.at(r, 2).isNull() ? registered.constEnd() : registered.constFind(textOf(rows.at(r, 2)));
     if (found != registered.constEnd()) {
-        if (!found->department.isNull())
+        if (!found->department.isNull() && !ofDepartment)
             department = found->department;
         if (!found->person.isNull())
             person = found->person;
@@ -562,7 +564,7 @@ WriteOutcome AttendanceStore::deleteMonth(const AttendanceFilter& filter)
 {
     if (auto problem = deletionProblem(filter))
         return WriteOutcome::refused(*problem);
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         common::ensureWriteScope(db_, session_, common::WriteScope{filter.site.trimmed(), AF::kSite});
         QVariantList params;
         const QString condition = deletionCondition(filter, params);
@@ -576,6 +578,8 @@ WriteOutcome AttendanceStore::deleteMonth(const AttendanceFilter& filter)
         markAttendance(db_, days);
         return {QStringLiteral("删除成功")};
     });
+    tellAsDelete(outcome.refusal);
+    return outcome;
 }
 
 struct AttendanceStore::ImportedRow {
@@ -778,9 +782,11 @@ AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const Q
         sql += QStringLiteral(" AND 月 = ?");
         params << month;
     }
-    // A numbered row stored under another department may be in it now.
-    if (!department.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND (部门 = ? OR 员工编号 IS NOT NULL)");
+    // A department's table holds the days worked in it, whatever team the
+    // man is in now: the days a team worked follow its rows.
+    const bool ofDepartment = !department.trimmed().isEmpty();
+    if (ofDepartment) {
+        sql += QStringLiteral(" AND 部门 = ?");
         params << department.trimmed();
     }
     // No ORDER BY: the lines are put in the grids' order below, and a
@@ -799,7 +805,7 @@ AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const Q
         const bool sameLine = r > 0 && rows.at(r, 2) == rows.at(r - 1, 2) && rows.at(r, 1) == rows.at(r - 1, 1)
                               && rows.at(r, 0) == rows.at(r - 1, 0);
         if (!sameLine)
-            line = tableLine(answer.rows, lineOf, shownLine(rows, r, registered), slots);
+            line = tableLine(answer.rows, lineOf, shownLine(rows, r, registered, ofDepartment), slots);
         // A month split by a rename or a change of team or trade is several
         // groups of one line: each adds to his cell.
         const int at = rows.at(r, 3).toInt();
@@ -808,8 +814,6 @@ AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const Q
             cell = common::roundSignificant15(cell.value_or(0) + rows.at(r, 4).toDouble());
         }
     }
-    if (!department.trimmed().isEmpty())
-        std::erase_if(answer.rows, [&](const AttendanceTableRow& row) { return row.department != department.trimmed(); });
     sortInGridOrder(answer.rows);
     QHash<QString, int> named;
     for (const AttendanceTableRow& row : answer.rows)

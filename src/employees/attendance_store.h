@@ -173,6 +173,11 @@ public:
         QStringLiteral("工地名称"), QStringLiteral("部门"), QStringLiteral("姓名"), QStringLiteral("出勤"),
         QStringLiteral("事假"), QStringLiteral("病假"), QStringLiteral("加班")};
     static inline const QString kImportNumberColumn = QStringLiteral("员工编号");
+    // The template's heading row: the eleven, then 员工编号.
+    static inline const QStringList kTemplateColumns = kImportColumns + QStringList{kImportNumberColumn};
+    // The chooser's list of the columns says when 员工编号 is needed.
+    static inline const QStringList kChooserColumns =
+        kImportColumns + QStringList{QStringLiteral("员工编号（部门、姓名相同的员工须填写）")};
     static inline const QString kImportRow = QStringLiteral("第%1行：%2");
     static inline const QString kImportNothing = QStringLiteral("工作表“员工考勤表”中没有考勤数据！");
     static inline const QString kImportQuestion = QStringLiteral("共有%1条考勤记录，确定要导入吗？");
@@ -184,9 +189,10 @@ public:
     static inline const QString kImportTwice = QStringLiteral("%1在文件中重复！");
     static constexpr int kImportConfirmation = 1;
 
-    // The month table of a site (of one department when given): one
-    // grouped read of the attendance and one of the register's names of the
-    // numbers it kept; the site must be one of the user's.
+    // The month table of a site (of one department when given: the days
+    // stored under it): one line a man, one grouped read of the attendance
+    // and one of the register's names of the numbers it kept; the site must
+    // be one of the user's.
     AttendanceTableAnswer monthTable(const QString& site, const QString& department, int year, int month);
     AttendanceTableAnswer yearTable(const QString& site, const QString& department, int year);
 

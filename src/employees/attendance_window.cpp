@@ -175,16 +175,31 @@ QTableView* makeAttendanceTableView()
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
+    view->setWordWrap(false);
     common::attachGridBehaviour(view, common::GridBehaviour::WheelByRow);
     return view;
 }
 
-void showAttendanceTable(QTableView& grid, std::vector<AttendanceTableRow> rows, int slots)
+void showAttendanceTable(QTableView& grid, std::vector<AttendanceTableRow> rows, int slots, int shownSlots)
 {
     static_cast<AttendanceTableModel*>(grid.model())->show(std::move(rows), slots);
     const QList<int> widths = tableWidths(slots);
+    // A figure such as 1.5 stays on one line, in a column it fits.
+    const int figure = grid.fontMetrics().horizontalAdvance(QStringLiteral("10.5")) + 8;
     for (int c = 0; c < widths.size(); ++c)
-        grid.setColumnWidth(c, widths.at(c) / 15);
+        grid.setColumnWidth(c, c >= 3 ? std::max(widths.at(c) / 15, figure) : widths.at(c) / 15);
+    // The department and a namesake's name with his number show whole.
+    const QAbstractItemModel& shown = *grid.model();
+    for (int c : {1, 2}) {
+        int widest = grid.columnWidth(c);
+        for (int r = 0; r < shown.rowCount(); ++r)
+            widest = std::max(widest, grid.fontMetrics().horizontalAdvance(shown.index(r, c).data().toString()) + 12);
+        grid.setColumnWidth(c, widest);
+    }
+    // A month has the days it has; the table keeps its 31 for the print.
+    const int days = shownSlots < 0 ? slots : shownSlots;
+    for (int c = 3; c < slots + 3; ++c)
+        grid.setColumnHidden(c, c - 3 >= days);
 }
 
 bool printAttendanceTable(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -210,7 +225,8 @@ bool printAttendanceTable(platform::Db& db, platform::Prompter& prompter, const 
     for (int r = 0; r < shown.rowCount(); ++r) {
         QVariantList values{cellOf(r, 1), cellOf(r, 2)};
         for (int c = 3; c <= print.slots + 3; ++c)
-            values << common::typedNumber(cellOf(r, c)).value_or(0);
+            values << (grid.isColumnHidden(c) ? QVariant(QMetaType(QMetaType::Double))
+                                              : QVariant(common::typedNumber(cellOf(r, c)).value_or(0)));
         rows.push_back(values);
     }
     common::WorkTable table(db, session);
@@ -926,7 +942,7 @@ void AttendanceWindow::showMonthTable()
     }
     labHz_->setText(site + cmbHz_[2]->currentText().trimmed() + QStringLiteral("年") +
                     cmbHz_[3]->currentText().trimmed() + QStringLiteral("月份考勤"));
-    showAttendanceTable(*msfHz_, std::move(answer.rows), 31);
+    showAttendanceTable(*msfHz_, std::move(answer.rows), 31, QDate(year, month, 1).daysInMonth());
 }
 
 void AttendanceWindow::printMonthTable()

@@ -60,9 +60,11 @@ struct AttendanceTablePrint {
 
 // The grid of a month or year table (MSFHz): 序号, 部门, 姓名, the slots,
 // 合计. Its model holds the rows as read and writes a cell's text only when
-// the cell is shown: a site of thousands of people fills at once.
+// the cell is shown: a site of thousands of people fills at once. Of the
+// slots only the first `shownSlots` are shown (a month's days; -1: all);
+// the print writes the others empty.
 QTableView* makeAttendanceTableView();
-void showAttendanceTable(QTableView& grid, std::vector<AttendanceTableRow> rows, int slots);
+void showAttendanceTable(QTableView& grid, std::vector<AttendanceTableRow> rows, int slots, int shownSlots = -1);
 // The rows of the shown table, made anew in the user's work table on every
 // print (a second print shows the same), through the template. False when
 // nothing was shown or written; the user has been told why.

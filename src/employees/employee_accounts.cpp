@@ -1,6 +1,7 @@
 #include "employees/employee_accounts.h"
 
 #include "common/document_lines.h"
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/outcome.h"
@@ -8,6 +9,7 @@
 #include "employees/employee_debt.h"
 #include "review/review_kinds.h"
 
+#include <QHash>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -153,14 +155,25 @@ DatedRows datedRows(const platform::Rows& rows)
     return byKey;
 }
 
+// One settlement whose figure no longer is what its period's rows hold.
+struct UncountedSettlement {
+    QString number;
+    QString employee;
+    double counted = 0;
+    double now = 0;
+};
+
 struct Uncounted {
     QStringList numbers;
     double counted = 0;
     double now = 0;
     QString employee;   // of the first settlement refused
+    std::vector<UncountedSettlement> each;
 };
 
 const QString kSettledEmployeeField = QStringLiteral("settledEmployee:");
+// What the debt account refuses names the form's 欠款金额.
+const QString kWithheldField = QStringLiteral("debt");
 
 // The concerned settlements whose `figure` no longer is what the rows of
 // their period (after the previous settlement's day, up to their own) add
@@ -184,6 +197,7 @@ Uncounted uncounted(const PayKeys& p, const Settlements& settlements, DatedRows&
                 u.numbers << s.number;
                 u.counted += s.*figure;
                 u.now += now;
+                u.each.push_back({s.number, key.first, s.*figure, now});
             }
             from = std::max(from, s.date);
         }
@@ -199,8 +213,45 @@ void refuseNaming(const QString& message, const Uncounted& u)
                               kSettledEmployeeField + u.employee);
 }
 
+// A wage row's 应付 month closes on its last day: the settlement whose
+// period holds that day paid for the month. Nothing for a row without one.
+QDate payMonthEnd(const QVariant& year, const QVariant& month)
+{
+    const QDate first(year.toInt(), month.toInt(), 1);
+    return year.isNull() || month.isNull() || !first.isValid() ? QDate() : first.addMonths(1).addDays(-1);
+}
+
+// A row paying for a month that a settlement's period closed, dated after
+// that settlement: the settlement counted the month's days and paid them,
+// and counted none of this row as paid (its date lies beyond it), so the
+// month would be paid twice. The settlement is the one whose period holds
+// the month's last day; only the concerned ones are looked at.
+void refuseSettledMonths(const PayKeys& p, const Settlements& settlements, const platform::Rows& rows)
+{
+    for (int r = 0; r < rows.size(); ++r) {
+        const ByKey key{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()};
+        const auto list = settlements.find(key);
+        const QDate monthEnd = payMonthEnd(rows.at(r, 4), rows.at(r, 5));
+        if (list == settlements.end() || !monthEnd.isValid())
+            continue;
+        const std::set<size_t> checked = concerned(list->second, p.days.at(key));
+        for (size_t i = 0; i < list->second.size(); ++i) {
+            const Settled& s = list->second[i];
+            if (s.date < monthEnd)
+                continue;
+            if (checked.count(i) && common::readDate(rows.at(r, 2)) > s.date)
+                throw common::Refused(kMonthSettled.arg(s.number, s.date.toString(Qt::ISODate))
+                                          .arg(monthEnd.year())
+                                          .arg(monthEnd.month())
+                                          .arg(textOf(rows.at(r, 6)).trimmed()),
+                                      kSettledEmployeeField + key.first);
+            break;
+        }
+    }
+}
+
 // The wage rows of the settled periods the write touched against what
-// their settlements counted as paid.
+// their settlements counted as paid, and against the months they closed.
 void refuseUncountedPay(Db& db, const QStringList& keys)
 {
     const PayKeys p = payKeysOf(keys);
@@ -210,14 +261,16 @@ void refuseUncountedPay(Db& db, const QStringList& keys)
     // What a row paid towards 应付金额: drawn and withheld, less the bonus
     // and plus the deduction it carried; a row missing either amount adds
     // nothing.
-    DatedRows paid = datedRows(db.query(
-        QStringLiteral("SELECT e.编号, w.工地名称, w.日期, w.支取金额 + w.借款归还 - COALESCE(w.奖金, 0) + COALESCE(w.扣款, 0) "
-                       "FROM 工资表 w JOIN 员工表 e ON ")
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT e.编号, w.工地名称, w.日期, w.支取金额 + w.借款归还 - COALESCE(w.奖金, 0) + COALESCE(w.扣款, 0), "
+                       "w.应付年份, w.应付月份, w.工资编号 FROM 工资表 w JOIN 员工表 e ON ")
             + kNamesEmployee.arg(QStringLiteral("w"), QStringLiteral("类别")) + QStringLiteral(" WHERE ")
             + ofTheKeys(p, QStringLiteral("w")) + QStringLiteral(" AND ")
             + review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w")),
-        p.employees + p.sites));
+        p.employees + p.sites);
+    DatedRows paid = datedRows(rows);
     refuseNaming(kPaidNoLongerCounted, uncounted(p, settlements, paid, &Settled::paid));
+    refuseSettledMonths(p, settlements, rows);
 }
 
 // The attendance of the settled periods the write touched against the
@@ -235,19 +288,41 @@ void refuseUncountedDays(Db& db, const QStringList& keys)
             + kNamesEmployee.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
             + ofTheKeys(p, QStringLiteral("a")),
         p.employees + p.sites));
-    refuseNaming(kDaysNoLongerCounted, uncounted(p, settlements, days, &Settled::days, &Settled::daysFromAttendance));
+    const Uncounted u = uncounted(p, settlements, days, &Settled::days, &Settled::daysFromAttendance);
+    if (u.numbers.isEmpty())
+        return;
+    // Each settlement with whom it settled and its own days: a sheet of
+    // several men tells whose lines to put back.
+    QStringList employees;
+    for (const UncountedSettlement& each : u.each)
+        employees << each.employee;
+    const platform::Rows names = db.query(QStringLiteral("SELECT 编号, 姓名 FROM 员工表 WHERE 编号 IN (%1)")
+                                              .arg(platform::placeholders(employees.size())),
+                                          QVariantList(employees.begin(), employees.end()));
+    QHash<QString, QString> nameOf;
+    for (int r = 0; r < names.size(); ++r)
+        nameOf.insert(textOf(names.at(r, 0)).trimmed(), textOf(names.at(r, 1)).trimmed());
+    QStringList parts;
+    for (const UncountedSettlement& each : u.each)
+        parts << kDaysNoLongerCounted.arg(each.number, common::kNamesakeEntry.arg(nameOf.value(each.employee), each.employee),
+                                          common::plainNumber(common::roundSignificant15(each.counted)),
+                                          common::plainNumber(common::roundSignificant15(each.now)));
+    throw common::Refused(settledRefusal(parts, u.numbers), kSettledEmployeeField + u.employee);
 }
 
 // Every effective change of his debt that a document dates: what raises
-// it (a loan lent, a fine taken from pay) and what lowers it (a repayment,
-// a wage row's 借款归还, a settlement's withholding), as (employee, day,
-// change, settlement number or empty).
+// it (a loan lent, a fine taken from pay, a settlement's pay drawn beyond
+// what it earned) and what lowers it (a repayment, a wage row's 借款归还, a
+// settlement's withholding), as (employee, day, change, settlement number
+// for a withholding, else empty).
 const QString kDatedDebtChanges = QStringLiteral(
     "SELECT e.编号, x.日期, x.借款金额, '' FROM 借款表 x JOIN 员工表 e ON %1 WHERE %5 AND x.借款类别 = '借出' AND %6 "
     "UNION ALL SELECT e.编号, x.日期, -x.还款金额, '' FROM 还款表 x JOIN 员工表 e ON %2 WHERE %5 AND x.还款类别 = '收入' AND %7 "
     "UNION ALL SELECT e.编号, x.日期, x.金额, '' FROM 罚款表 x JOIN 员工表 e ON %3 WHERE %5 AND x.付款方式 = '工资或结算扣款' AND %8 "
     "UNION ALL SELECT e.编号, x.日期, -x.借款归还, '' FROM 工资表 x JOIN 员工表 e ON %4 WHERE %5 AND %9 "
-    "UNION ALL SELECT e.编号, x.结算日期, -x.欠款金额, x.编号 FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5 AND %11");
+    "UNION ALL SELECT e.编号, x.结算日期, -x.欠款金额, x.编号 FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5 AND %11 "
+    "UNION ALL SELECT e.编号, x.结算日期, x.多付转欠款, '' FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5 AND %11 "
+    "AND x.多付转欠款 <> 0");
 
 struct DebtChangeOn {
     QDate day;
@@ -277,7 +352,7 @@ std::map<QString, DebtHistory> debtHistories(Db& db, const QStringList& keys)
                               review::effectiveCondition(kFine, x), review::effectiveCondition(kWageSheet, x))
             .arg(kNamesEmployee.arg(x, QStringLiteral("部门")), review::effectiveCondition(kWageSettlement, x));
     QVariantList params;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         params += QVariantList(keys.begin(), keys.end());
     std::map<QString, DebtHistory> histories;
     const platform::Rows now = db.query(QStringLiteral("SELECT 编号, 欠款金额 FROM 员工表 WHERE ") + ofKeys.mid(2),
@@ -332,12 +407,12 @@ void refuseWithheldOverDebt(Db& db, const QStringList& keys)
         }
         if (!negative.isEmpty())
             throw common::Refused(kNegativeWithheld.arg(negative.join(u'、'), common::plainNumber(below)),
-                                  QStringLiteral("debt"));
+                                  kWithheldField);
         if (!over.isEmpty())
             throw common::Refused(kWithheldOverDebt.arg(over.join(u'、'),
                                                         common::plainNumber(common::roundSignificant15(withheld)),
                                                         common::plainNumber(common::roundSignificant15(owed))),
-                                  QStringLiteral("debt"));
+                                  kWithheldField);
     }
 }
 
@@ -395,6 +470,9 @@ const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编�
 const char* const kDebtReview = "级别 审核状态 审核状态2 状态";
 const QStringList kSettlementKey = columns("工地名称 员工编号 结算日期");
 const QStringList kDatedRowKey = columns("工地名称 员工编号 日期");
+// A wage row names two days of his: the day it paid and the last day of
+// the month it paid for.
+const QStringList kWageRowKey = columns("工地名称 员工编号 日期 应付年份 应付月份");
 
 QString dayColumnOf(const QString& table)
 {
@@ -415,8 +493,14 @@ QStringList periodKeysOfRows(const QString& table, const platform::Rows& rows)
     for (int r = 0; r < rows.size(); ++r) {
         const QString number = textOf(rows.value(r, QStringLiteral("员工编号"))).trimmed();
         const QDate day = common::readDate(rows.value(r, dayColumnOf(table)));
-        if (!number.isEmpty() && day.isValid())
-            keys << payKey(textOf(rows.value(r, QStringLiteral("工地名称"))), number, day);
+        if (number.isEmpty() || !day.isValid())
+            continue;
+        const QString site = textOf(rows.value(r, QStringLiteral("工地名称")));
+        keys << payKey(site, number, day);
+        if (table == QStringLiteral("工资表"))
+            if (const QDate monthEnd = payMonthEnd(rows.value(r, QStringLiteral("应付年份")), rows.value(r, QStringLiteral("应付月份")));
+                monthEnd.isValid())
+                keys << payKey(site, number, monthEnd);
     }
     return keys;
 }
@@ -444,8 +528,9 @@ const common::Account& payAccount()
         QStringLiteral("员工工资账户"), refuseUncountedPay,
         {kEmployeeIdentity,
          {QStringLiteral("员工工资结算表"), columns(kSettledPeriod), kSettlementKey},
-         {QStringLiteral("工资表"), columns("工地名称 类别 姓名 员工编号 日期 支取金额 借款归还 奖金 扣款 审核状态 审核状态2"),
-          kDatedRowKey}},
+         {QStringLiteral("工资表"),
+          columns("工资编号 工地名称 类别 姓名 员工编号 日期 应付年份 应付月份 支取金额 借款归还 奖金 扣款 审核状态 审核状态2"),
+          kWageRowKey}},
         periodKeysOfRows};
     return account;
 }
@@ -479,7 +564,8 @@ const common::Account& debtAccount()
         QStringLiteral("员工欠款账户"), refuseWithheldOverDebt,
         {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额"), {QStringLiteral("编号")}, kLoweredOnly},
          {QStringLiteral("员工工资结算表"),
-          columns(kSettledPeriod) << QStringLiteral("欠款金额") << QStringLiteral("状态") << QStringLiteral("级别"),
+          columns(kSettledPeriod) << QStringLiteral("欠款金额") << QStringLiteral("多付转欠款") << QStringLiteral("状态")
+                                  << QStringLiteral("级别"),
           {QStringLiteral("员工编号")}, kLoweredOnly},
          {QStringLiteral("借款表"), columns(kDebtReview) << columns("员工编号 部门 借款人 工地名称 日期 借款金额 借款类别"),
           {QStringLiteral("员工编号")}, kLoweredOnly},
@@ -501,8 +587,18 @@ void markDebtDocuments(Db& db)
 void markWagePay(Db& db, const QString& wageNumber)
 {
     markDebtDocuments(db);
-    markRowsOf(db, payAccount(), db.query(QStringLiteral("SELECT 工地名称, 员工编号, 类别, 姓名, 日期 FROM 工资表 WHERE 工资编号 = ?"),
-                               {wageNumber.trimmed()}));
+    // Each row on the day it paid and on the last day of its month.
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT 工地名称, 员工编号, 类别, 姓名, 日期, 应付年份, 应付月份 FROM 工资表 WHERE 工资编号 = ?"),
+                 {wageNumber.trimmed()});
+    std::vector<QVariantList> days;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariantList row{rows.at(r, 0), rows.at(r, 1), rows.at(r, 2), rows.at(r, 3)};
+        days.push_back(QVariantList(row) << rows.at(r, 4));
+        if (const QDate monthEnd = payMonthEnd(rows.at(r, 5), rows.at(r, 6)); monthEnd.isValid())
+            days.push_back(QVariantList(row) << monthEnd);
+    }
+    markRowsOf(db, payAccount(), platform::Rows(kAttendanceColumns, std::move(days)));
 }
 
 void markAttendance(Db& db, const std::vector<AttendanceDay>& days)
@@ -517,6 +613,19 @@ void markAttendance(Db& db, const std::vector<AttendanceDay>& days)
 QString settledEmployeeOf(const common::Refusal& refusal)
 {
     return refusal.field.startsWith(kSettledEmployeeField) ? refusal.field.mid(kSettledEmployeeField.size()) : QString();
+}
+
+QString settledRefusal(const QStringList& parts, const QStringList& settlements)
+{
+    return parts.join(u'；') + kCannotSave + kSettledWayOut.arg(settlements.join(u'、'));
+}
+
+void tellAsDelete(common::Refusal& refusal)
+{
+    // The rules run at COMMIT and know no writer: a delete's refusal is
+    // told in its own word here.
+    if (!settledEmployeeOf(refusal).isEmpty() || refusal.field == kWithheldField)
+        refusal.message.replace(kCannotSave, kCannotDelete);
 }
 
 void markUnchangedEmployees(Db& db)

@@ -10,9 +10,14 @@
 // already. A row added, changed, rejected or deleted in a settled period,
 // or a settlement moved or dropped so that another's period changes, makes
 // a waiting or effective settlement pay for what it no longer counts: the
-// write is refused naming the settlement. Key: employee number, site and a
-// day the write touched (a row's 日期, a settlement's 结算日期, old and
-// new); the rule looks at the period holding that day and the next one,
+// write is refused naming the settlement. A row pays for its 应付 month
+// too: one for a month that ended inside a settlement's period, dated after
+// that settlement, would pay again what it paid (it counted the month's
+// days and none of the row), and is refused naming it, whoever writes it
+// (a slip, a sheet, a settlement saved over it). Key: employee number,
+// site and a day the write touched (a row's 日期 and the last day of its
+// 应付 month, a settlement's 结算日期, old and new); the rule looks at the
+// period holding that day and the next one,
 // under one lock per employee and site, so a settlement stored wrongly
 // long ago holds up only what falls in its own period.
 //
@@ -38,8 +43,9 @@
 // change dated after it) is not below nothing. A loan or fine undone, or a
 // repayment dated before it, is refused naming it; a later loan and
 // repayment leaving him in credit are not. No effective settlement
-// withholds less than nothing (a credit paid out as pay). Key: the
-// employee number.
+// withholds less than nothing (a credit paid out as pay); what one drew
+// beyond its period's earnings (多付转欠款) raises his debt like a loan.
+// Key: the employee number.
 
 #include "common/accounts.h"
 #include "common/outcome.h"
@@ -64,6 +70,14 @@ inline const QString kSettledWayOut = QStringLiteral("如确需改正，请先�
 // rows of their periods pay now.
 inline const QString kPaidNoLongerCounted = QStringLiteral(
     "工资结算单%1按已付工资%2元结算，其结算期间的工资单现为%3元，无法保存！") + kSettledWayOut;
+// A pay month a settlement closed, as every writer and every proposal
+// names it. %1: the settlement, %2: the day it settled to, %3 and %4: the
+// year and month, a month that ended inside its period.
+inline const QString kMonthSettledBy = QStringLiteral("工资结算单%1结算至%2，已结清%3年%4月的工资");
+// The refusal of a wage row for such a month. %5: the wage number of that
+// row, dated after the settlement.
+inline const QString kMonthSettled =
+    kMonthSettledBy + QStringLiteral("，日期在其后的工资单%5不能再付这个月的工资，无法保存！");
 // %1: the settlements, %2: what they withheld, %3: what he owed when they
 // took effect, as the documents dated up to then and still effective have it.
 inline const QString kWithheldOverDebt = QStringLiteral(
@@ -82,10 +96,20 @@ void markWagePay(platform::Db& db, const QString& wageNumber);
 // effective one marks the employees whose debt it lowers as it moves it
 // (changeEmployeeDebts).
 void markDebtDocuments(platform::Db& db);
-// %1: the settlements, %2: the days they counted, %3: the days the
-// attendance of their periods holds now.
-inline const QString kDaysNoLongerCounted = QStringLiteral(
-    "工资结算单%1按出勤天数%2天结算，其结算期间的考勤现为%3天，无法保存！") + kSettledWayOut;
+// What a refused write cannot do: a save, or a delete (tellAsDelete).
+inline const QString kCannotSave = QStringLiteral("，无法保存！");
+inline const QString kCannotDelete = QStringLiteral("，无法删除！");
+// One settlement the attendance no longer adds up for. %1: the
+// settlement, %2: whom it settled ("李四（YG002）"), %3: the days it
+// counted, %4: the days the attendance of its period holds now.
+inline const QString kDaysNoLongerCounted =
+    QStringLiteral("%2的工资结算单%1按出勤天数%3天结算，其结算期间的考勤现为%4天");
+// The refusal of the attendance account: each settlement's part (joined),
+// kCannotSave and the way out naming them all.
+QString settledRefusal(const QStringList& parts, const QStringList& settlements);
+// A refusal of a settled period, or of a settlement's withholding, told as
+// what the write was: a delete.
+void tellAsDelete(common::Refusal& refusal);
 
 // One person-day of attendance a write adds, changes or deletes.
 struct AttendanceDay {

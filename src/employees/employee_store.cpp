@@ -82,23 +82,66 @@ const NamingTable kStampedTables[] = {
     {"员工工资结算表", "姓名", "部门"}, {"员工考勤表", "姓名", "部门"},
 };
 
-// Rows stored before documents kept numbers that name one employee by his
-// department and name get his number before another of those names is
-// registered (added, or renamed so): they stay his, and what his accounts
-// counted stays as it was. One statement per table.
-void stampUnnumberedRows(platform::Db& db, const QString& department, const QString& name)
+// A row of `table` that kept no number and whose department and name are
+// those of the employee `e` (of 员工表) at the row's site, or at any site
+// for one without a site.
+QString fits(const NamingTable& t, const QString& e)
+{
+    return QStringLiteral("%2.工种 = %1.%3 AND %2.姓名 = %1.%4 "
+                          "AND (%2.工地名称 = %1.工地名称 OR %2.工地名称 IS NULL OR %2.工地名称 = '')")
+        .arg(QString::fromUtf8(t.table), e, QString::fromUtf8(t.department), QString::fromUtf8(t.person));
+}
+
+// A person-day is one per number: a row the number would give a second day
+// to keeps none.
+QString notAlreadyHisDay(const NamingTable& t, const QString& number)
+{
+    if (QString::fromUtf8(t.table) != QStringLiteral("员工考勤表"))
+        return {};
+    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM 员工考勤表 d WHERE d.日期 = 员工考勤表.日期 "
+                          "AND d.工地名称 = 员工考勤表.工地名称 AND d.员工编号 = %1)")
+        .arg(number);
+}
+
+// Rows that kept no number and name one employee alone by his department
+// and name become his: run before another of those names is registered
+// (added, or renamed so), they stay the one's they were counted for; run
+// after (`Days`), a newcomer takes in the days typed before he was
+// registered, the one kind of row kept by a name no register holds.
+// What the accounts counted stays as it was: their rule finds such a row by
+// those names. One statement per table.
+enum class Stamped { Every, Days };
+void stampUnnumberedRows(platform::Db& db, const QString& department, const QString& name,
+                         Stamped stamped = Stamped::Every)
 {
     markUnchangedEmployees(db);
     for (const NamingTable& t : kStampedTables) {
-        const QString matches = QStringLiteral("FROM 员工表 e WHERE e.工种 = %1.%2 AND e.姓名 = %1.%3 "
-                                               "AND (e.工地名称 = %1.工地名称 OR e.工地名称 IS NULL OR e.工地名称 = '')")
-                                    .arg(QString::fromUtf8(t.table), QString::fromUtf8(t.department),
-                                         QString::fromUtf8(t.person));
-        db.exec(QStringLiteral("UPDATE %1 SET 员工编号 = (SELECT MIN(e.编号) %2) WHERE 员工编号 IS NULL AND %3 = ? AND %4 = ? "
-                               "AND 1 = (SELECT COUNT(*) %2)")
-                    .arg(QString::fromUtf8(t.table), matches, QString::fromUtf8(t.department), QString::fromUtf8(t.person)),
+        if (stamped == Stamped::Days && QString::fromUtf8(t.table) != QStringLiteral("员工考勤表"))
+            continue;
+        const QString one = QStringLiteral("(SELECT MIN(e.编号) FROM 员工表 e WHERE %1)").arg(fits(t, QStringLiteral("e")));
+        db.exec(QStringLiteral("UPDATE %1 SET 员工编号 = %2 WHERE 员工编号 IS NULL AND %3 = ? AND %4 = ? "
+                               "AND 1 = (SELECT COUNT(*) FROM 员工表 e WHERE %5)%6")
+                    .arg(QString::fromUtf8(t.table), one, QString::fromUtf8(t.department), QString::fromUtf8(t.person),
+                         fits(t, QStringLiteral("e")), notAlreadyHisDay(t, one)),
                 {department.trimmed(), name.trimmed()});
     }
+}
+
+const NamingTable& attendanceTable()
+{
+    return kStampedTables[std::size(kStampedTables) - 1];
+}
+
+// The days kept by name alone that the employee fits and another employee
+// fits too: whose they are is the user's word.
+const QString kDoubtfulDayRows = QStringLiteral(
+    "FROM 员工考勤表 WHERE 员工编号 IS NULL AND 部门 = ? AND 姓名 = ? "
+    "AND (CAST(? AS VARCHAR(50)) = '' OR 工地名称 = ?) "
+    "AND EXISTS (SELECT 1 FROM 员工表 o WHERE o.编号 <> ? AND %1)");
+
+QVariantList doubtfulDayParams(const Employee& e)
+{
+    return {e.department.trimmed(), e.name.trimmed(), e.site.trimmed(), e.site.trimmed(), e.number.trimmed()};
 }
 
 } // namespace
@@ -199,32 +242,58 @@ void EmployeeStore::insert(const Employee& e, double debt)
               textOrNull(e.site)});
 }
 
+// Days typed by name alone before he was registered that a namesake of
+// his fits too.
+std::optional<common::Question> EmployeeStore::doubtfulDaysQuestion(const Employee& e)
+{
+    const platform::Rows found = db_.query(
+        QStringLiteral("SELECT COUNT(*), MIN(日期), MAX(日期) ") + kDoubtfulDayRows.arg(fits(attendanceTable(), QStringLiteral("o"))),
+        doubtfulDayParams(e));
+    const int days = found.at(0, 0).toInt();
+    if (days == 0)
+        return std::nullopt;
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    return common::Question{kDoubtfulDaysQuestion,
+                            kDoubtfulDays.arg(e.department.trimmed(), e.name.trimmed()).arg(days)
+                                .arg(common::readDate(found.at(0, 1)).toString(format),
+                                     common::readDate(found.at(0, 2)).toString(format), e.number.trimmed()),
+                            false, {}};
+}
+
 SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answers)
 {
     if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(e))
         return SaveOutcome::refused(*refusal);
-    if (!answers.yes.contains(kNamesakeQuestion)) {
-        std::optional<common::Question> question;
-        if (!common::tryDb([&] { question = namesakeQuestion(e); }))
-            return SaveOutcome::failed(common::kWriteFailed);
-        if (question)
-            return SaveOutcome::needsAnswers({*question});
-    }
+    std::vector<common::Question> questions;
+    const bool added = e.version.isEmpty();
+    if (!common::tryDb([&] {
+            if (!answers.yes.contains(kNamesakeQuestion))
+                if (std::optional<common::Question> q = namesakeQuestion(e))
+                    questions.push_back(*q);
+            if (added && !answers.answered)
+                if (std::optional<common::Question> q = doubtfulDaysQuestion(e))
+                    questions.push_back(*q);
+        }))
+        return SaveOutcome::failed(common::kWriteFailed);
+    if (!questions.empty())
+        return SaveOutcome::needsAnswers(questions);
+    const DoubtfulDays doubtful = answers.yes.contains(kDoubtfulDaysQuestion) ? DoubtfulDays::His : DoubtfulDays::Kept;
     return common::saveInTransaction(db_, [&] {
         common::ensureWriteScope(db_, session_, common::WriteScope{e.site.trimmed(), EF::kSite, true});
-        write(e, 0);
+        write(e, 0, doubtful);
         return SaveOutcome::done(e.number.trimmed());
     });
 }
 
 // Every writer of an employee (the register, its import) goes through
-// here, inside its transaction: a new employee or a change of who one is
+// here, inside its transaction. A new employee, or a change of who one is,
 // first gives the rows that named the one employee of those names by name
-// alone his number, so that they stay his and not also the newcomer's, and
-// every account it touches is marked.
-void EmployeeStore::write(const Employee& e, double newDebt)
+// alone his number, so that they stay his and not also the newcomer's;
+// then the days that only he fits become his: what was typed before he was
+// registered is his. Every account it touches is marked.
+void EmployeeStore::write(const Employee& e, double newDebt, DoubtfulDays doubtful)
 {
     const QString number = e.number.trimmed();
     db_.lockDocument(kEmployeeTable, number);
@@ -232,9 +301,12 @@ void EmployeeStore::write(const Employee& e, double newDebt)
     if (e.version.isEmpty()) {
         if (taken)
             throw Refused(kNumberTaken.arg(number), EF::kNumber);
+        if (doubtful == DoubtfulDays::His)
+            takeDoubtfulDays(e);
         stampUnnumberedRows(db_, e.department, e.name);
         insert(e, newDebt);
-        markUnchangedEmployees(db_);
+        stampUnnumberedRows(db_, e.department, e.name, Stamped::Days);
+        markEmployeeAccounts(db_, number);
         return;
     }
     common::refuseStaleRecord(db_, kEmployeeTable, kEmployeeKey, {number}, e.version);
@@ -260,10 +332,26 @@ void EmployeeStore::write(const Employee& e, double newDebt)
               common::roundSignificant15(common::typedFigure(e.baseWage)), textOrNull(e.remark),
               textOrNull(e.site), number});
     // Who he is decides which rows his settled periods count.
-    if (renamed)
+    if (renamed) {
+        stampUnnumberedRows(db_, e.department, e.name, Stamped::Days);
         markEmployeeAccounts(db_, number);
-    else
+    } else
         markUnchangedEmployees(db_);
+}
+
+// The user said the doubtful days are the newcomer's: they leave the
+// namesakes whose accounts counted them by name.
+void EmployeeStore::takeDoubtfulDays(const Employee& e)
+{
+    const QStringList others =
+        db_.query(QStringLiteral("SELECT 编号 FROM 员工表 WHERE 工种 = ? AND 姓名 = ? ORDER BY 编号"),
+                  {e.department.trimmed(), e.name.trimmed()})
+            .texts(0);
+    db_.exec(QStringLiteral("UPDATE 员工考勤表 SET 员工编号 = ? WHERE 员工编号 IS NULL AND 部门 = ? AND 姓名 = ? "
+                            "AND (CAST(? AS VARCHAR(50)) = '' OR 工地名称 = ?)"),
+             {e.number.trimmed(), e.department.trimmed(), e.name.trimmed(), e.site.trimmed(), e.site.trimmed()});
+    for (const QString& other : others)
+        markEmployeeAccounts(db_, other);
 }
 
 WriteOutcome EmployeeStore::remove(const QString& numberText, const QString& version)
@@ -354,7 +442,8 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
             // 取消 while the rows go in rolls them all back.
             common::stepEvery(progress, i, rows.size());
             try {
-                write(in.employee, in.debt);
+                // A row of the sheet asks nothing: doubtful days stay whose they were.
+                write(in.employee, in.debt, DoubtfulDays::Kept);
             } catch (const Refused& refused) {
                 const Refusal& r = refused.refusal();
                 return SaveOutcome::refused(Refusal(kImportBadRow.arg(in.sheetRow).arg(r.message), r.field, in.sheetRow));

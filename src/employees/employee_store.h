@@ -87,6 +87,13 @@ public:
         QStringLiteral("电话"),     QStringLiteral("住址"),     QStringLiteral("到岗日期"), QStringLiteral("工资类型"),
         QStringLiteral("基本工资"), QStringLiteral("欠款金额"), QStringLiteral("备注"),     QStringLiteral("工地名称")};
     static constexpr int kNamesakeQuestion = 1;
+    // Days typed by name alone, before he was registered, that a namesake
+    // already registered fits as well: %1 部门, %2 姓名, %3 how many, %4 and
+    // %5 the first and last day, %6 his number.
+    static inline const QString kDoubtfulDays = QStringLiteral(
+        "部门“%1”名为“%2”的考勤中有%3天未记员工编号（%4至%5），已登记的同名员工也与之相符。"
+        "这些考勤是新登记员工%6的吗？（选“否”则这些考勤保持不变）");
+    static constexpr int kDoubtfulDaysQuestion = 2;
 
     // The entry checks, in the register's order, then the widths.
     static std::optional<common::Refusal> check(const Employee& employee);
@@ -99,7 +106,9 @@ public:
     QString previewNumber();
 
     // A new employee (version empty) or a change of the shown one. A
-    // namesake in the same site (or without one) is asked about first.
+    // namesake in the same site (or without one) is asked about first, and
+    // so are a newcomer's days typed before he was registered that a
+    // namesake fits too; the days that only he fits become his.
     common::SaveOutcome save(const Employee& employee, const common::Answers& answers = {});
     common::WriteOutcome remove(const QString& number, const QString& version);
 
@@ -119,7 +128,11 @@ private:
     bool namedByDocuments(const QString& number, const QString& name, const QString& department, const QString& site,
                           bool unnumberedOnly);
     std::optional<common::Question> namesakeQuestion(const Employee& employee);
-    void write(const Employee& employee, double newDebt);
+    std::optional<common::Question> doubtfulDaysQuestion(const Employee& employee);
+    // Whose the days a namesake fits too become when he is added.
+    enum class DoubtfulDays { Kept, His };
+    void write(const Employee& employee, double newDebt, DoubtfulDays doubtful);
+    void takeDoubtfulDays(const Employee& employee);
     void insert(const Employee& employee, double debt);
 
     platform::Db& db_;

@@ -2,6 +2,7 @@
 
 #include "admin/file_chooser_dialog.h"
 #include "common/messages.h"
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/outcome.h"
 #include "common/read_or.h"
@@ -75,16 +76,22 @@ common::ReportDeclaration fineReport(const app::WindowContext& context)
     };
     ReportBox department = box("Cmb1", "部门", "部门", ReportBox::List::OnFocus);
     department.listSql = QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称");
+    // The employees of the department, a namesake among them by number; so
+    // chosen, his fines are found by it.
     ReportBox person = box("Cmb2", "被罚款人", "姓名", ReportBox::List::OnFocus);
-    person.listSql = QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL "
-                                    "AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) "
-                                    "AND (%1 OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 姓名");
-    person.listParams = {QStringLiteral("Cmb1"), QStringLiteral("Cmb1"), common::kSitesParams};
+    // "%1" of the list stands for the user's sites.
+    person.listSql = common::PersonEntriesSql([](const QString& e) {
+        return QStringLiteral("(CAST(? AS VARCHAR(30)) = '' OR %1.工种 = ?) AND (%2 OR %1.工地名称 = '' OR %1.工地名称 IS NULL)")
+            .arg(e, QStringLiteral("%1"));
+    });
+    person.listParams = {QStringLiteral("Cmb1"), QStringLiteral("Cmb1"), common::kSitesParams,
+                         QStringLiteral("Cmb1"), QStringLiteral("Cmb1"), common::kSitesParams};
+    person.condition = common::RowsOfPersonEntry(QStringLiteral("罚款表"), QStringLiteral("姓名"));
     ReportBox way = box("Cmb3", "罚款支付方式", "付款方式", ReportBox::List::Fixed);
     way.items = {kCashNow, kFromPay};
     d.boxes = {site, department, person, way};
     d.layouts = {{QString(), QStringLiteral("FakMx"), QString()}};
-    d.source.select = QStringLiteral("SELECT 编号, 工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 经办人, "
+    d.source.select = QStringLiteral("SELECT 编号, 工地名称, 部门, 姓名, 员工编号, 备注, 金额, 大写, 付款方式, 日期, 经办人, "
                                      "审核状态, 审核人, 审核日期, 审核意见, 审核状态2, 审核人2, 审核日期2, 审核意见2, "
                                      "状态, 级别 FROM 罚款表");
     d.source.condition = review::effectiveCondition(names::review_kind::kFine);
@@ -134,7 +141,7 @@ AttendanceWindowLinks attendanceLinks(const app::WindowContext& context)
     links.chooseImportFile = [context](QWidget& window) {
         return admin::FileChooserDialog::chooseImportFile(context.prompter, admin::kAttendanceImportExplanation,
                                                           &window, AttendanceStore::kSheetName,
-                                                          AttendanceStore::kImportColumns);
+                                                          AttendanceStore::kChooserColumns);
     };
     links.openYearSummary = [context](QWidget& window) {
         AttendanceYearWindow year(context.db, context.prompter, context.session, &window);

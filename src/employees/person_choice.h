@@ -4,6 +4,7 @@
 // list shows a name another of it shares as "name（number）", and the
 // choice gives back the name and the number that completes it.
 
+#include "common/lookups.h"
 #include "employees/employee_debt.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ class QComboBox;
 
 namespace employees {
 
-inline const QString kNamesakeEntry = QStringLiteral("%1（%2）");
+inline const QString& kNamesakeEntry = common::kNamesakeEntry;
 
 // The list of `combo` refilled with `people`, its text kept.
 void offerPeople(QComboBox& combo, const std::vector<ChosenPerson>& people);

@@ -13,6 +13,12 @@ bool paidByTheDay(const QString& wageType)
     return wageType.trimmed() == kDailyWage;
 }
 
+bool paidForDays(const QString& wageType)
+{
+    const QString type = wageType.trimmed();
+    return type == kDailyWage || type == kMonthlyWage || type == kYearlyWage;
+}
+
 double proposedSlipPay(const PayFigures& f)
 {
     const double gross = f.days != 0 && paidByTheDay(f.wageType) ? f.baseWage * f.days : f.baseWage;

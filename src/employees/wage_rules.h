@@ -20,6 +20,9 @@ inline const QString kYearlyWage = QStringLiteral("年工资");
 
 // Only a daily wage is multiplied by the days worked.
 bool paidByTheDay(const QString& wageType);
+// A wage the rules pay for the days worked (by the day, the month or the
+// year): without a day it pays nothing. Any other (计件) is paid as typed.
+bool paidForDays(const QString& wageType);
 
 // What one slip pays before it is typed over.
 struct PayFigures {

@@ -1,5 +1,6 @@
 #include "employees/wage_settlement_review_window.h"
 
+#include "common/lookups.h"
 #include "common/names.h"
 #include "dialogs/pickers.h"
 #include "employees/wage_settlement_store.h"
@@ -88,16 +89,20 @@ common::ReportDeclaration wageSettlementReport(const app::WindowContext& context
     };
     ReportBox department = box("Cmb1", "部门", "部门", ReportBox::List::OnFocus);
     department.listSql = QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称");
+    // The employees of the department (of every one while it is empty), a
+    // namesake among them by number; so chosen, his settlements are found
+    // by it.
     ReportBox person = box("Cmb2", "姓名", "姓名", ReportBox::List::OnFocus);
-    person.listSql = QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL "
-                                    "AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) ORDER BY 姓名");
-    person.listParams = {QStringLiteral("Cmb1"), QStringLiteral("Cmb1")};
+    person.listSql = common::PersonEntriesSql(
+        [](const QString& e) { return QStringLiteral("(CAST(? AS VARCHAR(30)) = '' OR %1.工种 = ?)").arg(e); });
+    person.listParams = {QStringLiteral("Cmb1"), QStringLiteral("Cmb1"), QStringLiteral("Cmb1"), QStringLiteral("Cmb1")};
+    person.condition = common::RowsOfPersonEntry(QStringLiteral("员工工资结算表"), QStringLiteral("姓名"));
     d.boxes = {site, department, person};
     d.layouts = {{QString(), QStringLiteral("yggzjsmx"), QString()}};
-    d.source.select = QStringLiteral("SELECT 编号, 工地名称, 部门, 姓名, 基本工资, 欠款金额, 出勤天数, 应付金额, 已付金额, "
-                                     "结算扣款, 结算奖励, 结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, "
-                                     "经办人, 审核状态, 审核人, 审核日期, 审核意见, 审核状态2, 审核人2, 审核日期2, 审核意见2, "
-                                     "状态, 级别 FROM 员工工资结算表");
+    d.source.select = QStringLiteral("SELECT 编号, 工地名称, 部门, 姓名, 员工编号, 基本工资, 欠款金额, 出勤天数, 应付金额, "
+                                     "已付金额, 结算扣款, 结算奖励, 多付转欠款, 结算金额, 大写, 付款方式, 银行, 银行帐号, "
+                                     "票据号码, 备注, 结算日期, 经办人, 审核状态, 审核人, 审核日期, 审核意见, 审核状态2, "
+                                     "审核人2, 审核日期2, 审核意见2, 状态, 级别 FROM 员工工资结算表");
     d.source.condition = review::effectiveCondition(names::review_kind::kWageSettlement);
     d.source.dateColumn = QStringLiteral("结算日期");
     d.source.order = QStringLiteral("工地名称, 部门, 姓名, 结算日期, 编号");

@@ -20,7 +20,8 @@ inline const QString kAskUndoSettlementReview = QStringLiteral("您确认要反�
 review::ReviewWindowConfig wageSettlementReview(platform::Db& db, const common::Session& session, int step);
 
 // 员工工资结算报表: the effective settlements of the user's sites by site,
-// department, name and settlement date, through the template yggzjsmx.
+// department, person (a namesake offered and found by his number) and
+// settlement date, through the template yggzjsmx.
 common::ReportDeclaration wageSettlementReport(const app::WindowContext& context);
 
 } // namespace employees

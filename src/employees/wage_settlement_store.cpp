@@ -36,9 +36,11 @@ namespace {
 
 const QString kSettlementTable = QStringLiteral("员工工资结算表");
 const QDate kNoEarlierSettlement(2000, 1, 1);
+// What the voucher prints: the form's figures, and what was drawn beyond
+// the earnings and became his debt (a settlement of 0 says why).
 const QString kSettlementVoucherColumns =
     QStringLiteral("编号, 工地名称, 部门, 姓名, 基本工资, 欠款金额, 出勤天数, 应付金额, 已付金额, 结算扣款, 结算奖励, "
-                   "结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, 经办人");
+                   "多付转欠款, 结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, 经办人");
 
 common::SingleRowDocuments settlementDocuments(Db& db, const common::Session& session)
 {
@@ -129,14 +131,15 @@ double paidInPeriod(Db& db, const DebtHolder& holder, const QDate& from, const Q
     return sum.isNull() ? 0.0 : common::roundCents(sum.toDouble());
 }
 
-// What his own stored settlement, while effective, took off his debt: a
-// settlement shown again is not settled against itself.
+// What his own stored settlement, while effective, took off his debt (less
+// what it put on it): a settlement shown again is not settled against
+// itself.
 double ownRecordedDebt(Db& db, const QString& ownNumber, const QString& site, const QString& person)
 {
     if (ownNumber.isEmpty())
         return 0;
-    const QVariant debt = db.scalar(QStringLiteral("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ? AND 工地名称 = ? "
-                                                   "AND 姓名 = ? AND ")
+    const QVariant debt = db.scalar(QStringLiteral("SELECT 欠款金额 - COALESCE(多付转欠款, 0) FROM 员工工资结算表 "
+                                                   "WHERE 编号 = ? AND 工地名称 = ? AND 姓名 = ? AND ")
                                         + review::effectiveCondition(wageSettlementKind()),
                                     {ownNumber, site, person});
     return debt.isNull() ? 0.0 : debt.toDouble();
@@ -247,7 +250,10 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
     f.payableByRule = payable.has_value();
     f.payable = payable.value_or(formAmount(s.payable));
-    f.amount = common::roundCents(f.payable - f.paid - f.deduction + f.bonus);
+    // Drawn beyond what the period earned stays owed, as a debt: the
+    // settlement never pays below nothing for it.
+    f.overpaid = std::max(0.0, common::roundCents(f.paid - f.payable - f.bonus));
+    f.amount = common::roundCents(f.payable - f.paid - f.deduction + f.bonus + f.overpaid);
     f.capitals = common::storedAmountInCapitals(f.amount);
     return f;
 }
@@ -281,13 +287,13 @@ QVariantList writtenValues(const WageSettlement& s, const SettlementFigures& f)
             f.deduction,          f.bonus,                 f.amount,           f.capitals,
             s.way.trimmed(),      textOrNone(s.bank),   textOrNone(s.account),
             textOrNone(s.voucher), textOrNone(s.remark), *common::recognisedDate(s.date), f.employee,
-            f.attendanceFound ? 1 : 0};
+            f.attendanceFound ? 1 : 0, f.overpaid};
 }
 
 const QStringList kWrittenColumns = {"工地名称", "部门",     "姓名",     "基本工资", "欠款金额", "出勤天数",
                                      "应付金额", "已付金额", "结算扣款", "结算奖励", "结算金额", "大写",
                                      "付款方式", "银行",     "银行帐号", "票据号码", "备注",     "结算日期",
-                                     "员工编号", "按考勤天数"};
+                                     "员工编号", "按考勤天数", "多付转欠款"};
 
 void insertSettlement(Db& db, const QString& number, const QString& maker, const QVariantList& values, int level)
 {
@@ -316,20 +322,22 @@ void updateSettlement(Db& db, const QString& number, QVariantList values, int le
 struct StoredSettlement {
     QString site, department, person, way, account, employee;
     double amount = 0;
-    double debt = 0;
+    double debt = 0;       // withheld: off his debt
     QDate date;
+    double overpaid = 0;   // drawn beyond what it earned: onto his debt
 };
 
 StoredSettlement storedSettlement(Db& db, const QString& number)
 {
     const platform::Rows rows = db.query(QStringLiteral("SELECT 工地名称, 部门, 姓名, 付款方式, 银行帐号, 结算金额, 欠款金额, "
-                                                        "结算日期, 员工编号 FROM 员工工资结算表 WHERE 编号 = ?"),
+                                                        "结算日期, 员工编号, 多付转欠款 FROM 员工工资结算表 WHERE 编号 = ?"),
                                          {number});
     if (rows.isEmpty())
         throw Refused(common::kStaleDocument);
     return {textOf(rows.at(0, 0)).trimmed(), textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
             textOf(rows.at(0, 3)).trimmed(), textOf(rows.at(0, 4)).trimmed(), textOf(rows.at(0, 8)).trimmed(),
-            rows.at(0, 5).toDouble(),        rows.at(0, 6).toDouble(),        common::readDate(rows.at(0, 7))};
+            rows.at(0, 5).toDouble(),        rows.at(0, 6).toDouble(),        common::readDate(rows.at(0, 7)),
+            rows.at(0, 9).toDouble()};
 }
 
 DebtHolder holderOf(const StoredSettlement& s)
@@ -359,14 +367,14 @@ void applySettlement(Db& db, const QString& number)
     if (s.amount != 0)
         ledger.push_back(*common::writerRow(names::window::kWageSettlements, s.date, s.amount, fields));
     common::replaceLedgerRows(db, number, ledger);
-    changeDebtBy(db, s, -s.debt);
+    changeDebtBy(db, s, common::roundCents(s.overpaid - s.debt));
 }
 
 void reverseSettlement(Db& db, const QString& number)
 {
     const StoredSettlement s = storedSettlement(db, number);
     common::removeLedgerRows(db, number);
-    changeDebtBy(db, s, s.debt);
+    changeDebtBy(db, s, common::roundCents(s.debt - s.overpaid));
 }
 
 void markSettlementTakingEffect(Db& db, const review::DocumentKey& key)
@@ -375,6 +383,73 @@ void markSettlementTakingEffect(Db& db, const review::DocumentKey& key)
 }
 
 } // namespace
+
+QDate settledUntil(Db& db, const DebtHolder& h)
+{
+    const QDate day = latestSettlement(db, h.site.trimmed(), h.department.trimmed(), h.name.trimmed(), {}, h.number.trimmed());
+    return day == kNoEarlierSettlement ? QDate() : day;
+}
+
+std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate& settledUntil)
+{
+    AttendancePeriod open = AttendancePeriod::month(year, month);
+    if (!settledUntil.isValid() || settledUntil < open.from)
+        return open;
+    if (settledUntil >= open.to)
+        return std::nullopt;
+    open.from = settledUntil.addDays(1);
+    return open;
+}
+
+std::optional<MonthSettlement> settlementOfMonth(Db& db, const DebtHolder& h, int year, int month)
+{
+    const QDate monthEnd = AttendancePeriod::month(year, month).to;
+    if (!monthEnd.isValid())
+        return std::nullopt;
+    const common::SqlFragment naming =
+        rowsNaming(h.number.trimmed(), QStringLiteral("部门"), QStringLiteral("姓名"), h.department.trimmed(), h.name.trimmed());
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 编号, 结算日期 FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
+            + QStringLiteral(" AND 结算日期 >= ? AND ") + review::notRejectedCondition(names::review_kind::kWageSettlement)
+            + QStringLiteral(" ORDER BY 结算日期, 编号 LIMIT 1"),
+        QVariantList{h.site.trimmed()} + naming.params + QVariantList{monthEnd});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return MonthSettlement{textOf(rows.at(0, 0)).trimmed(), common::readDate(rows.at(0, 1))};
+}
+
+SiteSettlements::SiteSettlements(Db& db, const QString& site, const QDate& from)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 员工编号, 部门, 姓名, MAX(结算日期) FROM 员工工资结算表 WHERE 工地名称 = ? AND 结算日期 >= ? AND ")
+            + review::notRejectedCondition(names::review_kind::kWageSettlement)
+            + QStringLiteral(" GROUP BY 员工编号, 部门, 姓名 ORDER BY 员工编号, 部门, 姓名"),
+        {site.trimmed(), from});
+    for (int r = 0; r < rows.size(); ++r)
+        settled_.push_back({textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed(),
+                            textOf(rows.at(r, 2)).trimmed(), common::readDate(rows.at(r, 3))});
+}
+
+QDate SiteSettlements::settledUntil(const QString& number, const QString& department, const QString& name) const
+{
+    QDate until;
+    for (const Settled& s : settled_) {
+        const bool his = s.number.isEmpty() ? s.department == department.trimmed() && s.name == name.trimmed()
+                                            : s.number == number.trimmed();
+        if (his && (!until.isValid() || s.day > until))
+            until = s.day;
+    }
+    return until;
+}
+
+QDate SiteSettlements::latest() const
+{
+    QDate latest;
+    for (const Settled& s : settled_)
+        if (!latest.isValid() || s.day > latest)
+            latest = s.day;
+    return latest;
+}
 
 const review::ReviewKind& wageSettlementKind()
 {
@@ -586,7 +661,7 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
 
 WriteOutcome WageSettlementStore::remove(const QString& number, const QString& version)
 {
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         lockStoredSettlementEmployee(db_, number.trimmed());
         const common::StoredRow stored = settlementDocuments(db_, session_).open(
@@ -599,6 +674,8 @@ WriteOutcome WageSettlementStore::remove(const QString& number, const QString& v
         db_.exec(QStringLiteral("DELETE FROM 员工工资结算表 WHERE 编号 = ?"), {stored.number});
         return {};
     });
+    tellAsDelete(outcome.refusal);
+    return outcome;
 }
 
 WriteOutcome WageSettlementStore::review(const QString& numberText, int step, review::ReviewDecision decision,
@@ -653,7 +730,7 @@ std::vector<SettlementPerson> WageSettlementStore::people(const QString& site, c
 
 QStringList WageSettlementStore::queryPeople()
 {
-    return common::EmployeeNames(db_, session_);
+    return common::EmployeeEntries(db_, session_);
 }
 
 } // namespace employees

@@ -13,14 +13,17 @@
 // types only 结算扣款 and 结算奖励, the days where there is no attendance in
 // the period and 应付金额 where the employee's wage type is none the rules
 // know. A settlement withholds of his debt what the period's pay (less what
-// was drawn in it) covers; the rest stays his debt for a later one. One
-// that would come out below 0 is refused.
+// was drawn in it) covers; the rest stays his debt for a later one. What
+// was drawn in the period beyond what it earned (its 应付 and its bonus)
+// is no payment below nothing: the settlement pays 0 and that much becomes
+// his debt (多付转欠款). One that would still come out below 0 (a
+// deduction beyond what is left) is refused.
 //
 // The site's level for "员工工资结算" is stored on the row. A settlement is
 // effective at its save (level 0) or at the pass of its last level; while
 // effective it keeps one money-out row in the fund-flow ledger and has
 // lowered the employee's debt by the 欠款金额 it recorded (what he owes,
-// never a credit). Undo, delete and a re-save give both back. The employee
+// never a credit) and raised it by its 多付转欠款. Undo, delete and a re-save give both back. The employee
 // is locked before the settlement, by its saves and its decisions alike.
 // Every write locks the number, refuses a screen older than the stored
 // row, a user neither the maker nor the superuser and a settlement a level
@@ -31,6 +34,7 @@
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "employees/attendance_reader.h"
 #include "employees/employee_debt.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
@@ -98,7 +102,10 @@ struct SettlementFigures {
     bool payableByRule = false;       // false: the wage type is none the rules know, 应付 as typed
     double paid = 0;                  // 已付金额: the wage drawn in (L, 结算日期]
     double deduction = 0, bonus = 0;  // as typed
-    double amount = 0;                // 结算金额 = 应付 − 已付 − 扣款 + 奖励
+    // 多付转欠款: what was drawn in the period beyond what it earned (应付
+    // and 奖励): no money out of the settlement, but his debt.
+    double overpaid = 0;
+    double amount = 0;                // 结算金额 = 应付 − 已付 − 扣款 + 奖励 + 多付转欠款
     QString capitals;                 // 大写
     QString employee;                 // 员工编号 of the employee settled
 };
@@ -176,7 +183,8 @@ public:
     // site with those without a site.
     QStringList departments();
     std::vector<SettlementPerson> people(const QString& site, const QString& department);
-    // The names the query dialog offers.
+    // The people the query dialog offers, a namesake by his number (as the
+    // query finds him).
     QStringList queryPeople();
 
 private:
@@ -186,6 +194,46 @@ private:
 
     platform::Db& db_;
     const common::Session& session_;
+};
+
+// What his settlements at a site have settled: every day up to the
+// 结算日期 of his latest one that was not rejected, whatever key a wage row
+// pays by (its date or its 应付 month). Invalid when none settled him
+// there. A settlement kept its 员工编号; one stored before numbers were
+// kept names him by department and name.
+QDate settledUntil(platform::Db& db, const DebtHolder& holder);
+
+// The days of a pay month no settlement has settled: those after the day
+// he is settled to; nothing when that day is the month's last or later.
+std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate& settledUntil);
+
+// The settlement of his at a site that settled a whole pay month: the
+// first not rejected whose period holds the month's last day, as his pay
+// account finds it. Nothing while a day of the month is open.
+struct MonthSettlement {
+    QString number;
+    QDate until;   // its 结算日期
+};
+std::optional<MonthSettlement> settlementOfMonth(platform::Db& db, const DebtHolder& holder, int year, int month);
+
+// The days to which the people of a site are settled, for those whose
+// latest settlement there (not rejected) is dated `from` or later: one
+// read for a whole site.
+class SiteSettlements {
+public:
+    SiteSettlements(platform::Db& db, const QString& site, const QDate& from);
+    // Of the employee of that number, department (工种) and name; invalid
+    // when he is settled to no day from `from` on.
+    QDate settledUntil(const QString& number, const QString& department, const QString& name) const;
+    // The latest of them all; invalid when there is none.
+    QDate latest() const;
+
+private:
+    struct Settled {
+        QString number, department, name;
+        QDate day;
+    };
+    std::vector<Settled> settled_;
 };
 
 // The review kind of settlements and its effect (ledger row and debt) as

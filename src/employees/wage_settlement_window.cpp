@@ -301,12 +301,14 @@ void WageSettlementWindow::showRuleFigure(QLineEdit& field, bool byRule, double 
 }
 
 // 欠款金额 is what he owes; beside it, what the settlement's figures cover
-// of it and what stays owed.
+// of it (or what was drawn beyond the pay, which he comes to owe) and what
+// he owes after it.
 void WageSettlementWindow::showDebt(const SettlementFigures& f)
 {
     txt_[2]->setText(common::plainNumber(f.owed));
-    debtWithheld_->setText(
-        kDebtWithheld.arg(common::plainNumber(f.debt), common::plainNumber(common::roundCents(f.owed - f.debt))));
+    const QString owedAfter = common::plainNumber(common::roundCents(f.owed - f.debt + f.overpaid));
+    debtWithheld_->setText(f.overpaid > 0 ? kOverpaidToDebt.arg(common::plainNumber(f.overpaid), owedAfter)
+                                          : kDebtWithheld.arg(common::plainNumber(f.debt), owedAfter));
 }
 
 // Cash goes through no bank: its fields are greyed, their text stays.

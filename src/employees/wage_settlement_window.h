@@ -55,6 +55,9 @@ public:
     // A person of the list whose name another shares: by his number too.
     static inline const QString& kNamesakeEntry = employees::kNamesakeEntry;
     static inline const QString kDebtWithheld = QStringLiteral("本次扣回%1，仍欠%2");
+    // Drawn beyond what the period earned: %1 becomes his debt, %2 what he
+    // owes then.
+    static inline const QString kOverpaidToDebt = QStringLiteral("已付超出应付%1，转为欠款，结算后欠%2");
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 

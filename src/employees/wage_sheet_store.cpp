@@ -13,10 +13,13 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/attendance_reader.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
+#include "employees/wage_settlement_store.h"
 #include "employees/wage_store.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -109,6 +112,11 @@ std::optional<Refusal> lineProblem(const WageSheetLine& l, int line)
     // figure that disagrees is refused, not stored and booked.
     if (const std::optional<double> pay = WageSheetStore::payTypedOver(l))
         return Refusal(WageSheetStore::kAmountNotPay.arg(line).arg(common::plainNumber(*pay)), SF::kLines, line);
+    // A line that pays, withholds, adds and deducts nothing records no
+    // wage: stored, it would only say the man was paid for the month.
+    if (common::centsOf(wageAmount(l.amount)) == 0 && common::centsOf(wageAmount(l.repayment)) == 0
+        && common::centsOf(wageAmount(l.bonus)) == 0 && common::centsOf(wageAmount(l.deductions)) == 0)
+        return Refusal(WageSheetStore::kNothingPaid.arg(line), SF::kLines, line);
     using common::TextField;
     return common::firstTextProblem({TextField{l.department, "部门", 30, "lines"},
                                      TextField{l.person, "姓名", 30, "lines"},
@@ -295,6 +303,39 @@ WageSheetLine lineOfEmployee(const QString& department, const QString& person, c
     return l;
 }
 
+// The days of a site's people from a month's first day up to a day, day by
+// day: what settlements dated inside the month counted already. One read
+// for the whole site; each person's rows as the rules find them (by his
+// number, and under his 工种 and 姓名 where a row kept none).
+class DaysByDay {
+public:
+    DaysByDay(Db& db, const QString& site, const QDate& from, const QDate& to)
+    {
+        if (!to.isValid() || to < from)
+            return;
+        rows_ = db.query(QStringLiteral("SELECT 员工编号, 部门, 姓名, 日期, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) "
+                                        "FROM 员工考勤表 WHERE 工地名称 = ? AND 日期 >= ? AND 日期 < ? "
+                                        "GROUP BY 员工编号, 部门, 姓名, 日期 ORDER BY 员工编号, 部门, 姓名, 日期"),
+                         {site, from, to.addDays(1)});
+    }
+
+    double upTo(const QString& number, const QString& department, const QString& name, const QDate& day) const
+    {
+        double days = 0;
+        for (int r = 0; r < rows_.size(); ++r) {
+            const QString kept = textOf(rows_.at(r, 0)).trimmed();
+            const bool his = kept.isEmpty() ? textOf(rows_.at(r, 1)).trimmed() == department && textOf(rows_.at(r, 2)).trimmed() == name
+                                            : kept == number;
+            if (his && common::readDate(rows_.at(r, 3)) <= day)
+                days += daysOf(rows_.at(r, 4));
+        }
+        return common::roundSignificant15(days);
+    }
+
+private:
+    platform::Rows rows_;
+};
+
 QString lineText(const QVariant& value, const QString& whenNull = {})
 {
     return value.isNull() ? whenNull : common::fieldText(value).trimmed();
@@ -407,7 +448,14 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         return result;
     }
     const QString place = site.trimmed();
+    const AttendancePeriod period = AttendancePeriod::month(year, month);
     try {
+        // What a settlement settled is paid, by whatever key: a man
+        // settled to the month's end or later is left out, one settled
+        // inside it is offered the days after his settlement.
+        const SiteSettlements settled(db_, place, period.from);
+        const QDate latest = settled.latest();
+        const DaysByDay settledDays(db_, place, period.from, latest.isValid() ? std::min(latest, period.to) : QDate());
         // The employees not yet paid with their month's days, in one
         // statement (the register and the attendance are written with both
         // names, trimmed). Paid under his number, or by his names on a row that
@@ -416,7 +464,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         // that takes the site for the average one.
         // His days by his number, as the rules count them: a rename or a
         // namesake of his team takes none of them.
-        const EmployeeDaysJoin days = employeeDaysJoin(place, AttendancePeriod::month(year, month), QStringLiteral("e"));
+        const EmployeeDaysJoin days = employeeDaysJoin(place, period, QStringLiteral("e"));
         const platform::Rows employees = db_.queryPlannedForValues(
             QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %3, e.编号 FROM 员工表 e %2 "
                            "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
@@ -428,12 +476,25 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
                 .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w")), days.from.sql, days.days),
             days.from.params + QVariantList{place, place, year, month, place, year, month});
         result.lines.reserve(employees.size());
-        for (int r = 0; r < employees.size(); ++r)
-            result.lines.push_back(lineOfEmployee(textOf(employees.at(r, 0)).trimmed(),
-                                                  textOf(employees.at(r, 1)).trimmed(),
-                                                  textOf(employees.at(r, 6)).trimmed(), employees.at(r, 2),
-                                                  textOf(employees.at(r, 3)).trimmed(), employees.at(r, 4).toDouble(),
-                                                  daysOf(employees.at(r, 5))));
+        for (int r = 0; r < employees.size(); ++r) {
+            const QString department = textOf(employees.at(r, 0)).trimmed();
+            const QString person = textOf(employees.at(r, 1)).trimmed();
+            const QString number = textOf(employees.at(r, 6)).trimmed();
+            const QDate until = settled.settledUntil(number, department, person);
+            if (until.isValid() && until >= period.to)
+                continue;
+            double open = daysOf(employees.at(r, 5));
+            if (until.isValid())
+                open = common::roundSignificant15(open - settledDays.upTo(number, department, person, until));
+            // Paid for his days and none to pay (not yet at the site, or
+            // settled): his line would pay nothing. One paid otherwise
+            // (计件) waits for his figure.
+            const QString wageType = textOf(employees.at(r, 3)).trimmed();
+            if (open <= 0 && paidForDays(wageType))
+                continue;
+            result.lines.push_back(lineOfEmployee(department, person, number, employees.at(r, 2), wageType,
+                                                  employees.at(r, 4).toDouble(), open));
+        }
     } catch (const platform::DbError& error) {
         common::logDbFailure(error);
         result.lines.clear();
@@ -462,9 +523,12 @@ std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, i
             if (rows.isEmpty())
                 return std::nullopt;
             const double debt = rows.at(0, 2).toDouble();
-            const double days = employeeAttendanceDays(db_, {place, department.trimmed(), person.trimmed()},
-                                                       textOf(rows.at(0, 3)).trimmed(),
-                                                       AttendancePeriod::month(year, month));
+            const AttendanceKey key{place, department.trimmed(), person.trimmed()};
+            const QString employee = textOf(rows.at(0, 3)).trimmed();
+            // The days no settlement of his has settled.
+            const std::optional<AttendancePeriod> open = openPartOfMonth(
+                year, month, settledUntil(db_, {key.site, key.department, key.person, 0, employee}));
+            const double days = open ? employeeAttendanceDays(db_, key, employee, *open) : 0.0;
             return lineOfEmployee(department.trimmed(), person.trimmed(), textOf(rows.at(0, 3)).trimmed(), rows.at(0, 0),
                                   textOf(rows.at(0, 1)).trimmed(), debt, days);
         },
@@ -506,7 +570,7 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
 
 WriteOutcome WageSheetStore::remove(const QString& number, const QString& version)
 {
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         sheetDocuments(db_, session_)
             .open(number.trimmed(), version, {},
@@ -514,6 +578,8 @@ WriteOutcome WageSheetStore::remove(const QString& number, const QString& versio
                   common::FlatDocuments::Purpose::Delete);
         return {};
     });
+    tellAsDelete(outcome.refusal);
+    return outcome;
 }
 
 std::optional<ShownWageSheet> WageSheetStore::shown(const QString& numberText)

@@ -113,6 +113,8 @@ public:
     static inline const QString kAmountNotPay =
         QStringLiteral("第%1行付款金额应为%2（基本工资、出勤天数、欠款归还、奖金和扣款算出），请检查！");
     static inline const QString kRepeated = QStringLiteral("姓名‘%1’重复,请检查!");
+    static inline const QString kNothingPaid =
+        QStringLiteral("第%1行没有要付的工资（付款金额、欠款归还、奖金和扣款都是0），请删除该行！");
     static inline const QString kFillFailed = QStringLiteral("读取员工的考勤或欠款时出错，无法生成工资表！");
     static inline const QString kPaidBefore =
         QStringLiteral("%1在%2已有%3年%4月的工资记录，确认还要保存这张工资表吗？");
@@ -133,14 +135,18 @@ public:
     static std::optional<double> payTypedOver(const WageSheetLine& line);
 
     // One line per employee of the site not yet paid for that month (by a
-    // slip or sheet that was not rejected): his trade, name, wage type and
-    // base wage, what he owes, the days worked and the pay. One read
-    // each of the employees, the attendance and the balances, whatever the
-    // head count; a failed read gives no lines and a refusal.
+    // slip or sheet that was not rejected) with days to pay: his trade,
+    // name, wage type and base wage, what he owes, the days worked and the
+    // pay. The days are those no settlement of his there has settled: one
+    // settled to the month's end or later is left out, one settled inside
+    // it offered the days after; one paid for his days with no such day is
+    // left out (his line would pay nothing). A fixed number of reads whatever the head count;
+    // a failed read gives no lines and a refusal.
     SheetFill fill(const QString& site, int year, int month);
-    // The line of one employee of the site chosen by hand: nothing when the
-    // site has no such employee in that trade, or a read failed.
-    // `number` chooses one of namesakes.
+    // The line of one employee of the site chosen by hand, his days those
+    // no settlement has settled: nothing when the site has no such
+    // employee in that trade, or a read failed. `number` chooses one of
+    // namesakes.
     std::optional<WageSheetLine> employeeLine(const QString& site, int year, int month, const QString& department,
                                               const QString& person, const QString& number = {});
 

@@ -343,7 +343,7 @@ void WageSheetWindow::findDocuments()
         prompter().tell(common::kNotAvailable);
         return;
     }
-    const QStringList people = common::readOr([&] { return common::EmployeeNames(db_, session_); }, QStringList());
+    const QStringList people = common::readOr([&] { return common::EmployeeEntries(db_, session_); }, QStringList());
     links_.query(*this, people, common::readOr([&] { return store_.departments(); }, QStringList()));
 }
 

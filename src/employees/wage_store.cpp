@@ -16,6 +16,7 @@
 #include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
+#include "employees/wage_settlement_store.h"
 #include "review/review_frame.h"
 
 namespace employees {
@@ -344,7 +345,7 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
 
 WriteOutcome WageSlipStore::remove(qint64 rowId, const QString& version)
 {
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         const QString number = lockSlipNumber(db_, rowId);
         slipDocuments(db_, session_)
@@ -354,6 +355,8 @@ WriteOutcome WageSlipStore::remove(qint64 rowId, const QString& version)
         db_.exec(QStringLiteral("DELETE FROM 工资表 WHERE 行ID = ?"), {rowId});
         return {};
     });
+    tellAsDelete(outcome.refusal);
+    return outcome;
 }
 
 qint64 WageSlipStore::rowOf(const QString& number)
@@ -454,19 +457,41 @@ std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QSt
     return p;
 }
 
+namespace {
+
+// Whom a slip is for: by his number, the one chosen or the one the site,
+// department and name give (none where they are none's or several's).
+DebtHolder slipHolder(Db& db, const QString& site, const QString& department, const QString& person,
+                      const QString& number)
+{
+    DebtHolder h{site.trimmed(), department.trimmed(), person.trimmed(), 0, number.trimmed()};
+    if (h.number.isEmpty())
+        h.number = knownEmployeeNumbers(db, {{h.site, h.department, h.name}}).value(0);
+    return h;
+}
+
+} // namespace
+
 std::optional<double> WageSlipStore::attendanceDays(const QString& site, const QString& department,
                                                     const QString& person, int year, int month, const QString& number)
 {
     // His rows by his number, also those stored under a name he no longer
     // has; by name alone where the names are none's or several's.
-    const AttendanceKey key{site.trimmed(), department.trimmed(), person.trimmed()};
-    const QString employee = number.trimmed().isEmpty()
-                                 ? knownEmployeeNumbers(db_, {{key.site, key.department, key.person}}).value(0)
-                                 : number.trimmed();
-    const double days = employeeAttendanceDays(db_, key, employee, AttendancePeriod::month(year, month));
+    const DebtHolder holder = slipHolder(db_, site, department, person, number);
+    const AttendanceKey key{holder.site, holder.department, holder.name};
+    // What a settlement settled is paid: only the days after it count.
+    const std::optional<AttendancePeriod> open = openPartOfMonth(year, month, settledUntil(db_, holder));
+    const double days = open ? employeeAttendanceDays(db_, key, holder.number, *open) : 0.0;
     if (days == 0)
         return std::nullopt;
     return days;
+}
+
+std::optional<MonthSettlement> WageSlipStore::monthSettlement(const QString& site, const QString& department,
+                                                              const QString& person, int year, int month,
+                                                              const QString& number)
+{
+    return settlementOfMonth(db_, slipHolder(db_, site, department, person, number), year, month);
 }
 
 QStringList WageSlipStore::sites() const
@@ -488,7 +513,7 @@ std::vector<ChosenPerson> WageSlipStore::people(const QString& site)
 
 QStringList WageSlipStore::queryPeople()
 {
-    return common::EmployeeNames(db_, session_);
+    return common::EmployeeEntries(db_, session_);
 }
 
 } // namespace employees

@@ -19,6 +19,7 @@
 #include "common/outcome.h"
 #include "common/session.h"
 #include "employees/employee_debt.h"
+#include "employees/wage_settlement_store.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
@@ -138,12 +139,19 @@ public:
     // The employee of that name at the site (or one without a site), or
     // the one of that number where namesakes share the name.
     std::optional<WagePresets> presets(const QString& site, const QString& person, const QString& number = {});
-    // Σ出勤 + Σ加班 of his attendance that month; nothing when there is none.
+    // Σ出勤 + Σ加班 of his attendance that month that no settlement of his
+    // at the site has settled; nothing when there is none.
     std::optional<double> attendanceDays(const QString& site, const QString& department, const QString& person,
                                          int year, int month, const QString& number = {});
+    // The settlement of his at the site that settled that whole month;
+    // nothing while a day of it is open.
+    std::optional<MonthSettlement> monthSettlement(const QString& site, const QString& department,
+                                                   const QString& person, int year, int month,
+                                                   const QString& number = {});
 
     // The lists of the register: the user's sites, the trades, the employees
-    // of a site (and those without a site), the names the query offers.
+    // of a site (and those without a site), the people the query offers (a
+    // namesake by his number, as the query finds him).
     QStringList sites() const;
     QStringList departments();
     // The people a slip is for: a name another of the list shares comes

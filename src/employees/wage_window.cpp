@@ -315,18 +315,26 @@ void WageSlipWindow::readAttendanceDays()
         cmb_[0]->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const int year = cmb_[4]->currentText().trimmed().toInt();
+    const int month = cmb_[5]->currentText().trimmed().toInt();
     std::optional<double> days;
+    std::optional<MonthSettlement> settled;
     if (!common::tryDb([&] {
             const ChosenPerson person = chosenPerson(*cmb_[0]);
-            days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name,
-                                         cmb_[4]->currentText().trimmed().toInt(), cmb_[5]->currentText().trimmed().toInt(),
+            days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name, year, month,
                                          person.number);
+            if (!days)
+                settled = store_.monthSettlement(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name, year,
+                                                 month, person.number);
         })) {
         prompter().tell(common::kReadFailed);
         return;
     }
     if (days)
         common::proposeFigure(*days_, common::plainNumber(*days));
+    else if (settled)
+        // No day is left to pay: a settlement paid them all.
+        prompter().tell(kMonthSettled.arg(settled->number, settled->until.toString(Qt::ISODate)).arg(year).arg(month));
     else
         prompter().tell(kNoAttendance);
 }

@@ -9,6 +9,7 @@
 // write: the level, the maker, the stale screen and the ledger row.
 
 #include "common/names.h"
+#include "employees/employee_accounts.h"
 #include "employees/wage_store.h"
 #include "ui/document_frame.h"
 #include "ui/printing.h"
@@ -50,6 +51,9 @@ public:
     static inline const QString kFieldEmpty = QStringLiteral("填写项目不能为空！");
     static inline const QString kNameEmpty = QStringLiteral("姓名不能为空！");
     static inline const QString kNoAttendance = QStringLiteral("该月份没有该员工的考勤记录！请核实！或自行填写天数。");
+    // A month a settlement settled whole: named as the save's refusal
+    // names it (employees::kMonthSettledBy).
+    static inline const QString kMonthSettled = employees::kMonthSettledBy + QStringLiteral("，不能再付这个月的工资！");
     static inline const QString kPrintOffer = QStringLiteral("是否打印工资单");
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }

@@ -31,11 +31,17 @@ common::NumberSeries movementSeries()
     return common::NewDocumentNumber(kMovements, QStringLiteral("CK"));
 }
 
-std::optional<Refusal> firstEmpty(std::initializer_list<std::pair<const QString*, QString>> fields)
+struct Required {
+    const QString* text;
+    const char* caption;   // as the field's label names it
+    QString field;
+};
+
+std::optional<Refusal> firstEmpty(std::initializer_list<Required> fields)
 {
-    for (const auto& [text, field] : fields)
-        if (text->trimmed().isEmpty())
-            return Refusal(BankStore::kIncomplete, field);
+    for (const Required& f : fields)
+        if (f.text->trimmed().isEmpty())
+            return Refusal(BankStore::emptyField(QString::fromUtf8(f.caption)), f.field);
     return std::nullopt;
 }
 
@@ -85,7 +91,9 @@ bool accountInUse(platform::Db& db, const QString& account)
 std::optional<Refusal> BankStore::check(const BankAccount& a)
 {
     namespace F = bank_field;
-    if (auto p = firstEmpty({{&a.account, F::kAccount}, {&a.bank, F::kBank}, {&a.balance, F::kBalance}}))
+    if (auto p = firstEmpty({{&a.account, "银行帐号", F::kAccount},
+                             {&a.bank, "银行名称", F::kBank},
+                             {&a.balance, "期初余额", F::kBalance}}))
         return p;
     const std::optional<double> balance = common::typedNumber(a.balance);
     if (!balance)
@@ -98,8 +106,11 @@ std::optional<Refusal> BankStore::check(const BankAccount& a)
 std::optional<Refusal> BankStore::check(const BankMovement& m)
 {
     namespace F = bank_field;
-    if (auto p = firstEmpty({{&m.amount, F::kAmount}, {&m.bank, F::kBank}, {&m.kind, F::kKind},
-                             {&m.account, F::kAccount}, {&m.site, F::kSite}}))
+    if (auto p = firstEmpty({{&m.amount, "金额", F::kAmount},
+                             {&m.bank, "银行名称", F::kBank},
+                             {&m.kind, "类别", F::kKind},
+                             {&m.account, "银行帐号", F::kAccount},
+                             {&m.site, "工地名称", F::kSite}}))
         return p;
     if (m.date.isEmpty())
         return Refusal(kNoDate, F::kDate);

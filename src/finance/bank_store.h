@@ -55,7 +55,8 @@ class BankStore {
 public:
     BankStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
-    static inline const QString kIncomplete = QStringLiteral("填写项目不能为空！");
+    // An empty field, named as its label names it ("填写项目不能为空：银行名称！").
+    static QString emptyField(const QString& caption) { return QStringLiteral("填写项目不能为空：%1！").arg(caption); }
     static inline const QString kNoDate = QStringLiteral("发生日期不能为空！");
     static inline const QString kBadDate = QStringLiteral("发生日期格式不正确，正确的格式应该为：yyyy-mm-dd");
     static inline const QString kBadKind = QStringLiteral("类别只能是存款或取款！");

@@ -1,5 +1,6 @@
 #include "finance/loan_repayment_query.h"
 
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/rounding.h"
 #include "review/review_kinds.h"
@@ -43,6 +44,15 @@ void addQueryEqual(QString& sql, QVariantList& params, const QString& column, co
         return;
     sql += QStringLiteral(" AND %1 = ?").arg(Db::checkedIdentifier(column));
     params << value.trimmed();
+}
+
+// The person as the list offers him: a namesake's entry his rows by number.
+void addPerson(QString& sql, QVariantList& params, const QString& table, const QString& column, const QString& person)
+{
+    if (person.trimmed().isEmpty())
+        return;
+    sql += QStringLiteral(" AND ") + common::RowsOfPersonEntry(table, column);
+    params << person.trimmed();
 }
 
 void addQueryPeriod(QString& sql, QVariantList& params, const QDate& from, const QDate& to)
@@ -96,13 +106,13 @@ LoanRepaymentBlock LoanRepaymentQuery::documents(bool loans, const LoanRepayment
     const QString person = QString::fromUtf8(t.person);
     const QString amount = QString::fromUtf8(t.amount);
     const common::SqlFragment scope = session_.siteScope();
-    QString sql = QStringLiteral("SELECT 编号, 日期, %1, %2, %3, %4, 经办人, 工地名称, 备注 FROM %5 WHERE")
+    QString sql = QStringLiteral("SELECT 编号, 日期, %1, %2, %3, %4, 经办人, 工地名称, 备注, 部门, 员工编号 FROM %5 WHERE")
                       .arg(category, person, amount, QString::fromUtf8(t.way), QString::fromUtf8(t.table))
                   + scope.sql + QStringLiteral(" AND ") + review::effectiveCondition(t.reviewKind);
     QVariantList params = scope.params;
     addQueryEqual(sql, params, category, c.category);
     addQueryEqual(sql, params, QStringLiteral("编号"), c.number);
-    addQueryEqual(sql, params, person, c.person);
+    addPerson(sql, params, QString::fromUtf8(t.table), person, c.person);
     addQueryEqual(sql, params, QStringLiteral("工地名称"), c.site);
     addQueryPeriod(sql, params, c.from, c.to);
     LoanRepaymentBlock block;
@@ -119,7 +129,9 @@ void LoanRepaymentQuery::readDeductions(const QString& person, LoanRepaymentResu
     QVariantList params{person};
     params += scope.params;
     const platform::Rows slips =
-        db_.query(QStringLiteral("SELECT 工资编号, 日期, 借款归还, 工地名称 FROM 工资表 WHERE 姓名 = ? AND") + scope.sql
+        db_.query(QStringLiteral("SELECT 工资编号, 日期, 借款归还, 工地名称, 类别, 员工编号 FROM 工资表 WHERE ")
+                      + common::RowsOfPersonEntry(QStringLiteral("工资表"), QStringLiteral("姓名")) + QStringLiteral(" AND")
+                      + scope.sql
                       + QStringLiteral(" AND ") + review::effectiveCondition(names::review_kind::kWageSheet)
                       + QStringLiteral(" ORDER BY 日期, 工资编号, 行ID"),
                   params);
@@ -144,12 +156,27 @@ QStringList LoanRepaymentQuery::numbers(bool loans)
 
 QStringList LoanRepaymentQuery::borrowers()
 {
+    return people(true);
+}
+
+// Whoever the documents of the user's sites name, as the register names
+// them now where they kept a number: namesakes by number.
+QStringList LoanRepaymentQuery::people(bool loans)
+{
+    const QueriedTable& t = queriedTable(loans);
     const common::SqlFragment scope = session_.siteScope();
-    return db_
-        .query(QStringLiteral("SELECT DISTINCT 借款人 FROM 借款表 WHERE 借款人 IS NOT NULL AND") + scope.sql
-                   + QStringLiteral(" ORDER BY 借款人"),
-               scope.params)
-        .texts(0);
+    return common::PersonEntries(
+        db_.query(QStringLiteral("SELECT DISTINCT COALESCE(e.姓名, d.人), d.员工编号 FROM (SELECT %1 AS 人, 员工编号 "
+                                 "FROM %2 WHERE %1 IS NOT NULL AND%3) d LEFT JOIN 员工表 e ON e.编号 = d.员工编号 "
+                                 "ORDER BY 1, 2")
+                      .arg(QString::fromUtf8(t.person), QString::fromUtf8(t.table), scope.sql),
+                  scope.params));
+}
+
+QString personCondition(bool loans)
+{
+    const QueriedTable& t = queriedTable(loans);
+    return common::RowsOfPersonEntry(QString::fromUtf8(t.table), QString::fromUtf8(t.person));
 }
 
 common::ReportSource loanDetailSource()

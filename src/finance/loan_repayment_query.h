@@ -16,7 +16,9 @@
 namespace finance {
 
 // The query's conditions as typed; a blank one adds nothing. A site
-// outside the user's sites finds nothing.
+// outside the user's sites finds nothing. The person is a name, or a
+// namesake's entry of the lists ("李四（YG002）"), which finds his rows by
+// his number.
 struct LoanRepaymentConditions {
     QString category;
     QString number;
@@ -32,12 +34,12 @@ struct LoanRepaymentBlock {
 };
 
 struct LoanRepaymentResult {
-    // 编号, 日期, 类别, 人, 金额, 方式, 经办人, 工地名称, 备注
+    // 编号, 日期, 类别, 人, 金额, 方式, 经办人, 工地名称, 备注, 部门, 员工编号
     LoanRepaymentBlock loans;
     LoanRepaymentBlock repayments;
     // With a person chosen who has wage slips: the slips that deducted a
-    // loan repayment (工资编号, 日期, 借款归还, 工地名称). Without a
-    // person, or a person without slips, no deduction part at all.
+    // loan repayment (工资编号, 日期, 借款归还, 工地名称, 类别, 员工编号).
+    // Without a person, or a person without slips, no deduction part at all.
     bool hasWageSlips = false;
     LoanRepaymentBlock deductions;
     double grandTotal() const;
@@ -50,9 +52,11 @@ public:
     LoanRepaymentResult run(const LoanRepaymentConditions& conditions);
 
     // The condition lists: the numbers of the loans or the repayments of
-    // the user's sites, and everyone who borrowed there.
+    // the user's sites, and everyone who borrowed or repaid there (namesakes
+    // by number).
     QStringList numbers(bool loans);
     QStringList borrowers();
+    QStringList people(bool loans);
 
 private:
     LoanRepaymentBlock documents(bool loans, const LoanRepaymentConditions& conditions);
@@ -67,5 +71,7 @@ private:
 // user's sites), the person and the period.
 common::ReportSource loanDetailSource();
 common::ReportSource repaymentDetailSource();
+// The report's person condition, one "?" for the person's entry.
+QString personCondition(bool loans);
 
 } // namespace finance

@@ -50,10 +50,14 @@ QStringList detailHeaders(const QString& word)
 {
     return {QStringLiteral("序号"), QStringLiteral("编号"), word + QStringLiteral("日期"), word + QStringLiteral("类别"),
             word.left(1) + QStringLiteral("款人"), word + QStringLiteral("金额"), word + QStringLiteral("方式"),
-            QStringLiteral("经办人"), QStringLiteral("工地名称"), QStringLiteral("备注")};
+            QStringLiteral("经办人"), QStringLiteral("工地名称"), QStringLiteral("备注"), QStringLiteral("部门"),
+            QStringLiteral("员工编号")};
 }
 
-const QList<int> kDetailWidths{1500, 2000, 1800, 2500, 1500, 1800, 1500, 1800, 1800, 2000};
+// A namesake's rows are told apart by the last two columns.
+const QList<int> kDetailWidths{1500, 2000, 1800, 2500, 1500, 1800, 1500, 1800, 1800, 2000, 1500, 1500};
+constexpr int kDepartmentColumn = 10;
+constexpr int kEmployeeColumn = 11;
 
 void appendRow(QTableWidget* grid, const QStringList& cells)
 {
@@ -77,7 +81,7 @@ void showDocuments(QTableWidget* grid, const LoanRepaymentBlock& block)
 {
     for (int row = 0; row < block.rows.size(); ++row) {
         QStringList cells{QString::number(row + 1)};
-        for (int column = 0; column < 9; ++column)
+        for (int column = 0; column < kEmployeeColumn; ++column)
             cells << common::fieldText(block.rows.at(row, column));
         appendRow(grid, cells);
     }
@@ -101,6 +105,8 @@ void showDeductions(QTableWidget* grid, const LoanRepaymentResult& result)
         cells[2] = common::fieldText(rows.at(row, 1));
         cells[5] = common::fieldText(rows.at(row, 2));
         cells[8] = common::fieldText(rows.at(row, 3));
+        cells[kDepartmentColumn] = common::fieldText(rows.at(row, 4));
+        cells[kEmployeeColumn] = common::fieldText(rows.at(row, 5));
         appendRow(grid, cells);
     }
     appendTotal(grid, QStringLiteral("合计:"), result.deductions.total);

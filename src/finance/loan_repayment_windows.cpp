@@ -14,8 +14,9 @@ namespace finance {
 namespace {
 
 // The boxes of one kind: the site (of the user's sites, with the picker)
-// and the person under that kind's column.
-QList<common::ReportBox> loanRepaymentBoxes(const app::WindowContext& context, const QString& personColumn)
+// and the person under that kind's column, offered as the documents name
+// him, namesakes by number.
+QList<common::ReportBox> loanRepaymentBoxes(const app::WindowContext& context, bool loans)
 {
     using common::ReportBox;
     ReportBox site;
@@ -29,7 +30,10 @@ QList<common::ReportBox> loanRepaymentBoxes(const app::WindowContext& context, c
     ReportBox person;
     person.objectName = QStringLiteral("Cmb1");
     person.caption = QStringLiteral("借还款人");
-    person.column = personColumn;
+    person.column = loans ? QStringLiteral("借款人") : QStringLiteral("还款人");
+    person.condition = personCondition(loans);
+    person.list = ReportBox::List::Read;
+    person.readItems = [context, loans] { return LoanRepaymentQuery(context.db, context.session).people(loans); };
     person.keptAcrossModes = true;
     return {site, person};
 }
@@ -39,14 +43,14 @@ common::ReportDeclaration loanRepaymentReport(const app::WindowContext& context)
     common::ReportDeclaration d;
     d.name = names::window::kLoanRepaymentReport;
     d.title = QStringLiteral("借款还款明细报表");
-    d.boxes = loanRepaymentBoxes(context, QStringLiteral("借款人"));
+    d.boxes = loanRepaymentBoxes(context, true);
     d.layouts = {{QString(), QStringLiteral("jkmx"), QString()}};
     d.source = loanDetailSource();
     d.modeCaption = QStringLiteral("借款");
     d.modePrefix = QStringLiteral("Opt");
     common::ReportMode repayments;
     repayments.caption = QStringLiteral("还款");
-    repayments.boxes = loanRepaymentBoxes(context, QStringLiteral("还款人"));
+    repayments.boxes = loanRepaymentBoxes(context, false);
     repayments.layouts = {{QString(), QStringLiteral("hkmx"), QString()}};
     repayments.source = repaymentDetailSource();
     d.otherModes = {repayments};

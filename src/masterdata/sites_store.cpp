@@ -236,7 +236,7 @@ std::optional<Refusal> SitesStore::checkProject(const ProjectForm& form)
     if (number.isEmpty())
         return projectRefusal(QStringLiteral("工程项目编号不能为空！"), ProjectForm::Number);
     if (isNumericText(number))
-        return projectRefusal(QStringLiteral("工程项目编号必须是任意字符与数字的任意组合！"), ProjectForm::Number);
+        return projectRefusal(kProjectNumberAllDigits, ProjectForm::Number);
     if (form[ProjectForm::Name].trimmed().isEmpty())
         return projectRefusal(QStringLiteral("工程项目名称不能为空！"), ProjectForm::Name);
     for (int f = ProjectForm::Number; f <= ProjectForm::Builder; ++f)

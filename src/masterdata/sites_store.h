@@ -67,6 +67,9 @@ public:
     static inline const QString kDateMessage =
         QStringLiteral("日期格式输入不正确，正确格式\n应为( ####-##-##)。");
     static inline const QString kCommaInName = QStringLiteral("工地名称不能包含英文逗号“,”！");
+    // A number that reads as a number ("01", "12.5") is refused: say what it lacks.
+    static inline const QString kProjectNumberAllDigits =
+        QStringLiteral("工程项目编号不能全是数字，必须是字母或汉字与数字的组合（如XM01）！");
 
     SitesStore(platform::Db& db, common::Session& session, QString contractFolder = {});
 

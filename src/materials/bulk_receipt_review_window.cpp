@@ -19,6 +19,9 @@ review::ReviewWindowConfig bulkReceiptReview(platform::Db& db, const common::Ses
         .sourceNumberColumn = QStringLiteral("原始单号"),
         .buyerColumn = QStringLiteral("采购人"),
         .quantityColumn = QStringLiteral("总量"),
+        // The window's own words, its doubled 的 included.
+        .listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的单据"),
+                      QStringLiteral("注：已审核显示由本用户所审核的的单据")},
     };
     return reviewedBy(receiptReview(spec), std::make_shared<BulkReceiptStore>(db, session));
 }

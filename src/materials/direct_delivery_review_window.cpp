@@ -23,6 +23,10 @@ review::ReviewWindowConfig directDeliveryReview(const DirectDeliveryKind& kind, 
         .sourceNumberColumn = kind.headerColumns.sourceNumber,
         .buyerColumn = kind.headerColumns.buyer,
         .quantityColumn = kind.quantityColumn,
+        // The sundry window's notes say 审核单据, without 的.
+        .listNotes = bulk ? QStringList()
+                          : QStringList{QStringLiteral("注：待审核显示本用户有权限审核单据"),
+                                        QStringLiteral("注：已审核显示由本用户所审核单据")},
     };
     review::ReviewWindowConfig c = reviewedBy(receiptReview(spec), std::make_shared<DirectDeliveryStore>(db, session, kind));
     // Who received the goods stands under the lines, before the remark.

@@ -50,10 +50,17 @@ std::vector<IssueLine> savedLines(const std::vector<IssueLine>& lines)
 
 // A line picked from stock comes with its quantity and the stock's average
 // price but no amount: it leaves the stock row's value at quantity × price,
-// so the value moves with the quantity.
+// so the value moves with the quantity. The amount is money, kept to the
+// fen as a receipt keeps its lines (1.111 × 2939.67 is 3265.97): the stock
+// row's value falls by exactly what the line stores.
+double enteredAmount(const IssueLine& line)
+{
+    return line.amount == 0 ? line.quantity * line.price : line.amount;
+}
+
 double amountOf(const IssueLine& line)
 {
-    return line.amount == 0 ? common::roundSignificant15(line.quantity * line.price) : line.amount;
+    return common::roundCents(enteredAmount(line));
 }
 
 // Texts are stored trimmed; the remark keeps its inner blanks.
@@ -136,7 +143,7 @@ std::optional<Refusal> lineProblem(const IssueKind& kind, const IssueLine& line,
         return problem;
     if (auto problem = common::numberProblem(line.amount, QStringLiteral("金额"), QStringLiteral("lines"), row))
         return problem;
-    if (auto problem = common::amountProblem(line.quantity, line.price, amountOf(line), QStringLiteral("lines"), row))
+    if (auto problem = common::amountProblem(line.quantity, line.price, enteredAmount(line), QStringLiteral("lines"), row))
         return problem;
     return common::firstTextProblem({{line.storeName, "库房名称", 50},
                                      {line.subclass, "二级类别", 50},
@@ -190,6 +197,29 @@ std::optional<common::SaveOutcome> missingStockOutcome(Db& db, const IssueKind& 
     for (const common::MissingStockRow& row : missing)
         questions.push_back({row.line, row.notice, true, missingStockRefusal(lines, row).message});
     return common::SaveOutcome::needsAnswers(std::move(questions));
+}
+
+// A line entered without its unit counts in its stock row's: the row it
+// leaves says what the quantity is of. One read for every such line; a
+// line without a stock row keeps none (its save is refused anyway).
+void takeStockUnits(Db& db, const IssueKind& kind, std::vector<IssueLine>& lines)
+{
+    QVariantList names;
+    for (const IssueLine& line : lines)
+        if (line.unit.isEmpty() && !names.contains(line.name))
+            names << line.name;
+    if (names.isEmpty())
+        return;
+    const Rows rows = db.query(QStringLiteral("SELECT k.名称, COALESCE(s.类别2, ''), s.品名, s.规格, s.单位 FROM 材料规格表 s "
+                                              "JOIN 库房信息表 k ON k.编号 = s.库房编号 WHERE s.类别 = ? AND s.品名 IN (%1) "
+                                              "ORDER BY s.编号")
+                                   .arg(platform::placeholders(names.size())),
+                               QVariantList{kind.category} + names);
+    for (IssueLine& line : lines)
+        for (int i = 0; i < rows.size() && line.unit.isEmpty(); ++i)
+            if (textOf(rows.at(i, 0)).trimmed() == line.storeName && textOf(rows.at(i, 1)).trimmed() == line.subclass
+                && textOf(rows.at(i, 2)) == line.name && textOf(rows.at(i, 3)) == line.spec)
+                line.unit = textOf(rows.at(i, 4)).trimmed();
 }
 
 } // namespace
@@ -257,7 +287,7 @@ common::SaveOutcome IssueStore::save(const Issue& entered, const common::Answers
 {
     if (auto problem = check(entered))
         return common::SaveOutcome::refused(*problem);
-    const Issue r = normalised(entered);
+    Issue r = normalised(entered);
     return common::saveInTransaction(db_, [&] {
         // The lock and the stored rows come first, so a concurrent delete or
         // save of the same issue waits here and then finds it changed: its
@@ -265,6 +295,7 @@ common::SaveOutcome IssueStore::save(const Issue& entered, const common::Answers
         const common::StoredDocument stored = documents_.open(r.number, r.version, scopeOf(r), {});
         if (std::optional<common::SaveOutcome> questions = missingStockOutcome(db_, kind_, r.lines, answers))
             return *questions;
+        takeStockUnits(db_, kind_, r.lines);
         common::StockPostingResult posting;
         try {
             // No answers may create a row: a row that vanished since the
@@ -279,7 +310,7 @@ common::SaveOutcome IssueStore::save(const Issue& entered, const common::Answers
             rows.push_back({stored.number, common::dateValue(r.date), r.site, r.department, line.name, line.spec,
                             common::roundSignificant15(line.quantity), r.stage, r.picker, r.remark, line.unit,
                             line.subclass, stored.maker, common::roundSignificant15(line.price),
-                            common::roundSignificant15(line.amount), line.storeName});
+                            line.amount, line.storeName});
         common::insertRows(db_, kind_.table, issueColumns(kind_).split(QStringLiteral(", ")), rows);
         return common::SaveOutcome::done(stored.number, 0, posting.notices);
     });

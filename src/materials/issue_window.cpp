@@ -2,6 +2,7 @@
 
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "common/rounding.h"
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
@@ -316,7 +317,7 @@ common::LineGridSetup IssueRegister::lineGridSetup()
         column.signAllowed = true;
         return column;
     };
-    const CellProduct amount{kColAmount, kColQuantity, kColPrice, CellProduct::When::BothNonZero};
+    const CellProduct amount{kColAmount, kColQuantity, kColPrice, CellProduct::When::BothNonZero, true};
 
     common::LineGridSetup setup;
     setup.objectName = QStringLiteral("MSH");
@@ -393,7 +394,7 @@ bool IssueRegister::lineMayBeEdited(int row, int column)
 std::optional<QString> IssueRegister::offer(int row, int column)
 {
     if (column == kColAmount)
-        return common::plainNumber(grid_->number(row, kColQuantity) * grid_->number(row, kColPrice));
+        return common::plainNumber(common::roundCents(grid_->number(row, kColQuantity) * grid_->number(row, kColPrice)));
     if (!blank(grid_->text(row, column)))
         return std::nullopt;
     if ((column != kColQuantity && column != kColPrice) || state() != common::DocumentState::New)
@@ -434,8 +435,10 @@ QStringList IssueRegister::lineList(int row, int column)
 // of another stock row.
 void IssueRegister::lineCommitted(int row, int column)
 {
-    if (column == kColSpec)
+    if (column == kColSpec) {
         takeStockSubclass(row);
+        takeStockUnit(row);
+    }
     const OpenedCell opened = std::exchange(opened_, OpenedCell{});
     if (opened.row != row || opened.column != column || opened.text == grid_->text(row, column))
         return;
@@ -459,6 +462,19 @@ void IssueRegister::takeStockSubclass(int row)
         std::optional<QString>());
     if (subclass)
         grid_->setText(row, kColSubclass, *subclass);
+}
+
+// A line's unit is its stock row's: where the store holds the material
+// in one unit, the line takes it, as the unit list would offer it alone.
+void IssueRegister::takeStockUnit(int row)
+{
+    if (!blank(grid_->text(row, kColUnit)))
+        return;
+    const QStringList units = common::readOr(
+        [&] { return store_.lineUnits(grid_->text(row, kColStore), grid_->text(row, kColName), grid_->text(row, kColSpec)); },
+        QStringList());
+    if (units.size() == 1)
+        grid_->setText(row, kColUnit, units.first());
 }
 
 // ------------------------------------------------------------ pickers

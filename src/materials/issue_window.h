@@ -140,6 +140,7 @@ private:
     QStringList lineList(int row, int column);
     void lineCommitted(int row, int column);
     void takeStockSubclass(int row);
+    void takeStockUnit(int row);
 
     platform::Db& db_;   // the clock and the voucher's report; every query is the store's
     const common::Session& session_;

@@ -57,6 +57,9 @@ Loss normalised(const Loss& in)
     for (QString* text : {&r.number, &r.site, &r.category, &r.name, &r.spec, &r.unit, &r.reporter, &r.remark,
                           &r.storeName})
         *text = text->trimmed();
+    // The amount written off is money: kept to the fen, as a receipt keeps
+    // its lines, and the stock row's value falls by exactly that.
+    r.amount = common::roundCents(r.amount);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "materials/loss_window.h"
 
+#include "common/line_amounts.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
@@ -377,7 +378,7 @@ bool LossWindow::eventFilter(QObject* watched, QEvent* event)
     // over an empty box or its own untouched proposal: a figure he typed
     // stays. The focus coming back from a message leaves what he typed.
     if (event->type() == QEvent::FocusIn && watched == txt_[4] && common::isUsersFocusMove(*event))
-        if (const std::optional<QString> product = common::productText(txt_[2]->text(), txt_[3]->text()))
+        if (const std::optional<QString> product = common::proposedAmountText(txt_[2]->text(), txt_[3]->text()))
             common::offerFigure(*txt_[4], *product);
     if (event->type() == QEvent::FocusIn) {
         if (common::isUsersFocusMove(*event)) {

@@ -6,6 +6,7 @@
 #include "common/rounding.h"
 #include "review/review_kinds.h"
 
+#include <algorithm>
 #include <map>
 
 namespace materials {
@@ -212,10 +213,15 @@ QString rentLineColumns()
                           "CASE WHEN COALESCE(结算标志, 0) <> 0 THEN 租金截止日期 END");
 }
 
-QString rentLinesTakenCondition(const Period& period, QDate rentDay, QVariantList& params)
+QDate rentDayOf(QDate settledOn, QDate today)
 {
-    params << period.start << period.end.addDays(1) << rentDay;
-    return QStringLiteral("((COALESCE(结算标志, 0) = 0 AND 日期 >= ? AND 日期 < ?) "
+    return settledOn.isValid() && settledOn < today ? settledOn : today;
+}
+
+QString rentLinesTakenCondition(QDate rentDay, QVariantList& params)
+{
+    params << rentDay << rentDay;
+    return QStringLiteral("((COALESCE(结算标志, 0) = 0 AND 日期 < ?) "
                           "OR (COALESCE(结算标志, 0) <> 0 AND 租金截止日期 <= ?))");
 }
 
@@ -275,8 +281,31 @@ QString keyOf(const QVariant& supplier, const QVariant& site)
 std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const std::vector<SupplierSite>& pairs,
                                                                  const std::optional<Period>& period)
 {
+    return unpaidOfEveryKind(Reach{pairs, {}}, period);
+}
+
+QString OwedCalculator::reachCondition(const Reach& reach, const QString& supplierColumn, QVariantList& params,
+                                      std::optional<SupplierKind> kind)
+{
+    if (!reach.pairs.empty())
+        return pairCondition(reach.pairs, supplierColumn, params);
+    for (const QString& site : reach.sites)
+        params << site.trimmed();
+    // A row naming no supplier is in no one's account; one of a kind its
+    // supplier is not registered for counts in none of his (ofKinds): the
+    // suppliers of the kind find their rows by their own index.
+    const QString ofKind =
+        kind ? QStringLiteral(" AND %1 IN (SELECT 供应商名称 FROM 原材料供应商 WHERE SUBSTR(TRIM(类别), %2, 1) = '1')")
+                   .arg(supplierColumn)
+                   .arg(int(*kind) + 1)
+             : QStringLiteral(" AND COALESCE(%1, '') <> ''").arg(supplierColumn);
+    return QStringLiteral("(工地名称 IN (%1)%2)").arg(platform::placeholders(reach.sites.size()), ofKind);
+}
+
+std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const Reach& reach, const std::optional<Period>& period)
+{
     std::map<QString, OwedAmounts> owed;
-    if (pairs.empty())
+    if (reach.empty())
         return owed;
     namespace K = names::review_kind;
     using enum SupplierKind;
@@ -300,7 +329,7 @@ std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const std::vect
     QVariantList params;
     for (const Source& source : sources) {
         const QString column = QString::fromUtf8(source.supplierColumn);
-        const QString pairsSql = pairCondition(pairs, column, params);
+        const QString pairsSql = reachCondition(reach, column, params, source.kind);
         const QString periodSql = periodCondition(period, params);
         selects << QStringLiteral("SELECT %1, 工地名称, %2, SUM(金额) FROM %3 WHERE %4 AND %5%6 GROUP BY %1, 工地名称")
                        .arg(column, QString::number(int(source.kind)), QString::fromUtf8(source.table), pairsSql,
@@ -314,17 +343,26 @@ std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const std::vect
         kinds[size_t(sums.at(i, 2).toInt())] += sums.at(i, 3).isNull() ? 0 : sums.at(i, 3).toDouble();
     }
     QVariantList lineParams;
-    const QString linePairs = pairCondition(pairs, QStringLiteral("姓名"), lineParams);
+    const QString linePairs = reachCondition(reach, QStringLiteral("姓名"), lineParams, Rental);
     const QString linePeriod =
-        period ? QStringLiteral(" AND ") + rentLinesTakenCondition(*period, today_, lineParams) : QString();
+        period ? QStringLiteral(" AND ") + rentLinesTakenCondition(today_, lineParams) : QString();
     const platform::Rows lines = db_.query(QStringLiteral("SELECT 姓名, 工地名称, %1 FROM 租赁明细表 WHERE ").arg(rentLineColumns())
                                                + linePairs + linePeriod + QStringLiteral(" ORDER BY 行ID"),
                                            lineParams);
     std::map<QString, double> rentOfLines;
     for (int i = 0; i < lines.size(); ++i)
         rentOfLines[keyOf(lines.at(i, 0), lines.at(i, 1))] += rentOwedOnLine(lines.row(i).mid(2), today_);
-    for (const SupplierSite& pair : pairs) {
-        const QString key = supplierPayablesKey(pair.supplier, pair.site);
+    // Every pair asked for, and every supplier found at the sites.
+    QStringList keys;
+    for (const SupplierSite& pair : reach.pairs)
+        keys << supplierPayablesKey(pair.supplier, pair.site);
+    for (const auto& [key, kinds] : byKind)
+        keys << key;
+    for (const auto& [key, rent] : rentOfLines)
+        keys << key;
+    for (const QString& key : keys) {
+        if (key.isEmpty())
+            continue;   // a row naming no supplier or no site is no one's account
         const auto found = byKind.find(key);
         const std::vector<double> kinds = found == byKind.end() ? std::vector<double>(5, 0) : found->second;
         const auto rentLines = rentOfLines.find(key);
@@ -339,24 +377,28 @@ std::map<QString, OwedAmounts> OwedCalculator::unpaidOfEveryKind(const std::vect
     return owed;
 }
 
+namespace {
+
+// The amounts of the kinds `kinds` ticks; the others 0.
+OwedAmounts ofKinds(const OwedAmounts& all, const QString& kinds)
+{
+    using enum SupplierKind;
+    OwedAmounts owed;
+    owed.bulk = hasKind(kinds, Bulk) ? all.bulk : 0;
+    owed.sundry = hasKind(kinds, Sundry) ? all.sundry : 0;
+    owed.fixedAssets = hasKind(kinds, Machinery) ? all.fixedAssets : 0;
+    owed.rent = hasKind(kinds, Rental) ? all.rent : 0;
+    owed.haulage = hasKind(kinds, Haulage) ? all.haulage : 0;
+    return owed;
+}
+
+} // namespace
+
 OwedAmounts OwedCalculator::unpaid(const QString& supplier, const QString& site, const QString& kinds,
                                    const std::optional<Period>& period)
 {
-    const OwedAmounts all =
-        unpaidOfEveryKind({{supplier.trimmed(), site.trimmed()}}, period)[supplierPayablesKey(supplier, site)];
-    using enum SupplierKind;
-    OwedAmounts owed;
-    if (hasKind(kinds, Bulk))
-        owed.bulk = all.bulk;
-    if (hasKind(kinds, Sundry))
-        owed.sundry = all.sundry;
-    if (hasKind(kinds, Machinery))
-        owed.fixedAssets = all.fixedAssets;
-    if (hasKind(kinds, Rental))
-        owed.rent = all.rent;
-    if (hasKind(kinds, Haulage))
-        owed.haulage = all.haulage;
-    return owed;
+    return ofKinds(unpaidOfEveryKind({{supplier.trimmed(), site.trimmed()}}, period)[supplierPayablesKey(supplier, site)],
+                   kinds);
 }
 
 double OwedCalculator::rent(const QString& supplier, const QString& site, const std::optional<Period>& period)
@@ -364,13 +406,28 @@ double OwedCalculator::rent(const QString& supplier, const QString& site, const 
     return unpaidOfEveryKind({{supplier.trimmed(), site.trimmed()}}, period)[supplierPayablesKey(supplier, site)].rent;
 }
 
-double OwedCalculator::rentOfLine(const QVariantList& line, QDate today)
+namespace {
+
+// 总量 × 日租金 × days, to the fen: what a "租" line adds, a "还" line takes
+// back.
+double rentOverDays(const QVariantList& line, qint64 days)
 {
-    const double days = line.value(0).toDate().daysTo(today);
     // Money, held to the fen line by line as the rent settlement prints it.
-    const double amount = common::roundCents(line.value(2).toDouble() * line.value(3).toDouble() * days);
+    const double amount = common::roundCents(line.value(2).toDouble() * line.value(3).toDouble() * double(days));
     const QString type = platform::textOf(line.value(1)).trimmed();
     return type == QStringLiteral("租") ? amount : type == QStringLiteral("还") ? -amount : 0;
+}
+
+} // namespace
+
+double OwedCalculator::rentOfLine(const QVariantList& line, QDate today)
+{
+    return rentOverDays(line, std::max<qint64>(0, line.value(0).toDate().daysTo(today)));
+}
+
+double OwedCalculator::rentOnceCountedTo(const QVariantList& line, QDate day)
+{
+    return rentOverDays(line, line.value(0).toDate().daysTo(day));
 }
 
 double OwedCalculator::settledRentOf(const QVariantList& line)
@@ -378,7 +435,7 @@ double OwedCalculator::settledRentOf(const QVariantList& line)
     if (const QVariant settled = line.value(4); !settled.isNull())
         return settled.toDouble();
     const QDate settledTo = common::readDate(line.value(5));
-    return settledTo.isValid() ? rentOfLine(line, settledTo) : 0;
+    return settledTo.isValid() ? rentOnceCountedTo(line, settledTo) : 0;
 }
 
 // Both terms are to the fen, so what successive settlements take of a line
@@ -397,50 +454,90 @@ double OwedCalculator::openPayments(const QString& supplier, const QString& site
                {supplier.trimmed(), site.trimmed()});
 }
 
+std::map<QString, OwedCalculator::Terms> OwedCalculator::termsOf(const std::vector<SupplierSite>& pairs)
+{
+    std::map<QString, Terms> terms;
+    QVariantList names;
+    for (const SupplierSite& pair : pairs)
+        if (!names.contains(pair.supplier))
+            names << pair.supplier;
+    if (names.isEmpty())
+        return terms;
+    const platform::Rows suppliers = db_.query(QStringLiteral("SELECT 供应商名称, 类别, 付款限额 FROM 原材料供应商 "
+                                                              "WHERE 供应商名称 IN (%1) ORDER BY 编号")
+                                                   .arg(platform::placeholders(names.size())),
+                                               names);
+    for (int i = 0; i < suppliers.size(); ++i)
+        terms.try_emplace(platform::textOf(suppliers.at(i, 0)).trimmed(),
+                          Terms{platform::textOf(suppliers.at(i, 1)), suppliers.at(i, 2)});
+    return terms;
+}
+
 std::map<QString, double> OwedCalculator::owedWithinLimit(const std::vector<SupplierSite>& pairs)
 {
     std::map<QString, double> within;
     if (pairs.empty())
         return within;
-    QVariantList names;
-    for (const SupplierSite& pair : pairs)
-        if (!names.contains(pair.supplier))
-            names << pair.supplier;
-    const platform::Rows suppliers = db_.query(QStringLiteral("SELECT 供应商名称, 类别, 付款限额 FROM 原材料供应商 "
-                                                              "WHERE 供应商名称 IN (%1) ORDER BY 编号")
-                                                   .arg(platform::placeholders(names.size())),
-                                               names);
-    struct Terms {
-        QString kinds;
-        QVariant limit;
-    };
-    std::map<QString, Terms> terms;
-    for (int i = 0; i < suppliers.size(); ++i)
-        terms.try_emplace(platform::textOf(suppliers.at(i, 0)).trimmed(),
-                          Terms{platform::textOf(suppliers.at(i, 1)), suppliers.at(i, 2)});
+    const std::map<QString, Terms> terms = termsOf(pairs);
     const std::map<QString, OwedAmounts> all = unpaidOfEveryKind(pairs, std::nullopt);
     for (const SupplierSite& pair : pairs) {
         const auto found = terms.find(pair.supplier);
         const Terms t = found == terms.end() ? Terms{} : found->second;
-        const OwedAmounts& every = all.at(supplierPayablesKey(pair.supplier, pair.site));
-        using enum SupplierKind;
-        OwedAmounts owed;
-        owed.bulk = hasKind(t.kinds, Bulk) ? every.bulk : 0;
-        owed.sundry = hasKind(t.kinds, Sundry) ? every.sundry : 0;
-        owed.fixedAssets = hasKind(t.kinds, Machinery) ? every.fixedAssets : 0;
-        owed.rent = hasKind(t.kinds, Rental) ? every.rent : 0;
-        owed.haulage = hasKind(t.kinds, Haulage) ? every.haulage : 0;
-        const double total = owed.total();
+        const double total = ofKinds(all.at(supplierPayablesKey(pair.supplier, pair.site)), t.kinds).total();
         within[supplierPayablesKey(pair.supplier, pair.site)] =
             t.limit.isValid() && !t.limit.isNull() ? total * t.limit.toDouble() / 100 : total;
     }
     return within;
 }
 
-double OwedCalculator::payable(const QString& supplier, const QString& site)
+double OwedCalculator::openPaymentsAtEntry(const QString& supplier, const QString& site, const QString& exceptNumber)
+{
+    // An empty text may be bound as NULL, which no number differs from.
+    return sum(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 工地名称 = ? "
+                              "AND COALESCE(结算标志, 0) = 0 AND COALESCE(工资编号, '') <> COALESCE(?, '') AND ")
+                   + review::notRejectedCondition(names::review_kind::kSupplierPayment) + kNoContract,
+               {supplier.trimmed(), site.trimmed(), exceptNumber.trimmed()});
+}
+
+double OwedCalculator::payable(const QString& supplier, const QString& site, const QString& exceptNumber)
 {
     const QString key = supplierPayablesKey(supplier, site);
-    return common::roundSignificant15(owedWithinLimit(pairsOf({key}))[key] - openPayments(supplier, site));
+    return common::roundSignificant15(owedWithinLimit(pairsOf({key}))[key]
+                                      - openPaymentsAtEntry(supplier, site, exceptNumber));
+}
+
+std::vector<OwedCalculator::SupplierOwed> OwedCalculator::owedLessPaidAt(const QStringList& sites)
+{
+    std::vector<SupplierOwed> owed;
+    if (sites.isEmpty())
+        return owed;
+    const Reach reach{{}, sites};
+    QVariantList params;
+    const QString sitesSql = reachCondition(reach, QStringLiteral("姓名"), params);
+    const platform::Rows paid = db_.query(
+        QStringLiteral("SELECT 姓名, 工地名称, SUM(支取金额) FROM 供应商帐目明细 WHERE ") + sitesSql
+            + QStringLiteral(" AND COALESCE(结算标志, 0) = 0 AND ")
+            + review::effectiveCondition(names::review_kind::kSupplierPayment) + kNoContract
+            + QStringLiteral(" GROUP BY 姓名, 工地名称 ORDER BY 姓名, 工地名称"),
+        params);
+    std::map<QString, double> paidByKey;
+    for (int i = 0; i < paid.size(); ++i)
+        if (const QString key = keyOf(paid.at(i, 0), paid.at(i, 1)); !key.isEmpty())
+            paidByKey[key] += paid.at(i, 2).toDouble();
+    std::map<QString, OwedAmounts> all = unpaidOfEveryKind(reach, std::nullopt);
+    for (const auto& [key, amount] : paidByKey)
+        all.try_emplace(key);
+    std::vector<SupplierSite> pairs;
+    for (const auto& [key, amounts] : all)
+        pairs.push_back(pairsOf({key}).front());
+    const std::map<QString, Terms> terms = termsOf(pairs);
+    for (const SupplierSite& pair : pairs) {
+        const QString key = supplierPayablesKey(pair.supplier, pair.site);
+        const auto found = terms.find(pair.supplier);
+        const OwedAmounts his = ofKinds(all.at(key), found == terms.end() ? QString() : found->second.kinds);
+        owed.push_back({pair.supplier, pair.site, common::roundSignificant15(his.total() - paidByKey[key])});
+    }
+    return owed;
 }
 
 std::map<QString, QStringList> OwedCalculator::paymentsOverOwed(const QStringList& keys)

@@ -78,13 +78,19 @@ struct Period {
 // rentOwedOnLine reads them: 日期, 业务类型, 总量, 日租金, then 已结租金 and
 // 租金截止日期 of a settled line (NULL on an open one).
 QString rentLineColumns();
+// The day a settlement dated `settledOn` counts rent to: that day, but
+// never after `today` (rent not yet accrued is owed by no one).
+QDate rentDayOf(QDate settledOn, QDate today);
 // The rental lines (of a lessor at a site, the caller's condition) that a
-// settlement over `period` counting rent to `rentDay` takes: the open lines
-// dated in the period, and every line settled to a day up to `rentDay`,
-// whatever its own date (one settled to that very day owes it nothing
-// unless a deleted settlement gave its part back). Appends its values to
-// `params`.
-QString rentLinesTakenCondition(const Period& period, QDate rentDay, QVariantList& params);
+// settlement counting rent to `rentDay` takes, whatever period it names:
+// every open line dated before that day, whatever its date (a note dated
+// inside what an earlier settlement covered but entered after it is so
+// taken whole by the next one, a return's credit included), and every line
+// settled to a day up to `rentDay` (one settled to that very day owes it
+// nothing unless a deleted settlement gave its part back). A line settled
+// to a later day waits for a settlement that reaches it. Appends its values
+// to `params`.
+QString rentLinesTakenCondition(QDate rentDay, QVariantList& params);
 
 struct OwedAmounts {
     double bulk = 0;         // 材料入库表 + 大材直进直出表
@@ -109,15 +115,32 @@ public:
     OwedAmounts unpaid(const QString& supplier, const QString& site, const QString& kinds,
                        const std::optional<Period>& period = {});
     // Rent of the supplier's rental lines to today not settled yet, plus
-    // its unpaid machinery rentals; with a period, of the lines and
-    // rentals a settlement over it made today takes.
+    // its unpaid machinery rentals; with a period, the machinery rentals
+    // of the period (the rental lines are all taken whatever the period).
     double rent(const QString& supplier, const QString& site, const std::optional<Period>& period = {});
     // Effective payments not settled yet and outside contracts, whatever
     // their class.
     double openPayments(const QString& supplier, const QString& site);
-    // What may still be paid: the owed total × 付款限额 / 100 less the open
-    // payments (the whole total when the supplier is unknown).
-    double payable(const QString& supplier, const QString& site);
+    // Payments not settled yet and outside contracts that are effective or
+    // wait for their review (none of their levels rejected them), whatever
+    // their class; the stored payment `exceptNumber` left out.
+    double openPaymentsAtEntry(const QString& supplier, const QString& site, const QString& exceptNumber = {});
+    // What may still be paid, as a new payment is entered: the owed total ×
+    // 付款限额 / 100 (the whole total when the supplier is unknown) less the
+    // open payments, those waiting for their review included (their review
+    // counts them before this one); the stored payment `exceptNumber` left
+    // out.
+    double payable(const QString& supplier, const QString& site, const QString& exceptNumber = {});
+    struct SupplierOwed {
+        QString supplier;
+        QString site;
+        double owed = 0;
+    };
+    // What every supplier is owed now at each of the sites: the unpaid
+    // goods and services of his kinds less his effective open payments
+    // outside contracts (below nothing when he was paid beyond them). A
+    // fixed number of reads whatever the sites.
+    std::vector<SupplierOwed> owedLessPaidAt(const QStringList& sites);
     // For each account (supplierPayablesKey) whose effective open "应付"
     // payments outside contracts together pass the owed total × 付款限额 /
     // 100 (in cents), those payments: they were paid on what is no longer
@@ -127,11 +150,15 @@ public:
     std::map<QString, QStringList> paymentsOverOwed(const QStringList& keys);
 
     // What one rental line adds by `today`, to the fen: 日期, 业务类型, 总量,
-    // 日租金.
+    // 日租金. A line dated after `today` adds nothing yet.
     static double rentOfLine(const QVariantList& line, QDate today);
+    // What a settlement stored before settlements kept their part counted
+    // of a line to its day: the days from the line's date, below nothing
+    // where the line is dated after that day, as it was then counted.
+    static double rentOnceCountedTo(const QVariantList& line, QDate day);
     // What the settlements that took the line (rentLineColumns) took of its
     // rent: 已结租金, or where a settlement stored before kept only the day,
-    // its rent to 租金截止日期; 0 on an open line.
+    // what it counted to 租金截止日期 (rentOnceCountedTo); 0 on an open line.
     static double settledRentOf(const QVariantList& line);
     // What the line (rentLineColumns) still owes by `today`: its rent to
     // today less what settlements took of it.
@@ -143,10 +170,30 @@ private:
         QString site;
     };
     static std::vector<SupplierSite> pairsOf(const QStringList& keys);
+    // What a read covers: the pairs, or (none given) every supplier with a
+    // row at the sites.
+    struct Reach {
+        std::vector<SupplierSite> pairs;
+        QStringList sites;
+        bool empty() const { return pairs.empty() && sites.isEmpty(); }
+    };
+    // The reach over a table whose supplier is in `supplierColumn`, with its
+    // values appended to `params`; over sites, of the rows of `kind` only
+    // those of suppliers registered for it (what ofKinds keeps of them).
+    static QString reachCondition(const Reach& reach, const QString& supplierColumn, QVariantList& params,
+                                  std::optional<SupplierKind> kind = {});
     double sum(const QString& sql, const QVariantList& params);
-    // Every kind's unpaid amounts at each pair, by key, in two reads.
+    // Every kind's unpaid amounts at each pair (and each supplier found at
+    // the sites), by key, in two reads.
+    std::map<QString, OwedAmounts> unpaidOfEveryKind(const Reach& reach, const std::optional<Period>& period);
     std::map<QString, OwedAmounts> unpaidOfEveryKind(const std::vector<SupplierSite>& pairs,
                                                      const std::optional<Period>& period);
+    struct Terms {
+        QString kinds;
+        QVariant limit;   // 付款限额; NULL or none: no limit
+    };
+    // The register's terms of the pairs' suppliers, by name, in one read.
+    std::map<QString, Terms> termsOf(const std::vector<SupplierSite>& pairs);
     // The owed total of the supplier's kinds × 付款限额 / 100 at each pair
     // (the whole total when the supplier is unknown), by key.
     std::map<QString, double> owedWithinLimit(const std::vector<SupplierSite>& pairs);

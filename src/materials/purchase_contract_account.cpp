@@ -196,4 +196,14 @@ ContractAccountFigures purchaseContractFigures(Db& db, const QString& contract, 
     return read.empty() ? ContractAccountFigures{} : read.begin()->second.shown;
 }
 
+std::map<QString, ContractAccountFigures> purchaseContractFigures(Db& db, const QStringList& contracts)
+{
+    std::map<QString, ContractAccountFigures> figures;
+    if (contracts.isEmpty())
+        return figures;
+    for (const auto& [contract, f] : readFigures(db, contracts, QString()))
+        figures.emplace(contract, f.shown);
+    return figures;
+}
+
 } // namespace materials

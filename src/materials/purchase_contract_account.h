@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 
 namespace platform {
 class Db;
@@ -47,5 +48,7 @@ struct ContractAccountFigures {
 // of what is paid (a stored payment being changed).
 ContractAccountFigures purchaseContractFigures(platform::Db& db, const QString& contract,
                                                const QString& exceptPayment = {});
+// The figures of every contract named, by number, in one read.
+std::map<QString, ContractAccountFigures> purchaseContractFigures(platform::Db& db, const QStringList& contracts);
 
 } // namespace materials

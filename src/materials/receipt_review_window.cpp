@@ -10,6 +10,8 @@ review::ReviewWindowConfig receiptReview(const ReceiptReviewSpec& spec)
     c.caption = spec.caption;
     c.kind = review::kindNamed(spec.kind);
     c.documentTitle = spec.documentTitle;
+    if (!spec.listNotes.isEmpty())
+        c.listNotes = spec.listNotes;
     c.boxes = {
         {"Txt0", "原始单号：", spec.sourceNumberColumn}, {"Txt1", "单据编号：", "编号"},       {"Txt2", "工地名称：", "工地名称"},
         {"Txt3", "采购计划编号：", "计划编号"},     {"Txt4", "入库日期：", "日期"},       {"Txt5", "供应商名称：", "姓名"},

@@ -3,6 +3,7 @@
 #include "review/review_window.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace materials {
@@ -20,6 +21,7 @@ struct ReceiptReviewSpec {
     QString sourceNumberColumn;
     QString buyerColumn;
     QString quantityColumn;
+    QStringList listNotes = {};   // each page's note, where the window's own differ from the usual
 };
 
 // The one receipt review window: its boxes, line columns and sheet; the

@@ -61,6 +61,9 @@ TransferLine normalised(const TransferLine& in)
     for (QString* text : {&r.number, &r.name, &r.spec, &r.unit, &r.category, &r.sourceStore, &r.targetStore,
                           &r.sourceSite, &r.targetSite, &r.transferrer, &r.collector, &r.maker, &r.remark})
         *text = text->trimmed();
+    // The value moved is money: kept to the fen, as a receipt keeps its
+    // lines; both stock rows move by exactly what the line stores.
+    r.amount = common::roundCents(r.amount);
     return r;
 }
 

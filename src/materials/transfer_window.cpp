@@ -1,6 +1,7 @@
 #include "materials/transfer_window.h"
 
 #include "common/document_numbers.h"
+#include "common/line_amounts.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/session.h"
@@ -225,7 +226,7 @@ void TransferWindow::fillList(QObject* field)
     else if (field == cmb_[4])
         fill(cmb_[4], [&] { return store_.collectors(txt_[7]->text()); });
     else if (field == txt_[11])
-        if (const std::optional<QString> product = common::productText(txt_[4]->text(), txt_[10]->text()))
+        if (const std::optional<QString> product = common::proposedAmountText(txt_[4]->text(), txt_[10]->text()))
             common::offerFigure(*txt_[11], *product);
 }
 
@@ -244,7 +245,7 @@ void TransferWindow::recomputeAmount()
 {
     if (txt_[4]->text().trimmed().isEmpty() || txt_[10]->text().trimmed().isEmpty())
         return;
-    common::proposeFigure(*txt_[11], common::productText(txt_[4]->text(), txt_[10]->text()).value_or(QString()));
+    common::proposeFigure(*txt_[11], common::proposedAmountText(txt_[4]->text(), txt_[10]->text()).value_or(QString()));
 }
 
 // The quantity may not pass what the source store holds; a saved line being

@@ -116,6 +116,30 @@ int zip_file_replace(zip_t* archive, zip_uint64_t index, zip_source_t* source, z
     return real ? real(archive, index, source, flags) : -1;
 }
 
+int zip_set_file_compression(zip_t* archive, zip_uint64_t index, zip_int32_t method, zip_uint32_t flags)
+{
+    static const auto real = zipFunction<decltype(&zip_set_file_compression)>("zip_set_file_compression");
+    return real ? real(archive, index, method, flags) : -1;
+}
+
+zip_error_t* zip_get_error(zip_t* archive)
+{
+    static const auto real = zipFunction<decltype(&zip_get_error)>("zip_get_error");
+    return real ? real(archive) : nullptr;
+}
+
+zip_error_t* zip_file_get_error(zip_file_t* file)
+{
+    static const auto real = zipFunction<decltype(&zip_file_get_error)>("zip_file_get_error");
+    return real ? real(file) : nullptr;
+}
+
+int zip_error_code_zip(const zip_error_t* error)
+{
+    static const auto real = zipFunction<decltype(&zip_error_code_zip)>("zip_error_code_zip");
+    return real ? real(error) : ZIP_ER_INTERNAL;
+}
+
 zip_file_t* zip_fopen_index(zip_t* archive, zip_uint64_t index, zip_flags_t flags)
 {
     static const auto real = zipFunction<decltype(&zip_fopen_index)>("zip_fopen_index");

@@ -1,5 +1,6 @@
 #include "platform/docx.h"
 
+#include "platform/archive_words.h"
 #include "platform/user_files.h"
 
 #include <QFile>
@@ -149,19 +150,35 @@ constexpr qint64 kMaxTemplateBytes = 64ll * 1024 * 1024;
 
 enum class PartRead { Read, Unreadable, TooLarge };
 
+// Why a part could not be read, in the program's words (archive_words.h);
+// the library's own to the log.
+QString zipProblem(zip_error_t* error, const char* englishText)
+{
+    qWarning("Word document: %s", englishText);
+    return zipProblemText(error ? zip_error_code_zip(error) : ZIP_ER_INTERNAL);
+}
+
 // Counts the bytes the part inflates to, not the size the archive claims
-// for it: a few hundred kilobytes of zip can claim or hold gigabytes.
-PartRead readPart(zip_t* archive, const char* name, QByteArray& data)
+// for it: a few hundred kilobytes of zip can claim or hold gigabytes. Read
+// to its end, where the archive checks the part against its checksum.
+PartRead readPart(zip_t* archive, const char* name, QByteArray& data, QString& problem)
 {
     zip_file_t* file = zip_fopen(archive, name, 0);
-    if (!file)
+    if (!file) {
+        problem = zip_name_locate(archive, name, 0) < 0 ? QStringLiteral("缺少 %1").arg(QLatin1String(name))
+                                                        : zipProblem(zip_get_error(archive), zip_strerror(archive));
         return PartRead::Unreadable;
+    }
     PartRead result = PartRead::Read;
     char buffer[64 * 1024];
     for (;;) {
         const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
         if (got <= 0) {
-            result = got < 0 ? PartRead::Unreadable : result;
+            if (got < 0) {
+                result = PartRead::Unreadable;
+                problem = QStringLiteral("%1：%2").arg(QLatin1String(name),
+                                                      zipProblem(zip_file_get_error(file), zip_file_strerror(file)));
+            }
             break;
         }
         if (data.size() + got > kMaxDocumentBytes) {
@@ -176,17 +193,26 @@ PartRead readPart(zip_t* archive, const char* name, QByteArray& data)
     return result;
 }
 
-PartRead readDocument(const QString& path, QString& xml)
+PartRead readDocument(const QString& path, QString& xml, QString& problem)
 {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!archive)
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        problem = zipProblem(&error, zip_error_strerror(&error));
+        zip_error_fini(&error);
         return PartRead::Unreadable;
+    }
     QByteArray data;
-    const PartRead result = readPart(archive, kDocumentPart, data);
+    const PartRead result = readPart(archive, kDocumentPart, data, problem);
     zip_discard(archive);
     xml = QString::fromUtf8(data);
-    return result == PartRead::Read && xml.isEmpty() ? PartRead::Unreadable : result;
+    if (result == PartRead::Read && xml.isEmpty()) {
+        problem = QStringLiteral("%1 是空的").arg(QLatin1String(kDocumentPart));
+        return PartRead::Unreadable;
+    }
+    return result;
 }
 
 QString escaped(const QString& text)
@@ -267,7 +293,9 @@ bool fillTable(QString& xml, const QString& bookmark, const QList<QStringList>& 
 QString documentXml(const QString& path)
 {
     QString xml;
-    readDocument(path, xml);
+    QString problem;
+    if (readDocument(path, xml, problem) == PartRead::Unreadable)
+        qWarning("%s not read: %s", qPrintable(path), qPrintable(problem));
     return xml;
 }
 
@@ -277,13 +305,14 @@ bool fillTemplate(const QString& templatePath, const QString& path, const QList<
     if (QFileInfo::exists(path))
         return fail(error, QStringLiteral("文件已经存在：%1").arg(path));
     QString xml;
-    const PartRead read = readDocument(templatePath, xml);
+    QString problem;
+    const PartRead read = readDocument(templatePath, xml, problem);
     if (read == PartRead::TooLarge)
         return fail(error, QStringLiteral("模板“%1”过大或已损坏（正文解压后超过%2MB），不能读取")
                                .arg(templatePath)
                                .arg(kMaxDocumentBytes / (1024 * 1024)));
     if (read != PartRead::Read)
-        return fail(error, QStringLiteral("无法读取模板：%1").arg(templatePath));
+        return fail(error, QStringLiteral("无法读取模板“%1”：%2").arg(templatePath, problem));
     for (const BookmarkText& text : texts)
         if (!fillText(xml, text, error))
             return false;
@@ -306,7 +335,6 @@ bool fillTemplate(const QString& templatePath, const QString& path, const QList<
     });
     if (!bytes)
         return fail(error, QStringLiteral("无法写入文件：%1").arg(path));
-    QString problem;
     if (!writeUserFile(path, *bytes, FileAccess::User, ExistingFile::Refuse, &problem))
         return fail(error, problem);
     return true;

@@ -1,4 +1,5 @@
 #include "platform/xlsx.h"
+#include "platform/archive_words.h"
 
 #include "platform/paths.h"
 #include "platform/user_files.h"
@@ -652,7 +653,8 @@ protected:
         const zip_int64_t got = zip_fread(file_, data, static_cast<zip_uint64_t>(maxSize));
         if (got < 0) {
             failed_ = true;
-            damage_ = QString::fromUtf8(zip_file_strerror(file_));
+            damage_ = zipProblemText(zip_error_code_zip(zip_file_get_error(file_)));
+            qWarning("%s: %s", qPrintable(name_), zip_file_strerror(file_));
             return -1;
         }
         if (got == 0) {
@@ -693,9 +695,9 @@ public:
             return {};
         zip_error_t zipError;
         zip_error_init_with_code(&zipError, code);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&zipError));
+        qWarning("%s: %s", qPrintable(path), zip_error_strerror(&zipError));
         zip_error_fini(&zipError);
-        return reason;
+        return zipProblemText(code);
     }
 
     bool contains(const QString& name) const { return locate(name) >= 0; }
@@ -711,7 +713,8 @@ public:
         }
         zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
         if (!file) {
-            problem = QStringLiteral("无法打开 %1：%2").arg(name, QString::fromUtf8(zip_strerror(archive_)));
+            qWarning("%s: %s", qPrintable(name), zip_strerror(archive_));
+            problem = QStringLiteral("无法打开 %1：%2").arg(name, zipProblemText(zip_error_code_zip(zip_get_error(archive_))));
             return nullptr;
         }
         return std::make_unique<ZipPart>(file, name, budget);
@@ -781,7 +784,8 @@ QString resolveTarget(const QString& sourceFolder, const QString& target)
 
 QString xmlProblem(const QString& part, const QXmlStreamReader& xml)
 {
-    return QStringLiteral("%1 的内容有误（第%2行）：%3").arg(part).arg(xml.lineNumber()).arg(xml.errorString());
+    qWarning("%s, line %lld: %s", qPrintable(part), xml.lineNumber(), qPrintable(xml.errorString()));
+    return QStringLiteral("%1 的内容有误（第%2行）：%3").arg(part).arg(xml.lineNumber()).arg(xmlProblemText(xml));
 }
 
 // Attribute by local name, whatever its namespace prefix.
@@ -1093,7 +1097,8 @@ std::optional<std::vector<QVariantList>> parseWorksheet(QXmlStreamReader& xml, c
         }
     }
     if (xml.hasError()) {
-        problem = QStringLiteral("工作表“%1”的内容有误（第%2行）：%3").arg(sheetName).arg(xml.lineNumber()).arg(xml.errorString());
+        qWarning("sheet %s, line %lld: %s", qPrintable(sheetName), xml.lineNumber(), qPrintable(xml.errorString()));
+        problem = QStringLiteral("工作表“%1”的内容有误（第%2行）：%3").arg(sheetName).arg(xml.lineNumber()).arg(xmlProblemText(xml));
         return std::nullopt;
     }
     return rows;
@@ -1108,18 +1113,20 @@ bool looksLikeOldExcelFile(const QString& path)
     return file.read(8) == compoundFileSignature;
 }
 
-QString officeDocumentPart(const ZipArchive& archive, ReadBudget& budget)
+// The main part the package's relationships name, or where Excel puts it
+// when the package has none. Relationships that cannot be read refuse the
+// file: a damaged part is never passed over as a missing one.
+std::optional<QString> officeDocumentPart(const ZipArchive& archive, ReadBudget& budget, QString& problem)
 {
     const QString fallback = QStringLiteral("xl/workbook.xml");
     const QString name = QStringLiteral("_rels/.rels");
     if (!archive.contains(name))
         return fallback;
-    QString ignored;
     const auto relationships = readPart<QHash<QString, Relationship>>(
-        archive, name, budget, ignored,
-        [&](QXmlStreamReader& xml) { return parseRelationships(xml, name, QString(), budget, ignored); });
+        archive, name, budget, problem,
+        [&](QXmlStreamReader& xml) { return parseRelationships(xml, name, QString(), budget, problem); });
     if (!relationships)
-        return fallback;
+        return std::nullopt;
     for (const Relationship& r : *relationships) {
         if (r.type.endsWith(u"/officeDocument"))
             return r.target;
@@ -1136,9 +1143,10 @@ struct Package {
 
 std::optional<Package> openPackage(const ZipArchive& archive, ReadBudget& budget, QString& problem)
 {
-    const QString workbookName = officeDocumentPart(archive, budget);
-    if (budget.stopped())
+    const std::optional<QString> mainPart = officeDocumentPart(archive, budget, problem);
+    if (!mainPart || budget.stopped())
         return std::nullopt;
+    const QString& workbookName = *mainPart;
     if (!archive.contains(workbookName)) {
         problem = QStringLiteral("不是Excel工作簿：缺少 %1").arg(workbookName);
         return std::nullopt;

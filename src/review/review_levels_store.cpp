@@ -26,13 +26,14 @@ QList<int> ReviewLevelsStore::load(const QString& site)
 std::optional<common::Refusal> ReviewLevelsStore::check(const QString& site, const QList<int>& levels)
 {
     const std::vector<ReviewKind>& kinds = reviewKinds();
-    if (levels.size() != int(kinds.size()))
-        return kLevelMissing;
-    for (int i = 0; i < levels.size(); ++i) {
-        if (levels.at(i) == kNoLevel)
-            return kLevelMissing;
-        if (levels.at(i) < 0 || levels.at(i) > kinds.at(size_t(i)).maxLevel)
-            return QStringLiteral("%1的审核级别只能是0到%2级！").arg(kinds.at(size_t(i)).name).arg(kinds.at(size_t(i)).maxLevel);
+    for (int i = 0; i < int(kinds.size()); ++i) {
+        const ReviewKind& kind = kinds.at(size_t(i));
+        const int level = levels.value(i, kNoLevel);
+        if (level == kNoLevel)
+            return common::Refusal(levelMissing(kind.name), QString::number(i));
+        if (level < 0 || level > kind.maxLevel)
+            return common::Refusal(QStringLiteral("%1的审核级别只能是0到%2级！").arg(kind.name).arg(kind.maxLevel),
+                                   QString::number(i));
     }
     // Levels under an empty site name would apply to no document.
     if (site.trimmed().isEmpty())
@@ -50,7 +51,7 @@ common::SaveOutcome ReviewLevelsStore::save(const QString& site, const QList<int
     case admin::PasswordCheck::Matches:
         break;
     case admin::PasswordCheck::Wrong:
-        return common::SaveOutcome::refused(common::Refusal(admin::kWrongOperationPassword));
+        return common::SaveOutcome::refused(common::Refusal(kPasswordRefused));
     case admin::PasswordCheck::Unread:
         return common::SaveOutcome::failed(admin::kOperationPasswordUnread);
     }

@@ -24,7 +24,8 @@ public:
     // A row whose kind name is not one of the 24 exactly is ignored.
     QList<int> load(const QString& site);
 
-    // Why these levels may not be saved (nothing: they may).
+    // Why these levels may not be saved (nothing: they may); a refused
+    // level names its kind's index as the refusal's field.
     static std::optional<common::Refusal> check(const QString& site, const QList<int>& levels);
     // Replaces the site's rows by exactly the 24 given levels in one
     // transaction, refused as check() refuses and without the operation
@@ -32,7 +33,9 @@ public:
     common::SaveOutcome save(const QString& site, const QList<int>& levels, const QString& password);
 
     static inline const QString kSiteMissing = QStringLiteral("请选择工地名称！");
-    static inline const QString kLevelMissing = QStringLiteral("审核级别不能为空，请检查！");
+    // The empty box's kind first: of 24 boxes the user is told which one.
+    static QString levelMissing(const QString& kind) { return kind + QStringLiteral("的审核级别不能为空，请检查！"); }
+    static inline const QString kPasswordRefused = QStringLiteral("操作密码错误！");
 
 private:
     platform::Db& db_;

@@ -183,6 +183,10 @@ void ReviewLevelsWindow::save()
     }
     if (const std::optional<common::Refusal> refusal = ReviewLevelsStore::check(site(), levels)) {
         context_.prompter.tell(refusal->message);
+        bool isKind = false;
+        const int kind = refusal->field.toInt(&isKind);
+        if (isKind && kind >= 0 && kind < levelChoices_.size())
+            levelChoices_.at(kind)->setFocus();
         return;
     }
     // The password is asked once an earlier save of the levels is settled:
@@ -190,7 +194,8 @@ void ReviewLevelsWindow::save()
     // found stored needs none.
     const common::SaveOutcome outcome = common::saveEntry(*this, context_.prompter, [&] {
         const std::optional<QString> password =
-            admin::askOperationPasswordText(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this);
+            admin::askOperationPasswordText(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this,
+                                            ReviewLevelsStore::kPasswordRefused);
         if (!password)
             return common::SaveOutcome::refused({});
         return ReviewLevelsStore(context_.db, context_.session).save(site(), levels, *password);

@@ -202,20 +202,21 @@ QueueStatement queueStatement(const ReviewQueue& queue, const common::Session& s
     conditions << scope.sql.trimmed();
     params << scope.params;
 
-    QString sql = QStringLiteral("SELECT %1%2 FROM %3 WHERE %4 ORDER BY %2")
-                      .arg(queue.lineTable || queue.planReview ? QStringLiteral("DISTINCT ") : QString(),
-                           columns.join(QStringLiteral(", ")), Db::checkedIdentifier(queue.table),
-                           conditions.join(QStringLiteral(" AND ")));
-    // A level or archive queue needs only to know that work waits.
-    if (!isRejected)
-        sql += QStringLiteral(" LIMIT 1");
+    // Every waiting document is a row of its own: a reviewer who sees one
+    // payment of two takes the other for done. A document of several rows
+    // (a receipt's lines, a contract's payments under its number) is one.
+    const bool distinct = queue.lineTable || queue.planReview || !isRejected;
+    const QString sql = QStringLiteral("SELECT %1%2 FROM %3 WHERE %4 ORDER BY %2")
+                            .arg(distinct ? QStringLiteral("DISTINCT ") : QString(),
+                                 columns.join(QStringLiteral(", ")), Db::checkedIdentifier(queue.table),
+                                 conditions.join(QStringLiteral(" AND ")));
     return {sql, params};
 }
 
 namespace {
 
-// A queue's statement as one branch of the centre's union: its number, its
-// rows as texts, in its own order and limit.
+// A queue's statement as one branch of the centre's union: its number and
+// its rows as texts.
 QString queueBranch(int index, const ReviewQueue& queue, const QString& sql)
 {
     const QString second = queue.type == QueueType::Rejected

@@ -48,8 +48,8 @@ struct QueueRow {
 };
 
 // The rows of every queue the user's function string grants, in position
-// order: a rejected queue one row per document, the others at most one row
-// naming the first waiting document, all read in one statement. When that
+// order, one row per document (rejected, waiting or to be archived), all
+// read in one statement. When that
 // fails each queue is read by itself, so that one queue that cannot be read
 // hides only its own rows; a lost connection leaves the list empty.
 std::vector<QueueRow> collectReviewQueues(platform::Db& db, const common::Session& session);

@@ -89,6 +89,7 @@ void showListedSettlement(const SettlementFields& fields, const ListedSettlement
 {
     namespace C = settlement_cell;
     fields.number->setText(row.cell(C::Number));
+    fields.combos[0]->setEditText(row.kind);
     fields.combos[1]->setEditText(row.cell(C::Supplier));
     fields.combos[3]->setEditText(row.cell(C::Site));
     fields.period[0]->setText(row.cell(C::Start));

@@ -31,6 +31,21 @@ SettlementForm::SettlementForm(const SettlementFormShape& shape, platform::Db& d
     });
 }
 
+// A box that holds the focus as the window is deleted (on the desktop the
+// window system tells of the focus leaving a hidden window only later, so
+// the registry deletes the window first) hears it lost the focus while the
+// window takes its children down, the window no longer whole: its reactions
+// (a typed 付款标志 switching the payment fields, a period picker's checks)
+// must not reach the window then. Taken apart here, before any child goes.
+SettlementForm::~SettlementForm()
+{
+    const QList<QObject*> children = findChildren<QObject*>();
+    for (QObject* child : children) {
+        child->disconnect(this);
+        child->removeEventFilter(this);
+    }
+}
+
 void SettlementForm::layOut(QWidget* fields, int fieldsStretch, const QString& note)
 {
     auto* layout = new QVBoxLayout(this);
@@ -162,7 +177,7 @@ void SettlementForm::settleBy(const SettleSteps& steps)
 // Through the one delete path: a delete of the settlement shown whose
 // answer was lost is asked after first, and one found done goes as done,
 // before any confirmation.
-void SettlementForm::removeBy(const QStringList& confirmations, const std::function<common::WriteOutcome()>& remove)
+bool SettlementForm::removeBy(const QStringList& confirmations, const std::function<common::WriteOutcome()>& remove)
 {
     const common::WriteOutcome outcome = common::runDelete(*this, prompter_, shownNumber_, {}, [&] {
         for (const QString& question : confirmations)
@@ -171,9 +186,10 @@ void SettlementForm::removeBy(const QStringList& confirmations, const std::funct
         return remove();
     });
     if (!outcome.ok)
-        return;
+        return false;
     endEntry();
     common::markEntryUnchanged(*this);
+    return true;
 }
 
 void SettlementForm::focusQuietly(QWidget* field)

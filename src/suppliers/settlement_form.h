@@ -60,6 +60,8 @@ struct SettleSteps {
 class SettlementForm : public QDialog {
     Q_OBJECT
 public:
+    ~SettlementForm() override;
+
     // Shows a stored settlement (the query, the review centre).
     virtual void load(const ListedSettlement& row) = 0;
 
@@ -92,8 +94,9 @@ protected:
     // 查询 in the window's mode; the settlement chosen is shown.
     void query(const std::function<std::optional<ListedSettlement>(QWidget& window)>& querySettlement);
     void settleBy(const SettleSteps& steps);
-    // The confirmations, then the removal of the settlement shown.
-    void removeBy(const QStringList& confirmations, const std::function<common::WriteOutcome()>& remove);
+    // The confirmations, then the removal of the settlement shown; true
+    // when it is gone (the page then empty).
+    bool removeBy(const QStringList& confirmations, const std::function<common::WriteOutcome()>& remove);
     // The user's focus checks stand aside while the window moves the focus.
     void focusQuietly(QWidget* field);
     // What 打印 prints (the voucher of the number), or nothing.

@@ -71,6 +71,7 @@ std::vector<ListedSettlement> listSettlements(platform::Db& db, const common::Se
             s.cells << common::fieldText(rows.value(r, headers.at(c)));
         s.version = common::documentVersion(platform::Rows(rows.columns(), {rows.row(r)}));
         s.rentTo = common::readDate(rows.value(r, QStringLiteral("租金截止日期")));
+        s.kind = platform::textOf(rows.value(r, QStringLiteral("类别"))).trimmed();
         listed.push_back(std::move(s));
     }
     return listed;

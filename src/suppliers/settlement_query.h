@@ -42,6 +42,7 @@ struct ListedSettlement {
     QStringList cells;   // settlement_cell::Count cells; cells[0] empty
     QString version;
     QDate rentTo;        // 租金截止日期, not a column of the list
+    QString kind;        // 类别 (供应商类别), not a column of the list
     QString cell(int column) const { return cells.value(column).trimmed(); }
     double number(int column) const;
 };

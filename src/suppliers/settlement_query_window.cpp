@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kVersionRole = Qt::UserRole + 1;
 constexpr int kRentToRole = Qt::UserRole + 2;
+constexpr int kKindRole = Qt::UserRole + 3;
 
 namespace C = settlement_cell;
 namespace M = names::settle_query_mode;
@@ -245,6 +246,7 @@ void SettlementQueryWindow::fillList(const std::vector<ListedSettlement>& rows)
         auto* running = new QTableWidgetItem(QString::number(r + 1));
         running->setData(kVersionRole, rows[size_t(r)].version);
         running->setData(kRentToRole, rows[size_t(r)].rentTo);
+        running->setData(kKindRole, rows[size_t(r)].kind);
         grid_->setItem(r, 0, running);
         for (int c = C::Number; c < C::Count; ++c)
             grid_->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].cells.value(c)));
@@ -263,8 +265,10 @@ ListedSettlement SettlementQueryWindow::rowAt(int row) const
     }
     const QString number = listed.cell(C::Number);
     const QVariant version = grid_->item(row, 0) ? grid_->item(row, 0)->data(kVersionRole) : QVariant();
-    if (grid_->item(row, 0))
+    if (grid_->item(row, 0)) {
         listed.rentTo = grid_->item(row, 0)->data(kRentToRole).toDate();
+        listed.kind = grid_->item(row, 0)->data(kKindRole).toString();
+    }
     if (version.isValid())
         listed.version = version.toString();
     else

@@ -263,6 +263,24 @@ void SupplierSettlementWindow::computeAmounts()
         return;
     showSettlementFigures(fields(), figures);
     shownOpenRows_ = figures.openRows;
+    showSupplierKind();
+}
+
+// What the settlement is recorded under: the first of the list's kinds the
+// supplier is registered for; the user may choose another of his.
+void SupplierSettlementWindow::showSupplierKind()
+{
+    using materials::SupplierKind;
+    const QString kinds =
+        common::readOr([&] { return materials::supplierKinds(db_, cmbJs_[1]->currentText().trimmed()); }, QString());
+    const std::pair<SupplierKind, const char*> listed[] = {
+        {SupplierKind::Bulk, "大材"}, {SupplierKind::Sundry, "零星材料"}, {SupplierKind::Rental, "租赁材料"},
+        {SupplierKind::Haulage, "运输"}};
+    for (const auto& [kind, name] : listed)
+        if (materials::hasKind(kinds, kind)) {
+            cmbJs_[0]->setEditText(QString::fromUtf8(name));
+            return;
+        }
 }
 
 // A settlement left unpaid takes no payment way or bank; one paid in cash
@@ -346,12 +364,18 @@ void SupplierSettlementWindow::deleteSettlement()
         prompter_.inform(QString(), SupplierSettlementStore::kPaidAgainst, platform::MessageIcon::None);
         return;
     }
-    removeBy({kConfirmDelete}, [&] { return store.remove(number, shownVersion_, DeleteGuard{std::nullopt, true}); });
+    if (!removeBy({kConfirmDelete}, [&] { return store.remove(number, shownVersion_, DeleteGuard{std::nullopt, true}); }))
+        return;
+    prompter_.tell(kDeleted);
+    // The page is a new settlement again, as after 刷新.
+    common::enableActions(toolbar_, {Settle}, {Delete});
 }
 
 void SupplierSettlementWindow::load(const ListedSettlement& row)
 {
     showListedSettlement(fields(), row);
+    // Left unpaid, it takes no payment way or bank.
+    paymentFieldsFollowChoice();
     // The pickers show the period the settlement was made for.
     for (int i = 0; i < 2; ++i) {
         const QDate day = QDate::fromString(txtRq_[size_t(i)]->text().trimmed().left(10), Qt::ISODate);

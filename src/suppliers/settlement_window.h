@@ -50,6 +50,7 @@ public:
     static inline const QString kConfirmDelete = QStringLiteral("您确认删除该结算吗,请慎重操作？");
     static inline const QString kChooseSupplier = QStringLiteral("请选择供应商名称！");
     static inline const QString kBadDate = QStringLiteral("日期格式不正确，正确的格式应该为：yyyy-mm-dd");
+    static inline const QString kDeleted = QStringLiteral("删除成功！");
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +64,7 @@ private:
     void pickSite();
     void periodLeft(int index);
     void computeAmounts();
+    void showSupplierKind();
     void periodTyped();
     void periodFiguresDue();
     void paymentFieldsFollowChoice();

@@ -555,20 +555,20 @@ QWidget* SupplierWindow::buildPaymentPage()
         else
             grid->addWidget(field, row, column * 2 + 1);
     };
-    add(0, 0, "付款编号", txtFk_[0]);
-    add(0, 1, "发生日期", paymentDate_);
-    add(1, 0, "供应商类别", cmbFk_[0]);
-    add(1, 1, "供应商名称", nullptr, withButton(cmbFk_[1], pickSupplier));
-    add(2, 0, "付款方式", cmbFk_[2]);
-    add(2, 1, "支取金额", txtFk_[1]);
-    add(3, 0, "大写", txtFk_[2]);
-    add(3, 1, "银行", nullptr, withButton(txtFk_[3], pickBank));
-    add(4, 0, "银行帐号", txtFk_[4]);
-    add(4, 1, "票据编号", txtFk_[5]);
+    add(0, 0, "付款编号:", txtFk_[0]);
+    add(0, 1, "发生日期：", paymentDate_);
+    add(1, 0, "供应商类别：", cmbFk_[0]);
+    add(1, 1, "供应商名称：", nullptr, withButton(cmbFk_[1], pickSupplier));
+    add(2, 0, "付款方式:", cmbFk_[2]);
+    add(2, 1, "支取金额:", txtFk_[1]);
+    add(3, 0, "大写:", txtFk_[2]);
+    add(3, 1, "银行:", nullptr, withButton(txtFk_[3], pickBank));
+    add(4, 0, "银行帐号:", txtFk_[4]);
+    add(4, 1, "票据编号:", txtFk_[5]);
     add(5, 0, "付款类别", cmbFk_[3]);
-    add(5, 1, "工地名称", nullptr, withButton(cmbFk_[4], pickSite));
+    add(5, 1, "工地名称：", nullptr, withButton(cmbFk_[4], pickSite));
     add(6, 0, "结算编号", nullptr, withButton(txtFk_[7], pickSettlement));
-    add(6, 1, "备注", txtFk_[6]);
+    add(6, 1, "备注：", txtFk_[6]);
     paymentGrid_ = common::makeListGrid(
         QStringLiteral("MSFFK"),
         {QStringLiteral("编号"), QStringLiteral("发生日期"), QStringLiteral("供应商"), QStringLiteral("类别"),

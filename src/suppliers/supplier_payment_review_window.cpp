@@ -43,7 +43,7 @@ review::ReviewWindowConfig supplierPaymentReview(platform::Db& db, const common:
                              : QStringLiteral("注：已审核的显示本用户审核过的供应商付款单;已经结算过的合同付供应商款单不显示在此列表中")};
     c.listCentred = true;
     c.chooseDocument = kChoosePaymentToReview;
-    c.askUndo = kAskUndoPaymentReview;
+    c.askUndo = kAskUndoSupplierPaymentReview;
     c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;
     c.step = step;
     c.rowFilter = QStringLiteral("(合同编号 IS NULL OR 合同编号 = '')");

@@ -316,9 +316,9 @@ QString SupplierPaymentStore::previewNumber()
     return common::previewNumber(db_, series(), db_.serverToday());
 }
 
-double SupplierPaymentStore::payable(const QString& supplier, const QString& site)
+double SupplierPaymentStore::payable(const QString& supplier, const QString& site, const QString& exceptNumber)
 {
-    return materials::OwedCalculator(db_, db_.serverToday()).payable(supplier, site);
+    return materials::OwedCalculator(db_, db_.serverToday()).payable(supplier, site, exceptNumber);
 }
 
 double SupplierPaymentStore::settlementLeft(const QString& settlement)
@@ -330,6 +330,17 @@ double SupplierPaymentStore::settlementLeft(const QString& settlement)
     const QVariant paid = db_.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? AND ")
                                          + review::effectiveCondition(paymentKind(book_)),
                                      {settlement.trimmed()});
+    return common::roundSignificant15((amount.isNull() ? 0 : amount.toDouble()) - (paid.isNull() ? 0 : paid.toDouble()));
+}
+
+double SupplierPaymentStore::settlementLeftAtEntry(const QString& settlement, const QString& exceptNumber)
+{
+    const QVariant amount =
+        db_.scalar(QStringLiteral("SELECT 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {settlement.trimmed()});
+    const QVariant paid = db_.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? "
+                                                    "AND COALESCE(工资编号, '') <> COALESCE(?, '') AND ")
+                                         + review::notRejectedCondition(paymentKind(book_)),
+                                     {settlement.trimmed(), exceptNumber.trimmed()});
     return common::roundSignificant15((amount.isNull() ? 0 : amount.toDouble()) - (paid.isNull() ? 0 : paid.toDouble()));
 }
 
@@ -357,10 +368,16 @@ std::optional<double> SupplierPaymentStore::allowedAmount(const SupplierPayment&
 {
     if (p.paymentClass.trimmed() == kPrepayment)
         return std::nullopt;
-    if (book_ == PaymentBook::OnContract && !isSettlementPayment(p))
-        return contractPayable(p.supplier, p.contract, p.number);
-    const double left = isSettlementPayment(p) ? settlementLeft(p.settlement) : payable(p.supplier, p.site);
-    return common::roundSignificant15(left + countedAmount(p));
+    if (book_ == PaymentBook::OnContract)
+        return isSettlementPayment(p) ? allowedAtReview(p) : contractPayable(p.supplier, p.contract, p.number);
+    // A payment entered while another waits for its review leaves room for
+    // that one: its review counts it first.
+    return isSettlementPayment(p) ? settlementLeftAtEntry(p.settlement, p.number) : payable(p.supplier, p.site, p.number);
+}
+
+double SupplierPaymentStore::allowedAtReview(const SupplierPayment& p)
+{
+    return common::roundSignificant15(settlementLeft(p.settlement) + countedAmount(p));
 }
 
 QStringList SupplierPaymentStore::contractsOf(const QString& supplier)
@@ -441,7 +458,7 @@ void SupplierPaymentStore::refuseOverLimit(const SupplierPayment& p)
         throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
 }
 
-void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, bool adding)
+void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, bool adding, bool atEntry)
 {
     if (!isSettlementPayment(p))
         return;
@@ -461,7 +478,7 @@ void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, b
         throw Refused(kSettlementPaid, payment_field::kSettlement);
     if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed())
         throw Refused(kOtherSupplier, payment_field::kSettlement);
-    const double limit = *allowedAmount(p);
+    const double limit = atEntry ? *allowedAmount(p) : allowedAtReview(p);
     if (exceeds(amountOf(p), limit))
         throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
 }
@@ -473,8 +490,17 @@ void SupplierPaymentStore::refreshSettlementPaidState(const QString& settlement)
     if (settlement.trimmed().isEmpty())
         return;
     const bool paid = cents(settlementLeft(settlement)) <= 0;
-    db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = ? WHERE 编号 = ?"),
-             {paid ? QStringLiteral("已付") : QStringLiteral("未付"), settlement.trimmed()});
+    // Paid off, it reads as paid the way its last payment paid it; open
+    // again, it names no way, as a settlement left unpaid does.
+    const platform::Rows way =
+        paid ? db_.query(QStringLiteral("SELECT 类别, 银行, 银行帐号 FROM 供应商帐目明细 WHERE 结算编号 = ? AND ")
+                             + review::effectiveCondition(paymentKind(book_))
+                             + QStringLiteral(" ORDER BY 日期 DESC, 工资编号 DESC LIMIT 1"),
+                         {settlement.trimmed()})
+             : platform::Rows();
+    const auto text = [&way](int column) { return way.isEmpty() ? QString() : textOf(way.at(0, column)).trimmed(); };
+    db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = ?, 付款方式 = ?, 银行 = ?, 银行帐号 = ? WHERE 编号 = ?"),
+             {paid ? QStringLiteral("已付") : QStringLiteral("未付"), text(0), text(1), text(2), settlement.trimmed()});
     db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = ? WHERE 结算编号 = ?"), {paid ? 1 : 0, settlement.trimmed()});
 }
 
@@ -563,7 +589,7 @@ void SupplierPaymentStore::checkLimits(const SupplierPayment& p, bool adding)
         return;
     }
     refuseOverLimit(p);
-    refuseUnpayableSettlement(p, adding);
+    refuseUnpayableSettlement(p, adding, true);
 }
 
 // ---------------------------------------------------------------- FrmGysfk
@@ -670,7 +696,7 @@ SupplierPaymentStore::SettlementChoice SupplierPaymentStore::settlementChoice(co
         return {kSettlementPaid};
     if (textOf(row.at(0, 0)).trimmed() != supplier.trimmed())
         return {kOtherSupplier};
-    return {QString(), settlementLeft(settlement)};
+    return {QString(), settlementLeftAtEntry(settlement)};
 }
 
 void SupplierPaymentStore::insertWindowPayment(const SupplierPayment& p, const QString& maker, int level)
@@ -872,7 +898,7 @@ void SupplierPaymentStore::checkStoredLimits(const QString& number)
         markContractAccount(p);
         return;
     }
-    refuseUnpayableSettlement(p, false);
+    refuseUnpayableSettlement(p, false, false);
     if (materials::limitedByWhatIsOwed(p.paymentClass))
         materials::markSupplierPayables(db_, p.supplier, p.site);
 }

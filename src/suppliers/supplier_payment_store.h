@@ -21,7 +21,9 @@
 // (OwedCalculator::payable); a "结算付款" pays one settlement and may not
 // pass what is left of it, and the settlement reads "已付" while its
 // effective payments reach its amount. The store checks the limit at every
-// save, under the lock of the supplier at the site (or of the contract),
+// save (outside contracts the payments still waiting for their review
+// counted, as their reviews will count them before this one's), under the
+// lock of the supplier at the site (or of the contract),
 // whatever the window said when the field was left, and again when a review
 // makes a waiting payment effective: two waiting payments may not both be
 // passed past the limit, nor one on a contract since turned down. A change
@@ -219,12 +221,18 @@ public:
 
     // ---- amounts
     QString previewNumber();
-    // What may still be paid to the supplier at the site (OwedCalculator).
-    double payable(const QString& supplier, const QString& site);
-    // The settlement's amount less what its payments already paid.
+    // What may still be paid to the supplier at the site as a payment is
+    // entered (OwedCalculator::payable): payments waiting for their review
+    // take their part; the stored payment `exceptNumber` left out.
+    double payable(const QString& supplier, const QString& site, const QString& exceptNumber = {});
+    // The settlement's amount less what its effective payments paid.
     double settlementLeft(const QString& settlement);
-    // The most this payment may be (a stored one: its number), what it
-    // already counts in its limit added back; none for a prepayment.
+    // The same as a payment on it is entered: payments waiting for their
+    // review take their part; the stored payment `exceptNumber` left out.
+    double settlementLeftAtEntry(const QString& settlement, const QString& exceptNumber = {});
+    // The most this payment may be as it is entered or saved (a stored one:
+    // its number, its own amount left out of what is counted); none for a
+    // prepayment.
     std::optional<double> allowedAmount(const SupplierPayment& payment);
     // What the stored payment `payment.number` already counts in its limit:
     // its amount while it is effective, 0 otherwise or when new.
@@ -242,7 +250,12 @@ private:
     void markContractAccount(const SupplierPayment& payment);
     void refuseUnpayableContractSettlement(const SupplierPayment& payment, bool adding);
     void refuseOverLimit(const SupplierPayment& payment);
-    void refuseUnpayableSettlement(const SupplierPayment& payment, bool adding);
+    // `atEntry`: as the payment is saved (payments waiting for their review
+    // counted), else as a review passes it (effective ones and itself).
+    void refuseUnpayableSettlement(const SupplierPayment& payment, bool adding, bool atEntry);
+    // What a review may pass of a settlement payment: what the effective
+    // payments left of the settlement, its own effective amount added back.
+    double allowedAtReview(const SupplierPayment& payment);
     void refreshSettlementPaidState(const QString& settlement);
     // The book's rights: common::rights::kSupplierPayment, or kContractPayment on contracts.
     std::optional<common::Refusal> missingRight(common::StoreAction action) const;

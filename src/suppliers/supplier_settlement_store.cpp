@@ -58,8 +58,8 @@ const MarkedTable kMarkedTables[] = {
      MarkedTable::Owed},
     {"设备租赁表", "供应商名称", "行ID", MarkedTable::TextFlag, "银行账号", true, "付款标志 = '未付'", nullptr, false,
      MarkedTable::Owed},
-    // Open lines of the period and lines settled before, whatever their
-    // date: materials::rentLinesTakenCondition.
+    // Every line with rent to the settlement's day no settlement took,
+    // whatever its date: materials::rentLinesTakenCondition.
     {"租赁明细表", "姓名", "行ID", MarkedTable::NoFlag, "", true, "1 = 1", nullptr, false, MarkedTable::Rent},
     {"供应商帐目明细", "姓名", "行ID", MarkedTable::NoFlag, "", false, "COALESCE(结算标志, 0) = 0", "供应商付款", true,
      MarkedTable::Paid},
@@ -231,8 +231,7 @@ bool SupplierSettlementStore::namedByPayment(const QString& number)
 SettlementFigures SupplierSettlementStore::figures(const QString& supplier, const QString& site, const Period& period,
                                                    QDate rentDay)
 {
-    if (!rentDay.isValid())
-        rentDay = db_.serverToday();
+    rentDay = materials::rentDayOf(rentDay, db_.serverToday());
     const std::vector<OpenRows> open = openRows(supplier, site, period, rentDay, false);
     SettlementFigures f = amountsOf(open, rentDay);
     f.openRows = shownRowsKey(open, rentDay);
@@ -308,7 +307,7 @@ std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::readOpen
             params << supplier.trimmed() << site.trimmed();
             where = QStringLiteral(" WHERE %1 = ? AND 工地名称 = ? AND %2").arg(q(t.supplierColumn), openCondition(t));
             if (t.counts == MarkedTable::Rent) {
-                where += QStringLiteral(" AND ") + materials::rentLinesTakenCondition(period, rentDay, params);
+                where += QStringLiteral(" AND ") + materials::rentLinesTakenCondition(rentDay, params);
             } else if (t.byPeriod) {
                 where += QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
                 params << period.start << period.end.addDays(1);
@@ -562,7 +561,7 @@ void SupplierSettlementStore::restoreRentLines(const QString& number, const plat
             continue;
         const QVariantList line = lines.row(found->second).mid(1, 6);
         const double taken = marks.at(i, 11).isNull()
-                                 ? materials::OwedCalculator::rentOfLine(line, common::readDate(marks.at(i, 12)))
+                                 ? materials::OwedCalculator::rentOnceCountedTo(line, common::readDate(marks.at(i, 12)))
                                  : marks.at(i, 11).toDouble();
         const double left = common::roundCents(materials::OwedCalculator::settledRentOf(line) - taken);
         const auto orNullDate = [](const QVariant& v) { return v.isNull() ? nullDate() : v; };
@@ -662,9 +661,10 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
             throw common::Refused(*pending, settlement_field::kSite);
         review::ReviewService reviews(db_, session_);
         const int level = reviews.levelAtSave(settlementKind(), s.site.trimmed());
-        // Its rent runs to the day it names, its 结算日期, and the lines it
-        // takes say so: the day the figures shown were read to.
-        const QDate rentDay = s.settledOn;
+        // Its rent runs to the day it names, its 结算日期, but never past
+        // today, and the lines it takes say so: the day the figures shown
+        // were read to.
+        const QDate rentDay = materials::rentDayOf(s.settledOn, db_.serverToday());
         const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, rentDay, true);
         if (s.shownOpenRows && *s.shownOpenRows != shownRowsKey(open, rentDay))
             throw common::Refused(common::kStaleDocument, settlement_field::kPeriod);

@@ -4,11 +4,14 @@
 // contracts (供应商结算表, number GJS + yymmdd + serial). A settlement marks
 // the supplier's effective, contract-free unpaid documents of the period
 // paid and settled, and his effective open payments settled; its figures
-// are those of the rows it marks, read under its lock. Its rental lines
-// are the open ones of the period, their rent counted to its 结算日期
-// (租金截止日期, on the settlement and on each line), and every line a
-// settlement took before, whatever its date, for its rent since then: every
-// day of rent is settled once. It records every row it marked with the
+// are those of the rows it marks, read under its lock. Of the lessor's
+// rental lines at the site it takes, whatever their date and whatever
+// period it names, the rent accrued to its rent day that no earlier
+// settlement took: its 结算日期, or today when it is dated ahead
+// (租金截止日期, on the settlement and on each line); a line dated after
+// that day owes nothing yet and is left to a later one. A note entered
+// after a settlement and dated inside what it covered is so taken whole by
+// the next one: every day of rent is settled once. It records every row it marked with the
 // values the row had, and of a rental line what it took of its rent
 // (供应商结算标记表), so that deleting it puts back exactly those rows and
 // that rent and no other settlement's. It is saved at the site's review
@@ -129,9 +132,10 @@ public:
     std::optional<QString> pendingDocumentRefusal(const QString& supplier, const QString& site);
     // A settlement payment names the settlement.
     bool namedByPayment(const QString& number);
-    // What a settle on `rentDay` (its 结算日期; today when none) would mark
-    // and store: the rows' owed total in the period, the rent to that day
-    // included, and the open payments.
+    // What a settle on `rentDay` (its 结算日期; today when none or ahead)
+    // would mark and store: the rows' owed total in the period, the rent to
+    // that day included (rentTo: the day it counts to), and the open
+    // payments.
     SettlementFigures figures(const QString& supplier, const QString& site, const Period& period, QDate rentDay = {});
 
     // Settles at the site's review level and answers the new number and the

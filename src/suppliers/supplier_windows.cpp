@@ -32,6 +32,8 @@ std::function<void(const QString&, const QString&)> printer(const app::WindowCon
         common::PrintRequest request;
         request.workTable = workTable;
         request.reportFile = reportFile;
+        // The settlement voucher's 打印人: whoever prints it.
+        request.formulas.insert(QStringLiteral("JbPerson"), context.session.personName);
         common::PrintDocumentReport(context.db, context.prompter, request);
     };
 }

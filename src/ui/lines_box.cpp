@@ -3,6 +3,7 @@
 #include "common/text_checks.h"
 #include "platform/prompter.h"
 
+#include <QMetaObject>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -30,18 +31,31 @@ public:
     }
 
 protected:
+    // A paste asks the clipboard's owner for its text once, and the text in
+    // hand is what goes in: another program's clipboard may answer one
+    // request and be gone (or hang) at the next, and the clipboard's data
+    // must not be asked again once anything may have run in between. The
+    // refusal is told once the paste has returned, so no message box runs
+    // its event loop inside the text control's own paste.
     void insertFromMimeData(const QMimeData* source) override
     {
-        if (limit_ > 0 && source && source->hasText()) {
+        const QString text = source ? source->text() : QString();
+        if (text.isEmpty())
+            return;
+        if (limit_ > 0) {
             const int after = characterCount(toPlainText()) - characterCount(textCursor().selectedText())
-                + characterCount(source->text());
+                + characterCount(text);
             if (after > limit_) {
-                prompter_.tell(caption_ + QStringLiteral("不能超过%1个字符！").arg(limit_),
-                               platform::MessageIcon::Warning);
+                const QString refusal = caption_ + QStringLiteral("不能超过%1个字符！").arg(limit_);
+                QMetaObject::invokeMethod(
+                    this, [this, refusal] { prompter_.tell(refusal, platform::MessageIcon::Warning); },
+                    Qt::QueuedConnection);
                 return;
             }
         }
-        QPlainTextEdit::insertFromMimeData(source);
+        QMimeData held;
+        held.setText(text);
+        QPlainTextEdit::insertFromMimeData(&held);
     }
 
 private:

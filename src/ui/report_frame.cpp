@@ -476,7 +476,7 @@ ReportConditions ReportFrame::conditions() const
         if (!declared.unlessBox.isEmpty() && filled(declared.unlessBox))
             continue;
         if (!declared.column.isEmpty())
-            c.equal << ReportCondition{declared.column, boxes_.at(i)->currentText(), declared.blanks};
+            c.equal << ReportCondition{declared.column, boxes_.at(i)->currentText(), declared.blanks, declared.condition};
     }
     for (int i = 0; i < choices_.size(); ++i) {
         const ReportChoice& choice = declaration_.choices.at(i);

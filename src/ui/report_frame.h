@@ -66,6 +66,8 @@ struct ReportBox {
     QString objectName;
     QString caption;
     QString column;   // the condition it sets; empty: none
+    // A condition of its own in place of "column = ?" (ReportCondition::sql).
+    QString condition = {};
     BlankBox blanks = BlankBox::SetsNothing;
     List list = List::None;
     QString listSql;

@@ -39,6 +39,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace common {
 
@@ -168,8 +169,12 @@ void showBoxDate(QDateEdit& picker, const QString& text)
     picker.setDate(day);
 }
 
-// A blank picker starts at today: a step key or the wheel sets today, and
-// its calendar opens on today.
+// A blank picker starts at today: a step key or the wheel sets today, its
+// calendar opens on today, and a date typed into it is typed over today's
+// from its first section. A date is typed as it is shown, "2026-01-01": the
+// picker moves on by itself once the digits fill a section, so the
+// separator typed next is the one it moved past, not a wish to skip the
+// section after it.
 class BlankDateStart : public QObject {
 public:
     BlankDateStart(QDateEdit* picker, QCalendarWidget* calendar) : QObject(picker), picker_(picker), calendar_(calendar)
@@ -183,9 +188,11 @@ protected:
             calendarShown(event->type());
             return false;
         }
+        if (event->type() == QEvent::KeyPress)
+            return keyPressed(*static_cast<QKeyEvent*>(event));
         if (!isBlankDate(*picker_))
             return false;
-        if (event->type() == QEvent::Wheel || (event->type() == QEvent::KeyPress && isStepKey(*static_cast<QKeyEvent*>(event)))) {
+        if (event->type() == QEvent::Wheel) {
             picker_->setDate(QDate::currentDate());
             return true;
         }
@@ -193,6 +200,26 @@ protected:
     }
 
 private:
+    bool keyPressed(const QKeyEvent& key)
+    {
+        const bool digit = !key.text().isEmpty() && key.text().at(0).isDigit();
+        const int sectionBefore = std::exchange(sectionAtDigit_, digit ? picker_->currentSectionIndex() : -1);
+        if (isBlankDate(*picker_) && isStepKey(key)) {
+            picker_->setDate(QDate::currentDate());
+            return true;
+        }
+        if (isBlankDate(*picker_) && digit) {
+            picker_->setDate(QDate::currentDate());
+            picker_->setSelectedSection(picker_->sectionAt(0));
+            sectionAtDigit_ = 0;
+            return false;
+        }
+        const bool separator = !digit && !key.text().isEmpty() && key.text().at(0).isPunct();
+        return separator && sectionBefore >= 0 && picker_->currentSectionIndex() > sectionBefore;
+    }
+
+
+
     void calendarShown(QEvent::Type type)
     {
         if (type != QEvent::Show || !isBlankDate(*picker_))
@@ -217,6 +244,8 @@ private:
 
     QDateEdit* picker_;
     QCalendarWidget* calendar_;
+    // The section the last key, a digit, was typed into; -1 after any other key.
+    int sectionAtDigit_ = -1;
 };
 
 } // namespace

@@ -236,7 +236,7 @@ void FindConditionsTest::anEmptyFirstListStillLaysTheGridOut()
     p.clickNode("员工工资查询");
     QCOMPARE(p.combo("Combo10")->count(), 0);
     QCOMPARE(p.combo("Combo13")->count(), 0);  // the lists after the empty one stay empty
-    QCOMPARE(p.grid()->columnCount(), 13);
+    QCOMPARE(p.grid()->columnCount(), 14);
     QCOMPARE(headerCaptions(p.grid()).at(4), QString("支取日期"));
     QVERIFY(p.shown("Text10"));
     QCOMPARE(p.grid()->columnWidth(5), 2736 / 15);
@@ -342,14 +342,18 @@ void FindConditionsTest::employeeListsKeepToTheUsersSites_data()
 {
     QTest::addColumn<QString>("node");
     QTest::addColumn<QString>("field");
-    QTest::newRow("bulk receipts' purchaser") << "大材入库查询" << "Cmbgd";
-    QTest::newRow("wages' employee") << "员工工资查询" << "Combo10";
-    QTest::newRow("sundry receipts' handler") << "零星材料入库查询" << "Combo10";
-    QTest::newRow("sundry direct deliveries' handler") << "零星材料直进直出查询" << "Combo10";
+    QTest::addColumn<QStringList>("offered");
+    const QStringList twice{"李电工", "王架子", "王架子"};
+    QTest::newRow("bulk receipts' purchaser") << "大材入库查询" << "Cmbgd" << twice;
+    QTest::newRow("wages' employee") << "员工工资查询" << "Combo10"
+                                     << QStringList{"李电工", "王架子（E901）", "王架子（E903）"};
+    QTest::newRow("sundry receipts' handler") << "零星材料入库查询" << "Combo10" << twice;
+    QTest::newRow("sundry direct deliveries' handler") << "零星材料直进直出查询" << "Combo10" << twice;
 }
 
 // The people of the user's sites and of none, one entry per employee (a
-// namesake at his site twice), never those of another site.
+// namesake at his site twice, or once by each number where the list finds
+// him by it), never those of another site.
 void FindConditionsTest::employeeListsKeepToTheUsersSites()
 {
     QFETCH(QString, node);
@@ -360,7 +364,8 @@ void FindConditionsTest::employeeListsKeepToTheUsersSites()
               {kSiteA});
     p.t->exec("INSERT INTO 材料品名表 (编号, 类别, 品名) VALUES (9901, '零星材料', '测试钉')");
     p.clickNode(node);
-    QCOMPARE(items(p.combo(field.toUtf8().constData())), QStringList({"李电工", "王架子", "王架子"}));
+    QFETCH(QStringList, offered);
+    QCOMPARE(items(p.combo(field.toUtf8().constData())), offered);
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 }
 

@@ -1,4 +1,5 @@
 #include "app/find_results.h"
+#include "common/lookups.h"
 #include "common/session.h"
 #include "platform/xlsx.h"
 #include "test_db.h"
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void pagesOverATotalOrder();
     void rentalTotalsByBusinessType();
     void exportWritesWhatTheGridShows();
+    void wagesTellNamesakesApartByNumber_data();
+    void wagesTellNamesakesApartByNumber();
     void materialItemsListTheirLinesAndTotals_data();
     void materialItemsListTheirLinesAndTotals();
 };
@@ -234,6 +237,59 @@ void FindResultsTest::exportWritesWhatTheGridShows()
     QCOMPARE(sheet->rows.at(1).at(amount).toDouble(), 12.5);
     QCOMPARE(sheet->rows.at(3).at(0).toString(), QString("合计"));
     QCOMPARE(sheet->rows.at(3).at(amount).toDouble(), 15.5);
+}
+
+// Three 李四 paid at 一号工地 and a 李四四: a namesake's entry finds his
+// slips by number; the name alone finds every name holding it. The export
+// heads each column with its caption alone and ends with 员工编号.
+void FindResultsTest::wagesTellNamesakesApartByNumber_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("slips");
+    QTest::newRow("a namesake's entry") << "李四（YG004）" << QStringList{"GZ2"};
+    QTest::newRow("the name") << "李四" << QStringList{"GZ1", "GZ2", "GZ3", "GZ4"};
+}
+
+void FindResultsTest::wagesTellNamesakesApartByNumber()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, slips);
+    TestDb t;
+    for (const char* number : {"YG002", "YG004", "YG005"})
+        t.db().exec("INSERT INTO 员工表 (编号, 姓名, 工种, 工地名称) VALUES (?, '李四', '木工', '一号工地')",
+                    {QString::fromLatin1(number)});
+    const char* insert = "INSERT INTO 工资表 (工资编号, 姓名, 类别, 日期, 支取金额, 工地名称, 员工编号) "
+                         "VALUES (?, ?, '木工', '2016-01-05', ?, '一号工地', ?)";
+    t.db().exec(insert, {"GZ1", "李四", 100.0, "YG002"});
+    t.db().exec(insert, {"GZ2", "李四", 200.0, "YG004"});
+    t.db().exec(insert, {"GZ3", "李四", 300.0, "YG005"});
+    t.db().exec(insert, {"GZ4", "李四四", 400.0, QVariant(QMetaType(QMetaType::QString))});
+    const common::Session session = oneSite();
+    QCOMPARE(common::EmployeeEntries(t.db(), session), (QStringList{"李四（YG002）", "李四（YG004）", "李四（YG005）"}));
+    const app::find::FindItem& item = *app::find::findItem("员工工资查询");
+    app::find::FindFields fields;
+    fields.name = name;
+    auto statement = std::get<app::find::FindStatement>(app::find::buildFindStatement(item, fields, session));
+    FindResult result(t.db(), item, statement);
+    result.open();
+    QStringList listed;
+    for (const QVariantList& row : result.allRows())
+        if (row.at(0).toString() != "合计")
+            listed << row.at(1).toString();
+    listed.sort();
+    QCOMPARE(listed, slips);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("工资.xlsx");
+    QString error;
+    QVERIFY2(app::find::exportFindRows(path, item, result.allRows(), &error), qPrintable(error));
+    const auto sheet = platform::xlsx::readSheet(path, "结果", &error);
+    QVERIFY2(sheet, qPrintable(error));
+    QStringList headings;
+    for (const QVariant& cell : sheet->rows.at(0))
+        headings << cell.toString();
+    QCOMPARE(headings.mid(9), (QStringList{"借款归还", "基本工资", "奖金", "扣款", "员工编号"}));
+    QCOMPARE(sheet->rows.at(1).at(13).toString(), QString(slips.size() == 1 ? "YG004" : "YG002"));
 }
 
 void FindResultsTest::materialItemsListTheirLinesAndTotals_data()

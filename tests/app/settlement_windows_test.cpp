@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -115,8 +116,8 @@ void clickRow(QTableWidget* list, int row, int column = 1)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, column)).center());
 }
 
-// The supplier's year at the site entered and settled, to wait for review.
-void settleTheYear(Opened& o)
+// The supplier's year at the site entered, its figures read, left unpaid.
+void enterTheYear(Opened& o)
 {
     typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
     typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
@@ -136,6 +137,12 @@ void settleTheYear(Opened& o)
     QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
     QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
     typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS4"))->lineEdit(), QStringLiteral("未付"));
+}
+
+// The same settled, to wait for review.
+void settleTheYear(Opened& o)
+{
+    enterTheYear(o);
     o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
         .expectInform(suppliers::SupplierSettlementStore::kAwaitReview);
     press(o.window.get(), "TobarJS", "结算");
@@ -165,7 +172,7 @@ class SettlementWindowsTest : public QObject {
 
 private Q_SLOTS:
     // Settled at a two-level site: it waits for review; the query loads it
-    // back with its review state, and its maker deletes it.
+    // back with its review state, and its maker deletes it, told so.
     void settleQueryAndDeleteFromTheWindow()
     {
         TestDb t;
@@ -187,12 +194,20 @@ private Q_SLOTS:
         QVERIFY(enabled(o.window.get(), "TobarJS", "删除结算"));
         QVERIFY(!enabled(o.window.get(), "TobarJS", "结算"));
         QVERIFY(!enabled(o.window.get(), "TobarJS", "打印"));
+        // It was recorded under its supplier's kind.
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 类别 FROM 供应商结算表")).toString(), QStringLiteral("大材"));
+        QCOMPARE(o.text(QStringLiteral("CmbJS0")), QStringLiteral("大材"));
 
-        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmDelete, true);
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmDelete, true)
+            .expectInform(suppliers::SupplierSettlementWindow::kDeleted);
         press(o.window.get(), "TobarJS", "删除结算");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 付款标志 FROM 材料入库表")).toString(), QStringLiteral("未付"));
+        // The page is a new settlement again: it may be settled anew.
+        QVERIFY(enabled(o.window.get(), "TobarJS", "结算"));
+        QVERIFY(!enabled(o.window.get(), "TobarJS", "删除结算"));
+        QCOMPARE(o.text(QStringLiteral("TxtBh")), QString());
     }
 
     // What is typed for a settlement is asked about before Esc drops it;
@@ -236,6 +251,71 @@ private Q_SLOTS:
         press(o.window.get(), "TobarJS", "退出");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QVERIFY(!o.window->isVisible());
+    }
+
+    // A stored settlement left unpaid, loaded through 查询 into a window
+    // just opened: it takes no payment way or bank, and shows the kind it
+    // was recorded under.
+    void aLoadedUnpaidSettlementTakesNoPaymentWay()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        t->exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 工地名称, 开始日期, 结束日期, 入库未付款金额, 结算金额, "
+                               "结算日期, 付款标志, 经办人, 状态, 级别) VALUES ('GJS240401001', '租赁材料', ?, ?, '2024-03-01', "
+                               "'2024-03-31', 700, 700, '2024-04-01', '未付', '张三', 1, 0)"),
+                {kWho, kSite});
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        QVERIFY(o.find<QComboBox>(QStringLiteral("CmbJS2"))->isEnabled());
+        o.prompter.expectDialog(names::window::kSettlementQuery, pickFirstSettlement);
+        press(o.window.get(), "TobarJS", "查询");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(o.text(QStringLiteral("TxtBh")), QStringLiteral("GJS240401001"));
+        QCOMPARE(o.text(QStringLiteral("CmbJS4")), QStringLiteral("未付"));
+        QVERIFY(!o.find<QComboBox>(QStringLiteral("CmbJS2"))->isEnabled());
+        QVERIFY(!o.find<QLineEdit>(QStringLiteral("TxtBank"))->isEnabled());
+        QVERIFY(!o.find<QPushButton>(QStringLiteral("Command1"))->isEnabled());
+        QCOMPARE(o.text(QStringLiteral("CmbJS0")), QStringLiteral("租赁材料"));
+    }
+
+    // Settled where it needs no review, its voucher prints at once and says
+    // who printed it.
+    void theVoucherNamesWhoPrintsIt()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        const ProgramShare share;
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("Gysjs.pdf"));
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        enterTheYear(o);
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
+            .expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
+                o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
+                preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
+                return 0;
+            });
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("供应商结算单")) && text.contains(QStringLiteral("打印人：张三")), qPrintable(text));
+    }
+
+    // 付款标志 typed in ("未付"), and the window deleted while the box still
+    // holds the focus, as the registry deletes it once its dialog returns
+    // from 退出 or Esc before the desktop has told of the focus leaving: the
+    // box hears it lost the focus as the window goes, and its reaction must
+    // not reach the window.
+    void goneWithTheFocusInATypedBox()
+    {
+        TestDb t;
+        setUp(t.db(), 2);
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        auto* flag = o.find<QComboBox>(QStringLiteral("CmbJS4"));
+        QTest::mouseClick(flag->lineEdit(), Qt::LeftButton);
+        typeCommitted(flag->lineEdit(), QStringLiteral("未付"));
+        QCOMPARE(QApplication::focusWidget(), flag);
+        o.window.reset();
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     }
 
     // Figures read for one supplier do not stay for a name that is not
@@ -504,7 +584,8 @@ private Q_SLOTS:
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(picked, numbers.last());
         QCOMPARE(o.text(QStringLiteral("TxtBh")), numbers.last());
-        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmDelete, true);
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmDelete, true)
+            .expectInform(suppliers::SupplierSettlementWindow::kDeleted);
         press(o.window.get(), "TobarJS", "删除结算");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->query(QStringLiteral("SELECT 编号 FROM 供应商结算表 ORDER BY 编号")).texts(0), QStringList{numbers.first()});

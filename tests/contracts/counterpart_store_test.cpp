@@ -41,6 +41,9 @@ private Q_SLOTS:
     void payablesTotalAddsRowsRoundedToCents();
     void aPaymentAgainstASettlementNotYetSettledCountsTwice();
     void employeeLedgerSectionsInOrder();
+    void settlementOfNothingSaysWhatBecameDebt();
+    void employeeLedgerTellsNamesakesApartByNumber_data();
+    void employeeLedgerTellsNamesakesApartByNumber();
     void partyContractsAndNames();
     void withoutTheRightNothingIsRead();
 };
@@ -249,6 +252,67 @@ void CounterpartStoreTest::employeeLedgerSectionsInOrder()
     const contracts::LedgerOutcome none = CounterpartStore(t.db(), narrow).employeeLedger(cf::kWorker, kAccountOther);
     QVERIFY(none.grid.rows.empty());
     QCOMPARE(none.grid.format, QString("^|^ |^ |^ |^ |^ |^ |> ||||||"));
+}
+
+// A settlement that paid nothing, 3020 drawn beyond his pay having become
+// his debt: its row says so under its own title.
+void CounterpartStoreTest::settlementOfNothingSaysWhatBecameDebt()
+{
+    TestDb t;
+    t->exec("INSERT INTO 员工工资结算表(编号, 姓名, 结算日期, 基本工资, 欠款金额, 应付金额, 已付金额, 结算扣款, 结算奖励, 结算金额, "
+            "工地名称, 多付转欠款, 状态, 级别) VALUES ('GJ1', ?, '2024-04-01', 100, 0, 200, 3220, 0, 0, 0, ?, 3020, 1, 0)",
+            {cf::kWorker, kAccountSite});
+    const common::Session session = accountantOf();
+    const auto rows = cf::sectionRows(CounterpartStore(t.db(), session).employeeLedger(cf::kWorker, {}).grid, "工资结算");
+    QCOMPARE(rows.size(), size_t(2));
+    const QStringList& titles = rows.at(0).cells;
+    const QStringList& cells = rows.at(1).cells;
+    QVERIFY2(titles.contains(QStringLiteral("多付转欠款")), qPrintable(titles.join(u'|')));
+    QCOMPARE(cells.at(titles.indexOf(QStringLiteral("结算金额"))), QStringLiteral("0"));
+    QCOMPARE(cells.at(titles.indexOf(QStringLiteral("多付转欠款"))), QStringLiteral("3020"));
+}
+
+// Two 李四 of the site, YG002 and YG004, each with a loan, a fine, a
+// repayment, a wage row and a settlement: each is offered by his number,
+// and his entry lists his own documents alone; the name lists both men's.
+void CounterpartStoreTest::employeeLedgerTellsNamesakesApartByNumber_data()
+{
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QStringList>("numbers");   // the data rows' 编号, section by section
+    QTest::newRow("YG002") << "李四（YG002）" << QStringList{"JK2", "HK2", "FK2", "GZ2", "GJ2"};
+    QTest::newRow("the name") << "李四" << QStringList{"JK2", "JK4", "HK2", "HK4", "FK2", "FK4", "GZ2", "GZ4", "GJ2", "GJ4"};
+}
+
+void CounterpartStoreTest::employeeLedgerTellsNamesakesApartByNumber()
+{
+    QFETCH(QString, person);
+    QFETCH(QStringList, numbers);
+    TestDb t;
+    for (const char* number : {"YG002", "YG004"}) {
+        const QString employee = QString::fromUtf8(number);
+        const QString n = employee.right(1);
+        const QVariantList values{employee, cf::kWorker, kAccountSite};
+        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES (?, ?, '木工', ?)", values);
+        const QVariantList row{"X" + n, employee, cf::kWorker, kAccountSite};
+        t->exec("INSERT INTO 借款表(编号, 员工编号, 借款人, 工地名称, 日期, 借款类别, 借款金额, 状态, 级别) "
+                "VALUES (REPLACE(?, 'X', 'JK'), ?, ?, ?, '2024-03-01', '借出', 500, 1, 0)", row);
+        t->exec("INSERT INTO 还款表(编号, 员工编号, 还款人, 工地名称, 日期, 还款类别, 还款金额, 状态, 级别) "
+                "VALUES (REPLACE(?, 'X', 'HK'), ?, ?, ?, '2024-03-02', '收入', 100, 1, 0)", row);
+        t->exec("INSERT INTO 罚款表(编号, 员工编号, 姓名, 工地名称, 日期, 部门, 金额, 状态, 级别) "
+                "VALUES (REPLACE(?, 'X', 'FK'), ?, ?, ?, '2024-03-03', '木工', 50, 1, 0)", row);
+        t->exec("INSERT INTO 工资表(工资编号, 员工编号, 姓名, 工地名称, 日期, 类别, 支取金额, 状态, 级别) "
+                "VALUES (REPLACE(?, 'X', 'GZ'), ?, ?, ?, '2024-03-31', '木工', 3000, 1, 0)", row);
+        t->exec("INSERT INTO 员工工资结算表(编号, 员工编号, 姓名, 工地名称, 结算日期, 部门, 结算金额, 状态, 级别) "
+                "VALUES (REPLACE(?, 'X', 'GJ'), ?, ?, ?, '2024-04-01', '木工', 0, 1, 0)", row);
+    }
+    const common::Session session = accountantOf();
+    CounterpartStore store(t.db(), session);
+    QCOMPARE(store.unitNames(contracts::kUnitEmployee), (QStringList{"李四（YG002）", "李四（YG004）"}));
+    QStringList listed;
+    for (const contracts::LedgerRow& row : store.employeeLedger(person, {}).grid.rows)
+        if (row.kind == LedgerRowKind::Data)
+            listed << row.cells.value(1);
+    QCOMPARE(listed, numbers);
 }
 
 void CounterpartStoreTest::partyContractsAndNames()

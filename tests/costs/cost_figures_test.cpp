@@ -71,14 +71,12 @@ void CostFiguresTest::siteRentIsShownAndTotalledRounded()
 
 void CostFiguresTest::payableAndReceivable()
 {
-    const SiteFigures s = site({{"fbhtje", 5000}, {"fbhtzxje", 200}, {"fbhtjxje", 30}, {"fbhtjlje", 20}, {"fbhtspje", 50},
-                                {"fbhtfkje", 1000}, {"dcwfje", 300}, {"dczjwfje", 50}, {"lxwfje", 7}, {"lxzjwfje", 3},
-                                {"gys应付je", 240}, {"gys已付je1", 310}, {"gys已付je2", 40}, {"zbhtje", 20000},
-                                {"zbhtzxje", 400}, {"zbhtjxje", 300}, {"zbhtjlje", 100}, {"zbhtspje", 60},
-                                {"zbhtfkje", 3000}, {"gcskje", 2500}});
+    SiteFigures s = site({{"fbhtje", 5000}, {"fbhtzxje", 200}, {"fbhtjxje", 30}, {"fbhtjlje", 20}, {"fbhtspje", 50},
+                          {"fbhtfkje", 1000}, {"zbhtje", 20000}, {"zbhtzxje", 400}, {"zbhtjxje", 300}, {"zbhtjlje", 100},
+                          {"zbhtspje", 60}, {"zbhtfkje", 3000}, {"gcskje", 2500}});
+    s.supplierPayable = 250;
     const QStringList row = siteRow(1, s, MaterialMethod::ByIssue);
-    // Sub-contracts 5000 + 200 − 30 + 20 − 50 − 1000 = 4140; suppliers
-    // 300 + 50 + 7 + 3 + 240 − 310 − 40 = 250.
+    // Sub-contracts 5000 + 200 − 30 + 20 − 50 − 1000 = 4140; suppliers 250.
     QCOMPARE(row.at(14), QStringLiteral("4390"));
     // 20000 + 400 − 300 + 100 − 60 − 3000 − 2500
     QCOMPARE(row.at(15), QStringLiteral("14640"));

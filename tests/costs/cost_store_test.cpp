@@ -36,6 +36,7 @@ private Q_SLOTS:
     void namesWithCommasAndQuotesStayWhole();
     void rentAndDepreciationAccrueToToday();
     void viewRowAgreesWithTheSheet();
+    void whatTheSiteOwesIsWhatItsSuppliersAccountsSay();
     void viewCountsEachRowOnceInEachFigure();
     void anUndatedRentalLineNamesItsSite();
     void listedSitesByDates_data();
@@ -165,7 +166,42 @@ void CostStoreTest::viewRowAgreesWithTheSheet()
             QCOMPARE(row.at(c).toDouble(), sheet[size_t(sheetFieldOfCell[c - 2])].toDouble());
     }
     const QStringList row = siteRow(1, store.siteFigures({fx::kSiteA}).at(0), MaterialMethod::ByIssue);
-    QCOMPARE(row.mid(10), (QStringList{"5000", "5500", "10000", "5000", "4430", "14600"}));
+    // 应付款金额: the sub-contract's 4150, less the 310 paid to the two
+    // suppliers, who are registered for no kind and so owed nothing.
+    QCOMPARE(row.mid(10), (QStringList{"5000", "5500", "10000", "5000", "3840", "14600"}));
+}
+
+// 应付款金额's supplier part is what the suppliers' accounts say the site
+// owes them: 丙's fixed asset of 500 and rent of 1000 paid in full owe
+// nothing; 丁's receipt of 300 less his open 100 (a settled payment and one
+// waiting for review take nothing off) owes 200; his purchase contract's
+// delivery of 400 less the 150 paid on it owes 250.
+void CostStoreTest::whatTheSiteOwesIsWhatItsSuppliersAccountsSay()
+{
+    TestDb t;
+    fx::addProjects(t.db());
+    const QDate today = t->serverToday();
+    const QString a = fx::kSiteA;
+    const QString c = QStringLiteral("丙租赁");
+    const QString d = QStringLiteral("丁建材");
+    fx::exec(t.db(), "INSERT INTO 原材料供应商(编号, 供应商名称, 类别) VALUES (3, ?, '00110'), (4, ?, '10000')", {c, d});
+    fx::exec(t.db(), "INSERT INTO 固定资产管理表(编号, 工地名称, 供应商名称, 日期, 金额, 付款标志) VALUES ('ZC1', ?, ?, ?, 500, '未付')",
+             {a, c, today.addDays(-20)});
+    fx::exec(t.db(), "INSERT INTO 租赁明细表(编号, 工地名称, 姓名, 日期, 业务类型, 总量, 日租金) VALUES ('ZL9', ?, ?, ?, '租', 10, 5)",
+             {a, c, today.addDays(-20)});
+    fx::exec(t.db(), "INSERT INTO 材料入库表(编号, 工地名称, 姓名, 日期, 金额, 状态, 付款标志, 合同编号) VALUES "
+                     "('RK7', ?, ?, ?, 300, 1, '未付', NULL), ('RK8', ?, ?, ?, 400, 1, '未付', 'GX1')",
+             {a, d, today, a, d, today});
+    fx::exec(t.db(), "INSERT INTO 供销合同表(编号, 工地名称, 乙方, 付款限额, 合同金额, 状态) VALUES ('GX1', ?, ?, 100, 1000, 1)", {a, d});
+    fx::exec(t.db(), "INSERT INTO 供应商帐目明细(工资编号, 工地名称, 姓名, 支取金额, 付款类别, 状态, 结算标志, 合同编号) VALUES "
+                     "('FK1', ?, ?, 1500, '应付', 1, 0, NULL), ('FK2', ?, ?, 100, '应付', 1, 0, NULL), "
+                     "('FK3', ?, ?, 200, '应付', 1, 1, NULL), ('FK4', ?, ?, 50, '应付', 0, 0, NULL), "
+                     "('FK5', ?, ?, 150, '应付', 1, 0, 'GX1')",
+             {a, c, a, d, a, d, a, d, a, d});
+    CostStore store(t.db(), fx::user());
+    const SiteFigures site = store.siteFigures({a}).at(0);
+    QCOMPARE(siteRow(1, site, MaterialMethod::ByIssue).at(14), QStringLiteral("450"));
+    QCOMPARE(site.supplierPayable, 450.0);
 }
 
 // A table several figures are summed from: every row counts in each figure

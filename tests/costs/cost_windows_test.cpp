@@ -398,7 +398,7 @@ void CostWindowsTest::siteStatisticsFromTheSheet()
     QCOMPARE(heading, QStringLiteral("租赁支出"));
     QCOMPARE(rows.size(), size_t(5));
     QCOMPARE(rows[2], (QStringList{"1", fx::kSiteA, "1150", "510", "550.00", "1000", "1000", "620", "100", "70", "5000",
-                                   "5500", "10000", "5000", "4430", "14600"}));
+                                   "5500", "10000", "5000", "3840", "14600"}));
     QCOMPARE(rows[3].mid(0, 5), (QStringList{"2", fx::kSiteB, "10", "0", "600.00"}));
     // A site without rent shows its 租赁支出 in the mask's own form.
     QCOMPARE(rows[4].mid(0, 5), (QStringList{"3", fx::kSiteC, "5", "0", ".00"}));

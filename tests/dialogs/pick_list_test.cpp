@@ -123,7 +123,8 @@ private Q_SLOTS:
     void everyModeListsAndHandsBack();
     void keywordNarrowsTheList_data();
     void keywordNarrowsTheList();
-    void okWithoutChosenRowKeepsTheDialogOpen();
+    void okWithoutChosenRowAsksForOne_data();
+    void okWithoutChosenRowAsksForOne();
     void sortedListHandsBackTheClickedRow();
     void keywordRefillDropsSortAndChoice();
     void addNeedsTheRightAndListsAgain_data();
@@ -298,16 +299,34 @@ void PickListTest::keywordNarrowsTheList()
     QCOMPARE(found, listed);
 }
 
-void PickListTest::okWithoutChosenRowKeepsTheDialogOpen()
+void PickListTest::okWithoutChosenRowAsksForOne_data()
 {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("suppliers") << 3 << "请先在列表中选中供应商，再点击确定！";
+    QTest::newRow("sites") << 4 << "请先在列表中选中工地，再点击确定！";
+}
+
+// 确定 with no row chosen says what it waits for and keeps the list open;
+// the window behind it hears nothing. An empty list has nothing to choose.
+void PickListTest::okWithoutChosenRowAsksForOne()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, asked);
     TestDb t;
     addPickListRecords(t.db());
     common::Session session = fixtures::userOfTwoSites();
     ScriptedPrompter prompter;
     app::WindowContext context{session, t.db(), prompter, nullptr};
 
-    PickListDialog nothingClicked(context, PickListRequest{3}, nullptr, nullptr);
-    QVERIFY(!nothingClicked.HandBackPickedRow());
+    PickListDialog nothingClicked(context, PickListRequest{mode}, nullptr, nullptr);
+    nothingClicked.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&nothingClicked));
+    QVERIFY(nothingClicked.grid()->model()->rowCount() > 0);
+    prompter.expectInform(asked);
+    QTest::mouseClick(nothingClicked.findChild<QPushButton*>(QStringLiteral("cmd1")), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(nothingClicked.isVisible());
     QCOMPARE(nothingClicked.result(), int(QDialog::Rejected));
     QVERIFY(!nothingClicked.picked());
 
@@ -354,7 +373,9 @@ void PickListTest::keywordRefillDropsSortAndChoice()
     QTRY_COMPARE(keys(dialog.grid()), QStringList{"2"});
     QCOMPARE(headers(dialog.grid()), kSupplierHeaders);
     // The row chosen before is gone: OK waits for a row of the new list.
+    prompter.expectInform(QStringLiteral("请先在列表中选中供应商"));
     QVERIFY(!dialog.HandBackPickedRow());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void PickListTest::addNeedsTheRightAndListsAgain_data()

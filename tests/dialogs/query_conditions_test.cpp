@@ -140,6 +140,8 @@ class QueryConditionsTest : public QObject {
 private Q_SLOTS:
     void everyCodeReturnsItsRows_data();
     void everyCodeReturnsItsRows();
+    void namesakeFoundByNumber_data();
+    void namesakeFoundByNumber();
     void pagesThatNeedAConditionOrAValidDate_data();
     void pagesThatNeedAConditionOrAValidDate();
     void queryFillsTheCallersListAndCloses();
@@ -230,6 +232,48 @@ void QueryConditionsTest::everyCodeReturnsItsRows()
         found << cells.join(u'|');
     }
     QCOMPARE(found, lines);
+}
+
+// Two carpenters 李四 (YG002, YG004), each with a slip, a line of a batch
+// sheet and a settlement. The entry the wage windows offer a namesake by
+// finds his documents alone; his plain name finds both men's.
+void QueryConditionsTest::namesakeFoundByNumber_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("1 wage rows of YG004") << 1 << "李四（YG004）" << QStringList{"GZ4", "GZS4"};
+    QTest::newRow("1 wage rows by the name") << 1 << "李四" << QStringList{"GZ2", "GZ4", "GZS2", "GZS4"};
+    QTest::newRow("9 settlements of YG002") << 9 << "李四（YG002）" << QStringList{"GzJ2"};
+    QTest::newRow("9 settlements by the name") << 9 << "李四" << QStringList{"GzJ2", "GzJ4"};
+    QTest::newRow("11 sheets of YG004") << 11 << "李四（YG004）" << QStringList{"GZS4"};
+}
+
+void QueryConditionsTest::namesakeFoundByNumber()
+{
+    QFETCH(int, code);
+    QFETCH(QString, person);
+    QFETCH(QStringList, numbers);
+    TestDb t;
+    fixtures::addSitesAndStores(t.db());
+    for (const char* number : {"YG002", "YG004"}) {
+        const QString n = QString::fromUtf8(number);
+        const QString tail = n.right(1);
+        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES (?, '李四', '木工', ?)", {n, kSiteOne});
+        t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 员工编号, 付款方式, 应付年份, 应付月份, 支取金额, 工资类型) "
+                "VALUES (?, ?, '李四', '木工', ?, ?, '现金', 2024, 2, 100, NULL), "
+                "(?, ?, '李四', '木工', ?, ?, '现金', 2024, 2, 100, '日工资')",
+                {"GZ" + tail, kSecond, kSiteOne, n, "GZS" + tail, kThird, kSiteOne, n});
+        t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 结算金额) "
+                "VALUES (?, ?, '木工', '李四', ?, ?, 100)",
+                {"GzJ" + tail, kSiteOne, n, kFourth});
+    }
+    const common::Session session = fixtures::userOfTwoSites();
+    const QueryResult result = QueryConditionsStore(t.db(), session).run(code, fieldsFrom(kPeriod + QStringList{"first=" + person}));
+    QStringList found;
+    for (const QStringList& line : result.lines)
+        found << line.at(1);
+    QCOMPARE(found, numbers);
 }
 
 void QueryConditionsTest::pagesThatNeedAConditionOrAValidDate_data()

@@ -1,10 +1,13 @@
 #include "employees/attendance_reader.h"
 #include "employees/attendance_store.h"
 
+#include "common/document_lines.h"
 #include "common/import_store.h"
 #include "common/messages.h"
 #include "common/write_scope.h"
 #include "employees/employee_debt.h"
+#include "employees/employee_store.h"
+#include "platform/db/schema.h"
 #include "platform/xlsx.h"
 #include "employee_fixtures.h"
 #include "test_db.h"
@@ -121,6 +124,9 @@ private Q_SLOTS:
     void monthTable();
     void yearTable();
     void tablesKeepNamesakesApartByNumber();
+    void dayTypedBeforeRegistrationIsHis();
+    void departmentTableFollowsTheDays();
+    void upgradeGivesEarlierDaysTheirOneEmployee();
     void tableRefusals();
     void importAllOrNothing_data();
     void importAllOrNothing();
@@ -541,10 +547,97 @@ void AttendanceStoreTest::tablesKeepNamesakesApartByNumber()
     const auto year = store.yearTable(fx::kSite, {}, 2023);
     QCOMPARE(linesOf(year), february);
     QCOMPARE(year.rows.back().cells[1], std::optional<double>(2.0));
-    QCOMPARE(store.monthTable(fx::kSite, kMason, 2023, 2).rows.size(), size_t(0));
+    // A department's table holds the days he worked in it.
+    QCOMPARE(store.monthTable(fx::kSite, kMason, 2023, 2).rows.size(), size_t(1));
     const auto carpenters = store.monthTable(fx::kSite, kCarpenter, 2023, 2);
     QCOMPARE(carpenters.rows.size(), size_t(4));
-    QCOMPARE(carpenters.rows.back().total, 2.0);
+    QCOMPARE(carpenters.rows.back().total, 1.0);
+}
+
+// A new hand's first day is typed by name before he is in the register
+// (stored without a number), his second after: registering him takes in
+// the first, and each table shows him on one line with both days.
+void AttendanceStoreTest::dayTypedBeforeRegistrationIsHis()
+{
+    TestDb t;
+    Db& db = t.db();
+    const common::Session session = fx::user();
+    AttendanceStore store(db, session);
+    QVERIFY(store.saveDay(sheet("2023-02-01", {line("赵六")})).saved());
+    employees::Employee e;
+    e.number = QStringLiteral("YG001");
+    e.name = QStringLiteral("赵六");
+    e.department = kCarpenter;
+    e.site = fx::kSite;
+    QVERIFY(employees::EmployeeStore(db, session).save(e).saved());
+    QVERIFY(store.saveDay(sheet("2023-02-02", {line("赵六", "1", "0.5")})).saved());
+    QCOMPARE(rowCount(db, "员工编号 = 'YG001'"), 2);
+    const QString days = QStringLiteral("1 1.5 ") + QStringList(29, "-").join(' ');
+    QCOMPARE(tableText(store.monthTable(fx::kSite, {}, 2023, 2)), QStringList{"木工 赵六: " + days + " | 2.5"});
+    QCOMPARE(tableText(store.yearTable(fx::kSite, {}, 2023)),
+             QStringList{"木工 赵六: - 2.5 - - - - - - - - - - | 2.5"});
+}
+
+// A carpenter moved to the masons mid-month: the masons' table holds his
+// days as a mason, the carpenters' his days as a carpenter, each on his
+// one line under the name the register gives him now; the site's table
+// holds the month on one line.
+void AttendanceStoreTest::departmentTableFollowsTheDays()
+{
+    TestDb t;
+    Db& db = t.db();
+    fx::addEmployee(db, "YG001", "王五", fx::kSite, 0, kMason);
+    const auto numberedDay = [&db](int day, const QString& person, const QString& department) {
+        db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班, 员工编号) "
+                               "VALUES (?, 2023, 2, ?, ?, ?, ?, 1, 0, 0, 0, 'YG001')"),
+                {QDate(2023, 2, day), day, fx::kSite, department, person});
+    };
+    numberedDay(1, "王老五", kCarpenter);
+    numberedDay(2, "王老五", kCarpenter);
+    numberedDay(3, "王五", kMason);
+    const common::Session session = fx::user();
+    AttendanceStore store(db, session);
+    const auto totalOf = [](const employees::AttendanceTableAnswer& table) {
+        QStringList lines;
+        for (const employees::AttendanceTableRow& row : table.rows)
+            lines << row.department + QLatin1Char(' ') + row.person + QLatin1Char(' ') + QString::number(row.total);
+        return lines;
+    };
+    QCOMPARE(totalOf(store.monthTable(fx::kSite, kCarpenter, 2023, 2)), QStringList{"木工 王五 2"});
+    QCOMPARE(totalOf(store.monthTable(fx::kSite, kMason, 2023, 2)), QStringList{"瓦工 王五 1"});
+    QCOMPARE(totalOf(store.yearTable(fx::kSite, kCarpenter, 2023)), QStringList{"木工 王五 2"});
+    QCOMPARE(totalOf(store.monthTable(fx::kSite, {}, 2023, 2)), QStringList{"瓦工 王五 3"});
+}
+
+// Days typed before their man was registered, in a database from before
+// registering took them in: the upgrade gives a day the number of the one
+// employee who fits it, unless that would make a second day of his.
+void AttendanceStoreTest::upgradeGivesEarlierDaysTheirOneEmployee()
+{
+    TestDb t;
+    Db& db = t.db();
+    QString upgrade;
+    for (const QString& file : platform::schemaFiles())
+        if (file.startsWith(QStringLiteral("0230")))
+            upgrade = file;
+    db.exec("DELETE FROM SchemaMigrations WHERE 文件 = ?", {upgrade});
+    fx::addEmployee(db, "YG001", "赵六", fx::kSite, 0, kCarpenter);
+    fx::addEmployee(db, "YG002", "李四", fx::kSite, 0, kCarpenter);
+    fx::addEmployee(db, "YG003", "李四", QString(), 0, kCarpenter);
+    addDay(db, QDate(2023, 2, 1), "赵六", 1, 0);   // his alone
+    addDay(db, QDate(2023, 2, 1), "李四", 1, 0);   // two fit it
+    addDay(db, QDate(2023, 2, 2), "赵六", 1, 0, fx::kSite, kCarpenter);
+    db.exec("UPDATE 员工考勤表 SET 姓名 = '赵老六', 员工编号 = 'YG001' WHERE 日期 = '2023-02-02'");
+    addDay(db, QDate(2023, 2, 2), "赵六", 1, 0);   // he has that day already
+    QCOMPARE(platform::migrateSchema(db), QStringList{upgrade});
+    const platform::Rows rows =
+        db.query("SELECT 日期, 姓名, 员工编号 FROM 员工考勤表 ORDER BY 日期, 员工编号, 姓名");
+    QStringList found;
+    for (int r = 0; r < rows.size(); ++r)
+        found << common::readDate(rows.at(r, 0)).toString("d") + u' ' + platform::textOf(rows.at(r, 1)) + u'='
+                     + platform::textOf(rows.at(r, 2));
+    found.sort();
+    QCOMPARE(found, QStringList({"1 李四=", "1 赵六=YG001", "2 赵六=", "2 赵老六=YG001"}));
 }
 
 void AttendanceStoreTest::tableRefusals()

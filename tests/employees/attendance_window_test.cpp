@@ -443,8 +443,10 @@ void AttendanceWindowTest::correctionRefusedForASettledPersonKeepsTheSheet()
     typeIntoCell(a.sheet(), zhang, 2, QStringLiteral("0"));
     typeIntoCell(a.sheet(), li, 2, QStringLiteral("0.5"));
 
-    a.prompter.expectInform(employees::kDaysNoLongerCounted.arg(QStringLiteral("GzJ240331001"), QStringLiteral("10"),
-                                                                QStringLiteral("9")));
+    a.prompter.expectInform(employees::settledRefusal(
+        {employees::kDaysNoLongerCounted.arg(QStringLiteral("GzJ240331001"), QStringLiteral("张三（YG001）"),
+                                             QStringLiteral("10"), QStringLiteral("9"))},
+        {QStringLiteral("GzJ240331001")}));
     a.press("保存");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
     QCOMPARE(Attendance::tableCell(a.sheet(), li, 2), QStringLiteral("0.5"));
@@ -530,12 +532,14 @@ void AttendanceWindowTest::monthTablePrintsTheRowsShown()
     click(w, "CmdHz2");
     const QString first = pdfText(a.pdf());
     QVERIFY2(first.contains(QStringLiteral("一号工地2015年2月份考勤")), qPrintable(first));
-    // Each printed row is the grid's row, an empty day printed as 0.
+    // Each printed row is the grid's row, an empty day printed as 0, the
+    // days February lacks printed empty.
     int from = 0;
     for (int r = 0; r < grid->model()->rowCount(); ++r) {
         QString printed = Attendance::tableCell(grid, r, 1) + Attendance::tableCell(grid, r, 2);
         for (int c = 3; c < grid->model()->columnCount(); ++c)
-            printed += Attendance::tableCell(grid, r, c).isEmpty() ? QStringLiteral("0") : Attendance::tableCell(grid, r, c);
+            if (!grid->isColumnHidden(c))
+                printed += Attendance::tableCell(grid, r, c).isEmpty() ? QStringLiteral("0") : Attendance::tableCell(grid, r, c);
         from = first.indexOf(printed, from);
         QVERIFY2(from >= 0, qPrintable(printed + QStringLiteral(" in ") + first));
     }
@@ -567,6 +571,13 @@ void AttendanceWindowTest::monthTableShowsANamesakesNumber()
     auto* grid = child<QTableView>(w, "MSFHz");
     QCOMPARE(a.rows(grid, 3), (QStringList{"1|木工|李四（YG005）", "2|木工|李四（YG006）", "3|瓦工|李四"}));
     QCOMPARE(Attendance::tableCell(grid, 1, 34), QStringLiteral("1"));
+    // The name shows whole, February has its 28 days, and a half day stays
+    // on one line of its column.
+    QVERIFY(grid->columnWidth(2) > grid->fontMetrics().horizontalAdvance(QStringLiteral("李四（YG005）")));
+    QVERIFY(!grid->isColumnHidden(30) && grid->isColumnHidden(31) && grid->isColumnHidden(33));
+    QVERIFY(!grid->isColumnHidden(34));
+    QVERIFY(!grid->wordWrap());
+    QVERIFY(grid->columnWidth(5) > grid->fontMetrics().horizontalAdvance(QStringLiteral("0.5")));
     click(w, "CmdHz2");
     const QString printed = pdfText(a.pdf());
     QVERIFY2(printed.contains(QStringLiteral("李四（YG006）")), qPrintable(printed));

@@ -6,6 +6,7 @@
 #include "employees/wage_rules.h"
 #include "employees/wage_store.h"
 
+#include "common/lookups.h"
 #include "common/store_transaction.h"
 #include "common/write_scope.h"
 #include "platform/xlsx.h"
@@ -176,9 +177,23 @@ QString savedSettlement(WageSettlementStore& store, const WageSettlement& s = se
     return outcome.number;
 }
 
-QString refusalOf(const QString& settlement, const char* counted, const char* now)
+// What the pay account tells of a settlement whose counted pay no longer
+// is its period's, and what the refused write was.
+QString refusalOf(const QString& settlement, const char* counted, const char* now, bool deleted = false)
 {
-    return employees::kPaidNoLongerCounted.arg(settlement, QString::fromUtf8(counted), QString::fromUtf8(now));
+    const QString refused = employees::kPaidNoLongerCounted.arg(settlement, QString::fromUtf8(counted), QString::fromUtf8(now));
+    return deleted ? QString(refused).replace(employees::kCannotSave, employees::kCannotDelete) : refused;
+}
+
+// What the attendance account tells of one settlement of his: its days,
+// those of its period now, and what the refused write was.
+QString daysRefused(const QString& settlement, const QString& counted, const QString& now, bool deleted = false,
+                    const QString& employee = QStringLiteral("YG001"))
+{
+    const QString refused = employees::settledRefusal(
+        {employees::kDaysNoLongerCounted.arg(settlement, common::kNamesakeEntry.arg(kPerson, employee), counted, now)},
+        {settlement});
+    return deleted ? QString(refused).replace(employees::kCannotSave, employees::kCannotDelete) : refused;
 }
 
 double paidOn(Db& db, const QString& settlement)
@@ -202,8 +217,8 @@ employees::WageSheet sheet(const QString& date, const QString& amount)
     line.amount = amount;
     employees::WageSheet s;
     s.site = fx::kSite;
-    s.year = QStringLiteral("2024");
-    s.month = QStringLiteral("3");
+    s.year = QString::number(QDate::fromString(date, Qt::ISODate).year());
+    s.month = QString::number(QDate::fromString(date, Qt::ISODate).month());
     s.way = QStringLiteral("现金");
     s.date = date;
     s.lines = {line};
@@ -215,6 +230,10 @@ class EmployeePayAccountTest : public QObject {
 private Q_SLOTS:
     void wageInsideASettledPeriodIsRefused_data();
     void wageInsideASettledPeriodIsRefused();
+    void settledMonthIsClosedToLaterWages_data();
+    void settledMonthIsClosedToLaterWages();
+    void settlementInsideTheMonthLeavesItsRestOpen();
+    void settlementOverAMonthPaidAfterItIsRefused();
     void wageCountedBySettlementStays_data();
     void wageCountedBySettlementStays();
     void settlementMovedUnderAnotherIsRefused();
@@ -233,6 +252,7 @@ private Q_SLOTS:
     void twoNamesakesOfOneTeamAreTwoLines();
     void typedDaysLeaveTheAttendanceFree();
     void sheetRefusedForOneSettledPointsAtHisLine();
+    void deletingTwoMensSettledMonthNamesEach();
     void settlementLeavingWidensTheNext_data();
     void settlementLeavingWidensTheNext();
     void dayEnteredWhileTheSettlementIsSaved_data();
@@ -291,15 +311,130 @@ void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused()
     QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
 }
 
+// Ten March days at 100 settled to the month's end (1000, waiting or
+// passed): a slip or a sheet for 应付 2024/3 dated in April would pay the
+// month again, its date outside the settled period: refused naming the
+// settlement, nothing stored; the sheet's fill no longer offers him. April
+// stays open to both.
+void EmployeePayAccountTest::settledMonthIsClosedToLaterWages_data()
+{
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<bool>("asSheet");
+    QTest::newRow("slip, settlement waiting") << false << false;
+    QTest::newRow("slip, settlement passed") << true << false;
+    QTest::newRow("sheet, settlement waiting") << false << true;
+    QTest::newRow("sheet, settlement passed") << true << true;
+}
+
+void EmployeePayAccountTest::settledMonthIsClosedToLaterWages()
+{
+    QFETCH(bool, passed);
+    QFETCH(bool, asSheet);
+    TestDb t;
+    setUp(t.db(), 10);
+    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements);
+    if (passed)
+        QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
+
+    WageSheetStore sheets(t.db(), session);
+    QVERIFY(sheets.fill(fx::kSite, 2024, 3).lines.empty());
+    WageSlipStore slips(t.db(), session);
+    QVERIFY(!slips.attendanceDays(fx::kSite, fx::kTrade, kPerson, 2024, 3));
+    const auto save = [&](int month) {
+        if (asSheet) {
+            employees::WageSheet s = sheet(QStringLiteral("2024-04-02"), QStringLiteral("1000"));
+            s.month = QString::number(month);
+            common::Answers yes;
+            yes.answered = true;
+            yes.yes.insert(WageSheetStore::kPaidBeforeQuestion);
+            return sheets.save(s, yes);
+        }
+        WageSlip s = slip(QStringLiteral("2024-04-02"), QStringLiteral("1000"));
+        s.month = QString::number(month);
+        return saveSlip(slips, s);
+    };
+    const common::SaveOutcome march = save(3);
+    QCOMPARE(march.status, common::SaveOutcome::Status::Refused);
+    QCOMPARE(march.refusal.message, employees::kMonthSettled.arg(number, QStringLiteral("2024-03-31"))
+                                        .arg(2024)
+                                        .arg(3)
+                                        .arg(QStringLiteral("GZ") + t.db().serverToday().toString(QStringLiteral("yyMMdd"))
+                                             + QStringLiteral("001")));
+    QCOMPARE(employees::settledEmployeeOf(march.refusal), QStringLiteral("YG001"));
+    QCOMPARE(wageRows(t.db()), 0);
+
+    QVERIFY(save(4).saved());
+    QCOMPARE(wageRows(t.db()), 1);
+}
+
+// March settled on the 5th (five of its ten days): the rest of the month
+// is his to be paid. The fill and the slip offer the five days after the
+// settlement, and a sheet for March dated in April saves.
+void EmployeePayAccountTest::settlementInsideTheMonthLeavesItsRestOpen()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements, settlement(QStringLiteral("2024-03-05")));
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 500.0);
+
+    WageSheetStore sheets(t.db(), session);
+    const employees::SheetFill fill = sheets.fill(fx::kSite, 2024, 3);
+    QCOMPARE(fill.lines.size(), size_t(1));
+    QCOMPARE(fill.lines[0].days, QStringLiteral("5"));
+    QCOMPARE(fill.lines[0].amount, QStringLiteral("500"));
+    QCOMPARE(sheets.employeeLine(fx::kSite, 2024, 3, fx::kTrade, kPerson)->days, QStringLiteral("5"));
+    WageSlipStore slips(t.db(), session);
+    QCOMPARE(slips.attendanceDays(fx::kSite, fx::kTrade, kPerson, 2024, 3).value_or(0), 5.0);
+
+    employees::WageSheet s = sheet(QStringLiteral("2024-04-02"), QStringLiteral("500"));
+    s.month = QStringLiteral("3");
+    s.lines = fill.lines;
+    const common::SaveOutcome saved = sheets.save(s);
+    QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+}
+
+// His March paid by a slip dated 04-02 before any settlement: a settlement
+// dated to the month's end would count March's days and none of the slip,
+// and pay the month again. Refused naming it; one dated after the slip
+// counts the slip as paid.
+void EmployeePayAccountTest::settlementOverAMonthPaidAfterItIsRefused()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    WageSlip paid = slip(QStringLiteral("2024-04-02"), QStringLiteral("1000"));
+    paid.month = QStringLiteral("3");
+    paid = savedSlip(slips, paid);
+    WageSettlementStore settlements(t.db(), session);
+    const QString drawn = settlements.previewNumber();
+    const common::SaveOutcome refused = settlements.save(settlement());
+    QCOMPARE(refused.status, common::SaveOutcome::Status::Refused);
+    QCOMPARE(refused.refusal.message,
+             employees::kMonthSettled.arg(drawn, QStringLiteral("2024-03-31")).arg(2024).arg(3).arg(paid.number));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+
+    const QString number = savedSettlement(settlements, settlement(QStringLiteral("2024-04-02")));
+    QCOMPARE(paidOn(t.db(), number), 1000.0);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 0.0);
+}
+
 // A slip of 1000 in March, counted as paid by the settlement of March (20
 // days at 100: 1000 left to pay): deleting it, cutting it, moving it out of
 // the period or rejecting it would leave the settlement paying only 1000
 // for 2000 of work while the slips of the period pay nothing. Refused
-// naming the settlement; once the settlement is gone it may.
+// naming the settlement, a delete told as a delete, a batch sheet's as a
+// slip's; once the settlement is gone it may.
 void EmployeePayAccountTest::wageCountedBySettlementStays_data()
 {
     QTest::addColumn<QString>("change");
     QTest::newRow("deleted") << "delete";
+    QTest::newRow("a sheet deleted") << "delete sheet";
     QTest::newRow("cut") << "cut";
     QTest::newRow("moved to April") << "move";
     QTest::newRow("rejected") << "reject";
@@ -313,7 +448,16 @@ void EmployeePayAccountTest::wageCountedBySettlementStays()
     setLevel(t.db(), QStringLiteral("员工工资"), change == "reject" ? 1 : 0);
     const common::Session session = fx::user();
     WageSlipStore slips(t.db(), session);
-    const WageSlip paid = savedSlip(slips, slip(QStringLiteral("2024-03-15"), QStringLiteral("1000")));
+    WageSheetStore sheets(t.db(), session);
+    const bool asSheet = change == "delete sheet";
+    const WageSlip paid = asSheet ? WageSlip() : savedSlip(slips, slip(QStringLiteral("2024-03-15"), QStringLiteral("1000")));
+    QString sheetNumber;
+    if (asSheet) {
+        employees::WageSheet march = sheet(QStringLiteral("2024-03-15"), QStringLiteral("1000"));
+        const common::SaveOutcome saved = sheets.save(march);
+        QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+        sheetNumber = saved.number;
+    }
     WageSettlementStore settlements(t.db(), session);
     const QString number = savedSettlement(settlements);
     QCOMPARE(paidOn(t.db(), number), 1000.0);
@@ -322,6 +466,8 @@ void EmployeePayAccountTest::wageCountedBySettlementStays()
     const auto apply = [&]() -> common::Refusal {
         if (change == "delete")
             return slips.remove(paid.rowId, paid.version).refusal;
+        if (asSheet)
+            return sheets.remove(sheetNumber, sheets.shown(sheetNumber)->sheet.version).refusal;
         if (change == "reject")
             return WageSheetStore(t.db(), fx::superuser()).review(paid.number, 1, ReviewDecision::Reject, {}).refusal;
         WageSlip s = paid;
@@ -332,7 +478,7 @@ void EmployeePayAccountTest::wageCountedBySettlementStays()
         return saveSlip(slips, s).refusal;
     };
     const common::Refusal refused = apply();
-    QCOMPARE(refused.message, refusalOf(number, "1000", change == "cut" ? "600" : "0"));
+    QCOMPARE(refused.message, refusalOf(number, "1000", change == "cut" ? "600" : "0", change.startsWith("delete")));
     QCOMPARE(t->scalar("SELECT 支取金额 FROM 工资表").toDouble(), 1000.0);
     QCOMPARE(t->scalar("SELECT COALESCE(审核状态, '') FROM 工资表").toString(),
              change == "reject" ? review::kNotReviewed : QString());
@@ -366,7 +512,7 @@ void EmployeePayAccountTest::settlementMovedUnderAnotherIsRefused()
     moved.date = QStringLiteral("2024-03-05");
     const common::SaveOutcome refused = settlements.save(moved);
     QCOMPARE(refused.refusal.message, refusalOf(april, "300", "500"));
-    QCOMPARE(settlements.remove(march, moved.version).refusal.message, refusalOf(april, "300", "500"));
+    QCOMPARE(settlements.remove(march, moved.version).refusal.message, refusalOf(april, "300", "500", true));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 2);
 
     // Shown again, the earlier settlement still counts its own period.
@@ -549,7 +695,7 @@ void EmployeePayAccountTest::attendanceInsideASettledPeriodIsRefused()
         return t->scalar("SELECT SUM(出勤 + 加班) FROM 员工考勤表 WHERE 日期 <= '2024-03-31'").toDouble();
     };
     QCOMPARE(write(QDate(2024, 3, change == "add" || change == "import" ? 20 : 5)).message,
-             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), now));
+             daysRefused(number, QStringLiteral("10"), now, change == "delete"));
     QCOMPARE(marchDays(), 10.0);
 
     const QDate april(2024, 4, 2);
@@ -592,7 +738,7 @@ void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
     WageSettlementStore settlements(t.db(), session);
     const QString number = savedSettlement(settlements);
     employees::AttendanceStore attendance(t.db(), session);
-    const QString refused = employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("0"));
+    const QString refused = daysRefused(number, QStringLiteral("10"), QStringLiteral("0"), true);
     QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message, refused);
 
     if (change == "rename onto") {
@@ -602,7 +748,7 @@ void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
         const common::SaveOutcome renamed =
             registerEmployee(t.db(), session, "YG001", [](employees::Employee& e) { e.name = QStringLiteral("张三丰"); });
         QCOMPARE(renamed.refusal.message,
-                 employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("11")));
+                 daysRefused(number, QStringLiteral("10"), QStringLiteral("11")).replace(kPerson + "（", "张三丰（"));
         QCOMPARE(t->scalar("SELECT 姓名 FROM 员工表 WHERE 编号 = 'YG001'").toString(), kPerson);
         QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 11.0);
         return;
@@ -618,7 +764,9 @@ void EmployeePayAccountTest::attendanceStaysHisThroughTheRegister()
     } else {
         QVERIFY(registerEmployee(t.db(), session, "YG009", [](employees::Employee& e) { e.site.clear(); }).saved());
     }
-    QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message, refused);
+    // The refusal names him as the register does now.
+    QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message,
+             change == "rename" && numbered ? QString(refused).replace(kPerson + "（", "张三丰（") : refused);
     QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 10.0);
     QCOMPARE(correctLeave(attendance, QDate(2024, 3, 5), QStringLiteral("0.5")).message, QString());
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), change == "rename" && !numbered ? 1 : 10);
@@ -659,7 +807,7 @@ void EmployeePayAccountTest::namesakeImportedLeavesTheDaysHis()
 
     employees::AttendanceStore attendance(t.db(), session);
     QCOMPARE(attendance.deleteMonth(monthOf(QDate(2024, 3, 1))).refusal.message,
-             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("0")));
+             daysRefused(number, QStringLiteral("10"), QStringLiteral("0"), true));
     QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 10.0);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), 10);
 }
@@ -721,7 +869,7 @@ void EmployeePayAccountTest::namesakesDayIsChosenByNumber()
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 IS NULL").toInt(), 0);
 
     QCOMPARE(enterFor(QStringLiteral("YG001")).message,
-             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("11")));
+             daysRefused(number, QStringLiteral("10"), QStringLiteral("11")));
     QCOMPARE(enterFor(QStringLiteral("YG009")).message, QString());
     QCOMPARE(t->scalar("SELECT 员工编号 FROM 员工考勤表 WHERE 日期 = '2024-03-20'").toString(), QStringLiteral("YG009"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工考勤表 WHERE 员工编号 = 'YG001'").toInt(), 10);
@@ -832,7 +980,38 @@ void EmployeePayAccountTest::typedDaysLeaveTheAttendanceFree()
     QVERIFY(settlements.save(settlements.shown(number)->settlement).saved());
     QCOMPARE(t->scalar("SELECT 出勤天数 FROM 员工工资结算表").toDouble(), 1.0);
     QCOMPARE(enterDay(attendance, QDate(2024, 3, 5)).message,
-             employees::kDaysNoLongerCounted.arg(number, QStringLiteral("1"), QStringLiteral("2")));
+             daysRefused(number, QStringLiteral("1"), QStringLiteral("2")));
+}
+
+// 张三 settled on ten March days, 李四 on four: deleting the team's March
+// is refused as a delete, each settlement told with whom it settled and
+// its own days, not their sum.
+void EmployeePayAccountTest::deletingTwoMensSettledMonthNamesEach()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    fx::addEmployee(t.db(), "YG002", QStringLiteral("李四"), fx::kSite);
+    t->exec("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = 'YG002'");
+    for (int day = 1; day <= 4; ++day)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, '李四', 1, 0, 'YG002')",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade});
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString his = savedSettlement(settlements);
+    WageSettlement li = settlement();
+    li.person = QStringLiteral("李四");
+    const QString lis = savedSettlement(settlements, li);
+    employees::AttendanceStore attendance(t.db(), session);
+    const common::WriteOutcome deleted = attendance.deleteMonth(monthOf(QDate(2024, 3, 1)));
+    QVERIFY(!deleted.ok);
+    QCOMPARE(deleted.refusal.message,
+             employees::settledRefusal({employees::kDaysNoLongerCounted.arg(his, "张三（YG001）", "10", "0"),
+                                        employees::kDaysNoLongerCounted.arg(lis, "李四（YG002）", "4", "0")},
+                                       {his, lis})
+                 .replace(employees::kCannotSave, employees::kCannotDelete));
+    QVERIFY(deleted.refusal.message.endsWith(employees::kSettledWayOut.arg(his + "、" + lis)));
+    QCOMPARE(attendanceUpTo(t.db(), QDate(2024, 3, 31)), 14.0);
 }
 
 // A day's correction of two people, 李四 (not settled) listed first and
@@ -857,7 +1036,7 @@ void EmployeePayAccountTest::sheetRefusedForOneSettledPointsAtHisLine()
     sheet.version = attendance.savedDay(fx::kSite, QDate(2024, 3, 5), {}, {}).version;
     sheet.lines = {{fx::kTrade, QStringLiteral("李四"), QStringLiteral("0.5")}, {}, {fx::kTrade, kPerson, QStringLiteral("0")}};
     const common::Refusal refused = attendance.saveDay(sheet).refusal;
-    QCOMPARE(refused.message, employees::kDaysNoLongerCounted.arg(number, QStringLiteral("10"), QStringLiteral("9")));
+    QCOMPARE(refused.message, daysRefused(number, QStringLiteral("10"), QStringLiteral("9")));
     QCOMPARE(refused.field, employees::attendance_field::kLines);
     QCOMPARE(refused.line, 3);
     QCOMPARE(t->scalar("SELECT 出勤 FROM 员工考勤表 WHERE 姓名 = '李四'").toDouble(), 1.0);
@@ -904,7 +1083,7 @@ void EmployeePayAccountTest::settlementLeavingWidensTheNext()
         return settlements.save(back).refusal;
     };
     const common::Refusal refused = leave(march);
-    QCOMPARE(refused.message, employees::kDaysNoLongerCounted.arg(april, QStringLiteral("10"), QStringLiteral("20")));
+    QCOMPARE(refused.message, daysRefused(april, QStringLiteral("10"), QStringLiteral("20"), change == "delete"));
     QVERIFY(refused.message.contains(employees::kSettledWayOut.arg(april)));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表 WHERE 编号 = ? AND 结算日期 = '2024-03-31' AND "
                        "审核状态 = '未审核'",

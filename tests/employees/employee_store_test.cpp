@@ -77,6 +77,8 @@ private Q_SLOTS:
     void numberTakenIsRefused();
     void sameNumberAtOnceSavesOne();
     void namesakeIsAskedFirst();
+    void daysANamesakeFitsTooAreAsked_data();
+    void daysANamesakeFitsTooAreAsked();
     void deleteRefusedWhileNamedOrInDebt();
     void renameRefusedWhileNamed();
     void staleScreenIsRefused();
@@ -227,6 +229,41 @@ void EmployeeStoreTest::namesakeIsAskedFirst()
     yes.yes.insert(EmployeeStore::kNamesakeQuestion);
     QVERIFY(store.save(employee("YG004", "张三"), yes).saved());
     QCOMPARE(employeeCount(t.db()), 4);
+}
+
+// A day kept by name alone that the registered 张三 fits, and a second
+// 张三 registered: whose the day is, is asked; 是 gives it to the
+// newcomer, 否 leaves it the first one's.
+void EmployeeStoreTest::daysANamesakeFitsTooAreAsked_data()
+{
+    QTest::addColumn<bool>("newcomers");
+    QTest::newRow("是") << true;
+    QTest::newRow("否") << false;
+}
+
+void EmployeeStoreTest::daysANamesakeFitsTooAreAsked()
+{
+    QFETCH(bool, newcomers);
+    TestDb t;
+    fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
+    t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班) "
+            "VALUES ('2024-03-04', 2024, 3, 4, ?, ?, '张三', 1, 0, 0, 0)",
+            {fx::kSite, fx::kTrade});
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    const common::SaveOutcome asked = store.save(employee("YG002", "张三"));
+    QCOMPARE(asked.status, common::SaveOutcome::Status::NeedsAnswers);
+    QCOMPARE(asked.questions.size(), size_t(2));
+    QCOMPARE(asked.questions[1].text,
+             EmployeeStore::kDoubtfulDays.arg(fx::kTrade, "张三").arg(1).arg("2024-03-04", "2024-03-04", "YG002"));
+    QVERIFY(!asked.questions[1].noRefusesSave);
+    common::Answers answers;
+    answers.answered = true;
+    answers.yes.insert(EmployeeStore::kNamesakeQuestion);
+    if (newcomers)
+        answers.yes.insert(EmployeeStore::kDoubtfulDaysQuestion);
+    QVERIFY(store.save(employee("YG002", "张三"), answers).saved());
+    QCOMPARE(t->scalar("SELECT 员工编号 FROM 员工考勤表").toString(), newcomers ? QStringLiteral("YG002") : QStringLiteral("YG001"));
 }
 
 void EmployeeStoreTest::deleteRefusedWhileNamedOrInDebt()

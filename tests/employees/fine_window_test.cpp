@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <tuple>
 
 namespace fx = employee_fixtures;
 
@@ -102,6 +103,7 @@ class FineWindowTest : public QObject {
 private Q_SLOTS:
     void addSaveFindShowPrint();
     void detailReportPrintsItsPeriodAndUser();
+    void detailReportTellsNamesakesApartByNumber();
     void theSiteArrowPicksAndAFineWaitingForReviewSaysSo();
     void aFineIsKeptInCents_data();
     void aFineIsKeptInCents();
@@ -307,6 +309,43 @@ void FineWindowTest::detailReportPrintsItsPeriodAndUser()
                  && text.contains(QStringLiteral("88")),
              qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("77")) && !text.contains(QStringLiteral("王五")), qPrintable(text));
+}
+
+// Two carpenters 张三: the person list offers each by his number, and the
+// one chosen so has his fines alone reported, with his number.
+void FineWindowTest::detailReportTellsNamesakesApartByNumber()
+{
+    const ProgramShare share;
+    Opened o(names::window::kFineReport);
+    fx::addEmployee(o.t.db(), "YG002", "张三", fx::kSite);
+    for (const auto& [number, employee, amount] : {std::tuple{"FAK240301001", "YG001", 88}, std::tuple{"FAK240301002", "YG002", 55}})
+        o.t->exec("INSERT INTO 罚款表(编号, 工地名称, 部门, 姓名, 员工编号, 金额, 付款方式, 日期, 经办人, 状态, 级别) "
+                  "VALUES (?, ?, ?, '张三', ?, ?, '现金现付', '2024-03-01', '张三', 1, 0)",
+                  {QString::fromUtf8(number), fx::kSite, fx::kTrade, QString::fromUtf8(employee), amount});
+    auto* frame = qobject_cast<common::ReportFrame*>(o.window.get());
+    QVERIFY(frame);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("r.pdf"));
+    frame->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    auto* person = o.child<QComboBox>(QStringLiteral("Cmb2"));
+    QTest::mouseClick(person->lineEdit(), Qt::LeftButton);
+    QStringList offered;
+    for (int i = 0; i < person->count(); ++i)
+        offered << person->itemText(i);
+    QCOMPARE(offered, (QStringList{"张三（YG001）", "张三（YG002）"}));
+    while (person->currentText() != QStringLiteral("张三（YG002）") && person->currentIndex() < person->count() - 1)
+        QTest::keyClick(person, Qt::Key_Down);
+    for (const auto& [box, day] : {std::pair{"Txt2", "2024-03-01"}, std::pair{"Txt3", "2024-03-31"}}) {
+        auto* field = o.child<QLineEdit>(QString::fromUtf8(box));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromUtf8(day));
+    }
+    o.click("Command2");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("55")) && text.contains(QStringLiteral("YG002")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("88")) && !text.contains(QStringLiteral("YG001")), qPrintable(text));
 }
 
 QUARROW_TEST(FineWindowTest)

@@ -50,7 +50,7 @@ void ImportTemplatesTest::templatesCarryTheColumnsTheImportsRead()
     const QString staff = moduleFile("员工导入模板.xlsx");
     const QString attendance = moduleFile("员工考勤导入数据模板.xlsx");
     QCOMPARE(headingRow(staff, EmployeeStore::kSheetName), EmployeeStore::kImportColumns);
-    QCOMPARE(headingRow(attendance, AttendanceStore::kSheetName), AttendanceStore::kImportColumns);
+    QCOMPARE(headingRow(attendance, AttendanceStore::kSheetName), AttendanceStore::kTemplateColumns);
 
     TestDb t;
     fx::addSites(t.db());

@@ -122,6 +122,10 @@ void setUpPeople(Db& db)
 class WageSettlementStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void drawnBeyondTheEarningsStaysHisDebt_data();
+    void drawnBeyondTheEarningsStaysHisDebt();
+    void drawnBeyondIsOwedFromItsSettlementsDay_data();
+    void drawnBeyondIsOwedFromItsSettlementsDay();
     void payableByWageType_data();
     void payableByWageType();
     void paidIsTheWageAndNoSettlementBelowNothing();
@@ -195,6 +199,125 @@ void WageSettlementStoreTest::paidIsTheWageAndNoSettlementBelowNothing()
     QVERIFY(!pass.ok);
     QCOMPARE(pass.refusal.field, employees::settlement_field::kAmount);
     QCOMPARE(fx::ledgerRowCount(t.db(), "GzJ240301009"), 0);
+}
+
+// Two days at 100 worked and 3220 drawn in the period (an advance): the
+// settlement pays nothing, never −3220, and what was drawn beyond the
+// earnings (the pay, and a bonus on it) becomes his debt once it takes
+// effect, at its save or its pass; taken back or deleted, the debt goes
+// again.
+void WageSettlementStoreTest::drawnBeyondTheEarningsStaysHisDebt_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("bonus");
+    QTest::addColumn<double>("overpaid");
+    QTest::newRow("effective at its save") << 0 << "" << 3020.0;
+    QTest::newRow("effective at its pass") << 1 << "" << 3020.0;
+    QTest::newRow("a bonus earned too") << 0 << "500" << 2520.0;
+}
+
+void WageSettlementStoreTest::drawnBeyondTheEarningsStaysHisDebt()
+{
+    QFETCH(int, level);
+    QFETCH(QString, bonus);
+    QFETCH(double, overpaid);
+    TestDb t;
+    setUpPeople(t.db());
+    addAttendance(t.db(), QDate(2024, 3, 2), 1);
+    addAttendance(t.db(), QDate(2024, 3, 3), 1);
+    addWageRow(t.db(), QDate(2024, 3, 10), 3220, 0);
+    setLevel(t.db(), level);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement s = settlement();
+    s.bonus = bonus;
+    const employees::SettlementFigures f = store.figures(s);
+    QCOMPARE(f.payable, 200.0);
+    QCOMPARE(f.paid, 3220.0);
+    QCOMPARE(f.overpaid, overpaid);
+    QCOMPARE(f.amount, 0.0);
+
+    const QString number = saved(store, s);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 0.0);
+    QCOMPARE(t->scalar("SELECT 多付转欠款 FROM 员工工资结算表").toDouble(), overpaid);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 0);
+    if (level > 0) {
+        QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+        QVERIFY(store.review(number, 1, ReviewDecision::Pass, {}).ok);
+    }
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), overpaid);
+    QCOMPARE(fx::debtOf(t.db(), "YG002"), 0.0);
+    if (level > 0)
+        QVERIFY(store.review(number, 1, ReviewDecision::Undo, {}).ok);
+    else
+        QVERIFY(store.remove(number, stored(store, number).version).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+}
+
+// 张三 has no site of his own and works at both. At the second he was
+// settled on 05-10 with two days earned and 3220 drawn: 3020 became his
+// debt that day. At the first, his ten March days (1000) can withhold of
+// it only from that day on: a settlement dated before it would withhold
+// what he did not owe yet, refused naming it; one dated on or after it
+// withholds 1000. Once it has, the overpaid settlement moved past it, or
+// deleted, would leave it having withheld what he did not owe: refused
+// naming it, the delete told as a delete.
+void WageSettlementStoreTest::drawnBeyondIsOwedFromItsSettlementsDay_data()
+{
+    QTest::addColumn<QString>("date");      // of the settlement that withholds
+    QTest::addColumn<bool>("withheld");
+    QTest::newRow("dated before the debt") << "2024-03-31" << false;
+    QTest::newRow("dated its day") << "2024-05-10" << true;
+    QTest::newRow("dated after it") << "2024-05-31" << true;
+}
+
+void WageSettlementStoreTest::drawnBeyondIsOwedFromItsSettlementsDay()
+{
+    QFETCH(QString, date);
+    QFETCH(bool, withheld);
+    TestDb t;
+    fx::addSites(t.db());
+    fx::addEmployee(t.db(), "YG001", kPerson, {});
+    setWage(t.db(), 100, QStringLiteral("日工资"));
+    const auto work = [&](const QString& site, const QDate& day) {
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, 1, 0, 'YG001')",
+                {day, day.year(), day.month(), day.day(), site, fx::kTrade, kPerson});
+    };
+    work(fx::kOtherSite, QDate(2024, 5, 1));
+    work(fx::kOtherSite, QDate(2024, 5, 2));
+    t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 员工编号, 支取金额, 借款归还, 状态, 级别) "
+            "VALUES ('GZ240505001', '2024-05-05', ?, ?, ?, 'YG001', 3220, 0, 1, 0)",
+            {kPerson, fx::kTrade, fx::kOtherSite});
+    for (int day = 1; day <= 10; ++day)
+        work(fx::kSite, QDate(2024, 3, day));
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement overpaid = settlement(QStringLiteral("2024-05-10"));
+    overpaid.site = fx::kOtherSite;
+    const QString first = saved(store, overpaid);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 3020.0);
+
+    const QString number = store.previewNumber();
+    const common::SaveOutcome outcome = store.save(settlement(date));
+    if (!withheld) {
+        QCOMPARE(outcome.refusal.message, employees::kWithheldOverDebt.arg(number, QStringLiteral("1000"), QStringLiteral("0")));
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 1);
+        QCOMPARE(fx::debtOf(t.db(), "YG001"), 3020.0);
+        return;
+    }
+    QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+    QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), 1000.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 2020.0);
+
+    const QString refused = employees::kWithheldOverDebt.arg(number, QStringLiteral("1000"), QStringLiteral("0"));
+    WageSettlement moved = stored(store, first);
+    moved.date = QStringLiteral("2024-06-15");
+    QCOMPARE(store.save(moved).refusal.message, refused);
+    QCOMPARE(store.remove(first, moved.version).refusal.message,
+             QString(refused).replace(employees::kCannotSave, employees::kCannotDelete));
+    QCOMPARE(t->scalar("SELECT 结算日期 FROM 员工工资结算表 WHERE 编号 = ?", {first}).toDate(), QDate(2024, 5, 10));
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 2020.0);
 }
 
 void WageSettlementStoreTest::payableByWageType_data()

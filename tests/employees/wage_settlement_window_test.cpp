@@ -152,6 +152,9 @@ private Q_SLOTS:
     void namesakeChosenByNumber();
     void nextChoiceShowsNoDaysOfTheLast();
     void reportKeepsEffectiveSettlementsInScope();
+    void reportTellsNamesakesApartByNumber();
+    void queryFindsANamesakeByNumber();
+    void settlementOfNothingShowsWhatBecameDebt();
     void moneyIsKeptInCents_data();
     void moneyIsKeptInCents();
 };
@@ -487,6 +490,110 @@ void WageSettlementWindowTest::reportKeepsEffectiveSettlementsInScope()
     o.type("Cmb0", QStringLiteral("  "));
     o.click("Command2");
     QVERIFY2(pdfText(pdf).contains("8,811.00"), "blank site box");
+}
+
+namespace {
+
+// An effective settlement of one of the two 张三 at his site.
+void addSettlementOf(TestDb& t, const char* number, const char* employee, const QString& site, double amount,
+                     double overpaid)
+{
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 结算金额, 多付转欠款, 经办人, 状态, 级别) "
+            "VALUES (?, ?, ?, '张三', ?, ?, ?, ?, '张三', 1, 0)",
+            {QString::fromUtf8(number), site, fx::kTrade, QString::fromUtf8(employee), t->serverToday(), amount, overpaid});
+}
+
+} // namespace
+
+// The two 张三 are offered each by his number; the one chosen so has his
+// settlements alone reported, with his number and what his settlement
+// turned into debt.
+void WageSettlementWindowTest::reportTellsNamesakesApartByNumber()
+{
+    const ProgramShare share;
+    Opened o(names::window::kWageSettlementReport);
+    addSettlementOf(o.t, "GzJ1", "YG001", fx::kSite, 8811, 0);
+    addSettlementOf(o.t, "GzJ2", "YG002", fx::kOtherSite, 0, 3020);
+    auto* frame = qobject_cast<common::ReportFrame*>(o.window.get());
+    QVERIFY(frame);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("r.pdf"));
+    frame->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    auto* person = o.child<QComboBox>("Cmb2");
+    QTest::mouseClick(person->lineEdit(), Qt::LeftButton);
+    QStringList offered;
+    for (int i = 0; i < person->count(); ++i)
+        offered << person->itemText(i);
+    QCOMPARE(offered, (QStringList{"张三（YG001）", "张三（YG002）"}));
+    QTest::keyClick(person, Qt::Key_Down);
+    QTest::keyClick(person, Qt::Key_Down);
+    QCOMPARE(person->currentText(), QStringLiteral("张三（YG002）"));
+    o.click("Command2");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("GzJ2")) && text.contains(QStringLiteral("YG002")) && text.contains("3,020.00"),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("GzJ1")) && !text.contains(QStringLiteral("YG001")) && !text.contains("8,811"),
+             qPrintable(text));
+}
+
+// 查找 offers the two 张三 each by his number; the one chosen finds his
+// settlement alone.
+void WageSettlementWindowTest::queryFindsANamesakeByNumber()
+{
+    Opened o(names::window::kWageSettlements);
+    addSettlementOf(o.t, "GzJ1", "YG001", fx::kSite, 8811, 0);
+    addSettlementOf(o.t, "GzJ2", "YG002", fx::kOtherSite, 0, 3020);
+    QStringList offered;
+    o.prompter.expectDialog(names::window::kQueryConditions, [&offered](QDialog& dialog) {
+        auto* person = dialog.findChild<QComboBox*>(QStringLiteral("Cmb0"));
+        for (int i = 0; i < person->count(); ++i)
+            offered << person->itemText(i);
+        person->setFocus(Qt::TabFocusReason);
+        person->setCurrentIndex(person->findText(QStringLiteral("张三（YG002）")) - 1);
+        QTest::keyClick(person, Qt::Key_Down);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);
+        return dialog.result();
+    });
+    o.press("查找");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QVERIFY2(offered.contains(QStringLiteral("张三（YG001）")) && offered.contains(QStringLiteral("张三（YG002）"))
+                 && !offered.contains(QStringLiteral("张三")),
+             qPrintable(offered.join(u',')));
+    auto* list = o.child<QTableWidget>("MSH");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->item(0, 1)->text(), QStringLiteral("GzJ2"));
+}
+
+// 3000 drawn against eleven days earning 1650: the settlement pays
+// nothing, and its voucher says why: 1350 drawn beyond the pay became his
+// debt.
+void WageSettlementWindowTest::settlementOfNothingShowsWhatBecameDebt()
+{
+    const ProgramShare share;
+    Opened o(names::window::kWageSettlements);
+    o.t->exec("UPDATE 工资表 SET 支取金额 = 3000");
+    auto* window = qobject_cast<employees::WageSettlementWindow*>(o.window.get());
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("ygjs.pdf"));
+    window->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    tickFirstSite(o.prompter);
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb1", fx::kTrade);
+    o.chooseFirst("Cmb2");
+    QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
+    QCOMPARE(o.child<QLabel>("LabDebt")->text(), employees::WageSettlementWindow::kOverpaidToDebt.arg("1350", "1450"));
+    o.chooseFirst("Cmb3");
+    o.prompter.expectAsk(employees::WageSettlementWindow::kPrintOffer, true);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT 多付转欠款 FROM 员工工资结算表").toDouble(), 1350.0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 1450.0);
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("多付转欠款")) && text.contains("1,350.00") && text.contains(QStringLiteral("零元整")),
+             qPrintable(text));
 }
 
 QUARROW_TEST(WageSettlementWindowTest)

@@ -231,6 +231,7 @@ private Q_SLOTS:
     void namesakesOweApart();
     void namesakesOfOneTradeArePaidByNumber();
     void fillLeavesOutOnlyThosePaid();
+    void fillLeavesOutWhomItWouldPayNothing();
     void debtAboveTheMonthsPayIsWithheldAsFarAsItGoes_data();
     void debtAboveTheMonthsPayIsWithheldAsFarAsItGoes();
     void fillOfOneEmployee();
@@ -365,6 +366,7 @@ void WageSheetStoreTest::namesakesOweApart()
             {fx::kTrade, fx::kSite});
     t->exec("UPDATE 员工表 SET 欠款金额 = 300 WHERE 编号 = 'YG001'");
     addAttendance(t.db(), "张三", "2024-03-01", 3, 0);
+    addAttendance(t.db(), "张三", "2024-03-01", 1, 0, kMason);
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
     const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
@@ -442,6 +444,7 @@ void WageSheetStoreTest::namesakesOfOneTradeArePaidByNumber()
         t->exec("INSERT INTO 员工考勤表(工地名称, 部门, 姓名, 日期, 年, 月, 日, 出勤, 加班, 员工编号) "
                 "VALUES (?, ?, '李四', ?, 2024, 3, ?, ?, 0, ?)",
                 {fx::kSite, fx::kTrade, QDate(2024, 3, day), day, present, QString::fromUtf8(number)});
+    addAttendance(t.db(), "王五", "2024-03-03", 1, 0);
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
     const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
@@ -449,7 +452,7 @@ void WageSheetStoreTest::namesakesOfOneTradeArePaidByNumber()
     QStringList lines;
     for (const WageSheetLine& l : fill.lines)
         lines << l.person + u'/' + l.employee + u'/' + l.days + u'/' + l.repayment + u'/' + l.amount;
-    QCOMPARE(lines, (QStringList{"李四/YG002/2.5/0/500", "李四/YG005/1.5/100/350", "王五/YG007/0/0/0"}));
+    QCOMPARE(lines, (QStringList{"李四/YG002/2.5/0/500", "李四/YG005/1.5/100/350", "王五/YG007/1/0/100"}));
     const std::vector<employees::ChosenPerson> people = store.people(fx::kSite, fx::kTrade);
     QVERIFY(people[0].namesake && people[1].namesake && !people[2].namesake);
     QCOMPARE(store.employeeLine(fx::kSite, 2024, 3, fx::kTrade, "李四", "YG005")->days, QStringLiteral("1.5"));
@@ -496,8 +499,10 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
     TestDb t;
     fx::addSites(t.db());
     int number = 0;
-    for (const char* name : {"张三", "李四", "王五", "赵六"})
+    for (const char* name : {"张三", "李四", "王五", "赵六"}) {
         addPaidEmployee(t.db(), QStringLiteral("YG%1").arg(++number), QString::fromUtf8(name), employees::kDailyWage, 100);
+        addAttendance(t.db(), QString::fromUtf8(name), "2024-03-04", 1, 0);
+    }
     const QString slip = "INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 审核状态, 状态, 级别) "
                          "VALUES (?, ?, 2024, ?, ?, ?, ?, 0, 1)";
     t->exec(slip, {"GZ240301001", fx::kSite, 3, fx::kTrade, "张三", "未审核"});
@@ -529,6 +534,26 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
     const employees::SheetFill failed = store.fill(fx::kSite, 2024, 3);
     QVERIFY(failed.lines.empty());
     QCOMPARE(failed.refusal->message, WageSheetStore::kFillFailed);
+}
+
+// October's sheet: 赵六 at the site from 11-01 worked no October day, and
+// his line would pay nothing; 孙八 paid by the piece is offered without
+// days, waiting for his figure; 张三 with his days is offered.
+void WageSheetStoreTest::fillLeavesOutWhomItWouldPayNothing()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", employees::kDailyWage, 100);
+    addPaidEmployee(t.db(), "YG006", "赵六", employees::kDailyWage, 100);
+    t->exec("UPDATE 员工表 SET 到岗日期 = '2024-11-01' WHERE 编号 = 'YG006'");
+    addPaidEmployee(t.db(), "YG008", "孙八", QStringLiteral("计件"), 0);
+    addAttendance(t.db(), "张三", "2024-10-08", 1, 0);
+    addAttendance(t.db(), "赵六", "2024-11-01", 1, 0);
+    const common::Session session = fx::user();
+    QStringList people;
+    for (const WageSheetLine& line : WageSheetStore(t.db(), session).fill(fx::kSite, 2024, 10).lines)
+        people << line.person + u'/' + line.days + u'/' + line.amount;
+    QCOMPARE(people, (QStringList{"张三/1/100", "孙八/0/"}));
 }
 
 // The site's employees, their attendance and their balances are read in
@@ -710,7 +735,8 @@ void WageSheetStoreTest::saveAtTheSitesLevel()
 }
 
 // A re-save keeps the maker and the number; a removed line loses its
-// ledger row, a changed one gets its new amount, one that pays nothing none.
+// ledger row, a changed one gets its new amount, one whose deduction takes
+// all its pay none. A line that moves nothing at all is refused naming it.
 void WageSheetStoreTest::resaveReplacesLinesAndLedger()
 {
     TestDb t;
@@ -726,6 +752,11 @@ void WageSheetStoreTest::resaveReplacesLinesAndLedger()
     shown.lines.erase(shown.lines.begin() + 1);
     payLine(shown.lines[0], "900");
     payLine(shown.lines[1], "0");
+    const common::SaveOutcome nothing = superStore.save(shown);
+    QCOMPARE(nothing.refusal.message, WageSheetStore::kNothingPaid.arg(2));
+    QCOMPARE(nothing.refusal.line, 2);
+    shown.lines[1].baseWage = QStringLiteral("800");
+    shown.lines[1].deductions = QStringLiteral("800");
     QVERIFY(superStore.save(shown).saved());
     QCOMPARE(shown.number, saved.number);
     const QString memo = "|0|员工%1付工资(现金)|现金|" + fx::kSite;

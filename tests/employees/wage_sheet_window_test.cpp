@@ -35,6 +35,7 @@ private Q_SLOTS:
     void fillEditSaveFindPrint();
     void savedForReviewSaysSoFirst();
     void namesakeChosenInTheGridByNumber();
+    void debtAboveThePayIsWithheldAsFarAsItGoes();
 };
 
 namespace {
@@ -128,6 +129,41 @@ void WageSheetWindowTest::namesakeChosenInTheGridByNumber()
     QCOMPARE(fx::debtOf(t.db(), "YG005"), 0.0);
 }
 
+// 钱七 owes 9000, more than his 26 days at 260 pay: his line withholds the
+// 6760 the pay covers and pays 零元整, never a negative pay; saved, the
+// 2240 left stays his debt.
+void WageSheetWindowTest::debtAboveThePayIsWithheldAsFarAsItGoes()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    fx::addEmployee(t.db(), "YG006", "钱七", fx::kSite, 9000);
+    t->exec("UPDATE 员工表 SET 基本工资 = 260, 工资类型 = '日工资' WHERE 编号 = 'YG006'");
+    for (int day = 1; day <= 26; ++day)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, '钱七', 1, 0, 'YG006')",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade});
+    AddedSheet sheet(t.db());
+    QWidget* window = sheet.window.get();
+    ScriptedPrompter& prompter = sheet.prompter;
+    type(*window, "Cmb2", QStringLiteral("2024"));
+    chooseInList(*window, "Cmb3", QStringLiteral("3"));
+    auto* lines = child<QTableWidget>(*window, "MSH");
+    QCOMPARE(cell(lines, 0, employees::kDaysColumn), QStringLiteral("26"));
+    QCOMPARE(cell(lines, 0, employees::kRepaymentColumn), QStringLiteral("6760"));
+    QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("0"));
+    QCOMPARE(cell(lines, 0, employees::kCapitalsColumn), QStringLiteral("零元整"));
+
+    chooseInList(*window, "Cmb4", QStringLiteral("现金"));
+    prompter.expectAsk(WageSheetWindow::kPrintOffer, false);
+    clickTool(*window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    const platform::Rows saved = t->query("SELECT 借款归还, 支取金额 FROM 工资表");
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0, 0).toDouble(), 6760.0);
+    QCOMPARE(saved.at(0, 1).toDouble(), 0.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG006"), 2240.0);
+}
+
 // At a site whose wages pass a review, 保存 says the sheet was saved, then
 // that it prints once passed.
 void WageSheetWindowTest::savedForReviewSaysSoFirst()
@@ -136,6 +172,8 @@ void WageSheetWindowTest::savedForReviewSaysSoFirst()
     fx::addSites(t.db());
     fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
     t->exec("UPDATE 员工表 SET 基本工资 = 3000, 工资类型 = '月工资' WHERE 编号 = 'YG001'");
+    t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) VALUES ('2024-03-01', 2024, 3, 1, ?, ?, '张三', 1, 0)",
+            {fx::kSite, fx::kTrade});
     t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '员工工资', 1)", {fx::kSite});
     AddedSheet sheet(t.db());
     QWidget* window = sheet.window.get();
@@ -204,12 +242,12 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QVERIFY(cell(lines, 0, employees::kPersonColumn).isEmpty());
 
+    // 李四 worked no day that month: his line would pay nothing.
     type(*window, "Cmb2", QStringLiteral("2024"));
     chooseInList(*window, "Cmb3", QStringLiteral("3"));
-    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(lines->rowCount(), 1);
     QCOMPARE(cell(lines, 0, employees::kDaysColumn), QStringLiteral("22.5"));
     QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2248.5"));
-    QCOMPARE(cell(lines, 1, employees::kAmountColumn), QStringLiteral("0"));
 
     typeIntoCell(lines, 0, employees::kBonusColumn, QStringLiteral("100"));
     QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2348.5"));
@@ -236,12 +274,10 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     clickTool(*window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     const QString number = t->scalar("SELECT 工资编号 FROM 工资表").toString();
-    // 李四 worked no day: his line pays nothing and books no ledger row.
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表 WHERE 单据编号 = ?", {number}).toInt(), 1);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     QString printed = pdfText(pdf);
-    QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("张三")) && printed.contains(QStringLiteral("李四"))
-                 && printed.contains(QStringLiteral("2,348.50")),
+    QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("张三")) && printed.contains(QStringLiteral("2,348.50")),
              qPrintable(printed));
     QFile::remove(pdf);
 
@@ -257,7 +293,7 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     QCOMPARE(cell(list, 0, 1), number);
     driving::openListed(list, 0);
     QCOMPARE(text(*window, "Txt0"), number);
-    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(lines->rowCount(), 1);
     QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2348.5"));
     QVERIFY(toolEnabled(*window, "删除") && toolEnabled(*window, "保存") && toolEnabled(*window, "打印"));
     clickTool(*window, "打印");

@@ -176,6 +176,7 @@ private Q_SLOTS:
     void addProposeSaveFindPrint();
     void daysNeedTheirConditionsAndKeepTypedDays();
     void daysFollowTheChosenEmployee();
+    void settledMonthIsToldAtItsDays();
     void namesakesAreListedAndPaidByNumber();
     void savedForReviewSaysSoFirst();
     void numberTakenMeanwhileIsToldOnSave();
@@ -520,6 +521,37 @@ void WageSlipWindowTest::daysFollowTheChosenEmployee()
     QCOMPARE(o.text("Cmb0"), QStringLiteral("李四"));
     QCOMPARE(o.text("Txt9"), QStringLiteral("100"));
     QCOMPARE(o.text("TxtDay"), QString());
+}
+
+// March settled to its last day by a settlement: choosing 张三 for March
+// shows no days, and entering 天数 says the month is settled, naming the
+// settlement as the save would. March settled only to the 20th leaves the
+// days after it, and one with no attendance then is told so.
+void WageSlipWindowTest::settledMonthIsToldAtItsDays()
+{
+    OpenedRegister o;
+    o.t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 出勤天数, 结算金额, 经办人, 状态, 级别) "
+              "VALUES ('GzJ240331001', ?, ?, '张三', 'YG001', '2024-03-31', 25.5, 3325, '张三', 1, 0)",
+              {fx::kSite, fx::kTrade});
+    o.addForMarch();
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.chooseFirst("Cmb0");
+    QCOMPARE(o.text("Cmb0"), QStringLiteral("张三"));
+    QCOMPARE(o.text("TxtDay"), QString());
+    o.prompter.expectInform(employees::WageSlipWindow::kMonthSettled.arg("GzJ240331001", "2024-03-31").arg(2024).arg(3));
+    o.enter("TxtDay");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.text("TxtDay"), QString());
+
+    o.t->exec("UPDATE 员工工资结算表 SET 结算日期 = '2024-03-20'");
+    o.enter("Txt2");
+    o.enter("TxtDay");
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("2"));
+    o.t->exec("DELETE FROM 员工考勤表 WHERE 日期 > '2024-03-20'");
+    o.enter("Txt2");
+    o.prompter.expectInform(employees::WageSlipWindow::kNoAttendance);
+    o.enter("TxtDay");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
 }
 
 // Two carpenters 李四 of the site are listed each with his number: the

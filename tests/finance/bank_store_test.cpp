@@ -188,14 +188,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("refusedField");
         QTest::newRow("kind") << "kind" << "转账" << BankStore::kBadKind << "kind";
-        QTest::newRow("empty kind") << "kind" << " " << BankStore::kIncomplete << "kind";
+        QTest::newRow("empty kind") << "kind" << " " << "填写项目不能为空：类别！" << "kind";
         QTest::newRow("amount text") << "amount" << "12a" << BankStore::kBadAmount << "amount";
         QTest::newRow("amount zero") << "amount" << "0" << BankStore::kBadAmount << "amount";
         QTest::newRow("amount negative") << "amount" << "-5" << BankStore::kBadAmount << "amount";
         QTest::newRow("no date") << "date" << "" << BankStore::kNoDate << "date";
         QTest::newRow("bad date") << "date" << "2024-13-45" << BankStore::kBadDate << "date";
-        QTest::newRow("no site") << "site" << "" << BankStore::kIncomplete << "site";
-        QTest::newRow("no account") << "account" << "" << BankStore::kIncomplete << "account";
+        QTest::newRow("no site") << "site" << "" << "填写项目不能为空：工地名称！" << "site";
+        QTest::newRow("no account") << "account" << "" << "填写项目不能为空：银行帐号！" << "account";
     }
     void badMovementRefused()
     {
@@ -229,8 +229,9 @@ private Q_SLOTS:
         const auto second = store.addAccount({{}, QStringLiteral("6222999"), fx::kBank, QStringLiteral("0")});
         QCOMPARE(first.number, QStringLiteral("ZH001"));
         QCOMPARE(second.number, QStringLiteral("ZH002"));
-        QCOMPARE(store.addAccount({{}, fx::kAccount, QString(), QStringLiteral("1")}).refusal.field,
-                 finance::bank_field::kBank);
+        const common::SaveOutcome noBank = store.addAccount({{}, fx::kAccount, QString(), QStringLiteral("1")});
+        QCOMPARE(noBank.refusal.message, QStringLiteral("填写项目不能为空：银行名称！"));
+        QCOMPARE(noBank.refusal.field, finance::bank_field::kBank);
         QCOMPARE(store.addAccount({{}, fx::kAccount, fx::kBank, QStringLiteral("x")}).refusal.message,
                  BankStore::kBadBalance);
         QVERIFY(store.addMovement(movement(finance::kDeposit)).saved());

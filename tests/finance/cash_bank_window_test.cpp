@@ -376,7 +376,7 @@ private Q_SLOTS:
         o.type("TxtRq", QStringLiteral("2024-03-05"));
         o.type("CmbCQK1", fx::kAccount);
         o.type("TxtCQK2", fx::kBank);
-        o.prompter.expectInform(finance::BankStore::kIncomplete);
+        o.prompter.expectInform(QStringLiteral("填写项目不能为空：工地名称！"));
         o.press("TobarCQK", "保存");
         auto* siteBox = o.find<QComboBox>(QStringLiteral("CmbCQK2"));
         QVERIFY(o.window->focusWidget() == siteBox || o.window->focusWidget() == siteBox->lineEdit());
@@ -408,8 +408,12 @@ private Q_SLOTS:
         o.press("TobarZh", "添加");
         QCOMPARE(o.find<QLineEdit>(QStringLiteral("Txtzh0"))->text(), QStringLiteral("ZH001"));
         o.type("Txtzh1", fx::kAccount);
-        o.type("Txtzh2", fx::kBank);
         o.type("Txtzh3", QStringLiteral("2000.004"));
+        // An empty bank name is named, and the box takes the focus.
+        o.prompter.expectInform(QStringLiteral("填写项目不能为空：银行名称！"));
+        o.press("TobarZh", "保存");
+        QCOMPARE(o.window->focusWidget(), o.find<QLineEdit>(QStringLiteral("Txtzh2")));
+        o.type("Txtzh2", fx::kBank);
         o.prompter.expectAsk(finance::BankWindow::kSaveAnother, false, amountShown("Txtzh3"));
         o.press("TobarZh", "保存");
         QCOMPARE(shown, QStringLiteral("2000"));

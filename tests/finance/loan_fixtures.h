@@ -137,4 +137,32 @@ inline void addDocuments(platform::Db& db)
     addDocument(db, false, "HK240317001", "2024-03-17", "收入", "王五", 70, kSite, State::Pending);
 }
 
+// Three carpenters and steel fixers named 李四: YG004 borrowed 500 and
+// repaid 500, YG002 borrowed 300; a sheet withheld 50.25 of YG002's pay
+// and 20 of YG004's, and YG005 of the steel fixers borrowed 80.
+inline void addNamesakes(platform::Db& db)
+{
+    for (const auto& [number, trade] : {std::pair{"YG002", "木工"}, std::pair{"YG004", "木工"}, std::pair{"YG005", "钢筋工"}})
+        db.exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES (?, '李四', ?, ?, 0)"),
+                {QString::fromUtf8(number), QString::fromUtf8(trade), kSite});
+    addDocument(db, true, "JK240301002", "2024-03-01", "借出", "李四", 500);
+    addDocument(db, true, "JK240301003", "2024-03-01", "借出", "李四", 300);
+    addDocument(db, true, "JK240301004", "2024-03-01", "借出", "李四", 80);
+    addDocument(db, false, "HK240302002", "2024-03-02", "收入", "李四", 500);
+    addWageSlip(db, "GZ240320010", "李四", 50.25);
+    addWageSlip(db, "GZ240320011", "李四", 20);
+    const auto numberOf = [&db](const char* table, const char* key, const char* value, const char* number,
+                                const char* department, const char* trade) {
+        db.exec(QStringLiteral("UPDATE %1 SET 员工编号 = ?, %2 = ? WHERE %3 = ?")
+                    .arg(QString::fromUtf8(table), QString::fromUtf8(department), QString::fromUtf8(key)),
+                {QString::fromUtf8(number), QString::fromUtf8(trade), QString::fromUtf8(value)});
+    };
+    numberOf("借款表", "编号", "JK240301002", "YG004", "部门", "木工");
+    numberOf("借款表", "编号", "JK240301003", "YG002", "部门", "木工");
+    numberOf("借款表", "编号", "JK240301004", "YG005", "部门", "钢筋工");
+    numberOf("还款表", "编号", "HK240302002", "YG004", "部门", "木工");
+    numberOf("工资表", "工资编号", "GZ240320010", "YG002", "类别", "木工");
+    numberOf("工资表", "工资编号", "GZ240320011", "YG004", "类别", "木工");
+}
+
 } // namespace loan_fixtures

@@ -87,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(!result.hasWageSlips);
         QCOMPARE(result.deductions.rows.size(), 0);
         if (!loans.isEmpty())
-            QCOMPARE(result.loans.rows.columns().size(), 9);
+            QCOMPARE(result.loans.rows.columns().size(), 11);
     }
 
     // A person's repayments and the deductions of his effective wage slips
@@ -144,6 +144,57 @@ private Q_SLOTS:
         QCOMPARE(numbersOf(result.loans.rows), (QStringList{"JK240301001", "JK240310001"}));
     }
 
+    // 借款对象 offers each 李四 by his number; chosen so, the query is his
+    // alone: his loans and repayments, and what a sheet withheld of his
+    // pay, not of his namesake's, each row with his team and number. The
+    // name alone finds every 李四.
+    void namesakesAreQueriedByNumber_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QStringList>("loans");
+        QTest::addColumn<QStringList>("deductions");
+        QTest::addColumn<double>("grandTotal");
+        QTest::newRow("YG004") << "李四（YG004）" << QStringList{"JK240301002"} << QStringList{"GZ240320011"} << 520.0;
+        QTest::newRow("YG002") << "李四（YG002）" << QStringList{"JK240301003"} << QStringList{"GZ240320010"} << 50.25;
+        QTest::newRow("every 李四") << "李四" << QStringList{"JK240301002", "JK240301003", "JK240301004"}
+                                  << QStringList{"GZ240320010", "GZ240320011"} << 570.25;
+    }
+    void namesakesAreQueriedByNumber()
+    {
+        QFETCH(QString, person);
+        QFETCH(QStringList, loans);
+        QFETCH(QStringList, deductions);
+        QFETCH(double, grandTotal);
+        TestDb t;
+        lx::addNamesakes(t.db());
+        const common::Session session = lx::maker();
+        LoanRepaymentQuery query(t.db(), session);
+        QCOMPARE(query.borrowers(), (QStringList{"李四（YG002）", "李四（YG004）", "李四（YG005）"}));
+        LoanRepaymentConditions c;
+        c.person = person;
+        const auto result = query.run(c);
+        QStringList listed = numbersOf(result.loans.rows);
+        listed.sort();
+        QCOMPARE(listed, loans);
+        QStringList withheld = numbersOf(result.deductions.rows);
+        withheld.sort();
+        QCOMPARE(withheld, deductions);
+        QCOMPARE(result.grandTotal(), grandTotal);
+        QCOMPARE(result.loans.rows.value(0, QStringLiteral("员工编号")).toString(),
+                 person.contains(QStringLiteral("YG")) ? person.mid(3, 5) : QStringLiteral("YG004"));
+        QCOMPARE(result.loans.rows.value(0, QStringLiteral("部门")).toString(), QStringLiteral("木工"));
+        QCOMPARE(result.deductions.rows.value(0, QStringLiteral("员工编号")).isNull(), false);
+
+        // The detail report finds the same loans.
+        common::ReportConditions report;
+        report.equal = {{QStringLiteral("借款人"), person, common::BlankBox::SetsNothing, finance::personCondition(true)}};
+        const common::ReportBuild build = common::ReportTables(t.db(), session).build(finance::loanDetailSource(), report);
+        QCOMPARE(build.outcome, common::ReportOutcome::Built);
+        QStringList reported = t->query(QStringLiteral("SELECT 编号 FROM %1").arg(build.table)).texts(0);
+        reported.sort();
+        QCOMPARE(reported, loans);
+    }
+
     // The detail report: effective rows only, by kind, site or scope,
     // person and one-sided periods; every column of the table.
     void detailReport_data()
@@ -175,7 +226,9 @@ private Q_SLOTS:
         lx::addDocuments(t.db());
         const common::Session session = lx::maker();
         common::ReportConditions c;
-        c.equal = {{QStringLiteral("工地名称"), site}, {loans ? QStringLiteral("借款人") : QStringLiteral("还款人"), person}};
+        c.equal = {{QStringLiteral("工地名称"), site},
+                   {loans ? QStringLiteral("借款人") : QStringLiteral("还款人"), person, common::BlankBox::SetsNothing,
+                    finance::personCondition(loans)}};
         c.start = start;
         c.end = end;
         common::ReportTables tables(t.db(), session);

@@ -235,6 +235,31 @@ private Q_SLOTS:
                  qPrintable(text));
     }
 
+    // Three 李四: 借款对象 offers each by his number; chosen so, the grids
+    // hold his loan, his repayment and what a sheet withheld of his pay
+    // alone, each row with his team and number.
+    void namesakesAreOfferedAndShownByNumber()
+    {
+        LoanRepaymentProgram p;
+        lx::addNamesakes(p.t.db());
+        QWidget& w = *p.openAsTheMenuDoes();
+        QTest::mouseClick(child<QComboBox>(w, "CmbTj3")->lineEdit(), Qt::LeftButton);
+        auto* person = child<QComboBox>(w, "CmbTj3");
+        QStringList offered;
+        for (int i = 0; i < person->count(); ++i)
+            offered << person->itemText(i);
+        QCOMPARE(offered, (QStringList{"李四（YG002）", "李四（YG004）", "李四（YG005）"}));
+        chooseInList(w, "CmbTj3", QStringLiteral("李四（YG004）"));
+        click(w, "CmdTj");
+        QCOMPARE(p.column("MSFMX1", 1), (QStringList{"JK240301002", ""}));
+        QCOMPARE(p.column("MSFMX1", 10).first(), QStringLiteral("木工"));
+        QCOMPARE(p.column("MSFMX1", 11).first(), QStringLiteral("YG004"));
+        QCOMPARE(p.column("MSFMX2", 5), (QStringList{"500", "500", "", "20", "20", "520"}));
+        QCOMPARE(p.column("MSFMX2", 11), (QStringList{"YG004", "", "", "YG004", "", ""}));
+        QCOMPARE(p.grid("MSFMX2")->horizontalHeaderItem(11)->text(), QStringLiteral("员工编号"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
     // With a test grant: a document saved on its panel takes effect at
     // once; an edit 100 → 80 and the delete move exactly its effect.
     void entryTakesEffectAtOnce_data()

@@ -201,6 +201,50 @@ private Q_SLOTS:
         QCOMPARE(lx::debtOf(p.t.db(), QStringLiteral("赵六")), 500.0);
     }
 
+    // Two carpenters 王五 at the site: 借款管理 and 还款管理 offer each by
+    // his number, and the one chosen is the one the document names and
+    // whose debt it moves; his namesake's stays.
+    void namesakeChosenByNumber_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("voucher");
+        QTest::addColumn<double>("debt");
+        QTest::newRow("借款管理") << names::window::kLoans << "借出" << "是否打印借款单" << 300.0;
+        QTest::newRow("还款管理") << names::window::kRepayments << "收入" << "是否打印还款单" << -300.0;
+    }
+    void namesakeChosenByNumber()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, category);
+        QFETCH(QString, voucher);
+        QFETCH(double, debt);
+        LoanProgram p(window);
+        p.t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('E4', '王五', ?, ?, 0)",
+                  {lx::kTrade, lx::kSite});
+        p.show();
+        LoanWindow& w = *p.created;
+        p.expectSitePick();
+        clickTool(w, "添加");
+        chooseInList(w, "CmbJK0", category);
+        chooseInList(w, "CmbJK1", lx::kTrade);
+        auto* people = child<QComboBox>(w, "CmbJK2");
+        QStringList offered;
+        for (int i = 0; i < people->count(); ++i)
+            offered << people->itemText(i);
+        QCOMPARE(offered, (QStringList{"王五（E1）", "赵六", "孙七", "王五（E4）"}));
+        chooseInList(w, "CmbJK2", QStringLiteral("王五（E4）"));
+        typeText(w, "TxtJK1", QStringLiteral("300"));
+        chooseInList(w, "CmbJK3", QStringLiteral("现金"));
+        p.prompter.expectAsk(voucher, false);
+        clickTool(w, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
+        const QString table = window == names::window::kLoans ? QStringLiteral("借款表") : QStringLiteral("还款表");
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 员工编号 FROM %1").arg(table)).toString(), QStringLiteral("E4"));
+        QCOMPARE(p.t->scalar("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'E4'").toDouble(), debt);
+        QCOMPARE(p.t->scalar("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'E1'").toDouble(), 0.0);
+    }
+
     // The voucher offered after a save fails to print: the loan stays saved
     // and the window says the print failed, not the save.
     void printFailureKeepsTheSave()

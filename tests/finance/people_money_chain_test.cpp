@@ -438,7 +438,8 @@ std::map<QString, double> debtsByDocuments(Db& db, QStringList& misfiled)
         {Kind::Repayment, "SELECT 工地名称, 部门, 还款人, 还款金额, 员工编号 FROM 还款表 WHERE 还款类别 = '收入' AND ", -1},
         {Kind::Fine, "SELECT 工地名称, 部门, 姓名, 金额, 员工编号 FROM 罚款表 WHERE 付款方式 = '工资或结算扣款' AND ", +1},
         {Kind::Sheet, "SELECT 工地名称, 类别, 姓名, 借款归还, 员工编号 FROM 工资表 WHERE ", -1},
-        {Kind::Settlement, "SELECT 工地名称, 部门, 姓名, 欠款金额, 员工编号 FROM 员工工资结算表 WHERE ", -1},
+        // What it withheld, less what it found drawn beyond its earnings.
+        {Kind::Settlement, "SELECT 工地名称, 部门, 姓名, 欠款金额 - COALESCE(多付转欠款, 0), 员工编号 FROM 员工工资结算表 WHERE ", -1},
     };
     std::map<QString, double> debts;
     for (const Employee& e : kEmployees)

@@ -157,9 +157,11 @@ void SitesStoreTest::projectSaveRefuses_data()
     QTest::addColumn<QString>("field");
     const int n = int(EditMode::New);
     const int e = int(EditMode::Edit);
-    const QString numeric = QStringLiteral("工程项目编号必须是任意字符与数字的任意组合！");
+    // The refusal says what the number lacks: something besides digits.
+    const QString numeric = QStringLiteral("工程项目编号不能全是数字，必须是字母或汉字与数字的组合（如XM01）！");
     QTest::newRow("no number") << n << "  " << "新项目" << "工程项目编号不能为空！" << ProjectForm::fieldName(ProjectForm::Number);
     QTest::newRow("digits") << n << "123" << "新项目" << numeric << ProjectForm::fieldName(ProjectForm::Number);
+    QTest::newRow("digits led by a zero") << n << "01" << "新项目" << numeric << ProjectForm::fieldName(ProjectForm::Number);
     QTest::newRow("digits within blanks") << n << " 123 " << "新项目" << numeric << ProjectForm::fieldName(ProjectForm::Number);
     QTest::newRow("decimal") << n << "12.5" << "新项目" << numeric << ProjectForm::fieldName(ProjectForm::Number);
     QTest::newRow("negative") << n << "-4" << "新项目" << numeric << ProjectForm::fieldName(ProjectForm::Number);

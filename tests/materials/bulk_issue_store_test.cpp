@@ -114,6 +114,55 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("16/160/10"));
     }
 
+    // 1.111 t of steel at 2939.67 from a row of 3.333 t worth 9797.92,
+    // picked (no amount) or typed as the product: the line keeps 3265.97,
+    // not 3265.97337, and the row's value falls by just that; the delete
+    // gives back the same figure.
+    void lineAndStockKeptToTheFen_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::newRow("picked") << 0.0;
+        QTest::newRow("typed as the product") << 3265.97337;
+    }
+
+    void lineAndStockKeptToTheFen()
+    {
+        QFETCH(double, amount);
+        TestDb t;
+        addStock(t.db());
+        t.db().exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
+                                   "VALUES (4, '大材', '', '钢材', 'Q235', 't', 1, 3.333, 9797.92, 2939.67)"));
+        const common::Session session = user(kMaker);
+        BulkIssueStore store(t.db(), session);
+        BulkIssueLine steelPlate = line("一号库", "钢材", "Q235", 1.111, amount);
+        steelPlate.price = 2939.67;
+        const QString number = saved(store, issue({steelPlate}));
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料出库表")).toDouble(), 3265.97);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 4")).toDouble(), 6531.95);
+        QVERIFY(store.remove(number, store.load(number)->version).ok);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 4")).toDouble(), 9797.92);
+    }
+
+    // A line entered without its unit counts in its stock row's; one that
+    // names a unit keeps it.
+    void lineWithoutUnitTakesItsStockRowsUnit()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        BulkIssueStore store(t.db(), session);
+        BulkIssueLine bare = sand(2, 6);
+        bare.unit.clear();
+        BulkIssueLine named = cement(1, 10.75);
+        named.unit = QStringLiteral("袋");
+        const QString number = saved(store, issue({bare, named}));
+        const std::optional<BulkIssue> stored = store.load(number);
+        QVERIFY(stored);
+        QCOMPARE(stored->lines[0].unit, QStringLiteral("方"));
+        QCOMPARE(stored->lines[1].unit, QStringLiteral("袋"));
+    }
+
     void resaveGivesBackTheStoredLines_data()
     {
         QTest::addColumn<double>("quantity");

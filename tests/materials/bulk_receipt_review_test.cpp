@@ -192,6 +192,7 @@ private Q_SLOTS:
     void printsTheReviewSheet_data();
     void printsTheReviewSheet();
     void listsAreNotClipped();
+    void eachListSaysWhatItHolds();
 };
 
 void BulkReceiptReviewTest::decisions_data()
@@ -399,7 +400,7 @@ void BulkReceiptReviewTest::showsTheStoredReceipt()
     for (const QLabel* label : window.findChildren<QLabel*>())
         if (label->text().startsWith(QStringLiteral("注：")))
             notes << label->text();
-    QVERIFY(notes.contains(QStringLiteral("注：已审核显示由本用户所审核的单据")));
+    QVERIFY(notes.contains(QStringLiteral("注：已审核显示由本用户所审核的的单据")));
     auto* lines = window.findChild<QTableWidget*>("MSH");
     QCOMPARE(lines->rowCount(), 2);
     const QStringList first = {cell(lines, 0, 0), cell(lines, 0, 2), cell(lines, 0, 4), cell(lines, 0, 5),
@@ -518,6 +519,25 @@ void BulkReceiptReviewTest::listsAreNotClipped()
                      qPrintable(QString("MSF%1 column %2: %3 < %4").arg(i).arg(c).arg(list->columnWidth(c)).arg(needed)));
         }
         QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    }
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// Each page's note in the window's own words, as the user sees it on the
+// page he opened.
+void BulkReceiptReviewTest::eachListSaysWhatItHolds()
+{
+    TestDb t;
+    const common::Session reviewer = user("000002", "王五", {materials::kReceiptReviewFunction});
+    ScriptedPrompter prompter;
+    ReviewWindowOnScreen window(t.db(), prompter, reviewer);
+    QTabBar* tabs = window.findChild<QTabWidget*>("SSTab")->tabBar();
+    const QString notes[2] = {"注：待审核显示本用户有权限审核的单据", "注：已审核显示由本用户所审核的的单据"};
+    for (int page = 0; page < 2; ++page) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        auto* note = window.findChild<QLabel*>(QStringLiteral("Label3%1").arg(page));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), notes[page]);
     }
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }

@@ -8,6 +8,7 @@
 #include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "user_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void supplierReminderKeepsTheLineEditable();
     void amountTotalFollowsTyping();
     void aReceiptWaitingForReviewSaysItWasSaved();
+    void aLineAmountIsKeptToTheFen_data();
+    void aLineAmountIsKeptToTheFen();
 };
 
 // At a site that reviews receipts the save offers no print: it says the
@@ -415,6 +418,84 @@ void BulkReceiptWindowTest::amountTotalFollowsTyping()
     QTest::keyClicks(numberEditor(window), "10");
     QCOMPARE(cell(lines, 0, R::kColAmount), QString("30"));
     QCOMPARE(total->text(), QString("630"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void BulkReceiptWindowTest::aLineAmountIsKeptToTheFen_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("typed: 2.333 t at 4200.127") << true;
+    // A receipt an older build stored finer than the fen, saved again from
+    // the window after a change of its remark.
+    QTest::newRow("an older receipt saved again") << false;
+}
+
+// A line's 金额 is money: 2.333 × 4200.127 is 9798.90 on the screen, in
+// the stored line, in the stock's value and in the receipt found again.
+void BulkReceiptWindowTest::aLineAmountIsKeptToTheFen()
+{
+    QFETCH(bool, typed);
+    TestDb t;
+    addSiteAndStock(t.db());
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    materials::BulkReceiptLinks links = pickers();
+    links.findReceipts = finderOver(t.db(), session, prompter);
+    BulkReceiptRegister window(t.db(), prompter, session, links);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    auto* total = window.findChild<QLineEdit*>("Txt2");
+    const QString today = t->serverToday().toString("yyyy-M-d");
+    const auto findTodays = [&] {
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
+        press(window, "查找");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        auto* list = window.findChild<QTableWidget*>("MSF");
+        QCOMPARE(list->rowCount(), 1);
+        QCoreApplication::processEvents();
+        const QPoint row = list->visualItemRect(list->item(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    };
+
+    if (typed) {
+        press(window, "添加");
+        window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
+        window.findChild<QPushButton*>("CmdGys")->click();
+        window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+        typeLine(window, 0, "钢筋", "Φ12", "2.333", "4200.127");
+        typeLine(window, 1, "水泥", "P42.5", "5", "900.25");
+        QCOMPARE(cell(lines, 0, R::kColAmount), QString("9798.9"));
+        QCOMPARE(cell(lines, 1, R::kColAmount), QString("4501.25"));
+        QCOMPARE(total->text(), QString("14300.15"));
+    } else {
+        t->exec("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 总量, 单价, 金额, 单位, 工地名称, 采购人, 制单人, "
+                "付款标志, 库房名称, 类别2, 状态, 级别) VALUES "
+                "('DR0001', ?, '宏达建材', '钢筋', 'Φ12', 2.333, 4200.127, 9798.896291, '吨', '一号工地', '李四', '张三', "
+                "'未付', '一号库', '', 1, 0), "
+                "('DR0001', ?, '宏达建材', '水泥', 'P42.5', 5, 900.25, 4501.25, '吨', '一号工地', '李四', '张三', "
+                "'未付', '一号库', '', 1, 0)",
+                {t->serverToday(), t->serverToday()});
+        t->exec("UPDATE 材料规格表 SET 数量 = 数量 + 2.333, 金额 = 金额 + 9798.896291 WHERE 编号 = 1");
+        t->exec("UPDATE 材料规格表 SET 数量 = 数量 + 5, 金额 = 金额 + 4501.25 WHERE 编号 = 2");
+        findTodays();
+        QCOMPARE(cell(lines, 0, R::kColName), QString("钢筋"));
+        typeCommitted(window.findChild<QWidget*>("Txt3"), QStringLiteral("补录"));
+    }
+    prompter.expectAsk(BulkReceiptRegister::kAskPrint, false);
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+
+    const platform::Rows stored = t->query("SELECT 金额 FROM 材料入库表 ORDER BY 行ID");
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0, 0).toDouble(), 9798.9);
+    QCOMPARE(stored.at(1, 0).toDouble(), 4501.25);
+    QCOMPARE(t->scalar("SELECT 金额 FROM 材料规格表 WHERE 编号 = 1").toDouble(), 25 + 9798.9);
+
+    findTodays();
+    QCOMPARE(cell(lines, 0, R::kColAmount), QString("9798.9"));
+    QCOMPARE(total->text(), QString("14300.15"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -132,6 +133,40 @@ private Q_SLOTS:
         QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains("大材直进直出单") && text.contains(number) && text.contains("审核人：赵六"), qPrintable(text));
+    }
+
+    // Each page's note in the window's own words: the sundry window's
+    // lack the 的 of the bulk one's.
+    void eachListSaysWhatItHolds_data()
+    {
+        QTest::addColumn<bool>("bulk");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("bulk") << true
+                              << QStringList{"注：待审核显示本用户有权限审核的单据", "注：已审核显示由本用户所审核的单据"};
+        QTest::newRow("sundry") << false
+                                << QStringList{"注：待审核显示本用户有权限审核单据", "注：已审核显示由本用户所审核单据"};
+    }
+    void eachListSaysWhatItHolds()
+    {
+        QFETCH(bool, bulk);
+        QFETCH(QStringList, notes);
+        TestDb t;
+        const common::Session session = reviewer();
+        ScriptedPrompter prompter;
+        const materials::DirectDeliveryKind& kind =
+            bulk ? materials::bulkDirectDeliveryKind() : materials::sundryDirectDeliveryKind();
+        review::ReviewWindow window(materials::directDeliveryReview(kind, t.db(), session), t.db(), prompter, session,
+                                    nullptr, [] { return false; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTabBar* tabs = window.findChild<QTabWidget*>("SSTab")->tabBar();
+        for (int page = 0; page < 2; ++page) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+            auto* note = window.findChild<QLabel*>(QStringLiteral("Label3%1").arg(page));
+            QVERIFY(note->isVisible());
+            QCOMPARE(note->text(), notes.at(page));
+        }
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     }
 };
 

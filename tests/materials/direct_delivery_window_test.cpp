@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -141,6 +142,8 @@ private Q_SLOTS:
     void aDeliveryWaitingForReviewSaysWhyNoPrint();
     void sundryPlanFillsItsOpenLines_data();
     void sundryPlanFillsItsOpenLines();
+    void sundryWindowShowsItsOwnNotes_data();
+    void sundryWindowShowsItsOwnNotes();
 };
 
 namespace {
@@ -509,6 +512,41 @@ void DirectDeliveryWindowTest::sundryPlanFillsItsOpenLines()
     QTest::keyClick(drop, Qt::Key_Return);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
     QCOMPARE(line(0), QString("||||||"));
+}
+
+// The sundry window's three notes under the lines, each on its line, in
+// its own words (how to reach a delivery, whose deliveries may change, how
+// Enter walks the figures), not the bulk window's note on trucks.
+void DirectDeliveryWindowTest::sundryWindowShowsItsOwnNotes_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("1: find a delivery first")
+        << 0 << "说明：1、如果想对一入库单进行修改删除或打印操作，则首先要通过查找功能将想要修改的入库单查找出来。";
+    QTest::newRow("2: only the maker changes his own")
+        << 1 << "2、用户只能修改或删除自己所填写的单据(审核通过或结算过的单据不能修改)，其它用户只有查看和打印的权限";
+    QTest::newRow("3: Enter walks the figures") << 2 << "3、材料明细表中的 数量、单价和金额可以通过回车键切换及换行";
+}
+
+void DirectDeliveryWindowTest::sundryWindowShowsItsOwnNotes()
+{
+    QFETCH(int, line);
+    QFETCH(QString, note);
+    TestDb t;
+    addSiteAndStore(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    DirectDeliveryWindow window(windowOf("sundry"), t.db(), prompter, session, pickers());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    press(window, "添加");
+    QStringList shown;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && label->text().contains(QStringLiteral("3、材料明细表")))
+            shown << label->text().split(u'\n');
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown.at(line), note);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 QUARROW_TEST(DirectDeliveryWindowTest)

@@ -75,6 +75,21 @@ private Q_SLOTS:
         QCOMPARE(lossRows(t.db()), 0);
     }
 
+    // 1.111 t written off at 2939.67: the loss keeps 3265.97, not
+    // 3265.97337, and its store's value falls by just that.
+    void amountKeptToTheFen()
+    {
+        TestDb t;
+        addStock(t.db());
+        t.db().exec(QStringLiteral("UPDATE 材料规格表 SET 数量 = 3.333, 金额 = 9797.92, 单位平均价格 = 2939.67 WHERE 编号 = 1"));
+        const common::Session session = user();
+        LossStore store(t.db(), session);
+        const common::SaveOutcome added = store.save(steelLoss(1.111, 2939.67));
+        QVERIFY2(added.saved(), qPrintable(added.refusal.message));
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料报损表")).toDouble(), 3265.97);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 1")).toDouble(), 6531.95);
+    }
+
     void failureWritesNothing_data()
     {
         QTest::addColumn<QString>("store");

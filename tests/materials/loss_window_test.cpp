@@ -495,9 +495,10 @@ private Q_SLOTS:
         QTest::newRow("a comma typed") << "3,456" << false << "报损金额与数量×单价（3.456）不符，请检查！" << "3456";
     }
 
-    // 1 kg of 5 written off at 3.456: a click into 报损金额 proposes 3.456
-    // selected, so the price typed again replaces it and the stock keeps
-    // 4 kg worth 13.824. What is no number as a whole, an empty amount and
+    // 1 kg of 5 written off at 3.456: a click into 报损金额 proposes 3.46
+    // (money, to the fen) selected, so the price typed again replaces it;
+    // the loss keeps 3.46 and the stock 4 kg worth 13.82. What is no number
+    // as a whole, an empty amount and
     // an amount off the product are refused naming 报损金额, which takes the
     // focus, and nothing is stored.
     void amountTypedOverItsProposal()
@@ -522,8 +523,8 @@ private Q_SLOTS:
 
         auto* amount = child<QLineEdit>(window, "TxtBs4");
         QTest::mouseClick(amount, Qt::LeftButton, {}, QPoint(amount->width() - 4, amount->height() / 2));
-        QCOMPARE(amount->text(), QStringLiteral("3.456"));
-        QCOMPARE(amount->selectedText(), QStringLiteral("3.456"));
+        QCOMPARE(amount->text(), QStringLiteral("3.46"));
+        QCOMPARE(amount->selectedText(), QStringLiteral("3.46"));
         if (typed.isEmpty()) {
             QTest::keyClick(amount, Qt::Key_Backspace);
         } else if (pasted) {
@@ -552,8 +553,8 @@ private Q_SLOTS:
         clickEntryTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         if (refusal.isEmpty()) {
-            QCOMPARE(stock(p.t.db()), QStringLiteral("4/13.824"));
-            QCOMPARE(p.t->scalar("SELECT 金额 FROM 材料报损表").toDouble(), 3.456);
+            QCOMPARE(stock(p.t.db()), QStringLiteral("4/13.82"));
+            QCOMPARE(p.t->scalar("SELECT 金额 FROM 材料报损表").toDouble(), 3.46);
             return;
         }
         QCOMPARE(QApplication::focusWidget(), amount);

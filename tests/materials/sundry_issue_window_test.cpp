@@ -128,24 +128,25 @@ void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
     typeAndEnter(window, "3");
     QCOMPARE(editorText(window), QString("3.456"));
     typeAndEnter(window, {});
-    QCOMPARE(editorText(window), QString("10.368"));
+    QCOMPARE(editorText(window), QString("10.37"));
     typeAndEnter(window, {});
     // The editors held the plain numbers; the cells show them with two
     // decimals and keep the plain numbers as their values.
     QCOMPARE(line(lines, 0).mid(5), QStringList({"3", "3.46", "10.37"}));
     QCOMPARE(lines->item(0, R::kColPrice)->data(Qt::EditRole).toString(), QString("3.456"));
-    QCOMPARE(lines->item(0, R::kColAmount)->data(Qt::EditRole).toString(), QString("10.368"));
+    QCOMPARE(lines->item(0, R::kColAmount)->data(Qt::EditRole).toString(), QString("10.37"));
 
     p.prompter.expectAsk(R::kAskPrint, true);
     p.prompter.expectDialog(names::window::kPaperChoice, [](QDialog&) { return int(QDialog::Accepted); });
     clickTool(window, "保存");
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
-    // Stored as typed and offered, not as shown: the row's average stays.
+    // The price stored as typed and offered, not as shown, the amount as
+    // money to the fen: the row's average stays.
     const platform::Rows stored = p.t.db().query("SELECT 单价, 金额 FROM 零星材料出库表");
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.at(0, 0).toDouble(), 3.456);
-    QCOMPARE(stored.at(0, 1).toDouble(), 10.368);
-    QCOMPARE(stockOf(p.t.db(), 2), QString("5/17.28"));
+    QCOMPARE(stored.at(0, 1).toDouble(), 10.37);
+    QCOMPARE(stockOf(p.t.db(), 2), QString("5/17.278"));
     QCOMPARE(p.t.db().scalar("SELECT 单位平均价格 FROM 材料规格表 WHERE 编号 = 2").toDouble(), 3.456);
     QCOMPARE(stockOf(p.t.db(), 1), QString("20/200"));
     const QString number = p.t.db().scalar("SELECT MIN(编号) FROM 零星材料出库表").toString();
@@ -171,7 +172,7 @@ void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
     doubleClickRow(list, 0);
     QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
     QCOMPARE(child<QComboBox>(window, "Cmb3")->currentText(), QString("王五"));
-    QCOMPARE(line(lines, 0), QStringList({"一号库", "劳保", "铁钉", "2寸", "个", "3", "3.456", "10.368"}));
+    QCOMPARE(line(lines, 0), QStringList({"一号库", "劳保", "铁钉", "2寸", "个", "3", "3.456", "10.37"}));
     QVERIFY(child<QToolBar>(window, "Toolbar1")->findChild<QAction*>("保存")->isEnabled());
 }
 

@@ -71,6 +71,24 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
     }
 
+    // 1.111 t moved at 2939.67: the line keeps 3265.97, not 3265.97337,
+    // and the one store's value falls and the other's rises by just that.
+    void amountKeptToTheFen()
+    {
+        TestDb t;
+        addStock(t.db());
+        t.db().exec(QStringLiteral("UPDATE 材料规格表 SET 数量 = 3.333, 金额 = 9797.92, 单位平均价格 = 2939.67 WHERE 编号 = 1"));
+        const common::Session session = user();
+        TransferStore store(t.db(), session);
+        TransferLine line = steel(1.111);
+        line.price = 2939.67;
+        line.amount = 1.111 * 2939.67;
+        QCOMPARE(saved(store, {line}).size(), size_t(1));
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料调拨表")).toDouble(), 3265.97);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 1")).toDouble(), 6531.95);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 2")).toDouble(), 3325.97);
+    }
+
     // A found line listed twice would be taken back once and written
     // twice: the second is refused as gone, naming its line; stock stays.
     void foundLineListedTwiceIsRefused()

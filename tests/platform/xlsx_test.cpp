@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,8 +37,9 @@ namespace {
 
 using Parts = QList<QPair<QString, QByteArray>>;
 
-// A package put together part by part, for shapes our writer never makes.
-void writeZip(const QString& path, const Parts& parts)
+// A package put together part by part, for shapes our writer never makes;
+// the parts named in `stored` kept as they are, not compressed.
+void writeZip(const QString& path, const Parts& parts, const QStringList& stored = {})
 {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -45,9 +47,51 @@ void writeZip(const QString& path, const Parts& parts)
     for (const auto& [name, bytes] : parts) {
         zip_source_t* source = zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
         QVERIFY(source);
-        QVERIFY(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
+        const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        QVERIFY(index >= 0);
+        if (stored.contains(name))
+            QCOMPARE(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
     }
     QCOMPARE(zip_close(archive), 0);
+}
+
+// Gives the part a checksum its bytes do not have, in its local header and
+// in the archive's directory alike, as a damaged or forged file would.
+void lieAboutChecksum(const QString& path, const QByteArray& part)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const auto flip = [&](qsizetype at) {
+        for (qsizetype i = at; i < at + 4; ++i)
+            bytes[i] = char(~bytes[i]);
+    };
+    const auto u16 = [&](qsizetype at) { return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8; };
+    int flipped = 0;
+    for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4)) {
+        if (bytes.mid(at + 30, u16(at + 26)) == part) {
+            flip(at + 14);
+            ++flipped;
+        }
+    }
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4)) {
+        if (bytes.mid(at + 46, u16(at + 28)) == part) {
+            flip(at + 16);
+            ++flipped;
+        }
+    }
+    QCOMPARE(flipped, 2);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The program's own words about the file at `path`: no phrase of a
+// library's English ("Not a zip archive", "CRC error").
+bool inTheProgramsWords(QString message, const QString& path)
+{
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,} +[A-Za-z]{2,}"));
+    message.remove(path);
+    return !message.isEmpty() && !english.match(message).hasMatch();
 }
 
 const QByteArray kMain = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
@@ -193,6 +237,8 @@ private Q_SLOTS:
     void readsSparseSharedAndInlineCells();
     void refusesWhatIsNotAWorkbook_data();
     void refusesWhatIsNotAWorkbook();
+    void hostileFilesAreRefusedInTheProgramsWords_data();
+    void hostileFilesAreRefusedInTheProgramsWords();
     void failedWriteKeepsTheOldFile();
     void exportsFollowTheUmask_data();
     void exportsFollowTheUmask();
@@ -381,6 +427,70 @@ void XlsxTest::refusesWhatIsNotAWorkbook()
     QString error;
     QVERIFY(!readWorkbook(path, &error));
     QVERIFY2(error.contains(expected), qPrintable(error));
+}
+
+void XlsxTest::hostileFilesAreRefusedInTheProgramsWords_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("not a zip archive") << "not zip" << "不是zip压缩文件";
+    QTest::newRow("zip cut short") << "cut short" << "不是zip压缩文件";
+    QTest::newRow("stored part whose checksum lies") << "stored crc" << "校验";
+    QTest::newRow("compressed part whose checksum lies") << "deflated crc" << "校验";
+    // Read first, to find the workbook: not passed over as if missing.
+    QTest::newRow("package relationships whose checksum lies") << "rels crc" << "校验";
+    QTest::newRow("invalid character reference") << "character reference" << "XML";
+    QTest::newRow("tag left open") << "tag open" << "XML";
+    QTest::newRow("template whose checksum lies") << "docx crc" << "校验";
+}
+
+// A file damaged or made to mislead is refused, and why is told in the
+// program's words, naming the file and the part; the library's own English
+// goes to the log.
+void XlsxTest::hostileFilesAreRefusedInTheProgramsWords()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, expected);
+    const QString path = file(shape == "docx crc" ? "模板.docx" : "bad.xlsx");
+    const QString sheetPart = "xl/worksheets/sheet1.xml";
+    Parts parts = onePackage("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>水泥</t></is></c></row>");
+    if (shape == "not zip") {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("PK\x05\x06 not really");
+    } else if (shape == "cut short") {
+        writeZip(path, parts);
+        QVERIFY(QFile::resize(path, QFileInfo(path).size() - 30));
+    } else if (shape == "stored crc" || shape == "deflated crc") {
+        writeZip(path, parts, shape == "stored crc" ? QStringList{sheetPart} : QStringList{});
+        lieAboutChecksum(path, sheetPart.toUtf8());
+    } else if (shape == "rels crc") {
+        writeZip(path, parts, {"_rels/.rels"});
+        lieAboutChecksum(path, "_rels/.rels");
+    } else if (shape == "docx crc") {
+        const QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+                                "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                                "<w:p><w:r><w:t>工程</w:t></w:r></w:p></w:body></w:document>";
+        writeZip(path, {{"word/document.xml", body}}, {"word/document.xml"});
+        lieAboutChecksum(path, "word/document.xml");
+    } else {
+        for (auto& [name, bytes] : parts)
+            if (name == sheetPart)
+                bytes = sheetXml(shape == "character reference" ? "<row r=\"1\"><c r=\"A1\"><v>&#0;</v></c></row>"
+                                                                : "<row r=\"1\"><c r=\"A1\"><v>1</v></c>");
+        writeZip(path, parts);
+    }
+
+    QString error;
+    if (shape == "docx crc") {
+        QVERIFY(platform::documentXml(path).isEmpty());
+        QVERIFY(!platform::fillTemplate(path, file("日志.docx"), {}, {}, {}, &error));
+        QVERIFY(!QFile::exists(file("日志.docx")));
+    } else {
+        QVERIFY(!readWorkbook(path, &error));
+    }
+    QVERIFY2(error.contains(path) && error.contains(expected), qPrintable(error));
+    QVERIFY2(inTheProgramsWords(error, path), qPrintable(error));
 }
 
 void XlsxTest::failedWriteKeepsTheOldFile()

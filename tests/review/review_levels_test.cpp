@@ -14,6 +14,7 @@
 #include "workstations.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMutex>
@@ -136,6 +137,7 @@ private Q_SLOTS:
     void storeAsksTheOperationPassword();
     void batchSettingRespectsSingleLevelKinds();
     void pickedSiteIsLoadedAndSavedBehindThePassword();
+    void wrongPasswordWritesNothing_data();
     void wrongPasswordWritesNothing();
     void theSiteArrowOpensThePicker();
     void savesTheLevelsTheCombosShow();
@@ -189,7 +191,11 @@ void ReviewLevelsTest::refusedLevels_data()
     QTest::addColumn<int>("level");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("empty box") << kSite << 5 << int(ReviewLevelsStore::kNoLevel) << ReviewLevelsStore::kLevelMissing;
+    // Of the 24 boxes, the empty one is named by its kind.
+    QTest::newRow("empty box") << kSite << 5 << int(ReviewLevelsStore::kNoLevel)
+                               << QStringLiteral("总(分)包合同索赔的审核级别不能为空，请检查！");
+    QTest::newRow("last box empty") << kSite << 23 << int(ReviewLevelsStore::kNoLevel)
+                                    << QStringLiteral("收款的审核级别不能为空，请检查！");
     QTest::newRow("second level of a single-level kind") << kSite << 3 << 2 << "总(分)包合同变更的审核级别只能是0到1级！";
     QTest::newRow("empty site") << "  " << 0 << 0 << ReviewLevelsStore::kSiteMissing;
 }
@@ -234,7 +240,7 @@ void ReviewLevelsTest::storeAsksTheOperationPassword()
     admin::setOperationPassword(t.db(), admin::guarded::kDeleteSite, QString());
     const common::SaveOutcome outcome = ReviewLevelsStore(t.db(), levelSetter()).save(kSite, mixedLevels(), typed);
     QCOMPARE(outcome.saved(), saved);
-    QCOMPARE(outcome.refusal.message, saved ? QString() : admin::kWrongOperationPassword);
+    QCOMPARE(outcome.refusal.message, saved ? QString() : QStringLiteral("操作密码错误！"));
     QCOMPARE(levelsOf(t.db(), kSite), saved ? mixedLevels() : QList<int>(24, ReviewLevelsStore::kNoLevel));
 }
 
@@ -251,12 +257,16 @@ void ReviewLevelsTest::batchSettingRespectsSingleLevelKinds()
         expected << (QList<int>{3, 4, 5, 13, 14, 15, 16}.contains(i) ? "1" : "2");
     QCOMPARE(boxTexts(window), expected);
 
-    // 重置 empties the boxes; a save then stops at the first empty one.
+    // 重置 empties the boxes; a save then stops at the first empty one,
+    // named, its level choice focused.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.findChild<QPushButton*>(QStringLiteral("Cmd1"))->click();
     QCOMPARE(boxTexts(window), QStringList(24, QString()));
-    prompter.expectInform(ReviewLevelsStore::kLevelMissing, platform::kPromptTitle);
-    window.findChild<QPushButton*>(QStringLiteral("Cmd0"))->click();
+    prompter.expectInform(QStringLiteral("采购计划的审核级别不能为空，请检查！"), platform::kPromptTitle);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cmd0")), Qt::LeftButton);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(QApplication::focusWidget(), window.findChild<QComboBox*>(QStringLiteral("Cmb0")));
 }
 
 void ReviewLevelsTest::pickedSiteIsLoadedAndSavedBehindThePassword()
@@ -326,8 +336,18 @@ void ReviewLevelsTest::theSiteArrowOpensThePicker()
     QVERIFY(!site->view()->isVisible());
 }
 
+void ReviewLevelsTest::wrongPasswordWritesNothing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("wrong, then the prompt left") << QStringLiteral("错");
+    QTest::newRow("the prompt left at once") << QString();
+}
+
+// The prompt tells each wrong try; left without a match, the save says the
+// password was wrong and writes nothing.
 void ReviewLevelsTest::wrongPasswordWritesNothing()
 {
+    QFETCH(QString, typed);
     TestDb t;
     admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
     common::Session session = userOfTheSite();
@@ -336,10 +356,16 @@ void ReviewLevelsTest::wrongPasswordWritesNothing()
     ReviewLevelsWindow window(context);
     window.findChild<QComboBox*>(QStringLiteral("Cmbgd"))->setEditText(kSite);
     window.applyBatch(1);
-    prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(QStringLiteral("错")));
-    prompter.expectInform(QStringLiteral("操作密码不正确"));
+    if (typed.isEmpty()) {
+        prompter.expectDialog(QStringLiteral("FrmCzmm"), [](QDialog&) { return int(QDialog::Rejected); });
+    } else {
+        prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(typed));
+        prompter.expectInform(QStringLiteral("操作密码不正确,请检查！"));
+    }
+    prompter.expectInform(QStringLiteral("操作密码错误！"), platform::kPromptTitle);
     window.save();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(prompter.transcript().size(), typed.isEmpty() ? 2 : 3);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
 }
 

@@ -79,6 +79,9 @@ void addDocuments(Db& db)
     insert(db, {payment, "工资编号", "GZ1", "工地名称", kMine, "经办人", "张三", 1, rejected, none, contractNo, QString()});
     insert(db, {payment, "工资编号", "GZ2", "工地名称", kMine, "经办人", "李四", 1, waiting, none, contractNo, "GX1"});
     insert(db, {payment, "工资编号", "GZ3", "工地名称", kMine, "经办人", "李四", 1, waiting, none, contractNo, none});
+    // Two payments of one supplier saved the same day, both waiting.
+    insert(db, {payment, "工资编号", "FK260105002", "工地名称", kMine, "经办人", "李四", 1, waiting, none, contractNo, none});
+    insert(db, {payment, "工资编号", "FK260105001", "工地名称", kMine, "经办人", "李四", 1, waiting, none, contractNo, none});
     insert(db, {"工资表", "工资编号", "GZJ2", "工地名称", kMine, "经办人", "张三", 1, rejected, none});
     insert(db, {"工资表", "工资编号", "GZJ1", "工地名称", kMine, "经办人", "张三", 2, passed, rejected});
 }
@@ -131,9 +134,10 @@ void ReviewQueuesTest::rowsFollowTheFunctionString_data()
         << granting({17, 27, 120, 121, 124})
         << QStringList{"HT1|总(分)包合同审核未通过|张三", "JH1|采购计划审核未通过|张三", "JH2|采购计划一级审核管理|",
                        "HT3|总分包合同一级审核|"};
-    QTest::newRow("supplier payments with and without contract")
+    QTest::newRow("supplier payments with and without contract, every waiting one a row")
         << granting({59, 61, 135, 139})
         << QStringList{"GZ1|供应商(无合同)付款审核未通过|张三", "GZ2|供销采购合同付款一级审核|",
+                       "FK260105001|供应商付款一级审核|", "FK260105002|供应商付款一级审核|",
                        "GZ3|供应商付款一级审核|"};
     QTest::newRow("two rejected wage slips, no fines waiting")
         << granting({57, 157}) << QStringList{"GZJ1|员工工资审核未通过|张三", "GZJ2|员工工资审核未通过|张三"};

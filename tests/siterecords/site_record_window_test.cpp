@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -52,6 +53,27 @@ std::unique_ptr<platform::Db> connectThrough(const PgProxy& proxy, const TestDb&
         qFatal("no connection through the proxy: %s", qPrintable(db->lastError()));
     return db;
 }
+
+// The clipboard of another program that answers one request for its text
+// and is gone at the next, as an X11 clipboard whose owner quit or hangs.
+class AnswersOnce : public QMimeData {
+public:
+    explicit AnswersOnce(QString text) : text_(std::move(text)) {}
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    int asked() const { return asked_; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (!type.startsWith(QLatin1String("text/plain")))
+            return {};
+        return ++asked_ == 1 ? QVariant(text_) : QVariant();
+    }
+
+private:
+    const QString text_;
+    mutable int asked_ = 0;
+};
 
 struct Records {
     // `throughProxy`: the window's connection meets the proxy's faults.
@@ -133,6 +155,7 @@ private Q_SLOTS:
     void sheetTakesTypingOnlyWhileARecordIsOpen();
     void fullTextBoxKeepsWhatWasTyped_data();
     void fullTextBoxKeepsWhatWasTyped();
+    void pasteTakesWhatTheClipboardGaveOnce();
 };
 
 void SiteRecordWindowTest::safetyInspectionAddedPickedSavedAndShown()
@@ -504,8 +527,29 @@ void SiteRecordWindowTest::fullTextBoxKeepsWhatWasTyped()
     QApplication::clipboard()->setText(QString(limit + 620, u'y'));
     r.prompter.expectInform(column + QStringLiteral("不能超过%1个字符！").arg(limit));
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    // Told once the paste is over, not from inside the text control's paste.
+    QTRY_VERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
     QCOMPARE(box->toPlainText(), full);
+}
+
+// Ctrl+V into 复查意见 asks the clipboard for its text once and puts in
+// what it gave: nothing of ours asks again, so a clipboard whose owner has
+// gone meanwhile leaves the typing and the paste whole.
+void SiteRecordWindowTest::pasteTakesWhatTheClipboardGaveOnce()
+{
+    Records r(names::window::kSafetyInspections);
+    clickTool(*r.window, "添加");
+    auto* box = child<QPlainTextEdit>(*r.window, "TxtAq9");
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    typeCommitted(box, QStringLiteral("已整改"));
+    auto* clipboard = new AnswersOnce(QStringLiteral("，复查合格"));
+    QApplication::clipboard()->setMimeData(clipboard);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->toPlainText(), QStringLiteral("已整改，复查合格"));
+    QCOMPARE(clipboard->asked(), 1);
+    typeCommitted(box, QStringLiteral("。"));
+    QCOMPARE(box->toPlainText(), QStringLiteral("已整改，复查合格。"));
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
 }
 
 QUARROW_TEST(SiteRecordWindowTest)

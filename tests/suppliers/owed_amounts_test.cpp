@@ -34,8 +34,10 @@ private Q_SLOTS:
         fx::addMachineryRental(t.db(), kWho, 100, kToday.addDays(-5));
         fx::addMachineryRental(t.db(), kWho, 900, kToday.addDays(-5), QStringLiteral("已付"));
         QCOMPARE(owed.unpaid(kWho, fx::kSite, owed.kindsOf(kWho)).rent, 620.0);
-        // The period chooses the lines; their days still run to today.
-        QCOMPARE(owed.rent(kWho, fx::kSite, Period{kToday.addDays(-12), kToday}), 100.0 - 80.0);
+        // A period chooses the machinery rentals; of the rental lines each
+        // is taken for what it owes, whatever its date.
+        QCOMPARE(owed.rent(kWho, fx::kSite, Period{kToday.addDays(-12), kToday}), 620.0);
+        QCOMPARE(owed.rent(kWho, fx::kSite, Period{kToday.addDays(-3), kToday}), 520.0);
         QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(总额) FROM 租赁明细表")).toDouble(), 0.0);
     }
 
@@ -89,9 +91,10 @@ private Q_SLOTS:
         }
         OwedCalculator owed(t.db(), kToday);
         QCOMPARE(owed.unpaid(kWho, fx::kSite, kinds).total(), total);
-        // The period form counts nothing outside it.
+        // The period form counts nothing outside it but the rent of the
+        // rental lines, which a settlement takes whatever their date.
         QCOMPARE(owed.unpaid(kWho, fx::kSite, kinds, Period{kToday.addDays(-20), kToday}).total(),
-                 kinds == QStringLiteral("00010") ? -80.0 : 0.0);
+                 kinds == QStringLiteral("00010") ? 520.0 : 0.0);
     }
 
     // 1000 delivered at 80 % less 300 paid and not yet settled: 500. Settled

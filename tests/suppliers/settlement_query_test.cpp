@@ -217,6 +217,36 @@ private Q_SLOTS:
         QCOMPARE(suppliers::unpaidRest(QStringLiteral("100"), QStringLiteral("300")), QStringLiteral("-200"));
     }
 
+    // A start date typed into its picker and left with Tab limits the list,
+    // on a fresh window (the picker showing today) and after a query
+    // emptied the conditions (the picker blank).
+    void aTypedStartDateLimitsTheList()
+    {
+        TestDb t;
+        setUp(t.db());
+        const common::Session session = fx::user();
+        ScriptedPrompter prompter;
+        suppliers::SettlementQueryWindow window(t.db(), prompter, session, {}, M::kShow);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = window.findChild<QTableWidget*>("MSF");
+        auto* start = window.findChild<QWidget*>("DTP0");
+        for (int round = 0; round < 2; ++round) {
+            start->setFocus();
+            QTest::keyClicks(start, QStringLiteral("2024-03-10"));
+            QTest::keyClick(start, Qt::Key_Tab);
+            QCOMPARE(window.findChild<QLineEdit*>("TxtRq0")->text(), QStringLiteral("2024-03-10"));
+            driving::clickTool(window, "查询");
+            QStringList listed;
+            for (int r = 0; r < list->rowCount(); ++r)
+                listed << driving::cell(list, r, C::Number);
+            listed.sort();
+            QCOMPARE(listed, QStringList({QStringLiteral("GJS240315001"), QStringLiteral("GJS240331001")}));
+            QVERIFY(window.findChild<QLineEdit*>("TxtRq0")->text().isEmpty());
+        }
+        QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
+    }
+
     // A click or the arrow keys only move through the list; a double-click
     // or Enter picks the row (in the plain query: shows it in the panel).
     void picksByDoubleClickOrEnterOnly()

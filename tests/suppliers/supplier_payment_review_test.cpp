@@ -1,4 +1,5 @@
 #include "suppliers/supplier_payment_store.h"
+#include "suppliers/settlement_query.h"
 
 #include "common/store_transaction.h"
 #include "materials/owed_amounts.h"
@@ -24,6 +25,8 @@ using suppliers::SupplierPayment;
 using suppliers::SupplierPaymentStore;
 namespace fx = supplier_fixtures;
 
+using suppliers::ListedSettlement;
+
 namespace {
 
 const QString kWho = QStringLiteral("宏达");
@@ -46,6 +49,20 @@ void setUp(Db& db, int level)
     if (level > 0)
         db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商付款', ?)"),
                 {fx::kSite, level});
+}
+
+// The supplier's limit and the settlement raised for a while: room for
+// payments the terms of setUp would not let in side by side.
+void widenTerms(Db& db)
+{
+    db.exec(QStringLiteral("UPDATE 原材料供应商 SET 付款限额 = 200"));
+    db.exec(QStringLiteral("UPDATE 供应商结算表 SET 结算金额 = 2000"));
+}
+
+void narrowTerms(Db& db)
+{
+    db.exec(QStringLiteral("UPDATE 原材料供应商 SET 付款限额 = 80"));
+    db.exec(QStringLiteral("UPDATE 供应商结算表 SET 结算金额 = 1000"));
 }
 
 SupplierPayment payment(const QString& paymentClass, const QString& amount)
@@ -143,6 +160,85 @@ private Q_SLOTS:
                                             ? QStringLiteral("供应商宏达结算付款(GJS240301001)(支票)")
                                             : QStringLiteral("供应商宏达付款(支票)"));
         }
+    }
+
+    // A settlement left unpaid, paid off later by a settlement payment,
+    // reads as paid the way that payment paid it (cash: no bank), in its
+    // own row as the query lists it; the payment gone, it is unpaid again
+    // with no way.
+    void aSettlementPaidOffLaterTakesThePaymentsWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("bank");
+        QTest::addColumn<QString>("account");
+        QTest::newRow("cash") << "现金" << "" << "";
+        QTest::newRow("cheque") << "支票" << "工商银行" << "6222 01";
+    }
+    void aSettlementPaidOffLaterTakesThePaymentsWay()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, bank);
+        QFETCH(QString, account);
+        TestDb t;
+        setUp(t.db(), 0);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        SupplierPayment rest = payment(suppliers::kSettlementPayment, "600");
+        rest.way = way;
+        rest.bank = bank;
+        rest.account = account;
+        const QString number = store.save(rest).number;
+        QVERIFY(!number.isEmpty());
+        const auto stored = [&t] {
+            const platform::Rows row = t->query(
+                QStringLiteral("SELECT 付款标志, 付款方式, 银行, 银行帐号 FROM 供应商结算表 WHERE 编号 = ?"), {kSettlement});
+            QStringList texts;
+            for (int c = 0; c < 4; ++c)
+                texts << platform::textOf(row.at(0, c));
+            return texts.join(u'/');
+        };
+        QCOMPARE(stored(), QStringList({QStringLiteral("已付"), way, bank, account}).join(u'/'));
+        const std::vector<ListedSettlement> listed = suppliers::listSettlements(t.db(), session, {});
+        QCOMPARE(listed.size(), size_t(1));
+        QCOMPARE(listed.front().cell(suppliers::settlement_cell::Way), way);
+
+        QVERIFY(store.removePayment(number, store.shown(number)->payment.version).ok);
+        QCOMPARE(stored(), QStringLiteral("未付///"));
+    }
+
+    // A payment waiting for its review takes its part of what is left as
+    // soon as it is saved: a second one is not offered it again, nor saved
+    // over it; rejected, it pays nothing and its part is free again.
+    void aWaitingPaymentIsNotOfferedAgain_data()
+    {
+        QTest::addColumn<QString>("paymentClass");
+        QTest::addColumn<double>("left");   // 500 may be paid, 600 of the settlement are left
+        QTest::newRow("payable") << "应付" << 500.0;
+        QTest::newRow("settlement payment") << "结算付款" << 600.0;
+    }
+    void aWaitingPaymentIsNotOfferedAgain()
+    {
+        QFETCH(QString, paymentClass);
+        QFETCH(double, left);
+        TestDb t;
+        setUp(t.db(), 1);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        const SupplierPayment entered = payment(paymentClass, common::plainNumber(left));
+        QCOMPARE(*store.allowedAmount(entered), left);
+        const QString first = store.save(entered).number;
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(stateOf(t.db(), first), QStringLiteral("未审核/未审核/0/0"));
+        QCOMPARE(*store.allowedAmount(entered), 0.0);
+        if (paymentClass == suppliers::kSettlementPayment)
+            QCOMPARE(store.settlementChoice(kSettlement, kWho).left, 0.0);
+        else
+            QCOMPARE(store.payable(kWho, fx::kSite), 0.0);
+        QCOMPARE(store.save(payment(paymentClass, "0.01")).refusal.message, SupplierPaymentStore::kOverLimit.arg(0));
+
+        QVERIFY(store.reviewPayment(first, 1, ReviewDecision::Reject, {}).ok);
+        QCOMPARE(*store.allowedAmount(entered), left);
+        QVERIFY(store.save(entered).saved());
     }
 
     // 80 % of 1000 less the open 300; the store checks at save whatever the
@@ -435,12 +531,13 @@ private Q_SLOTS:
                  10 + saved.load());
     }
 
-    // A waiting payment counts in no limit, so two of them are each saved
-    // within it; the pass that makes one effective checks the limit again,
-    // the payment itself counted, and refuses the one that would pass it:
-    // an "应付" payment by the supplier's payables account, naming his
-    // payments there ("account"), a settlement's payment with the save's
-    // message.
+    // Two waiting payments entered while the terms allowed both (the
+    // supplier's limit or the settlement cut since, or two workstations
+    // saving at once); the pass that makes one effective checks the limit
+    // again, the payment itself counted, and refuses the one that would
+    // pass it: an "应付" payment by the supplier's payables account, naming
+    // his payments there ("account"), a settlement's payment with the
+    // save's message.
     void aPassChecksTheSavesLimit_data()
     {
         QTest::addColumn<int>("level");
@@ -471,7 +568,9 @@ private Q_SLOTS:
         const common::Session session = fx::user();
         SupplierPaymentStore store(t.db(), session);
         const QString first = store.save(payment(paymentClass, amount)).number;
+        widenTerms(t.db());
         const QString second = store.save(payment(paymentClass, amount)).number;
+        narrowTerms(t.db());
         QVERIFY(!first.isEmpty() && !second.isEmpty());
         const auto passAll = [&](const QString& number) {
             common::WriteOutcome last = common::WriteOutcome::done();
@@ -489,20 +588,24 @@ private Q_SLOTS:
         QCOMPARE(stateOf(t.db(), first), level == 1 ? QStringLiteral("通过/未审核/1/1") : QStringLiteral("通过/通过/1/1"));
         QCOMPARE(stateOf(t.db(), second), secondState);
         QCOMPARE(settlementFlag(t.db()), settlement);
-        QCOMPARE(store.payable(kWho, fx::kSite), paymentClass == suppliers::kPayable ? 100.0 : 500.0);
+        // What is left to enter counts the one still waiting.
+        QCOMPARE(store.payable(kWho, fx::kSite), paymentClass == suppliers::kPayable ? 100.0 - 400 : 500.0);
     }
 
-    // Two reviewers pass two waiting payments of 400 at once where 500 may
-    // still be paid: the second waits at COMMIT for the first's lock of the
-    // supplier's payables account at the site and finds the 100 left.
+    // Two reviewers pass two waiting payments of 400 at once (entered while
+    // the terms allowed both) where 500 may still be paid: the second waits
+    // at COMMIT for the first's lock of the supplier's payables account at
+    // the site and finds the 100 left.
     void twoReviewersPassingTwoPaymentsAtOnce()
     {
         TestDb t;
         setUp(t.db(), 1);
         const common::Session session = fx::user();
         SupplierPaymentStore store(t.db(), session);
+        widenTerms(t.db());
         const QStringList numbers{store.save(payment(suppliers::kPayable, "400")).number,
                                   store.save(payment(suppliers::kPayable, "400")).number};
+        narrowTerms(t.db());
         QMutex mutex;
         QStringList outcomes;
         const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
@@ -521,11 +624,13 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 状态 = 1 AND 付款类别 = '应付'"))
                      .toDouble(),
                  700.0);
-        QCOMPARE(store.payable(kWho, fx::kSite), 100.0);
+        // The 100 left, less the refused one still waiting.
+        QCOMPARE(store.payable(kWho, fx::kSite), 100.0 - 400);
     }
 
     // 宏达 and 永兴 are each owed 500 and each hold a waiting "应付"
-    // payment (300 and 500). The maker moves 宏达's payment to 永兴; then
+    // payment (300 and 500). The maker moves 宏达's payment to 永兴 (while
+    // 永兴's limit left room for it); then
     // both payments are passed at once, each pass held open at its COMMIT
     // until the other is there too. Whichever commits second reads the
     // other's pass under the lock of 永兴's payables, taken at COMMIT from
@@ -550,9 +655,13 @@ private Q_SLOTS:
         others.supplier = other;
         const QString own = store.save(others).number;
         QVERIFY(!moved.isEmpty() && !own.isEmpty());
+        // Moved while 永兴's limit left room for both (as two workstations
+        // saving at once can): his waiting 500 takes all of it now.
         SupplierPayment change = store.shown(moved)->payment;
         change.supplier = other;
+        t->exec(QStringLiteral("UPDATE 原材料供应商 SET 付款限额 = 200 WHERE 供应商名称 = ?"), {other});
         QCOMPARE(store.save(change).status, common::SaveOutcome::Status::Saved);
+        t->exec(QStringLiteral("UPDATE 原材料供应商 SET 付款限额 = 100 WHERE 供应商名称 = ?"), {other});
 
         QMutex mutex;
         QStringList passes;

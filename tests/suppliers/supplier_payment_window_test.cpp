@@ -558,9 +558,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nothingShown");   // told, or asked when the settlements'
         QTest::addColumn<QString>("ask");
         QTest::newRow("FrmGysFkSh1") << names::window::kSupplierPaymentReview1 << suppliers::kChoosePaymentToReview
-                                     << suppliers::kAskUndoPaymentReview;
+                                     << QStringLiteral("您确认要删除该条付款审核吗！");
         QTest::newRow("FrmGysFkSh2") << names::window::kSupplierPaymentReview2 << suppliers::kChoosePaymentToReview
-                                     << suppliers::kAskUndoPaymentReview;
+                                     << QStringLiteral("您确认要删除该条付款审核吗！");
         QTest::newRow("FrmGysJsSh1") << names::window::kSupplierSettlementReview1
                                      << suppliers::kAskUndoSettlementLevel1 << suppliers::kAskUndoSettlementLevel1;
         QTest::newRow("FrmGysJsSh2") << names::window::kSupplierSettlementReview2

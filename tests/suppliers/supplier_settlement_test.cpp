@@ -237,6 +237,26 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
     }
 
+    // Left unpaid, nothing was paid by any way: a way, bank and account
+    // typed before 未付 was chosen are stored neither on the settlement nor
+    // on the rows it marks paid.
+    void anUnpaidSettlementStoresNoPaymentWay()
+    {
+        TestDb t;
+        const common::Session session = fx::user();
+        setUp(t.db());
+        const QString number = SupplierSettlementStore(t.db(), session).settle(settlement(QStringLiteral("未付"))).number;
+        QVERIFY(!number.isEmpty());
+        const platform::Rows row =
+            t->query(QStringLiteral("SELECT 付款方式, 银行, 银行帐号 FROM 供应商结算表 WHERE 编号 = ?"), {number});
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(platform::textOf(row.at(0, c)), QString());
+        QCOMPARE(snapshot(t.db(), QStringLiteral("材料入库表")), QStringLiteral("已付/1/0405 未付/0/ 已付/0/"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE COALESCE(银行, '') <> '' "
+                                          "OR COALESCE(银行帐号, '') <> ''")).toInt(),
+                 0);
+    }
+
     void deleteIsRefusedWhileAPaymentNamesItOrThePasswordIsWrong()
     {
         TestDb t;
@@ -616,6 +636,107 @@ private Q_SLOTS:
                  rentReportTo(t.db(), december.day));
         // The 300 couplers still out, ten days on.
         QCOMPARE(rentOwed(t.db(), december.day.addDays(10)), 21.0);
+    }
+
+    // Opened on 03-01, the window's period is that day alone: February's
+    // settlement still takes the month's rent less the 400 pipes given back
+    // on 02-15 (377 − 78 + 60.9), and March's the rest, as the rent report
+    // counts them.
+    void theWindowsOwnPeriodTakesAReturnOfTheMonth()
+    {
+        TestDb t;
+        monthsSetUp(t.db());
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        QVERIFY(store.settle(settlementOf(kMonths[0])).saved());
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("还"), 400, 0.013, QDate(2024, 2, 15));
+        double settled = kMonths[0].rent;
+        for (const QDate& day : {kMar1, kApr1}) {
+            SupplierSettlement s = settlement();
+            s.period = {day, day};
+            s.settledOn = day;
+            const double shown = store.figures(kWho, fx::kSite, s.period, day).unpaid;
+            const QString number = store.settle(s).number;
+            QCOMPARE(storedUnpaid(t.db(), number), shown);
+            QCOMPARE(rentOwed(t.db(), day), 0.0);
+            settled += shown;
+            QCOMPARE(common::roundCents(settled), rentReportTo(t.db(), day));
+        }
+        QCOMPARE(common::roundCents(settled - kMonths[0].rent), 359.9 + 306.9);
+    }
+
+    // November settled on 12-01 (479.60); then a return of the 1000 pipes
+    // dated 11-25 and 200 more pipes taken in dated 11-15 are entered. The
+    // next settlement takes both whole, the return's credit for November
+    // included, and the one after goes on from there: after each, what the
+    // settlements took is what the rent report counts to its day.
+    void notesDatedInsideASettledPeriodAreTakenWholeByTheNext()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, kWho, QStringLiteral("00010"));
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("租"), 1000, 0.013, QDate(2024, 11, 1));
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("租"), 500, 0.007, QDate(2024, 11, 1), QStringLiteral("十字扣件"));
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("还"), 200, 0.007, QDate(2024, 11, 20), QStringLiteral("十字扣件"));
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        const Month november{{QDate(2024, 11, 1), QDate(2024, 11, 30)}, QDate(2024, 12, 1), 479.6};
+        double settled = storedUnpaid(t.db(), store.settle(settlementOf(november)).number);
+        QCOMPARE(settled, november.rent);
+
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("还"), 1000, 0.013, QDate(2024, 11, 25));
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("租"), 200, 0.013, QDate(2024, 11, 15));
+        const Month later[] = {{{QDate(2024, 12, 1), QDate(2024, 12, 31)}, QDate(2025, 1, 1), 0},
+                               {{QDate(2025, 1, 1), QDate(2025, 1, 31)}, QDate(2025, 2, 1), 0}};
+        for (const Month& month : later) {
+            const QString number = store.settle(settlementOf(month)).number;
+            QVERIFY(!number.isEmpty());
+            settled += storedUnpaid(t.db(), number);
+            QCOMPARE(common::roundCents(settled), rentReportTo(t.db(), month.day));
+            QCOMPARE(rentOwed(t.db(), month.day), 0.0);
+        }
+        QCOMPARE(linesSettledTo(t.db()), QStringLiteral("0201 0201 0201 0201 0201"));
+    }
+
+    // A settlement dated twenty days ahead counts the rent to today, and
+    // says so; the pipes all given back today, nothing more is owed.
+    void aSettlementDatedAheadCountsRentToToday()
+    {
+        TestDb t;
+        rentSetUp(t.db());
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        const QDate today = t->serverToday();
+        SupplierSettlement s = rentSettlement(t.db());
+        s.settledOn = today.addDays(20);
+        const suppliers::SettlementFigures shown = store.figures(kWho, fx::kSite, s.period, s.settledOn);
+        QCOMPARE(shown.unpaid, kRentToday);
+        QCOMPARE(shown.rentTo, today);
+        s.shownOpenRows = shown.openRows;
+        const QString number = store.settle(s).number;
+        QCOMPARE(storedUnpaid(t.db(), number), kRentToday);
+        QCOMPARE(store.load(number)->rentTo, today);
+        QCOMPARE(store.load(number)->settledOn, today.addDays(20));
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("还"), 60, 1, today);
+        QCOMPARE(materials::OwedCalculator(t.db(), today.addDays(20)).rent(kWho, fx::kSite), 0.0);
+    }
+
+    // A settlement dated ten days back finds the pipes taken in five days
+    // back not out yet: it takes nothing of them and leaves them open; the
+    // next one, today, takes their five days.
+    void aSettlementDatedBeforeALineTakesNothingOfIt()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, kWho, QStringLiteral("00010"));
+        const QDate today = t->serverToday();
+        fx::addRentalLine(t.db(), kWho, QStringLiteral("租"), 100, 1, today.addDays(-5));
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        SupplierSettlement s = rentSettlement(t.db());
+        s.settledOn = today.addDays(-10);
+        QCOMPARE(store.figures(kWho, fx::kSite, s.period, s.settledOn).unpaid, 0.0);
+        QCOMPARE(storedUnpaid(t.db(), store.settle(s).number), 0.0);
+        QCOMPARE(linesSettledTo(t.db()), QStringLiteral("-"));
+        QCOMPARE(storedUnpaid(t.db(), store.settle(rentSettlement(t.db())).number), 500.0);
     }
 
     // Ten days after a settlement the 60 pipes still out owe 600, which the

@@ -1,9 +1,12 @@
 #pragma once
 
-// A connection pooler (pgbouncer, session mode) in front of a PostgreSQL
-// server on this machine, as an office may run one: each client connection
-// gets a server process of its own for as long as it lasts, and the client
-// library learns a process number the pooler made up, not the server's.
+// A connection pooler (pgbouncer) in front of a PostgreSQL server on this
+// machine, as an office may run one. In session mode each client connection
+// gets a server process of its own for as long as it lasts; in transaction
+// or statement mode the pooler lends its server processes out between two
+// transactions or statements, to whichever client asks next. Either way the
+// client library learns a process number the pooler made up, not the
+// server's.
 
 #include <QDir>
 #include <QFile>
@@ -14,25 +17,25 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include <signal.h>
 #include <unistd.h>
 
 class PgBouncer {
 public:
-    // Lets in the logins it is given, trusting them as the test cluster does.
-    explicit PgBouncer(int serverPort, const QString& login = QStringLiteral("postgres"))
+    enum class Mode { Session, Transaction, Statement };
+
+    // Lets in the logins it is given, trusting them as the test cluster
+    // does; `poolSize` server processes at most per database and login
+    // (0: the pooler's own default).
+    explicit PgBouncer(int serverPort, Mode mode = Mode::Session, int poolSize = 0,
+                       const QString& login = QStringLiteral("postgres"))
+        : serverPort_(serverPort), poolSize_(poolSize)
     {
         port_ = freePort();
         // Read by the pooler after it has become another account (below).
         QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ReadOther | QFile::ExeOther);
         write(QStringLiteral("users.txt"), QStringLiteral("\"%1\" \"\"\n").arg(login));
-        write(QStringLiteral("pgbouncer.ini"),
-              QStringLiteral("[databases]\n* = host=127.0.0.1 port=%1\n"
-                             "[pgbouncer]\nlisten_addr = 127.0.0.1\nlisten_port = %2\nunix_socket_dir =\n"
-                             "auth_type = trust\nauth_file = %3\npool_mode = session\n"
-                             "ignore_startup_parameters = extra_float_digits\n")
-                  .arg(serverPort)
-                  .arg(port_)
-                  .arg(dir_.filePath(QStringLiteral("users.txt"))));
+        writeSettings(mode);
         QStringList arguments{dir_.filePath(QStringLiteral("pgbouncer.ini"))};
         // It refuses to run as root.
         if (::geteuid() == 0)
@@ -59,7 +62,33 @@ public:
 
     int port() const { return port_; }
 
+    // The pooler reads its settings again (as its administrator makes it do)
+    // and from then on pools in `mode`, the connections open now included.
+    void switchTo(Mode mode)
+    {
+        writeSettings(mode);
+        ::kill(pid_t(process_.processId()), SIGHUP);
+        QThread::msleep(500);
+    }
+
 private:
+    void writeSettings(Mode mode)
+    {
+        const char* const modes[] = {"session", "transaction", "statement"};
+        QString pool;
+        if (poolSize_ > 0)
+            pool = QStringLiteral("default_pool_size = %1\nmin_pool_size = 0\n").arg(poolSize_);
+        write(QStringLiteral("pgbouncer.ini"),
+              QStringLiteral("[databases]\n* = host=127.0.0.1 port=%1\n"
+                             "[pgbouncer]\nlisten_addr = 127.0.0.1\nlisten_port = %2\nunix_socket_dir =\n"
+                             "auth_type = trust\nauth_file = %3\npool_mode = %4\n%5"
+                             "ignore_startup_parameters = extra_float_digits\n")
+                  .arg(serverPort_)
+                  .arg(port_)
+                  .arg(dir_.filePath(QStringLiteral("users.txt")))
+                  .arg(QLatin1String(modes[int(mode)]))
+                  .arg(pool));
+    }
     static int freePort()
     {
         QTcpServer probe;
@@ -83,5 +112,7 @@ private:
 
     QTemporaryDir dir_;
     QProcess process_;
+    int serverPort_ = 0;
+    int poolSize_ = 0;
     int port_ = 0;
 };

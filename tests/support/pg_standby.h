@@ -1,13 +1,17 @@
 #pragma once
 
-// A hot standby of the test cluster (tools/with-postgres): a base backup
-// of it (pg_basebackup) started in recovery, streaming from it. It listens
-// in a socket folder of its own only, on the port it is given, so that a
-// host line "127.0.0.1,<folder>" with that port reaches the standby once
-// nothing answers on 127.0.0.1. Its replay can be paused: a standby that
-// applies late.
+// A second server beside the test cluster (tools/with-postgres). As made, a
+// hot standby of it: a base backup of it (pg_basebackup) started in
+// recovery, streaming from it; its replay can be paused (a standby that
+// applies late), and it can be promoted to run on its own (a copy that
+// shares the server's identity and takes writes). Or, as an unrelated
+// server, a cluster of its own (initdb) that holds a database of the same
+// name once asked. It listens in a socket folder of its own only, on the
+// port it is given, so that a host line "127.0.0.1,<folder>" with that port
+// reaches it once nothing answers on 127.0.0.1.
 
 #include "platform/db/db.h"
+#include "platform/db/schema.h"
 #include "test_db.h"
 
 #include <QDir>
@@ -21,7 +25,9 @@
 
 class PgStandby {
 public:
-    explicit PgStandby(int port)
+    enum class Kind { Standby, Unrelated };
+
+    explicit PgStandby(int port, Kind kind = Kind::Standby)
         : port_(port), dir_(QDir::temp().filePath(QStringLiteral("quarrow-standby-XXXXXX")))
     {
         // The server refuses to run as root: it runs as the cluster's owner.
@@ -29,7 +35,7 @@ public:
         QDir(dir_.path()).mkdir(QStringLiteral("socket"));
         ownedByServer(dir_.filePath(QStringLiteral("socket")));
         ownedByServer(dir_.path());
-        started_ = copyServer() && start();
+        started_ = (kind == Kind::Standby ? copyServer() : makeCluster()) && start();
     }
     ~PgStandby() { stop(); }
     PgStandby(const PgStandby&) = delete;
@@ -66,6 +72,35 @@ public:
         return false;
     }
 
+    // Ends its recovery, having applied what it had received, and runs on
+    // its own, on a timeline of its own (pg_ctl promote, awaited): it
+    // follows nothing of the server from then on.
+    bool promote()
+    {
+        platform::Db standby(target(QStringLiteral("postgres")));
+        if (standby.open())
+            standby.exec(QStringLiteral("SELECT pg_wal_replay_resume()"));
+        return started_
+            && run(serverBinaries() + QStringLiteral("/pg_ctl"),
+                   {QStringLiteral("-D"), data(), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+                    QStringLiteral("promote")});
+    }
+
+    // An unrelated server made to hold a database of that name, with the
+    // program's schema, as the test cluster's does.
+    bool holdDatabase(const QString& databaseName)
+    {
+        platform::Db postgres(target(QStringLiteral("postgres")));
+        if (!postgres.open())
+            return false;
+        postgres.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(platform::Db::checkedIdentifier(databaseName)));
+        platform::Db made(target(databaseName));
+        if (!made.open())
+            return false;
+        platform::migrateSchema(made);
+        return true;
+    }
+
     // Stopped as a server is switched off: its connections end at once.
     void stop()
     {
@@ -87,6 +122,14 @@ private:
                     QString::number(TestDb::serverTarget({}).port), QStringLiteral("-U"), QStringLiteral("postgres"),
                     QStringLiteral("-D"), data(), QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("-R"),
                     QStringLiteral("-c"), QStringLiteral("fast"), QStringLiteral("--no-sync")});
+    }
+
+    bool makeCluster()
+    {
+        return run(serverBinaries() + QStringLiteral("/initdb"),
+                   {QStringLiteral("-D"), data(), QStringLiteral("-E"), QStringLiteral("UTF8"),
+                    QStringLiteral("--locale=C"), QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-U"),
+                    QStringLiteral("postgres"), QStringLiteral("--no-sync")});
     }
 
     // As many connections as the server it copies, or it will not start.

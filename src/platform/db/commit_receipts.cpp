@@ -35,22 +35,44 @@ QString checkedSession(const QString& session)
     return session;
 }
 
+// The timeline the server writes on, from the name of the WAL file it
+// writes now: right from its promotion, where the last checkpoint's record
+// may still name the timeline before it. A server in recovery writes none.
+const QString kTimeline = QStringLiteral(
+    "CASE WHEN pg_is_in_recovery() THEN '' ELSE substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8) END");
+
+const QString kSystemIdentifier =
+    QStringLiteral("(SELECT CAST(system_identifier AS TEXT) FROM pg_control_system())");
+
 // The server's own numbers, never the client library's: behind a pooler
 // that one is the pooler's.
-const QString kRunBy = QStringLiteral(
-    "pg_backend_pid(), (SELECT CAST(system_identifier AS TEXT) FROM pg_control_system())");
+const QString kRunBy = QStringLiteral("pg_backend_pid(), %1, %2").arg(kSystemIdentifier, kTimeline);
 
-// The server that ran the transaction (bound), running as itself.
-const QString kSameServer = QStringLiteral(
-    "(NOT pg_is_in_recovery() AND (SELECT CAST(system_identifier AS TEXT) FROM pg_control_system()) "
-    "= CAST(? AS TEXT))");
+// The server that ran the transaction (bound: its identifier, then its
+// timeline), running as itself. A CASE, so that a server in recovery is
+// never asked for the WAL it writes (it has none, and would fail).
+const QString kSameServer =
+    QStringLiteral("(CASE WHEN pg_is_in_recovery() THEN FALSE ELSE %1 = CAST(? AS TEXT) "
+                   "AND substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8) = CAST(? AS TEXT) END)")
+        .arg(kSystemIdentifier);
+
+// Separates the receipt from who ran it in a lost transaction's text: no
+// receipt, id, identifier or timeline holds it.
+constexpr char16_t kRunByMark = u'@';
+
+// The transaction's full id, the first part of its receipt.
+QString fullIdOf(const QString& receiptOrId)
+{
+    return receiptOrId.section(u':', 0, 0);
+}
 
 } // namespace
 
 QString readyProbe()
 {
     return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('提交凭据') "
-                          "AND attname = '写入时间' AND NOT attisdropped) THEN 1 ELSE 0 END");
+                          "AND attname = '写入时间' AND NOT attisdropped) "
+                          "AND to_regclass('提交凭据清除') IS NOT NULL THEN 1 ELSE 0 END");
 }
 
 QString newSession()
@@ -58,32 +80,74 @@ QString newSession()
     return randomHex(4);
 }
 
-RunBy runByOf(const QStringList& answer)
+RunBy runByOfAnswer(const QStringList& answer)
 {
-    return {answer.value(1).toInt(), answer.value(2)};
+    return {answer.value(1).toInt(), answer.value(2), answer.value(3)};
 }
 
-// The session's own rows are locked by nobody else; an expired one may be
-// removed by another transaction that is still open, and is left to it.
-QString receiptScript(const QString& session, const QStringList& kept)
+QString lostTransactionId(const QString& receiptOrId, const RunBy& runBy)
+{
+    return receiptOrId + kRunByMark + runBy.server + u'/' + runBy.timeline + u'/' + QString::number(runBy.process);
+}
+
+RunBy runByOf(const QString& transactionId)
+{
+    const QString by = transactionId.section(kRunByMark, 1);
+    return {by.section(u'/', 2, 2).toInt(), by.section(u'/', 0, 0), by.section(u'/', 1, 1)};
+}
+
+QString receiptOf(const QString& transactionId)
+{
+    return transactionId.section(kRunByMark, 0, 0);
+}
+
+namespace {
+
+QString removalLimit()
+{
+    return QStringLiteral("CURRENT_TIMESTAMP - INTERVAL '%1 days'").arg(kKeptDays);
+}
+
+} // namespace
+
+// The session's own rows are locked by nobody else, but one kept long may
+// be removed by another's sweep still open, and is left to it. A sweep of
+// expired receipts, once a connection, leaves the highest transaction it
+// took in 提交凭据清除 (and removes the record that says less, skipping one
+// another sweep holds): the same one round trip whatever was removed.
+QString receiptScript(const QString& session, const QStringList& kept, Sweep sweep)
 {
     QStringList keep{QStringLiteral("''")};
     for (const QString& id : kept)
-        if (isSpliceable(id))
-            keep << quoted(id);
+        if (isSpliceable(receiptOf(id)))
+            keep << quoted(receiptOf(id));
     const QString own = quoted(checkedSession(session));
     const QString id = QStringLiteral("CAST(pg_current_xact_id() AS TEXT) || ':%1:%2'").arg(session, randomHex(2));
-    return QStringLiteral("DELETE FROM 提交凭据 WHERE 凭据 IN (SELECT 凭据 FROM 提交凭据 "
-                          "WHERE (会话 = %1 AND 凭据 NOT IN (%2)) OR 写入时间 < %3 FOR UPDATE SKIP LOCKED)")
-               .arg(own, keep.join(u','), QStringLiteral("CURRENT_TIMESTAMP - INTERVAL '%1 days'").arg(kKeptDays))
+    const QString earlier = QStringLiteral("会话 = %1 AND 凭据 NOT IN (%2)").arg(own, keep.join(u','));
+    const QString removal =
+        sweep == Sweep::Own
+            ? QStringLiteral("DELETE FROM 提交凭据 WHERE 凭据 IN (SELECT 凭据 FROM 提交凭据 WHERE %1 "
+                             "FOR UPDATE SKIP LOCKED)")
+                  .arg(earlier)
+            : QStringLiteral(
+                  "WITH gone AS (DELETE FROM 提交凭据 WHERE 凭据 IN (SELECT 凭据 FROM 提交凭据 "
+                  "WHERE (%1) OR 写入时间 < %2 FOR UPDATE SKIP LOCKED) RETURNING 凭据, 写入时间), "
+                  "aged AS (SELECT MAX(CAST(split_part(凭据, ':', 1) AS BIGINT)) AS upto FROM gone "
+                  "WHERE 写入时间 < %2 AND split_part(凭据, ':', 1) ~ '^[0-9]{1,18}$'), "
+                  "marked AS (INSERT INTO 提交凭据清除(事务上限, 清除时间) SELECT upto, CURRENT_TIMESTAMP "
+                  "FROM aged WHERE upto IS NOT NULL RETURNING 事务上限) "
+                  "DELETE FROM 提交凭据清除 WHERE 序号 IN (SELECT 序号 FROM 提交凭据清除 "
+                  "WHERE 事务上限 < (SELECT MAX(事务上限) FROM marked) FOR UPDATE SKIP LOCKED)")
+                  .arg(earlier, removalLimit());
+    return removal
            + QStringLiteral("; INSERT INTO 提交凭据(凭据, 会话, 写入时间) VALUES (%1, %2, CURRENT_TIMESTAMP) "
                             "RETURNING 凭据, %3")
                  .arg(id, own, kRunBy);
 }
 
-QString beginScript(const QString& begin, const QString& session, const QStringList& kept)
+QString beginScript(const QString& begin, const QString& session, const QStringList& kept, Sweep sweep)
 {
-    return begin + QStringLiteral("; ") + receiptScript(session, kept);
+    return begin + QStringLiteral("; ") + receiptScript(session, kept, sweep);
 }
 
 QString receiptlessBeginScript(const QString& begin, const QString& idQuery)
@@ -98,7 +162,7 @@ QString closingStatement(const QString& session)
 
 bool isReceiptId(const QString& transactionId)
 {
-    return transactionId.count(u':') == 2;
+    return receiptOf(transactionId).count(u':') == 2;
 }
 
 // The sessions are picked first and ended after: a condition beside the
@@ -124,25 +188,33 @@ QString endTransactionQuery(int boundMs)
 }
 
 // The server's sessions show the transaction's id without its epoch.
-QString shortTransactionId(const QString& transactionId)
+QStringList endTransactionParameters(const QString& transactionId)
 {
-    return QString::number(fullTransactionId(transactionId).toULongLong() & 0xffffffffULL);
-}
-
-QString fullTransactionId(const QString& transactionId)
-{
-    return transactionId.section(u':', 0, 0);
+    const RunBy by = runByOf(transactionId);
+    const QString full = fullIdOf(receiptOf(transactionId));
+    const QString process = QString::number(by.process);
+    return {by.server, by.timeline, process, process, QString::number(full.toULongLong() & 0xffffffffULL), full, full};
 }
 
 QString statusQuery(const QString& transactionId)
 {
-    const QString found = isReceiptId(transactionId)
-                              ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) "
-                                               "THEN 'committed' ELSE 'aborted' END")
-                              : QStringLiteral("CASE WHEN CAST(p.id AS xid8) < pg_snapshot_xmax(pg_current_snapshot()) "
-                                               "THEN pg_xact_status(CAST(p.id AS xid8)) END");
-    return QStringLiteral("SELECT CASE WHEN %1 THEN %2 END FROM (SELECT CAST(? AS TEXT) AS id) p")
+    const QString found =
+        isReceiptId(transactionId)
+            ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) THEN 'committed' "
+                             "WHEN EXISTS (SELECT 1 FROM 提交凭据清除 c WHERE c.事务上限 >= p.xid) THEN NULL "
+                             "ELSE 'aborted' END")
+            : QStringLiteral("CASE WHEN CAST(p.id AS xid8) < pg_snapshot_xmax(pg_current_snapshot()) "
+                             "THEN pg_xact_status(CAST(p.id AS xid8)) END");
+    return QStringLiteral("SELECT CASE WHEN %1 THEN %2 END FROM (SELECT CAST(? AS TEXT) AS id, "
+                          "CAST(? AS BIGINT) AS xid) p")
         .arg(kSameServer, found);
+}
+
+QStringList statusParameters(const QString& transactionId)
+{
+    const RunBy by = runByOf(transactionId);
+    const QString receipt = receiptOf(transactionId);
+    return {by.server, by.timeline, receipt, fullIdOf(receipt)};
 }
 
 } // namespace platform::commit_receipts

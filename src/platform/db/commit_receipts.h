@@ -9,47 +9,68 @@
 //
 // Only the server that ran the transaction can say, and only once it runs
 // as itself: a standby (in recovery) may not have applied the COMMIT yet,
-// and another server never saw it. Each transaction learns with its BEGIN
-// which server runs it and in which of its processes, as the server itself
-// tells them: a connection pooler between shows the client library a
-// process number of its own.
+// and another server never saw it. A copy of the server promoted to run on
+// its own shares the server's system identifier and is not in recovery, but
+// it writes on a timeline of its own from its promotion on: the server is
+// known by both. Each transaction learns with its BEGIN which server runs
+// it and in which of its processes, as the server itself tells them: a
+// connection pooler between shows the client library a process number of
+// its own.
 
 #include <QString>
 #include <QStringList>
 
 namespace platform::commit_receipts {
 
-// Whether the database keeps receipts (its schema has the table and its
-// time column): 1 or 0, as a select-list expression.
+// Whether the database keeps receipts (its schema has the table, its time
+// column and the record of receipts removed): 1 or 0, as a select-list
+// expression.
 QString readyProbe();
 
 // A new random session key (hex) for one connection's receipts.
 QString newSession();
 
 // Who runs the transaction just begun, as the BEGIN scripts below answer
-// it after the transaction's id: the server process, then the server's
-// identity (what a standby shares with its primary: so the question also
-// asks whether the server is in recovery).
+// it after the transaction's id: the server process, the server's system
+// identifier (which a standby and a promoted copy share with it) and the
+// timeline it writes on (which a promoted copy does not).
 struct RunBy {
     int process = 0;
     QString server;
+    QString timeline;
 };
-RunBy runByOf(const QStringList& answer);
+RunBy runByOfAnswer(const QStringList& answer);
+
+// The one text that names a transaction whose COMMIT answer was lost, all
+// a question about it needs: its receipt (or its bare id), then the server
+// and the process that ran it. It outlives the connection and the program's
+// run alike: kept as text and handed back, it is asked as it was.
+QString lostTransactionId(const QString& receiptOrId, const RunBy& runBy);
+RunBy runByOf(const QString& transactionId);
+// The receipt (or the bare id) of such a text.
+QString receiptOf(const QString& transactionId);
 
 // After `begin`: the receipt of this transaction written under a new id,
 // which the script answers (then RunBy), and the session's earlier
 // receipts removed but those of `kept` (transactions whose fate is still
 // asked after).
-// Receipts older than this many days are removed by any transaction: no
-// workstation still asks after one (it asks as soon as it reaches the
-// server again), and one that ended without closing leaves its last. A
-// receipt another transaction is removing meanwhile is left to it: no
-// BEGIN waits for another's work.
-constexpr int kKeptDays = 7;
-QString beginScript(const QString& begin, const QString& session, const QStringList& kept);
+// Receipts older than this many days are removed too by each connection's
+// first transaction (Sweep::Expired; the later ones remove their session's
+// own alone, a statement of less to plan each time): a workstation that
+// ended without closing leaves its last one, and nothing else would remove
+// it. Long enough that no workstation away with a question still open (a
+// site office's link down over the new year's holiday, a laptop closed
+// with the program open, a program quit with one unsettled and started
+// again) comes back after it. A receipt another transaction is removing
+// meanwhile is left to it: no BEGIN waits for another's work. What such a
+// removal took is recorded (the highest transaction it took), so that a
+// question after it reads "not known", never "not stored".
+constexpr int kKeptDays = 366;
+enum class Sweep { Own, Expired };
+QString beginScript(const QString& begin, const QString& session, const QStringList& kept, Sweep sweep);
 // The same receipt for a transaction begun already (receiptlessBeginScript
 // found the database keeps receipts).
-QString receiptScript(const QString& session, const QStringList& kept);
+QString receiptScript(const QString& session, const QStringList& kept, Sweep sweep);
 // `begin` where the database may not keep receipts yet (its schema is being
 // built): answers the transaction's id alone (`idQuery`, a SELECT of one
 // value and no FROM), RunBy, then readyProbe().
@@ -63,22 +84,20 @@ bool isReceiptId(const QString& transactionId);
 // Before a lost COMMIT's fate is read: its transaction must be unable to
 // commit any more. Its session is ended and awaited for at most `boundMs`
 // (a COMMIT the server received may still be on its way: held by a link,
-// waiting for a lock or a standby). Six parameters: the server that ran
-// it (RunBy::server), twice its process there (0: not known, any that runs
-// it), the server's short id of the transaction (shortTransactionId), then
-// twice its full one (fullTransactionId). Answers two values: whether this
-// is that server, running as itself (nothing is ended otherwise, and
-// nothing can be said here), and whether the transaction still runs:
-// false, and its fate can be read by the next statement.
+// waiting for a lock or a standby). The parameters are those of
+// endTransactionParameters. Answers two values: whether this is that
+// server, running as itself (nothing is ended otherwise, and nothing can be
+// said here), and whether the transaction still runs: false, and its fate
+// can be read by the next statement.
 QString endTransactionQuery(int boundMs);
-QString shortTransactionId(const QString& transactionId);
-QString fullTransactionId(const QString& transactionId);
+QStringList endTransactionParameters(const QString& transactionId);
 
-// Two parameters, the server that ran it and the id, asked once its
-// transaction can no longer commit (endTransactionQuery): 'committed' when
-// it is in this database, 'aborted' when it never committed here; NULL
-// when this is not that server running as itself, or the server no longer
-// knows an id without a receipt.
+// Asked once its transaction can no longer commit (endTransactionQuery),
+// with statusParameters: 'committed' when it is in this database, 'aborted'
+// when it never committed here; NULL when this is not that server running
+// as itself, when the receipt may have been removed since (kKeptDays), or
+// when the server no longer knows an id without a receipt.
 QString statusQuery(const QString& transactionId);
+QStringList statusParameters(const QString& transactionId);
 
 } // namespace platform::commit_receipts

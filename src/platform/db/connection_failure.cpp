@@ -104,6 +104,8 @@ ConnectionFailure connectionFailure(const DbTarget& target, const QString& drive
         return ConnectionFailure::FileNotOpened;
     if (driverText.startsWith(kServerTooOld))
         return ConnectionFailure::ServerTooOld;
+    if (driverText.startsWith(kSessionNotKept))
+        return ConnectionFailure::SessionNotKept;
     if (!target.serverCertificate.isEmpty() && !QFile::exists(target.serverCertificate))
         return ConnectionFailure::CertificateMissing;
     if (namesMissingDatabase(driverText))
@@ -154,6 +156,13 @@ QString connectionFailureText(const platform::DbTarget& target, const QString& d
                               "请服务器管理员升级。")
             .arg(target.host)
             .arg(kLowestPostgres / 10000);
+    case ConnectionFailure::SessionNotKept:
+        return QStringLiteral("数据库服务器 %1（端口 %2）前面的连接池不为每个连接保留它自己的服务器会话"
+                              "（事务或语句模式）：通过它，一台工作站的语句会在另一台工作站的会话里执行，"
+                              "本程序不能通过它保存单据，连接已停止。请服务器管理员把连接池设为会话模式"
+                              "（pool_mode = session），或直接连接数据库服务器。")
+            .arg(target.host)
+            .arg(target.port);
     case ConnectionFailure::Other:
         break;
     }

@@ -13,6 +13,10 @@ namespace platform {
 // connection opens (Db::open), its lastError() starting with kServerTooOld.
 constexpr int kLowestPostgres = 140000;
 inline const QString kServerTooOld = QStringLiteral("server version too old");
+// A connection whose server session is not its own (a pooler in
+// transaction or statement mode in front of the server) is refused as it
+// opens, its lastError() starting with this.
+inline const QString kSessionNotKept = QStringLiteral("server session not kept for the connection");
 
 // Why a connection could not be opened, as far as a user can act on it.
 enum class ConnectionFailure {
@@ -25,6 +29,7 @@ enum class ConnectionFailure {
     ServerNotProven,     // the server could not prove who it is (TLS, SCRAM)
     FileNotOpened,       // the database file (SQLite) could not be opened
     ServerTooOld,        // a PostgreSQL older than kLowestPostgres
+    SessionNotKept,      // a pooler between lends the connection's server session to others
     Other,
 };
 

@@ -3,6 +3,7 @@
 #include "platform/db/commit_receipts.h"
 #include "platform/db/commits_sent.h"
 #include "platform/db/connection_failure.h"
+#include "platform/db/postgres_dialect.h"
 #include "platform/db/postgres_script.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/db/write_watch.h"
@@ -102,6 +103,11 @@ bool DbError::isRetryable() const
     return sqlState_ == QLatin1String("40P01") || sqlState_ == QLatin1String("40001");
 }
 
+bool DbError::isReadOnlyRefusal() const
+{
+    return sqlState_ == kReadOnlyState;
+}
+
 int Rows::columnIndex(const QString& name) const
 {
     for (int i = 0; i < columns_.size(); ++i)
@@ -148,6 +154,11 @@ struct Db::Impl {
     auto onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send());
     QStringList sendScript(const QString& script);
     QString beginNamingTransaction(Db& db);
+    bool connectToServer();
+    std::optional<int> serverProcess();
+    QString sessionNotKept();
+    QString sessionLentTo(QSqlDatabase& second);
+    void leaveStandby(Db& db);
     void settleUnansweredCommit(Db& db, const DbError& lost);
     void failedWhileReading(Db& db, const QSqlQuery& q);
     Rows readWhole(Db& db, QSqlQuery& q);
@@ -170,12 +181,18 @@ struct Db::Impl {
     QString lastError;
     int transactionDepth = 0;
     bool transactionBroken = false;
-    // The server's id of the open outermost transaction (PostgreSQL): what
-    // it is asked after when the answer to its COMMIT is lost.
+    // The open outermost transaction as it is asked after when the answer
+    // to its COMMIT is lost (PostgreSQL): its receipt or id, and the server
+    // and the process there that run it (commit_receipts::lostTransactionId):
+    // only that server can say what became of it, once that process is ended.
     QString transactionId;
-    // The server and the process there that run it: only that server can
-    // say what became of it, once that process is ended.
-    commit_receipts::RunBy transactionRunBy;
+    // The server process the connection was made in, as the server names
+    // it: every transaction of the connection runs there, or the server
+    // session is not the connection's own (a pooler hands it to others).
+    int sessionPid = 0;
+    // The connection was made to a server in recovery (a standby): it reads,
+    // and each write first tries to reach a server that takes it.
+    bool onStandby = false;
     // What the open outermost transaction checks before its COMMIT, by name.
     struct PendingCheck {
         QSet<QString> keys;
@@ -202,8 +219,6 @@ struct Db::Impl {
     // Transactions whose COMMIT answer was lost, and what the server said
     // of each once it could be asked.
     QHash<QString, CommitFate> unsettledCommits;
-    // The server and process each of them ran in, ended before it is asked.
-    QHash<QString, commit_receipts::RunBy> lostSessions;
     std::optional<bool> lostSessionEnded(const QString& id);
     // Each transaction writes its receipt where the database keeps them
     // (commit_receipts.h), under this connection's session key: known as
@@ -211,6 +226,13 @@ struct Db::Impl {
     // made them.
     bool receipts = false;
     const QString receiptSession = commit_receipts::newSession();
+    // The connection's first transaction with receipts removed those that
+    // expired (commit_receipts::kKeptDays).
+    bool expiredSwept = false;
+    commit_receipts::Sweep sweep() const
+    {
+        return expiredSwept ? commit_receipts::Sweep::Own : commit_receipts::Sweep::Expired;
+    }
     QStringList fatesNotKnown() const;
     std::optional<CommitFate> askTransactionStatus(const QString& id);
     void askAfterUnsettledCommits();
@@ -446,7 +468,10 @@ bool Db::open()
     // Whoever opens wants the connection: a failed attempt leaves it lost,
     // not ended, and the next failing statement tries again.
     d_->closedByCaller = false;
-    if (!d_->awaited(Impl::Answer::AtOnce, [this] { return d_->connection.open(); })) {
+    d_->sessionPid = 0;
+    d_->onStandby = false;
+    d_->expiredSwept = false;
+    if (!d_->connectToServer()) {
         d_->lastError = d_->connection.lastError().text();
         return false;
     }
@@ -465,14 +490,29 @@ bool Db::open()
     try {
         for (const QString& statement : dialect().sessionSetup())
             exec(statement);
-        // Receipts are kept only where a COMMIT's answer can be lost.
+        // Receipts are kept only where a COMMIT's answer can be lost. With
+        // the same round trip: the server process the connection is made in,
+        // and whether the server is in recovery.
         const bool answerMayBeLost = !dialect().transactionIdQuery().isEmpty();
-        const QVariant ready =
-            dialect().installPinyinCollation(*this, answerMayBeLost ? commit_receipts::readyProbe() : QString());
+        const QString probe =
+            QStringLiteral("concat_ws(',', %1, pg_backend_pid(), CASE WHEN pg_is_in_recovery() THEN 1 ELSE 0 END)")
+                .arg(commit_receipts::readyProbe());
+        const QStringList session =
+            dialect().installPinyinCollation(*this, answerMayBeLost ? probe : QString()).toString().split(u',');
         // Made again in the middle of long work: that work goes on unbounded.
         if (d_->longWork > 0)
             d_->liftBounds(*this);
-        d_->receipts = answerMayBeLost && ready.toInt() == 1;
+        d_->receipts = answerMayBeLost && session.value(0) == QLatin1String("1");
+        if (answerMayBeLost) {
+            d_->sessionPid = session.value(1).toInt();
+            d_->onStandby = session.value(2) == QLatin1String("1");
+            if (const QString shared = d_->sessionNotKept(); !shared.isEmpty()) {
+                d_->lastError = kSessionNotKept + QStringLiteral(": ") + shared;
+                d_->prepared.clear();
+                d_->connection.close();
+                return false;
+            }
+        }
         d_->watch.connectionMade();
         if (declaredAnswer() == OnUnmarkedWrite::Refuse) {
             if (backend() == Backend::SQLite)
@@ -494,6 +534,113 @@ bool Db::open()
     return true;
 }
 
+// Where the host line lists several servers, the one that takes writes;
+// none answering so, whichever answers (a standby, to read from).
+bool Db::Impl::connectToServer()
+{
+    const auto openNow = [this] { return awaited(Answer::AtOnce, [this] { return connection.open(); }); };
+    if (target.backend != Backend::PostgreSQL || !listsSeveralHosts(target))
+        return openNow();
+    connection.setConnectOptions(postgresConnectOptions(target, ServerRole::Primary));
+    if (openNow())
+        return true;
+    qWarning("no server of %s takes writes now: %s", qPrintable(target.host),
+             qPrintable(connection.lastError().text()));
+    connection.setConnectOptions(postgresConnectOptions(target, ServerRole::Any));
+    return openNow();
+}
+
+// The server process of the connection's next statement, as the server
+// names it; nullopt when it could not be asked. Sent as it is, as the probe.
+std::optional<int> Db::Impl::serverProcess()
+{
+    ++statements;
+    QSqlQuery q(connection);
+    q.setForwardOnly(true);
+    if (!awaited(Answer::AtOnce, [&q] { return q.exec(QStringLiteral("SELECT pg_backend_pid()")); }) || !q.next())
+        return std::nullopt;
+    const int pid = q.value(0).toInt();
+    q.finish();
+    return pid;
+}
+
+// Whether the server session the connection was made in is its own for as
+// long as it lasts, as the program needs it: its prepared statements, its
+// work tables and its settings live there, and its transactions are asked
+// after by that session. Empty when it is; why not (for the log) when a
+// pooler between hands it to other connections between two transactions
+// or statements (transaction or statement mode).
+//
+// A connection straight to the server was told the server's own process
+// as it was made. Behind a pooler (which tells one of its own making) a
+// second connection to the same host holds a transaction open while this
+// one looks again: a pooler that keeps sessions gives the second another
+// process and this one its own again; one that lends them out hands the
+// second the process this one just left (it hands out the last one freed
+// first), or, with that one kept busy, this one another. A pooler that
+// will not hold a transaction open at all, or cannot give the second
+// connection a process within the bound of a call, is refused as well: it
+// cannot be judged.
+QString Db::Impl::sessionNotKept()
+{
+    if (sessionPid != 0 && sessionPid == postgresClientSidePid(connection))
+        return {};
+    DbTarget sameHost = target;
+    sameHost.host = postgresConnectedHost(connection);
+    if (const int port = postgresConnectedPort(connection); port > 0)
+        sameHost.port = port;
+    const QString name = connectionName + QStringLiteral("-session-check");
+    QString problem;
+    {
+        QSqlDatabase second = QSqlDatabase::addDatabase(dialect().driverName(), name);
+        dialect().configure(second, sameHost);
+        ++statements;
+        if (second.open()) {
+            problem = sessionLentTo(second);
+            second.close();
+        } else {
+            problem = QStringLiteral("no second connection to check the first's server session: ")
+                      + second.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
+}
+
+// Why the connection's server session is not its own, as `second` (another
+// connection to the same host) finds holding a transaction open; empty when
+// it is.
+QString Db::Impl::sessionLentTo(QSqlDatabase& second)
+{
+    ScriptAnswer held;
+    {
+        const AnswerWatch watch(postgresSocket(second), waits.controlAnswerMs);
+        held = runPostgresScript(second, QStringLiteral("BEGIN; SELECT pg_backend_pid()"));
+    }
+    if (!held.ok)
+        return QStringLiteral("a second connection could not hold a transaction: ") + held.detail;
+    if (held.lastRow.value(0).toInt() == sessionPid)
+        return QStringLiteral("a second connection's transaction ran in server process %1, where this connection was made")
+            .arg(sessionPid);
+    const std::optional<int> again = serverProcess();
+    if (!again)
+        return QStringLiteral("the server process not asked again");
+    if (*again != sessionPid)
+        return QStringLiteral("made in server process %1, this connection then ran in %2").arg(sessionPid).arg(*again);
+    return {};
+}
+
+// A write goes to a server that takes it: on a standby the connection is
+// made again, to the primary where the host line lists one that answers
+// now (or to whatever the line reaches, which may since have been promoted).
+void Db::Impl::leaveStandby(Db& db)
+{
+    if (!onStandby || transactionDepth > 0 || reconnecting || closedByCaller)
+        return;
+    qWarning("connected to a server in recovery: looking for one that takes writes");
+    reopenQuietly(db);
+}
+
 QStringList Db::Impl::fatesNotKnown() const
 {
     QStringList ids;
@@ -513,17 +660,12 @@ std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
     ++statements;
     QSqlQuery q(connection);
     q.setForwardOnly(true);
-    const commit_receipts::RunBy runBy = lostSessions.value(id);
     if (!q.prepare(commit_receipts::endTransactionQuery(kLostSessionEndMs))) {
         qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
         return std::nullopt;
     }
-    q.addBindValue(runBy.server);
-    q.addBindValue(runBy.process);
-    q.addBindValue(runBy.process);
-    q.addBindValue(commit_receipts::shortTransactionId(id));
-    q.addBindValue(commit_receipts::fullTransactionId(id));
-    q.addBindValue(commit_receipts::fullTransactionId(id));
+    for (const QString& value : commit_receipts::endTransactionParameters(id))
+        q.addBindValue(value);
     if (!awaited(Answer::AtOnce, [&q] { return q.exec(); }) || !q.next()) {
         qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
         return std::nullopt;
@@ -568,16 +710,14 @@ std::optional<CommitFate> Db::Impl::askTransactionStatus(const QString& id)
         qWarning("transaction status not asked: %s", qPrintable(q.lastError().text()));
         return std::nullopt;
     }
-    q.addBindValue(lostSessions.value(id).server);
-    q.addBindValue(id);
+    for (const QString& value : commit_receipts::statusParameters(id))
+        q.addBindValue(value);
     if (!awaited(Answer::AtOnce, [&q] { return q.exec(); }) || !q.next()) {
         qWarning("transaction status not read: %s", qPrintable(q.lastError().text()));
         return std::nullopt;
     }
     const CommitFate fate = fateOf(textOf(q.value(0)));
     q.finish();
-    if (fate != CommitFate::NotKnown)
-        lostSessions.remove(id);
     return fate;
 }
 
@@ -603,7 +743,7 @@ std::optional<LostTransaction> Db::lostTransaction(const QString& transactionId)
 {
     if (!d_->unsettledCommits.contains(transactionId) || recordedCommitFate(transactionId) != CommitFate::NotKnown)
         return std::nullopt;
-    return LostTransaction{transactionId, d_->lostSessions.value(transactionId)};
+    return LostTransaction{transactionId};
 }
 
 void Db::followLostTransaction(const LostTransaction& lost)
@@ -611,7 +751,6 @@ void Db::followLostTransaction(const LostTransaction& lost)
     if (d_->unsettledCommits.contains(lost.id))
         return;
     d_->unsettledCommits.insert(lost.id, CommitFate::NotKnown);
-    d_->lostSessions.insert(lost.id, lost.runBy);
 }
 
 CommitFate Db::commitFate(const QString& transactionId)
@@ -619,7 +758,9 @@ CommitFate Db::commitFate(const QString& transactionId)
     if (transactionId.isEmpty() || inTransaction())
         return CommitFate::NotKnown;
     if (recordedCommitFate(transactionId) == CommitFate::NotKnown) {
-        // A connection made here asks after it as it opens.
+        // A connection made here asks after it as it opens: on a standby,
+        // one made again to the primary if it answers now.
+        d_->leaveStandby(*this);
         ensureConnection();
         d_->unsettledCommits.insert(transactionId, recordedCommitFate(transactionId));
     }
@@ -643,8 +784,9 @@ void Db::Impl::runClosingStatements()
         return;
     prepared.clear();
     QStringList closing = dialect().sessionClosing();
-    // Only on a connection that answers: one being made again is gone.
-    if (receipts && fatesNotKnown().isEmpty() && !suspect && !reconnecting)
+    // Only on a connection that answers and takes writes: one being made
+    // again is gone, a standby's refuses.
+    if (receipts && fatesNotKnown().isEmpty() && !suspect && !reconnecting && !onStandby)
         closing << commit_receipts::closingStatement(receiptSession);
     for (const QString& statement : closing) {
         QSqlQuery q(connection);
@@ -893,17 +1035,32 @@ QString Db::Impl::beginNamingTransaction(Db& db)
     }
     const QString begin = dialect().beginStatement();
     QStringList answer = onceMoreAfterReconnect(db, true, [&] {
-        return sendScript(receipts ? commit_receipts::beginScript(begin, receiptSession, fatesNotKnown())
+        return sendScript(receipts ? commit_receipts::beginScript(begin, receiptSession, fatesNotKnown(), sweep())
                                    : commit_receipts::receiptlessBeginScript(begin, idQuery));
     });
     // The schema has made the receipts since the connection was made (this
     // connection made it): from this transaction on, each writes its own.
-    if (!receipts && answer.value(3) == QLatin1String("1")) {
+    if (!receipts && answer.value(4) == QLatin1String("1")) {
         receipts = true;
-        answer = sendScript(commit_receipts::receiptScript(receiptSession, fatesNotKnown()));
+        answer = sendScript(commit_receipts::receiptScript(receiptSession, fatesNotKnown(), sweep()));
     }
-    transactionRunBy = commit_receipts::runByOf(answer);
-    return answer.value(0);
+    expiredSwept = receipts;
+    const commit_receipts::RunBy runBy = commit_receipts::runByOfAnswer(answer);
+    // Another process than the connection's own: a pooler between has lent
+    // the connection's server session out (it was checked as the connection
+    // was made; the pooler's mode may have changed since). Nothing of it
+    // can be trusted: the transaction ends with the connection, and the
+    // connection made again is checked anew.
+    if (sessionPid != 0 && runBy.process != sessionPid) {
+        qWarning("a transaction began in server process %d, the connection was made in %d: "
+                 "its server session is not its own; connection ended",
+                 runBy.process, sessionPid);
+        prepared.clear();
+        connection.close();
+        suspect = true;
+        throw DbError(kStatementFailed, {}, QStringLiteral("the connection's server session is not its own"));
+    }
+    return commit_receipts::lostTransactionId(answer.value(0), runBy);
 }
 
 // The COMMIT went out and its answer did not come back. A connection that
@@ -920,7 +1077,6 @@ void Db::Impl::settleUnansweredCommit(Db& db, const DbError& lost)
         throw lost;
     qWarning("the answer to COMMIT was lost (%s); asking the server about transaction %s", qPrintable(lost.logText()),
              qPrintable(id));
-    lostSessions.insert(id, transactionRunBy);
     db.close();
     closedByCaller = false;
     if (reopenQuietly(db)) {
@@ -1124,6 +1280,10 @@ void Db::Impl::begin(Db& db)
 {
     Impl& d = *db.d_;
     if (d.transactionDepth == 0) {
+        d.leaveStandby(db);
+        if (d.onStandby && db.isOpen())
+            throw DbError(kStatementFailed, kReadOnlyState,
+                          QStringLiteral("the server is in recovery (a standby): it takes no writes"));
         d.transactionBroken = false;
         d.commitChecks.clear();
         d.marked.clear();

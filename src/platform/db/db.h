@@ -42,6 +42,9 @@ public:
     bool isRetryable() const;
     // The statement waited its bound on another session's lock (55P03).
     bool isLockWaitTimeout() const { return sqlState_ == QLatin1String("55P03"); }
+    // The server takes no writes now (25006): a standby, or a server set to
+    // read only.
+    bool isReadOnlyRefusal() const;
 
 private:
     QString text_;
@@ -83,6 +86,13 @@ inline const QString kStatementFailed = QStringLiteral("数据库语句执行失
 
 // What a user reads when the database stayed busy through every retry.
 inline const QString kDatabaseBusy = QStringLiteral("数据库繁忙，请稍后再试！");
+
+// The SQLSTATE of a write the server refuses as it takes none now.
+inline const QString kReadOnlyState = QStringLiteral("25006");
+// What a user reads then: nothing was stored, and where to look.
+inline const QString kServerTakesNoWrites =
+    QStringLiteral("数据库服务器现在不接受保存（连接到的可能是只读的备用服务器，主服务器暂时连接不上），"
+                   "这次没有保存任何内容，输入的内容仍在窗口中。请稍后再保存；一直如此请通知服务器管理员。");
 
 // A result read completely, front to back, as a snapshot. Column lookup by
 // name ignores case: PostgreSQL folds unquoted ASCII names to lower case.

@@ -8,27 +8,20 @@ namespace platform {
 
 namespace {
 
-// What this program names transactions and servers by: the id goes into
-// the statements that ask after it, so nothing else is taken back.
+// What this program names transactions by (a receipt or a bare id, then
+// the server's identifier, its timeline and the process): the text goes
+// into the statements that ask after it, so nothing else is taken back.
 bool isTransactionId(const QString& id)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9a-f:]{1,80}$"));
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f:]{1,80}@[0-9]{0,20}/[0-9A-F]{0,8}/[0-9]{1,10}$"));
     return form.match(id).hasMatch();
-}
-
-bool isServerId(const QString& server)
-{
-    static const QRegularExpression form(QStringLiteral("^[0-9]{0,20}$"));
-    return form.match(server).hasMatch();
 }
 
 } // namespace
 
 QString lostTransactionText(const LostTransaction& lost)
 {
-    const QJsonObject fields{{QStringLiteral("id"), lost.id},
-                             {QStringLiteral("process"), lost.runBy.process},
-                             {QStringLiteral("server"), lost.runBy.server}};
+    const QJsonObject fields{{QStringLiteral("id"), lost.id}};
     return QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
 }
 
@@ -37,11 +30,8 @@ std::optional<LostTransaction> lostTransactionFromText(const QString& text)
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (!document.isObject())
         return std::nullopt;
-    const QJsonObject fields = document.object();
-    const QJsonValue process = fields.value(QStringLiteral("process"));
-    LostTransaction lost{fields.value(QStringLiteral("id")).toString(),
-                         {process.toInt(), fields.value(QStringLiteral("server")).toString()}};
-    if (!isTransactionId(lost.id) || !process.isDouble() || lost.runBy.process < 0 || !isServerId(lost.runBy.server))
+    LostTransaction lost{document.object().value(QStringLiteral("id")).toString()};
+    if (!isTransactionId(lost.id))
         return std::nullopt;
     return lost;
 }

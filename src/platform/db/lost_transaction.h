@@ -4,16 +4,15 @@
 // after, as the server that ran it knows it: what a program that ends with
 // the fate not known keeps, so that its next run asks the same server.
 
-#include "platform/db/commit_receipts.h"
-
 #include <QString>
 #include <optional>
 
 namespace platform {
 
 struct LostTransaction {
-    QString id;                      // the server's id of it (its receipt's, where it wrote one)
-    commit_receipts::RunBy runBy;    // the server and its process that ran it
+    // The one text naming it (commit_receipts::lostTransactionId): its
+    // receipt, the server, the timeline and the process that ran it.
+    QString id;
 };
 
 // Every field, as one line of text; and back: nullopt for a text that is

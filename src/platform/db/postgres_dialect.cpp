@@ -35,10 +35,21 @@ void PostgresDialect::configure(QSqlDatabase& connection, const DbTarget& target
     connection.setPassword(target.password);
     connection.setHostName(target.host);
     connection.setPort(target.port);
+    connection.setConnectOptions(postgresConnectOptions(target, ServerRole::Primary));
+}
+
+bool listsSeveralHosts(const DbTarget& target)
+{
+    return target.host.contains(u',');
+}
+
+QString postgresConnectOptions(const DbTarget& target, ServerRole role)
+{
     QStringList options;
     for (const ConnectionDemand& demand : connectionDemands(target))
-        options << demand.keyword + u'=' + libpqQuoted(demand.value);
-    connection.setConnectOptions(options.join(u';'));
+        if (role == ServerRole::Primary || demand.keyword != QLatin1String("target_session_attrs"))
+            options << demand.keyword + u'=' + libpqQuoted(demand.value);
+    return options.join(u';');
 }
 
 // The server proves who it is before any password goes out: its
@@ -62,6 +73,12 @@ std::vector<ConnectionDemand> connectionDemands(const DbTarget& target)
                                          std::pair{"keepalives_interval", "5"}, std::pair{"keepalives_count", "3"},
                                          std::pair{"tcp_user_timeout", "20000"}})
         demands.push_back({QString::fromLatin1(keyword), QString(), QString::fromLatin1(value)});
+    // Of several servers on the host line, the one that takes writes: a
+    // standby (or a server that only reads for now) is passed over while
+    // another answers as a primary.
+    if (listsSeveralHosts(target))
+        demands.push_back({QStringLiteral("target_session_attrs"), QStringLiteral("PGTARGETSESSIONATTRS"),
+                           QStringLiteral("read-write")});
     if (target.serverCertificate.isEmpty())
         return demands;
     demands.push_back({QStringLiteral("sslmode"), QStringLiteral("PGSSLMODE"), QStringLiteral("verify-full")});

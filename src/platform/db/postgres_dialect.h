@@ -61,6 +61,17 @@ struct ConnectionDemand {
     QString variable;
     QString value;
 };
+// Whether the host line names several servers, which the client library
+// tries in turn.
+bool listsSeveralHosts(const DbTarget& target);
+
+// The client library's options of a connection to the target: its demands,
+// of a server that takes writes where the line lists several (Primary), or
+// of whichever answers first (Any: a standby to read from while no primary
+// answers).
+enum class ServerRole { Primary, Any };
+QString postgresConnectOptions(const DbTarget& target, ServerRole role);
+
 // What every connection to the target demands, the program's own and the
 // server tools' it runs (pg_dump, pg_restore) alike.
 std::vector<ConnectionDemand> connectionDemands(const DbTarget& target);

@@ -106,4 +106,27 @@ int postgresServerVersion(QSqlDatabase& connection)
     return conn && version ? version(conn) : 0;
 }
 
+int postgresClientSidePid(QSqlDatabase& connection)
+{
+    static const auto pid = libpq<decltype(&PQbackendPID)>("PQbackendPID");
+    PGconn* conn = handleOf(connection);
+    return conn && pid ? pid(conn) : 0;
+}
+
+QString postgresConnectedHost(QSqlDatabase& connection)
+{
+    static const auto host = libpq<decltype(&PQhost)>("PQhost");
+    PGconn* conn = handleOf(connection);
+    const char* name = conn && host ? host(conn) : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+int postgresConnectedPort(QSqlDatabase& connection)
+{
+    static const auto port = libpq<decltype(&PQport)>("PQport");
+    PGconn* conn = handleOf(connection);
+    const char* number = conn && port ? port(conn) : nullptr;
+    return number ? QByteArray(number).toInt() : 0;
+}
+
 } // namespace platform

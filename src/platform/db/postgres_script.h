@@ -31,5 +31,12 @@ int postgresSocket(QSqlDatabase& connection);
 // The server's version as it told it when the connection was made
 // (150004 for 15.4); 0 when there is none.
 int postgresServerVersion(QSqlDatabase& connection);
+// The server process the client library was told of as the connection was
+// made (a pooler tells one of its own making); 0 when there is none.
+int postgresClientSidePid(QSqlDatabase& connection);
+// The host and port of the host line the connection was made to (libpq
+// tries each host of a line in turn); empty and 0 when there is none.
+QString postgresConnectedHost(QSqlDatabase& connection);
+int postgresConnectedPort(QSqlDatabase& connection);
 
 } // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+
+// Why a zipped file (a workbook, a Word template) or a part of it could not
+// be read, in the program's words: the libraries' own English ("Not a zip
+// archive", "Invalid character reference.") names nothing a clerk can act
+// on, and goes to the log only.
+
+#include <QString>
+
+class QXmlStreamReader;
+
+namespace platform {
+
+// A libzip error code (ZIP_ER_…).
+QString zipProblemText(int zipErrorCode);
+
+// What the XML of a part broke on; its line is told by the caller.
+QString xmlProblemText(const QXmlStreamReader& xml);
+
+} // namespace platform

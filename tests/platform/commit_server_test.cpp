@@ -1,0 +1,344 @@
+#include "common/store_transaction.h"
+#include "pg_bouncer.h"
+#include "pg_proxy.h"
+#include "pg_standby.h"
+#include "platform/db/commit_receipts.h"
+#include "platform/db/connection_failure.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(PgBouncer::Mode)
+Q_DECLARE_METATYPE(PgStandby::Kind)
+Q_DECLARE_METATYPE(platform::CommitFate)
+
+using platform::CommitFate;
+using platform::Db;
+using platform::textOf;
+
+namespace {
+
+// A write of one row, as a store's save sends it.
+common::WriteOutcome addDepartment(Db& db, const QString& id)
+{
+    return common::writeInTransaction(db, [&db, &id] {
+        db.exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES (?, ?)"), {id, QStringLiteral("工程部")});
+        return QStringList{};
+    });
+}
+
+int departments(Db& db, const QString& id)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 部门表 WHERE GroupID = ?"), {id}).toInt();
+}
+
+// A workstation's connection to the test database through the proxy, which
+// can lose a COMMIT's answer and go down; `beside` is a second server on
+// the same host line ("127.0.0.1,<its folder>"), tried once the proxy does
+// not answer.
+struct Workstation {
+    TestDb t;
+    PgProxy proxy{t.target().port};
+    std::unique_ptr<Db> db;
+
+    platform::DbTarget throughProxy() const { return proxy.target(t.target()); }
+    platform::DbTarget besides(const PgStandby& other) const
+    {
+        platform::DbTarget target = throughProxy();
+        target.host += u',' + other.socketFolder();
+        return target;
+    }
+    bool open(const platform::DbTarget& target)
+    {
+        db = std::make_unique<Db>(target);
+        return db->open();
+    }
+};
+
+} // namespace
+
+class CommitServerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void poolerThatLendsSessionsIsRefused_data();
+    void poolerThatLendsSessionsIsRefused();
+    void sessionLentOutSinceTheOpenIsNoticedAtBegin();
+    void poolerOverTcpIsRefusedBeforeThePassword();
+    void lostCommitIsNotAskedOfAnotherServer_data();
+    void lostCommitIsNotAskedOfAnotherServer();
+    void receiptOfALostCommitIsKeptOrReadNotKnown_data();
+    void receiptOfALostCommitIsKeptOrReadNotKnown();
+    void lostTransactionIsAskedByItsTextAlone();
+    void connectionOnAStandbyMovesToThePrimaryOnceBack();
+};
+
+void CommitServerTest::init()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("servers, poolers and lost commits of PostgreSQL (CommitServerTest_pg)");
+}
+
+void CommitServerTest::poolerThatLendsSessionsIsRefused_data()
+{
+    QTest::addColumn<PgBouncer::Mode>("mode");
+    QTest::addColumn<int>("poolSize");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("session mode") << PgBouncer::Mode::Session << 0 << false;
+    QTest::newRow("transaction mode") << PgBouncer::Mode::Transaction << 0 << true;
+    // One server process for every client: a second look at it from the
+    // same connection always finds the same one.
+    QTest::newRow("transaction mode, a pool of one") << PgBouncer::Mode::Transaction << 1 << true;
+    QTest::newRow("statement mode") << PgBouncer::Mode::Statement << 0 << true;
+}
+
+// Two programs connect through a pooler. One that lends each connection's
+// server process to the other between two transactions or statements
+// would run one program's prepared statement under the other's name
+// (qpsqlpstmt_1 of each): both are refused as they connect, in plain
+// words. Behind one that keeps a process per connection, each program's
+// statements answer its own values, turn by turn.
+void CommitServerTest::poolerThatLendsSessionsIsRefused()
+{
+    QFETCH(PgBouncer::Mode, mode);
+    QFETCH(int, poolSize);
+    QFETCH(bool, refused);
+    TestDb t;
+    PgBouncer pooler(t.target().port, mode, poolSize);
+    platform::DbTarget throughPooler = t.target();
+    throughPooler.host = QStringLiteral("127.0.0.1");
+    throughPooler.port = pooler.port();
+    Db a(throughPooler);
+    Db b(throughPooler);
+    if (refused) {
+        QVERIFY(!a.open());
+        QCOMPARE(platform::connectionFailure(a.target(), a.lastError()), platform::ConnectionFailure::SessionNotKept);
+        QVERIFY(platform::connectionFailureText(a.target(), a.lastError()).contains(QStringLiteral("连接池")));
+        QVERIFY(!b.open());
+        QCOMPARE(platform::connectionFailure(b.target(), b.lastError()), platform::ConnectionFailure::SessionNotKept);
+        return;
+    }
+    QVERIFY2(a.open(), qPrintable(a.lastError()));
+    QVERIFY2(b.open(), qPrintable(b.lastError()));
+    for (int i = 0; i < 20; ++i) {
+        QCOMPARE(textOf(a.scalar(QStringLiteral("SELECT CAST(? AS TEXT) || '-a'"), {i})), QStringLiteral("%1-a").arg(i));
+        QCOMPARE(b.scalar(QStringLiteral("SELECT CAST(? AS INTEGER) * 10"), {i}).toInt(), i * 10);
+    }
+    QVERIFY(addDepartment(a, QStringLiteral("01")).ok);
+    QVERIFY(addDepartment(b, QStringLiteral("02")).ok);
+    QCOMPARE(departments(t.db(), QStringLiteral("01")) + departments(t.db(), QStringLiteral("02")), 2);
+}
+
+// The pooler is switched to lend its processes out after the program
+// connected. While another client holds the process this connection was
+// made in, the connection's next transaction begins in another: it is
+// refused before anything is written, the connection ended, and made again
+// it is refused as any other behind such a pooler.
+void CommitServerTest::sessionLentOutSinceTheOpenIsNoticedAtBegin()
+{
+    TestDb t;
+    PgBouncer pooler(t.target().port);
+    platform::DbTarget throughPooler = t.target();
+    throughPooler.host = QStringLiteral("127.0.0.1");
+    throughPooler.port = pooler.port();
+    Db db(throughPooler);
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+    const int openedIn = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+
+    pooler.switchTo(PgBouncer::Mode::Transaction);
+    db.scalar(QStringLiteral("SELECT 1"));
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("lent-session-holder"));
+    {
+        other.setHostName(throughPooler.host);
+        other.setPort(throughPooler.port);
+        other.setDatabaseName(throughPooler.databaseName);
+        other.setUserName(throughPooler.user);
+        QVERIFY(other.open());
+        QSqlQuery holder(other);
+        QVERIFY(holder.exec(QStringLiteral("BEGIN")));
+        QVERIFY(holder.exec(QStringLiteral("SELECT pg_backend_pid()")) && holder.next());
+        QCOMPARE(holder.value(0).toInt(), openedIn);
+
+        const common::WriteOutcome outcome = addDepartment(db, QStringLiteral("01"));
+        QVERIFY(!outcome.ok);
+        QVERIFY(!outcome.unknown);
+        QCOMPARE(departments(t.db(), QStringLiteral("01")), 0);
+        QVERIFY(!db.isOpen());
+        db.close();
+        QVERIFY(!db.open());
+        QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::SessionNotKept);
+        holder.exec(QStringLiteral("ROLLBACK"));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("lent-session-holder"));
+}
+
+// A pooler reached over TCP is held to what any network host is: TLS with
+// the server's certificate, and a login bound to that channel. The pooler
+// gives neither: the connection stops before the login, as a server that
+// cannot prove who it is.
+void CommitServerTest::poolerOverTcpIsRefusedBeforeThePassword()
+{
+    TestDb t;
+    PgBouncer pooler(t.target().port);
+    QTemporaryDir dir;
+    const QString certificate = dir.filePath(QStringLiteral("server.crt"));
+    QFile file(certificate);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n");
+    file.close();
+    platform::DbTarget overTcp = t.target();
+    overTcp.host = QStringLiteral("127.0.0.1");
+    overTcp.port = pooler.port();
+    overTcp.password = QStringLiteral("secret");
+    overTcp.serverCertificate = certificate;
+    Db db(overTcp);
+    QVERIFY(!db.open());
+    QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::ServerNotProven);
+}
+
+void CommitServerTest::lostCommitIsNotAskedOfAnotherServer_data()
+{
+    QTest::addColumn<PgStandby::Kind>("kind");
+    // A standby of the server promoted to run on its own: the server's
+    // system identifier, not in recovery, on a timeline of its own.
+    QTest::newRow("promoted copy") << PgStandby::Kind::Standby;
+    // Another cluster holding a database of the same name and schema, on
+    // the first timeline as the server: only its identifier tells.
+    QTest::newRow("unrelated server") << PgStandby::Kind::Unrelated;
+}
+
+// Two servers on the host line; the answer to a COMMIT is lost with the
+// first, and the connection made again lands on the second, which takes
+// writes and has the same database. It is not the server that ran the
+// transaction: the outcome is not known there, never "not stored". Once
+// the second is gone and the server is back, the question finds the row
+// stored, once.
+void CommitServerTest::lostCommitIsNotAskedOfAnotherServer()
+{
+    QFETCH(PgStandby::Kind, kind);
+    Workstation w;
+    PgStandby second(w.proxy.port(), kind);
+    QVERIFY2(second.started(), qPrintable(second.problem()));
+    if (kind == PgStandby::Kind::Standby) {
+        QVERIFY(second.pauseOnceItHas(w.t.target().databaseName));
+        QVERIFY2(second.promote(), qPrintable(second.problem()));
+    } else {
+        QVERIFY(second.holdDatabase(w.t.target().databaseName));
+    }
+    QVERIFY2(w.open(w.besides(second)), qPrintable(w.db->lastError()));
+    QCOMPARE(departments(*w.db, QStringLiteral("01")), 0);
+
+    w.proxy.cutNextCommitAnswerAndGoDown();
+    const common::WriteOutcome outcome = addDepartment(*w.db, QStringLiteral("01"));
+    QCOMPARE(w.proxy.cuts(), 1);
+    QVERIFY2(outcome.unknown, qPrintable(outcome.refusal.message));
+    QVERIFY(w.db->isOpen());   // on the second server
+    QCOMPARE(int(outcome.unsettled.ask()), int(CommitFate::NotKnown));
+    QCOMPARE(departments(w.t.db(), QStringLiteral("01")), 1);
+
+    second.stop();
+    w.proxy.comeUp();
+    QCOMPARE(int(outcome.unsettled.ask()), int(CommitFate::Committed));
+    QCOMPARE(departments(*w.db, QStringLiteral("01")), 1);
+}
+
+void CommitServerTest::receiptOfALostCommitIsKeptOrReadNotKnown_data()
+{
+    QTest::addColumn<int>("daysAgo");
+    QTest::addColumn<CommitFate>("fate");
+    // A site office's link down over a holiday: the receipt is there.
+    QTest::newRow("eight days") << 8 << CommitFate::Committed;
+    // Past the age at which receipts go: removed, it may have been stored.
+    QTest::newRow("past the removal age") << platform::commit_receipts::kKeptDays + 1 << CommitFate::NotKnown;
+}
+
+// The answer to a COMMIT is lost and the server goes away; the workstation
+// stays away long. Meanwhile another workstation's transactions remove the
+// receipts past the removal age. Asked once the server is back, a receipt
+// still there says stored; one removed by its age says not known, never
+// "not stored".
+void CommitServerTest::receiptOfALostCommitIsKeptOrReadNotKnown()
+{
+    QFETCH(int, daysAgo);
+    QFETCH(CommitFate, fate);
+    Workstation w;
+    QVERIFY(w.open(w.throughProxy()));
+    w.proxy.cutNextCommitAnswerAndGoDown();
+    const common::WriteOutcome outcome = addDepartment(*w.db, QStringLiteral("01"));
+    QVERIFY2(outcome.unknown, qPrintable(outcome.refusal.message));
+    QCOMPARE(departments(w.t.db(), QStringLiteral("01")), 1);
+
+    const QString receipts = QStringLiteral("SELECT COUNT(*) FROM 提交凭据 WHERE 会话 <> ''");
+    w.t->exec(QStringLiteral("UPDATE 提交凭据 SET 写入时间 = CURRENT_TIMESTAMP - CAST(? AS INTERVAL)"),
+              {QStringLiteral("%1 days").arg(daysAgo)});
+    const int before = w.t->scalar(receipts).toInt();
+    const std::unique_ptr<Db> other = w.t.connect();
+    QVERIFY(addDepartment(*other, QStringLiteral("02")).ok);
+    QCOMPARE(w.t->scalar(receipts).toInt() < before + 1, fate == CommitFate::NotKnown);
+
+    w.proxy.comeUp();
+    QCOMPARE(int(outcome.unsettled.ask()), int(fate));
+    QCOMPARE(int(outcome.unsettled.recorded()), int(fate));
+}
+
+// The text that names a lost transaction is all a question needs: asked
+// by another connection that never saw it (the program started again),
+// it is answered as by the one that lost it.
+void CommitServerTest::lostTransactionIsAskedByItsTextAlone()
+{
+    Workstation w;
+    QVERIFY(w.open(w.throughProxy()));
+    QString lost;
+    w.proxy.cutNextCommitAnswerAndGoDown();
+    try {
+        platform::Transaction transaction(*w.db);
+        w.db->exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
+        transaction.commit();
+    } catch (const platform::CommitOutcomeUnknown& e) {
+        lost = e.transactionId();
+    }
+    QVERIFY(!lost.isEmpty());
+    w.db.reset();
+    w.proxy.comeUp();
+    Db again(w.throughProxy());
+    QVERIFY(again.open());
+    QCOMPARE(int(again.commitFate(lost)), int(CommitFate::Committed));
+}
+
+// Two servers on the host line, the first out of reach as the program
+// connects: the connection lands on the standby and reads there. A save
+// there is refused as the server not taking writes, nothing stored. Once
+// the first is back, the next save moves the connection to it and goes
+// through.
+void CommitServerTest::connectionOnAStandbyMovesToThePrimaryOnceBack()
+{
+    Workstation w;
+    PgStandby standby(w.proxy.port());
+    QVERIFY2(standby.started(), qPrintable(standby.problem()));
+    QVERIFY(standby.pauseOnceItHas(w.t.target().databaseName));
+    w.proxy.goDown();
+    QVERIFY2(w.open(w.besides(standby)), qPrintable(w.db->lastError()));
+    QCOMPARE(textOf(w.db->scalar(QStringLiteral("SELECT CAST(pg_is_in_recovery() AS TEXT)"))), QStringLiteral("true"));
+    QCOMPARE(departments(*w.db, QStringLiteral("01")), 0);
+
+    const common::WriteOutcome refused = addDepartment(*w.db, QStringLiteral("01"));
+    QVERIFY(!refused.ok && !refused.unknown);
+    QCOMPARE(refused.refusal.message, platform::kServerTakesNoWrites);
+
+    w.proxy.comeUp();
+    const common::WriteOutcome saved = addDepartment(*w.db, QStringLiteral("01"));
+    QVERIFY2(saved.ok, qPrintable(saved.refusal.message));
+    QCOMPARE(departments(w.t.db(), QStringLiteral("01")), 1);
+    QCOMPARE(textOf(w.db->scalar(QStringLiteral("SELECT CAST(pg_is_in_recovery() AS TEXT)"))), QStringLiteral("false"));
+}
+
+QUARROW_TEST(CommitServerTest)
+#include "commit_server_test.moc"
