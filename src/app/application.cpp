@@ -2,6 +2,7 @@
 
 #include "accounts/every_account.h"
 #include "common/names.h"
+#include "common/outcome_book.h"
 #include "common/session.h"
 #include "admin/admin_windows.h"
 #include "admin/maintenance_windows.h"
@@ -226,6 +227,10 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
         return started.failed ? 1 : 0;
     }
     registerAllWindows(registry, prompter);
+    // What a lost COMMIT answer leaves not known is the session's: it
+    // outlives the window that saved, and the program's run.
+    common::OutcomeBook outcomes(*db, prompter);
+    registry.keepOutcomesIn(outcomes);
     login.attach(*db);
     // Shown again by its modal loop, so that it is modal to the cover; the
     // cover goes up behind it once it is: a first full-screen window would
@@ -256,6 +261,7 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
     cover.close();
     prompter.setParent(&mainWindow);
     mainWindow.show();
+    mainWindow.tellWhatTheLastRunLeft();
     const int exitCode = untilQuit(*db, mainWindow);
     *leave = [] {};
     prompter.setParent(nullptr);

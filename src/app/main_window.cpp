@@ -8,6 +8,7 @@
 #include "app/query_tree.h"
 #include "app/splash_windows.h"
 #include "app/version.h"
+#include "common/outcome_book.h"
 #include "common/read_or.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
@@ -796,16 +797,25 @@ void MainWindow::unloadAllWindows()
     const QList<QWidget*> rest = QApplication::topLevelWidgets();
     for (auto it = rest.crbegin(); it != rest.crend() && allClosed; ++it)
         allClosed = closeOne(*it);
-    if (!allClosed) {
+    common::OutcomeBook* outcomes = registry_.outcomes();
+    if (!allClosed || (outcomes && !outcomes->mayEndProgram())) {
         unloading_ = false;
         return;
     }
+    if (outcomes)
+        outcomes->keepForNextRun(common::OutcomeBook::nextRunFile());
     openedWindows_.clear();
     noticeTimer_->stop();
     blinkTimer_->stop();
     hide();
     if (endProgram_)
         endProgram_();
+}
+
+void MainWindow::tellWhatTheLastRunLeft()
+{
+    if (common::OutcomeBook* outcomes = registry_.outcomes())
+        outcomes->takeFromLastRun(common::OutcomeBook::nextRunFile());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

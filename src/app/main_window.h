@@ -91,8 +91,13 @@ public:
     // Closes every window the program opened, the last opened first, then
     // ends the program. A window whose user keeps its unsaved entry (No to
     // the question) stops it there: the program, the main window and the
-    // windows not yet closed stay.
+    // windows not yet closed stay. With a save or write whose outcome is
+    // still not known (the registry's book) it asks once more; quit anyway,
+    // the outcome is kept in the data root for the next run.
     void unloadAllWindows();
+    // Once the user is in: what the last run kept not known is asked of the
+    // server that ran it, and told.
+    void tellWhatTheLastRunLeft();
 
     // Where the local copy of stock and stores lives; the sound output.
     void setLocalCopyPath(const QString& path) { localCopyPath_ = path; }

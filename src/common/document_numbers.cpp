@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using platform::Db;
 using platform::DbError;
@@ -279,6 +280,24 @@ QString previewNumber(Db& db, const NumberSeries& series, const QDate& day)
     return readOr([&] { return nextNumber(db, series, day); }, QString());
 }
 
+namespace {
+thread_local NumbersDrawn* innermostDrawn = nullptr;
+} // namespace
+
+NumbersDrawn::NumbersDrawn() : outer_(std::exchange(innermostDrawn, this)) {}
+
+NumbersDrawn::~NumbersDrawn()
+{
+    innermostDrawn = outer_;
+}
+
+bool NumbersDrawn::drew(const QString& numbers) const
+{
+    const QStringList each = numbers.split(u',', Qt::SkipEmptyParts);
+    return !each.isEmpty()
+           && std::all_of(each.begin(), each.end(), [this](const QString& n) { return drawn_.contains(n.trimmed()); });
+}
+
 QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, int count, const QString& usedUp)
 {
     const std::optional<QStringList> numbers = drawnNumbers(db, series, day, count);
@@ -288,6 +307,8 @@ QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, in
         throw Refused(!usedUp.isEmpty() ? usedUp
                       : series.kind == NumberKind::Dated ? kNumbersUsedUp
                                                          : kMasterNumbersUsedUp);
+    if (innermostDrawn)
+        innermostDrawn->drawn_ << *numbers;
     return *numbers;
 }
 

@@ -61,6 +61,25 @@ QString nextNumber(platform::Db& db, const NumberSeries& series, const QDate& da
 QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDate& day, int count = 1,
                         const QString& usedUp = {});
 
+// The numbers drawNumbers draws on this thread while one lives (the
+// innermost, where they nest): a save whose COMMIT answer is lost learns
+// whether the number it answers with is one it drew, and so no document's
+// until the save is known stored.
+class NumbersDrawn {
+public:
+    NumbersDrawn();
+    ~NumbersDrawn();
+    NumbersDrawn(const NumbersDrawn&) = delete;
+    NumbersDrawn& operator=(const NumbersDrawn&) = delete;
+    // Whether every number of `numbers` (joined by commas) was drawn here.
+    bool drew(const QString& numbers) const;
+
+private:
+    friend QStringList drawNumbers(platform::Db&, const NumberSeries&, const QDate&, int, const QString&);
+    QStringList drawn_;
+    NumbersDrawn* outer_;
+};
+
 // The select a preview of `series` on `day` runs, and a draw runs as the
 // rows of its counter upsert: the serial the counter drew last, the serial
 // of the highest number stored above it, and that number; read by index

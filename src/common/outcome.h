@@ -89,6 +89,10 @@ struct UnsettledCommit {
     std::function<platform::CommitFate()> ask;
     std::function<platform::CommitFate()> recorded;
     QString toldAs;   // how the user knows that document, where not by `number` (see SaveOutcome)
+    QString transaction;       // the server's id of it (platform::Db::lostTransaction)
+    // `number` was drawn by that save: it is no document's until the save
+    // is known stored, and one not stored leaves it to whoever draws next.
+    bool numberDrawn = false;
 
     bool isSet() const { return bool(ask); }
     const QString& told() const { return toldAs.isEmpty() ? number : toldAs; }
@@ -220,29 +224,38 @@ inline const QString kLockWaitedTooLong =
 // A write refused before it began: the database server cannot be reached.
 inline const QString kServerAway = QStringLiteral("连接不上数据库服务器，本次操作未执行。请在服务器恢复后再试！");
 // A write whose commit went out and whose answer was lost, while the server
-// cannot say what became of it. Only this window can learn it: its next
-// save of the entry asks first (and a window that shows the stored document
-// looks on its own once the connection is back). Another list cannot: the
-// old transaction may still commit.
-inline const QString kSaveOutcomeUnknown =
-    QStringLiteral("与数据库服务器的连接在保存时中断，暂时无法确认单据 %1 是否已经存入。连接恢复后请在本窗口再保存一次："
-                   "本窗口会先查明，已经存入的不会再存一次。请不要在别处重新录入这张单据：服务器可能还在存入它。");
-inline const QString kUnnumberedSaveOutcomeUnknown =
+// cannot say what became of it. It names no number: one the save drew is no
+// document's until the save is known stored, and another workstation may
+// draw it once the save was not. Nothing forgets it: this window's next
+// save asks first, and a window closed meanwhile leaves it to the program,
+// which asks once the server is back. Another workstation cannot: the old
+// transaction may still commit.
+inline const QString kSaveNotKnown =
     QStringLiteral("与数据库服务器的连接在保存时中断，暂时无法确认这次保存是否已经存入。连接恢复后请在本窗口再保存一次："
-                   "本窗口会先查明，已经存入的不会再存一次。请不要在别处重新录入：服务器可能还在存入它。");
-// Asked before the entry of a save not known yet is left (%2, or %1 where
-// unnumbered: the step, as its command says it): it is not forgotten.
-inline const QString kLeaveWhileSaveNotKnown =
-    QStringLiteral("暂时无法确认单据 %1 是否已经存入。%2后，本窗口在连接恢复后下次保存前仍会先查明并告诉您，已经存入的不会再存一次。"
-                   "确定要%2吗？");
-inline const QString kLeaveWhileUnnumberedSaveNotKnown =
-    QStringLiteral("暂时无法确认上次保存是否已经存入。%1后，本窗口在连接恢复后下次保存前仍会先查明并告诉您，已经存入的不会再存一次。"
-                   "确定要%1吗？");
+                   "本窗口会先查明，已经存入的不会再存一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。"
+                   "请不要在别处重新录入：服务器可能还在存入它。");
+// Asked before the entry of a save not known yet is left (%1: the step, as
+// its command says it): it is not forgotten.
+inline const QString kLeavingSaveNotKnown =
+    QStringLiteral("暂时无法确认上次保存是否已经存入。%1后也不会忘记它：连接恢复后程序会查明并告诉您，本窗口或再打开的同一窗口"
+                   "保存前也会先查明，已经存入的不会再存一次。确定要%1吗？");
+inline const QString kLeaveWhileWriteOnNotKnown =
+    QStringLiteral("暂时无法确认%1是否已经生效。%2后也不会忘记它：连接恢复后程序会查明并告诉您，下次同样的操作前也会先查明，"
+                   "不会再提交一次。确定要%2吗？");
 inline const QString kLeaveWhileWriteNotKnown =
-    QStringLiteral("暂时无法确认上次操作是否已经生效。%1后，本窗口在下次同样的操作前仍会先查明，不会再提交一次。确定要%1吗？");
-// Told once an entry left while not known is found not stored.
-inline const QString kEarlierSaveNotStored = QStringLiteral("上次保存没有存入数据库，单据 %1 没有保存。");
+    QStringLiteral("暂时无法确认上次操作是否已经生效。%1后也不会忘记它：连接恢复后程序会查明并告诉您，下次同样的操作前也会先查明，"
+                   "不会再提交一次。确定要%1吗？");
+// Told once an earlier save is found not stored: where it drew its number,
+// the next save draws another (the one drawn may be another document's by
+// now). The first two are told where the entry waits for its next save, the
+// last two before the save that stores it now.
+inline const QString kEarlierSaveNotStored =
+    QStringLiteral("上次保存没有存入数据库，那次的单据没有保存；再保存时会取新的单号。");
 inline const QString kEarlierUnnumberedSaveNotStored = QStringLiteral("上次保存没有存入数据库，那次输入的内容没有保存。");
+inline const QString kEarlierSaveNotStoredSavingAnew =
+    QStringLiteral("上次保存没有存入数据库，那次的单据没有保存；现在重新保存，单据取新的单号。");
+inline const QString kEarlierUnnumberedSaveNotStoredSavingAnew =
+    QStringLiteral("上次保存没有存入数据库，那次输入的内容没有保存；现在重新保存。");
 // Told before the next write of an entry whose earlier save or decision was
 // found committed after all: it is not written again.
 inline const QString kEarlierSaveStored = QStringLiteral("上次保存已经存入数据库，单据已保存为 %1，没有再保存一次。");
@@ -263,9 +276,15 @@ inline const QString kEarlierUnnumberedSaveStoredKeepChange =
 inline const QString kEarlierSaveStoredChangeNotKept =
     QStringLiteral("此后输入的修改没有保存，也没有另存为一张新单据：请打开已保存的单据 %1 再作修改。");
 inline const QString kEarlierWriteDone = QStringLiteral("对单据 %1 的上次操作已经生效，没有再提交一次。");
+// The same of a write the user knows by more than a document's number (%1:
+// "对记录 AQ240301001 的归档", "从一号库到二号库的库房物资复制").
+inline const QString kEarlierWriteOnDone = QStringLiteral("上次%1已经生效，没有再提交一次。");
 inline const QString kEarlierUnnumberedWriteDone = QStringLiteral("上次操作已经生效，没有再提交一次。");
 inline const QString kWriteOutcomeUnknown =
     QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认这次操作是否已经生效。连接恢复后在本窗口再做一次同样的操作："
-                   "本窗口会先查明，已经生效的不会再提交一次。");
+                   "本窗口会先查明，已经生效的不会再提交一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。");
+inline const QString kWriteOnOutcomeUnknown =
+    QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认%1是否已经生效。连接恢复后在本窗口再做一次同样的操作："
+                   "本窗口会先查明，已经生效的不会再提交一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。");
 
 } // namespace common

@@ -10,6 +10,11 @@ void logDbFailure(const platform::DbError& error)
     qWarning("database read failed: %s", qPrintable(error.logText()));
 }
 
+QString failedReadText(const platform::Db& db, const QString& words)
+{
+    return db.isOpen() ? words : words + kServerLinkBroken;
+}
+
 void tellReadFailed(platform::Prompter& prompter, const platform::DbError& error)
 {
     logDbFailure(error);

@@ -51,6 +51,12 @@ bool tryDb(F&& action)
         false);
 }
 
+// A failed read or print told in the window's own words (`words`:
+// "查询信息出错！", "打印数据出错！"), and why where the server could not be
+// reached: a broken link would read as a fault in what was asked.
+QString failedReadText(const platform::Db& db, const QString& words);
+inline const QString kServerLinkBroken = QStringLiteral("与数据库服务器的连接已中断，请在连接恢复后再试。");
+
 // The rows of a list the user asked for (查询, 查找, 刷新), or nothing once the
 // failed read was told: a list that could not be read never comes up empty
 // as if nothing were there.

@@ -189,8 +189,10 @@ WriteOutcome runKeptWrite(QObject& window, platform::Prompter& prompter, const Q
     // Told there: not known yet, or done already (and forgotten with it).
     if (!earlier.mayWrite())
         return earlier.isPending() ? WriteOutcome::refused({}) : WriteOutcome::done();
-    const WriteOutcome outcome = write();
-    earlier.follow(outcome, what.number);
+    WriteOutcome outcome = write();
+    if (outcome.unknown && !what.toldAs.isEmpty())
+        outcome.refusal.message = kWriteOnOutcomeUnknown.arg(what.toldAs);
+    earlier.follow(outcome, what.number, what.toldAs);
     return outcome;
 }
 

@@ -112,6 +112,10 @@ WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const QStr
 struct DeleteOf {
     QString key;
     QString number;
+    // How the user knows the write where a number alone does not say it
+    // ("对记录 AQ240301001 的归档", "从一号库到二号库的库房物资复制"):
+    // what its notices name; empty: the document by its number.
+    QString toldAs = {};
 };
 WriteOutcome runDelete(QObject& window, platform::Prompter& prompter, const DeleteOf& what, const QString& question,
                        const std::function<WriteOutcome()>& remove);

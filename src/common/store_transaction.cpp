@@ -1,5 +1,6 @@
 #include "common/store_transaction.h"
 
+#include "common/document_numbers.h"
 #include "common/stock_posting.h"
 #include "platform/db/db.h"
 
@@ -22,16 +23,6 @@ Outcome failedWith(const QString& message)
         return SaveOutcome::failed(message);
     else
         return WriteOutcome::failure(message);
-}
-
-// How the entry learns later what became of a commit whose answer was lost.
-UnsettledCommit unsettledCommit(platform::Db& db, const QString& transactionId)
-{
-    if (transactionId.isEmpty())
-        return {};
-    return {{},
-            [&db, transactionId] { return db.commitFate(transactionId); },
-            [&db, transactionId] { return db.recordedCommitFate(transactionId); }};
 }
 
 // What every write answers alike, whatever it wrote. A server that cannot
@@ -65,6 +56,17 @@ WriteOutcome writeUnknown(UnsettledCommit unsettled)
 
 } // namespace
 
+UnsettledCommit unsettledCommit(platform::Db& db, const QString& transactionId)
+{
+    if (transactionId.isEmpty())
+        return {};
+    UnsettledCommit unsettled;
+    unsettled.ask = [&db, transactionId] { return db.commitFate(transactionId); };
+    unsettled.recorded = [&db, transactionId] { return db.recordedCommitFate(transactionId); };
+    unsettled.transaction = transactionId;
+    return unsettled;
+}
+
 QString failureMessage(const std::exception& error)
 {
     const auto* db = dynamic_cast<const DbError*>(&error);
@@ -82,6 +84,7 @@ QString failureMessage(const std::exception& error)
 
 SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome()>& write)
 {
+    const NumbersDrawn drawn;
     SaveOutcome outcome;
     const auto save = [&] {
         try {
@@ -98,13 +101,13 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
     };
     return throughSeam<SaveOutcome>(db, save, [&](UnsettledCommit unsettled) {
         const QString& number = outcome.number;
-        SaveOutcome unknown = SaveOutcome::unknown(
-            number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(outcome.told()), number);
+        SaveOutcome unknown = SaveOutcome::unknown(kSaveNotKnown, number);
         unknown.level = outcome.level;
         unknown.toldAs = outcome.toldAs;
         unknown.unsettled = std::move(unsettled);
         unknown.unsettled.number = number;
         unknown.unsettled.toldAs = outcome.toldAs;
+        unknown.unsettled.numberDrawn = drawn.drew(number);
         return unknown;
     });
 }

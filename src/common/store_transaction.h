@@ -40,6 +40,11 @@ WriteOutcome writeInTransaction(platform::Db& db, const std::function<QStringLis
 // rolls back.
 WriteOutcome writeInTransaction(platform::Db& db, const std::function<WriteOutcome()>& write);
 
+// How an entry learns later what became of the transaction `transactionId`
+// whose COMMIT answer was lost on `db` (also one lost in an earlier run,
+// once `db` follows it): empty for an empty id.
+UnsettledCommit unsettledCommit(platform::Db& db, const QString& transactionId);
+
 // The plain message for a failed write, its driver text logged.
 QString failureMessage(const std::exception& error);
 

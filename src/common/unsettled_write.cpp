@@ -1,5 +1,6 @@
 #include "common/unsettled_write.h"
 
+#include "common/outcome_book.h"
 #include "platform/prompter.h"
 
 #include <utility>
@@ -15,6 +16,11 @@ UnsettledWrite::UnsettledWrite(QObject& window, platform::Prompter& prompter,
     setObjectName(objectNameFor(entry));
     look_.setInterval(kLookMs);
     connect(&look_, &QTimer::timeout, this, [this] { lookAtRecord(); });
+}
+
+UnsettledWrite::~UnsettledWrite()
+{
+    giveOver();
 }
 
 QString UnsettledWrite::objectNameFor(const QString& entry)
@@ -47,6 +53,7 @@ void UnsettledWrite::follow(const SaveOutcome& outcome, const QString& fields)
 
 std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
 {
+    takeKept();
     if (!pending_.isSet())
         return std::nullopt;
     const bool callsBack = bool(stored_);
@@ -67,11 +74,12 @@ std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
     return SaveOutcome::refused({});
 }
 
-void UnsettledWrite::follow(const WriteOutcome& outcome, const QString& number)
+void UnsettledWrite::follow(const WriteOutcome& outcome, const QString& number, const QString& toldAs)
 {
     if (outcome.unknown) {
         UnsettledCommit unsettled = outcome.unsettled;
         unsettled.number = number;
+        unsettled.toldAs = toldAs;
         keep(std::move(unsettled), false);
     } else if (outcome.ok) {
         forget();
@@ -81,8 +89,15 @@ void UnsettledWrite::follow(const WriteOutcome& outcome, const QString& number)
 void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
 {
     pending_ = std::move(unsettled);
-    left_ = false;
     save_ = save;
+    at_ = QDateTime::currentDateTime();
+    if (pending_.isSet()) {
+        const OutcomeBook::Place place = OutcomeBook::placeOf(*this);
+        book_ = place.book;
+        windowName_ = place.window;
+        entryPath_ = place.entry;
+        caption_ = place.caption;
+    }
     // Only a window that can make the stored document its entry is told
     // in the background; the others hear it at their next save.
     if (pending_.isSet() && stored_)
@@ -94,20 +109,50 @@ void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
 void UnsettledWrite::forget()
 {
     pending_ = {};
-    left_ = false;
     fields_.clear();
     look_.stop();
 }
 
 void UnsettledWrite::about(const QString& key)
 {
-    if (key != key_)
+    if (key != key_) {
+        giveOver();
         forget();
+    }
     key_ = key;
+}
+
+void UnsettledWrite::giveOver()
+{
+    if (!pending_.isSet() || !book_)
+        return;
+    book_->keep({windowName_, entryPath_, caption_, key_, pending_, save_, fields_, level_, at_});
+    forget();
+}
+
+void UnsettledWrite::takeKept()
+{
+    if (pending_.isSet())
+        return;
+    const OutcomeBook::Place place = OutcomeBook::placeOf(*this);
+    if (!place.book)
+        return;
+    if (const std::optional<KeptOutcome> kept = place.book->take(place.window, place.entry, key_))
+        resume(*kept);
+}
+
+// The entry is the one that went out: as if its own window had kept it.
+void UnsettledWrite::resume(const KeptOutcome& kept)
+{
+    keep(kept.pending, kept.save);
+    fields_ = kept.fields;
+    level_ = kept.level;
+    at_ = kept.at;
 }
 
 bool UnsettledWrite::mayWrite()
 {
+    takeKept();
     if (!pending_.isSet())
         return true;
     // Asking may reconnect and the user may leave there (the window of a
@@ -118,18 +163,55 @@ bool UnsettledWrite::mayWrite()
     if (!pending_.isSet())
         return false;
     if (fate == CommitFate::NotKnown) {
-        prompter_.tell(save_ ? (asked.number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(asked.told()))
-                             : kWriteOutcomeUnknown);
+        prompter_.tell(save_                        ? kSaveNotKnown
+                       : asked.toldAs.isEmpty() ? kWriteOutcomeUnknown
+                                                : kWriteOnOutcomeUnknown.arg(asked.toldAs));
         return false;
     }
-    settle(fate);
+    settle(fate, true);
     return fate == CommitFate::Aborted;
+}
+
+namespace {
+
+const char* const kLeavingAgreed = "quarrow.leavingAgreed";
+
+bool leavingAgreedAbove(const QObject& inside)
+{
+    for (const QObject* above = &inside; above; above = above->parent())
+        if (above->property(kLeavingAgreed).toBool())
+            return true;
+    return false;
+}
+
+} // namespace
+
+UnsettledWrite::LeavingAgreed::LeavingAgreed(QObject& window)
+    : window_(&window), before_(window.property(kLeavingAgreed).toBool())
+{
+    window.setProperty(kLeavingAgreed, true);
+}
+
+UnsettledWrite::LeavingAgreed::~LeavingAgreed()
+{
+    if (window_)
+        window_->setProperty(kLeavingAgreed, before_);
+}
+
+bool UnsettledWrite::isPendingUnder(const QObject& window)
+{
+    for (QObject* child : window.findChildren<QObject*>())
+        if (auto* unsettled = dynamic_cast<UnsettledWrite*>(child); unsettled && unsettled->isPending())
+            return true;
+    return false;
 }
 
 UnsettledWrite::Leaving UnsettledWrite::leaving(const QString& step)
 {
     if (!pending_.isSet())
         return Leaving::Free;
+    if (leavingAgreedAbove(*this))
+        return Leaving::Agreed;
     const UnsettledCommit asked = pending_;
     const CommitFate fate = asked.ask();
     lastFate_ = fate;
@@ -142,7 +224,6 @@ UnsettledWrite::Leaving UnsettledWrite::leaving(const QString& step)
     }
     if (!prompter_.confirm(leavingQuestion(step)))
         return Leaving::Stays;
-    left_ = true;
     return Leaving::Agreed;
 }
 
@@ -161,10 +242,10 @@ UnsettledWrite::Leaving UnsettledWrite::leaving(QObject& window, const QString& 
 
 QString UnsettledWrite::leavingQuestion(const QString& step) const
 {
-    if (!save_)
-        return kLeaveWhileWriteNotKnown.arg(step);
-    return pending_.number.isEmpty() ? kLeaveWhileUnnumberedSaveNotKnown.arg(step)
-                                     : kLeaveWhileSaveNotKnown.arg(pending_.told(), step);
+    if (save_)
+        return kLeavingSaveNotKnown.arg(step);
+    return pending_.toldAs.isEmpty() ? kLeaveWhileWriteNotKnown.arg(step)
+                                     : kLeaveWhileWriteOnNotKnown.arg(pending_.toldAs, step);
 }
 
 // The connection was made again meanwhile and the server said.
@@ -174,18 +255,21 @@ void UnsettledWrite::lookAtRecord()
         settle(pending_.recorded());
 }
 
-void UnsettledWrite::settle(CommitFate fate)
+void UnsettledWrite::settle(CommitFate fate, bool saving)
 {
     const QString number = pending_.number;
     const QString told = pending_.told();
     const QString sent = fields_;
-    const bool left = left_;
+    const bool drawn = pending_.numberDrawn;
+    const QString toldAs = pending_.toldAs;
     forget();
-    // An entry left while not known is gone from the screen: what was not
-    // stored is said, or the user would take it for stored.
+    // What was not stored is said, or the user would take it for stored;
+    // and a number it drew is no longer its own.
     if (fate != CommitFate::Committed) {
-        if (left && save_)
-            prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveNotStored : kEarlierSaveNotStored.arg(told));
+        if (save_ && saving)
+            prompter_.tell(drawn ? kEarlierSaveNotStoredSavingAnew : kEarlierUnnumberedSaveNotStoredSavingAnew);
+        else if (save_)
+            prompter_.tell(drawn ? kEarlierSaveNotStored : kEarlierUnnumberedSaveNotStored);
         return;
     }
     // Without a number, the entry is known by the key it was chosen by.
@@ -195,6 +279,8 @@ void UnsettledWrite::settle(CommitFate fate)
     }
     if (save_)
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(told));
+    else if (!toldAs.isEmpty())
+        prompter_.tell(kEarlierWriteOnDone.arg(toldAs));
     else
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedWriteDone : kEarlierWriteDone.arg(told));
     if (stored_)

@@ -8,7 +8,9 @@
 //
 //   committed  -> "已保存为 <number>" is told and the window makes the
 //                 entry the stored document (`stored`); nothing is written;
-//   aborted    -> forgotten: the next write stores the entry anew;
+//   aborted    -> a save is told it was not stored (a number it drew is
+//                 gone: its next save takes a new one), and the next write
+//                 stores the entry anew;
 //   not known  -> told again before a write, and nothing is written.
 //
 // An entry changed after its save went out is never stored as another
@@ -19,6 +21,12 @@
 // `about`); a window that cannot show it is answered as if saved, and told
 // that the change was not kept.
 //
+// The outcome is the session's, not the window's: an entry left (its
+// window closed, another document chosen) gives it over to the book of the
+// registry that opened its window (common/outcome_book.h), which tells what
+// became of it once the server can say; a window of the same kind takes it
+// back before its first save, and its first write about the same key.
+//
 // runSave keeps one on the window it is given (common/save_protocol.h):
 // no window saves without it. A frame that makes the stored document its
 // entry again makes its own first, with `stored`; a window without one is
@@ -27,7 +35,9 @@
 
 #include "common/outcome.h"
 
+#include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -38,6 +48,9 @@ class Prompter;
 
 namespace common {
 
+struct KeptOutcome;
+class OutcomeBook;
+
 class UnsettledWrite : public QObject {
 public:
     // `stored` gets the number written (maybe empty) once it is known to
@@ -46,6 +59,8 @@ public:
     // (a sheet and an import).
     UnsettledWrite(QObject& window, platform::Prompter& prompter, std::function<void(const QString& number)> stored,
                    const QString& entry = {});
+    // One still not known goes over to the book of its window (if any).
+    ~UnsettledWrite() override;
     // What the entry's fields hold now (`print`, as runSave's `fields`),
     // what is typed taken to be put back later (`take` answers the call
     // that puts it back), and whether the stored document, once shown,
@@ -75,8 +90,9 @@ public:
     // After a save: its commit kept when its outcome was not known, else
     // forgotten.
     void follow(const SaveOutcome& outcome);
-    // After a decision or another single write about `number`.
-    void follow(const WriteOutcome& outcome, const QString& number);
+    // After a decision or another single write about `number`, known to
+    // the user as `toldAs` where that is more than the number.
+    void follow(const WriteOutcome& outcome, const QString& number, const QString& toldAs = {});
     // Whether the entry may be left: reset, closed, refreshed, another one
     // started or shown in its place (`step` names it as its command does:
     // "重置", "退出", "刷新", ...). Nothing pending: Free, nothing asked, and
@@ -94,14 +110,34 @@ public:
     // Every outcome kept under `window` (its entries', its pages'), asked
     // in turn: Stays at the first that stays, Agreed when one was agreed to.
     static Leaving leaving(QObject& window, const QString& step);
+    // Whether an entry under `window` holds an outcome not known yet.
+    static bool isPendingUnder(const QObject& window);
+    // While one lives, the user has agreed to leave every entry under
+    // `window` (asked once, by the command's own guard): the window's own
+    // steps that ask again are answered Agreed, nothing asked.
+    class LeavingAgreed {
+    public:
+        explicit LeavingAgreed(QObject& window);
+        ~LeavingAgreed();
+        LeavingAgreed(const LeavingAgreed&) = delete;
+        LeavingAgreed& operator=(const LeavingAgreed&) = delete;
+
+    private:
+        QPointer<QObject> window_;
+        bool before_;
+    };
     // The entry's outcome is known (its save went through, it was found
     // stored, or not stored): nothing to ask after.
     void forget();
     // Before a write about `key` (the loan returned, the sheet saved), where
     // a window's entry is chosen afresh from its list: what was kept about
-    // another one is forgotten, about the same one it stays.
+    // another one goes over to the book (no book: it is forgotten), about
+    // the same one it stays.
     void about(const QString& key);
     bool isPending() const { return pending_.isSet(); }
+    // What is not known yet goes over to the book now (the program ends):
+    // the entry holds nothing more. Nothing without a book.
+    void giveOver();
 
     // Before the next write: true when it may go on.
     bool mayWrite();
@@ -112,7 +148,11 @@ public:
 private:
     void keep(UnsettledCommit unsettled, bool save);
     static QString objectNameFor(const QString& entry);
-    void settle(platform::CommitFate fate);
+    // What the book kept for this entry, taken back before its next write.
+    void takeKept();
+    void resume(const KeptOutcome& kept);
+    // `saving`: a save of the entry follows at once.
+    void settle(platform::CommitFate fate, bool saving = false);
     QString leavingQuestion(const QString& step) const;
     void showStored(const QString& number, const QString& told, const QString& sent);
     void lookAtRecord();
@@ -126,7 +166,13 @@ private:
     QString fields_;     // what the entry's fields held when its save went out
     TypedEntry typed_;
     int level_ = 0;      // the review level that save read
-    bool left_ = false;  // the entry was left while not known: told what became of it
+    QDateTime at_;       // when the save or write went out
+    // Where it goes over once the entry lets it go: learnt while the
+    // window stands, as the save or write goes out.
+    QPointer<OutcomeBook> book_;
+    QString windowName_;
+    QString entryPath_;
+    QString caption_;
     QTimer look_;
 };
 

@@ -226,7 +226,7 @@ bool DocumentFinderDialog::search()
     }
     std::variant<std::vector<QStringList>, common::Refusal> found = common::Refusal();
     if (!common::tryDb([&] { found = store_.find(*code_, fields()); })) {
-        context_.prompter.tell(kReadFailed);
+        context_.prompter.tell(common::failedReadText(context_.db, kReadFailed));
         return false;
     }
     if (const auto* refusal = std::get_if<common::Refusal>(&found)) {

@@ -31,6 +31,16 @@ namespace AF = attendance_field;
 
 namespace {
 
+// "2024-3-1号,一号工地,张三的考勤已经存在，请核实！": the site as "…工地", once,
+// whether or not its name already ends so.
+QString personDayText(const QDate& date, const QString& site, const QString& person)
+{
+    const QString place = site.trimmed();
+    return date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + place
+           + (place.endsWith(QStringLiteral("工地")) ? QString() : QStringLiteral("工地")) + u',' + person.trimmed()
+           + AttendanceStore::kExists;
+}
+
 const QString kAttendanceTable = QStringLiteral("员工考勤表");
 
 // A line without a department or a name: a grid line nobody filled in.
@@ -494,9 +504,7 @@ void AttendanceStore::refuseStoredPersonDays(const QString& site, const QDate& d
                                        ? stored.numberOfNames.contains(names)
                                        : stored.numbers.contains(number) || stored.unnumberedNames.contains(names);
         if (storedAlready)
-            throw Refused(Refusal(date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + site
-                                      + QStringLiteral("工地,") + lines[i].person.trimmed() + kExists,
-                                  AF::kLines, int(i) + 1));
+            throw Refused(Refusal(personDayText(date, site, lines[i].person), AF::kLines, int(i) + 1));
     }
 }
 
@@ -642,8 +650,7 @@ std::optional<QString> AttendanceStore::importRowProblem(ImportedRow& row)
         db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? AND") + naming.sql,
                    QVariantList{row.date, row.site} + naming.params);
     if (stored.toInt() > 0)
-        return row.date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + row.site + QStringLiteral("工地,")
-               + row.line.person.trimmed() + kExists;
+        return personDayText(row.date, row.site, row.line.person);
     return std::nullopt;
 }
 

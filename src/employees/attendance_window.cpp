@@ -369,6 +369,11 @@ QWidget* AttendanceWindow::buildEntryTab()
     auto* reset = common::makeButton(QStringLiteral("Cmd1"), QStringLiteral("重置"));
     connect(confirm, &QPushButton::clicked, this, &AttendanceWindow::loadSheet);
     connect(reset, &QPushButton::clicked, this, [this] {
+        // A day whose save is not known yet goes with its heading (the
+        // guard asked first): lines of no day would stay, and be taken for
+        // a change of it once it is found stored.
+        if (unsettledSheet_->isPending())
+            endEntry();
         for (QComboBox* box : cmbKq_)
             box->setEditText(QString());
         txtKq_->clear();

@@ -2,6 +2,7 @@
 #include "ui/widgets.h"
 
 #include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "masterdata/store_copy_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -96,7 +97,9 @@ void StoreCopyWindow::tell(const common::WriteOutcome& outcome, const QString& f
         return;
     }
     if (!outcome.ok) {
-        prompter_.tell(outcome.refusal.message);
+        // (Empty: told already, or the user said No.)
+        if (!outcome.refusal.message.isEmpty())
+            prompter_.tell(outcome.refusal.message);
         if (!outcome.refusal.followUp.isEmpty())
             prompter_.tell(outcome.refusal.followUp);
         return;
@@ -105,18 +108,33 @@ void StoreCopyWindow::tell(const common::WriteOutcome& outcome, const QString& f
         prompter_.tell(notice);
 }
 
+// Nothing of a failed copy or clearing stays: each runs in one transaction.
+// One whose answer was lost is asked after before the next one between the
+// same stores, and told by them.
 void StoreCopyWindow::CopyStoreItems()
 {
-    // Nothing of a failed copy stays: it ran in one transaction.
-    tell(StoreCopyStore(db_, session_).copy(cmb_[0]->currentText(), cmb_[1]->currentText()).written,
+    const QString source = cmb_[0]->currentText();
+    const QString target = cmb_[1]->currentText();
+    const common::DeleteOf what{QStringLiteral("copy\x1f%1\x1f%2").arg(source.trimmed(), target.trimmed()), {},
+                                QStringLiteral("从%1到%2的库房物资复制").arg(source.trimmed(), target.trimmed())};
+    tell(common::runKeptWrite(*this, prompter_, QStringLiteral("copy"), what,
+                              [&] { return StoreCopyStore(db_, session_).copy(source, target).written; }),
          QStringLiteral("复制失败："));
 }
 
 void StoreCopyWindow::ClearStoreItems()
 {
-    if (!prompter_.ask(platform::kPromptTitle, StoreCopyStore::kClearQuestion, platform::MessageIcon::Critical))
-        return;
-    tell(StoreCopyStore(db_, session_).clear(cmb_[3]->currentText(), password_->text()), QStringLiteral("清空失败："));
+    const QString store = cmb_[3]->currentText();
+    const common::DeleteOf what{QStringLiteral("clear\x1f") + store.trimmed(), {},
+                                QStringLiteral("清空%1的物资").arg(store.trimmed())};
+    tell(common::runKeptWrite(*this, prompter_, QStringLiteral("copy"), what,
+                              [&] {
+                                  if (!prompter_.ask(platform::kPromptTitle, StoreCopyStore::kClearQuestion,
+                                                     platform::MessageIcon::Critical))
+                                      return common::WriteOutcome::refused({});
+                                  return StoreCopyStore(db_, session_).clear(store, password_->text());
+                              }),
+         QStringLiteral("清空失败："));
 }
 
 } // namespace masterdata

@@ -221,7 +221,7 @@ bool PrintReceiptVoucher(platform::Db& db, platform::Prompter& prompter, const c
         prompter.tell(kNotEffectiveMessage, platform::MessageIcon::None);
         return false;
     case BulkReceiptReportStore::Voucher::Failed:
-        prompter.tell(kPrintDataErrorMessage, platform::MessageIcon::None);
+        prompter.tell(common::failedReadText(db, kPrintDataErrorMessage), platform::MessageIcon::None);
         return false;
     }
     common::PrintRequest request;

@@ -439,6 +439,9 @@ void SiteRecordWindow::refresh()
     else
         tools({QStringLiteral("归档"), QStringLiteral("取消归档")}, {QStringLiteral("刷新")});
     clearSheet();
+    // The lists as the server holds them now: a write whose answer was lost
+    // may have moved a record from one to the other.
+    loadLists();
     common::markEntryUnchanged(*this);
 }
 
@@ -453,10 +456,10 @@ void SiteRecordWindow::archive(bool undo)
         return;
     }
     const QString step = undo ? QStringLiteral("取消归档") : QStringLiteral("归档");
-    const common::WriteOutcome outcome =
-        common::runKeptWrite(*this, prompter_, QStringLiteral("archive"), {step + u'\x1f' + number, number}, [&] {
-            return undo ? store_.undoArchive(number, shownVersion_) : store_.archive(sheetRecord());
-        });
+    const common::WriteOutcome outcome = common::runKeptWrite(
+        *this, prompter_, QStringLiteral("archive"),
+        {step + u'\x1f' + number, number, QStringLiteral("对记录 %1 的%2").arg(number, step)},
+        [&] { return undo ? store_.undoArchive(number, shownVersion_) : store_.archive(sheetRecord()); });
     if (!outcome.ok) {
         if (!outcome.refusal.message.isEmpty())
             refuse(outcome.refusal);

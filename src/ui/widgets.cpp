@@ -368,6 +368,30 @@ QString withoutAccelerator(QString text)
 
 const QString kQuitCommand = QStringLiteral("退出");
 
+// The commands that drop the entry on screen for another (a new one, a
+// list read again, the query that opens another document), by caption,
+// and the step each is asked about as. While a save of the entry is not
+// known yet the guard asks before any of them, whatever the window does
+// with it: no window can drop a pending save without the question.
+struct LeavingCommand {
+    const char* caption;
+    const QString& step;
+};
+const QString kRefreshStep = QStringLiteral("刷新");
+const QString kQueryStep = QStringLiteral("查询");
+const LeavingCommand kLeavingCommands[] = {{"添加", kAddEntryStep},
+                                           {"重置", EntryGuard::kResetStep},
+                                           {"刷新", kRefreshStep},
+                                           {"查询", kQueryStep}};
+
+const QString* leavingStepOf(const QString& text)
+{
+    for (const LeavingCommand& command : kLeavingCommands)
+        if (withoutAccelerator(text) == QString::fromUtf8(command.caption))
+            return &command.step;
+    return nullptr;
+}
+
 // The commands that store an entry: most windows say 保存, a settlement
 // 结算 and the returns register 归还.
 bool isSaveCommand(const QString& text)
@@ -417,6 +441,18 @@ EntryGuard::EntryGuard(QDialog& window, platform::Prompter& prompter, QString qu
     for (QPushButton* button : window.findChildren<QPushButton*>())
         if (withoutAccelerator(button->text()) == kQuitCommand)
             watchQuit(button);
+    const auto watchLeaving = [this](QAbstractButton* button, const QString& step) {
+        leavingButtons_.emplace_back(button, step);
+        button->installEventFilter(this);
+    };
+    for (QAction* action : window.findChildren<QAction*>())
+        if (const QString* step = leavingStepOf(action->text()))
+            for (QObject* associated : action->associatedObjects())
+                if (auto* button = qobject_cast<QAbstractButton*>(associated))
+                    watchLeaving(button, *step);
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (const QString* step = leavingStepOf(button->text()))
+            watchLeaving(button, *step);
     markUnchanged();
 }
 
@@ -519,8 +555,10 @@ bool EntryGuard::hold(QObject* target, QEvent* event)
     return false;
 }
 
-// The release (or Space let go) that clicks a held-down 退出.
-bool EntryGuard::holdQuitClick(QAbstractButton& button, QEvent* event)
+namespace {
+
+// The release (or Space let go) that clicks a held-down button.
+bool clicksHeldButton(QAbstractButton& button, QEvent* event)
 {
     bool clicks = false;
     if (event->type() == QEvent::MouseButtonRelease) {
@@ -530,7 +568,36 @@ bool EntryGuard::holdQuitClick(QAbstractButton& button, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         clicks = (key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) && !key->isAutoRepeat();
     }
-    if (!clicks || !button.isDown())
+    return clicks && button.isDown();
+}
+
+} // namespace
+
+// A command that drops the entry, clicked while a save of it is not known:
+// asked in the save's words first (settled at once where the server can
+// say); its No keeps the entry, its Yes runs the command with no second
+// question about the same save.
+bool EntryGuard::holdLeavingClick(QAbstractButton& button, const QString& step, QEvent* event)
+{
+    if (!clicksHeldButton(button, event) || asking_ || !common::UnsettledWrite::isPendingUnder(window_))
+        return false;
+    asking_ = true;
+    const common::UnsettledWrite::Leaving answer = common::UnsettledWrite::leaving(window_, step);
+    asking_ = false;
+    button.setDown(false);
+    if (answer == common::UnsettledWrite::Leaving::Stays)
+        return true;
+    const QPointer<QAbstractButton> target(&button);
+    const common::UnsettledWrite::LeavingAgreed agreed(window_);
+    if (target)
+        target->click();
+    return true;
+}
+
+// The release (or Space let go) that clicks a held-down 退出.
+bool EntryGuard::holdQuitClick(QAbstractButton& button, QEvent* event)
+{
+    if (!clicksHeldButton(button, event))
         return false;
     switch (ask()) {
     case Answer::NothingToLose:
@@ -602,6 +669,10 @@ bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
         if (std::find(quitButtons_.begin(), quitButtons_.end(), watched) != quitButtons_.end())
             if (auto* quit = qobject_cast<QAbstractButton*>(watched))
                 return holdQuitClick(*quit, event);
+        for (const auto& [button, step] : leavingButtons_)
+            if (button == watched)
+                if (auto* leaving = qobject_cast<QAbstractButton*>(watched))
+                    return holdLeavingClick(*leaving, step, event);
         if (event->type() == QEvent::EnabledChange)
             markUnchangedSoon();
         return false;

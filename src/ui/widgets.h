@@ -152,6 +152,7 @@ private:
     Answer askUnsaved(const QString& question, const QString& step);
     bool hold(QObject* target, QEvent* event);
     bool holdQuitClick(QAbstractButton& button, QEvent* event);
+    bool holdLeavingClick(QAbstractButton& button, const QString& step, QEvent* event);
     bool passAgreed(QObject* target, QEvent* event);
     void runAgreed(const std::function<void()>& step);
     void markUnchangedSoon();
@@ -164,6 +165,7 @@ private:
     std::function<bool()> holdsEntry_;
     EntryParts unchanged_;
     std::vector<QObject*> quitButtons_;
+    std::vector<std::pair<QObject*, QString>> leavingButtons_;   // 添加, 刷新, ... and the step each is
     bool marksItself_ = false;
     bool asking_ = false;
     bool agreed_ = false;   // only while the step the user agreed to runs

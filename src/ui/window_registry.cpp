@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/outcome_book.h"
 #include "common/session.h"
 #include "platform/prompter.h"
 
@@ -35,6 +36,8 @@ QWidget* WindowRegistry::create(const QString& name, WindowContext& context, con
     if (!window)
         return nullptr;
     common::guardEntry(*window, context.prompter);
+    if (outcomes_)
+        outcomes_->serve(*window, name);
     if (!profile.caption.isEmpty())
         window->setWindowTitle(profile.caption);
     if (profile.windowState != Qt::WindowNoState)

@@ -11,7 +11,10 @@
 
 class QWidget;
 
-namespace common { class Session; }
+namespace common {
+class OutcomeBook;
+class Session;
+}
 namespace platform {
 class Db;
 class Prompter;
@@ -72,8 +75,15 @@ public:
     static QString notAvailable(const QString& name, const WindowProfile& profile = {});
     static inline const QString& kNotPermitted = common::kNotPermitted;
 
+    // Every window built from now on keeps in `book` the outcomes its
+    // entries could not learn (common/outcome_book.h), and takes back those
+    // of its kind: they outlive the window. The book outlives the windows.
+    void keepOutcomesIn(common::OutcomeBook& book) { outcomes_ = &book; }
+    common::OutcomeBook* outcomes() const { return outcomes_; }
+
 private:
     std::map<QString, WindowFactory> factories_;
+    common::OutcomeBook* outcomes_ = nullptr;
 };
 
 // A factory's finishing step: the profile's caption and the buttons the

@@ -385,7 +385,7 @@ void NoticeTest::correctionWhileAwayIsAChangeOfTheStoredNotice()
     clickTick(child<QListWidget>(window, "List"), 1);
     const QString number = child<QLineEdit>(window, "TxtNews_0")->text();
     proxy.cutNextCommitAnswerAndGoDown();
-    prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    prompter.expectInform(common::kSaveNotKnown);
     press(2);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'/')));
 

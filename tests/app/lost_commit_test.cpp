@@ -326,7 +326,7 @@ void LostCommitTest::unreachableServerLeavesTheOutcomeOpen()
     const SaveOutcome outcome = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
     QCOMPARE(int(outcome.status), int(SaveOutcome::Status::Unknown));
     QVERIFY(!outcome.number.isEmpty());
-    QCOMPARE(outcome.refusal.message, common::kSaveOutcomeUnknown.arg(outcome.number));
+    QCOMPARE(outcome.refusal.message, common::kSaveNotKnown);
     QVERIFY(!outcome.refusal.message.contains(QStringLiteral("未保存")));
     w.proxy->comeUp();
     QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 1);
@@ -387,7 +387,7 @@ void LostCommitTest::entryAsksBeforeItsNextWrite()
     first.follow(entry);
     QVERIFY(entry.isPending());
 
-    prompter.expectInform(write.decision ? common::kWriteOutcomeUnknown : common::kSaveOutcomeUnknown.arg(first.number));
+    prompter.expectInform(write.decision ? common::kWriteOutcomeUnknown : common::kSaveNotKnown);
     QVERIFY(!entry.mayWrite());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 
@@ -424,6 +424,8 @@ void LostCommitTest::abortedWriteIsWrittenAnew()
     // The server's side of the dropped connection ends when it notices.
     QTRY_VERIFY_WITH_TIMEOUT(outcome.unsettled.ask() != platform::CommitFate::NotKnown, 10000);
     QCOMPARE(int(outcome.unsettled.recorded()), int(platform::CommitFate::Aborted));
+    // Its number was drawn by that save: not its own any more.
+    prompter.expectInform(common::kEarlierSaveNotStoredSavingAnew);
     QVERIFY(entry.mayWrite());
     QVERIFY(!entry.isPending());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
@@ -464,6 +466,8 @@ void LostCommitTest::serverRestoredUnderAPendingSaveIsNotBelieved()
 
     QTRY_VERIFY_WITH_TIMEOUT(outcome.unsettled.ask() != platform::CommitFate::NotKnown, 10000);
     QCOMPARE(int(outcome.unsettled.recorded()), int(platform::CommitFate::Aborted));
+    // Its number was drawn by that save: not its own any more.
+    prompter.expectInform(common::kEarlierSaveNotStoredSavingAnew);
     QVERIFY(entry.mayWrite());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     const SaveOutcome again = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());

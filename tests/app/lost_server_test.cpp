@@ -312,7 +312,7 @@ void LostServerTest::saveAgainAfterALostCommitAnswerStoresNothingTwice()
 {
     Workstation s;
     s.proxy.cutNextCommitAnswerAndGoDown();
-    s.prompter.expectInform(common::kSaveOutcomeUnknown.arg(s.number));
+    s.prompter.expectInform(common::kSaveNotKnown);
     clickTool(*s.window, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QVERIFY(s.entryOnScreen());
@@ -336,7 +336,7 @@ void LostServerTest::nextConnectionTellsTheEntryItWasStored()
 {
     Workstation s;
     s.proxy.cutNextCommitAnswerAndGoDown();
-    s.prompter.expectInform(common::kSaveOutcomeUnknown.arg(s.number));
+    s.prompter.expectInform(common::kSaveNotKnown);
     clickTool(*s.window, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     s.proxy.comeUp();
@@ -354,7 +354,7 @@ void LostServerTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
 {
     Workstation s;
     s.proxy.cutNextCommitAnswerAndGoDown();
-    s.prompter.expectInform(common::kSaveOutcomeUnknown.arg(s.number));
+    s.prompter.expectInform(common::kSaveNotKnown);
     clickTool(*s.window, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     typeText(*s.window, "Txt3", QStringLiteral("corrected"));
@@ -414,7 +414,7 @@ void LostServerTest::correctionWhileAwayChangesTheListedEntry()
     for (qsizetype i = 0; i + 1 < typed.size(); i += 2)
         typeWords(*s.window, typed.at(i).toUtf8().constData(), typed.at(i + 1));
     s.proxy.cutNextCommitAnswerAndGoDown();
-    s.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    s.prompter.expectInform(common::kSaveNotKnown);
     clickPageTool(*s.window, bar, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     typeWords(*s.window, correctedBox.toUtf8().constData(), QStringLiteral("改过的"));

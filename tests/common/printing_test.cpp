@@ -1,5 +1,9 @@
 #include "ui/paper_choice_dialog.h"
 #include "ui/printing.h"
+#include "ui/voucher_print.h"
+#include "common/messages.h"
+#include "common/read_or.h"
+#include "pg_proxy.h"
 #include "common/work_table.h"
 #include "platform/paths.h"
 #include "platform/report/report.h"
@@ -130,6 +134,7 @@ private Q_SLOTS:
     void paperChoice_data();
     void paperChoice();
     void paperHelpOpensOurPageWhenThere();
+    void voucherUnreadWhileTheServerIsAwaySaysSo();
 };
 
 void PrintingTest::printerCheck_data()
@@ -345,6 +350,29 @@ void PrintingTest::paperHelpOpensOurPageWhenThere()
     prompter.expectOpenUrl("PrintPage.html");
     setupHelpButton(dialog)->click();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A voucher whose rows cannot be read because the link to the server broke
+// says so, beside the print's own words: not a fault of the document.
+void PrintingTest::voucherUnreadWhileTheServerIsAwaySaysSo()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server that goes away (PrintingTest_pg)");
+    TestDb t;
+    PgProxy proxy(t.target().port);
+    platform::Db through(proxy.target(t.target()));
+    QVERIFY2(through.open(), qPrintable(through.lastError()));
+    ScriptedPrompter prompter;
+    QWidget window;
+    const common::VoucherPrinter printer(through, prompter);
+    const common::VoucherFill fill = [&] {
+        through.scalar(QStringLiteral("SELECT 1"));
+        return QStringLiteral("find7");
+    };
+    proxy.goDown();
+    prompter.expectInform(common::kPrintDataError + common::kServerLinkBroken);
+    printer.print(window, fill, {QStringLiteral("fkd"), {}, false, {}});
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
 }
 
 QUARROW_TEST(PrintingTest)

@@ -27,7 +27,7 @@ struct LostSave {
             ++written;
             if (written > 1)
                 return SaveOutcome::done(QStringLiteral("FK261228002"));
-            SaveOutcome lost = SaveOutcome::unknown(common::kSaveOutcomeUnknown.arg(kNumber), kNumber);
+            SaveOutcome lost = SaveOutcome::unknown(common::kSaveNotKnown, kNumber);
             lost.unsettled = {QString::fromLatin1(kNumber), [this] { return fate; }, [this] { return fate; }};
             return lost;
         });
@@ -55,7 +55,7 @@ void SaveProtocolTest::nextSaveAsksAfterTheLostOne_data()
     using S = SaveOutcome::Status;
     const QString stored = common::kEarlierSaveStored.arg(kNumber);
     QTest::newRow("not known yet") << int(CommitFate::NotKnown) << false << int(S::Refused)
-                                   << QStringList{common::kSaveOutcomeUnknown.arg(kNumber)} << 1;
+                                   << QStringList{common::kSaveNotKnown} << 1;
     QTest::newRow("stored, the entry as it went out") << int(CommitFate::Committed) << false << int(S::Saved)
                                                       << QStringList{stored} << 1;
     // A window that cannot show the stored document goes on as after that
@@ -63,7 +63,8 @@ void SaveProtocolTest::nextSaveAsksAfterTheLostOne_data()
     QTest::newRow("stored, the entry changed since")
         << int(CommitFate::Committed) << true << int(S::Saved)
         << QStringList{stored, common::kEarlierSaveStoredChangeNotKept.arg(kNumber)} << 1;
-    QTest::newRow("rolled back") << int(CommitFate::Aborted) << false << int(S::Saved) << QStringList{} << 2;
+    QTest::newRow("rolled back") << int(CommitFate::Aborted) << false << int(S::Saved)
+                                 << QStringList{common::kEarlierUnnumberedSaveNotStoredSavingAnew} << 2;
 }
 
 void SaveProtocolTest::nextSaveAsksAfterTheLostOne()

@@ -376,7 +376,7 @@ void AdjustmentWindowTest::correctionWhileAwayIsAChangeOfTheStoredDocument()
     // Known by its contract and its serial there, never by a bare serial.
     const QString toldAs = kContract + QStringLiteral(" 序号 1");
     o.proxy->cutNextCommitAnswerAndGoDown();
-    o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(toldAs));
+    o.prompter.expectInform(common::kSaveNotKnown);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
 
@@ -444,7 +444,7 @@ void AdjustmentWindowTest::leavingAfterALostAnswerStoresTheDocumentOnce()
     typeNewDocument(o, name, {"TxtSp2", "300", "TxtSp3", "提前完工"});
     const QString told = kContract + QStringLiteral(" 序号 1");   // its contract and its serial there
     o.proxy->cutNextCommitAnswerAndGoDown();
-    o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(told));
+    o.prompter.expectInform(common::kSaveNotKnown);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
 
@@ -456,7 +456,7 @@ void AdjustmentWindowTest::leavingAfterALostAnswerStoresTheDocumentOnce()
             QTest::keyClick(o.window.get(), Qt::Key_Escape);
         QCoreApplication::processEvents();
     };
-    const QString question = common::kLeaveWhileSaveNotKnown.arg(told, step);
+    const QString question = common::kLeavingSaveNotKnown.arg(step);
     o.prompter.expectAsk(question, false);
     leave();
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));

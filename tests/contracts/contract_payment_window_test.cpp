@@ -253,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(p.startPayment(contracts::kAdvance), QStringLiteral("75000"));
         p.typeAmount(QStringLiteral("800"));
         p.proxy->cutNextCommitAnswerAndGoDown();
-        p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(QStringLiteral("1")));
+        p.prompter.expectInform(common::kSaveNotKnown);
         p.press("保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
 

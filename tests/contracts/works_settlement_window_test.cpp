@@ -134,7 +134,7 @@ void WorksSettlementWindowTest::correctionWhileAwayIsNotTakenByTheStoredSettleme
     driving::typeIntoCell(d.lines(), 0, ActualQuantity, QStringLiteral("12"));
     QCOMPARE(d.text("TxtJS9"), QStringLiteral("1030"));
     d.proxy->cutNextCommitAnswerAndGoDown();
-    d.prompter.expectInform(common::kSaveOutcomeUnknown.arg(kSettled));
+    d.prompter.expectInform(common::kSaveNotKnown);
     driving::clickTool(*d.window, "结算");
     QVERIFY2(d.prompter.done(), qPrintable(d.prompter.pending() + d.prompter.transcript().join(u'/')));
 

@@ -3,6 +3,8 @@
 #include "ui/window_registry.h"
 
 #include "dialog_fixtures.h"
+#include "common/read_or.h"
+#include "pg_proxy.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -99,6 +101,7 @@ private Q_SLOTS:
     void callerCodeShapesTheDialog();
     void issueFieldsAskForSiteAndDepartment();
     void listsAreReadOncePerDialog();
+    void searchWhileTheServerIsAwaySaysSo();
 };
 
 void DocumentFinderTest::conditionsFindTheirDocuments_data()
@@ -338,6 +341,34 @@ void DocumentFinderTest::listsAreReadOncePerDialog()
     stocktakes.show();
     QVERIFY(QTest::qWaitForWindowExposed(&stocktakes));
     QCOMPARE(t->statementCount() - before, qint64(3));
+}
+
+// 大材入库's 查找 with the server away says why, beside its own words; the
+// same search goes through once the server is back.
+void DocumentFinderTest::searchWhileTheServerIsAwaySaysSo()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server that goes away (DocumentFinderTest_pg)");
+    TestDb t;
+    addDocuments(t.db());
+    PgProxy proxy(t.target().port);
+    platform::Db through(proxy.target(t.target()));
+    QVERIFY2(through.open(), qPrintable(through.lastError()));
+    common::Session session = fixtures::userOfTwoSites();
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, through, prompter, nullptr};
+    int shown = 0;
+    DocumentFinderDialog receipts(context, {F::kBulkReceipts, [&](const std::vector<QStringList>&) { ++shown; }}, nullptr);
+    receipts.show();
+    proxy.goDown();
+    prompter.expectInform(DocumentFinderDialog::kReadFailed + common::kServerLinkBroken);
+    QTest::mouseClick(receipts.findChild<QPushButton*>("Cmd0"), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(shown, 0);
+    proxy.comeUp();
+    QTest::mouseClick(receipts.findChild<QPushButton*>("Cmd0"), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(shown, 1);
 }
 
 QUARROW_TEST(DocumentFinderTest)

@@ -207,7 +207,7 @@ void AttendanceStoreTest::existingPersonDayWritesNothing()
     const common::SaveOutcome outcome =
         store.saveDay(sheet("2016-02-01", {line("张三"), line("李四"), line("王五"), line("赵六")}));
     QCOMPARE(outcome.status, common::SaveOutcome::Status::Refused);
-    QCOMPARE(outcome.refusal.message, QStringLiteral("2016-2-1号,一号工地工地,王五的考勤已经存在，请核实！"));
+    QCOMPARE(outcome.refusal.message, QStringLiteral("2016-2-1号,一号工地,王五的考勤已经存在，请核实！"));
     QCOMPARE(outcome.refusal.line, 3);
     QCOMPARE(rowCount(t.db()), 1);
     // The same person in another department is another person-day.
@@ -708,7 +708,7 @@ void AttendanceStoreTest::importAllOrNothing_data()
         << Rows{sheetRow(day, "张三"), sheetRow(day, "张三"), sheetRow(day, "孙七")}
         << QStringLiteral("第3行：张三在文件中重复！\n第4行：工地“一号工地”没有部门为“木工”的员工“孙七”！");
     QTest::newRow("a stored person-day")
-        << Rows{sheetRow(day, "李四"), sheetRow(day, "王五")} << QStringLiteral("第3行：2016-2-1号,一号工地工地,王五的考勤已经存在，请核实！");
+        << Rows{sheetRow(day, "李四"), sheetRow(day, "王五")} << QStringLiteral("第3行：2016-2-1号,一号工地,王五的考勤已经存在，请核实！");
 }
 
 void AttendanceStoreTest::importAllOrNothing()
@@ -796,7 +796,7 @@ void AttendanceStoreTest::importTellsNamesakesApartByNumber()
              2.0);
     // The same day again is his stored day, whoever else shares his names.
     QCOMPARE(store.importWorkbook(good, yes).refusal.message.section(u'\n', 0, 0),
-             QStringLiteral("第2行：2016-2-1号,一号工地工地,李四") + AttendanceStore::kExists);
+             QStringLiteral("第2行：2016-2-1号,一号工地,李四") + AttendanceStore::kExists);
 }
 
 QUARROW_TEST(AttendanceStoreTest)

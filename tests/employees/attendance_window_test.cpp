@@ -180,6 +180,7 @@ private Q_SLOTS:
     void correctionWhileAwayChangesTheStoredDay_data();
     void correctionWhileAwayChangesTheStoredDay();
     void deletionWhoseAnswerWasLostIsFoundDone();
+    void resetWhileASaveIsNotKnownAsksAndOffersNothingBack();
 };
 
 void AttendanceWindowTest::correctionWhileAwayChangesTheStoredDay_data()
@@ -206,7 +207,7 @@ void AttendanceWindowTest::correctionWhileAwayChangesTheStoredDay()
     a.openDay(QStringLiteral("2016-02-01"));
     QCOMPARE(a.rows(a.sheet(), 6), (QStringList{"木工|张三|1|0|0|0", "瓦工|李四|1|0|0|0"}));
     a.proxy->cutNextCommitAnswerAndGoDown();
-    a.prompter.expectInform(common::kUnnumberedSaveOutcomeUnknown);
+    a.prompter.expectInform(common::kSaveNotKnown);
     a.press("保存");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
 
@@ -225,6 +226,41 @@ void AttendanceWindowTest::correctionWhileAwayChangesTheStoredDay()
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
     QCOMPARE(a.stored(), (QStringList{"2016-02-01|2016|2|1|木工|张三|" + present + "|0|0|0",
                                       "2016-02-01|2016|2|1|瓦工|李四|1|0|0|0"}));
+}
+
+// The answer to a new day's save is lost; 重置 of the day's heading asks in
+// the save's words (否 keeps the heading and the sheet), and 是 puts the
+// day away. Back, the next 添加 finds the day stored and says so: nothing
+// is offered back as a change of it, and it is stored once.
+void AttendanceWindowTest::resetWhileASaveIsNotKnownAsksAndOffersNothingBack()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (AttendanceWindowTest_pg)");
+    Attendance a(fx::user(), Link::ThroughProxy);
+    QWidget& w = *a.window;
+    a.press("添加");
+    a.openDay(QStringLiteral("2016-02-01"));
+    a.proxy->cutNextCommitAnswerAndGoDown();
+    a.prompter.expectInform(common::kSaveNotKnown);
+    a.press("保存");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
+
+    const QString question = common::kLeavingSaveNotKnown.arg(QStringLiteral("重置"));
+    a.prompter.expectAsk(question, false);
+    QTest::mouseClick(child<QPushButton>(w, "Cmd1"), Qt::LeftButton);
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
+    QCOMPARE(child<QLineEdit>(w, "TxtKq")->text(), QStringLiteral("2016-02-01"));
+    QCOMPARE(a.sheet()->rowCount(), 2);
+    a.prompter.expectAsk(question, true);
+    QTest::mouseClick(child<QPushButton>(w, "Cmd1"), Qt::LeftButton);
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
+    QCOMPARE(child<QLineEdit>(w, "TxtKq")->text(), QString());
+
+    a.proxy->comeUp();
+    a.prompter.expectInform(common::kEarlierUnnumberedSaveStored);
+    a.press("添加");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
+    QCOMPARE(a.stored(), (QStringList{"2016-02-01|2016|2|1|木工|张三|1|0|0|0", "2016-02-01|2016|2|1|瓦工|李四|1|0|0|0"}));
 }
 
 // A month's deletion whose answer was lost: asked again while the server

@@ -235,7 +235,7 @@ void WageSlipWindowTest::payCorrectedWhileAwayChangesTheStoredSlip()
     const QString number = o.text("Txt0");
     QCOMPARE(o.text("Txt2"), QStringLiteral("3325"));
     o.proxy->cutNextCommitAnswerAndGoDown();
-    o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    o.prompter.expectInform(common::kSaveNotKnown);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
 

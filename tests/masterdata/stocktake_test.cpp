@@ -572,7 +572,7 @@ void StocktakeTest::correctionWhileAwayIsTheStoredStocktakesOwn()
     child<QComboBox>(window, "CmbPD1")->setEditText("王五");
 
     proxy.cutNextCommitAnswerAndGoDown();
-    prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    prompter.expectInform(common::kSaveNotKnown);
     driving::clickTool(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     driving::typeIntoCell(lines, 0, 5, "7");

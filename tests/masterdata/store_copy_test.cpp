@@ -3,6 +3,7 @@
 #include "common/session.h"
 #include "masterdata/store_copy_store.h"
 #include "masterdata/store_copy_window.h"
+#include "pg_proxy.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void copyIsRefused();
     void clearAsksFirstAndNeedsThePassword();
     void failedCopyIsToldPlainly();
+    void lostCopyIsToldByItsStoresAndFoundDone();
 };
 
 void StoreCopyTest::copyAddsWhatTheTargetLacks()
@@ -184,6 +186,36 @@ void StoreCopyTest::failedCopyIsToldPlainly()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QVERIFY(prompter.transcript().last().endsWith(u'|' + told));
     QCOMPARE(rowsOf(t.db(), 2).size(), 1);
+}
+
+// The copy's COMMIT reaches the server and its answer is lost: told by the
+// two stores, not as "this operation"; 确定 again once the server is back
+// finds it done and copies nothing more.
+void StoreCopyTest::lostCopyIsToldByItsStoresAndFoundDone()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (StoreCopyTest_pg)");
+    TestDb t;
+    addStores(t.db());
+    PgProxy proxy(t.target().port);
+    platform::Db through(proxy.target(t.target()));
+    QVERIFY2(through.open(), qPrintable(through.lastError()));
+    const common::Session session = keeper();
+    ScriptedPrompter prompter;
+    StoreCopyWindow window(through, prompter, session);
+    window.findChild<QComboBox*>("Cmb0")->setEditText("一号库");
+    window.findChild<QComboBox*>("Cmb1")->setEditText("二号库");
+    const QString copy = QStringLiteral("从一号库到二号库的库房物资复制");
+
+    proxy.cutNextCommitAnswerAndGoDown();
+    prompter.expectInform(common::kWriteOnOutcomeUnknown.arg(copy));
+    window.findChild<QPushButton*>("Cmd")->click();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    proxy.comeUp();
+    prompter.expectInform(common::kEarlierWriteOnDone.arg(copy));
+    window.findChild<QPushButton*>("Cmd")->click();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(rowsOf(t.db(), 2).size(), 3);
 }
 
 QUARROW_TEST(StoreCopyTest)

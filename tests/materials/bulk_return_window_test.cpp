@@ -212,7 +212,7 @@ void BulkReturnWindowTest::correctionWhileAwayChangesTheStoredReturn()
     click(window, "Cmd3");
 
     p.proxy.cutNextCommitAnswerAndGoDown();
-    p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    p.prompter.expectInform(common::kSaveNotKnown);
     clickTool(window, "保存");
     p.check();
     // The line still in the panel, its quantity corrected there.

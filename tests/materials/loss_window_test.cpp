@@ -175,7 +175,7 @@ QString enterSteelLoss(Program& p, const char* quantity)
 void saveWithTheAnswerLost(Program& p, const QString& number)
 {
     p.proxy->cutNextCommitAnswerAndGoDown();
-    p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    p.prompter.expectInform(common::kSaveNotKnown);
     clickEntryTool(*p.window, "保存");
     if (!p.prompter.done())
         qWarning("%s", qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
@@ -290,7 +290,7 @@ private Q_SLOTS:
         W& window = *p.window;
         const QString number = enterSteelLoss(p, "3");
         saveWithTheAnswerLost(p, number);
-        p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+        p.prompter.expectInform(common::kSaveNotKnown);
         clickEntryTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QCOMPARE(window.mode(), W::Mode::Adding);
@@ -335,7 +335,7 @@ private Q_SLOTS:
                 QTest::keyClick(&window, Qt::Key_Escape);
             QCoreApplication::processEvents();
         };
-        const QString question = common::kLeaveWhileSaveNotKnown.arg(number, step);
+        const QString question = common::kLeavingSaveNotKnown.arg(step);
         p.prompter.expectAsk(question, false);
         leave();
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));

@@ -1,7 +1,10 @@
 #include "admin/operation_password.h"
 #include "app/application.h"
+#include "app/main_window.h"
 #include "common/names.h"
 #include "common/number_format.h"
+#include "common/outcome_book.h"
+#include "common/save_protocol.h"
 #include "ui/figure_boxes.h"
 #include "entry_dialogs.h"
 #include "entry_filling.h"
@@ -29,6 +32,7 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -495,30 +499,59 @@ QPoint arrowOf(QComboBox& combo)
 // through the proxy that loses a COMMIT's answer when told.
 enum class Link { Direct, ThroughProxy };
 
+// One run of the program on the test database, as far as its windows see
+// it: its connection (through the proxy where the window is reached so),
+// the book of the outcomes its saves could not learn, its registry and,
+// once it is to end, its main window.
+struct ProgramRun {
+    ProgramRun(TestDb& t, PgProxy* proxy, common::Session& session, platform::Prompter& prompter)
+        : proxied(proxy ? std::make_unique<platform::Db>(proxy->target(t.target())) : nullptr)
+        , db(proxied ? *proxied : t.db())
+        , outcomes(db, prompter)
+        , context{session, db, prompter, nullptr}
+    {
+        if (proxied && !proxied->open())
+            qFatal("no connection through the proxy: %s", qPrintable(proxied->lastError()));
+        registry.keepOutcomesIn(outcomes);
+        app::registerAllWindows(registry, prompter);
+    }
+    std::unique_ptr<platform::Db> proxied;
+    platform::Db& db;
+    common::OutcomeBook outcomes;
+    app::WindowRegistry registry;
+    app::WindowContext context;
+};
+
 struct SweptWindow {
     SweptWindow(const QString& name, const std::function<void(platform::Db&, common::Session&)>& prepare,
                 std::function<int(QDialog&)> dialogs = {}, Link link = Link::Direct)
         : proxy(link == Link::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
-        , proxied(proxy ? std::make_unique<platform::Db>(proxy->target(t.target())) : nullptr)
     {
-        if (proxied && !proxied->open())
-            qFatal("no connection through the proxy: %s", qPrintable(proxied->lastError()));
         session = every_window::logInSuperuser(t.db());
         prepare(t.db(), session);
         QDir::setCurrent(scratch.path());
         prompter.answerEveryQuestion(false, std::move(dialogs));
-        app::registerAllWindows(registry, prompter);
-        window = registry.create(name, context);
+        run = std::make_unique<ProgramRun>(t, proxy.get(), session, prompter);
+        window = run->registry.create(name, run->context);
     }
     // The window opened again on the same database, as it was at first.
     void reopen(const QString& name)
     {
         dispose(window);
-        window = registry.create(name, context);
+        window = run->registry.create(name, run->context);
+    }
+    // The program ended and started again on the same database: a new
+    // connection, book and registry, and no window open.
+    void startAgain()
+    {
+        dispose(window);
+        run.reset();
+        run = std::make_unique<ProgramRun>(t, proxy.get(), session, prompter);
     }
     ~SweptWindow()
     {
         dispose(window);
+        run.reset();
         QDir::setCurrent(oldCurrent);
     }
     // Shown and active; false when it did not open.
@@ -535,14 +568,12 @@ struct SweptWindow {
 
     TestDb t{TestDb::Content::Seeded};
     std::unique_ptr<PgProxy> proxy;
-    std::unique_ptr<platform::Db> proxied;
     common::Session session;
     QTemporaryDir scratch;
     const QString oldCurrent = QDir::currentPath();
     // Each message box takes the focus as a real one does.
     ModalPrompter prompter;
-    app::WindowRegistry registry;
-    app::WindowContext context{session, proxied ? *proxied : t.db(), prompter, nullptr};
+    std::unique_ptr<ProgramRun> run;
     QPointer<QWidget> window;
 };
 
@@ -1388,6 +1419,9 @@ void everyPageAndPartners(platform::Db& db, common::Session& session)
 // another window's lists it would be the first store picked.
 void addTransferTarget(platform::Db& db, common::Session& session)
 {
+    // (Once: a fresh window's entry is started again on the same database.)
+    if (session.stores.contains(2))
+        return;
     db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (2, '二号库')");
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
             "(9005, '大材', '', '钢筋', 'Φ12', '吨', 2, 0, 2.5, 0)");
@@ -1618,6 +1652,17 @@ const std::map<QString, QString> kCorrectionNotKept = {
      QStringLiteral("it saves through saveEntry, which has no stored item to show: answered as if just saved")},
 };
 
+// The windows whose stored document leaves nothing to type again in a
+// fresh window: the entry it was for is closed by it. Each with why; the
+// sweep holds that nothing more is stored, and fails one named here that a
+// fresh window saves again.
+const std::map<QString, QString> kEntryClosedByItsDocument = {
+    {QStringLiteral("施工日志管理"), QStringLiteral("one log a user, site and day: 添加 refuses the day's second")},
+    {names::window::kBorrowingReturns, QStringLiteral("the loan returned whole leaves the list of loans to return")},
+    {names::window::kPurchaseContractSettlements,
+     QStringLiteral("the settled contract leaves the list of contracts to settle: the fresh entry names none")},
+};
+
 QString notKeptReason(const QString& name)
 {
     const auto found = kCorrectionNotKept.find(name);
@@ -1812,9 +1857,14 @@ QString numberTold(const QStringList& said, const QRegularExpression& pattern)
 struct LostSave {
     explicit LostSave(const QString& name) : w(name, everyPageAndPartners, answerPickingFirst, Link::ThroughProxy) {}
 
+    // How the answer goes: its COMMIT reached the server (and committed
+    // there), or never did (and the server rolled it back).
+    enum class Loss { AnswerCut, CommitDropped };
+
     // The first save, its answer lost: false (the fault in `fault`) when it
-    // was not sent through the proxy or not told as not known.
-    bool saveAndLoseTheAnswer(const QString& name)
+    // was not sent through the proxy or not told as not known, or told with
+    // a number (one the save drew is no document's yet).
+    bool saveAndLoseTheAnswer(const QString& name, Loss loss = Loss::AnswerCut)
     {
         if (!w.show() || !startEntryToStore(w, name)) {
             fault = name + QStringLiteral(": the entry reached on its own database does not start through the proxy");
@@ -1822,7 +1872,10 @@ struct LostSave {
         }
         before = rowCounts(w.t.db());
         command = savingCommands(*w.window).first();
-        w.proxy->cutNextCommitAnswerAndGoDown();
+        if (loss == Loss::AnswerCut)
+            w.proxy->cutNextCommitAnswerAndGoDown();
+        else
+            w.proxy->dropNextCommitAndGoDown();
         const QStringList said = click();
         if (w.proxy->cuts() == 0) {
             fault = name + QStringLiteral(": its save sent no COMMIT through its window's connection (told: %1)")
@@ -1833,7 +1886,11 @@ struct LostSave {
             fault = name + QStringLiteral(": a lost COMMIT answer was told as: ") + said.join(QStringLiteral(" / "));
             return false;
         }
-        number = numberTold(said, kNotKnownNumber);
+        if (const QString named = numberTold(said, kNotKnownNumber); !named.isEmpty()) {
+            fault = name + QStringLiteral(": the save not known yet is told by the number %1: ").arg(named)
+                    + said.join(QStringLiteral(" / "));
+            return false;
+        }
         told = said;
         return true;
     }
@@ -1850,10 +1907,25 @@ struct LostSave {
     SweptWindow w;
     std::map<QString, int> before;
     QPointer<QWidget> command;
-    QString number;   // as the not-known message named it; empty for an unnumbered save
     QStringList told;  // what the first save told
     QString fault;
 };
+
+// The number a message told the document stored under, and whether the
+// database holds it (a part of it, for a document known by more words).
+struct StoredNumber {
+    QString told;
+    bool held = false;
+};
+
+StoredNumber storedNumberTold(platform::Db& db, const QStringList& said, const QRegularExpression& pattern)
+{
+    StoredNumber stored{numberTold(said, pattern)};
+    const QStringList values = databasePrint(db).split(QChar(0x1f));
+    stored.held = !stored.told.isEmpty()
+                  && namesOneOf(stored.told, [&values](const QString& part) { return values.contains(part); });
+    return stored;
+}
 
 // A figure of the entry corrected as a clerk corrects it: the first
 // figure box that holds one (else the first figure of a grid's first
@@ -1907,6 +1979,58 @@ bool shows(QWidget& window, const QString& text)
     return false;
 }
 
+// The commands an entry whose answer was lost is walked through: all but
+// those that store it, close the window, print or only count.
+bool mayLeaveTheEntry(const QString& command)
+{
+    return !kSavingCommands.contains(command) && !kLeavingCommands.contains(command)
+           && command != QStringLiteral("计算器");
+}
+
+// Every command of the toolbars and every button outside the entry panel
+// (a list's 查询, a page's 刷新) clicked once, as a user clicks it, every
+// question answered No and every dialog cancelled: one that leaves the
+// entry must ask in the outcome's own words first, and the No keeps the
+// entry. What went wrong, or nothing.
+QString leavingCommandsAsk(SweptWindow& w, const QString& name)
+{
+    QPointer<QWidget>& window = w.window;
+    QList<QPointer<QWidget>> found;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (mayLeaveTheEntry(caption(action->text())))
+                if (QWidget* button = bar->widgetForAction(action))
+                    found << button;
+    QWidget& entry = common::entryPanelOf(*window);
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (mayLeaveTheEntry(caption(button->text())) && &entry != window.data() && !entry.isAncestorOf(button))
+            found << button;
+    w.prompter.answerEveryQuestion(false, [](QDialog&) { return int(QDialog::Rejected); });
+    QString fault;
+    for (const QPointer<QWidget>& button : found) {
+        if (!window || !button || !button->isVisibleTo(window) || !button->isEnabled())
+            continue;
+        const QString what = caption(button->property("text").toString());
+        const QString before = common::entryPrint(*window);
+        const qsizetype from = w.prompter.transcript().size();
+        clickAsAUser(button, w.prompter);
+        const QStringList said = saidSince(w.prompter, from);
+        if (!window || !window->isVisible()) {
+            fault = QStringLiteral("%1: %2 after a lost answer closed the window; said: %3").arg(name, what, said.join(u'/'));
+            break;
+        }
+        if (common::entryPrint(*window) == before)
+            continue;
+        fault = saidAnyOf(said, kNotKnown)
+                    ? QStringLiteral("%1: %2 after a lost answer asked, and its 否 dropped the entry all the same").arg(name, what)
+                    : QStringLiteral("%1: %2 after a lost answer left the entry without asking; said: %3")
+                          .arg(name, what, said.join(u'/'));
+        break;
+    }
+    w.prompter.answerEveryQuestion(false, answerPickingFirst);
+    return fault;
+}
+
 } // namespace
 
 // Every window that saves, on a server through the proxy: the answer to
@@ -1921,6 +2045,8 @@ private Q_SLOTS:
     void unchangedEntryIsStoredOnce();
     void correctedEntryChangesTheStoredDocument_data() { every_window::addEveryWindowRows(); }
     void correctedEntryChangesTheStoredDocument();
+    void closedEntryIsTakenBackByAFreshWindow_data() { every_window::addEveryWindowRows(); }
+    void closedEntryIsTakenBackByAFreshWindow();
 };
 
 // The entry left as it was: 保存 again while the server is away and once
@@ -1949,16 +2075,13 @@ void SaveSweepTest::unchangedEntryIsStoredOnce()
     said = lost.click();
     QVERIFY2(saidAnyOf(said, kStoredBefore), qPrintable(name + QStringLiteral(" 保存 once it is back: ") + said.join(u'/')));
     QCOMPARE(lost.added(), describe(reached.once));
-    // The number told is the one stored.
-    QCOMPARE(numberTold(said, kStoredNumber), lost.number);
-    if (!lost.number.isEmpty())
-        QVERIFY2(namesOneOf(lost.number, [values = databasePrint(lost.w.t.db()).split(QChar(0x1f))](const QString& part) {
-                     return values.contains(part);
-                 }),
-                 qPrintable(name + QStringLiteral(": told stored as %1, which no row holds").arg(lost.number)));
+    // The number told is one stored.
+    const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, kStoredNumber);
+    if (!stored.told.isEmpty())
+        QVERIFY2(stored.held, qPrintable(name + QStringLiteral(": told stored as %1, which no row holds").arg(stored.told)));
     qInfo("save sweep reaches %s: one save stores %s; a lost answer, 保存 away and back: told %s, stored once",
           qPrintable(name), qPrintable(describe(reached.once)),
-          qPrintable(lost.number.isEmpty() ? QStringLiteral("stored (no number)") : lost.number));
+          qPrintable(stored.told.isEmpty() ? QStringLiteral("stored (no number)") : stored.told));
 }
 
 // The entry corrected after the answer was lost (a figure given one more)
@@ -1994,8 +2117,9 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
     const QString where = QStringLiteral("%1, %2 corrected to %3").arg(name, correction.where, correction.figure);
     QVERIFY2(saidAnyOf(said, kStoredBefore), qPrintable(where + QStringLiteral(": told ") + said.join(u'/')));
     QVERIFY2(lost.added() == describe(reached.once), qPrintable(where + QStringLiteral(": stored ") + lost.added()));
-    if (!lost.number.isEmpty())
-        QCOMPARE(numberTold(said, kStoredNumber), lost.number);
+    const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, kStoredNumber);
+    if (!stored.told.isEmpty())
+        QVERIFY2(stored.held, qPrintable(where + QStringLiteral(": told stored as %1, which no row holds").arg(stored.told)));
     const QString notKept = notKeptReason(name);
     if (saidAnyOf(said, kCorrectionNotKeptSaid)) {
         QVERIFY2(!notKept.isEmpty(),
@@ -2004,18 +2128,18 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
                             + said.join(u'/')));
         qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: it cannot show the stored "
               "document %s, stores no second one and tells the correction was not kept",
-              qPrintable(name), qPrintable(correction.where), qPrintable(lost.number));
+              qPrintable(name), qPrintable(correction.where), qPrintable(stored.told));
         return;
     }
     QVERIFY2(notKept.isEmpty(),
              qPrintable(where + QStringLiteral(": named as saying the correction was not kept (%1), yet it told ").arg(notKept)
                         + said.join(u'/')));
     const Shortfall* shortfall = correctionShortfall(name);
-    if (!lost.number.isEmpty()) {
+    if (!stored.told.isEmpty()) {
         if (shortfall && shortfall->notShown)
             QEXPECT_FAIL("", shortfall->reason, Continue);
-        QVERIFY2(lost.w.window && namesOneOf(lost.number, [&](const QString& part) { return shows(*lost.w.window, part); }),
-                 qPrintable(where + QStringLiteral(": the stored document %1 is not shown; told ").arg(lost.number)
+        QVERIFY2(lost.w.window && namesOneOf(stored.told, [&](const QString& part) { return shows(*lost.w.window, part); }),
+                 qPrintable(where + QStringLiteral(": the stored document %1 is not shown; told ").arg(stored.told)
                             + said.join(u'/')));
     }
     // Put back and saved again: a change of the stored document.
@@ -2034,8 +2158,275 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
     }
     qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: shown as %s, kept as its change",
           qPrintable(name), qPrintable(correction.where),
-          qPrintable(lost.number.isEmpty() ? QStringLiteral("stored (no number)") : lost.number));
+          qPrintable(stored.told.isEmpty() ? QStringLiteral("stored (no number)") : stored.told));
+}
+
+// After a lost answer every command that would leave the entry (a
+// refresh, a query, a reset, a new entry) asks in the outcome's own words,
+// and its 否 keeps the entry. Closed then while the server is away, the
+// window leaves the outcome to the program: in a fresh window of its kind,
+// the entry typed again and saved once the server is back is told the
+// first save went in, and nothing more is stored than one save stores.
+void SaveSweepTest::closedEntryIsTakenBackByAFreshWindow()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (SaveSweepTest_pg)");
+    QFETCH(QString, name);
+    const Reached reached = reachSavingWindow(name);
+    QVERIFY2(reached.fault.isEmpty(), qPrintable(reached.fault));
+    if (!reached.skip.isEmpty())
+        QSKIP(qPrintable(reached.skip));
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    const QString walked = leavingCommandsAsk(lost.w, name);
+    QVERIFY2(walked.isEmpty(), qPrintable(walked));
+
+    lost.w.prompter.answerEveryQuestion(true, answerPickingFirst);
+    qsizetype from = lost.w.prompter.transcript().size();
+    lost.w.window->close();
+    QStringList said = saidSince(lost.w.prompter, from);
+    QVERIFY2(!lost.w.window->isVisible(), qPrintable(name + QStringLiteral(": 是 to closing kept the window")));
+    QVERIFY2(saidAnyOf(said, kNotKnown),
+             qPrintable(name + QStringLiteral(": closing after a lost answer asked: ") + said.join(u'/')));
+    dispose(lost.w.window);
+
+    lost.w.proxy->comeUp();
+    lost.w.prompter.answerEveryQuestion(false, answerPickingFirst);
+    lost.w.reopen(name);
+    from = lost.w.prompter.transcript().size();
+    const bool started = lost.w.show() && startEntryToStore(lost.w, name);
+    if (started) {
+        lost.command = savingCommands(*lost.w.window).first();
+        said = lost.click();
+    } else {
+        said = saidSince(lost.w.prompter, from);
+    }
+    const auto closed = kEntryClosedByItsDocument.find(name);
+    if (closed != kEntryClosedByItsDocument.end() && !saidAnyOf(said, kStoredBefore)) {
+        QVERIFY2(lost.added() == describe(reached.once),
+                 qPrintable(QStringLiteral("%1: stored %2, one save stores %3").arg(name, lost.added(), describe(reached.once))));
+        qInfo("save sweep reaches %s: a lost answer, its leaving commands ask, closed away: a fresh window takes no "
+              "second entry (%s)", qPrintable(name), qPrintable(closed->second));
+        return;
+    }
+    QVERIFY2(closed == kEntryClosedByItsDocument.end(),
+             qPrintable(name + QStringLiteral(" is named as taking no second entry (%1), yet a fresh window's told ")
+                                   .arg(closed->second) + said.join(u'/')));
+    QVERIFY2(started, qPrintable(name + QStringLiteral(": the fresh window takes no entry; told ") + said.join(u'/')));
+    QVERIFY2(saidAnyOf(said, kStoredBefore),
+             qPrintable(name + QStringLiteral(": the fresh window's 保存 told ") + said.join(u'/')));
+    QVERIFY2(lost.added() == describe(reached.once),
+             qPrintable(QStringLiteral("%1: the fresh window's save stored %2, one save stores %3; told %4")
+                            .arg(name, lost.added(), describe(reached.once), said.join(u'/'))));
+    const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, kStoredNumber);
+    if (!stored.told.isEmpty())
+        QVERIFY2(stored.held, qPrintable(name + QStringLiteral(": told stored as %1, which no row holds").arg(stored.told)));
+    qInfo("save sweep reaches %s: a lost answer, its leaving commands ask, closed away, a fresh window's 保存 once "
+          "back: told %s, stored once",
+          qPrintable(name), qPrintable(stored.told.isEmpty() ? QStringLiteral("stored (no number)") : stored.told));
 }
 
 QUARROW_TEST(SaveSweepTest)
+
+namespace {
+
+// The windows the program's end is swept through: a payment window, one
+// on the document frame and the wage slips, each with its save's COMMIT
+// stored and rolled back.
+void addEndOfProgramRows()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("committed");
+    for (const QString& name : {names::window::kSupplierPayments, names::window::kReceipts, names::window::kWageSheets})
+        for (const bool committed : {true, false})
+            QTest::newRow(qPrintable(name + (committed ? QStringLiteral(", stored") : QStringLiteral(", rolled back"))))
+                << name << committed;
+}
+
+} // namespace
+
+// What a lost answer leaves not known outlives the program: quitting asks,
+// and the next run asks the server after the login and tells; and a notice
+// never names a number another workstation may hold.
+class KeptOutcomeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QFile::remove(common::OutcomeBook::nextRunFile()); }
+    void quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart_data() { addEndOfProgramRows(); }
+    void quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart();
+    void numberAnotherWorkstationTookIsNeverNamedAsTheEntrys();
+    void closedWindowsSaveIsToldOnceTheServerIsBack();
+    void refreshOrQueryAfterALostSettleAsksFirst_data();
+    void refreshOrQueryAfterALostSettleAsksFirst();
+};
+
+// The answer lost and the server away, the program is quit: the window
+// and the program each ask, in the outcome's words. Started again with the
+// server back, the login is told what became of the save: stored, under a
+// number the database holds (one document, nothing typed again); rolled
+// back, with its new number to come, and the entry typed again is stored
+// once.
+void KeptOutcomeTest::quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (KeptOutcomeTest_pg)");
+    QFETCH(QString, name);
+    QFETCH(bool, committed);
+    const Reached reached = reachSavingWindow(name);
+    QVERIFY2(reached.fault.isEmpty() && reached.skip.isEmpty(), qPrintable(reached.fault + reached.skip));
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name, committed ? LostSave::Loss::AnswerCut : LostSave::Loss::CommitDropped),
+             qPrintable(lost.fault));
+
+    bool ended = false;
+    lost.w.prompter.answerEveryQuestion(true, answerPickingFirst);
+    qsizetype from = lost.w.prompter.transcript().size();
+    {
+        app::MainWindow main(lost.w.run->db, lost.w.prompter, lost.w.run->registry, [&ended] { ended = true; });
+        main.unloadAllWindows();
+    }
+    QStringList said = saidSince(lost.w.prompter, from);
+    QVERIFY2(ended, qPrintable(name + QStringLiteral(": the program did not end; said ") + said.join(u'/')));
+    QVERIFY2(saidAnyOf(said, {common::kEndWhileNotKnown.section(u'\n', 2, 2)}),
+             qPrintable(name + QStringLiteral(": quitting asked: ") + said.join(u'/')));
+    QVERIFY(QFile::exists(common::OutcomeBook::nextRunFile()));
+
+    lost.w.proxy->comeUp();
+    lost.w.startAgain();
+    from = lost.w.prompter.transcript().size();
+    app::MainWindow again(lost.w.run->db, lost.w.prompter, lost.w.run->registry, [] {});
+    again.tellWhatTheLastRunLeft();
+    said = saidSince(lost.w.prompter, from);
+    QVERIFY(!QFile::exists(common::OutcomeBook::nextRunFile()));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(QStringLiteral("上次退出程序前")), qPrintable(said.first()));
+    if (committed) {
+        const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, QRegularExpression(QStringLiteral("单据已保存为 (.+?)，")));
+        QVERIFY2(said.first().contains(QStringLiteral("已经存入数据库")) && stored.held, qPrintable(said.first()));
+        QCOMPARE(lost.added(), describe(reached.once));
+        return;
+    }
+    QVERIFY2(said.first().contains(QStringLiteral("没有存入数据库")), qPrintable(said.first()));
+    QCOMPARE(lost.added(), describe({}));
+    lost.w.prompter.answerEveryQuestion(false, answerPickingFirst);
+    lost.w.reopen(name);
+    QVERIFY(lost.w.show() && startEntryToStore(lost.w, name));
+    lost.command = savingCommands(*lost.w.window).first();
+    said = lost.click();
+    QVERIFY2(!saidAnyOf(said, kNotKnown + kStoredBefore), qPrintable(said.join(u'/')));
+    QCOMPARE(lost.added(), describe(reached.once));
+}
+
+// The save's COMMIT never reaches the server, which rolls it back and frees
+// the number it drew; another workstation then saves a payment and takes
+// that number. What this workstation is told after (保存 while the server is
+// away, and once it is back) never names that number as its own; found not
+// stored, it says so and stores the payment under a new number.
+void KeptOutcomeTest::numberAnotherWorkstationTookIsNeverNamedAsTheEntrys()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (KeptOutcomeTest_pg)");
+    const QString name = names::window::kSupplierPayments;
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name, LostSave::Loss::CommitDropped), qPrintable(lost.fault));
+    QStringList said = lost.told;
+
+    // The other workstation: straight to the server, a program of its own.
+    app::WindowRegistry elsewhere;
+    app::registerAllWindows(elsewhere, lost.w.prompter);
+    app::WindowContext direct{lost.w.session, lost.w.t.db(), lost.w.prompter, nullptr};
+    QPointer<QWidget> mine = elsewhere.create(name, direct);
+    std::swap(lost.w.window, mine);
+    QVERIFY(lost.w.show() && startEntryToStore(lost.w, name));
+    clickAsAUser(savingCommands(*lost.w.window).first(), lost.w.prompter);
+    dispose(lost.w.window);
+    std::swap(lost.w.window, mine);
+    const QStringList taken = lost.w.t->query(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细 ORDER BY 行ID")).texts();
+    QCOMPARE(taken.size(), 1);
+    const QString theirs = taken.first();
+
+    said << lost.click();
+    lost.w.proxy->comeUp();
+    const QStringList back = lost.click();
+    said << back;
+    QVERIFY2(saidAnyOf(back, {common::kEarlierSaveNotStoredSavingAnew}), qPrintable(back.join(u'/')));
+    const QStringList stored = lost.w.t->query(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细 ORDER BY 行ID")).texts();
+    QCOMPARE(stored.size(), 2);
+    QVERIFY(stored.at(1) != theirs);
+    // Named only as another document's: the number 添加 showed, taken.
+    for (const QString& line : said)
+        QVERIFY2(!line.contains(theirs) || line.endsWith(common::kSavedUnderAnotherNumber.arg(stored.at(1), theirs)),
+                 qPrintable(QStringLiteral("%1 is the other workstation's, yet told: %2").arg(theirs, line)));
+}
+
+// The payment window closed while its save is not known: once the
+// connection is made again (any read of the program), the clerk is told
+// that the payment went in, by the window, the hour and the number, once,
+// with no window of its kind open.
+void KeptOutcomeTest::closedWindowsSaveIsToldOnceTheServerIsBack()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (KeptOutcomeTest_pg)");
+    const QString name = names::window::kSupplierPayments;
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    const QString caption = lost.w.window->windowTitle();
+    lost.w.prompter.answerEveryQuestion(true, answerPickingFirst);
+    lost.w.window->close();
+    dispose(lost.w.window);
+    const qsizetype from = lost.w.prompter.transcript().size();
+    lost.w.proxy->comeUp();
+    lost.w.run->db.ensureConnection();
+    const auto told = [&] { return saidSince(lost.w.prompter, from); };
+    QTRY_VERIFY_WITH_TIMEOUT(!told().isEmpty(), 5000);
+    QTest::qWait(2 * common::OutcomeBook::kLookMs);
+    QCOMPARE(told().size(), 1);
+    const QString stored = lost.w.t->scalar(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细")).toString();
+    QVERIFY2(told().first().contains(QStringLiteral("「%1」中 ").arg(caption))
+                 && told().first().contains(QStringLiteral("已经存入数据库，单据已保存为 ") + stored),
+             qPrintable(told().first()));
+    QCOMPARE(lost.w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
+}
+
+void KeptOutcomeTest::refreshOrQueryAfterALostSettleAsksFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("刷新") << QStringLiteral("刷新");
+    QTest::newRow("查询") << QStringLiteral("查询");
+}
+
+// A settlement whose answer was lost, then 刷新 or 查询 in
+// 供应商(无合同)结算管理: asked in the settlement's own words; 否 keeps the
+// settlement on screen, 是 goes on with the command, asked once.
+void KeptOutcomeTest::refreshOrQueryAfterALostSettleAsksFirst()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (KeptOutcomeTest_pg)");
+    QFETCH(QString, command);
+    const QString name = names::window::kSupplierSettlements;
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    const QList<QWidget*> found = commands(*lost.w.window, command);
+    QCOMPARE(found.size(), 1);
+    const QPointer<QWidget> button = found.first();
+    const QString entry = common::entryPrint(*lost.w.window);
+    const QString question = common::kLeavingSaveNotKnown.arg(command);
+
+    lost.w.prompter.answerEveryQuestion(false, [](QDialog&) { return int(QDialog::Rejected); });
+    qsizetype from = lost.w.prompter.transcript().size();
+    clickAsAUser(button, lost.w.prompter);
+    QStringList said = saidSince(lost.w.prompter, from);
+    QVERIFY2(said.size() == 1 && said.first().endsWith(question), qPrintable(said.join(u'/')));
+    QCOMPARE(common::entryPrint(*lost.w.window), entry);
+
+    lost.w.prompter.answerEveryQuestion(true, [](QDialog&) { return int(QDialog::Rejected); });
+    from = lost.w.prompter.transcript().size();
+    clickAsAUser(button, lost.w.prompter);
+    said = saidSince(lost.w.prompter, from);
+    QVERIFY2(std::count_if(said.begin(), said.end(), [&](const QString& line) { return line.endsWith(question); }) == 1
+                 && !saidAnyOf(said, {QStringLiteral("未保存")}),
+             qPrintable(said.join(u'/')));
+}
+
+QUARROW_TEST(KeptOutcomeTest)
 #include "window_sweep_test.moc"

@@ -148,6 +148,7 @@ private Q_SLOTS:
     void deleteAsksFirst();
     void archiveMovesTheRecordAndUndoBringsItBack();
     void archiveWhoseAnswerWasLostIsFoundDone();
+    void undoneArchiveWhoseAnswerWasLostStaysOnTheSheet();
     void storedMinutePrintsWithItsArchiveFields();
     void quitAsksBeforeDroppingAnEntry();
     void sheetTakesTypingOnlyWhileARecordIsOpen_data();
@@ -316,14 +317,15 @@ void SiteRecordWindowTest::archiveWhoseAnswerWasLostIsFoundDone()
     r.typeLine("TxtRq1", QStringLiteral("2024-03-09"));
 
     r.proxy->cutNextCommitAnswerAndGoDown();
-    r.prompter.expectInform(common::kWriteOutcomeUnknown);
+    const QString told = QStringLiteral("对记录 %1 的归档").arg(number);
+    r.prompter.expectInform(common::kWriteOnOutcomeUnknown.arg(told));
     clickTool(*r.window, "归档");
-    r.prompter.expectInform(common::kWriteOutcomeUnknown);
+    r.prompter.expectInform(common::kWriteOnOutcomeUnknown.arg(told));
     clickTool(*r.window, "归档");
     QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending() + r.prompter.transcript().join(u'\n')));
 
     r.proxy->comeUp();
-    r.prompter.expectInform(common::kEarlierWriteDone.arg(number));
+    r.prompter.expectInform(common::kEarlierWriteOnDone.arg(told));
     clickTool(*r.window, "归档");
     QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending() + r.prompter.transcript().join(u'\n')));
     QCOMPARE(r.list(0)->rowCount(), 0);
@@ -331,6 +333,45 @@ void SiteRecordWindowTest::archiveWhoseAnswerWasLostIsFoundDone()
     const QString table = QStringLiteral("安全检查记录表");
     QCOMPARE(r.column(table, QStringLiteral("归档状态"), number), siterecords::kArchived);
     QCOMPARE(r.column(table, QStringLiteral("检查结论"), number), QStringLiteral("整改完毕"));
+    QCOMPARE(r.proxy->cuts(), 1);
+}
+
+// 取消归档 whose answer is lost names the record, and the record stays on the
+// sheet with 取消归档 offered: asked again while the server is away, it is
+// still not known. Once the server is back, 刷新 finds it done first, told
+// by the record, and the lists show it 未归档 as the server holds it.
+void SiteRecordWindowTest::undoneArchiveWhoseAnswerWasLostStaysOnTheSheet()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (SiteRecordWindowTest_pg)");
+    Records r(names::window::kSafetyArchive, fx::userOf(fx::kUser), true);
+    const QString number = r.stored(siterecords::safetyInspections());
+    const QString table = QStringLiteral("安全检查记录表");
+    r.t->exec(QStringLiteral("UPDATE 安全检查记录表 SET 归档状态 = ?, 归档人 = ? WHERE 编号 = ?"),
+              {siterecords::kArchived, fx::kUser, number});
+    r.open(names::window::kSafetyArchive);
+    r.showArchivedTab();
+    clickCell(r.list(1), 0, 1);
+    QCOMPARE(text(*r.window, "TxtAq0"), number);
+
+    r.proxy->cutNextCommitAnswerAndGoDown();
+    const QString told = QStringLiteral("对记录 %1 的取消归档").arg(number);
+    r.prompter.expectInform(common::kWriteOnOutcomeUnknown.arg(told));
+    clickTool(*r.window, "取消归档");
+    r.prompter.expectInform(common::kWriteOnOutcomeUnknown.arg(told));
+    clickTool(*r.window, "取消归档");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending() + r.prompter.transcript().join(u'\n')));
+    QCOMPARE(text(*r.window, "TxtAq0"), number);
+    QVERIFY(toolEnabled(*r.window, "取消归档"));
+    QCOMPARE(r.column(table, QStringLiteral("归档状态"), number), siterecords::kUnarchived);
+
+    r.proxy->comeUp();
+    r.prompter.expectInform(common::kEarlierWriteOnDone.arg(told));
+    clickTool(*r.window, "刷新");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending() + r.prompter.transcript().join(u'\n')));
+    QCOMPARE(text(*r.window, "TxtAq0"), QString());
+    QCOMPARE(r.list(0)->rowCount(), 1);
+    QCOMPARE(r.list(1)->rowCount(), 0);
     QCOMPARE(r.proxy->cuts(), 1);
 }
 

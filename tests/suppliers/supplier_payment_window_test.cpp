@@ -167,7 +167,7 @@ QString saveWithTheAnswerLost(Program& p)
     p.type(QStringLiteral("TxtFK1"), QStringLiteral("600"));
     const QString number = p.text("TxtFK0");
     p.proxy->cutNextCommitAnswerAndGoDown();
-    p.prompter.expectInform(common::kSaveOutcomeUnknown.arg(number));
+    p.prompter.expectInform(common::kSaveNotKnown);
     p.press("保存");
     return number;
 }
@@ -452,7 +452,7 @@ private Q_SLOTS:
                 QTest::keyClick(p.window.get(), Qt::Key_Escape);
             QCoreApplication::processEvents();
         };
-        const QString question = common::kLeaveWhileSaveNotKnown.arg(number, step);
+        const QString question = common::kLeavingSaveNotKnown.arg(step);
         p.prompter.expectAsk(question, false);
         leave();
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));

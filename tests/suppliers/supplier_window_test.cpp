@@ -298,7 +298,7 @@ private Q_SLOTS:
         // Known by his name: his 编号 is no number the clerk looks for.
         const QString toldAs = QStringLiteral("供应商 永兴钢材");
         proxy.cutNextCommitAnswerAndGoDown();
-        o.prompter.expectInform(common::kSaveOutcomeUnknown.arg(toldAs));
+        o.prompter.expectInform(common::kSaveNotKnown);
         o.press("TobarGYSH", "保存");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
 

@@ -739,6 +739,20 @@ CommitFate Db::recordedCommitFate(const QString& transactionId) const
     return d_->unsettledCommits.value(transactionId, CommitFate::NotKnown);
 }
 
+std::optional<LostTransaction> Db::lostTransaction(const QString& transactionId) const
+{
+    if (!d_->unsettledCommits.contains(transactionId) || recordedCommitFate(transactionId) != CommitFate::NotKnown)
+        return std::nullopt;
+    return LostTransaction{transactionId};
+}
+
+void Db::followLostTransaction(const LostTransaction& lost)
+{
+    if (d_->unsettledCommits.contains(lost.id))
+        return;
+    d_->unsettledCommits.insert(lost.id, CommitFate::NotKnown);
+}
+
 CommitFate Db::commitFate(const QString& transactionId)
 {
     if (transactionId.isEmpty() || inTransaction())

@@ -2,6 +2,7 @@
 
 #include "platform/db/commit_fate.h"
 #include "platform/db/db_target.h"
+#include "platform/db/lost_transaction.h"
 #include "platform/db/server_waits.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -191,6 +193,13 @@ public:
     // not known yet is asked on the connection now (one round trip).
     CommitFate commitFate(const QString& transactionId);
     CommitFate recordedCommitFate(const QString& transactionId) const;
+    // One of them while its fate is not known, as its server knows it
+    // (lost_transaction.h): what a program ending now asks after in its
+    // next run; nullopt once the fate is known, or for an id never lost here.
+    std::optional<LostTransaction> lostTransaction(const QString& transactionId) const;
+    // A transaction lost in an earlier run: asked after from now on as one
+    // lost on this connection, and its receipt kept meanwhile.
+    void followLostTransaction(const LostTransaction& lost);
 
     // The database server's clock, kept as an offset to the local clock.
     void syncServerClock();
