@@ -203,6 +203,18 @@ std::map<QString, ContractAccountFigures> purchaseContractFigures(Db& db, const 
         return figures;
     for (const auto& [contract, f] : readFigures(db, contracts, QString()))
         figures.emplace(contract, f.shown);
+    QVariantList params;
+    const QString left = settlementLeftSql(PaymentsCounted::Effective, params);
+    for (const QString& contract : contracts)
+        params << contract.trimmed();
+    const platform::Rows owed = db.query(
+        QStringLiteral("SELECT s.合同编号, SUM(%1) FROM 供应商结算表 s WHERE s.合同编号 IN (%2) AND %3 "
+                       "GROUP BY s.合同编号 ORDER BY s.合同编号")
+            .arg(left, platform::placeholders(contracts.size()), settlementOwingCondition()),
+        params);
+    for (int i = 0; i < owed.size(); ++i)
+        if (const auto found = figures.find(platform::textOf(owed.at(i, 0)).trimmed()); found != figures.end())
+            found->second.settlementsOwed = common::roundSignificant15(owed.at(i, 1).toDouble());
     return figures;
 }
 

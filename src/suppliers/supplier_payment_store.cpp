@@ -323,25 +323,14 @@ double SupplierPaymentStore::payable(const QString& supplier, const QString& sit
 
 double SupplierPaymentStore::settlementLeft(const QString& settlement)
 {
-    const QVariant amount =
-        db_.scalar(QStringLiteral("SELECT 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {settlement.trimmed()});
     // Only effective payments use it up: a pending one may still be
     // rejected, a rejected one pays nothing.
-    const QVariant paid = db_.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? AND ")
-                                         + review::effectiveCondition(paymentKind(book_)),
-                                     {settlement.trimmed()});
-    return common::roundSignificant15((amount.isNull() ? 0 : amount.toDouble()) - (paid.isNull() ? 0 : paid.toDouble()));
+    return materials::settlementLeft(db_, settlement, materials::PaymentsCounted::Effective);
 }
 
 double SupplierPaymentStore::settlementLeftAtEntry(const QString& settlement, const QString& exceptNumber)
 {
-    const QVariant amount =
-        db_.scalar(QStringLiteral("SELECT 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {settlement.trimmed()});
-    const QVariant paid = db_.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? "
-                                                    "AND COALESCE(工资编号, '') <> COALESCE(?, '') AND ")
-                                         + review::notRejectedCondition(paymentKind(book_)),
-                                     {settlement.trimmed(), exceptNumber.trimmed()});
-    return common::roundSignificant15((amount.isNull() ? 0 : amount.toDouble()) - (paid.isNull() ? 0 : paid.toDouble()));
+    return materials::settlementLeft(db_, settlement, materials::PaymentsCounted::AtEntry, exceptNumber);
 }
 
 // The stored payment's own amount where the limit it is checked against

@@ -225,7 +225,8 @@ public:
     // entered (OwedCalculator::payable): payments waiting for their review
     // take their part; the stored payment `exceptNumber` left out.
     double payable(const QString& supplier, const QString& site, const QString& exceptNumber = {});
-    // The settlement's amount less what its effective payments paid.
+    // The settlement's amount less what its effective payments paid
+    // (materials::settlementLeft).
     double settlementLeft(const QString& settlement);
     // The same as a payment on it is entered: payments waiting for their
     // review take their part; the stored payment `exceptNumber` left out.
