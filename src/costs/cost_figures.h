@@ -32,7 +32,8 @@ struct SiteFigures {
     double openDepreciation = 0;   // open stays, entry to today
     // What the site owes its suppliers now, as their accounts count it:
     // each supplier's payables there, each purchase contract's unpaid
-    // deliveries less its open payments.
+    // deliveries less its open payments, and what the settlements of
+    // either still owe.
     double supplierPayable = 0;
     double n(const char* column) const { return view.value(QString::fromUtf8(column)); }
 };

@@ -84,8 +84,8 @@ void addOpenDepreciation(Db& db, const QStringList& sites, QDate today, QHash<QS
 
 // What each site owes its suppliers, as their accounts count it: every
 // supplier's payables at the site, and every purchase contract of the site
-// (its unpaid effective deliveries less its open payments). A fixed number
-// of reads whatever the sites.
+// (its unpaid effective deliveries less its open payments), each with what
+// their settlements still owe. A fixed number of reads whatever the sites.
 void addSupplierPayables(Db& db, const QStringList& sites, QDate today, QHash<QString, SiteFigures*>& bySite)
 {
     for (const auto& owed : materials::OwedCalculator(db, today).owedLessPaidAt(sites))
@@ -99,7 +99,7 @@ void addSupplierPayables(Db& db, const QStringList& sites, QDate today, QHash<QS
         siteOfContract.insert(platform::textOf(contracts.at(r, 0)).trimmed(), bySite.value(contracts.at(r, 1).toString()));
     for (const auto& [contract, f] : materials::purchaseContractFigures(db, siteOfContract.keys()))
         if (SiteFigures* site = siteOfContract.value(contract))
-            site->supplierPayable += f.delivered - f.paid;
+            site->supplierPayable += f.delivered - f.paid + f.settlementsOwed;
 }
 
 using common::WorkColumn;

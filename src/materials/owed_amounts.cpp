@@ -225,6 +225,55 @@ QString rentLinesTakenCondition(QDate rentDay, QVariantList& params)
                           "OR (COALESCE(结算标志, 0) <> 0 AND 租金截止日期 <= ?))");
 }
 
+namespace {
+
+// The payments of the settlement `s`'s book (its contract's, or the
+// supplier's outside contracts) that `counted` counts, as `p`.
+QString countedPayments(PaymentsCounted counted)
+{
+    namespace K = names::review_kind;
+    const auto condition = [counted](const QString& kind) {
+        return counted == PaymentsCounted::Effective ? review::effectiveCondition(kind, QStringLiteral("p"))
+                                                     : review::notRejectedCondition(kind, QStringLiteral("p"));
+    };
+    return QStringLiteral("((COALESCE(s.合同编号, '') = '' AND %1) OR (COALESCE(s.合同编号, '') <> '' AND %2))")
+        .arg(condition(K::kSupplierPayment), condition(K::kPurchaseContractPayment));
+}
+
+} // namespace
+
+QString settlementLeftSql(PaymentsCounted counted, QVariantList& params, const QString& exceptNumber)
+{
+    QString except;
+    if (counted == PaymentsCounted::AtEntry) {
+        // An empty text may be bound as NULL, which no number differs from.
+        except = QStringLiteral(" AND COALESCE(p.工资编号, '') <> COALESCE(?, '')");
+        params << exceptNumber.trimmed();
+    }
+    return QStringLiteral("(s.结算金额 - COALESCE((SELECT SUM(p.支取金额) FROM 供应商帐目明细 p WHERE p.结算编号 = s.编号 "
+                          "AND COALESCE(p.合同编号, '') = COALESCE(s.合同编号, '')%1 AND %2), 0))")
+        .arg(except, countedPayments(counted));
+}
+
+// A settlement paid off by its payments reads "已付" (what they left is
+// nothing); one paid at once is named by no payment and books its own
+// fund-flow row while it is effective.
+QString settlementOwingCondition()
+{
+    return QStringLiteral("(COALESCE(s.付款标志, '') <> '已付' OR (NOT %1 AND NOT EXISTS "
+                          "(SELECT 1 FROM 供应商帐目明细 p WHERE p.结算编号 = s.编号)))")
+        .arg(review::effectiveCondition(names::review_kind::kSupplierSettlement, QStringLiteral("s")));
+}
+
+double settlementLeft(Db& db, const QString& settlement, PaymentsCounted counted, const QString& exceptNumber)
+{
+    QVariantList params;
+    const QString left = settlementLeftSql(counted, params, exceptNumber);
+    params << settlement.trimmed();
+    const QVariant value = db.scalar(QStringLiteral("SELECT %1 FROM 供应商结算表 s WHERE s.编号 = ?").arg(left), params);
+    return value.isValid() && !value.isNull() ? common::roundSignificant15(value.toDouble()) : 0;
+}
+
 double OwedAmounts::total() const
 {
     return common::roundDecimals(bulk + sundry + fixedAssets + rent + haulage, 3);
@@ -524,8 +573,23 @@ std::vector<OwedCalculator::SupplierOwed> OwedCalculator::owedLessPaidAt(const Q
     for (int i = 0; i < paid.size(); ++i)
         if (const QString key = keyOf(paid.at(i, 0), paid.at(i, 1)); !key.isEmpty())
             paidByKey[key] += paid.at(i, 2).toDouble();
+    QVariantList settledParams;
+    const QString settledLeft = settlementLeftSql(PaymentsCounted::Effective, settledParams);
+    for (const QString& site : sites)
+        settledParams << site.trimmed();
+    const platform::Rows settled = db_.query(
+        QStringLiteral("SELECT s.姓名, s.工地名称, SUM(%1) FROM 供应商结算表 s WHERE s.工地名称 IN (%2) "
+                       "AND COALESCE(s.合同编号, '') = '' AND %3 GROUP BY s.姓名, s.工地名称 ORDER BY s.姓名, s.工地名称")
+            .arg(settledLeft, platform::placeholders(sites.size()), settlementOwingCondition()),
+        settledParams);
+    std::map<QString, double> settledByKey;
+    for (int i = 0; i < settled.size(); ++i)
+        if (const QString key = keyOf(settled.at(i, 0), settled.at(i, 1)); !key.isEmpty())
+            settledByKey[key] += settled.at(i, 2).toDouble();
     std::map<QString, OwedAmounts> all = unpaidOfEveryKind(reach, std::nullopt);
     for (const auto& [key, amount] : paidByKey)
+        all.try_emplace(key);
+    for (const auto& [key, amount] : settledByKey)
         all.try_emplace(key);
     std::vector<SupplierSite> pairs;
     for (const auto& [key, amounts] : all)
@@ -535,7 +599,8 @@ std::vector<OwedCalculator::SupplierOwed> OwedCalculator::owedLessPaidAt(const Q
         const QString key = supplierPayablesKey(pair.supplier, pair.site);
         const auto found = terms.find(pair.supplier);
         const OwedAmounts his = ofKinds(all.at(key), found == terms.end() ? QString() : found->second.kinds);
-        owed.push_back({pair.supplier, pair.site, common::roundSignificant15(his.total() - paidByKey[key])});
+        owed.push_back({pair.supplier, pair.site,
+                        common::roundSignificant15(his.total() - paidByKey[key] + settledByKey[key])});
     }
     return owed;
 }

@@ -92,6 +92,28 @@ QDate rentDayOf(QDate settledOn, QDate today);
 // to `params`.
 QString rentLinesTakenCondition(QDate rentDay, QVariantList& params);
 
+// Which payments take their part of what is left to pay: the effective
+// ones, as a review and the accounts' rules count them; or, as a payment is
+// entered and saved, those waiting for their review too (none of their
+// levels rejected them), whose reviews count them before the new one's.
+enum class PaymentsCounted { Effective, AtEntry };
+
+// What is left to pay of a settlement (供应商结算表, a supplier's or a
+// purchase contract's) as an expression over its row `s`: its 结算金额 less
+// the 结算付款 naming it on its own contract (none for a supplier's),
+// counted as `counted` says, the stored payment `exceptNumber` left out.
+// Appends its values to `params`.
+QString settlementLeftSql(PaymentsCounted counted, QVariantList& params, const QString& exceptNumber = {});
+// Whether the settlement `s` still owes: nothing has paid it yet, or only
+// its effective settlement payments part of it. One settled as paid at
+// once pays itself, and only once its review passed it.
+QString settlementOwingCondition();
+// What is left to pay of the settlement (settlementLeftSql); 0 when there
+// is no such settlement. What every payment window offers of it and every
+// check of a 结算付款 holds it to.
+double settlementLeft(platform::Db& db, const QString& settlement, PaymentsCounted counted,
+                      const QString& exceptNumber = {});
+
 struct OwedAmounts {
     double bulk = 0;         // 材料入库表 + 大材直进直出表
     double sundry = 0;       // 零星材料入库表 + 零星材料直进直出表
@@ -136,10 +158,12 @@ public:
         QString site;
         double owed = 0;
     };
-    // What every supplier is owed now at each of the sites: the unpaid
-    // goods and services of his kinds less his effective open payments
-    // outside contracts (below nothing when he was paid beyond them). A
-    // fixed number of reads whatever the sites.
+    // What every supplier is owed now at each of the sites outside
+    // contracts: the unpaid goods and services of his kinds less his
+    // effective open payments (below nothing when he was paid beyond
+    // them), and what his settlements there still owe (a settlement takes
+    // its rows out of the first two: what it settled stays owed until it
+    // is paid). A fixed number of reads whatever the sites.
     std::vector<SupplierOwed> owedLessPaidAt(const QStringList& sites);
     // For each account (supplierPayablesKey) whose effective open "应付"
     // payments outside contracts together pass the owed total × 付款限额 /

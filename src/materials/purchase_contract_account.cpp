@@ -29,14 +29,17 @@ QString unpaidDeliveries(const char* table, const QString& kind)
         .arg(QString::fromUtf8(table), review::effectiveCondition(kind, QStringLiteral("d")));
 }
 
-// Open effective payments on the contract, a settlement's own left out;
-// `classes` narrows them further.
-QString openPayments(const QString& classes)
+// Open payments on the contract counted as asked, a settlement's own left
+// out; `classes` narrows them further.
+QString openPayments(const QString& classes, PaymentsCounted counted)
 {
+    namespace K = names::review_kind;
     return QStringLiteral("(SELECT SUM(p.支取金额) FROM 供应商帐目明细 p WHERE p.合同编号 = c.编号 "
                           "AND COALESCE(p.结算标志, 0) = 0 AND COALESCE(p.付款类别, '') <> '结算付款' %1"
                           "AND p.工资编号 <> ? AND %2)")
-        .arg(classes, review::effectiveCondition(names::review_kind::kPurchaseContractPayment, QStringLiteral("p")));
+        .arg(classes, counted == PaymentsCounted::Effective
+                          ? review::effectiveCondition(K::kPurchaseContractPayment, QStringLiteral("p"))
+                          : review::notRejectedCondition(K::kPurchaseContractPayment, QStringLiteral("p")));
 }
 
 const QString kPayableClass = QStringLiteral("AND COALESCE(p.付款类别, '') <> '预付' ");
@@ -47,7 +50,8 @@ struct Figures {
 };
 
 // Every contract of `contracts` in one statement.
-std::map<QString, Figures> readFigures(Db& db, const QStringList& contracts, const QString& exceptPayment)
+std::map<QString, Figures> readFigures(Db& db, const QStringList& contracts, const QString& exceptPayment,
+                                       PaymentsCounted counted = PaymentsCounted::Effective)
 {
     namespace K = names::review_kind;
     const QString sql =
@@ -55,8 +59,8 @@ std::map<QString, Figures> readFigures(Db& db, const QStringList& contracts, con
                        "%1, %2, %3, %4, %5, %6 FROM 供销合同表 c WHERE c.编号 IN (%7) ORDER BY c.编号")
             .arg(unpaidDeliveries("材料入库表", K::kBulkReceipt), unpaidDeliveries("大材直进直出表", K::kBulkDirectDelivery),
                  unpaidDeliveries("零星材料入库表", K::kSundryReceipt),
-                 unpaidDeliveries("零星材料直进直出表", K::kSundryDirectDelivery), openPayments(QString()),
-                 openPayments(kPayableClass), platform::placeholders(contracts.size()));
+                 unpaidDeliveries("零星材料直进直出表", K::kSundryDirectDelivery), openPayments(QString(), counted),
+                 openPayments(kPayableClass, counted), platform::placeholders(contracts.size()));
     // An empty text, never NULL: no payment is left out.
     const QString except = exceptPayment.trimmed().isEmpty() ? QStringLiteral("") : exceptPayment.trimmed();
     QVariantList params{except, except};
@@ -190,9 +194,10 @@ void markPurchaseContractsOfDelivery(Db& db, const QString& table, const QString
                                   .texts(0));
 }
 
-ContractAccountFigures purchaseContractFigures(Db& db, const QString& contract, const QString& exceptPayment)
+ContractAccountFigures purchaseContractFigures(Db& db, const QString& contract, const QString& exceptPayment,
+                                               PaymentsCounted counted)
 {
-    const std::map<QString, Figures> read = readFigures(db, {contract.trimmed()}, exceptPayment);
+    const std::map<QString, Figures> read = readFigures(db, {contract.trimmed()}, exceptPayment, counted);
     return read.empty() ? ContractAccountFigures{} : read.begin()->second.shown;
 }
 
@@ -203,6 +208,18 @@ std::map<QString, ContractAccountFigures> purchaseContractFigures(Db& db, const 
         return figures;
     for (const auto& [contract, f] : readFigures(db, contracts, QString()))
         figures.emplace(contract, f.shown);
+    QVariantList params;
+    const QString left = settlementLeftSql(PaymentsCounted::Effective, params);
+    for (const QString& contract : contracts)
+        params << contract.trimmed();
+    const platform::Rows owed = db.query(
+        QStringLiteral("SELECT s.合同编号, SUM(%1) FROM 供应商结算表 s WHERE s.合同编号 IN (%2) AND %3 "
+                       "GROUP BY s.合同编号 ORDER BY s.合同编号")
+            .arg(left, platform::placeholders(contracts.size()), settlementOwingCondition()),
+        params);
+    for (int i = 0; i < owed.size(); ++i)
+        if (const auto found = figures.find(platform::textOf(owed.at(i, 0)).trimmed()); found != figures.end())
+            found->second.settlementsOwed = common::roundSignificant15(owed.at(i, 1).toDouble());
     return figures;
 }
 

@@ -12,6 +12,7 @@
 // they stand beyond what the deliveries allow.
 
 #include "common/accounts.h"
+#include "materials/owed_amounts.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,13 +43,19 @@ struct ContractAccountFigures {
     bool limitSet = false;   // its 付款限额 is not NULL
     double delivered = 0;    // unpaid effective deliveries of its supplier's kinds, to three decimals
     double allowed = 0;      // delivered × 付款限额 / 100 (all of it without a limit figure)
-    double paid = 0;         // its effective open "应付" payments
+    double paid = 0;         // its open "应付" and "预付" payments, counted as asked
+    double settlementsOwed = 0;   // what its settlements still owe (the figures of several contracts only)
 };
-// The contract's figures as its rule reads them; `exceptPayment` left out
-// of what is paid (a stored payment being changed).
+// The contract's figures as its rule reads them (effective payments), or
+// as a payment on it is entered (PaymentsCounted::AtEntry: those waiting
+// for their review too); `exceptPayment` left out of what is paid (a
+// stored payment being changed).
 ContractAccountFigures purchaseContractFigures(platform::Db& db, const QString& contract,
-                                               const QString& exceptPayment = {});
-// The figures of every contract named, by number, in one read.
+                                               const QString& exceptPayment = {},
+                                               PaymentsCounted counted = PaymentsCounted::Effective);
+// The figures of every contract named, by number, with what their
+// settlements still owe (a settlement takes its deliveries and payments out
+// of the others: what it settled stays owed until it is paid), in two reads.
 std::map<QString, ContractAccountFigures> purchaseContractFigures(platform::Db& db, const QStringList& contracts);
 
 } // namespace materials

@@ -1,5 +1,7 @@
 #include "suppliers/settlement_query.h"
 
+#include "materials/owed_amounts.h"
+
 #include "common/document_lines.h"
 #include "common/flat_document.h"
 #include "common/names.h"
@@ -84,18 +86,11 @@ SettlementToPay pickToPay(platform::Db& db, int mode, const ListedSettlement& ro
         pick.refusal = message;
         return pick;
     };
-    // What is left counts the effective payments only.
-    const QString kind = mode == M::kSupplierPayment ? names::review_kind::kSupplierPayment
-                                                     : names::review_kind::kPurchaseContractPayment;
-    QString paidSql = QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? AND ")
-                      + review::effectiveCondition(kind);
-    QVariantList params{row.cell(C::Number)};
     if (mode == M::kSupplierPayment) {
         if (row.cell(C::PaidFlag) == kPaid)
             return refused(kSettlementPaidOff);
         if (caller.supplier != row.cell(C::Supplier))
             return refused(kOtherSupplier);
-        paidSql += QStringLiteral(" AND (合同编号 IS NULL OR 合同编号 = '')");
     } else {
         if (row.number(C::Effective) != 1)
             return refused(kNotEffective);
@@ -105,13 +100,14 @@ SettlementToPay pickToPay(platform::Db& db, int mode, const ListedSettlement& ro
             return refused(kSettlementPaidOff);
         if (caller.supplier != row.cell(C::Supplier) || caller.contract != row.cell(C::Contract))
             return refused(kOtherContract);
-        paidSql += QStringLiteral(" AND 合同编号 = ?");
-        params << caller.contract;
     }
     pick.number = row.cell(C::Number);
     pick.amount = row.number(C::Amount);
-    pick.paid = db.scalar(paidSql, params).toDouble();
-    pick.rest = common::plainNumber(common::roundSignificant15(pick.amount - pick.paid));
+    // What is left is what a new payment on it may be: the payments waiting
+    // for their review take their part, as their reviews count them first.
+    const double rest = materials::settlementLeft(db, pick.number, materials::PaymentsCounted::AtEntry);
+    pick.paid = common::roundSignificant15(pick.amount - rest);
+    pick.rest = common::plainNumber(rest);
     return pick;
 }
 

@@ -71,7 +71,7 @@ struct SettlementToPay {
     std::optional<QString> refusal;
     QString number;
     double amount = 0;   // 结算金额
-    double paid = 0;     // booked against it so far, whatever the review state
+    double paid = 0;     // booked against it so far, effective or waiting for review
     QString rest;        // amount - paid, as the payment's amount field shows it
 };
 SettlementToPay pickToPay(platform::Db& db, int mode, const ListedSettlement& row, const PaymentCaller& caller);

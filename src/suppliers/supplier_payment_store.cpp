@@ -323,25 +323,14 @@ double SupplierPaymentStore::payable(const QString& supplier, const QString& sit
 
 double SupplierPaymentStore::settlementLeft(const QString& settlement)
 {
-    const QVariant amount =
-        db_.scalar(QStringLiteral("SELECT 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {settlement.trimmed()});
     // Only effective payments use it up: a pending one may still be
     // rejected, a rejected one pays nothing.
-    const QVariant paid = db_.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? AND ")
-                                         + review::effectiveCondition(paymentKind(book_)),
-                                     {settlement.trimmed()});
-    return common::roundSignificant15((amount.isNull() ? 0 : amount.toDouble()) - (paid.isNull() ? 0 : paid.toDouble()));
+    return materials::settlementLeft(db_, settlement, materials::PaymentsCounted::Effective);
 }
 
 double SupplierPaymentStore::settlementLeftAtEntry(const QString& settlement, const QString& exceptNumber)
 {
-    const QVariant amount =
-        db_.scalar(QStringLiteral("SELECT 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {settlement.trimmed()});
-    const QVariant paid = db_.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? "
-                                                    "AND COALESCE(工资编号, '') <> COALESCE(?, '') AND ")
-                                         + review::notRejectedCondition(paymentKind(book_)),
-                                     {settlement.trimmed(), exceptNumber.trimmed()});
-    return common::roundSignificant15((amount.isNull() ? 0 : amount.toDouble()) - (paid.isNull() ? 0 : paid.toDouble()));
+    return materials::settlementLeft(db_, settlement, materials::PaymentsCounted::AtEntry, exceptNumber);
 }
 
 // The stored payment's own amount where the limit it is checked against
@@ -368,11 +357,12 @@ std::optional<double> SupplierPaymentStore::allowedAmount(const SupplierPayment&
 {
     if (p.paymentClass.trimmed() == kPrepayment)
         return std::nullopt;
-    if (book_ == PaymentBook::OnContract)
-        return isSettlementPayment(p) ? allowedAtReview(p) : contractPayable(p.supplier, p.contract, p.number);
     // A payment entered while another waits for its review leaves room for
     // that one: its review counts it first.
-    return isSettlementPayment(p) ? settlementLeftAtEntry(p.settlement, p.number) : payable(p.supplier, p.site, p.number);
+    if (isSettlementPayment(p))
+        return settlementLeftAtEntry(p.settlement, p.number);
+    return book_ == PaymentBook::OnContract ? contractPayable(p.supplier, p.contract, p.number)
+                                            : payable(p.supplier, p.site, p.number);
 }
 
 double SupplierPaymentStore::allowedAtReview(const SupplierPayment& p)
@@ -405,14 +395,15 @@ bool SupplierPaymentStore::contractSettled(const QString& contract)
 }
 
 // The figures of the contract's account: what an "应付" payment may still
-// reach is what its deliveries allow less its effective open payments;
-// the rule then holds them under the account's lock at every commit, so
-// a payment waiting for its review takes no room until it is passed.
+// reach is what its deliveries allow less its open payments, those waiting
+// for their review counted (their reviews count them first); the rule then
+// holds the effective ones under the account's lock at every commit.
 double SupplierPaymentStore::contractPayable(const QString&, const QString& contract, const QString& exceptNumber)
 {
     // A contract without a limit figure allows what was delivered, less
     // what was paid on it as with one.
-    const materials::ContractAccountFigures f = materials::purchaseContractFigures(db_, contract, exceptNumber);
+    const materials::ContractAccountFigures f =
+        materials::purchaseContractFigures(db_, contract, exceptNumber, materials::PaymentsCounted::AtEntry);
     // In cents, as every money limit is compared: the message shows 40.44,
     // not the float's 40.4400000000001.
     return common::roundDecimals(f.allowed - f.paid, 2);
@@ -554,7 +545,7 @@ void SupplierPaymentStore::refuseOverContractLimit(const SupplierPayment& p, boo
         throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
 }
 
-void SupplierPaymentStore::refuseUnpayableContractSettlement(const SupplierPayment& p, bool adding)
+void SupplierPaymentStore::refuseUnpayableContractSettlement(const SupplierPayment& p, bool adding, bool atEntry)
 {
     if (!isSettlementPayment(p))
         return;
@@ -572,7 +563,7 @@ void SupplierPaymentStore::refuseUnpayableContractSettlement(const SupplierPayme
         throw Refused(kSettlementPaid, payment_field::kSettlement);
     if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed() || textOf(row.at(0, 2)).trimmed() != p.contract.trimmed())
         throw Refused(kOtherContract, payment_field::kSettlement);
-    const double limit = *allowedAmount(p);
+    const double limit = atEntry ? *allowedAmount(p) : allowedAtReview(p);
     if (exceeds(amountOf(p), limit))
         throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
 }
@@ -585,7 +576,7 @@ void SupplierPaymentStore::checkLimits(const SupplierPayment& p, bool adding)
 {
     if (book_ == PaymentBook::OnContract) {
         refuseOverContractLimit(p, adding);
-        refuseUnpayableContractSettlement(p, adding);
+        refuseUnpayableContractSettlement(p, adding, true);
         return;
     }
     refuseOverLimit(p);
@@ -894,7 +885,7 @@ void SupplierPaymentStore::checkStoredLimits(const QString& number)
     if (book_ == PaymentBook::OnContract) {
         payableContractSite(p);
         refuseSettledPrepayment(p);
-        refuseUnpayableContractSettlement(p, false);
+        refuseUnpayableContractSettlement(p, false, false);
         markContractAccount(p);
         return;
     }

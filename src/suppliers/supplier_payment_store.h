@@ -21,8 +21,8 @@
 // (OwedCalculator::payable); a "结算付款" pays one settlement and may not
 // pass what is left of it, and the settlement reads "已付" while its
 // effective payments reach its amount. The store checks the limit at every
-// save (outside contracts the payments still waiting for their review
-// counted, as their reviews will count them before this one's), under the
+// save (the payments still waiting for their review counted, as their
+// reviews will count them before this one's), under the
 // lock of the supplier at the site (or of the contract),
 // whatever the window said when the field was left, and again when a review
 // makes a waiting payment effective: two waiting payments may not both be
@@ -197,10 +197,11 @@ public:
     // The contract's site; empty when there is no such contract.
     QString contractSite(const QString& contract);
     bool contractSettled(const QString& contract);
-    // What an "应付" payment on the contract may reach: the unpaid
-    // effective deliveries on the contract, cut to its payment limit, less
-    // the effective payments on it not settled yet (the stored payment
-    // `exceptNumber` left out). May be 0 or below.
+    // What an "应付" payment on the contract may reach as it is entered: the
+    // unpaid effective deliveries on the contract, cut to its payment
+    // limit, less the payments on it not settled yet, those waiting for
+    // their review included (the stored payment `exceptNumber` left out).
+    // May be 0 or below.
     double contractPayable(const QString& supplier, const QString& contract, const QString& exceptNumber = {});
     // What a "预付" on the contract is offered: (合同金额 less what was paid
     // to the supplier on it) × its payment limit, in cents (the stored
@@ -225,7 +226,8 @@ public:
     // entered (OwedCalculator::payable): payments waiting for their review
     // take their part; the stored payment `exceptNumber` left out.
     double payable(const QString& supplier, const QString& site, const QString& exceptNumber = {});
-    // The settlement's amount less what its effective payments paid.
+    // The settlement's amount less what its effective payments paid
+    // (materials::settlementLeft).
     double settlementLeft(const QString& settlement);
     // The same as a payment on it is entered: payments waiting for their
     // review take their part; the stored payment `exceptNumber` left out.
@@ -248,7 +250,8 @@ private:
     void refuseSettledPrepayment(const SupplierPayment& payment);
     void refuseOverContractLimit(const SupplierPayment& payment, bool adding);
     void markContractAccount(const SupplierPayment& payment);
-    void refuseUnpayableContractSettlement(const SupplierPayment& payment, bool adding);
+    // `atEntry` as refuseUnpayableSettlement.
+    void refuseUnpayableContractSettlement(const SupplierPayment& payment, bool adding, bool atEntry);
     void refuseOverLimit(const SupplierPayment& payment);
     // `atEntry`: as the payment is saved (payments waiting for their review
     // counted), else as a review passes it (effective ones and itself).

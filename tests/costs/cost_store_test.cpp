@@ -1,5 +1,8 @@
 #include "cost_fixture.h"
+#include "common/number_format.h"
 #include "costs/cost_store.h"
+#include "suppliers/supplier_payment_store.h"
+#include "suppliers/supplier_settlement_store.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -37,6 +40,9 @@ private Q_SLOTS:
     void rentAndDepreciationAccrueToToday();
     void viewRowAgreesWithTheSheet();
     void whatTheSiteOwesIsWhatItsSuppliersAccountsSay();
+    void aSettlementOwesWhatPaysItNot_data();
+    void aSettlementOwesWhatPaysItNot();
+    void aContractSettlementLeftUnpaidStillOwes();
     void viewCountsEachRowOnceInEachFigure();
     void anUndatedRentalLineNamesItsSite();
     void listedSitesByDates_data();
@@ -202,6 +208,102 @@ void CostStoreTest::whatTheSiteOwesIsWhatItsSuppliersAccountsSay()
     const SiteFigures site = store.siteFigures({a}).at(0);
     QCOMPARE(siteRow(1, site, MaterialMethod::ByIssue).at(14), QStringLiteral("450"));
     QCOMPARE(site.supplierPayable, 450.0);
+}
+
+// 丁 is owed 300 of goods less his open 100 at the site. Settling him moves
+// what he is owed from his goods and payments onto the settlement: what the
+// site owes him is the same until something pays the settlement, a
+// settlement payment or, settled as paid, the settlement itself once its
+// review passed it.
+void CostStoreTest::aSettlementOwesWhatPaysItNot_data()
+{
+    QTest::addColumn<QString>("paidFlag");
+    QTest::addColumn<int>("level");         // the site's level for 供应商结算
+    QTest::addColumn<QString>("paidOnIt");  // an effective 结算付款 of it; empty: none
+    QTest::addColumn<double>("owed");
+    QTest::newRow("left unpaid") << "未付" << 0 << "" << 200.0;
+    QTest::newRow("left unpaid, waiting for its review") << "未付" << 1 << "" << 200.0;
+    QTest::newRow("partly paid by a settlement payment") << "未付" << 0 << "50" << 150.0;
+    QTest::newRow("paid off by a settlement payment") << "未付" << 0 << "200" << 0.0;
+    QTest::newRow("paid at once") << "已付" << 0 << "" << 0.0;
+    QTest::newRow("paid at once, waiting for its review") << "已付" << 1 << "" << 200.0;
+}
+
+void CostStoreTest::aSettlementOwesWhatPaysItNot()
+{
+    QFETCH(QString, paidFlag);
+    QFETCH(int, level);
+    QFETCH(QString, paidOnIt);
+    QFETCH(double, owed);
+    TestDb t;
+    fx::addProjects(t.db());
+    const QDate today = t->serverToday();
+    const QString a = fx::kSiteA;
+    const QString d = QStringLiteral("丁建材");
+    fx::exec(t.db(), "INSERT INTO 原材料供应商(编号, 供应商名称, 类别) VALUES (4, ?, '10000')", {d});
+    fx::exec(t.db(), "INSERT INTO 材料入库表(编号, 工地名称, 姓名, 日期, 金额, 状态, 付款标志) VALUES ('RK7', ?, ?, ?, 300, 1, '未付')",
+             {a, d, today});
+    fx::exec(t.db(), "INSERT INTO 供应商帐目明细(工资编号, 工地名称, 姓名, 日期, 支取金额, 付款类别, 状态, 结算标志) VALUES "
+                     "('FK2', ?, ?, ?, 100, '应付', 1, 0)",
+             {a, d, today});
+    fx::exec(t.db(), "INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商结算', ?)", {a, level});
+    const common::Session session = fx::user();
+    CostStore store(t.db(), session);
+    const auto owedNow = [&] { return store.siteFigures({a}).at(0).supplierPayable; };
+    QCOMPARE(owedNow(), 200.0);
+
+    suppliers::SupplierSettlement s;
+    s.kind = QStringLiteral("大宗材料");
+    s.supplier = d;
+    s.site = a;
+    s.period = {today.addDays(-30), today};
+    s.paidFlag = paidFlag;
+    s.way = QStringLiteral("现金");
+    s.settledOn = today;
+    const common::SaveOutcome settled = suppliers::SupplierSettlementStore(t.db(), session).settle(s);
+    QVERIFY2(settled.saved(), qPrintable(settled.refusal.message));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {settled.number}).toDouble(), 200.0);
+    if (!paidOnIt.isEmpty()) {
+        suppliers::SupplierPayment p;
+        p.date = today;
+        p.supplier = d;
+        p.site = a;
+        p.way = QStringLiteral("现金");
+        p.amount = paidOnIt;
+        p.paymentClass = suppliers::kSettlementPayment;
+        p.settlement = settled.number;
+        const common::SaveOutcome paid = suppliers::SupplierPaymentStore(t.db(), session).save(p);
+        QVERIFY2(paid.saved(), qPrintable(paid.refusal.message));
+    }
+    QCOMPARE(owedNow(), owed);
+    QCOMPARE(siteRow(1, store.siteFigures({a}).at(0), MaterialMethod::ByIssue).at(14), common::plainNumber(owed));
+}
+
+// A purchase contract settled with 250 left to pay, 100 of it paid since by
+// a settlement payment: its deliveries and payments are marked settled, and
+// the site still owes the 150 the settlement is not paid.
+void CostStoreTest::aContractSettlementLeftUnpaidStillOwes()
+{
+    TestDb t;
+    fx::addProjects(t.db());
+    const QDate today = t->serverToday();
+    const QString a = fx::kSiteA;
+    const QString d = QStringLiteral("丁建材");
+    fx::exec(t.db(), "INSERT INTO 原材料供应商(编号, 供应商名称, 类别) VALUES (4, ?, '10000')", {d});
+    fx::exec(t.db(), "INSERT INTO 供销合同表(编号, 工地名称, 乙方, 付款限额, 合同金额, 状态, 结算标志) VALUES ('GX2', ?, ?, 100, 1000, 1, 1)",
+             {a, d});
+    fx::exec(t.db(), "INSERT INTO 材料入库表(编号, 工地名称, 姓名, 日期, 金额, 状态, 付款标志, 结算标志, 合同编号) VALUES "
+                     "('RK9', ?, ?, ?, 400, 1, '已付', 1, 'GX2')",
+             {a, d, today});
+    fx::exec(t.db(), "INSERT INTO 供应商结算表(编号, 合同编号, 姓名, 工地名称, 入库未付款金额, 已付款金额, 结算金额, 付款标志, 状态, 级别) "
+                     "VALUES ('GJS1', 'GX2', ?, ?, 400, 150, 250, '未付', 1, 0)",
+             {d, a});
+    fx::exec(t.db(), "INSERT INTO 供应商帐目明细(工资编号, 工地名称, 姓名, 日期, 支取金额, 付款类别, 状态, 结算标志, 合同编号, 结算编号) "
+                     "VALUES ('FK6', ?, ?, ?, 150, '应付', 1, 1, 'GX2', NULL), ('FK7', ?, ?, ?, 100, '结算付款', 1, 1, 'GX2', 'GJS1'), "
+                     "('FK8', ?, ?, ?, 30, '结算付款', 0, 1, 'GX2', 'GJS1')",
+             {a, d, today, a, d, today, a, d, today});
+    CostStore store(t.db(), fx::user());
+    QCOMPARE(store.siteFigures({a}).at(0).supplierPayable, 150.0);
 }
 
 // A table several figures are summed from: every row counts in each figure

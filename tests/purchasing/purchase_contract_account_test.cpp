@@ -384,10 +384,12 @@ void PurchaseContractAccountTest::deliveriesStayUnderThePayments()
                  before);
 }
 
-// Waiting payments take no room: two of 200 on 350 delivered are both
-// saved, the first passed, the second refused at its pass; a rejected one
-// leaves the room to the next. Passed, a payment whose delivery is gone is
-// refused, naming it; within what is left it passes.
+// A waiting payment takes its room as it is saved: of 350 delivered, a
+// second 200 beside a first is offered 150 and refused. Two of 200 saved
+// while the contract's limit allowed both: the first passed, the second is
+// refused at its pass; a rejected one leaves the room to the next. Passed,
+// a payment whose delivery is gone is refused, naming it; within what is
+// left it passes.
 void PurchaseContractAccountTest::paymentsCountOnceEffective()
 {
     TestDb t;
@@ -402,9 +404,14 @@ void PurchaseContractAccountTest::paymentsCountOnceEffective()
     SupplierPaymentStore reviews(t.db(), reviewer, PaymentBook::OnContract);
 
     const QString first = payments.save(pca::payment(suppliers::kPayable, 200)).number;
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(payments.contractPayable(pca::kSupplier, pca::kContract), 150.0);
+    QCOMPARE(pca::refusalOf(payments.save(pca::payment(suppliers::kPayable, 200))),
+             SupplierPaymentStore::kOverLimit.arg(150));
+    t->exec(QStringLiteral("UPDATE 供销合同表 SET 付款限额 = 200"));
     const QString second = payments.save(pca::payment(suppliers::kPayable, 200)).number;
-    QVERIFY(!first.isEmpty() && !second.isEmpty());
-    QCOMPARE(payments.contractPayable(pca::kSupplier, pca::kContract), 350.0);
+    t->exec(QStringLiteral("UPDATE 供销合同表 SET 付款限额 = 100"));
+    QVERIFY(!second.isEmpty());
     QCOMPARE(pca::refusalOf(reviews.reviewPayment(first, 1, ReviewDecision::Pass, {})), QString());
     QCOMPARE(pca::refusalOf(reviews.reviewPayment(second, 1, ReviewDecision::Pass, {})), pca::overDelivered(first + "、" + second));
     QCOMPARE(t->scalar(QStringLiteral("SELECT 状态 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {second}).toInt(), 0);

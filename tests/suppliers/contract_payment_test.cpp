@@ -4,7 +4,9 @@
 #include "common/fund_ledger.h"
 #include "common/number_format.h"
 #include "purchasing/purchase_contract_review_store.h"
+#include "common/names.h"
 #include "review/review_service.h"
+#include "suppliers/settlement_query.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -406,9 +408,54 @@ private Q_SLOTS:
         QCOMPARE(settlementFlags(t.db()), QStringLiteral("未付/0"));
     }
 
+    // A payment waiting for its review takes its part of what the contract
+    // or its settlement leaves to pay as soon as it is saved: a second one
+    // is not offered it again (the settlement as the picker proposes it),
+    // nor saved over it; rejected, it pays nothing and its part is free
+    // again.
+    void aWaitingPaymentIsNotOfferedAgain_data()
+    {
+        QTest::addColumn<QString>("paymentClass");
+        QTest::addColumn<double>("left");   // 1100.44 of the deliveries, 300 of the settlement
+        QTest::newRow("payable") << "应付" << 1100.44;
+        QTest::newRow("settlement payment") << "结算付款" << 300.0;
+    }
+    void aWaitingPaymentIsNotOfferedAgain()
+    {
+        QFETCH(QString, paymentClass);
+        QFETCH(double, left);
+        TestDb t;
+        setUp(t.db(), 1);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store = contractStore(t.db(), session);
+        const auto offered = [&] {
+            if (paymentClass == suppliers::kPayable)
+                return store.contractPayable(kSupplier, kContract);
+            const std::vector<suppliers::ListedSettlement> listed =
+                suppliers::listSettlements(t.db(), session, {fx::kSite, kSupplier, kContract, {}, {}});
+            const suppliers::SettlementToPay pick =
+                suppliers::pickToPay(t.db(), names::settle_query_mode::kContractPayment, listed.at(0), {kSupplier, kContract});
+            return pick.refusal ? -1.0 : pick.rest.toDouble();
+        };
+        const SupplierPayment entered = payment(paymentClass, common::plainNumber(left));
+        QCOMPARE(offered(), left);
+        QCOMPARE(*store.allowedAmount(entered), left);
+        const QString first = store.save(entered).number;
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(stateOf(t.db(), first), QStringLiteral("未审核/未审核/0/0"));
+        QCOMPARE(offered(), 0.0);
+        QCOMPARE(*store.allowedAmount(entered), 0.0);
+        QCOMPARE(store.save(payment(paymentClass, "0.01")).refusal.message, SupplierPaymentStore::kOverLimit.arg(0));
+
+        QVERIFY(store.reviewPayment(first, 1, ReviewDecision::Reject, {}).ok);
+        QCOMPARE(offered(), left);
+        QVERIFY(store.save(entered).saved());
+    }
+
     // The contract's settlement asks 1000, of which 700 are paid: two
-    // waiting payments of the 300 left are each saved within it, and the
-    // pass of the second is refused with the save's message.
+    // waiting payments of the 300 left (the second saved while the
+    // settlement asked more for a while) and the pass of the second is
+    // refused with the save's message.
     void aPassChecksWhatIsLeftOfTheSettlement()
     {
         TestDb t;
@@ -416,7 +463,9 @@ private Q_SLOTS:
         const common::Session session = fx::user();
         SupplierPaymentStore store = contractStore(t.db(), session);
         const QString first = store.save(payment(suppliers::kSettlementPayment, "300")).number;
+        t->exec(QStringLiteral("UPDATE 供应商结算表 SET 结算金额 = 1300 WHERE 编号 = ?"), {kSettled});
         const QString second = store.save(payment(suppliers::kSettlementPayment, "300")).number;
+        t->exec(QStringLiteral("UPDATE 供应商结算表 SET 结算金额 = 1000 WHERE 编号 = ?"), {kSettled});
         QVERIFY(!first.isEmpty() && !second.isEmpty());
         QVERIFY(store.reviewPayment(first, 1, ReviewDecision::Pass, {}).ok);
         const common::WriteOutcome over = store.reviewPayment(second, 1, ReviewDecision::Pass, {});

@@ -8,6 +8,7 @@
 #include "common/store_rights.h"
 #include "common/fund_ledger.h"
 #include "review/review_service.h"
+#include "common/names.h"
 #include "common/number_format.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
@@ -230,10 +231,15 @@ private Q_SLOTS:
         QVERIFY(!first.isEmpty());
         QCOMPARE(stateOf(t.db(), first), QStringLiteral("未审核/未审核/0/0"));
         QCOMPARE(*store.allowedAmount(entered), 0.0);
-        if (paymentClass == suppliers::kSettlementPayment)
+        if (paymentClass == suppliers::kSettlementPayment) {
             QCOMPARE(store.settlementChoice(kSettlement, kWho).left, 0.0);
-        else
+            // The supplier window's older page takes what the picker proposes.
+            const std::vector<ListedSettlement> listed = suppliers::listSettlements(t.db(), session, {fx::kSite, kWho, {}, {}, {}});
+            QCOMPARE(suppliers::pickToPay(t.db(), names::settle_query_mode::kSupplierPayment, listed.at(0), {kWho, {}}).rest,
+                     QStringLiteral("0"));
+        } else {
             QCOMPARE(store.payable(kWho, fx::kSite), 0.0);
+        }
         QCOMPARE(store.save(payment(paymentClass, "0.01")).refusal.message, SupplierPaymentStore::kOverLimit.arg(0));
 
         QVERIFY(store.reviewPayment(first, 1, ReviewDecision::Reject, {}).ok);
