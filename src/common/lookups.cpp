@@ -255,13 +255,29 @@ QStringList EmployeeEntries(platform::Db& db, const Session& session)
     return PersonEntries(EmployeeNamesAndNumbers(db, session));
 }
 
+namespace {
+
+// The entry as kNamesakeEntry writes it: name, then the number in its marks.
+QString entrySql(const QString& name, const QString& number)
+{
+    const qsizetype at = kNamesakeEntry.indexOf(QStringLiteral("%2"));
+    return QStringLiteral("%1 || '%2' || %3 || '%4'")
+        .arg(name, kNamesakeEntry.mid(2, at - 2), number, kNamesakeEntry.mid(at + 2));
+}
+
+} // namespace
+
 QString NamesakeEntrySql(const QString& employee)
 {
     const QString e = platform::Db::checkedIdentifier(employee);
-    // The entry as kNamesakeEntry writes it: name, then the number in its marks.
-    const qsizetype number = kNamesakeEntry.indexOf(QStringLiteral("%2"));
-    return QStringLiteral("%1.姓名 || '%2' || %1.编号 || '%3'")
-        .arg(e, kNamesakeEntry.mid(2, number - 2), kNamesakeEntry.mid(number + 2));
+    return entrySql(e + QStringLiteral(".姓名"), e + QStringLiteral(".编号"));
+}
+
+QString NumberedPersonSql(const QString& nameColumn)
+{
+    const QString name = platform::Db::checkedIdentifier(nameColumn);
+    return QStringLiteral("CASE WHEN COALESCE(员工编号, '') = '' THEN %1 ELSE %2 END")
+        .arg(name, entrySql(name, QStringLiteral("员工编号")));
 }
 
 QString PersonEntriesSql(const std::function<QString(const QString& alias)>& offered)

@@ -98,6 +98,10 @@ QStringList EmployeeEntries(platform::Db& db, const Session& session);
 QString RowsOfPersonEntry(const QString& table, const QString& nameColumn);
 // A namesake's entry of the row of 员工表 under the alias, in SQL.
 QString NamesakeEntrySql(const QString& employee);
+// A document row's person in SQL: the name in `nameColumn` with the row's
+// 员工编号 as a namesake's entry writes it, the name alone where the row
+// kept no number. What tells two namesakes' rows apart in a total by name.
+QString NumberedPersonSql(const QString& nameColumn);
 // A list statement of PersonEntries over 员工表: the name of each employee
 // `offered` gives a condition for (on the alias it is handed), once, and a
 // name two of them share once per number. The condition is read twice, for

@@ -1,5 +1,6 @@
 #include "costs/payment_report.h"
 
+#include "common/lookups.h"
 #include "common/names.h"
 #include "review/review_kinds.h"
 
@@ -32,9 +33,15 @@ QList<ReportBox> boxesOf(PaymentMode mode, const SitePick& pickSite)
     // A name of blanks sets no condition; every other box of blanks asks
     // for the empty value.
     ReportBox name = box("Cmbxm", wages ? "姓名" : "供应商名称", "姓名", ReportBox::List::OnFocus, BlankBox::SetsNothing);
-    name.listSql = wages ? QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")
-                         : QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 供应商名称 IS NOT NULL "
-                                          "ORDER BY 供应商名称");
+    if (wages) {
+        // Every employee, a namesake by his number; so chosen, his own
+        // slips are found by it, a plain name finds every slip so named.
+        name.listSql = common::PersonEntriesSql([](const QString&) { return QStringLiteral("1 = 1"); });
+        name.condition = common::RowsOfPersonEntry(QStringLiteral("工资表"), QStringLiteral("姓名"));
+    } else {
+        name.listSql = QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 供应商名称 IS NOT NULL "
+                                      "ORDER BY 供应商名称");
+    }
     ReportBox department = box("Combo1", "部门", wages ? "类别" : "", ReportBox::List::OnFocus);
     department.listSql = QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称");
     department.enabled = wages;
@@ -67,8 +74,12 @@ common::ReportDeclaration paymentReport(PaymentMode mode, const SitePick& pickSi
     if (wages) {
         d.layouts = {{QStringLiteral("明细"), QStringLiteral("gzmx"), QString()},
                      {QStringLiteral("按姓名合计"), QStringLiteral("gzmx2"), QString()}};
+        // Each row says whose it is by number too, and the totals by name
+        // are a man's (人员: his name, and his number where the row kept
+        // one), never two namesakes' added.
         d.source.select = QStringLiteral("SELECT 工资编号, 姓名, 类别, 付款方式, 日期, 借款归还, 基本工资, 奖金, 扣款, "
-                                         "支取金额, 工地名称 FROM 工资表");
+                                         "支取金额, 工地名称, 员工编号, %1 AS 人员 FROM 工资表")
+                              .arg(common::NumberedPersonSql(QStringLiteral("姓名")));
         d.source.condition = review::effectiveCondition(K::kWageSheet);
         d.source.order = QStringLiteral("日期, 工资编号, 行ID");
     } else {

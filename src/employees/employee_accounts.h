@@ -78,6 +78,8 @@ inline const QString kMonthSettledBy = QStringLiteral("工资结算单%1结算�
 // row, dated after the settlement.
 inline const QString kMonthSettled =
     kMonthSettledBy + QStringLiteral("，日期在其后的工资单%5不能再付这个月的工资，无法保存！");
+// What a slip or a sheet line is told when it is for such a month.
+inline const QString kMonthSettledNoPay = kMonthSettledBy + QStringLiteral("，不能再付这个月的工资！");
 // %1: the settlements, %2: what they withheld, %3: what he owed when they
 // took effect, as the documents dated up to then and still effective have it.
 inline const QString kWithheldOverDebt = QStringLiteral(

@@ -535,6 +535,20 @@ std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, i
         std::optional<WageSheetLine>());
 }
 
+std::optional<MonthSettlement> WageSheetStore::monthSettlement(const QString& site, int year, int month,
+                                                               const QString& department, const QString& person,
+                                                               const QString& number)
+{
+    return common::readOr(
+        [&] {
+            DebtHolder holder{site.trimmed(), department.trimmed(), person.trimmed(), 0, number.trimmed()};
+            if (holder.number.isEmpty())
+                holder.number = knownEmployeeNumbers(db_, {{holder.site, holder.department, holder.name}}).value(0);
+            return settlementOfMonth(db_, holder, year, month);
+        },
+        std::optional<MonthSettlement>());
+}
+
 SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
 {
     if (auto refusal = check(s))

@@ -18,6 +18,7 @@
 #include "common/outcome.h"
 #include "common/session.h"
 #include "employees/employee_debt.h"
+#include "employees/wage_settlement_store.h"
 #include "platform/db/db.h"
 #include "review/review_frame.h"
 #include "review/review_service.h"
@@ -149,6 +150,10 @@ public:
     // namesakes.
     std::optional<WageSheetLine> employeeLine(const QString& site, int year, int month, const QString& department,
                                               const QString& person, const QString& number = {});
+    // The settlement of his at the site that settled that whole month;
+    // nothing while a day of it is open or a read failed.
+    std::optional<MonthSettlement> monthSettlement(const QString& site, int year, int month, const QString& department,
+                                                   const QString& person, const QString& number = {});
 
     // A new sheet, or the shown one again, at its site's level read in the
     // save's transaction; asks first about an employee already paid that

@@ -229,6 +229,14 @@ void WageSheetWindow::personChosen(int row)
     for (int c : {kRepaymentColumn, kTypeColumn, kBaseWageColumn, kDaysColumn, kAmountColumn, kCapitalsColumn,
                   kEmployeeColumn})
         grid_->setText(row, c, cellOf(*line, c));
+    // No day of the month is left to pay him: say which settlement paid
+    // them, as his slip and the save's refusal do.
+    const int year = cmb_[2]->currentText().trimmed().toInt();
+    const int month = cmb_[3]->currentText().trimmed().toInt();
+    if (const std::optional<MonthSettlement> settled =
+            store_.monthSettlement(cmb_[1]->currentText(), year, month, grid_->text(row, kDepartmentColumn), chosen.name,
+                                   chosen.number))
+        prompter().tell(kMonthSettled.arg(settled->number, settled->until.toString(Qt::ISODate)).arg(year).arg(month));
 }
 
 // A typed figure pays the line again; a typed amount shows its capitals

@@ -10,6 +10,7 @@
 // sheet.
 
 #include "common/names.h"
+#include "employees/employee_accounts.h"
 #include "employees/wage_sheet_store.h"
 #include "ui/document_frame.h"
 #include "ui/printing.h"
@@ -46,6 +47,8 @@ public:
     static inline const QString kName = names::window::kBatchWageSheets;
     static inline const QString kPrintOffer = QStringLiteral("是否打印工资单");
     static inline const QString kChooseDepartment = QStringLiteral("请选择部门");
+    // A line chosen by hand for a month a settlement of his settled whole.
+    static inline const QString& kMonthSettled = employees::kMonthSettledNoPay;
     static inline const QString kAmountIsComputed =
         QStringLiteral("付款金额由系统自动计算(基本工资*出勤天数-欠款金额+奖金-扣款)，该行应为%1！");
 

@@ -53,7 +53,7 @@ public:
     static inline const QString kNoAttendance = QStringLiteral("该月份没有该员工的考勤记录！请核实！或自行填写天数。");
     // A month a settlement settled whole: named as the save's refusal
     // names it (employees::kMonthSettledBy).
-    static inline const QString kMonthSettled = employees::kMonthSettledBy + QStringLiteral("，不能再付这个月的工资！");
+    static inline const QString& kMonthSettled = employees::kMonthSettledNoPay;
     static inline const QString kPrintOffer = QStringLiteral("是否打印工资单");
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void paymentReport_data();
     void paymentReport();
     void paymentReportPrintsByModeAndPeriod();
+    void wageReportTellsNamesakesApartByNumber();
 };
 
 void CostWindowsTest::sheetWalkByKeys()
@@ -595,6 +596,60 @@ void CostWindowsTest::paymentReportPrintsByModeAndPeriod()
     QVERIFY2(shown.contains(QStringLiteral("按姓名合计")), qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("统计日期：2024-03-01至2024-03-31")), qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("小计")), qPrintable(shown));
+}
+
+// Two carpenters 李四 paid in March: the name list offers each by his
+// number; chosen so, his slip alone is reported, with his number; totalled
+// by name, each has his own subtotal, never the two added into one.
+void CostWindowsTest::wageReportTellsNamesakesApartByNumber()
+{
+    ProgramShare share;
+    QTemporaryDir folder;
+    Scene scene(Scene::Content::Payments);
+    auto& t = scene.t;
+    for (const char* number : {"YG002", "YG004"})
+        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES (?, '李四', '木工', ?)", {QString::fromUtf8(number), fx::kSiteA});
+    t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 员工编号, 类别, 借款归还, 支取金额, 工地名称, 状态) VALUES "
+            "('GZ20', '2024-03-10', '李四', 'YG002', '木工', 50.25, 300, ?, 1), "
+            "('GZ21', '2024-03-11', '李四', 'YG004', '木工', 0, 500, ?, 1)",
+            {fx::kSiteA, fx::kSiteA});
+    app::WindowProfile profile;
+    profile.callerCode = 1;
+    auto frame = scene.open<common::ReportFrame>(names::window::kPaymentRecordReport, profile);
+    const QString pdf = folder.filePath(QStringLiteral("gzmx.pdf"));
+    frame->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    showDialog(*frame);
+    child<QLineEdit>(*frame, "Txt2")->setText(QStringLiteral("2024-03-01"));
+    child<QLineEdit>(*frame, "Txt3")->setText(QStringLiteral("2024-03-31"));
+    // The name box has the focus at opening: the user comes back to it.
+    auto* person = child<QComboBox>(*frame, "Cmbxm");
+    activate(*frame);
+    QTest::mouseClick(child<QLineEdit>(*frame, "Txt2"), Qt::LeftButton);
+    QTest::mouseClick(person->lineEdit(), Qt::LeftButton);
+    QStringList offered;
+    for (int i = 0; i < person->count(); ++i)
+        offered << person->itemText(i);
+    QVERIFY2(offered.contains(QStringLiteral("李四（YG002）")) && offered.contains(QStringLiteral("李四（YG004）"))
+                 && !offered.contains(QStringLiteral("李四")),
+             qPrintable(offered.join(u' ')));
+    chooseInList(*frame, "Cmbxm", QStringLiteral("李四（YG004）"));
+    click(*frame, "Command2");
+    QVERIFY2(scene.prompter.done(), qPrintable(scene.prompter.pending()));
+    const platform::Rows chosen =
+        t->query(QStringLiteral("SELECT 工资编号, 员工编号 FROM ") + scene.session.userTempTable() + QStringLiteral(" ORDER BY 工资编号"));
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0, 0).toString(), QStringLiteral("GZ21"));
+    QCOMPARE(chosen.at(0, 1).toString(), QStringLiteral("YG004"));
+    QVERIFY2(pdfText(pdf).contains(QStringLiteral("YG004")), qPrintable(pdfText(pdf)));
+
+    type(*frame, "Cmbxm", QStringLiteral("李四"));
+    click(*frame, "Optfs1");
+    click(*frame, "Command2");
+    QVERIFY2(scene.prompter.done(), qPrintable(scene.prompter.pending()));
+    const QString byName = pdfText(pdf);
+    QVERIFY2(byName.contains(QStringLiteral("李四（YG002）")) && byName.contains(QStringLiteral("李四（YG004）"))
+                 && byName.count(QStringLiteral("小计")) == 2,
+             qPrintable(byName));
 }
 
 QUARROW_TEST(CostWindowsTest)

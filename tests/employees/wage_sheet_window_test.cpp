@@ -36,6 +36,7 @@ private Q_SLOTS:
     void savedForReviewSaysSoFirst();
     void namesakeChosenInTheGridByNumber();
     void debtAboveThePayIsWithheldAsFarAsItGoes();
+    void aLineChosenForASettledMonthNamesItsSettlement();
 };
 
 namespace {
@@ -162,6 +163,48 @@ void WageSheetWindowTest::debtAboveThePayIsWithheldAsFarAsItGoes()
     QCOMPARE(saved.at(0, 0).toDouble(), 6760.0);
     QCOMPARE(saved.at(0, 1).toDouble(), 0.0);
     QCOMPARE(fx::debtOf(t.db(), "YG006"), 2240.0);
+}
+
+// 李四（YG005）settled to March's last day: the fill leaves him out, and
+// choosing him by hand on a line shows no day to pay and names the
+// settlement that paid the month, as his slip would; his namesake chosen
+// back has his days again, with no word.
+void WageSheetWindowTest::aLineChosenForASettledMonthNamesItsSettlement()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    fx::addEmployee(t.db(), "YG002", "李四", fx::kSite);
+    fx::addEmployee(t.db(), "YG005", "李四", fx::kSite);
+    t->exec("UPDATE 员工表 SET 基本工资 = 200, 工资类型 = '日工资'");
+    for (const auto& [day, number] : {std::pair{1, "YG002"}, std::pair{2, "YG005"}})
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, '李四', 1, 0, ?)",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, QString::fromUtf8(number)});
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 出勤天数, 结算金额, 经办人, 状态, 级别) "
+            "VALUES ('GzJ240331001', ?, ?, '李四', 'YG005', '2024-03-31', 1, 200, '张三', 1, 0)",
+            {fx::kSite, fx::kTrade});
+    AddedSheet sheet(t.db());
+    QWidget* window = sheet.window.get();
+    ScriptedPrompter& prompter = sheet.prompter;
+    type(*window, "Cmb2", QStringLiteral("2024"));
+    chooseInList(*window, "Cmb3", QStringLiteral("3"));
+    auto* lines = child<QTableWidget>(*window, "MSH");
+    const auto line = [&] {
+        QStringList cells;
+        for (int c : {employees::kEmployeeColumn, employees::kDaysColumn, employees::kAmountColumn})
+            cells << cell(lines, 0, c);
+        return cells.join(u'/');
+    };
+    QCOMPARE(line(), QStringLiteral("YG002/1/200"));
+    QCOMPARE(cell(lines, 1, employees::kPersonColumn), QString());
+
+    prompter.expectInform(WageSheetWindow::kMonthSettled.arg("GzJ240331001", "2024-03-31").arg(2024).arg(3));
+    chooseEntry(cellList(lines, 0, employees::kPersonColumn), QStringLiteral("李四（YG005）"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(line(), QStringLiteral("YG005/0/0"));
+    chooseEntry(cellList(lines, 0, employees::kPersonColumn), QStringLiteral("李四（YG002）"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(line(), QStringLiteral("YG002/1/200"));
 }
 
 // At a site whose wages pass a review, 保存 says the sheet was saved, then
