@@ -57,8 +57,7 @@ QVariantList insertValues(const ReturnKind& kind, const ReturnLine& l)
     values << common::roundSignificant15(*l.quantity) << l.stage << l.person;
     if (!kind.makerColumn.isEmpty())
         values << l.maker;
-    values << l.remark << l.unit << l.subclass << l.storeName << common::roundSignificant15(*l.price)
-           << common::roundSignificant15(l.amount);
+    values << l.remark << l.unit << l.subclass << l.storeName << common::roundSignificant15(*l.price) << l.amount;
     return values;
 }
 
@@ -239,6 +238,11 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
         if (auto problem = check(checked, int(i) + 1))
             return common::SaveOutcome::refused(*problem);
     }
+    // The amount is money, kept to the fen as a receipt keeps its lines
+    // (1.111 × 2939.67 is 3265.97) once the amount entered has agreed with
+    // 数量 × 单价: the stock row's value rises by just what the line stores.
+    for (ReturnLine& line : lines)
+        line.amount = common::roundCents(line.amount);
     if (!newReturn)
         if (auto problem = common::repeatedLineProblem(lines, QStringLiteral("退库记录"),
                                                        [](const ReturnLine& line) { return !line.version.isEmpty(); }))

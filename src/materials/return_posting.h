@@ -9,9 +9,11 @@
 //
 // Stock: a saved line adds its quantity and 金额 to its stock row (the
 // return's class, the line's sub-class, name, 规格, store) and keeps the
-// row's average price. An edit takes the stored rows back out exactly, a
-// delete too, each in one transaction under the line's document lock, so a
-// line changed or deleted elsewhere since it was found is refused as stale.
+// row's average price. 金额 is money, stored to the fen as a receipt's line
+// is, once the amount entered has agreed with 数量 × 单价. An edit takes the
+// stored rows back out exactly, a delete too, each in one transaction under
+// the line's document lock, so a line changed or deleted elsewhere since it
+// was found is refused as stale.
 //
 // The returns differ only in their table and a few columns: a ReturnKind
 // says which.
@@ -73,7 +75,7 @@ struct ReturnLine {
     QString subclass;                // 类别2: picks the stock row
     QString storeName;               // 库房名称
     std::optional<double> price;     // 单价; nothing when not a number
-    double amount = 0;               // 金额 = quantity × 单价: what comes back into the row's value
+    double amount = 0;               // 金额 = quantity × 单价, stored to the fen: what comes back into the row's value
     QString version;                 // of the stored line as found; empty for a line never saved
 };
 

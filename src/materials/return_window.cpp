@@ -1,6 +1,7 @@
 #include "materials/return_window.h"
 
 #include "common/document_numbers.h"
+#include "common/line_amounts.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/session.h"
@@ -413,9 +414,13 @@ void ReturnRegister::specChosen()
 
 void ReturnRegister::recomputeAmount()
 {
-    // An empty factor counts 0; one that is no number leaves no product.
-    const double product = common::typedFigure(fieldText(F::Quantity)) * common::typedFigure(fieldText(F::Price));
-    common::proposeFigure(*box(F::Amount), std::isfinite(product) ? common::plainNumber(product) : QString());
+    // The product as the line will store it, money to the fen. An empty
+    // factor counts 0 (an empty 单价 proposes 0); one that is no number
+    // leaves no product.
+    const auto factor = [](const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("0") : text; };
+    common::proposeFigure(*box(F::Amount),
+                          common::proposedAmountText(factor(fieldText(F::Quantity)), factor(fieldText(F::Price)))
+                              .value_or(QString()));
 }
 
 // ------------------------------------------------------------ panel buttons

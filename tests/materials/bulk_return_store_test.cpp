@@ -117,6 +117,51 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
     }
 
+    // 1.111 t of plate at 2939.67 back into a row of 3.333 t worth 9797.92,
+    // its amount entered as the product or typed to the fen: the line keeps
+    // 3265.97, not 3265.97337, and the row's value rises by just that; saved
+    // again unchanged and deleted, the row is back where it was. An amount
+    // that is neither is refused as it was entered, never rounded into
+    // agreeing.
+    void lineAndStockKeptToTheFen_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("agrees");
+        QTest::newRow("the product") << 1.111 * 2939.67 << true;
+        QTest::newRow("typed to the fen") << 3265.97 << true;
+        QTest::newRow("typed past the fen, off the product") << 3265.973 << false;
+    }
+
+    void lineAndStockKeptToTheFen()
+    {
+        QFETCH(double, amount);
+        QFETCH(bool, agrees);
+        TestDb t;
+        addStock(t.db());
+        t.db().exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
+                                   "VALUES (4, '大材', '', '钢材', 'Q235', 't', 1, 3.333, 9797.92, 2939.67)"));
+        const common::Session session = user();
+        BulkReturnStore store(t.db(), session);
+        BulkReturnLine plate = line("一号库", "钢材", "Q235", 1.111, 2939.67);
+        plate.amount = amount;
+        const common::SaveOutcome added = store.save({plate}, true, {});
+        if (!agrees) {
+            QCOMPARE(int(added.status), int(Status::Refused));
+            QCOMPARE(added.refusal.line, 1);
+            QVERIFY2(added.refusal.message.contains(QStringLiteral("3265.97337")), qPrintable(added.refusal.message));
+            QCOMPARE(returnRows(t.db()), 0);
+            return;
+        }
+        QVERIFY2(added.saved(), qPrintable(added.refusal.message));
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料退库表")).toDouble(), 3265.97);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 4")).toDouble(), 13063.89);
+        const QString number = today(t.db()) + "001";
+        QVERIFY(store.save(found(store, {plate}, {number}), false, {}).saved());
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 4")).toDouble(), 13063.89);
+        QVERIFY(store.remove(number, store.versionsOf({number}).at(number)).ok);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 4")).toDouble(), 9797.92);
+    }
+
     // Found again and saved unchanged, stock ends where it was; a changed
     // line moves it by the difference only.
     void resaveTakesBackTheStoredRows_data()

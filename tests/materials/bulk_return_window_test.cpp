@@ -177,6 +177,7 @@ private Q_SLOTS:
     void loadedLineOfANewReturnIsRewrittenNotCopied();
     void printsTheLineShownOrEveryFoundLine();
     void quantityOfNothingKeepsTheFocus();
+    void proposedAmountKeptToTheFen();
     void dateIsReadAsTyped_data();
     void dateIsReadAsTyped();
     void correctionWhileAwayChangesTheStoredReturn();
@@ -504,6 +505,30 @@ void BulkReturnWindowTest::quantityOfNothingKeepsTheFocus()
     QTest::mouseClick(child<QWidget>(window, "Txt4"), Qt::LeftButton);
     p.check();
     QTRY_COMPARE(QApplication::focusWidget(), quantity);
+}
+
+// 1.111 吨 at 2939.67 typed into the panel: 金额 proposes 3265.97, money to
+// the fen as the line will store it, not 3265.97337 (an empty 单价 proposes
+// 0). Confirmed and saved, the line keeps it and the stock row's value
+// rises by just that.
+void BulkReturnWindowTest::proposedAmountKeptToTheFen()
+{
+    Program p;
+    R& window = *p.window;
+    p.startSteelLine();
+    typeText(window, "Txt3", "1.111");
+    typeText(window, "Txt6", "");
+    QCOMPARE(text(window, "Txt7"), QStringLiteral("0"));
+    typeText(window, "Txt6", "2939.67");
+    QCOMPARE(text(window, "Txt7"), QStringLiteral("3265.97"));
+    p.prompter.expectAsk(R::kAskContinue, false);
+    click(window, "Cmd3");
+    QCOMPARE(cell(child<QTableWidget>(window, "MSH"), 0, R::kColAmount), QStringLiteral("3265.97"));
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(p.t.db().scalar("SELECT 金额 FROM 材料退库表").toDouble(), 3265.97);
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("21.111/3465.97/10"));
 }
 
 void BulkReturnWindowTest::dateIsReadAsTyped_data()

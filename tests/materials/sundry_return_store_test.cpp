@@ -103,6 +103,20 @@ private Q_SLOTS:
         QCOMPARE(store.previewNumber(), day + "004");
     }
 
+    // 1.111 kg of wire at 2.67, its amount typed as the product: the line
+    // keeps 2.97, not 2.96637, and the row's value rises by just that.
+    void amountKeptToTheFen()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user();
+        SundryReturnStore store(t.db(), session);
+        const common::SaveOutcome added = store.save({wire(1.111, 2.67)}, true, {});
+        QVERIFY2(added.saved(), qPrintable(added.refusal.message));
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 零星材料退库表")).toDouble(), 2.97);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 2")).toDouble(), 92.97);
+    }
+
     // The second of three lines cannot post (its store is unknown): nothing
     // of the save stays and no number is used.
     void failureOnLineTwoLeavesNothing()

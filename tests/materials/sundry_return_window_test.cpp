@@ -66,6 +66,7 @@ private Q_SLOTS:
     void enterSaveExportFindChange();
     void panelRefusesNamingTheField();
     void quantityWantsAMaterialAndMoreThanNothing();
+    void amountKeptToTheFen();
     void typedDateIsTheLinesDate_data();
     void typedDateIsTheLinesDate();
 };
@@ -191,6 +192,28 @@ void SundryReturnWindowTest::quantityWantsAMaterialAndMoreThanNothing()
     QTest::mouseClick(child<QWidget>(window, "Txt7"), Qt::LeftButton);
     p.check();
     QTRY_COMPARE(QApplication::focusWidget(), quantity);
+}
+
+// 1.111 公斤 of wire at 2.67: 金额 proposes 2.97, money to the fen, not
+// 2.96637; the product typed over it is stored as 2.97 too, and the stock
+// row's value rises by just that.
+void SundryReturnWindowTest::amountKeptToTheFen()
+{
+    Program p;
+    R& window = *p.window;
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickTool(window, "添加");
+    p.enterLine("铁丝", "1.111");
+    typeText(window, "Txt7", "2.67");
+    QCOMPARE(text(window, "Txt8"), QStringLiteral("2.97"));
+    typeText(window, "Txt8", "2.96637");
+    p.prompter.expectAsk(R::kAskContinue, false);
+    click(window, "Cmd3");
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(p.t.db().scalar("SELECT 金额 FROM 零星材料退库表").toDouble(), 2.97);
+    QCOMPARE(stockOf(p.t.db(), 2), QStringLiteral("31.111/92.97/3"));
 }
 
 // The return date typed over the one the panel proposes is the line's date,
