@@ -12,6 +12,7 @@
 #include "modal_prompter.h"
 #include "pg_proxy.h"
 #include "platform/db/commits_sent.h"
+#include "platform/paths.h"
 #include "review/review_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -33,6 +34,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -2243,17 +2245,87 @@ void addEndOfProgramRows()
                 << name << committed;
 }
 
+// What a program killed at this moment leaves in the data root of what it
+// kept for the next run: those files as they stand now. Put back once the
+// run is gone, the data root is as if the run had ended there, none of its
+// windows, book or quit having run its end.
+class LeftByAKill {
+public:
+    LeftByAKill()
+    {
+        const QDir root(platform::AppPaths::dataRoot());
+        for (const QString& name : root.entryList(kKept, QDir::Files)) {
+            QFile file(root.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                files_.emplace(name, file.readAll());
+        }
+    }
+    void putBack() const
+    {
+        const QDir root(platform::AppPaths::dataRoot());
+        for (const QString& name : root.entryList(kKept, QDir::Files))
+            QFile::remove(root.filePath(name));
+        for (const auto& [name, content] : files_) {
+            QFile file(root.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+                qFatal("%s not put back", qPrintable(name));
+        }
+    }
+    bool keepsTheFile() const
+    {
+        return files_.count(QFileInfo(common::OutcomeBook::nextRunFile()).fileName()) > 0;
+    }
+
+private:
+    inline static const QStringList kKept = {QStringLiteral("unsettled-writes*")};
+    std::map<QString, QByteArray> files_;
+};
+
+// Started again with the server back, the login is told what became of the
+// save: stored, under a number the database holds (one document, nothing
+// typed again); rolled back, with its new number to come, and the entry
+// typed again is stored once.
+void toldOnceAtTheStart(LostSave& lost, const QString& name, const Reached& reached, bool committed)
+{
+    const qsizetype from = lost.w.prompter.transcript().size();
+    app::MainWindow again(lost.w.run->db, lost.w.prompter, lost.w.run->registry, [] {});
+    again.tellWhatTheLastRunLeft();
+    QStringList said = saidSince(lost.w.prompter, from);
+    QVERIFY(!QFile::exists(common::OutcomeBook::nextRunFile()));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(QStringLiteral("上次退出程序前")), qPrintable(said.first()));
+    if (committed) {
+        const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, QRegularExpression(QStringLiteral("单据已保存为 (.+?)，")));
+        QVERIFY2(said.first().contains(QStringLiteral("已经存入数据库")) && stored.held, qPrintable(said.first()));
+        QCOMPARE(lost.added(), describe(reached.once));
+        return;
+    }
+    QVERIFY2(said.first().contains(QStringLiteral("没有存入数据库")), qPrintable(said.first()));
+    QCOMPARE(lost.added(), describe({}));
+    lost.w.prompter.answerEveryQuestion(false, answerPickingFirst);
+    lost.w.reopen(name);
+    QVERIFY(lost.w.show() && startEntryToStore(lost.w, name));
+    lost.command = savingCommands(*lost.w.window).first();
+    said = lost.click();
+    QVERIFY2(!saidAnyOf(said, kNotKnown + kStoredBefore), qPrintable(said.join(u'/')));
+    QCOMPARE(lost.added(), describe(reached.once));
+}
+
 } // namespace
 
 // What a lost answer leaves not known outlives the program: quitting asks,
-// and the next run asks the server after the login and tells; and a notice
-// never names a number another workstation may hold.
+// a program killed leaves it too, and the next run asks the server after
+// the login and tells; and a notice never names a number another
+// workstation may hold.
 class KeptOutcomeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { QFile::remove(common::OutcomeBook::nextRunFile()); }
     void quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart_data() { addEndOfProgramRows(); }
     void quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart();
+    void killedProgramIsToldWhatBecameOfTheSaveAtTheNextStart_data() { addEndOfProgramRows(); }
+    void killedProgramIsToldWhatBecameOfTheSaveAtTheNextStart();
+    void programStillRunningKeepsItsOwnOutcome();
     void numberAnotherWorkstationTookIsNeverNamedAsTheEntrys();
     void closedWindowsSaveIsToldOnceTheServerIsBack();
     void refreshOrQueryAfterALostSettleAsksFirst_data();
@@ -2262,10 +2334,7 @@ private Q_SLOTS:
 
 // The answer lost and the server away, the program is quit: the window
 // and the program each ask, in the outcome's words. Started again with the
-// server back, the login is told what became of the save: stored, under a
-// number the database holds (one document, nothing typed again); rolled
-// back, with its new number to come, and the entry typed again is stored
-// once.
+// server back, the login is told what became of the save.
 void KeptOutcomeTest::quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -2293,28 +2362,60 @@ void KeptOutcomeTest::quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
 
     lost.w.proxy->comeUp();
     lost.w.startAgain();
+    toldOnceAtTheStart(lost, name, reached, committed);
+}
+
+// The answer lost and the server away, the program is killed with the
+// window open: nothing of it asks or ends. Started again with the server
+// back, the login is told what became of the save, as after a quit.
+void KeptOutcomeTest::killedProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (KeptOutcomeTest_pg)");
+    QFETCH(QString, name);
+    QFETCH(bool, committed);
+    const Reached reached = reachSavingWindow(name);
+    QVERIFY2(reached.fault.isEmpty() && reached.skip.isEmpty(), qPrintable(reached.fault + reached.skip));
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name, committed ? LostSave::Loss::AnswerCut : LostSave::Loss::CommitDropped),
+             qPrintable(lost.fault));
+    const LeftByAKill left;
+    QVERIFY2(left.keepsTheFile(), qPrintable(name + QStringLiteral(": a kill now leaves nothing for the next run")));
+
+    lost.w.proxy->comeUp();
+    lost.w.startAgain();
+    left.putBack();
+    toldOnceAtTheStart(lost, name, reached, committed);
+}
+
+// Another program started on the same data root while the first still
+// holds a save not known leaves it to the first: it tells nothing of it,
+// and a start once the first has ended does.
+void KeptOutcomeTest::programStillRunningKeepsItsOwnOutcome()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (KeptOutcomeTest_pg)");
+    const QString name = names::window::kSupplierPayments;
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    lost.w.proxy->comeUp();
+
+    qsizetype from = lost.w.prompter.transcript().size();
+    {
+        ProgramRun beside(lost.w.t, nullptr, lost.w.session, lost.w.prompter);
+        app::MainWindow second(beside.db, lost.w.prompter, beside.registry, [] {});
+        second.tellWhatTheLastRunLeft();
+    }
+    QVERIFY2(saidSince(lost.w.prompter, from).isEmpty(), qPrintable(saidSince(lost.w.prompter, from).join(u'/')));
+    QVERIFY(lost.w.window);
+
+    lost.w.startAgain();
     from = lost.w.prompter.transcript().size();
     app::MainWindow again(lost.w.run->db, lost.w.prompter, lost.w.run->registry, [] {});
     again.tellWhatTheLastRunLeft();
-    said = saidSince(lost.w.prompter, from);
-    QVERIFY(!QFile::exists(common::OutcomeBook::nextRunFile()));
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said.first().contains(QStringLiteral("上次退出程序前")), qPrintable(said.first()));
-    if (committed) {
-        const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, QRegularExpression(QStringLiteral("单据已保存为 (.+?)，")));
-        QVERIFY2(said.first().contains(QStringLiteral("已经存入数据库")) && stored.held, qPrintable(said.first()));
-        QCOMPARE(lost.added(), describe(reached.once));
-        return;
-    }
-    QVERIFY2(said.first().contains(QStringLiteral("没有存入数据库")), qPrintable(said.first()));
-    QCOMPARE(lost.added(), describe({}));
-    lost.w.prompter.answerEveryQuestion(false, answerPickingFirst);
-    lost.w.reopen(name);
-    QVERIFY(lost.w.show() && startEntryToStore(lost.w, name));
-    lost.command = savingCommands(*lost.w.window).first();
-    said = lost.click();
-    QVERIFY2(!saidAnyOf(said, kNotKnown + kStoredBefore), qPrintable(said.join(u'/')));
-    QCOMPARE(lost.added(), describe(reached.once));
+    const QStringList said = saidSince(lost.w.prompter, from);
+    QVERIFY2(said.size() == 1 && said.first().contains(QStringLiteral("已经存入数据库")), qPrintable(said.join(u'/')));
+    QCOMPARE(lost.w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
 }
 
 // The save's COMMIT never reaches the server, which rolls it back and frees
