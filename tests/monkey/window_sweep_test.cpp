@@ -4,6 +4,7 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/outcome_book.h"
+#include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "ui/figure_boxes.h"
 #include "entry_dialogs.h"
@@ -14,6 +15,7 @@
 #include "platform/db/commits_sent.h"
 #include "platform/paths.h"
 #include "review/review_window.h"
+#include "siterecords/site_log_document.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -524,6 +526,19 @@ struct ProgramRun {
     app::WindowContext context;
 };
 
+// The sweeps' prompter: a question may be answered Yes by what it asks
+// (`yesTo`, which may also change the world as it is asked), else as every
+// question is.
+class SweepPrompter : public ModalPrompter {
+public:
+    bool ask(const QString& title, const QString& text, platform::MessageIcon icon) override
+    {
+        const bool yes = ModalPrompter::ask(title, text, icon);
+        return yesTo && yesTo(text) ? true : yes;
+    }
+    std::function<bool(const QString& text)> yesTo;
+};
+
 struct SweptWindow {
     SweptWindow(const QString& name, const std::function<void(platform::Db&, common::Session&)>& prepare,
                 std::function<int(QDialog&)> dialogs = {}, Link link = Link::Direct)
@@ -574,7 +589,7 @@ struct SweptWindow {
     QTemporaryDir scratch;
     const QString oldCurrent = QDir::currentPath();
     // Each message box takes the focus as a real one does.
-    ModalPrompter prompter;
+    SweepPrompter prompter;
     std::unique_ptr<ProgramRun> run;
     QPointer<QWidget> window;
 };
@@ -826,6 +841,8 @@ private Q_SLOTS:
     void noFigureShowsAnExponent();
     void moneyInListsShowsTwoDecimals_data() { everyWindow(); }
     void moneyInListsShowsTwoDecimals();
+    void readFailedOverABrokenLinkSaysSo_data() { everyWindow(); }
+    void readFailedOverABrokenLinkSaysSo();
 
 private:
     static void everyWindow();
@@ -2034,6 +2051,179 @@ QString leavingCommandsAsk(SweptWindow& w, const QString& name)
 }
 
 } // namespace
+
+namespace {
+
+// The commands that read what they show or print: a query, a search, a
+// refresh, a print, a report's 确定, a month or a detail of a list, the
+// next notice.
+const QStringList kReadingCommands = {
+    QStringLiteral("查询"), QStringLiteral("查找"), QStringLiteral("刷新"), QStringLiteral("统计"),
+    QStringLiteral("汇总"), QStringLiteral("显示"), QStringLiteral("预览"), QStringLiteral("打印预览"),
+    QStringLiteral("打印"), QStringLiteral("确定"), QStringLiteral("上一条"), QStringLiteral("下一条"),
+    QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"), QStringLiteral("四月"),
+    QStringLiteral("五月"), QStringLiteral("六月"), QStringLiteral("七月"), QStringLiteral("八月"),
+    QStringLiteral("九月"), QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")};
+
+bool reads(const QString& command)
+{
+    return kReadingCommands.contains(command) || command.endsWith(QStringLiteral("明细"));
+}
+
+// The enabled, shown commands of a window that read, those that print the
+// document shown first (a search would put another in its place).
+QList<QWidget*> readingCommands(QWidget& window)
+{
+    QList<QWidget*> found;
+    for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+        if (!bar->isVisibleTo(&window))
+            continue;
+        for (QAction* action : bar->actions())
+            if (action->isVisible() && action->isEnabled() && reads(caption(action->text())))
+                if (QWidget* button = bar->widgetForAction(action); button && button->isVisibleTo(&window))
+                    found << button;
+    }
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisibleTo(&window) && button->isEnabled() && reads(caption(button->text())))
+            found << button;
+    std::stable_partition(found.begin(), found.end(), [](QWidget* command) {
+        const auto* button = qobject_cast<QAbstractButton*>(command);
+        return button && caption(button->text()).contains(QStringLiteral("打印"));
+    });
+    return found;
+}
+
+// A dialog a reading command opens is asked as it stands: its first
+// command that reads, else as an entry's dialog is answered.
+int answerByReading(QDialog& dialog)
+{
+    driving::showDialog(dialog);
+    // A search asks for a condition: the fixture's site, where it is offered.
+    for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+        if (combo->isVisibleTo(&dialog) && combo->isEnabled() && combo->currentText().isEmpty())
+            if (const int site = combo->findText(QStringLiteral("一号工地")); site >= 0) {
+                combo->setCurrentIndex(site);
+                break;
+            }
+    if (const QList<QWidget*> found = readingCommands(dialog); !found.isEmpty()) {
+        QTest::mouseClick(found.first(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return dialog.isVisible() ? int(QDialog::Rejected) : dialog.result();
+    }
+    return answerPickingFirst(dialog);
+}
+
+// A message that says something failed (出错, 失败, 错误) names the link
+// that broke, in the one text every reader shares or the plain words of a
+// failed database call that say the network may have broken; unless what
+// failed is no read (the site log's template, which the sweep's data root
+// lacks).
+bool failureNamesNoLink(const QString& line)
+{
+    static const QStringList failed = {QStringLiteral("出错"), QStringLiteral("失败"), QStringLiteral("错误")};
+    static const QStringList link = {common::kServerLinkBroken, common::kReadFailed, common::kServerAway,
+                                     siterecords::kSheetMissing};
+    const auto has = [&line](const QString& word) { return line.contains(word); };
+    return std::any_of(failed.begin(), failed.end(), has) && std::none_of(link.begin(), link.end(), has);
+}
+
+// Something to print in the window, then the link to the server broken:
+// a stored document listed, or one saved here, its print offered after the
+// save and the link breaking as that is asked (what was told from then on
+// is returned), or one found by the window's search and shown, as a user
+// finds one.
+QStringList breakTheLinkOverSomethingToPrint(SweptWindow& w, const QString& name)
+{
+    std::optional<qsizetype> brokeAt;
+    w.prompter.yesTo = [&](const QString& question) {
+        if (brokeAt || !question.contains(QStringLiteral("打印")))
+            return false;
+        w.proxy->goDown();
+        brokeAt = w.prompter.transcript().size();
+        return true;
+    };
+    showFirstOfEveryList(w.window);
+    if (w.window && savesEntries(*w.window) && startEntryToStore(w, name))
+        clickAsAUser(savingCommands(*w.window).first(), w.prompter);
+    w.prompter.yesTo = {};
+    w.prompter.answerEveryQuestion(false, answerByReading);
+    if (brokeAt)
+        return saidSince(w.prompter, *brokeAt);
+    for (const QString& find : {QStringLiteral("查找"), QStringLiteral("查询")})
+        for (const QPointer<QWidget> button : w.window ? commands(*w.window, find) : QList<QWidget*>())
+            if (w.window && button && button->isEnabled()) {
+                clickAsAUser(button, w.prompter);
+                showFirstOfEveryList(w.window);
+            }
+    w.proxy->goDown();
+    return {};
+}
+
+// Every command that reads, on every page, and the first document of each
+// list picked: what they told, and how many were clicked.
+struct EveryRead {
+    QStringList said;
+    int clicked = 0;
+};
+
+EveryRead readEveryPage(SweptWindow& w)
+{
+    EveryRead read;
+    const auto readPage = [&] {
+        const qsizetype from = w.prompter.transcript().size();
+        clickFirstRows(*w.window);
+        QList<QPointer<QWidget>> found;
+        for (QWidget* button : w.window ? readingCommands(*w.window) : QList<QWidget*>())
+            found << button;
+        for (const QPointer<QWidget>& button : found)
+            if (w.window && button && button->isVisible() && button->isEnabled()) {
+                ++read.clicked;
+                clickAsAUser(button, w.prompter);
+            }
+        read.said << saidSince(w.prompter, from);
+    };
+    readPage();
+    for (QTabWidget* tabs : w.window ? w.window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+        for (int page = 0; w.window && page < tabs->count(); ++page)
+            if (tabs->isTabEnabled(page) && tabs->isVisible()) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+                if (w.window)
+                    readPage();
+            }
+    return read;
+}
+
+} // namespace
+
+// With the link to the server broken, every command that reads (a query,
+// a search, a refresh, a print of the document shown or just saved) on
+// every page, and a document picked from each list, says why it failed:
+// no "查询信息出错！" or "打印数据出错！" alone, which would read as a fault
+// in what was asked.
+void WindowSweepTest::readFailedOverABrokenLinkSaysSo()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a link that breaks (WindowSweepTest_pg)");
+    QFETCH(QString, name);
+    SweptWindow w(name, [](platform::Db& db, common::Session& session) {
+        everyPageAndPartners(db, session);
+        every_window::addDocumentsOfEveryKind(db);
+    }, answerPickingFirst, Link::ThroughProxy);
+    if (!w.show())
+        QSKIP("the window does not open for the superuser");
+    const QStringList offered = breakTheLinkOverSomethingToPrint(w, name);
+    if (!w.window)
+        QSKIP("the window closed itself");
+    const EveryRead read = readEveryPage(w);
+    QStringList unsaid;
+    for (const QString& line : offered + read.said)
+        if (failureNamesNoLink(line))
+            unsaid << line;
+    unsaid.removeDuplicates();
+    QVERIFY2(unsaid.isEmpty(), qPrintable(name + QStringLiteral(": told without the broken link: ") + unsaid.join(u'/')));
+    if (read.clicked == 0 && offered.isEmpty())
+        QSKIP("no command that reads");
+}
 
 // Every window that saves, on a server through the proxy: the answer to
 // its save's COMMIT is lost and the server goes away. Each saving window
