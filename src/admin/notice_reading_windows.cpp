@@ -1,6 +1,6 @@
 #include "admin/notice_reading_windows.h"
-#include "common/names.h"
 #include "common/messages.h"
+#include "common/names.h"
 #include "common/read_or.h"
 #include "ui/widgets.h"
 
