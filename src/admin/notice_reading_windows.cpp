@@ -1,4 +1,5 @@
 #include "admin/notice_reading_windows.h"
+#include "common/messages.h"
 #include "common/names.h"
 #include "common/read_or.h"
 #include "ui/widgets.h"
@@ -276,7 +277,11 @@ void MyMessagesWindow::print()
     const ReceivedNotice shown = shownNotice();
     if (shown.number.trimmed().isEmpty())
         return;
-    const QString workTable = common::readOr([&] { return NoticeReadingStore(db_, session_).fillPrintTable(shown); }, {});
+    QString workTable;
+    if (!common::tryDb([&] { workTable = NoticeReadingStore(db_, session_).fillPrintTable(shown); })) {
+        common::tellReadFailure(prompter_, db_, common::kPrintDataError);
+        return;
+    }
     if (workTable.isEmpty())
         return;
     common::PrintRequest request{workTable, common::reportFileFor(QStringLiteral("MyNews"), common::PaperChoice::StandardA4),

@@ -802,8 +802,6 @@ void MainWindow::unloadAllWindows()
         unloading_ = false;
         return;
     }
-    if (outcomes)
-        outcomes->keepForNextRun(common::OutcomeBook::nextRunFile());
     openedWindows_.clear();
     noticeTimer_->stop();
     blinkTimer_->stop();
@@ -815,7 +813,7 @@ void MainWindow::unloadAllWindows()
 void MainWindow::tellWhatTheLastRunLeft()
 {
     if (common::OutcomeBook* outcomes = registry_.outcomes())
-        outcomes->takeFromLastRun(common::OutcomeBook::nextRunFile());
+        outcomes->takeFromLastRun();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

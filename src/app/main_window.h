@@ -93,7 +93,8 @@ public:
     // the question) stops it there: the program, the main window and the
     // windows not yet closed stay. With a save or write whose outcome is
     // still not known (the registry's book) it asks once more; quit anyway,
-    // the outcome is kept in the data root for the next run.
+    // the outcome stays in the data root for the next run, as it stood
+    // there since it became not known.
     void unloadAllWindows();
     // Once the user is in: what the last run kept not known is asked of the
     // server that ran it, and told.

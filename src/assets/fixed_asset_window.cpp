@@ -665,7 +665,7 @@ void FixedAssetWindow::printVoucher(const std::function<QString()>& fill, const 
         return;
     } catch (const platform::DbError& error) {
         common::logDbFailure(error);
-        prompter_.tell(common::kPrintDataError);
+        common::tellReadFailure(prompter_, db_, common::kPrintDataError);
         return;
     }
     common::PrintRequest request;

@@ -11,8 +11,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QUuid>
 #include <algorithm>
+#include <sys/file.h>
 
 namespace common {
 
@@ -66,9 +69,10 @@ QString lines(const std::vector<KeptOutcome>& kept)
     return each.join(u'\n');
 }
 
-QJsonObject fieldsOf(const KeptOutcome& kept, const platform::LostTransaction& lost)
+QJsonObject fieldsOf(const KeptOutcome& kept, const platform::LostTransaction& lost, const QString& run)
 {
-    return {{QStringLiteral("window"), kept.window},
+    return {{QStringLiteral("run"), run},
+            {QStringLiteral("window"), kept.window},
             {QStringLiteral("entry"), kept.entry},
             {QStringLiteral("caption"), kept.caption},
             {QStringLiteral("key"), kept.key},
@@ -92,6 +96,8 @@ QJsonArray readEntries(const QString& file)
 
 bool writeEntries(const QString& file, const QJsonArray& entries)
 {
+    if (entries.isEmpty())
+        return !QFile::exists(file) || QFile::remove(file);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -100,9 +106,39 @@ bool writeEntries(const QString& file, const QJsonArray& entries)
     return out.commit();
 }
 
+// A run's name goes into a file name: only the form runs are named by is
+// taken from the file.
+bool isRunName(const QString& run)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    return form.match(run).hasMatch();
+}
+
+QString runLockFile(const QString& run)
+{
+    return platform::AppPaths::dataFile(QStringLiteral("unsettled-writes-%1.lock").arg(run));
+}
+
+// The run's lock, held now: the kernel lets it go with the program,
+// however the program ends. Nothing while another holds it.
+std::unique_ptr<QFile> takeRunLock(const QString& run)
+{
+    auto lock = std::make_unique<QFile>(runLockFile(run));
+    if (!lock->open(QIODevice::ReadWrite) || ::flock(lock->handle(), LOCK_EX | LOCK_NB) != 0)
+        return nullptr;
+    return lock;
+}
+
+void removeRunLock(QFile& lock)
+{
+    QFile::remove(lock.fileName());
+    lock.close();
+}
+
 } // namespace
 
-OutcomeBook::OutcomeBook(platform::Db& db, platform::Prompter& prompter) : db_(db), prompter_(prompter)
+OutcomeBook::OutcomeBook(platform::Db& db, platform::Prompter& prompter)
+    : db_(db), prompter_(prompter), run_(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     look_.setInterval(kLookMs);
     connect(&look_, &QTimer::timeout, this, [this] { look(); });
@@ -113,6 +149,9 @@ OutcomeBook::~OutcomeBook()
     for (const QPointer<QObject>& window : windows_)
         if (window)
             window->setProperty(kBookProperty, QVariant());
+    // What stays not known stays in the file: the next run takes it.
+    if (runLock_)
+        removeRunLock(*runLock_);
 }
 
 QString OutcomeBook::nextRunFile()
@@ -140,11 +179,80 @@ OutcomeBook::Place OutcomeBook::placeOf(const QObject& inside)
     return {};
 }
 
-void OutcomeBook::keep(KeptOutcome kept)
+void OutcomeBook::keep(KeptOutcome kept, const UnsettledWrite* from)
 {
+    held_.erase(std::remove_if(held_.begin(), held_.end(), [from](const auto& held) { return held.first == from; }),
+                held_.end());
     kept_.push_back(std::move(kept));
+    writeDown();
     if (!look_.isActive())
         look_.start();
+}
+
+void OutcomeBook::hold(const UnsettledWrite& entry, KeptOutcome kept)
+{
+    const auto found = std::find_if(held_.begin(), held_.end(), [&](const auto& held) { return held.first == &entry; });
+    if (found != held_.end())
+        found->second = std::move(kept);
+    else
+        held_.emplace_back(&entry, std::move(kept));
+    writeDown();
+}
+
+void OutcomeBook::release(const UnsettledWrite& entry)
+{
+    const auto found = std::find_if(held_.begin(), held_.end(), [&](const auto& held) { return held.first == &entry; });
+    if (found == held_.end())
+        return;
+    held_.erase(found);
+    writeDown();
+}
+
+bool OutcomeBook::holdRunLock()
+{
+    if (!runLock_)
+        runLock_ = takeRunLock(run_);
+    return bool(runLock_);
+}
+
+// Written whole and put in place at once (a program killed meanwhile leaves
+// the last one), under the data root's lock on the file: another program
+// there writes its own beside.
+void OutcomeBook::writeDown()
+{
+    const QString file = nextRunFile();
+    QJsonArray own;
+    const auto add = [&](const KeptOutcome& kept) {
+        if (!kept.pending.transaction.isEmpty())
+            own.append(fieldsOf(kept, platform::LostTransaction{kept.pending.transaction}, run_));
+    };
+    for (const KeptOutcome& kept : kept_)
+        add(kept);
+    for (const auto& held : held_)
+        add(held.second);
+    if (!own.isEmpty() && !holdRunLock())
+        qWarning("%s cannot be locked: another program may take this run's outcomes as left", qPrintable(file));
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.tryLock(kFileLockWaitMs)) {
+        qWarning("%s is locked: what stays not known is not written for the next run", qPrintable(file));
+        return;
+    }
+    QJsonArray entries;
+    for (const QJsonValue& value : readEntries(file)) {
+        const QString run = value.toObject().value(QStringLiteral("run")).toString();
+        if (run != run_ && !taken_.count(run))
+            entries.append(value);
+    }
+    for (const QJsonValue& value : own)
+        entries.append(value);
+    if (!writeEntries(file, entries)) {
+        qWarning("%s not written: what stays not known is not kept for the next run", qPrintable(file));
+        return;
+    }
+    for (auto& [run, taken] : taken_)
+        if (taken)
+            removeRunLock(*taken);
+    taken_.clear();
 }
 
 std::optional<KeptOutcome> OutcomeBook::take(const QString& window, const QString& entry, const QString& key)
@@ -227,7 +335,10 @@ void OutcomeBook::look()
     }
     busy_ = true;
     const bool ask = ++looks_ % kAskEveryLooks == 0 && serverAnswers();
-    tell(settleWhatIsKnown(ask, true));
+    const std::vector<KeptOutcome> settled = settleWhatIsKnown(ask, true);
+    tell(settled);
+    if (!settled.empty())
+        writeDown();
     busy_ = false;
 }
 
@@ -249,38 +360,47 @@ bool OutcomeBook::mayEndProgram()
     const std::vector<KeptOutcome> settled = settleWhatIsKnown(serverAnswers(), false);
     busy_ = false;
     tell(settled);
+    if (!settled.empty())
+        writeDown();
     return kept_.empty() || prompter_.confirm(kEndWhileNotKnown.arg(lines(kept_)));
 }
 
-void OutcomeBook::keepForNextRun(const QString& file)
+// A run is over once nobody holds its lock: its outcomes are taken, and
+// their run's lock held until the file no longer names them, so that no
+// other program starting now takes them too. An entry that names no run
+// (an older build's) is taken.
+bool OutcomeBook::tookRun(const QString& run)
 {
-    giveOverOpenWindows();
-    if (kept_.empty())
-        return;
-    QLockFile lock(file + QStringLiteral(".lock"));
-    if (!lock.tryLock(kFileLockWaitMs))
-        qWarning("%s is locked: what stays not known is not kept for the next run", qPrintable(file));
-    QJsonArray entries = readEntries(file);
-    for (const KeptOutcome& kept : kept_)
-        if (const std::optional<platform::LostTransaction> lost = db_.lostTransaction(kept.pending.transaction))
-            entries.append(fieldsOf(kept, *lost));
-    if (!writeEntries(file, entries))
-        qWarning("%s not written: what stays not known is not kept for the next run", qPrintable(file));
+    if (run == run_)
+        return false;
+    if (taken_.count(run))
+        return true;
+    if (!isRunName(run)) {
+        taken_.emplace(run, nullptr);
+        return true;
+    }
+    std::unique_ptr<QFile> lock = takeRunLock(run);
+    if (!lock)
+        return false;
+    taken_.emplace(run, std::move(lock));
+    return true;
 }
 
-void OutcomeBook::takeFromLastRun(const QString& file)
+void OutcomeBook::takeFromLastRun()
 {
+    const QString file = nextRunFile();
     QJsonArray entries;
     {
         QLockFile lock(file + QStringLiteral(".lock"));
         if (!lock.tryLock(kFileLockWaitMs))
             return;
         entries = readEntries(file);
-        QFile::remove(file);
     }
     std::vector<KeptOutcome> fromLastRun;
     for (const QJsonValue& value : entries) {
         const QJsonObject fields = value.toObject();
+        if (!tookRun(fields.value(QStringLiteral("run")).toString()))
+            continue;
         const std::optional<platform::LostTransaction> lost =
             platform::lostTransactionFromText(fields.value(QStringLiteral("transaction")).toString());
         if (!lost) {
@@ -303,8 +423,11 @@ void OutcomeBook::takeFromLastRun(const QString& file)
         kept.pending.numberDrawn = fields.value(QStringLiteral("numberDrawn")).toBool();
         fromLastRun.push_back(std::move(kept));
     }
-    if (fromLastRun.empty())
+    if (fromLastRun.empty()) {
+        if (!taken_.empty())
+            writeDown();
         return;
+    }
     std::swap(kept_, fromLastRun);
     busy_ = true;
     const std::vector<KeptOutcome> settled = settleWhatIsKnown(serverAnswers(), false);
@@ -313,6 +436,7 @@ void OutcomeBook::takeFromLastRun(const QString& file)
     if (!kept_.empty())
         prompter_.tell(kStillNotKnownFromLastRun.arg(lines(kept_)));
     std::move(fromLastRun.begin(), fromLastRun.end(), std::back_inserter(kept_));
+    writeDown();
     if (!kept_.empty() && !look_.isActive())
         look_.start();
 }

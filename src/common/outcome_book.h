@@ -12,9 +12,11 @@
 //   - a window of its kind opened meanwhile takes it back before its first
 //     save (its write about the same key), and answers that save by it as
 //     the window that made it would: nothing is stored twice;
-//   - quitting the program with one kept asks first; quit anyway, it is
-//     written into the data root, and the next run asks the server that ran
-//     it after the login and tells.
+//   - from the moment one is not known until it is settled, it stands in
+//     a file of the data root, whether a window holds it or the book: a
+//     program that ends any way (quit, killed, its machine switched off)
+//     leaves it there, and the next run asks the server that ran it after
+//     the login and tells. Quitting with one not known asks first.
 //
 // Windows reach their book through the registry that opened them (serve):
 // the window and whatever it opens below itself.
@@ -22,9 +24,12 @@
 #include "common/outcome.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,6 +39,8 @@ class Prompter;
 }
 
 namespace common {
+
+class UnsettledWrite;
 
 // One outcome kept: everything the entry that made it knew of it.
 struct KeptOutcome {
@@ -71,23 +78,27 @@ public:
     };
     static Place placeOf(const QObject& inside);
 
-    void keep(KeptOutcome kept);
-    // The one kept for that entry of that kind of window and key, taken out.
+    // Kept here from now on; `from`, the entry that held it until now.
+    void keep(KeptOutcome kept, const UnsettledWrite* from = nullptr);
+    // The one kept for that entry of that kind of window and key, taken out
+    // (its entry holds it from now on).
     std::optional<KeptOutcome> take(const QString& window, const QString& entry, const QString& key);
     bool isEmpty() const { return kept_.empty(); }
+    // An entry of a window served here holds one not known (`kept`, as it
+    // would be kept here), or holds none any more: the file for the next
+    // run is kept true either way.
+    void hold(const UnsettledWrite& entry, KeptOutcome kept);
+    void release(const UnsettledWrite& entry);
 
     // Before the program ends: what the server can say now is settled and
     // told; whatever stays not known is asked about (the entries of the
     // windows still alive, closed just now, first given over). False: the
-    // clerk keeps the program.
+    // clerk keeps the program. What stays not known is in the file already.
     bool mayEndProgram();
-    // What stays not known, written into `file` for the next run (beside
-    // what another program on the same data root left there).
-    void keepForNextRun(const QString& file);
-    // After the login: what an earlier run left in `file` is taken (the file
-    // goes), asked of the server that ran it, and told; what stays not known
-    // is kept, as any other.
-    void takeFromLastRun(const QString& file);
+    // After the login: what the runs that ended left in the file is taken,
+    // asked of the server that ran it, and told; what stays not known is
+    // kept, as any other. What a program still running keeps stays its own.
+    void takeFromLastRun();
 
     // How often the connection's record is looked at (nothing is sent), and
     // how often the server is asked while it answers.
@@ -98,6 +109,13 @@ public:
     static QString nextRunFile();
 
 private:
+    // The file made true: what this run holds not known (kept here and held
+    // by entries), beside what other programs on the data root left there.
+    void writeDown();
+    bool holdRunLock();
+    // Whether the outcomes `run` left in the file are this run's to take:
+    // that run has ended (they are taken).
+    bool tookRun(const QString& run);
     void look();
     bool heldByOpenWindow(const KeptOutcome& kept) const;
     bool serverAnswers();
@@ -111,7 +129,15 @@ private:
     platform::Db& db_;
     platform::Prompter& prompter_;
     std::vector<KeptOutcome> kept_;
+    std::vector<std::pair<const UnsettledWrite*, KeptOutcome>> held_;
     std::vector<QPointer<QObject>> windows_;
+    // This run's name in the file, and the lock it holds on it while it
+    // runs: a run whose lock nobody holds has ended, however it ended.
+    const QString run_;
+    std::unique_ptr<QFile> runLock_;
+    // The runs whose outcomes this one took from the file, each lock held
+    // until the file no longer names them.
+    std::map<QString, std::unique_ptr<QFile>> taken_;
     QTimer look_;
     int looks_ = 0;
     bool busy_ = false;   // a look, a question or a message is under way

@@ -15,6 +15,12 @@ QString failedReadText(const platform::Db& db, const QString& words)
     return db.isOpen() ? words : words + kServerLinkBroken;
 }
 
+void tellReadFailure(platform::Prompter& prompter, const platform::Db& db, const QString& words,
+                     platform::MessageIcon icon)
+{
+    prompter.tell(failedReadText(db, words), icon);
+}
+
 void tellReadFailed(platform::Prompter& prompter, const platform::DbError& error)
 {
     logDbFailure(error);

@@ -13,14 +13,11 @@
 // database failed.
 
 #include "platform/db/db.h"
+#include "platform/prompter.h"
 
 #include <optional>
 #include <type_traits>
 #include <utility>
-
-namespace platform {
-class Prompter;
-}
 
 namespace common {
 
@@ -56,6 +53,10 @@ bool tryDb(F&& action)
 // reached: a broken link would read as a fault in what was asked.
 QString failedReadText(const platform::Db& db, const QString& words);
 inline const QString kServerLinkBroken = QStringLiteral("与数据库服务器的连接已中断，请在连接恢复后再试。");
+// The same, told: every window's own words for a failed read or print go
+// out through here.
+void tellReadFailure(platform::Prompter& prompter, const platform::Db& db, const QString& words,
+                     platform::MessageIcon icon = platform::MessageIcon::Information);
 
 // The rows of a list the user asked for (查询, 查找, 刷新), or nothing once the
 // failed read was told: a list that could not be read never comes up empty

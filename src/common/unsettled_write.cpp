@@ -46,6 +46,7 @@ void UnsettledWrite::follow(const SaveOutcome& outcome, const QString& fields)
         keep(outcome.unsettled, true);
         fields_ = fields;
         level_ = outcome.level;
+        heldNow();
     } else if (outcome.saved()) {
         forget();
     }
@@ -81,6 +82,7 @@ void UnsettledWrite::follow(const WriteOutcome& outcome, const QString& number, 
         unsettled.number = number;
         unsettled.toldAs = toldAs;
         keep(std::move(unsettled), false);
+        heldNow();
     } else if (outcome.ok) {
         forget();
     }
@@ -111,6 +113,25 @@ void UnsettledWrite::forget()
     pending_ = {};
     fields_.clear();
     look_.stop();
+    if (book_)
+        book_->release(*this);
+}
+
+KeptOutcome UnsettledWrite::asKept() const
+{
+    return {windowName_, entryPath_, caption_, key_, pending_, save_, fields_, level_, at_};
+}
+
+// The book keeps the file of what is not known true from this moment: a
+// program ended any way now leaves it for the next run.
+void UnsettledWrite::heldNow()
+{
+    if (!book_)
+        return;
+    if (pending_.isSet())
+        book_->hold(*this, asKept());
+    else
+        book_->release(*this);
 }
 
 void UnsettledWrite::about(const QString& key)
@@ -126,7 +147,7 @@ void UnsettledWrite::giveOver()
 {
     if (!pending_.isSet() || !book_)
         return;
-    book_->keep({windowName_, entryPath_, caption_, key_, pending_, save_, fields_, level_, at_});
+    book_->keep(asKept(), this);
     forget();
 }
 
@@ -148,6 +169,7 @@ void UnsettledWrite::resume(const KeptOutcome& kept)
     fields_ = kept.fields;
     level_ = kept.level;
     at_ = kept.at;
+    heldNow();
 }
 
 bool UnsettledWrite::mayWrite()

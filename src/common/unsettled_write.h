@@ -147,6 +147,10 @@ public:
 
 private:
     void keep(UnsettledCommit unsettled, bool save);
+    // What the book keeps of it; and the book told that the entry holds
+    // it now (or none).
+    KeptOutcome asKept() const;
+    void heldNow();
     static QString objectNameFor(const QString& entry);
     // What the book kept for this entry, taken back before its next write.
     void takeKept();

@@ -440,7 +440,7 @@ void ContractOverviewWindow::printLines()
     }
     QString table;
     if (!common::tryDb([&] { table = store_->fillLinesTable(number); }) || table.isEmpty()) {
-        prompter_.tell(common::kPrintDataError);
+        common::tellReadFailure(prompter_, db_, common::kPrintDataError);
         return;
     }
     common::PrintRequest request;

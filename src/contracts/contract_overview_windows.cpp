@@ -35,7 +35,7 @@ ContractOverviewLinks overviewLinks(const app::WindowContext& context, const app
         const ContractDetail detail = details[qBound(1, tab, 5) - 1];
         common::PrintRequest request;
         if (!common::tryDb([&] { request.workTable = fillContractDetailTable(context.db, context.session, detail, contract); })) {
-            context.prompter.tell(common::kPrintDataError);
+            common::tellReadFailure(context.prompter, context.db, common::kPrintDataError);
             return;
         }
         request.reportFile = contractDetailReport(detail);

@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/names.h"
 #include "common/outcome.h"
+#include "common/read_or.h"
 #include "common/store_access.h"
 #include "contracts/adjustment_review_window.h"
 #include "contracts/adjustment_window.h"
@@ -129,7 +130,7 @@ AdjustmentVoucherPrint adjustmentVoucherPrinter(const app::WindowContext& contex
             } catch (const common::Refused& refused) {
                 context.prompter.tell(refused.text(), platform::MessageIcon::None);
             } catch (const platform::DbError&) {
-                context.prompter.tell(common::kPrintDataError, platform::MessageIcon::None);
+                common::tellReadFailure(context.prompter, context.db, common::kPrintDataError, platform::MessageIcon::None);
             }
             return QString();
         };

@@ -582,7 +582,7 @@ void WorksSettlementRegister::printDocument(const QString& number)
     }
     QString table;
     if (!common::tryDb([&] { table = fillWorksSettlementSheetTable(db_, session_, number); })) {
-        prompter().tell(common::kPrintDataError);
+        common::tellReadFailure(prompter(), db_, common::kPrintDataError);
         return;
     }
     if (table.isEmpty()) {

@@ -153,7 +153,7 @@ void CostSheetWindow::onTool(const QString& caption)
     if (caption == kTools[0]) {
         fields_[10]->setText(grossProfit(fields_[9]->text(), fields_[8]->text()));
         if (!print())
-            prompter_.tell(kPrintFailed);
+            common::tellReadFailure(prompter_, db_, kPrintFailed);
     } else if (caption == kTools[1]) {
         chartPanel_->show();
         chartPanel_->raise();

@@ -44,7 +44,7 @@ bool CostWindow::run(const std::function<void(const common::Progress&)>& read,
         return false;
     } catch (const platform::DbError& error) {
         common::logDbFailure(error);
-        failRun(CostStore::kFailed, emptyFigures);
+        failRun(common::failedReadText(db_, CostStore::kFailed), emptyFigures);
         return false;
     }
     if (printTool_)

@@ -155,7 +155,7 @@ void ReturnSearchDialog::search()
     ReturnSearchResult result;
     // The caller's lines change only when the whole search succeeded.
     if (!common::tryDb([&] { result = store_.search(c); })) {
-        prompter_.tell(kSearchFailed);
+        common::tellReadFailure(prompter_, db_, kSearchFailed);
         return;
     }
     if (result.refusal) {

@@ -503,7 +503,7 @@ void WageSettlementWindow::printDocument(const QString& number)
         prompter().tell(refused.text());
         return;
     } catch (const platform::DbError&) {
-        prompter().tell(common::kPrintDataError);
+        common::tellReadFailure(prompter(), db_, common::kPrintDataError);
         return;
     }
     common::PrintRequest request;

@@ -498,7 +498,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
     } catch (const platform::DbError& error) {
         common::logDbFailure(error);
         result.lines.clear();
-        result.refusal = Refusal(kFillFailed, SF::kMonth);
+        result.refusal = Refusal(common::failedReadText(db_, kFillFailed), SF::kMonth);
     }
     return result;
 }

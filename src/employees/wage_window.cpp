@@ -505,7 +505,7 @@ void WageSlipWindow::printDocument(const QString& rowId)
         prompter().tell(refused.text());
         return;
     } catch (const platform::DbError&) {
-        prompter().tell(common::kPrintDataError);
+        common::tellReadFailure(prompter(), db_, common::kPrintDataError);
         return;
     }
     paper_ = common::ChoosePaper(prompter(), paper_, this);

@@ -366,7 +366,7 @@ void JournalPage::printDays()
                     {QStringLiteral("余额"), WorkColumnType::Double}});
     });
     if (!built) {
-        prompter_.tell(common::kPrintDataError);
+        common::tellReadFailure(prompter_, db_, common::kPrintDataError);
         return;
     }
     if (setup_.print)
@@ -390,7 +390,7 @@ void JournalPage::printMovements()
                     {QStringLiteral("单据编号"), WorkColumnType::Text, kLedgerDocumentWidth}});
     });
     if (!built) {
-        prompter_.tell(common::kPrintDataError);
+        common::tellReadFailure(prompter_, db_, common::kPrintDataError);
         return;
     }
     if (setup_.print)

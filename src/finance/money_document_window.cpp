@@ -297,7 +297,7 @@ void MoneyDocumentWindow::printDocument(const QString& number)
         return;
     QString table;
     if (!common::tryDb([&] { table = store_.fillVoucher(number); })) {
-        prompter().tell(common::kPrintDataError);
+        common::tellReadFailure(prompter(), db_, common::kPrintDataError);
         return;
     }
     if (table.isEmpty()) {

@@ -502,7 +502,7 @@ void HaulageWindow::printDocument(const QString& number)
         return;
     }
     if (!common::readOr([&] { return store_.fillVoucherTable(numbers); }, false)) {
-        prompter().tell(kPrintDataError);
+        common::tellReadFailure(prompter(), db_, kPrintDataError);
         return;
     }
     paper_ = common::ChoosePaper(prompter(), paper_, this);

@@ -1,5 +1,6 @@
 #include "masterdata/movement_ledger_window.h"
 
+#include "common/read_or.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/grid_helper.h"
@@ -150,7 +151,7 @@ MovementLedgerWindow::MovementLedgerWindow(platform::Db& db, platform::Prompter&
                                         [this](const QString& caption) { command(caption); });
     model_ = new LedgerModel(ledger_, this);
     model_->setReadFailed(
-        [this] { prompter_.inform(QGuiApplication::applicationDisplayName(), kListFailed); });
+        [this] { prompter_.inform(QGuiApplication::applicationDisplayName(), common::failedReadText(db_, kListFailed)); });
     grid_ = new QTableView;
     grid_->setObjectName(QStringLiteral("MSF"));
     grid_->setModel(model_);
@@ -244,7 +245,7 @@ void MovementLedgerWindow::showListing(LedgerListing listing)
     }
     rows_->setVisible(stretched);
     if (failed)
-        prompter_.inform(QGuiApplication::applicationDisplayName(), kListFailed);
+        prompter_.inform(QGuiApplication::applicationDisplayName(), common::failedReadText(db_, kListFailed));
 }
 
 // The listing's row `top` at the top of the grid: the stretch moves so that

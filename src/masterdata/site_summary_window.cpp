@@ -335,7 +335,7 @@ void SiteSummaryWindow::BuildSummary(const SummaryConditions& conditions)
     grid_->setRowCount(kHeaderRows);
     setHeaderSpans();
     if (!built) {
-        prompter_.tell(kBuildFailed);
+        common::tellReadFailure(prompter_, db_, kBuildFailed);
         return;
     }
     showRows(rows);

@@ -267,7 +267,7 @@ bool StockQueryWindow::RunStockQuery()
 {
     StockQueryResult result;
     if (!common::tryDb([&] { result = store_.query(filters()); })) {
-        prompter_.tell(kQueryFailed);
+        common::tellReadFailure(prompter_, db_, kQueryFailed);
         return false;
     }
     grid_->setSortingEnabled(false);

@@ -266,7 +266,7 @@ void StocktakeWindow::printDocument(const QString& number)
 {
     bool filled = false;
     if (!common::tryDb([&] { filled = !number.isEmpty() && store_.fillPrintTable(session_.userTempTable(), number); })) {
-        prompter().tell(QStringLiteral("打印数据出错！"));
+        common::tellReadFailure(prompter(), db_, common::kPrintDataError);
         return;
     }
     if (!filled) {

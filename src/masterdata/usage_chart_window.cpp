@@ -39,7 +39,7 @@ QStringList selectedTexts(const QListWidget& list)
 
 UsageChartWindow::UsageChartWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                                    QWidget* parent)
-    : QDialog(parent), prompter_(prompter), chart_(db, session)
+    : QDialog(parent), db_(db), prompter_(prompter), chart_(db, session)
 {
     setObjectName(kName);
     setWindowTitle(kName);
@@ -164,7 +164,7 @@ void UsageChartWindow::build()
     }
     std::optional<UsageTable> table;
     if (!common::tryDb([&] { table = chart_.build(site_->currentText(), category(), stages, selectedTexts(*materials_)); })) {
-        prompter_.tell(kBuildFailed);
+        common::tellReadFailure(prompter_, db_, kBuildFailed);
         return;
     }
     // More stages or materials than one build takes end it quietly.

@@ -48,6 +48,7 @@ private:
     void drawChart(const UsageTable& table);
     QString category() const;
 
+    platform::Db& db_;
     platform::Prompter& prompter_;
     UsageChart chart_;
     QComboBox* site_ = nullptr;

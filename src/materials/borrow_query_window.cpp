@@ -223,7 +223,7 @@ bool BorrowQueryWindow::runQuery()
     c.returnDate = txt_[2]->text();
     BorrowQueryResult result;
     if (!common::tryDb([&] { result = store_.find(c); })) {
-        prompter_.tell(kQueryFailed);
+        common::tellReadFailure(prompter_, db_, kQueryFailed);
         return false;
     }
     if (result.refusal) {

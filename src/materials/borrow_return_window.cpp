@@ -356,7 +356,7 @@ void BorrowReturnWindow::print()
         return;
     }
     if (!common::tryDb([&] { store_.fillVoucherTable(*lastReturn_); })) {
-        prompter_.tell(common::kPrintDataError, platform::MessageIcon::None);
+        common::tellReadFailure(prompter_, db_, common::kPrintDataError, platform::MessageIcon::None);
         return;
     }
     paper_ = common::ChoosePaper(prompter_, paper_, this);

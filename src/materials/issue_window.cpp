@@ -111,7 +111,7 @@ bool PrintIssueVoucher(platform::Db& db, platform::Prompter& prompter, const com
         prompter.tell(kNoIssuePrintData, platform::MessageIcon::None);
         return false;
     case IssueVoucher::Failed:
-        prompter.tell(kIssuePrintDataError, platform::MessageIcon::None);
+        common::tellReadFailure(prompter, db, kIssuePrintDataError, platform::MessageIcon::None);
         return false;
     }
     common::PrintRequest request;

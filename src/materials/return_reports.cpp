@@ -51,7 +51,7 @@ bool PrintReturnVoucher(platform::Db& db, platform::Prompter& prompter, const co
         prompter.tell(kNoReturnPrintData, platform::MessageIcon::None);
         return false;
     case Voucher::Failed:
-        prompter.tell(kReturnPrintDataError, platform::MessageIcon::None);
+        common::tellReadFailure(prompter, db, kReturnPrintDataError, platform::MessageIcon::None);
         return false;
     }
     common::PrintRequest request;

@@ -218,7 +218,7 @@ void TransferQueryWindow::confirm()
         const std::optional<std::vector<TransferLine>> lines =
             common::readOr([&] { return std::optional(store_.find(*c)); }, std::optional<std::vector<TransferLine>>());
         if (!lines)
-            return prompter_.tell(kQueryFailed);
+            return common::tellReadFailure(prompter_, db_, kQueryFailed);
         sink_->showFoundLines(*lines);
         if (lines->empty())
             prompter_.tell(kNothingFound);

@@ -544,7 +544,7 @@ void TransferWindow::printDocument(const QString& number)
     }
     paper_ = common::ChoosePaper(prompter(), paper_, this);
     if (common::readOr([&] { return store_.fillVoucherTable(numbers); }, -1) <= 0) {
-        prompter().tell(kPrintDataError);
+        common::tellReadFailure(prompter(), db_, kPrintDataError);
         return;
     }
     common::PrintRequest request;

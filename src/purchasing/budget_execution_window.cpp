@@ -274,7 +274,7 @@ void BudgetExecutionWindow::runQuery()
     const bool ok = common::tryDb([&] { rows = execution_.compute(c); });
     wait_->hide();
     if (!ok) {
-        prompter_.tell(kFailed);
+        common::tellReadFailure(prompter_, db_, kFailed);
         return;
     }
     model_->setRows(std::move(rows));
@@ -289,7 +289,7 @@ void BudgetExecutionWindow::print()
     // The report reads the work table; it is written here, from the rows the
     // grid shows, so a query the user does not print writes nothing.
     if (!common::tryDb([&] { execution_.writeWorkTable(model_->rows()); })) {
-        prompter_.tell(kFailed);
+        common::tellReadFailure(prompter_, db_, kFailed);
         return;
     }
     common::PrintRequest request;

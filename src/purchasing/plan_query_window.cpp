@@ -313,7 +313,7 @@ void PlanQueryWindow::printDocument(const QString& number)
         return;
     }
     if (!common::tryDb([&] { fillExecutionPrintTable(db_, session_, shown_, shownLines_); })) {
-        prompter().tell(kPrintDataError);
+        common::tellReadFailure(prompter(), db_, kPrintDataError);
         return;
     }
     common::PrintRequest request;
@@ -375,7 +375,7 @@ void PlanQueryWindow::showMerged(const QString& site, const QString& category, c
 void PlanQueryWindow::printMerged()
 {
     if (!common::tryDb([&] { fillMergedPrintTable(db_, session_, mergedSite_, mergedCategory_, merged_); })) {
-        prompter().tell(kPrintDataError);
+        common::tellReadFailure(prompter(), db_, kPrintDataError);
         return;
     }
     common::PrintRequest request;

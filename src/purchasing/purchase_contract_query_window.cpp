@@ -389,7 +389,7 @@ void PurchaseContractQueryWindow::loadTab(int tab)
     });
     if (!read) {
         grid->setRowCount(0);
-        prompter_.tell(kTabFailed.arg(tabs_->tabText(tab)), platform::MessageIcon::Warning);
+        common::tellReadFailure(prompter_, db_, kTabFailed.arg(tabs_->tabText(tab)), platform::MessageIcon::Warning);
     }
 }
 

@@ -464,7 +464,7 @@ void PurchaseContractSettlementWindow::printVoucher()
             if (effective)
                 table = fillSettlementTable(db_, session_, voucherNumber_);
         })) {
-        prompter_.tell(common::kPrintDataError);
+        common::tellReadFailure(prompter_, db_, common::kPrintDataError);
         return;
     }
     if (!effective) {

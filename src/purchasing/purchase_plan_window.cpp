@@ -380,7 +380,7 @@ void PurchasePlanWindow::printDocument(const QString& number)
     const PlanDisplay display = common::readOr([&] { return store_.display(*plan); }, PlanDisplay{});
     const bool withReview = display.siteLevel > 0;
     if (!common::tryDb([&] { fillPlanPrintTable(db_, session_, *plan, withReview ? &display.review : nullptr); })) {
-        prompter().tell(kPrintDataError);
+        common::tellReadFailure(prompter(), db_, kPrintDataError);
         return;
     }
     common::PrintRequest request;

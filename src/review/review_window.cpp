@@ -708,7 +708,7 @@ void ReviewWindow::printSheet()
         prompter_.tell(kPrintAfterPass, platform::MessageIcon::None);
         return;
     case ReviewSheet::Failed:
-        prompter_.tell(kPrintDataError, platform::MessageIcon::None);
+        common::tellReadFailure(prompter_, db_, kPrintDataError, platform::MessageIcon::None);
         return;
     }
     common::PrintRequest request;

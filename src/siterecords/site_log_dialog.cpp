@@ -74,7 +74,7 @@ void SiteLogDialog::confirm()
         return;
     }
     const auto outcome = common::readOr([&] { return store_.start(site, *day); },
-                                        std::variant<SiteLog, common::Refusal>(common::Refusal(kReadFailed)));
+                                        std::variant<SiteLog, common::Refusal>(common::Refusal(common::failedReadText(store_.db(), kReadFailed))));
     if (const auto* refusal = std::get_if<common::Refusal>(&outcome)) {
         prompter_.tell(refusal->message);
         reject();

@@ -81,6 +81,7 @@ struct SiteLogDay {
 class SiteLogStore {
 public:
     SiteLogStore(platform::Db& db, const common::Session& session);
+    const platform::Db& db() const { return db_; }
 
     // The date of a sheet's 年, 月 and 日 (2012, 5, 3 → 2012-05-03).
     static std::optional<QDate> dateOf(const QString& year, const QString& month, const QString& day);

@@ -227,7 +227,7 @@ void SettlementQueryWindow::query()
     const bool read = common::tryDb([&] { rows = listSettlements(db_, session_, filter); });
     fillList(rows);
     if (!read) {
-        prompter_.tell(kListFailed);
+        common::tellReadFailure(prompter_, db_, kListFailed);
         return;
     }
     for (QComboBox* combo : cmb_)

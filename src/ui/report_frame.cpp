@@ -526,7 +526,7 @@ bool ReportFrame::BuildReportTable()
         return false;
     case ReportOutcome::Failed:
         if (!declaration_.failedMessage.isEmpty())
-            prompter_.tell(declaration_.failedMessage, platform::MessageIcon::None);
+            tellReadFailure(prompter_, db_, declaration_.failedMessage, platform::MessageIcon::None);
         return false;
     }
     return false;
@@ -563,7 +563,7 @@ bool ReportFrame::fillByDeclaration()
             filled = declaration_.fill(texts());
         })) {
         if (!declaration_.failedMessage.isEmpty())
-            prompter_.tell(declaration_.failedMessage, platform::MessageIcon::None);
+            tellReadFailure(prompter_, db_, declaration_.failedMessage, platform::MessageIcon::None);
         return false;
     }
     if (filled.refused) {

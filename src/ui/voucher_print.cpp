@@ -18,7 +18,7 @@ void VoucherPrinter::print(QWidget& window, const VoucherFill& fill, const Vouch
 {
     QString table;
     if (!tryDb([&] { table = fill(); })) {
-        prompter_->tell(failedReadText(*db_, kPrintDataError));
+        tellReadFailure(*prompter_, *db_, kPrintDataError);
         return;
     }
     if (table.isEmpty())

@@ -1,5 +1,7 @@
 #include "admin/operation_password.h"
+#include "common/messages.h"
 #include "common/number_format.h"
+#include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "finance/bank_window.h"
 #include "finance/cash_window.h"
@@ -509,6 +511,36 @@ private Q_SLOTS:
         o.press("TobarZh", "刷新");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
         QCOMPARE(o.column("MSFZH", 1), QStringList{QStringLiteral("111")});
+    }
+
+    // The server goes away with a month's days shown: their print says why
+    // it cannot be written, beside its own words.
+    void dayPrintWhileTheServerIsAwaySaysSo()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a server that goes away (CashBankWindowTest_pg)");
+        TestDb t;
+        fx::addOpening(t.db(), fx::kSite, 1000);
+        fx::post(t.db(), QDate(2017, 3, 4), 500, 0, common::kCashWay, QStringLiteral("RZ1"));
+        PgProxy proxy(t.target().port);
+        platform::Db through(proxy.target(t.target()));
+        QVERIFY2(through.open(), qPrintable(through.lastError()));
+        ScriptedPrompter prompter;
+        const common::Session session = fx::user();
+        finance::CashWindow window(through, prompter, session, finance::CashLinks{});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Driver o{&window};
+        o.clickTab(1);
+        o.find<QComboBox>(QStringLiteral("CmbTj0"))->setCurrentText(QStringLiteral("2017"));
+        o.type("Cmbgd", fx::kSite);
+        o.click("CmdTj");
+        o.clickRow("MSFMX1", 1);
+        QVERIFY(!o.column("MSFMX2", 1).isEmpty());
+        proxy.goDown();
+        prompter.expectInform(common::kPrintDataError + common::kServerLinkBroken);
+        o.click("CmdPrint0");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'/')));
     }
 
     // The account list sorted by a header: the row clicked is the account

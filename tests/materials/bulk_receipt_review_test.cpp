@@ -7,6 +7,8 @@
 #include "review/review_queues.h"
 #include "review/review_service.h"
 #include "review/review_window.h"
+#include "common/read_or.h"
+#include "pg_proxy.h"
 #include "scripted_prompter.h"
 #include "register_grants.h"
 #include "test_db.h"
@@ -191,6 +193,7 @@ private Q_SLOTS:
     void opinionLength();
     void printsTheReviewSheet_data();
     void printsTheReviewSheet();
+    void reviewSheetUnreadWhileTheServerIsAwaySaysSo();
     void listsAreNotClipped();
     void eachListSaysWhatItHolds();
 };
@@ -491,6 +494,31 @@ void BulkReceiptReviewTest::printsTheReviewSheet()
     for (const QString& part : {QString("大材入库审核单"), passed, QString("审核状态：通过"), QString("审核人：王五"),
                                 QString("宏达建材"), QString("Φ12"), QString("350.00")})
         QVERIFY2(text.contains(part), qPrintable(part + " not in " + text));
+}
+
+// The passed receipt shown, the link to the server breaks: 打印 says why
+// its sheet cannot be read, beside its own words.
+void BulkReceiptReviewTest::reviewSheetUnreadWhileTheServerIsAwaySaysSo()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server that goes away (BulkReceiptReviewTest_pg)");
+    ProgramShare share;
+    TestDb t;
+    addReviewedSite(t.db());
+    const common::Session reviewer = user("000002", "王五", {materials::kReceiptReviewFunction});
+    savePaidReceipt(t.db(), user("000001", "张三", {}));
+    PgProxy proxy(t.target().port);
+    platform::Db through(proxy.target(t.target()));
+    QVERIFY2(through.open(), qPrintable(through.lastError()));
+    ScriptedPrompter prompter;
+    ReviewWindowOnScreen window(through, prompter, reviewer);
+    prompter.expectInform(review::kReviewed);
+    passFirstPending(window);
+    clickListed(window, 1, 0);
+    proxy.goDown();
+    prompter.expectInform(review::kPrintDataError + common::kServerLinkBroken);
+    press(window, "打印");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'/')));
 }
 
 // At 1440×900 both lists show every column whole: each column as wide as

@@ -4,6 +4,7 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/outcome_book.h"
+#include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "ui/figure_boxes.h"
 #include "entry_dialogs.h"
@@ -12,7 +13,9 @@
 #include "modal_prompter.h"
 #include "pg_proxy.h"
 #include "platform/db/commits_sent.h"
+#include "platform/paths.h"
 #include "review/review_window.h"
+#include "siterecords/site_log_document.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -33,6 +36,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -522,6 +526,19 @@ struct ProgramRun {
     app::WindowContext context;
 };
 
+// The sweeps' prompter: a question may be answered Yes by what it asks
+// (`yesTo`, which may also change the world as it is asked), else as every
+// question is.
+class SweepPrompter : public ModalPrompter {
+public:
+    bool ask(const QString& title, const QString& text, platform::MessageIcon icon) override
+    {
+        const bool yes = ModalPrompter::ask(title, text, icon);
+        return yesTo && yesTo(text) ? true : yes;
+    }
+    std::function<bool(const QString& text)> yesTo;
+};
+
 struct SweptWindow {
     SweptWindow(const QString& name, const std::function<void(platform::Db&, common::Session&)>& prepare,
                 std::function<int(QDialog&)> dialogs = {}, Link link = Link::Direct)
@@ -572,7 +589,7 @@ struct SweptWindow {
     QTemporaryDir scratch;
     const QString oldCurrent = QDir::currentPath();
     // Each message box takes the focus as a real one does.
-    ModalPrompter prompter;
+    SweepPrompter prompter;
     std::unique_ptr<ProgramRun> run;
     QPointer<QWidget> window;
 };
@@ -824,6 +841,8 @@ private Q_SLOTS:
     void noFigureShowsAnExponent();
     void moneyInListsShowsTwoDecimals_data() { everyWindow(); }
     void moneyInListsShowsTwoDecimals();
+    void readFailedOverABrokenLinkSaysSo_data() { everyWindow(); }
+    void readFailedOverABrokenLinkSaysSo();
 
 private:
     static void everyWindow();
@@ -2033,6 +2052,179 @@ QString leavingCommandsAsk(SweptWindow& w, const QString& name)
 
 } // namespace
 
+namespace {
+
+// The commands that read what they show or print: a query, a search, a
+// refresh, a print, a report's 确定, a month or a detail of a list, the
+// next notice.
+const QStringList kReadingCommands = {
+    QStringLiteral("查询"), QStringLiteral("查找"), QStringLiteral("刷新"), QStringLiteral("统计"),
+    QStringLiteral("汇总"), QStringLiteral("显示"), QStringLiteral("预览"), QStringLiteral("打印预览"),
+    QStringLiteral("打印"), QStringLiteral("确定"), QStringLiteral("上一条"), QStringLiteral("下一条"),
+    QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"), QStringLiteral("四月"),
+    QStringLiteral("五月"), QStringLiteral("六月"), QStringLiteral("七月"), QStringLiteral("八月"),
+    QStringLiteral("九月"), QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")};
+
+bool reads(const QString& command)
+{
+    return kReadingCommands.contains(command) || command.endsWith(QStringLiteral("明细"));
+}
+
+// The enabled, shown commands of a window that read, those that print the
+// document shown first (a search would put another in its place).
+QList<QWidget*> readingCommands(QWidget& window)
+{
+    QList<QWidget*> found;
+    for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+        if (!bar->isVisibleTo(&window))
+            continue;
+        for (QAction* action : bar->actions())
+            if (action->isVisible() && action->isEnabled() && reads(caption(action->text())))
+                if (QWidget* button = bar->widgetForAction(action); button && button->isVisibleTo(&window))
+                    found << button;
+    }
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisibleTo(&window) && button->isEnabled() && reads(caption(button->text())))
+            found << button;
+    std::stable_partition(found.begin(), found.end(), [](QWidget* command) {
+        const auto* button = qobject_cast<QAbstractButton*>(command);
+        return button && caption(button->text()).contains(QStringLiteral("打印"));
+    });
+    return found;
+}
+
+// A dialog a reading command opens is asked as it stands: its first
+// command that reads, else as an entry's dialog is answered.
+int answerByReading(QDialog& dialog)
+{
+    driving::showDialog(dialog);
+    // A search asks for a condition: the fixture's site, where it is offered.
+    for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+        if (combo->isVisibleTo(&dialog) && combo->isEnabled() && combo->currentText().isEmpty())
+            if (const int site = combo->findText(QStringLiteral("一号工地")); site >= 0) {
+                combo->setCurrentIndex(site);
+                break;
+            }
+    if (const QList<QWidget*> found = readingCommands(dialog); !found.isEmpty()) {
+        QTest::mouseClick(found.first(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return dialog.isVisible() ? int(QDialog::Rejected) : dialog.result();
+    }
+    return answerPickingFirst(dialog);
+}
+
+// A message that says something failed (出错, 失败, 错误) names the link
+// that broke, in the one text every reader shares or the plain words of a
+// failed database call that say the network may have broken; unless what
+// failed is no read (the site log's template, which the sweep's data root
+// lacks).
+bool failureNamesNoLink(const QString& line)
+{
+    static const QStringList failed = {QStringLiteral("出错"), QStringLiteral("失败"), QStringLiteral("错误")};
+    static const QStringList link = {common::kServerLinkBroken, common::kReadFailed, common::kServerAway,
+                                     siterecords::kSheetMissing};
+    const auto has = [&line](const QString& word) { return line.contains(word); };
+    return std::any_of(failed.begin(), failed.end(), has) && std::none_of(link.begin(), link.end(), has);
+}
+
+// Something to print in the window, then the link to the server broken:
+// a stored document listed, or one saved here, its print offered after the
+// save and the link breaking as that is asked (what was told from then on
+// is returned), or one found by the window's search and shown, as a user
+// finds one.
+QStringList breakTheLinkOverSomethingToPrint(SweptWindow& w, const QString& name)
+{
+    std::optional<qsizetype> brokeAt;
+    w.prompter.yesTo = [&](const QString& question) {
+        if (brokeAt || !question.contains(QStringLiteral("打印")))
+            return false;
+        w.proxy->goDown();
+        brokeAt = w.prompter.transcript().size();
+        return true;
+    };
+    showFirstOfEveryList(w.window);
+    if (w.window && savesEntries(*w.window) && startEntryToStore(w, name))
+        clickAsAUser(savingCommands(*w.window).first(), w.prompter);
+    w.prompter.yesTo = {};
+    w.prompter.answerEveryQuestion(false, answerByReading);
+    if (brokeAt)
+        return saidSince(w.prompter, *brokeAt);
+    for (const QString& find : {QStringLiteral("查找"), QStringLiteral("查询")})
+        for (const QPointer<QWidget> button : w.window ? commands(*w.window, find) : QList<QWidget*>())
+            if (w.window && button && button->isEnabled()) {
+                clickAsAUser(button, w.prompter);
+                showFirstOfEveryList(w.window);
+            }
+    w.proxy->goDown();
+    return {};
+}
+
+// Every command that reads, on every page, and the first document of each
+// list picked: what they told, and how many were clicked.
+struct EveryRead {
+    QStringList said;
+    int clicked = 0;
+};
+
+EveryRead readEveryPage(SweptWindow& w)
+{
+    EveryRead read;
+    const auto readPage = [&] {
+        const qsizetype from = w.prompter.transcript().size();
+        clickFirstRows(*w.window);
+        QList<QPointer<QWidget>> found;
+        for (QWidget* button : w.window ? readingCommands(*w.window) : QList<QWidget*>())
+            found << button;
+        for (const QPointer<QWidget>& button : found)
+            if (w.window && button && button->isVisible() && button->isEnabled()) {
+                ++read.clicked;
+                clickAsAUser(button, w.prompter);
+            }
+        read.said << saidSince(w.prompter, from);
+    };
+    readPage();
+    for (QTabWidget* tabs : w.window ? w.window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+        for (int page = 0; w.window && page < tabs->count(); ++page)
+            if (tabs->isTabEnabled(page) && tabs->isVisible()) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+                if (w.window)
+                    readPage();
+            }
+    return read;
+}
+
+} // namespace
+
+// With the link to the server broken, every command that reads (a query,
+// a search, a refresh, a print of the document shown or just saved) on
+// every page, and a document picked from each list, says why it failed:
+// no "查询信息出错！" or "打印数据出错！" alone, which would read as a fault
+// in what was asked.
+void WindowSweepTest::readFailedOverABrokenLinkSaysSo()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a link that breaks (WindowSweepTest_pg)");
+    QFETCH(QString, name);
+    SweptWindow w(name, [](platform::Db& db, common::Session& session) {
+        everyPageAndPartners(db, session);
+        every_window::addDocumentsOfEveryKind(db);
+    }, answerPickingFirst, Link::ThroughProxy);
+    if (!w.show())
+        QSKIP("the window does not open for the superuser");
+    const QStringList offered = breakTheLinkOverSomethingToPrint(w, name);
+    if (!w.window)
+        QSKIP("the window closed itself");
+    const EveryRead read = readEveryPage(w);
+    QStringList unsaid;
+    for (const QString& line : offered + read.said)
+        if (failureNamesNoLink(line))
+            unsaid << line;
+    unsaid.removeDuplicates();
+    QVERIFY2(unsaid.isEmpty(), qPrintable(name + QStringLiteral(": told without the broken link: ") + unsaid.join(u'/')));
+    if (read.clicked == 0 && offered.isEmpty())
+        QSKIP("no command that reads");
+}
+
 // Every window that saves, on a server through the proxy: the answer to
 // its save's COMMIT is lost and the server goes away. Each saving window
 // of the registry is reached (opened with the site, supplier, contract,
@@ -2243,17 +2435,87 @@ void addEndOfProgramRows()
                 << name << committed;
 }
 
+// What a program killed at this moment leaves in the data root of what it
+// kept for the next run: those files as they stand now. Put back once the
+// run is gone, the data root is as if the run had ended there, none of its
+// windows, book or quit having run its end.
+class LeftByAKill {
+public:
+    LeftByAKill()
+    {
+        const QDir root(platform::AppPaths::dataRoot());
+        for (const QString& name : root.entryList(kKept, QDir::Files)) {
+            QFile file(root.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                files_.emplace(name, file.readAll());
+        }
+    }
+    void putBack() const
+    {
+        const QDir root(platform::AppPaths::dataRoot());
+        for (const QString& name : root.entryList(kKept, QDir::Files))
+            QFile::remove(root.filePath(name));
+        for (const auto& [name, content] : files_) {
+            QFile file(root.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+                qFatal("%s not put back", qPrintable(name));
+        }
+    }
+    bool keepsTheFile() const
+    {
+        return files_.count(QFileInfo(common::OutcomeBook::nextRunFile()).fileName()) > 0;
+    }
+
+private:
+    inline static const QStringList kKept = {QStringLiteral("unsettled-writes*")};
+    std::map<QString, QByteArray> files_;
+};
+
+// Started again with the server back, the login is told what became of the
+// save: stored, under a number the database holds (one document, nothing
+// typed again); rolled back, with its new number to come, and the entry
+// typed again is stored once.
+void toldOnceAtTheStart(LostSave& lost, const QString& name, const Reached& reached, bool committed)
+{
+    const qsizetype from = lost.w.prompter.transcript().size();
+    app::MainWindow again(lost.w.run->db, lost.w.prompter, lost.w.run->registry, [] {});
+    again.tellWhatTheLastRunLeft();
+    QStringList said = saidSince(lost.w.prompter, from);
+    QVERIFY(!QFile::exists(common::OutcomeBook::nextRunFile()));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(QStringLiteral("上次退出程序前")), qPrintable(said.first()));
+    if (committed) {
+        const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, QRegularExpression(QStringLiteral("单据已保存为 (.+?)，")));
+        QVERIFY2(said.first().contains(QStringLiteral("已经存入数据库")) && stored.held, qPrintable(said.first()));
+        QCOMPARE(lost.added(), describe(reached.once));
+        return;
+    }
+    QVERIFY2(said.first().contains(QStringLiteral("没有存入数据库")), qPrintable(said.first()));
+    QCOMPARE(lost.added(), describe({}));
+    lost.w.prompter.answerEveryQuestion(false, answerPickingFirst);
+    lost.w.reopen(name);
+    QVERIFY(lost.w.show() && startEntryToStore(lost.w, name));
+    lost.command = savingCommands(*lost.w.window).first();
+    said = lost.click();
+    QVERIFY2(!saidAnyOf(said, kNotKnown + kStoredBefore), qPrintable(said.join(u'/')));
+    QCOMPARE(lost.added(), describe(reached.once));
+}
+
 } // namespace
 
 // What a lost answer leaves not known outlives the program: quitting asks,
-// and the next run asks the server after the login and tells; and a notice
-// never names a number another workstation may hold.
+// a program killed leaves it too, and the next run asks the server after
+// the login and tells; and a notice never names a number another
+// workstation may hold.
 class KeptOutcomeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { QFile::remove(common::OutcomeBook::nextRunFile()); }
     void quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart_data() { addEndOfProgramRows(); }
     void quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart();
+    void killedProgramIsToldWhatBecameOfTheSaveAtTheNextStart_data() { addEndOfProgramRows(); }
+    void killedProgramIsToldWhatBecameOfTheSaveAtTheNextStart();
+    void programStillRunningKeepsItsOwnOutcome();
     void numberAnotherWorkstationTookIsNeverNamedAsTheEntrys();
     void closedWindowsSaveIsToldOnceTheServerIsBack();
     void refreshOrQueryAfterALostSettleAsksFirst_data();
@@ -2262,10 +2524,7 @@ private Q_SLOTS:
 
 // The answer lost and the server away, the program is quit: the window
 // and the program each ask, in the outcome's words. Started again with the
-// server back, the login is told what became of the save: stored, under a
-// number the database holds (one document, nothing typed again); rolled
-// back, with its new number to come, and the entry typed again is stored
-// once.
+// server back, the login is told what became of the save.
 void KeptOutcomeTest::quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -2293,28 +2552,60 @@ void KeptOutcomeTest::quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
 
     lost.w.proxy->comeUp();
     lost.w.startAgain();
+    toldOnceAtTheStart(lost, name, reached, committed);
+}
+
+// The answer lost and the server away, the program is killed with the
+// window open: nothing of it asks or ends. Started again with the server
+// back, the login is told what became of the save, as after a quit.
+void KeptOutcomeTest::killedProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (KeptOutcomeTest_pg)");
+    QFETCH(QString, name);
+    QFETCH(bool, committed);
+    const Reached reached = reachSavingWindow(name);
+    QVERIFY2(reached.fault.isEmpty() && reached.skip.isEmpty(), qPrintable(reached.fault + reached.skip));
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name, committed ? LostSave::Loss::AnswerCut : LostSave::Loss::CommitDropped),
+             qPrintable(lost.fault));
+    const LeftByAKill left;
+    QVERIFY2(left.keepsTheFile(), qPrintable(name + QStringLiteral(": a kill now leaves nothing for the next run")));
+
+    lost.w.proxy->comeUp();
+    lost.w.startAgain();
+    left.putBack();
+    toldOnceAtTheStart(lost, name, reached, committed);
+}
+
+// Another program started on the same data root while the first still
+// holds a save not known leaves it to the first: it tells nothing of it,
+// and a start once the first has ended does.
+void KeptOutcomeTest::programStillRunningKeepsItsOwnOutcome()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (KeptOutcomeTest_pg)");
+    const QString name = names::window::kSupplierPayments;
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    lost.w.proxy->comeUp();
+
+    qsizetype from = lost.w.prompter.transcript().size();
+    {
+        ProgramRun beside(lost.w.t, nullptr, lost.w.session, lost.w.prompter);
+        app::MainWindow second(beside.db, lost.w.prompter, beside.registry, [] {});
+        second.tellWhatTheLastRunLeft();
+    }
+    QVERIFY2(saidSince(lost.w.prompter, from).isEmpty(), qPrintable(saidSince(lost.w.prompter, from).join(u'/')));
+    QVERIFY(lost.w.window);
+
+    lost.w.startAgain();
     from = lost.w.prompter.transcript().size();
     app::MainWindow again(lost.w.run->db, lost.w.prompter, lost.w.run->registry, [] {});
     again.tellWhatTheLastRunLeft();
-    said = saidSince(lost.w.prompter, from);
-    QVERIFY(!QFile::exists(common::OutcomeBook::nextRunFile()));
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said.first().contains(QStringLiteral("上次退出程序前")), qPrintable(said.first()));
-    if (committed) {
-        const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, QRegularExpression(QStringLiteral("单据已保存为 (.+?)，")));
-        QVERIFY2(said.first().contains(QStringLiteral("已经存入数据库")) && stored.held, qPrintable(said.first()));
-        QCOMPARE(lost.added(), describe(reached.once));
-        return;
-    }
-    QVERIFY2(said.first().contains(QStringLiteral("没有存入数据库")), qPrintable(said.first()));
-    QCOMPARE(lost.added(), describe({}));
-    lost.w.prompter.answerEveryQuestion(false, answerPickingFirst);
-    lost.w.reopen(name);
-    QVERIFY(lost.w.show() && startEntryToStore(lost.w, name));
-    lost.command = savingCommands(*lost.w.window).first();
-    said = lost.click();
-    QVERIFY2(!saidAnyOf(said, kNotKnown + kStoredBefore), qPrintable(said.join(u'/')));
-    QCOMPARE(lost.added(), describe(reached.once));
+    const QStringList said = saidSince(lost.w.prompter, from);
+    QVERIFY2(said.size() == 1 && said.first().contains(QStringLiteral("已经存入数据库")), qPrintable(said.join(u'/')));
+    QCOMPARE(lost.w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
 }
 
 // The save's COMMIT never reaches the server, which rolls it back and frees
