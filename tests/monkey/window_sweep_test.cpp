@@ -2260,8 +2260,8 @@ private Q_SLOTS:
     void refreshOrQueryAfterALostSettleAsksFirst();
 };
 
-// The answer lost and the server away, the program is quit: the window
-// and the program each ask, in the outcome's words. Started again with the
+// The answer lost and the server away, the program is quit: the program
+// asks once, in the outcome's words, the window closing on its way no more. Started again with the
 // server back, the login is told what became of the save: stored, under a
 // number the database holds (one document, nothing typed again); rolled
 // back, with its new number to come, and the entry typed again is stored
@@ -2288,6 +2288,9 @@ void KeptOutcomeTest::quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
     QStringList said = saidSince(lost.w.prompter, from);
     QVERIFY2(ended, qPrintable(name + QStringLiteral(": the program did not end; said ") + said.join(u'/')));
     QVERIFY2(saidAnyOf(said, {common::kEndWhileNotKnown.section(u'\n', 2, 2)}),
+             qPrintable(name + QStringLiteral(": quitting asked: ") + said.join(u'/')));
+    // Asked once, by the program: the window closing on its way asks nothing more of the same save.
+    QVERIFY2(std::count_if(said.begin(), said.end(), [](const QString& line) { return saidAnyOf({line}, kNotKnown); }) == 1,
              qPrintable(name + QStringLiteral(": quitting asked: ") + said.join(u'/')));
     QVERIFY(QFile::exists(common::OutcomeBook::nextRunFile()));
 
