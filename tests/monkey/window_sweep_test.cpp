@@ -2047,6 +2047,8 @@ private Q_SLOTS:
     void correctedEntryChangesTheStoredDocument();
     void closedEntryIsTakenBackByAFreshWindow_data() { every_window::addEveryWindowRows(); }
     void closedEntryIsTakenBackByAFreshWindow();
+    void choosingAnotherRecordAsksOnceFirst_data() { every_window::addEveryWindowRows(); }
+    void choosingAnotherRecordAsksOnceFirst();
 };
 
 // The entry left as it was: 保存 again while the server is away and once
@@ -2224,6 +2226,80 @@ void SaveSweepTest::closedEntryIsTakenBackByAFreshWindow()
     qInfo("save sweep reaches %s: a lost answer, its leaving commands ask, closed away, a fresh window's 保存 once "
           "back: told %s, stored once",
           qPrintable(name), qPrintable(stored.told.isEmpty() ? QStringLiteral("stored (no number)") : stored.told));
+}
+
+namespace {
+
+// How many lines of what was said ask or tell about a save not known.
+qsizetype notKnownLines(const QStringList& said)
+{
+    return std::count_if(said.begin(), said.end(), [](const QString& line) { return saidAnyOf({line}, kNotKnown); });
+}
+
+// One way of choosing a row of a list: a click on it, or the key that
+// moves to the next one.
+void chooseRow(QAbstractItemView& view, int row, bool byKey)
+{
+    if (byKey) {
+        view.setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(&view, Qt::Key_Down);
+        return;
+    }
+    const QModelIndex at = view.model()->index(row, 0);
+    view.scrollTo(at);
+    if (const QRect cell = view.visualRect(at); cell.isValid())
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+// After a lost answer, a row chosen in any list of the window (a click on
+// each of its first rows, the key to the next) that would show another
+// record in the entry asks in the outcome's own words first, once, and its
+// 否 keeps the entry and the list as they were.
+void SaveSweepTest::choosingAnotherRecordAsksOnceFirst()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (SaveSweepTest_pg)");
+    QFETCH(QString, name);
+    const Reached reached = reachSavingWindow(name);
+    QVERIFY2(reached.fault.isEmpty(), qPrintable(reached.fault));
+    if (!reached.skip.isEmpty())
+        QSKIP(qPrintable(reached.skip));
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    QSet<QAbstractItemView*> lines;
+    for (common::LineGrid* grid : lost.w.window->findChildren<common::LineGrid*>())
+        lines.insert(grid->table());
+    lost.w.prompter.answerEveryQuestion(false, [](QDialog&) { return int(QDialog::Rejected); });
+    int chosen = 0;
+    for (const QPointer<QAbstractItemView> view : lost.w.window->findChildren<QAbstractItemView*>()) {
+        for (int row = 0; row < 3; ++row) {
+            if (!lost.w.window || !view || lines.contains(view) || !view->isVisibleTo(lost.w.window)
+                || !view->isEnabled() || !view->model() || row >= view->model()->rowCount())
+                break;
+            const bool byKey = row == 2;
+            const QString how = byKey ? QStringLiteral("the key to the next row") : QStringLiteral("a click on row %1").arg(row);
+            const QString before = common::entryPrint(*lost.w.window);
+            const qsizetype from = lost.w.prompter.transcript().size();
+            chooseRow(*view, row, byKey);
+            QCoreApplication::processEvents();
+            const QStringList said = saidSince(lost.w.prompter, from);
+            QVERIFY2(lost.w.window, qPrintable(QStringLiteral("%1: %2 of %3 closed the window").arg(name, how, view->objectName())));
+            QVERIFY2(notKnownLines(said) <= 1,
+                     qPrintable(QStringLiteral("%1: %2 of %3 after a lost answer asked more than once: %4")
+                                    .arg(name, how, view->objectName(), said.join(u'/'))));
+            QVERIFY2(common::entryPrint(*lost.w.window) == before,
+                     qPrintable(QStringLiteral("%1: %2 of %3 after a lost answer %4 the entry; said: %5")
+                                    .arg(name, how, view->objectName(),
+                                         notKnownLines(said) ? QStringLiteral("asked, and its 否 dropped")
+                                                             : QStringLiteral("dropped without asking"),
+                                         said.join(u'/'))));
+            ++chosen;
+        }
+    }
+    qInfo("save sweep reaches %s: a lost answer, %d rows chosen in its lists: each asked first, once, and 否 kept the entry",
+          qPrintable(name), chosen);
 }
 
 QUARROW_TEST(SaveSweepTest)
