@@ -2307,13 +2307,15 @@ QUARROW_TEST(SaveSweepTest)
 namespace {
 
 // The windows the program's end is swept through: a payment window, one
-// on the document frame and the wage slips, each with its save's COMMIT
-// stored and rolled back.
+// on the document frame, the wage slips and a works contract's payments
+// (numbered within the contract), each with its save's COMMIT stored and
+// rolled back.
 void addEndOfProgramRows()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("committed");
-    for (const QString& name : {names::window::kSupplierPayments, names::window::kReceipts, names::window::kWageSheets})
+    for (const QString& name : {names::window::kSupplierPayments, names::window::kReceipts, names::window::kWageSheets,
+                                names::window::kContractPayments})
         for (const bool committed : {true, false})
             QTest::newRow(qPrintable(name + (committed ? QStringLiteral(", stored") : QStringLiteral(", rolled back"))))
                 << name << committed;
@@ -2368,6 +2370,9 @@ void KeptOutcomeTest::quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
     // Asked once, by the program: the window closing on its way asks nothing more of the same save.
     QVERIFY2(std::count_if(said.begin(), said.end(), [](const QString& line) { return saidAnyOf({line}, kNotKnown); }) == 1,
              qPrintable(name + QStringLiteral(": quitting asked: ") + said.join(u'/')));
+    // A new entry's save drew its number: no document's yet, it is named by none.
+    QVERIFY2(!saidAnyOf(said, {QStringLiteral("对单据")}),
+             qPrintable(name + QStringLiteral(": quitting named a number the save drew: ") + said.join(u'/')));
     QVERIFY(QFile::exists(common::OutcomeBook::nextRunFile()));
 
     lost.w.proxy->comeUp();
@@ -2382,6 +2387,9 @@ void KeptOutcomeTest::quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
     if (committed) {
         const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, QRegularExpression(QStringLiteral("单据已保存为 (.+?)，")));
         QVERIFY2(said.first().contains(QStringLiteral("已经存入数据库")) && stored.held, qPrintable(said.first()));
+        // A payment numbered within its contract is named by both.
+        if (name == names::window::kContractPayments)
+            QVERIFY2(stored.told.startsWith(QStringLiteral("FBHT240305901 序号 ")), qPrintable(said.first()));
         QCOMPARE(lost.added(), describe(reached.once));
         return;
     }
