@@ -90,6 +90,7 @@ void OperationPasswordWindow::buildLayout()
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     common::attachGridBehaviour(grid_);
+    common::declareRecordList(*grid_);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { rowChosen(row); });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int) { rowChosen(row); });
 

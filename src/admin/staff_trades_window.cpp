@@ -50,6 +50,7 @@ void StaffTradesWindow::buildLayout()
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     common::attachGridBehaviour(grid_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick)
                                            | common::GridBehaviour::WheelByRow);
+    common::declareRecordList(*grid_);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { rowChosen(row); });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int) { rowChosen(row); });
 

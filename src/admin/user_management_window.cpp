@@ -129,6 +129,7 @@ void UserManagementWindow::buildLayout()
     tree_ = new QTreeWidget;
     tree_->setObjectName(QStringLiteral("Tree"));
     tree_->setHeaderLabel(QStringLiteral("用户列表"));
+    common::declareRecordList(*tree_);
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { nodeClicked(item); });
 
     // Page "用户组设置".

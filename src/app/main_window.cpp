@@ -10,6 +10,7 @@
 #include "app/version.h"
 #include "common/outcome_book.h"
 #include "common/read_or.h"
+#include "common/unsettled_write.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -40,6 +41,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace app {
 
@@ -781,10 +783,16 @@ void MainWindow::unloadAllWindows()
     // False when the window kept itself: its user said No to dropping
     // what it holds. Closing asks as its close button does, once; a
     // dialog's close is its reject(), and a modal one leaves its loop.
-    const auto closeOne = [this](QWidget* window) {
+    // What stays not known is asked about once, by the book, after the
+    // windows went: a window's own question about it would be a second.
+    common::OutcomeBook* outcomes = registry_.outcomes();
+    const auto closeOne = [this, outcomes](QWidget* window) {
         const QPointer<QWidget> target(window);
         if (!target || target == this || !target->isVisible())
             return true;
+        std::optional<common::UnsettledWrite::ProgramEnds> ending;
+        if (outcomes)
+            ending.emplace(*target);
         target->close();
         return !target || !target->isVisible();
     };
@@ -797,7 +805,6 @@ void MainWindow::unloadAllWindows()
     const QList<QWidget*> rest = QApplication::topLevelWidgets();
     for (auto it = rest.crbegin(); it != rest.crend() && allClosed; ++it)
         allClosed = closeOne(*it);
-    common::OutcomeBook* outcomes = registry_.outcomes();
     if (!allClosed || (outcomes && !outcomes->mayEndProgram())) {
         unloading_ = false;
         return;

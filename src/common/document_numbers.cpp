@@ -298,6 +298,12 @@ bool NumbersDrawn::drew(const QString& numbers) const
            && std::all_of(each.begin(), each.end(), [this](const QString& n) { return drawn_.contains(n.trimmed()); });
 }
 
+void NumbersDrawn::noteDrawn(const QString& number)
+{
+    if (innermostDrawn)
+        innermostDrawn->drawn_ << number;
+}
+
 QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, int count, const QString& usedUp)
 {
     const std::optional<QStringList> numbers = drawnNumbers(db, series, day, count);

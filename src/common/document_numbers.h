@@ -73,6 +73,10 @@ public:
     NumbersDrawn& operator=(const NumbersDrawn&) = delete;
     // Whether every number of `numbers` (joined by commas) was drawn here.
     bool drew(const QString& numbers) const;
+    // A number a save draws otherwise than from the counter (the next
+    // serial within a contract, read under its lock), noted as drawn by
+    // the innermost one living.
+    static void noteDrawn(const QString& number);
 
 private:
     friend QStringList drawNumbers(platform::Db&, const NumberSeries&, const QDate&, int, const QString&);

@@ -197,13 +197,19 @@ bool UnsettledWrite::mayWrite()
 namespace {
 
 const char* const kLeavingAgreed = "quarrow.leavingAgreed";
+const char* const kProgramEnds = "quarrow.programEnds";
+
+bool setAbove(const QObject& inside, const char* property)
+{
+    for (const QObject* above = &inside; above; above = above->parent())
+        if (above->property(property).toBool())
+            return true;
+    return false;
+}
 
 bool leavingAgreedAbove(const QObject& inside)
 {
-    for (const QObject* above = &inside; above; above = above->parent())
-        if (above->property(kLeavingAgreed).toBool())
-            return true;
-    return false;
+    return setAbove(inside, kLeavingAgreed);
 }
 
 } // namespace
@@ -218,6 +224,18 @@ UnsettledWrite::LeavingAgreed::~LeavingAgreed()
 {
     if (window_)
         window_->setProperty(kLeavingAgreed, before_);
+}
+
+UnsettledWrite::ProgramEnds::ProgramEnds(QObject& window)
+    : window_(&window), before_(window.property(kProgramEnds).toBool())
+{
+    window.setProperty(kProgramEnds, true);
+}
+
+UnsettledWrite::ProgramEnds::~ProgramEnds()
+{
+    if (window_)
+        window_->setProperty(kProgramEnds, before_);
 }
 
 bool UnsettledWrite::isPendingUnder(const QObject& window)
@@ -244,6 +262,9 @@ UnsettledWrite::Leaving UnsettledWrite::leaving(const QString& step)
         settle(fate);
         return Leaving::Free;
     }
+    // The program asks once for all that stays not known as it ends.
+    if (setAbove(*this, kProgramEnds))
+        return Leaving::Agreed;
     if (!prompter_.confirm(leavingQuestion(step)))
         return Leaving::Stays;
     return Leaving::Agreed;

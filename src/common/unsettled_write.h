@@ -126,6 +126,22 @@ public:
         QPointer<QObject> window_;
         bool before_;
     };
+    // While one lives, the program is ending and asks itself, once, about
+    // every outcome that stays not known (OutcomeBook::mayEndProgram): an
+    // entry under `window` left meanwhile is settled where the server can
+    // say, as any other, and otherwise agreed to without a question of its
+    // own.
+    class ProgramEnds {
+    public:
+        explicit ProgramEnds(QObject& window);
+        ~ProgramEnds();
+        ProgramEnds(const ProgramEnds&) = delete;
+        ProgramEnds& operator=(const ProgramEnds&) = delete;
+
+    private:
+        QPointer<QObject> window_;
+        bool before_;
+    };
     // The entry's outcome is known (its save went through, it was found
     // stored, or not stored): nothing to ask after.
     void forget();

@@ -27,12 +27,6 @@ namespace {
 
 const QString kAdjustmentKey = QStringLiteral("合同编号 = ? AND 机器编号 = ?");
 
-// A change is known by its contract and its serial there (the list's 序号),
-// never by the serial alone.
-QString toldAs(const QString& contract, int serial)
-{
-    return QStringLiteral("%1 序号 %2").arg(contract).arg(serial);
-}
 const QString kCommonColumns = QStringLiteral(
     "合同编号, 机器编号, 工地名称, 项目经理, 登记日期, 备注, 审核状态, 审核人, 审核日期, 审核意见, 状态, 级别");
 constexpr int kCommonColumnCount = 12;
@@ -332,7 +326,7 @@ common::SaveOutcome AdjustmentStore::save(const Adjustment& doc)
                          .arg(table, columns.join(u','), platform::placeholders(columns.size())),
                      values);
             afterSave(contract->number, serial, level);
-            return common::SaveOutcome::done(QString::number(serial), level).toldBy(toldAs(contract->number, serial));
+            return common::SaveOutcome::done(QString::number(serial), level).toldBy(serialToldAs(contract->number, serial));
         }
         adjustmentDocuments(db_, session_, config_).openStored({contract->number, serial}, doc.version);
         const std::optional<Adjustment> stored = load(contract->number, serial);
@@ -349,7 +343,7 @@ common::SaveOutcome AdjustmentStore::save(const Adjustment& doc)
         if (changed != 1)
             throw Refused(common::kStaleDocument);
         afterSave(contract->number, serial, level);
-        return common::SaveOutcome::done(QString::number(serial), level).toldBy(toldAs(contract->number, serial));
+        return common::SaveOutcome::done(QString::number(serial), level).toldBy(serialToldAs(contract->number, serial));
     });
 }
 

@@ -67,6 +67,7 @@ void ClaimItemWindow::build()
                                  {QStringLiteral(" 编号"), QStringLiteral("索赔项目名称"), QStringLiteral("计量单位"),
                                   QStringLiteral("成本单价")},
                                  {900, 2500, 1800, 2500});
+    common::declareRecordList(*list_);
     connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { showRow(row); });
     connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int) { showRow(row); });
     auto* note = new QLabel(QStringLiteral("注：可以将罚款作为一个索赔项目，在此登记，便于在索赔管理中登记罚款。"));

@@ -690,7 +690,8 @@ common::SaveOutcome ContractPaymentStore::save(const ContractPayment& p)
         refreshSettlementPaidState(db_, contract->number);
         const QString notice = capitalsReplacedNotice(p.capitals, common::storedAmountInCapitals(typedAmount(p)));
         return common::SaveOutcome::done(QString::number(serial), level,
-                                         notice.isEmpty() ? QStringList() : QStringList{notice});
+                                         notice.isEmpty() ? QStringList() : QStringList{notice})
+            .toldBy(serialToldAs(contract->number, serial));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "contracts/contract_seam.h"
 
+#include "common/document_numbers.h"
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -56,10 +57,17 @@ QString partyBName(Db& db, const QString& contractNumber)
 
 int nextContractSerial(Db& db, const QString& table, const QString& contractNumber)
 {
-    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(机器编号), 0) + 1 FROM %1 WHERE 合同编号 = ?")
-                         .arg(Db::checkedIdentifier(table)),
-                     {contractNumber.trimmed()})
-        .toInt();
+    const int serial = db.scalar(QStringLiteral("SELECT COALESCE(MAX(机器编号), 0) + 1 FROM %1 WHERE 合同编号 = ?")
+                                     .arg(Db::checkedIdentifier(table)),
+                                 {contractNumber.trimmed()})
+                           .toInt();
+    common::NumbersDrawn::noteDrawn(QString::number(serial));
+    return serial;
+}
+
+QString serialToldAs(const QString& contractNumber, int serial)
+{
+    return QStringLiteral("%1 序号 %2").arg(contractNumber.trimmed()).arg(serial);
 }
 
 QStringList contractsOfSite(Db& db, const common::Session& session, const QString& site, bool effectiveOnly)

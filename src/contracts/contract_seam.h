@@ -52,8 +52,13 @@ std::optional<ContractRow> readContract(platform::Db& db, const QString& number)
 QString partyBName(platform::Db& db, const QString& contractNumber);
 // The serial the next document of `table` on the contract gets (its
 // 机器编号, counted per contract from 1). Under the contract's lock inside
-// a save it is the serial that save writes; outside one, a preview.
+// a save it is the serial that save writes, drawn by it (no document's
+// until the save is known stored); outside one, a preview.
 int nextContractSerial(platform::Db& db, const QString& table, const QString& contractNumber);
+// How the clerk knows a document numbered within its contract (a payment,
+// a change, a claim): by the contract and its serial there (the list's
+// 序号), never by the serial alone.
+QString serialToldAs(const QString& contractNumber, int serial);
 // The numbers of the site's contracts in the user's project scope, only
 // the effective ones unless `effectiveOnly` is false, in number order.
 QStringList contractsOfSite(platform::Db& db, const common::Session& session, const QString& site,

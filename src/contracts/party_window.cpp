@@ -99,6 +99,7 @@ void PartyWindow::build()
     fields_[0]->setEnabled(false);
     list_ = common::makeListGrid(QStringLiteral("MSFZT"), kHeaders, kWidths);
     common::attachGridBehaviour(list_, common::GridBehaviours(common::GridBehaviour::WheelByRow));
+    common::declareRecordList(*list_);
     connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { showRow(row); });
     connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int) { showRow(row); });
     auto* note = new QLabel(QStringLiteral("注：本单位作为一个合同主体(合同签订的一方),也要登记进系统,便于合同登记"));

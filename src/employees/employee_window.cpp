@@ -103,6 +103,7 @@ EmployeeWindow::EmployeeWindow(platform::Db& db, platform::Prompter& prompter, c
     txt_[7]->hide();   // the debt shows only in the list
 
     msf_ = common::makeListGrid(QStringLiteral("MSF"), kEmployeeHeaders, kEmployeeTwips);
+    common::declareRecordList(*msf_);
     connect(msf_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row != previous)
             choose(row);

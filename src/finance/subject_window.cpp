@@ -38,6 +38,7 @@ SubjectWindow::SubjectWindow(platform::Db& db, platform::Prompter& prompter, con
                                  {QStringLiteral("编号"), QStringLiteral("所属类别"), QStringLiteral("科目名称")},
                                  {800, 1500, 2000});
     common::attachGridBehaviour(grid_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick));
+    common::declareRecordList(*grid_);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { choose(row); });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int) { choose(row); });
 

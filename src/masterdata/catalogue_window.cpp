@@ -128,6 +128,7 @@ CatalogueWindow::CatalogueWindow(platform::Db& db, platform::Prompter& prompter,
     tree_ = new QTreeWidget;
     tree_->setObjectName(QStringLiteral("Tree"));
     tree_->setHeaderHidden(true);
+    common::declareRecordList(*tree_);
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { selectTreeNode(node); });
 
     tabs_ = new QTabWidget;

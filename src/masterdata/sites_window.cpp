@@ -133,6 +133,7 @@ SitesWindow::SitesWindow(platform::Db& db, platform::Prompter& prompter, common:
     tree_->setObjectName(QStringLiteral("Tree"));
     tree_->setHeaderHidden(true);
     tree_->setMinimumWidth(treeWidth(*tree_));
+    common::declareRecordList(*tree_);
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { nodeClicked(item); });
 
     auto* body = new QHBoxLayout;

@@ -141,6 +141,7 @@ BorrowReturnWindow::BorrowReturnWindow(platform::Db& db, platform::Prompter& pro
                                   1500, 1500, 1500});
     common::attachGridBehaviour(grid_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick) |
                                            common::GridBehaviour::WheelByRow);
+    common::declareRecordList(*grid_);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { selectRow(row); });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row != previous)

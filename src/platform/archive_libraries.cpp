@@ -98,6 +98,18 @@ zip_int64_t zip_name_locate(zip_t* archive, const char* name, zip_flags_t flags)
     return real ? real(archive, name, flags) : -1;
 }
 
+zip_int64_t zip_get_num_entries(zip_t* archive, zip_flags_t flags)
+{
+    static const auto real = zipFunction<decltype(&zip_get_num_entries)>("zip_get_num_entries");
+    return real ? real(archive, flags) : -1;
+}
+
+const char* zip_get_name(zip_t* archive, zip_uint64_t index, zip_flags_t flags)
+{
+    static const auto real = zipFunction<decltype(&zip_get_name)>("zip_get_name");
+    return real ? real(archive, index, flags) : nullptr;
+}
+
 zip_file_t* zip_fopen(zip_t* archive, const char* name, zip_flags_t flags)
 {
     static const auto real = zipFunction<decltype(&zip_fopen)>("zip_fopen");

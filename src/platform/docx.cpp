@@ -215,6 +215,54 @@ PartRead readDocument(const QString& path, QString& xml, QString& problem)
     return result;
 }
 
+// Every part of the template but its text (read by itself) read to its
+// end, where the archive checks each against its checksum: a part that
+// lies would go into the filled document as it is. Within a bound on what
+// they inflate to, as the text is.
+PartRead readOtherParts(const QString& path, QString& problem)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        problem = zipProblem(&error, zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return PartRead::Unreadable;
+    }
+    PartRead result = PartRead::Read;
+    qint64 inflated = 0;
+    char buffer[64 * 1024];
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count && result == PartRead::Read; ++index) {
+        const char* name = zip_get_name(archive, zip_uint64_t(index), 0);
+        if (name && qstrcmp(name, kDocumentPart) == 0)
+            continue;
+        const QString part = name ? QString::fromUtf8(name) : QStringLiteral("#%1").arg(index);
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+        if (!file) {
+            problem = QStringLiteral("%1：%2").arg(part, zipProblem(zip_get_error(archive), zip_strerror(archive)));
+            result = PartRead::Unreadable;
+            break;
+        }
+        for (zip_int64_t got; (got = zip_fread(file, buffer, sizeof buffer)) != 0;) {
+            if (got < 0) {
+                problem = QStringLiteral("%1：%2").arg(part, zipProblem(zip_file_get_error(file), zip_file_strerror(file)));
+                result = PartRead::Unreadable;
+                break;
+            }
+            inflated += got;
+            if (inflated > kMaxTemplateBytes) {
+                result = PartRead::TooLarge;
+                break;
+            }
+        }
+        zip_fclose(file);
+    }
+    zip_discard(archive);
+    return result;
+}
+
 QString escaped(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -312,6 +360,13 @@ bool fillTemplate(const QString& templatePath, const QString& path, const QList<
                                .arg(templatePath)
                                .arg(kMaxDocumentBytes / (1024 * 1024)));
     if (read != PartRead::Read)
+        return fail(error, QStringLiteral("无法读取模板“%1”：%2").arg(templatePath, problem));
+    const PartRead others = readOtherParts(templatePath, problem);
+    if (others == PartRead::TooLarge)
+        return fail(error, QStringLiteral("模板“%1”过大或已损坏（解压后超过%2MB），不能读取")
+                               .arg(templatePath)
+                               .arg(kMaxTemplateBytes / (1024 * 1024)));
+    if (others != PartRead::Read)
         return fail(error, QStringLiteral("无法读取模板“%1”：%2").arg(templatePath, problem));
     for (const BookmarkText& text : texts)
         if (!fillText(xml, text, error))

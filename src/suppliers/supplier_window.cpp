@@ -335,6 +335,7 @@ QWidget* SupplierWindow::buildSupplierPage()
     });
     supplierGrid_ = common::makeListGrid(QStringLiteral("MSFGYSH"), kSupplierHeaders,
                                          {900, 1200, 2500, 1500, 1500, 1500, 2000, 2000, 1000, 2000, 2000, 900});
+    common::declareRecordList(*supplierGrid_);
     connect(supplierGrid_, &QTableWidget::cellClicked, this, [this](int row, int) { showSupplierRow(row); });
     connect(supplierGrid_, &QTableWidget::currentCellChanged, this, [this](int row, int) { showSupplierRow(row); });
 

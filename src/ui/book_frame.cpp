@@ -157,6 +157,7 @@ void BookPage::build(BookPageHooks hooks, QLayout* fields)
     list_ = makeListGrid(QStringLiteral("MSF") + declaration_.code, declaration_.listHeaders, declaration_.listWidths);
     if (declaration_.listBehaviours)
         attachGridBehaviour(list_, declaration_.listBehaviours);
+    declareRecordList(*list_);
     connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { showRow(row); });
     if (declaration_.loadOnRowChange)
         connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int) {

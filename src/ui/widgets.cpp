@@ -360,6 +360,7 @@ namespace {
 
 const char kOwnEntryQuestion[] = "asksBeforeDroppingEntry";
 const char kEntryPanel[] = "entryPanel";
+const char kRecordList[] = "quarrow.recordList";
 
 QString withoutAccelerator(QString text)
 {
@@ -453,6 +454,12 @@ EntryGuard::EntryGuard(QDialog& window, platform::Prompter& prompter, QString qu
     for (QPushButton* button : window.findChildren<QPushButton*>())
         if (const QString* step = leavingStepOf(button->text()))
             watchLeaving(button, *step);
+    for (QAbstractItemView* list : window.findChildren<QAbstractItemView*>())
+        if (list->property(kRecordList).toBool()) {
+            recordLists_.push_back({list, list->viewport()});
+            list->installEventFilter(this);
+            list->viewport()->installEventFilter(this);
+        }
     markUnchanged();
 }
 
@@ -594,6 +601,92 @@ bool EntryGuard::holdLeavingClick(QAbstractButton& button, const QString& step, 
     return true;
 }
 
+namespace {
+
+// A key that may move a list's current row (and so choose its record):
+// any but those that leave, confirm, or carry a command's modifier.
+bool mayChooseRow(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return false;
+    default:
+        return key.key() < Qt::Key_F1 || key.key() > Qt::Key_F35;
+    }
+}
+
+// What the list's rows give way to: the nearest part above it that keeps
+// an entry's outcome of its own (a page), else the window.
+QObject& entryHolderOf(QWidget& list, QWidget& window)
+{
+    for (QWidget* above = list.parentWidget(); above && above != &window; above = above->parentWidget())
+        for (QObject* child : above->children())
+            if (dynamic_cast<common::UnsettledWrite*>(child))
+                return *above;
+    return window;
+}
+
+} // namespace
+
+// A press on a row of a record list, or a key that moves its current row,
+// while a save of the entry is not known: asked in the save's words first,
+// once. Its No swallows the choice; settled at once, the window now shows
+// what became of the save and the choice is left to a next click; its Yes
+// delivers the choice with the agreement standing, so that the window's
+// own step asks no second time. The question's box takes the mouse's
+// release: a press agreed to is delivered as the whole click.
+bool EntryGuard::holdRecordChoice(const RecordList& recordList, QObject* watched, QEvent* event)
+{
+    if (choosing_)
+        return false;
+    const bool onRows = watched == recordList.rows;
+    // The rest of a press answered (its release, the double click it
+    // began) is not delivered again.
+    if (onRows && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick))
+        return answeredPress_ == watched;
+    const bool press = onRows && event->type() == QEvent::MouseButtonPress;
+    if (press)
+        answeredPress_ = nullptr;
+    if (!press && (onRows || event->type() != QEvent::KeyPress))
+        return false;
+    auto* list = qobject_cast<QAbstractItemView*>(recordList.list.data());
+    const bool chooses = list
+                         && (press ? list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()
+                                   : mayChooseRow(*static_cast<QKeyEvent*>(event)));
+    if (!chooses)
+        return false;
+    QObject& holder = entryHolderOf(*list, window_);
+    if (asking_ || !common::UnsettledWrite::isPendingUnder(holder))
+        return false;
+    asking_ = true;
+    const common::UnsettledWrite::Leaving answer = common::UnsettledWrite::leaving(holder, kOpenAnotherEntryStep);
+    asking_ = false;
+    if (onRows)
+        answeredPress_ = recordList.rows;
+    if (answer != common::UnsettledWrite::Leaving::Agreed)
+        return true;
+    const common::UnsettledWrite::LeavingAgreed agreed(holder);
+    choosing_ = true;
+    const std::unique_ptr<QEvent> chosen(event->clone());
+    QCoreApplication::sendEvent(watched, chosen.get());
+    if (onRows) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        QMouseEvent release(QEvent::MouseButtonRelease, press->position(), press->globalPosition(), press->button(),
+                            press->buttons() & ~press->button(), press->modifiers());
+        QCoreApplication::sendEvent(watched, &release);
+    }
+    choosing_ = false;
+    return true;
+}
+
 // The release (or Space let go) that clicks a held-down 退出.
 bool EntryGuard::holdQuitClick(QAbstractButton& button, QEvent* event)
 {
@@ -673,6 +766,9 @@ bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
             if (button == watched)
                 if (auto* leaving = qobject_cast<QAbstractButton*>(watched))
                     return holdLeavingClick(*leaving, step, event);
+        for (const RecordList& list : recordLists_)
+            if (watched == list.list || watched == list.rows)
+                return holdRecordChoice(list, watched, event);
         if (event->type() == QEvent::EnabledChange)
             markUnchangedSoon();
         return false;
@@ -839,6 +935,11 @@ QWidget& entryPanelOf(QWidget& window)
 {
     auto* panel = qobject_cast<QWidget*>(window.property(kEntryPanel).value<QObject*>());
     return panel ? *panel : window;
+}
+
+void declareRecordList(QAbstractItemView& list)
+{
+    list.setProperty(kRecordList, true);
 }
 
 void declareOwnEntryQuestion(QWidget& window)

@@ -9,11 +9,13 @@
 #include <QString>
 #include <QStringList>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <vector>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -153,6 +155,14 @@ private:
     bool hold(QObject* target, QEvent* event);
     bool holdQuitClick(QAbstractButton& button, QEvent* event);
     bool holdLeavingClick(QAbstractButton& button, const QString& step, QEvent* event);
+    // A list declared a record list, and the part of it that takes the
+    // mouse: both kept apart, so that an event of a list being destroyed
+    // finds its own without a call into it.
+    struct RecordList {
+        QPointer<QObject> list;
+        QPointer<QObject> rows;
+    };
+    bool holdRecordChoice(const RecordList& list, QObject* watched, QEvent* event);
     bool passAgreed(QObject* target, QEvent* event);
     void runAgreed(const std::function<void()>& step);
     void markUnchangedSoon();
@@ -166,6 +176,9 @@ private:
     EntryParts unchanged_;
     std::vector<QObject*> quitButtons_;
     std::vector<std::pair<QObject*, QString>> leavingButtons_;   // 添加, 刷新, ... and the step each is
+    std::vector<RecordList> recordLists_;
+    QPointer<QObject> answeredPress_;  // the list's rows whose press was asked about: its release is no click
+    bool choosing_ = false;            // a choice agreed to is delivered
     bool marksItself_ = false;
     bool asking_ = false;
     bool agreed_ = false;   // only while the step the user agreed to runs
@@ -198,6 +211,13 @@ void markEntryUnchanged(QWidget& part);
 void declareEntryPanel(QWidget& window, QWidget& panel);
 // The part declared, else the whole window.
 QWidget& entryPanelOf(QWidget& window);
+
+// A list whose rows, chosen by a click or a key, each open a record in the
+// entry in place of the one shown: while a save of that entry is not known
+// yet, the window's guard asks before the choice, once, in the outcome's
+// words, and its No leaves the list and the entry as they were. Declared
+// as the list is built (the guard finds it as it is made).
+void declareRecordList(QAbstractItemView& list);
 
 // A window whose own Esc, 退出 and close ask about its entry says so here;
 // the registry then gives it no second question.

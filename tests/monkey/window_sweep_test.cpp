@@ -2239,6 +2239,8 @@ private Q_SLOTS:
     void correctedEntryChangesTheStoredDocument();
     void closedEntryIsTakenBackByAFreshWindow_data() { every_window::addEveryWindowRows(); }
     void closedEntryIsTakenBackByAFreshWindow();
+    void choosingAnotherRecordAsksOnceFirst_data() { every_window::addEveryWindowRows(); }
+    void choosingAnotherRecordAsksOnceFirst();
 };
 
 // The entry left as it was: 保存 again while the server is away and once
@@ -2418,18 +2420,94 @@ void SaveSweepTest::closedEntryIsTakenBackByAFreshWindow()
           qPrintable(name), qPrintable(stored.told.isEmpty() ? QStringLiteral("stored (no number)") : stored.told));
 }
 
+namespace {
+
+// How many lines of what was said ask or tell about a save not known.
+qsizetype notKnownLines(const QStringList& said)
+{
+    return std::count_if(said.begin(), said.end(), [](const QString& line) { return saidAnyOf({line}, kNotKnown); });
+}
+
+// One way of choosing a row of a list: a click on it, or the key that
+// moves to the next one.
+void chooseRow(QAbstractItemView& view, int row, bool byKey)
+{
+    if (byKey) {
+        view.setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(&view, Qt::Key_Down);
+        return;
+    }
+    const QModelIndex at = view.model()->index(row, 0);
+    view.scrollTo(at);
+    if (const QRect cell = view.visualRect(at); cell.isValid())
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+// After a lost answer, a row chosen in any list of the window (a click on
+// each of its first rows, the key to the next) that would show another
+// record in the entry asks in the outcome's own words first, once, and its
+// 否 keeps the entry and the list as they were.
+void SaveSweepTest::choosingAnotherRecordAsksOnceFirst()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (SaveSweepTest_pg)");
+    QFETCH(QString, name);
+    const Reached reached = reachSavingWindow(name);
+    QVERIFY2(reached.fault.isEmpty(), qPrintable(reached.fault));
+    if (!reached.skip.isEmpty())
+        QSKIP(qPrintable(reached.skip));
+    LostSave lost(name);
+    QVERIFY2(lost.saveAndLoseTheAnswer(name), qPrintable(lost.fault));
+    QSet<QAbstractItemView*> lines;
+    for (common::LineGrid* grid : lost.w.window->findChildren<common::LineGrid*>())
+        lines.insert(grid->table());
+    lost.w.prompter.answerEveryQuestion(false, [](QDialog&) { return int(QDialog::Rejected); });
+    int chosen = 0;
+    for (const QPointer<QAbstractItemView> view : lost.w.window->findChildren<QAbstractItemView*>()) {
+        for (int row = 0; row < 3; ++row) {
+            if (!lost.w.window || !view || lines.contains(view) || !view->isVisibleTo(lost.w.window)
+                || !view->isEnabled() || !view->model() || row >= view->model()->rowCount())
+                break;
+            const bool byKey = row == 2;
+            const QString how = byKey ? QStringLiteral("the key to the next row") : QStringLiteral("a click on row %1").arg(row);
+            const QString before = common::entryPrint(*lost.w.window);
+            const qsizetype from = lost.w.prompter.transcript().size();
+            chooseRow(*view, row, byKey);
+            QCoreApplication::processEvents();
+            const QStringList said = saidSince(lost.w.prompter, from);
+            QVERIFY2(lost.w.window, qPrintable(QStringLiteral("%1: %2 of %3 closed the window").arg(name, how, view->objectName())));
+            QVERIFY2(notKnownLines(said) <= 1,
+                     qPrintable(QStringLiteral("%1: %2 of %3 after a lost answer asked more than once: %4")
+                                    .arg(name, how, view->objectName(), said.join(u'/'))));
+            QVERIFY2(common::entryPrint(*lost.w.window) == before,
+                     qPrintable(QStringLiteral("%1: %2 of %3 after a lost answer %4 the entry; said: %5")
+                                    .arg(name, how, view->objectName(),
+                                         notKnownLines(said) ? QStringLiteral("asked, and its 否 dropped")
+                                                             : QStringLiteral("dropped without asking"),
+                                         said.join(u'/'))));
+            ++chosen;
+        }
+    }
+    qInfo("save sweep reaches %s: a lost answer, %d rows chosen in its lists: each asked first, once, and 否 kept the entry",
+          qPrintable(name), chosen);
+}
+
 QUARROW_TEST(SaveSweepTest)
 
 namespace {
 
 // The windows the program's end is swept through: a payment window, one
-// on the document frame and the wage slips, each with its save's COMMIT
-// stored and rolled back.
+// on the document frame, the wage slips and a works contract's payments
+// (numbered within the contract), each with its save's COMMIT stored and
+// rolled back.
 void addEndOfProgramRows()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("committed");
-    for (const QString& name : {names::window::kSupplierPayments, names::window::kReceipts, names::window::kWageSheets})
+    for (const QString& name : {names::window::kSupplierPayments, names::window::kReceipts, names::window::kWageSheets,
+                                names::window::kContractPayments})
         for (const bool committed : {true, false})
             QTest::newRow(qPrintable(name + (committed ? QStringLiteral(", stored") : QStringLiteral(", rolled back"))))
                 << name << committed;
@@ -2487,6 +2565,9 @@ void toldOnceAtTheStart(LostSave& lost, const QString& name, const Reached& reac
     if (committed) {
         const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, QRegularExpression(QStringLiteral("单据已保存为 (.+?)，")));
         QVERIFY2(said.first().contains(QStringLiteral("已经存入数据库")) && stored.held, qPrintable(said.first()));
+        // A payment numbered within its contract is named by both.
+        if (name == names::window::kContractPayments)
+            QVERIFY2(stored.told.startsWith(QStringLiteral("FBHT240305901 序号 ")), qPrintable(said.first()));
         QCOMPARE(lost.added(), describe(reached.once));
         return;
     }
@@ -2522,9 +2603,12 @@ private Q_SLOTS:
     void refreshOrQueryAfterALostSettleAsksFirst();
 };
 
-// The answer lost and the server away, the program is quit: the window
-// and the program each ask, in the outcome's words. Started again with the
-// server back, the login is told what became of the save.
+// The answer lost and the server away, the program is quit: the program
+// asks once, in the outcome's words, the window closing on its way no more. Started again with the
+// server back, the login is told what became of the save: stored, under a
+// number the database holds (one document, nothing typed again); rolled
+// back, with its new number to come, and the entry typed again is stored
+// once.
 void KeptOutcomeTest::quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -2548,6 +2632,12 @@ void KeptOutcomeTest::quitProgramIsToldWhatBecameOfTheSaveAtTheNextStart()
     QVERIFY2(ended, qPrintable(name + QStringLiteral(": the program did not end; said ") + said.join(u'/')));
     QVERIFY2(saidAnyOf(said, {common::kEndWhileNotKnown.section(u'\n', 2, 2)}),
              qPrintable(name + QStringLiteral(": quitting asked: ") + said.join(u'/')));
+    // Asked once, by the program: the window closing on its way asks nothing more of the same save.
+    QVERIFY2(std::count_if(said.begin(), said.end(), [](const QString& line) { return saidAnyOf({line}, kNotKnown); }) == 1,
+             qPrintable(name + QStringLiteral(": quitting asked: ") + said.join(u'/')));
+    // A new entry's save drew its number: no document's yet, it is named by none.
+    QVERIFY2(!saidAnyOf(said, {QStringLiteral("对单据")}),
+             qPrintable(name + QStringLiteral(": quitting named a number the save drew: ") + said.join(u'/')));
     QVERIFY(QFile::exists(common::OutcomeBook::nextRunFile()));
 
     lost.w.proxy->comeUp();

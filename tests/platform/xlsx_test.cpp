@@ -442,6 +442,8 @@ void XlsxTest::hostileFilesAreRefusedInTheProgramsWords_data()
     QTest::newRow("invalid character reference") << "character reference" << "XML";
     QTest::newRow("tag left open") << "tag open" << "XML";
     QTest::newRow("template whose checksum lies") << "docx crc" << "校验";
+    // Copied as it is into the filled document, which Word then calls damaged.
+    QTest::newRow("template whose part beside the text lies about its checksum") << "docx part crc" << "校验";
 }
 
 // A file damaged or made to mislead is refused, and why is told in the
@@ -451,7 +453,8 @@ void XlsxTest::hostileFilesAreRefusedInTheProgramsWords()
 {
     QFETCH(QString, shape);
     QFETCH(QString, expected);
-    const QString path = file(shape == "docx crc" ? "模板.docx" : "bad.xlsx");
+    const bool docx = shape.startsWith("docx");
+    const QString path = file(docx ? "模板.docx" : "bad.xlsx");
     const QString sheetPart = "xl/worksheets/sheet1.xml";
     Parts parts = onePackage("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>水泥</t></is></c></row>");
     if (shape == "not zip") {
@@ -467,12 +470,13 @@ void XlsxTest::hostileFilesAreRefusedInTheProgramsWords()
     } else if (shape == "rels crc") {
         writeZip(path, parts, {"_rels/.rels"});
         lieAboutChecksum(path, "_rels/.rels");
-    } else if (shape == "docx crc") {
+    } else if (docx) {
         const QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
                                 "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
                                 "<w:p><w:r><w:t>工程</w:t></w:r></w:p></w:body></w:document>";
-        writeZip(path, {{"word/document.xml", body}}, {"word/document.xml"});
-        lieAboutChecksum(path, "word/document.xml");
+        const QByteArray lying = shape == "docx crc" ? "word/document.xml" : "word/styles.xml";
+        writeZip(path, {{"word/document.xml", body}, {"word/styles.xml", "<w:styles/>"}}, {QString::fromUtf8(lying)});
+        lieAboutChecksum(path, lying);
     } else {
         for (auto& [name, bytes] : parts)
             if (name == sheetPart)
@@ -482,8 +486,8 @@ void XlsxTest::hostileFilesAreRefusedInTheProgramsWords()
     }
 
     QString error;
-    if (shape == "docx crc") {
-        QVERIFY(platform::documentXml(path).isEmpty());
+    if (docx) {
+        QCOMPARE(platform::documentXml(path).isEmpty(), shape == "docx crc");
         QVERIFY(!platform::fillTemplate(path, file("日志.docx"), {}, {}, {}, &error));
         QVERIFY(!QFile::exists(file("日志.docx")));
     } else {
