@@ -348,18 +348,25 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
     QTest::addColumn<int>("days");
     QTest::addColumn<bool>("longDays");   // each day more lines than a read
     QTest::addColumn<int>("undatedLines");
+    QTest::addColumn<bool>("buyerWraps");       // a text outside the report's order on two lines
     QTest::addColumn<bool>("firstPageFirst");   // shown before the rest is written
     // The table is written by date, its first days first: the report by
-    // date shows its first page from them; the one by supplier waits for
+    // date shows its first page from them, and counts the rest by its days
+    // and suppliers (whose long name wraps); the one by supplier waits for
     // the whole table, its order found here.
-    QTest::newRow("by date") << materials::DetailLayout::ByDate << 25 << false << 0 << true;
+    QTest::newRow("by date") << materials::DetailLayout::ByDate << 25 << false << 0 << false << true;
     QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial << 25 << false << 0
-                                              << false;
-    // A long day is put in order on the pass too, its pages read by their
-    // lines' places.
-    QTest::newRow("by date, days longer than a read") << materials::DetailLayout::ByDate << 2 << true << 0 << true;
+                                              << false << false;
+    // A long day is counted too, its pages read by their lines' places.
+    QTest::newRow("by date, days longer than a read") << materials::DetailLayout::ByDate << 2 << true << 0 << false
+                                                      << true;
     // Lines without a date come first, on both backends.
-    QTest::newRow("by date, lines without a date") << materials::DetailLayout::ByDate << 25 << false << 3 << true;
+    QTest::newRow("by date, lines without a date") << materials::DetailLayout::ByDate << 25 << false << 3 << false
+                                                   << true;
+    // Lines of two heights among lines alike in the order: laid out a line
+    // at a time, the table read a part at a time by its days.
+    QTest::newRow("by date, a buyer's name on two lines") << materials::DetailLayout::ByDate << 25 << false << 0
+                                                          << true << true;
 }
 
 // The detail report over more lines than a report holds whole, its table
@@ -373,10 +380,13 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     QFETCH(int, days);
     QFETCH(bool, longDays);
     QFETCH(int, undatedLines);
+    QFETCH(bool, buyerWraps);
     QFETCH(bool, firstPageFirst);
     ProgramShare share;
     TestDb t;
     addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3, days);
+    if (buyerWraps)
+        t->exec("UPDATE 材料入库表 SET 采购人 = '欧阳建国（代办采购）' WHERE 行ID % 11 = 4");
     for (int i = 0; i < undatedLines; ++i)
         t->exec("INSERT INTO 材料入库表 (编号, 姓名, 品名, 规格, 单位, 数量, 总量, 单价, 金额, 工地名称, 状态, 级别) "
                 "VALUES (?, '安达', '水泥', 'P42.5', '吨', 1, 2, 10, 20.5, '甲工地', 1, 0)",

@@ -181,7 +181,6 @@ public:
 
     bool whole() const override { return written_ >= days_; }
     QString partColumn() const override { return QStringLiteral("日期"); }
-    QVariant writtenUpTo() const override { return QDate(2016, 1, 1).addDays(written_); }
     bool writeNext() override
     {
         if (whole())
@@ -845,11 +844,11 @@ void ReportTest::aTableStillWrittenShowsItsFirstPageFirst_data()
 // A work table written by day, its first days in it and the rest left to
 // write: the preview lays out and paints its first page from the first
 // days alone, its footer and label without the count; the pages after
-// follow while it is shown, a part at a time, the label counting them; a
-// page asked for ahead is laid out then; 打印 waits for the count. Once
-// every part is in: the pages, totals and count of the rows held whole,
-// also where a late line of the first day puts the order out (the order
-// then found otherwise).
+// follow while it is shown, every part written and the lines counted by
+// their days; a page asked for ahead is laid out then; 打印 waits for the
+// count. Once every part is in: the pages, totals and count of the rows
+// held whole, also where a late line of the first day was written after
+// that day was shown.
 void ReportTest::aTableStillWrittenShowsItsFirstPageFirst()
 {
     QFETCH(bool, lateLine);
@@ -889,8 +888,9 @@ void ReportTest::aTableStillWrittenShowsItsFirstPageFirst()
     QVERIFY(rest->parts() >= 1);
     QTRY_VERIFY(preview.pageCountKnown());
     QCOMPARE(rest->parts(), 2);
-    // Found on the pass that wrote the table, or, with the late line, here.
-    QCOMPARE(left.rows().visitsInOrder(), !lateLine);
+    // Counted by its days once whole, the late line among its own day's:
+    // no order found again.
+    QVERIFY(left.rows().visitsInOrder());
     const int pages = preview.pageCount();
     QCOMPARE(pageLabel->text(), QStringLiteral("第 %1 页 共 %2 页").arg(firstPart + 2).arg(pages));
 

@@ -428,22 +428,23 @@ struct Line {
 // Where the walk through the report's lines stands: before the lines of
 // row `row` (past the last row, before the closing lines), `step` of them
 // done. A page keeps the one it starts at, and is walked again from there
-// when it is painted.
+// when it is painted. A group's sums are the layout's, kept by the group's
+// place: a page may begin inside a run of rows counted together.
 struct Cursor {
     int row = 0;
     int step = 0;
     bool inGroup = false;
-    QString group;                   // the open group's text
-    std::vector<double> groupSums;   // its summed columns so far
+    QString group;    // the open group's text
+    int groups = 0;   // the groups opened so far
 };
 
 // A line as the walk gives it: what it is, the row of a data line, the text
-// of a group heading, the sums of a subtotal.
+// of a group heading, the group a subtotal closes.
 struct WalkedLine {
     Line::Kind kind = Line::Kind::Data;
     const QVariantList* values = nullptr;
     QString text;
-    std::vector<double> sums;
+    int group = -1;
     double height = 0;   // of a data line
 };
 
@@ -535,11 +536,20 @@ public:
     bool complete() const { return complete_; }
 
     // The next part of the rows measured and placed; at the end the
-    // closing lines and the last page. False once complete.
+    // closing lines and the last page. Once the first page is laid out,
+    // the rows are counted by runs where they can be, and every page laid
+    // out from the runs at once. False once complete.
     bool layOutMore()
     {
         if (complete_)
             return false;
+        if (!counted_ && !pages_.empty()) {
+            counted_ = true;
+            if (const std::optional<std::vector<RowRun>> runs = report_.rows().countRuns(runCounting())) {
+                layOutRuns(*runs);
+                return false;
+            }
+        }
         if (report_.rows().visitNext(placeEach_, restartEach_))
             return true;
         finishLines();
@@ -554,13 +564,52 @@ public:
 
     void layOutAll() { layOutPages(std::numeric_limits<int>::max()); }
 
+    // Every page, laid out, in one pass over the rows in the report's
+    // order: each row read once, as it comes, a page begun where its count
+    // of lines says.
     void paint(QPainter& painter) const
     {
-        for (int i = 0; i < pageCount(); ++i) {
-            if (i > 0)
+        int page = 0;
+        int line = 0;
+        double y = 0;
+        const auto beginPage = [&] {
+            painter.save();
+            QPen pen(Qt::black);
+            pen.setWidthF(0.2 * mm_);
+            painter.setPen(pen);
+            y = paintPageHeader(painter);
+            line = 0;
+        };
+        const auto endPage = [&] {
+            paintFooter(painter, page + 1);
+            painter.restore();
+        };
+        const auto paintWalked = [&](const WalkedLine& walked) {
+            if (line >= pages_.at(size_t(page)).lineCount && size_t(page) + 1 < pages_.size()) {
+                endPage();
                 device_.newPage();
-            paintPage(painter, i);
-        }
+                ++page;
+                beginPage();
+            }
+            const double height = heightOf(walked);
+            paintLine(painter, lineOf(walked), y, height);
+            y += height;
+            ++line;
+        };
+        beginPage();
+        Cursor at;
+        WalkedLine walked;
+        RowScratch scratch;
+        report_.rows().visitInOrder([&](int, const QVariantList& values) {
+            const RowFacts facts = factsOf(values, scratch);
+            do {
+                walkRow(at, facts, &values, walked);
+                paintWalked(walked);
+            } while (walked.kind != Line::Kind::Data);
+        });
+        while (walkClosing(at, walked))
+            paintWalked(walked);
+        endPage();
     }
 
     // Lines are thin, 0.2 mm, on whatever device the painter draws.
@@ -753,7 +802,7 @@ private:
         if (at.step == 0) {
             at.step = 1;
             if (opens && at.inGroup && t_.hasTotals()) {
-                line = WalkedLine{Line::Kind::Subtotal, nullptr, {}, at.groupSums};
+                line = WalkedLine{Line::Kind::Subtotal, nullptr, {}, at.groups - 1};
                 return;
             }
         }
@@ -762,14 +811,12 @@ private:
             if (opens) {
                 at.inGroup = true;
                 at.group = text;
-                std::fill(at.groupSums.begin(), at.groupSums.end(), 0.0);
-                line = WalkedLine{Line::Kind::GroupHeader, nullptr, text, {}};
+                ++at.groups;
+                line = WalkedLine{Line::Kind::GroupHeader, nullptr, text, -1};
                 return;
             }
         }
-        for (size_t i = 0; i < summed_.size(); ++i)
-            at.groupSums[i] += row.amounts[i];
-        line = WalkedLine{Line::Kind::Data, values, {}, {}, row.height};
+        line = WalkedLine{Line::Kind::Data, values, {}, -1, row.height};
         ++at.row;
         at.step = 0;
     }
@@ -781,15 +828,15 @@ private:
         while (at.step < 3) {
             const int step = at.step++;
             if (step == 0 && at.inGroup && t_.hasTotals()) {
-                line = WalkedLine{Line::Kind::Subtotal, nullptr, {}, at.groupSums};
+                line = WalkedLine{Line::Kind::Subtotal, nullptr, {}, at.groups - 1};
                 return true;
             }
             if (step == 1 && !t_.grandTotalCaption.isEmpty()) {
-                line = WalkedLine{Line::Kind::GrandTotal, nullptr, {}, {}};
+                line = WalkedLine{Line::Kind::GrandTotal, nullptr, {}, -1};
                 return true;
             }
             if (step == 2 && !t_.signatures.isEmpty()) {
-                line = WalkedLine{Line::Kind::Signatures, nullptr, {}, {}};
+                line = WalkedLine{Line::Kind::Signatures, nullptr, {}, -1};
                 return true;
             }
         }
@@ -825,7 +872,7 @@ private:
         case Line::Kind::GroupHeader:
             return fit(bold_, t_.groupLabel + line.text, width_).height;
         case Line::Kind::Subtotal:
-            return cellsHeight(bold_, totalsLine(t_.subtotalCaption, byColumn(line.sums)));
+            return cellsHeight(bold_, totalsLine(t_.subtotalCaption, byColumn(groupSums(line.group))));
         case Line::Kind::GrandTotal:
             return cellsHeight(bold_, totalsLine(t_.grandTotalCaption, byColumn(grandSums_)));
         case Line::Kind::Signatures:
@@ -835,6 +882,72 @@ private:
         for (const QString& signature : t_.signatures)
             h = qMax(h, fit(body_, expandFormulas(signature, formulas_), width_ / t_.signatures.size()).height);
         return h + 3 * kGapMm * mm_;
+    }
+
+    // ---- laying out by runs: the rows counted, not read
+
+    RunCounting runCounting() const
+    {
+        RunCounting counting;
+        for (const Column& column : t_.columns) {
+            counting.shown << column.field;
+            if (column.total)
+                counting.summed << column.field;
+        }
+        counting.oneLineUpTo = [this](int at) { return oneLineUpTo(at); };
+        counting.apart = [this](int at, const QVariant& value) { return laysOutApart(at, value); };
+        return counting;
+    }
+
+    // A text no longer than this lies on one line of column c's cell
+    // whatever its characters: each no wider than twice the widest of the
+    // face (a character another face lends it included). A summed column's
+    // every text is asked after.
+    int oneLineUpTo(int c) const
+    {
+        if (t_.columns.at(c).total)
+            return -1;
+        const QFontMetricsF metrics(body_, &device_);
+        const double widest = 2 * std::max(metrics.maxWidth(), metrics.height());
+        return int(std::floor((columnW_.at(c) - 2 * pad()) / widest));
+    }
+
+    // A value that makes its line taller than one, as dataHeight measures
+    // it; in a summed column, also a text that does not read as a number
+    // (a grouped read would sum what the line sums as 0).
+    bool laysOutApart(int c, const QVariant& value) const
+    {
+        if (value.isNull())
+            return false;
+        const Column& column = t_.columns.at(c);
+        if (column.total) {
+            bool number = false;
+            value.toDouble(&number);
+            if (!number && !value.toString().trimmed().isEmpty())
+                return true;
+        }
+        if (readWholeValue(value, column))
+            return false;
+        const QString* text = textIn(value);
+        return measureFit(body_, text ? *text : Report::cellText(value, column), columnW_.at(c)).height > bodyLine_;
+    }
+
+    // Every page from the runs: each run's rows placed as its one line,
+    // its sums added once.
+    void layOutRuns(const std::vector<RowRun>& runs)
+    {
+        startLayout();
+        RowScratch scratch;
+        for (const RowRun& run : runs) {
+            const RowFacts facts = factsOf(run.values, scratch);
+            for (int i = 0; i < run.count; ++i)
+                placeRow(facts);
+            for (size_t i = 0; i < summed_.size() && i < run.sums.size(); ++i) {
+                openSums_[i] += run.sums[i];
+                grandSums_[i] += run.sums[i];
+            }
+        }
+        finishLines();
     }
 
     // ---- laying out: one pass over the rows in the report's order, each
@@ -874,6 +987,8 @@ private:
         WalkedLine line;
         Cursor before = walk_;
         while (walkClosing(walk_, line)) {
+            if (line.kind == Line::Kind::Subtotal)
+                closeGroupSums();
             place(line.kind, heightOf(line), std::move(before));
             before = walk_;
         }
@@ -886,8 +1001,9 @@ private:
     {
         room_ = qMax(1.0, height_ - pageHeaderHeight() - footerHeight());
         walk_ = Cursor{};
-        walk_.groupSums.assign(summed_.size(), 0.0);
+        openSums_.assign(summed_.size(), 0.0);
         grandSums_.assign(summed_.size(), 0.0);
+        groupTotals_.clear();
         pages_.clear();
         open_.clear();
         used_ = 0;
@@ -899,10 +1015,28 @@ private:
         do {
             Cursor before = walk_;
             walkRow(walk_, row, nullptr, line);
+            if (line.kind == Line::Kind::Subtotal)
+                closeGroupSums();
             place(line.kind, heightOf(line), std::move(before));
         } while (line.kind != Line::Kind::Data);
-        for (size_t i = 0; i < summed_.size(); ++i)
+        for (size_t i = 0; i < summed_.size(); ++i) {
+            openSums_[i] += row.amounts[i];
             grandSums_[i] += row.amounts[i];
+        }
+    }
+
+    // The open group's sums kept as its totals, by its place among the
+    // groups, before its subtotal is placed.
+    void closeGroupSums()
+    {
+        groupTotals_.push_back(openSums_);
+        std::fill(openSums_.begin(), openSums_.end(), 0.0);
+    }
+
+    const std::vector<double>& groupSums(int group) const
+    {
+        static const std::vector<double> none;
+        return group >= 0 && size_t(group) < groupTotals_.size() ? groupTotals_[size_t(group)] : none;
     }
 
     // Room for every row at once: grown a row at a time, a vector holds
@@ -980,7 +1114,7 @@ private:
             line.cells << t_.groupLabel + walked.text;
             break;
         case Line::Kind::Subtotal:
-            line = totalsLine(t_.subtotalCaption, byColumn(walked.sums));
+            line = totalsLine(t_.subtotalCaption, byColumn(groupSums(walked.group)));
             break;
         case Line::Kind::GrandTotal:
             line = totalsLine(t_.grandTotalCaption, byColumn(grandSums_));
@@ -1197,12 +1331,15 @@ private:
     mutable QString lastGroupText_;
     double room_ = 1;   // the height a page has for lines
     std::vector<double> grandSums_;
+    std::vector<double> openSums_;                  // of the group being laid out
+    std::vector<std::vector<double>> groupTotals_;  // of each group laid out, in order
     std::vector<Page> pages_;
     // While laying out: where the walk stands, and the page being filled.
     Cursor walk_;
     std::vector<OpenLine> open_;
     double used_ = 0;
     bool complete_ = false;
+    bool counted_ = false;   // counting by runs was tried
     // What laying out keeps from one part of the rows to the next.
     RowScratch scratch_;
     RowFigures figures_;
@@ -1271,6 +1408,14 @@ QVariantList HeldRows::first() const
     return rows_.isEmpty() ? QVariantList() : rows_.row(0);
 }
 
+void ReportRows::visitInOrder(const Visit& each) const
+{
+    int visited = 0;
+    for (int first = 0; first < size(); first += kHeldReportRows)
+        for (const QVariantList& values : read(first, kHeldReportRows))
+            each(visited++, values);
+}
+
 namespace {
 
 const QString kLocatorColumn = QStringLiteral("报表行位");
@@ -1278,6 +1423,13 @@ const QString kSequenceColumn = QStringLiteral("报表序");
 // A pass over a long table reads this many rows at a time, one statement
 // each: no more than a report holds whole.
 constexpr int kRowsPerRead = kHeldReportRows;
+// A pass over a table read by its order's first key reads it a slice at a
+// time: this many rows, and the rest of the last key's.
+constexpr int kPartRows = 3000;
+// A long report counted by runs holds its runs while it lays them out, some
+// hundred bytes each: where they are more, its lines are not alike enough
+// to count, and it is laid out row by row.
+constexpr size_t kMostRuns = 100000;
 // Above every locator either backend gives: PostgreSQL's last block and
 // item, a rowid SQLite reaches only after trillions of rows.
 constexpr qint64 kLastLocator = (qint64(1) << 48) - 1;
@@ -1977,8 +2129,10 @@ public:
         }
     }
 
-    // A part: the rows the table holds past the last part's, the next part
-    // written first where the table is still being written.
+    // A part. A table read by its first key: the next slice of it, the rest
+    // written first once every row written is read. Another: the rows the
+    // table holds past the last part's, the next part written first where
+    // the table is still being written.
     bool visitNext(const Visit& each, const std::function<void()>& restart) const override
     {
         if (other_) {
@@ -1987,26 +2141,59 @@ public:
         }
         if (!pass_) {
             beginPass();
-        } else {
-            const QVariant after = rest_ ? rest_->writtenUpTo() : QVariant();
-            if (!rest_ || !rest_->writeNext()) {
-                endPass(each, restart);
-                return false;
-            }
-            pass_->after = after;
+        } else if (!pass_->byParts && (!rest_ || !rest_->writeNext())) {
+            endPass(each, restart);
+            return false;
         }
         if (!passPart(each)) {
             visitOtherwise(each, restart);
             return false;
         }
-        if (rest_ && !rest_->whole()) {
-            // Cut by the order's first key, a part ends its last group.
-            if (pass_->byParts && !pass_->group.empty())
+        if (pass_->byParts) {
+            // A slice ends its last group.
+            if (!pass_->group.empty())
                 endGroup(each);
+            if (!pass_->atEnd || (rest_ && !rest_->whole()))
+                return true;
+        } else if (rest_ && !rest_->whole()) {
             return true;
         }
         endPass(each, restart);
         return false;
+    }
+
+    // Every row written first; then the table's rows counted by its keys in
+    // grouped reads, and its spans found from the counts, no row read.
+    std::optional<std::vector<RowRun>> countRuns(const RunCounting& counting) const override
+    {
+        if (!partsEndGroups_ || other_ || keys_.front().second)
+            return std::nullopt;
+        while (rest_->writeNext()) {
+        }
+        std::vector<int> longest;
+        std::optional<std::vector<RowRun>> runs = runsBy(1, counting, &longest);
+        const std::optional<int> keys = runs ? runKeys(counting, longest, *runs) : std::nullopt;
+        if (keys && *keys > 1)
+            runs = runsBy(*keys, counting, nullptr);
+        if (!keys || !runs || !putInOrder(*runs))
+            return std::nullopt;
+        spansOfRuns(*runs);
+        return runs;
+    }
+
+    // Span by span, a long one a read at a time: each row read once.
+    void visitInOrder(const Visit& each) const override
+    {
+        ensurePassed();
+        if (other_) {
+            other_->visitInOrder(each);
+            return;
+        }
+        int visited = 0;
+        for (size_t span = 0; span < spans_.size(); ++span)
+            for (int first = spans_[span].start, end = spanEnd(span); first < end; first += kRowsPerRead)
+                for (const QVariantList& values : read(first, std::min(kRowsPerRead, end - first)))
+                    each(visited++, values);
     }
 
     bool visitsInOrder() const override { return !other_ || other_->visitsInOrder(); }
@@ -2230,10 +2417,12 @@ private:
         GridKeys keys;
         std::vector<PassedRow> group;   // the open group's rows
         std::optional<platform::SortKey> lastGroup;   // the first key of the group ended last
-        QVariant after;   // the first key's value the parts read before end with
-        // Read a part at a time by the first key while the table is being
-        // written; a table whole from the start is read straight through.
+        // Read a slice at a time by the first key, through the table's
+        // index on it; a table without one is read straight through.
         bool byParts = false;
+        bool sliced = false;   // the first slice, the rows without a key among them, is read
+        QVariant after;        // the first key's value the slices read end with
+        bool atEnd = false;    // the last slice held every row written past them
         int visited = 0;
         qint64 lastLocator = -1;   // of the last row read
     };
@@ -2241,10 +2430,58 @@ private:
     void beginPass() const
     {
         pass_.emplace(keys_);
-        pass_->byParts = partsEndGroups_ && !rest_->whole();
+        pass_->byParts = partsEndGroups_;
         spans_.clear();
         passed_ = false;
         size_ = 0;
+    }
+
+    // The rows past the slices read: after the first key's value they end
+    // with (the first slice: every row with a key).
+    std::pair<QString, QVariantList> pastSlices() const
+    {
+        const QString& key = columns_.at(keys_.front().first);
+        if (pass_->after.isValid())
+            return {QStringLiteral(" WHERE %1 > ?").arg(key), {pass_->after}};
+        return {QStringLiteral(" WHERE %1 IS NOT NULL").arg(key), {}};
+    }
+
+    // The first key's value of the row `rows` on past the slices read, in
+    // the order of the key's index; invalid where none is that far on.
+    QVariant keyOfRowOn(int rows) const
+    {
+        const QString& key = columns_.at(keys_.front().first);
+        const auto [past, params] = pastSlices();
+        return db_.scalar(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1 LIMIT 1 OFFSET %4").arg(key, table_, past).arg(rows),
+                          params);
+    }
+
+    // The next slice: the rows past those read up to the day (the key's
+    // value) of the row a part on, that day whole; the rest of what is
+    // written where fewer are left. Once every row written is read, the
+    // rest is written first.
+    std::pair<QString, QVariantList> nextSlice() const
+    {
+        Pass& pass = *pass_;
+        QVariant upTo = keyOfRowOn(kPartRows);
+        if (!upTo.isValid() && rest_ && !rest_->whole() && pass.sliced && !keyOfRowOn(0).isValid()) {
+            rest_->writeNext();
+            upTo = keyOfRowOn(kPartRows);
+        }
+        pass.atEnd = !upTo.isValid();
+        const QString& key = columns_.at(keys_.front().first);
+        if (!pass.sliced) {
+            pass.sliced = true;
+            if (pass.atEnd)
+                return {};
+            return {QStringLiteral(" WHERE %1 IS NULL OR %1 <= ?").arg(key), {upTo}};
+        }
+        auto [past, params] = pastSlices();
+        if (!pass.atEnd) {
+            past += QStringLiteral(" AND %1 <= ?").arg(key);
+            params << upTo;
+        }
+        return {past, params};
     }
 
     // The open group put in order and handed on, its span kept: a run
@@ -2305,9 +2542,10 @@ private:
         };
         QString select = select_;
         QVariantList bounds;
-        if (pass.byParts && pass.after.isValid()) {
-            select += QStringLiteral(" WHERE %1 > ?").arg(columns_.at(keys_.front().first));
-            bounds = {pass.after};
+        if (pass.byParts) {
+            const auto [slice, params] = nextSlice();
+            select += slice;
+            bounds = params;
         } else if (pass.lastLocator >= 0) {
             select += QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition();
             bounds = {dialect.rowLocatorValue(pass.lastLocator + 1), dialect.rowLocatorValue(kLastLocator)};
@@ -2337,10 +2575,212 @@ private:
             const int byKey = pass.keys.compareAt(0, a.keys.front(), b.keys.front());
             return byKey != 0 ? byKey < 0 : a.locator < b.locator;
         });
+        // The slices after it begin past the last key read.
+        if (!part.empty() && !part.back().values.value(keys_.front().first).isNull())
+            pass.after = part.back().values.value(keys_.front().first);
         for (PassedRow& row : part)
             take(std::move(row));
         size_ = pass.visited;
         return grouped;
+    }
+
+    // The place of a field among the order's keys; -1 where it is none.
+    int keyPlaceOf(const QString& field) const
+    {
+        for (size_t k = 0; k < keys_.size(); ++k)
+            if (columns_.at(keys_[k].first).compare(field, Qt::CaseInsensitive) == 0)
+                return int(k);
+        return -1;
+    }
+
+    int columnOf(const QString& field) const
+    {
+        for (int c = 0; c < columns_.size(); ++c)
+            if (columns_.at(c).compare(field, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+
+    // How far a report may wrap each shown field, as the table's own
+    // column holds it; empty where it never wraps, and for the first key,
+    // whose every value a run holds.
+    QStringList wrappableLengths(const RunCounting& counting) const
+    {
+        if (lengths_.isEmpty()) {
+            const SqlDialect& dialect = db_.dialect();
+            const QSqlRecord record =
+                db_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(columns_.join(u','), table_)).record();
+            for (const QString& field : counting.shown) {
+                const int c = columnOf(field);
+                lengths_ << (c < 0 || c == keys_.front().first
+                                 ? QString()
+                                 : dialect.wrappableLength(columns_.at(c), record.field(c).metaType().id()));
+            }
+        }
+        return lengths_;
+    }
+
+    // How many of the order's first keys a run of rows shares: the first,
+    // and on up to the last key a value of which lays a line out apart.
+    // Only the texts of a field longer than surely fit on one line are read,
+    // each distinct one once, in one statement. None where a field outside
+    // the keys, or a summed one, lays a line out apart: the lines are then
+    // not alike.
+    std::optional<int> runKeys(const RunCounting& counting, const std::vector<int>& longest,
+                               const std::vector<RowRun>& firstKeys) const
+    {
+        bool alike = true;
+        const auto apart = [&](int at) {
+            const QString& field = counting.shown.at(at);
+            const int key = keyPlaceOf(field);
+            alike = alike && key >= 0 && !counting.summed.contains(field, Qt::CaseInsensitive);
+            return key;
+        };
+        int keys = 1;
+        for (int at = 0; at < counting.shown.size(); ++at)
+            if (columnOf(counting.shown.at(at)) == keys_.front().first)
+                for (const RowRun& run : firstKeys)
+                    if (alike && counting.apart(at, run.values.at(keys_.front().first)))
+                        apart(at);
+        const QStringList lengths = wrappableLengths(counting);
+        QStringList texts;
+        QVariantList bounds;
+        for (int at = 0; at < counting.shown.size(); ++at) {
+            const int oneLine = counting.oneLineUpTo(at);
+            if (lengths.at(at).isEmpty() || longest.at(size_t(at)) <= oneLine)
+                continue;
+            texts << QStringLiteral("SELECT %1 AS 列, %2 AS 值 FROM %3 WHERE %4 > ? GROUP BY %2")
+                         .arg(at)
+                         .arg(columns_.at(columnOf(counting.shown.at(at))), table_, lengths.at(at));
+            bounds << oneLine;
+        }
+        if (alike && !texts.isEmpty())
+            db_.scan(texts.join(QStringLiteral(" UNION ALL ")), bounds, [&](const QSqlQuery& q) {
+                // Read to its end all the same: only then is the connection as it was.
+                const int at = q.value(0).toInt();
+                if (alike && counting.apart(at, q.value(1)))
+                    keys = std::max(keys, apart(at) + 1);
+            });
+        if (!alike)
+            return std::nullopt;
+        return keys;
+    }
+
+    // The runs of rows alike on the first `keys` keys, as the table's
+    // grouped read gives them, with their counts and sums and, where
+    // `longest` is asked for, the longest wrappable text of each shown
+    // field. None where they are too many to hold.
+    std::optional<std::vector<RowRun>> runsBy(int keys, const RunCounting& counting, std::vector<int>* longest) const
+    {
+        QStringList grouped;
+        for (int k = 0; k < keys; ++k)
+            grouped << columns_.at(keys_[size_t(k)].first);
+        QStringList figures{QStringLiteral("COUNT(*)")};
+        for (const QString& field : counting.summed) {
+            const int c = columnOf(field);
+            figures << (c < 0 ? QStringLiteral("0") : QStringLiteral("SUM(%1)").arg(columns_.at(c)));
+        }
+        const int sums = int(counting.summed.size());
+        const QStringList lengths = longest ? wrappableLengths(counting) : QStringList();
+        for (const QString& length : lengths)
+            figures << (length.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("MAX(%1)").arg(length));
+        if (longest)
+            longest->assign(size_t(lengths.size()), -1);
+        std::vector<RowRun> runs;
+        bool held = true;
+        db_.scan(QStringLiteral("SELECT %1, %2 FROM %3 GROUP BY %1").arg(grouped.join(u','), figures.join(u','), table_), {},
+                 [&](const QSqlQuery& q) {
+                     held = held && runs.size() < kMostRuns;
+                     if (!held)
+                         return;
+                     RowRun run;
+                     run.values = QVariantList(columns_.size());
+                     for (int k = 0; k < keys; ++k)
+                         run.values[keys_[size_t(k)].first] = q.value(k);
+                     run.count = q.value(keys).toInt();
+                     for (int i = 0; i < sums; ++i)
+                         run.sums.push_back(q.value(keys + 1 + i).toDouble());
+                     for (int i = 0; i < lengths.size(); ++i) {
+                         const QVariant length = q.value(keys + 1 + sums + i);
+                         int& most = (*longest)[size_t(i)];
+                         if (!length.isNull())
+                             most = std::max(most, length.toInt());
+                     }
+                     runs.push_back(std::move(run));
+                 });
+        if (!held)
+            return std::nullopt;
+        return runs;
+    }
+
+    // The runs in the report's order; false where two of them tie in the
+    // grids' order (their rows would mix), or where a first key the grids
+    // take for another's holds rows of both.
+    bool putInOrder(std::vector<RowRun>& runs) const
+    {
+        GridKeys grid(keys_);
+        std::vector<std::vector<platform::SortKey>> sortKeys(runs.size());
+        for (size_t r = 0; r < runs.size(); ++r)
+            grid.keysOf(runs[r].values, sortKeys[r]);
+        std::vector<size_t> order(runs.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return grid.compare(sortKeys[a], sortKeys[b], 0) < 0; });
+        for (size_t i = 1; i < order.size(); ++i) {
+            const std::vector<platform::SortKey>& last = sortKeys[order[i - 1]];
+            const std::vector<platform::SortKey>& next = sortKeys[order[i]];
+            const bool firstTies = grid.compareAt(0, last.front(), next.front()) == 0
+                                   && !sameKeyValue(runs[order[i - 1]], runs[order[i]]);
+            if (firstTies || grid.compare(last, next, 0) == 0)
+                return false;
+        }
+        std::vector<RowRun> inOrder;
+        inOrder.reserve(runs.size());
+        for (const size_t r : order)
+            inOrder.push_back(std::move(runs[r]));
+        runs = std::move(inOrder);
+        return true;
+    }
+
+    // The spans of the report, found from its runs as a pass would find
+    // them, each first key's rows a group.
+    void spansOfRuns(const std::vector<RowRun>& runs) const
+    {
+        GridKeys grid(keys_);
+        std::vector<platform::SortKey> keys;
+        std::vector<Span> spans;
+        int visited = 0;
+        for (size_t r = 0; r < runs.size();) {
+            size_t next = r;
+            int rows = 0;
+            while (next < runs.size() && (next == r || sameKeyValue(runs[r], runs[next])))
+                rows += runs[next++].count;
+            grid.keysOf(runs[r].values, keys);
+            const QVariant& value = runs[r].values.at(keys_.front().first);
+            if (spans.empty() || visited + rows - spans.back().start > kRowsPerRead) {
+                spans.push_back({visited, 0, 0, keys.front(), keys.front(), value, value});
+            } else {
+                spans.back().lastKey = keys.front();
+                spans.back().lastValue = value;
+            }
+            visited += rows;
+            r = next;
+        }
+        pass_.reset();
+        spans_ = std::move(spans);
+        spanOrder_ = SpanOrder();
+        size_ = visited;
+        passed_ = true;
+        forgetFirst();
+    }
+
+    // Whether two rows hold one value of the first key, as the table holds it.
+    bool sameKeyValue(const RowRun& a, const RowRun& b) const
+    {
+        const int at = keys_.front().first;
+        const QVariant& x = a.values.at(at);
+        const QVariant& y = b.values.at(at);
+        return x.isNull() == y.isNull() && (x.isNull() || x == y);
     }
 
     bool sameValue(const PassedRow& a, const PassedRow& b) const
@@ -2379,6 +2819,7 @@ private:
     OrderElse orderElse_;
     std::shared_ptr<TableRest> rest_;
     bool partsEndGroups_ = false;   // the rest is written cut by the order's first key
+    mutable QStringList lengths_;   // wrappableLengths, once asked
     mutable std::optional<Pass> pass_;   // a pass that goes on
     mutable bool passed_ = false;
     mutable std::vector<Span> spans_;
