@@ -66,9 +66,10 @@ Where whereClause(const ReportSource& source, const ReportConditions& conditions
     return w;
 }
 
-// Lines a long table's first part holds at least: its first pages. The
-// rest follows in one statement.
-constexpr int kFirstPartLines = 200;
+// Lines a long table's first part holds at least: its first page, of as
+// many lines as a page of the smallest face holds. The rest follows in one
+// statement.
+constexpr int kFirstPartLines = 60;
 
 // Lines in date order, neither summed nor completed afterwards, are
 // written a part at a time.
@@ -79,18 +80,27 @@ bool writtenByParts(const ReportSource& source, const QString& summary)
            && first.compare(source.dateColumn, Qt::CaseInsensitive) == 0;
 }
 
-// The last day of a long table's first part: the day of the line
-// kFirstPartLines on from the first dated one, read along the date index;
+// Where a long table's first part ends: the day of the line
+// kFirstPartLines on from the first dated one, and whether any line has no
+// date, both read along the date index in one statement. The day is
 // invalid where the lines are fewer, or where the select does not give the
 // date it orders by.
-QVariant firstPartsLastDay(platform::Db& db, const QString& select, const QVariantList& params, const QString& date)
+struct FirstPart {
+    QVariant lastDay;
+    bool undated = false;
+};
+
+FirstPart firstPartOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& date)
 {
     try {
-        const QString dated = select + QStringLiteral(" AND %1 IS NOT NULL").arg(date);
-        return db.scalar(QStringLiteral("SELECT %1 FROM (%2) q ORDER BY %1 LIMIT 1 OFFSET %3")
-                             .arg(date, dated)
-                             .arg(kFirstPartLines),
-                         params);
+        const platform::Rows found = db.query(
+            QStringLiteral("SELECT (SELECT %1 FROM (%2 AND %1 IS NOT NULL) q ORDER BY %1 LIMIT 1 OFFSET %3), "
+                           "(SELECT COUNT(*) FROM (%2 AND %1 IS NULL) u)")
+                .arg(date, select)
+                .arg(kFirstPartLines),
+            QVariantList(params) << params);
+        const QVariant& lastDay = found.at(0, 0);
+        return {lastDay.isNull() ? QVariant() : lastDay, found.at(0, 1).toInt() > 0};
     } catch (const platform::DbError& e) {
         qWarning("report lines written whole: %s", qPrintable(e.logText()));
         return {};
@@ -123,6 +133,11 @@ public:
             return false;
         WorkTable(db_, table_).appendSelect(select_ + QStringLiteral(" AND %1 > ?").arg(date_) + order_,
                                             QVariantList(params_) << after_);
+        // The report reads the table by it from here on: its pages' days,
+        // and a part at a time where it is laid out a line at a time. The
+        // first part, short, needed none.
+        db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(platform::Db::checkedIdentifier(table_ + QStringLiteral("_d")), table_, date_));
         whole_ = true;
         return true;
     }
@@ -165,16 +180,20 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
         const QString select = source.select + where.sql;
         const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
         if (writtenByParts(source, summary)) {
-            // Lines without a date first, as the report orders them.
+            // Lines without a date first, as the report orders them; each
+            // half read along the date index.
             const QString date = platform::Db::checkedIdentifier(source.dateColumn);
-            const QVariant lastDay = firstPartsLastDay(db_, select, where.params, date);
+            const FirstPart first = firstPartOf(db_, select, where.params, date);
+            const QVariant& lastDay = first.lastDay;
             if (lastDay.isValid()) {
-                lines.createAsSelect(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, where.params);
-                lines.appendSelect(select + QStringLiteral(" AND %1 <= ?").arg(date) + order,
-                                   QVariantList(where.params) << lastDay);
-                // The report reads the parts and its pages' days by it.
-                db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                             .arg(platform::Db::checkedIdentifier(lines.name() + QStringLiteral("_d")), lines.name(), date));
+                const QString dated = select + QStringLiteral(" AND %1 <= ?").arg(date) + order;
+                const QVariantList datedParams = QVariantList(where.params) << lastDay;
+                if (first.undated) {
+                    lines.createAsSelect(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, where.params);
+                    lines.appendSelect(dated, datedParams);
+                } else {
+                    lines.createAsSelect(dated, datedParams);
+                }
                 result.table = lines.name();
                 result.rest = std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, lastDay);
                 return;

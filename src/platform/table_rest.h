@@ -6,10 +6,10 @@ namespace platform {
 
 // What is still to be written of a work table written a part at a time:
 // a long report's table filled by its order's first key (by date for a
-// report by date), each part after the last, the table's index on that
-// key beside it. The report lays out and shows its first page from what
-// is written, and writes the rest once the pages after it are asked for;
-// each part is read by that key, past the parts read before it. Kept with
+// report by date), each part after the last. The report lays out and shows
+// its first page from what is written, and writes the rest once the pages
+// after it are asked for; from then on the table has its index on that
+// key, and each part is read by it, past the parts read before. Kept with
 // the table, so that a report shown again goes on where the last one
 // stopped.
 class TableRest {

@@ -769,11 +769,12 @@ void ReportTest::nearlyOrderedTablesReadAsHeldRows()
              {std::pair{0, kRows}, std::pair{0, 1}, std::pair{1990, 25}, std::pair{2000, 2000}, std::pair{2400, 40},
               std::pair{rowsADay * 2 - 20, 40}, std::pair{kRows - 7, 7}, std::pair{kRows - 7, 100}})
             QCOMPARE(idsOf(left->read(first, count), leftAt), idsOf(held.read(first, count), at));
-        // Pages that follow one another read a statement each: a long
-        // day's order is read once for them.
-        left->read(100, 40);
+        // Pages that follow one another (past the first, which the pass
+        // kept) read a statement each: a long day's order is read once for
+        // them.
+        left->read(300, 40);
         const qint64 beforePage = t->statementCount();
-        QCOMPARE(idsOf(left->read(140, 40), leftAt), idsOf(held.read(140, 40), at));
+        QCOMPARE(idsOf(left->read(340, 40), leftAt), idsOf(held.read(340, 40), at));
         QCOMPARE(t->statementCount() - beforePage, 1);
     }
 }

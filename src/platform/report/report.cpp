@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QStaticText>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -39,6 +41,8 @@ constexpr double kGapMm = 2.0;
 // phone number, a document number, "Φ25×12000"). A run wider than its box
 // shrinks the whole text until it fits, as numbers do.
 constexpr int kTextFlags = Qt::TextWordWrap;
+// What numbers and dates are written in.
+const QString kFigureCharacters = QStringLiteral("0123456789,.-+: ");
 
 // Plain digits, never an exponent: the value taken to the 15 significant
 // digits the program reads its doubles at, then written in full.
@@ -527,6 +531,8 @@ public:
         titleFont_ = bold_;
         titleFont_.setPointSizeF(t_.fontSize * 1.6);
         bodyLine_ = lineHeight(body_);
+        widestFigure_ = {widestFigure(body_), widestFigure(bold_)};
+        textHeights_ = {QFontMetricsF(body_, &device_).height(), QFontMetricsF(bold_, &device_).height()};
         placeColumns();
         startLines();
     }
@@ -573,11 +579,7 @@ public:
         int line = 0;
         double y = 0;
         const auto beginPage = [&] {
-            painter.save();
-            QPen pen(Qt::black);
-            pen.setWidthF(0.2 * mm_);
-            painter.setPen(pen);
-            y = paintPageHeader(painter);
+            y = beginPainting(painter);
             line = 0;
         };
         const auto endPage = [&] {
@@ -612,7 +614,6 @@ public:
         endPage();
     }
 
-    // Lines are thin, 0.2 mm, on whatever device the painter draws.
     // The page's rows are read in one go: its data lines come from
     // consecutive rows, no more of them than it has lines.
     void paintPage(QPainter& painter, int index) const
@@ -622,11 +623,7 @@ public:
         const std::vector<QVariantList> rows =
             page.start.row < size ? report_.rows().read(page.start.row, page.lineCount) : std::vector<QVariantList>();
         static const QVariantList missing;
-        painter.save();
-        QPen pen(Qt::black);
-        pen.setWidthF(0.2 * mm_);
-        painter.setPen(pen);
-        double y = paintPageHeader(painter);
+        double y = beginPainting(painter);
         Cursor at = page.start;
         WalkedLine line;
         RowScratch scratch;
@@ -702,16 +699,45 @@ private:
         painter.restore();
     }
 
+    // A text on one line in its box, aligned: laid out once per face and
+    // text, and kept, as a report repeats its names, units and figures.
+    void drawLine(QPainter& painter, const QFont& font, const QRectF& box, Qt::Alignment align,
+                  const QString& text) const
+    {
+        const HeightKey key{&font, 0, text};
+        auto known = lines_.find(key);
+        if (known == lines_.end()) {
+            if (lines_.size() >= kRemembered)
+                lines_.clear();
+            KnownLine line{QStaticText(text), QFontMetricsF(font, &device_).horizontalAdvance(text)};
+            line.text.setTextFormat(Qt::PlainText);
+            known = lines_.insert(key, line);
+        }
+        double x = box.left();
+        if (align & Qt::AlignRight)
+            x = box.right() - known->width;
+        else if (align & Qt::AlignHCenter)
+            x = box.left() + (box.width() - known->width) / 2;
+        const double height = &font == &bold_ ? textHeights_.second : textHeights_.first;
+        painter.drawStaticText(QPointF(x, box.top() + (box.height() - height) / 2), known->text);
+    }
+
+    // Each column's place, and how many characters of a text surely lie on
+    // one line of its cell: each no wider than twice the widest of the face
+    // (a character another face lends it included), none a line break.
     void placeColumns()
     {
         double sum = 0;
         for (const Column& column : t_.columns)
             sum += column.width;
+        const QFontMetricsF metrics(body_, &device_);
+        const double widest = 2 * std::max(metrics.maxWidth(), metrics.height());
         double x = 0;
         for (const Column& column : t_.columns) {
             const double w = width_ * column.width / sum;
             columnX_ << x;
             columnW_ << w;
+            oneLine_ << int(std::floor((w - 2 * pad()) / widest));
             x += w;
         }
     }
@@ -751,6 +777,8 @@ private:
             const QString* text = textIn(value);
             const QString formatted = text ? QString() : Report::cellText(value, column);
             const QString& shown = text ? *text : formatted;
+            if (surelyOneLine(shown, c))
+                continue;
             KnownHeights& known = cellHeights_[size_t(c)];
             if (shown != known.lastText) {
                 auto it = known.byText.constFind(shown);
@@ -899,17 +927,15 @@ private:
         return counting;
     }
 
-    // A text no longer than this lies on one line of column c's cell
-    // whatever its characters: each no wider than twice the widest of the
-    // face (a character another face lends it included). A summed column's
-    // every text is asked after.
-    int oneLineUpTo(int c) const
+    // How many characters of a text of column c surely lie on one line of
+    // its cell (see oneLine_); a summed column's every text is asked after.
+    int oneLineUpTo(int c) const { return t_.columns.at(c).total ? -1 : oneLine_.at(c); }
+
+    // A text of column c that lies on one line whatever its characters:
+    // laid out and painted as one, not measured.
+    bool surelyOneLine(const QString& text, int c) const
     {
-        if (t_.columns.at(c).total)
-            return -1;
-        const QFontMetricsF metrics(body_, &device_);
-        const double widest = 2 * std::max(metrics.maxWidth(), metrics.height());
-        return int(std::floor((columnW_.at(c) - 2 * pad()) / widest));
+        return text.size() <= oneLine_.at(c) && !text.contains(u'\n');
     }
 
     // A value that makes its line taller than one, as dataHeight measures
@@ -1208,6 +1234,20 @@ private:
 
     // ---- painting
 
+    // A page begun: thin lines, 0.2 mm, on whatever device the painter
+    // draws, each falling on whole pixels of a preview (sharp, and drawn at
+    // a fraction of the cost), then its heading. Returns where its lines
+    // begin; the painter is restored once the page ends.
+    double beginPainting(QPainter& painter) const
+    {
+        painter.save();
+        QPen pen(Qt::black);
+        pen.setWidthF(0.2 * mm_);
+        painter.setPen(pen);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        return paintPageHeader(painter);
+    }
+
     double paintPageHeader(QPainter& painter) const
     {
         double y = 0;
@@ -1240,30 +1280,80 @@ private:
         painter.setFont(bold_);
         for (int c = 0; c < t_.columns.size(); ++c)
             paintCell(painter, bold_, c, y, h, t_.columns.at(c).caption, Qt::AlignHCenter, false);
+        paintBoxes(painter, y, h);
         return y + h;
     }
 
-    // In the painter's font, which is `font`, one of the layout's own.
+    // The boxes of a line of cells: its top and bottom, and the lines at
+    // either end and between each two cells, in one call.
+    void paintBoxes(QPainter& painter, double y, double h) const
+    {
+        QVarLengthArray<QLineF, 40> lines;
+        const double left = columnX_.front();
+        const double right = columnX_.back() + columnW_.back();
+        lines.append(QLineF(left, y, right, y));
+        lines.append(QLineF(left, y + h, right, y + h));
+        for (const double x : columnX_)
+            lines.append(QLineF(x, y, x, y + h));
+        lines.append(QLineF(right, y, right, y + h));
+        painter.drawLines(lines.data(), int(lines.size()));
+    }
+
+    // A cell's text, in the painter's font, which is `font`, one of the
+    // layout's own; its box is the line's.
     void paintCell(QPainter& painter, const QFont& font, int c, double y, double h, const QString& text,
                    Qt::Alignment align, bool whole) const
     {
         const QRectF cell(columnX_.at(c), y, columnW_.at(c), h);
-        painter.drawRect(cell);
         const QRectF inner = cell.adjusted(pad(), vpad(), -pad(), -vpad());
+        if (!whole && &font == &body_ && surelyOneLine(text, c)) {
+            drawLine(painter, font, inner, align, text);
+            return;
+        }
         if (!whole) {
             drawFitted(painter, inner, align | Qt::AlignVCenter, text, fit(font, text, columnW_.at(c)));
+            return;
+        }
+        if (surelyFits(font, text, inner.width())) {
+            drawLine(painter, font, inner, align, text);
             return;
         }
         // Measured on the layout's device, as the painter may be scaled onto
         // a preview sheet.
         const double advance = QFontMetricsF(font, &device_).horizontalAdvance(text);
         const double scale = advance > inner.width() && advance > 0 ? inner.width() / advance : 1.0;
+        if (scale >= 1) {
+            drawLine(painter, font, inner, align, text);
+            return;
+        }
         painter.save();
         painter.translate(inner.topLeft());
         painter.scale(scale, scale);
         painter.drawText(QRectF(0, 0, inner.width() / scale, inner.height() / scale),
                          align | Qt::AlignVCenter | Qt::TextSingleLine, text);
         painter.restore();
+    }
+
+    // The widest of the characters a number or a date is written in, in
+    // one of the layout's faces on its device.
+    double widestFigure(const QFont& font) const
+    {
+        const QFontMetricsF metrics(font, &device_);
+        double widest = 0;
+        for (const QChar c : kFigureCharacters)
+            widest = std::max(widest, metrics.horizontalAdvance(c));
+        return widest;
+    }
+
+    // A number or a date no wider than its box at the widest of its
+    // characters: drawn as it is, not measured first.
+    bool surelyFits(const QFont& font, const QString& text, double width) const
+    {
+        for (const QChar c : text)
+            if (!kFigureCharacters.contains(c))
+                return false;
+        const double widest = &font == &bold_ ? widestFigure_.second : widestFigure_.first;
+        return text.size() * widest <= width;
     }
 
     void paintLine(QPainter& painter, const Line& line, double y, double height) const
@@ -1273,6 +1363,7 @@ private:
             painter.setFont(body_);
             for (int c = 0; c < line.cells.size(); ++c)
                 paintCell(painter, body_, c, y, height, line.cells.at(c), t_.columns.at(c).align, line.isWhole(c));
+            paintBoxes(painter, y, height);
             break;
         case Line::Kind::GroupHeader: {
             painter.setFont(bold_);
@@ -1291,6 +1382,7 @@ private:
                 paintCell(painter, bold_, c, y, height, line.cells.at(c), column.total ? column.align : Qt::AlignLeft,
                           line.isWhole(c));
             }
+            paintBoxes(painter, y, height);
             break;
         case Line::Kind::Signatures: {
             painter.setFont(body_);
@@ -1322,8 +1414,11 @@ private:
     double width_ = 0;
     double height_ = 0;
     double bodyLine_ = 0;
+    std::pair<double, double> widestFigure_;   // in the body's face and the bold one
+    std::pair<double, double> textHeights_;    // a line of text of each
     QFont body_, bold_, titleFont_;
     QList<double> columnX_, columnW_;
+    QList<int> oneLine_;   // per column, the characters that surely lie on one line
     QList<int> fields_;   // where each column's field sits in the rows
     std::vector<int> summed_;   // the columns summed in totals
     int groupIndex_ = -1;
@@ -1354,6 +1449,11 @@ private:
     };
     mutable std::vector<KnownHeights> cellHeights_;
     mutable QHash<HeightKey, Fit> fits_;
+    struct KnownLine {
+        QStaticText text;
+        double width = 0;
+    };
+    mutable QHash<HeightKey, KnownLine> lines_;   // texts drawn on one line, by face and text
 };
 
 } // namespace
@@ -1426,6 +1526,9 @@ constexpr int kRowsPerRead = kHeldReportRows;
 // A pass over a table read by its order's first key reads it a slice at a
 // time: this many rows, and the rest of the last key's.
 constexpr int kPartRows = 3000;
+// The rows a pass hands on first are kept: the first pages are painted
+// from them as soon as they are laid out, with no read of their own.
+constexpr size_t kRowsKeptFromPass = 200;
 // A long report counted by runs holds its runs while it lays them out, some
 // hundred bytes each: where they are more, its lines are not alike enough
 // to count, and it is laid out row by row.
@@ -2199,13 +2302,16 @@ public:
     bool visitsInOrder() const override { return !other_ || other_->visitsInOrder(); }
     int visitedAt(int position) const override { return other_ ? other_->visitedAt(position) : position; }
 
-    // A long span by itself, each run of short ones as one range.
+    // A long span by itself, each run of short ones as one range; the
+    // first pages from the rows the pass kept.
     std::vector<QVariantList> read(int first, int count) const override
     {
         ensurePassed();
         if (other_)
             return other_->read(first, count);
         first = std::max(first, 0);
+        if (count > 0 && size_t(first) + size_t(count) <= keptFromPass_.size())
+            return {keptFromPass_.begin() + first, keptFromPass_.begin() + first + count};
         const int end = first + std::max(std::min(count, size_ - first), 0);
         const size_t wanted = size_t(end - first);
         std::vector<QVariantList> lines;
@@ -2400,6 +2506,7 @@ private:
     void visitOtherwise(const Visit& each, const std::function<void()>& restart) const
     {
         pass_.reset();
+        keptFromPass_.clear();
         spans_.clear();
         if (rest_)
             while (rest_->writeNext()) {
@@ -2431,6 +2538,7 @@ private:
     {
         pass_.emplace(keys_);
         pass_->byParts = partsEndGroups_;
+        keptFromPass_.clear();
         spans_.clear();
         passed_ = false;
         size_ = 0;
@@ -2506,7 +2614,11 @@ private:
             span.lastValue = value;
         }
         pass.lastGroup = key;
-        handOnInOrder(group, pass.keys, 1, [&](PassedRow& row) { each(pass.visited++, row.values); });
+        handOnInOrder(group, pass.keys, 1, [&](PassedRow& row) {
+            if (pass.visited < kRowsKeptFromPass)
+                keptFromPass_.push_back(row.values);
+            each(pass.visited++, row.values);
+        });
     }
 
     // The rows the table holds past the last one read, handed on in the
@@ -2767,6 +2879,8 @@ private:
             r = next;
         }
         pass_.reset();
+        // Lines written since the pass may come before those it kept.
+        keptFromPass_.clear();
         spans_ = std::move(spans);
         spanOrder_ = SpanOrder();
         size_ = visited;
@@ -2820,6 +2934,7 @@ private:
     std::shared_ptr<TableRest> rest_;
     bool partsEndGroups_ = false;   // the rest is written cut by the order's first key
     mutable QStringList lengths_;   // wrappableLengths, once asked
+    mutable std::vector<QVariantList> keptFromPass_;   // the first rows the last pass handed on
     mutable std::optional<Pass> pass_;   // a pass that goes on
     mutable bool passed_ = false;
     mutable std::vector<Span> spans_;
@@ -2866,14 +2981,14 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
     const QStringList columns = workTableColumns(db, table, layout);
     if (rest && rest->whole())
         rest.reset();
-    // A table still being written is long: its first part alone holds more
-    // than a report holds whole.
+    // A table still being written is long: its first part holds its first
+    // pages, and its rows are counted as its pass reads them.
     if (!rest) {
         Rows head = db.query(QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(table).arg(kHeldReportRows + 1));
         if (head.size() <= kHeldReportRows)
             return std::make_shared<HeldRows>(sortedRows(std::move(head), layout));
     }
-    const int size = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    const int size = rest ? 0 : db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     return std::make_shared<GroupedRows>(
         db, table, readColumns(columns, layout), orderColumns(columns, layout), layout, size,
         limits.groupedOnThePassUpTo,
