@@ -1523,9 +1523,6 @@ const QString kSequenceColumn = QStringLiteral("报表序");
 // A pass over a long table reads this many rows at a time, one statement
 // each: no more than a report holds whole.
 constexpr int kRowsPerRead = kHeldReportRows;
-// A pass over a table read by its order's first key reads it a slice at a
-// time: this many rows, and the rest of the last key's.
-constexpr int kPartRows = 3000;
 // The rows a pass hands on first are kept: the first pages are painted
 // from them as soon as they are laid out, with no read of their own.
 constexpr size_t kRowsKeptFromPass = 200;
@@ -2203,7 +2200,7 @@ public:
     using OrderElse = std::function<std::shared_ptr<const ReportRows>(int size)>;
 
     GroupedRows(Db& db, const QString& table, QStringList columns, const QStringList& orderNames,
-                const Template& layout, int size, int longestGroup, OrderElse orderElse,
+                const Template& layout, int size, int longestGroup, int partRows, OrderElse orderElse,
                 std::shared_ptr<TableRest> rest)
         : db_(db)
         , table_(table)
@@ -2214,6 +2211,7 @@ public:
         , orderSelect_(locatedSelect(db, orderNames, table))
         , size_(size)
         , longestGroup_(std::max(longestGroup, 1))
+        , partRows_(std::max(partRows, 1))
         , orderElse_(std::move(orderElse))
         , rest_(std::move(rest))
         , partsEndGroups_(rest_ && !keys_.empty() && keys_.front().first >= 0
@@ -2571,10 +2569,10 @@ private:
     std::pair<QString, QVariantList> nextSlice() const
     {
         Pass& pass = *pass_;
-        QVariant upTo = keyOfRowOn(kPartRows);
+        QVariant upTo = keyOfRowOn(partRows_);
         if (!upTo.isValid() && rest_ && !rest_->whole() && pass.sliced && !keyOfRowOn(0).isValid()) {
             rest_->writeNext();
-            upTo = keyOfRowOn(kPartRows);
+            upTo = keyOfRowOn(partRows_);
         }
         pass.atEnd = !upTo.isValid();
         const QString& key = columns_.at(keys_.front().first);
@@ -2930,6 +2928,7 @@ private:
     QString orderSelect_;
     mutable int size_ = 0;
     int longestGroup_ = 1;
+    int partRows_ = 1;   // of a pass by the first key
     OrderElse orderElse_;
     std::shared_ptr<TableRest> rest_;
     bool partsEndGroups_ = false;   // the rest is written cut by the order's first key
@@ -2991,7 +2990,7 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
     const int size = rest ? 0 : db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     return std::make_shared<GroupedRows>(
         db, table, readColumns(columns, layout), orderColumns(columns, layout), layout, size,
-        limits.groupedOnThePassUpTo,
+        limits.groupedOnThePassUpTo, limits.passedInPartsOf,
         [&db, table, columns, layout, limits](int rows) { return orderedElse(db, table, columns, layout, rows, limits); },
         std::move(rest));
 }

@@ -134,6 +134,10 @@ struct LongReportLimits {
     // A group is held whole while it is put in order: some kilobyte a row
     // of a report's dozen fields.
     int groupedOnThePassUpTo = 16000;
+    // A table read by its order's first key (a table written by parts) is
+    // passed a part at a time: this many rows, and the rest of its last
+    // key's, held while they are put in order.
+    int passedInPartsOf = 3000;
 };
 // The same rows for a report of any length: up to kHeldReportRows held as
 // readWorkTable reads them; more stay in the table (only the fields the
