@@ -2188,12 +2188,14 @@ private:
 // by their locators in its order, found when a page first asks for it and
 // kept while the pages after it ask. Where the pass finds the table
 // otherwise, the order is found as `orderElse` finds it and the rows come
-// again from the first. A table still being written by its order's first
-// key is passed a part at a time, each part written first and read as the
-// rows past the key the parts before it ended with, and its spans by their
-// keys, through the table's index on that key: the pages of the first part
-// are laid out and shown before the next is written. One visit at a time:
-// a second begun before the first has ended would take over its pass.
+// again from the first. A table written a part at a time by its order's
+// first key is read by that key: its first part laid out and shown first;
+// then every row written and counted by its keys in grouped reads (see
+// countRuns), its spans found from the counts; or, where its lines are not
+// alike enough to count, passed a part at a time, each the rows past the
+// key the parts before it ended with, through the table's index on it. Its
+// spans are read by their keys. One visit at a time: a second begun before
+// the first has ended would take over its pass.
 class GroupedRows : public TableRows {
 public:
     // The order found otherwise, for the table of `size` rows.
@@ -2619,12 +2621,12 @@ private:
         });
     }
 
-    // The rows the table holds past the last one read, handed on in the
-    // report's order a group at a time, the open group kept for the next
-    // part. A part cut by the order's first key is put in order of that key
-    // first: PostgreSQL puts a row where it has room, not always after the
-    // one written before it. False where the table does not give its rows
-    // so; rows handed on till then are to be forgotten.
+    // The rows of the next part (see visitNext), handed on in the report's
+    // order a group at a time, the open group kept for the next part. A
+    // part cut by the order's first key is put in order of that key first:
+    // PostgreSQL puts a row where it has room, not always after the one
+    // written before it. False where the table does not give its rows so;
+    // rows handed on till then are to be forgotten.
     bool passPart(const Visit& each) const
     {
         const SqlDialect& dialect = db_.dialect();

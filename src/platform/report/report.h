@@ -142,9 +142,11 @@ struct LongReportLimits {
 // The same rows for a report of any length: up to kHeldReportRows held as
 // readWorkTable reads them; more stay in the table (only the fields the
 // template reads, read again a page at a time), in the order `limits` says
-// how to find. A table with `rest` still to write is visited a part at a
-// time, its parts written as the visit comes to them. The table must not
-// change otherwise while the report is shown or printed.
+// how to find. A table with `rest` still to write shows its first pages
+// from what is written; the rest is written once the pages after them are
+// asked for, and counted (ReportRows::countRuns) or visited a part at a
+// time. The table must not change otherwise while the report is shown or
+// printed.
 std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout,
                                                 const LongReportLimits& limits = {},
                                                 std::shared_ptr<TableRest> rest = {});
@@ -186,8 +188,9 @@ private:
 // A report laid out once for one device, painted a page at a time (the
 // preview paints only the page it shows). Made, it is laid out as far as
 // its first page, or whole where its rows were read in one go; the pages
-// after follow, a part of the rows at a time, with the totals and the page
-// count at the end. The report and the device must outlive it.
+// after follow, at once where the rows are counted by runs, else a part of
+// the rows at a time, with the totals and the page count at the end. The
+// report and the device must outlive it.
 class PagedReport {
 public:
     // Throws DbError when the rows cannot be read.
