@@ -359,7 +359,7 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
     // The table is written by date, its first days first: the report by
     // date shows its first page from them, and counts the rest by its days
     // and suppliers (whose long name wraps); the one by supplier waits for
-    // the whole table, its order found here.
+    // the whole table, and counts it by its suppliers.
     QTest::newRow("by date") << materials::DetailLayout::ByDate << 25 << 0 << false << 0 << false << true;
     QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial << 25 << 0 << false
                                               << 0 << false << false;
@@ -375,6 +375,9 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
     // of whole days.
     QTest::newRow("by date, a buyer's name on two lines") << materials::DetailLayout::ByDate << 25 << 0 << false << 0
                                                           << true << true;
+    // Not counted, the report by supplier is put in order here.
+    QTest::newRow("by supplier, a buyer's name on two lines") << materials::DetailLayout::BySupplierAndMaterial << 25
+                                                              << 0 << false << 0 << true << false;
 }
 
 // The detail report over more lines than a report holds whole, its table
@@ -421,9 +424,9 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     QVERIFY(preview.pageCount() >= 1);
     preview.waitForPageCount();
     QVERIFY(built.rest->whole());
-    // By date, the order found on the pass that wrote the table, on both
-    // backends; by supplier, found here once it was whole.
-    QCOMPARE(left.rows().visitsInOrder(), firstPageFirst);
+    // Counted, or by date on the pass that wrote the table: on both
+    // backends; by supplier and not counted, found here once it was whole.
+    QCOMPARE(left.rows().visitsInOrder(), firstPageFirst || !buyerWraps);
 
     const report::Report held(layoutFile, report::readWorkTable(t.db(), built.table, layoutFile), formulas);
     QVERIFY(held.rows().size() > report::kHeldReportRows);

@@ -542,14 +542,15 @@ public:
     bool complete() const { return complete_; }
 
     // The next part of the rows measured and placed; at the end the
-    // closing lines and the last page. Once the first page is laid out,
-    // the rows are counted by runs where they can be, and every page laid
-    // out from the runs at once. False once complete.
+    // closing lines and the last page. Once the first page is laid out
+    // (at once, where it could not come before every row is written), the
+    // rows are counted by runs where they can be, and every page laid out
+    // from the runs at once. False once complete.
     bool layOutMore()
     {
         if (complete_)
             return false;
-        if (!counted_ && !pages_.empty()) {
+        if (!counted_ && (!pages_.empty() || report_.rows().countedFirst())) {
             counted_ = true;
             if (const std::optional<std::vector<RowRun>> runs = report_.rows().countRuns(runCounting())) {
                 layOutRuns(*runs);
@@ -2266,12 +2267,22 @@ public:
     }
 
     // Every row written first; then the table's rows counted by its keys in
-    // grouped reads, and its spans found from the counts, no row read.
+    // grouped reads, and its spans found from the counts, no row read. A
+    // table written by another key than the order's first (by date for a
+    // report by supplier) is read by the values of its first key, through
+    // an index on it made here; the order of its runs is the grids', not
+    // the database's, so it may descend.
     std::optional<std::vector<RowRun>> countRuns(const RunCounting& counting) const override
     {
-        if (!partsEndGroups_ || other_ || keys_.front().second)
+        if (!rest_ || other_ || (partsEndGroups_ && keys_.front().second))
             return std::nullopt;
         while (rest_->writeNext()) {
+        }
+        if (!partsEndGroups_ && !keyIndexed_) {
+            const QString& key = columns_.at(keys_.front().first);
+            db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                         .arg(Db::checkedIdentifier(table_ + QStringLiteral("_k")), table_, key));
+            keyIndexed_ = true;
         }
         std::vector<int> longest;
         std::optional<std::vector<RowRun>> runs = runsBy(1, counting, &longest);
@@ -2301,6 +2312,9 @@ public:
 
     bool visitsInOrder() const override { return !other_ || other_->visitsInOrder(); }
     int visitedAt(int position) const override { return other_ ? other_->visitedAt(position) : position; }
+    // A table written by another key than the order's first gives no first
+    // page before it is whole.
+    bool countedFirst() const override { return rest_ && !partsEndGroups_; }
 
     // A long span by itself, each run of short ones as one range; the
     // first pages from the rows the pass kept.
@@ -2354,6 +2368,8 @@ private:
         platform::SortKey lastKey;
         QVariant firstValue;   // the same as the table holds them
         QVariant lastValue;
+        // Read by the first key's values (see byValues_): each of them.
+        QVariantList values;
     };
 
     // The report's order of one long span's rows: its locators in the
@@ -2381,6 +2397,31 @@ private:
     int spanEnd(size_t span) const { return span + 1 < spans_.size() ? spans_[span + 1].start : size_; }
     bool isLong(size_t span) const { return spanEnd(span) - spans_[span].start > kRowsPerRead; }
 
+    // The rows whose first key is one of the values of spans `from` to
+    // `to`, read by the table's index on it.
+    std::pair<QString, QVariantList> keyValues(size_t from, size_t to) const
+    {
+        const QString& key = columns_.at(keys_.front().first);
+        QVariantList values;
+        bool none = false;
+        for (size_t span = from; span <= to; ++span)
+            for (const QVariant& value : spans_[span].values) {
+                if (value.isNull())
+                    none = true;
+                else
+                    values << value;
+            }
+        QStringList marks;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            marks << QStringLiteral("?");
+        QStringList conditions;
+        if (!values.isEmpty())
+            conditions << QStringLiteral("%1 IN (%2)").arg(key, marks.join(u','));
+        if (none)
+            conditions << QStringLiteral("%1 IS NULL").arg(key);
+        return {QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" OR ")), values};
+    }
+
     // The rows whose first key lies from `first` to `last` (the first
     // part's NULL first), read by the table's index on it.
     std::pair<QString, QVariantList> keyRange(const QVariant& first, const QVariant& last) const
@@ -2404,7 +2445,9 @@ private:
         std::pair<QString, QVariantList> range{QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
                                                {dialect.rowLocatorValue(spans_[from].firstLocator),
                                                 dialect.rowLocatorValue(spans_[to].lastLocator)}};
-        if (partsEndGroups_)
+        if (byValues_)
+            range = keyValues(from, to);
+        else if (partsEndGroups_)
             range = keyRange(spans_[from].firstValue, spans_[to].lastValue);
         const Rows rows = db_.query(select + range.first, range.second);
         std::vector<PassedRow> passed;
@@ -2605,7 +2648,7 @@ private:
         const platform::SortKey& key = group.front().keys.front();
         const QVariant& value = group.front().values.value(keys_.front().first);
         if (spans_.empty() || pass.visited + int(group.size()) - spans_.back().start > kRowsPerRead) {
-            spans_.push_back({pass.visited, low->locator, high->locator, key, key, value, value});
+            spans_.push_back({pass.visited, low->locator, high->locator, key, key, value, value, {}});
         } else {
             Span& span = spans_.back();
             span.firstLocator = std::min(span.firstLocator, low->locator);
@@ -2855,9 +2898,11 @@ private:
     }
 
     // The spans of the report, found from its runs as a pass would find
-    // them, each first key's rows a group.
+    // them, each first key's rows a group; of a table not written by that
+    // key, read by its values.
     void spansOfRuns(const std::vector<RowRun>& runs) const
     {
+        byValues_ = !partsEndGroups_;
         GridKeys grid(keys_);
         std::vector<platform::SortKey> keys;
         std::vector<Span> spans;
@@ -2870,11 +2915,13 @@ private:
             grid.keysOf(runs[r].values, keys);
             const QVariant& value = runs[r].values.at(keys_.front().first);
             if (spans.empty() || visited + rows - spans.back().start > kRowsPerRead) {
-                spans.push_back({visited, 0, 0, keys.front(), keys.front(), value, value});
+                spans.push_back({visited, 0, 0, keys.front(), keys.front(), value, value, {}});
             } else {
                 spans.back().lastKey = keys.front();
                 spans.back().lastValue = value;
             }
+            if (byValues_)
+                spans.back().values << value;
             visited += rows;
             r = next;
         }
@@ -2935,6 +2982,8 @@ private:
     std::shared_ptr<TableRest> rest_;
     bool partsEndGroups_ = false;   // the rest is written cut by the order's first key
     mutable QStringList lengths_;   // wrappableLengths, once asked
+    mutable bool keyIndexed_ = false;   // the first key has its index (made for a count by its values)
+    mutable bool byValues_ = false;     // spans read by their first key's values
     mutable std::vector<QVariantList> keptFromPass_;   // the first rows the last pass handed on
     mutable std::optional<Pass> pass_;   // a pass that goes on
     mutable bool passed_ = false;

@@ -87,6 +87,9 @@ public:
     // counted so (a text outside the order's keys that wraps, too many
     // runs): the report is then laid out a row at a time. Throws DbError.
     virtual std::optional<std::vector<RowRun>> countRuns(const RunCounting&) const { return std::nullopt; }
+    // Whether the rows are to be counted before their first page is laid
+    // out: it could not come before every row is written in any case.
+    virtual bool countedFirst() const { return false; }
     // The first row, read once; empty without rows. Throws DbError.
     virtual QVariantList first() const = 0;
 };
