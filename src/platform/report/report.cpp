@@ -2614,6 +2614,12 @@ private:
     std::pair<QString, QVariantList> nextSlice() const
     {
         Pass& pass = *pass_;
+        // The first part, written for the first pages, is read whole.
+        if (!pass.sliced && rest_ && !rest_->whole()) {
+            pass.sliced = true;
+            pass.atEnd = true;
+            return {};
+        }
         QVariant upTo = keyOfRowOn(partRows_);
         if (!upTo.isValid() && rest_ && !rest_->whole() && pass.sliced && !keyOfRowOn(0).isValid()) {
             rest_->writeNext();
