@@ -134,8 +134,8 @@ int printSummaries()
         const double ratio = median(s.comparison.ratios);
         const bool passes = ratio < s.limit;
         over += passes ? 0 : 1;
-        std::printf("%s ratio (%s): %.2f%s\n", s.name.c_str(), backendName(), ratio,
-                    passes ? "" : qPrintable(QStringLiteral("  OVER the limit %1").arg(s.limit)));
+        std::printf("%s ratio (%s): %.2f (limit %.2f)%s\n", s.name.c_str(), backendName(), ratio, s.limit,
+                    passes ? "" : "  OVER the limit");
     }
     for (const Figure& f : g_figures) {
         over += f.passes ? 0 : 1;

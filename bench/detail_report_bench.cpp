@@ -1,14 +1,21 @@
-// The detail report of receipts over the site's years to its first page:
-// 100,000 lines of 2024 after the site's older receipts (its share of the
-// database of years, which grows with the scale): the report's table built
-// from its first days, the preview laid out and its first page painted
-// (the time the user waits; the rest of the table and the pages after
-// follow while he reads), against one SELECT of the same lines read into
-// memory; and the peak memory of the whole process on the way to the page
-// count, at most 200 MB, of which the report may add 30 MB. The same
-// report with 1,000,000 lines of 2024 may add no more, and shows its first
-// page within a second. Each line names the lines the report holds at this
-// scale; the time to the page count is shown, not compared.
+// The detail report of receipts over the site's years: 100,000 lines of
+// 2024 after the site's older receipts (its share of the database of
+// years, which grows with the scale).
+//
+// - To its page count (what 末页, 打印 and PDF wait for): the report's
+//   table built, the preview shown at its first page, every page laid out,
+//   against one SELECT of the same lines read into memory.
+// - To its first page (what the user waits for before he reads): the table
+//   built from its first days, the preview laid out and its first page
+//   painted, against a bare first page: the lines the page holds read by
+//   the same date index, painted on a sheet of the preview's size.
+// - Its PDF and its printout (a printer that writes a PDF file), shown,
+//   not compared.
+// - The peak memory of the whole process on the way to the page count, at
+//   most 200 MB, of which the report may add 30 MB. The same report over
+//   1,000,000 lines of 2024 may add no more, and shows its first page
+//   within a second.
+// Each line names the lines the report holds at this scale.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -21,7 +28,12 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -29,13 +41,18 @@
 namespace {
 
 using namespace bench;
+namespace report = platform::report;
 
 constexpr int kReportLines = 100000;
 constexpr int kLongReportLines = 1000000;
-// One round of the report and its select takes a few seconds, and rounds
-// of the same code read 0.8 to 1.5 apart on a quiet machine: a median of
-// nine still moved a tenth from run to run, one of twenty-one less.
-constexpr int kReportRounds = 21;
+// One round of the report and its select takes about a second, and rounds
+// of the same code read 0.8 to 1.5 apart on a busy machine: a median of
+// fifteen holds still within a few hundredths.
+constexpr int kReportRounds = 15;
+// A first page takes some ten milliseconds: many rounds cost little.
+constexpr int kFirstPageRounds = 41;
+constexpr double kPageCountLimit = 1.25;
+constexpr double kFirstPageLimit = 1.5;
 constexpr double kPeakLimitMb = 200;
 // What the report may add to the process at its peak, read without a heap
 // trim: bounded by a page, not by the lines.
@@ -44,6 +61,7 @@ constexpr double kAddedLimitMb = 30;
 // first days included.
 constexpr double kFirstPageLimitMs = 1000;
 const QString kSite = QStringLiteral("一号工地");
+const QString kColumns = QStringLiteral("姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人");
 
 // `count` lines of 2024 in one INSERT … SELECT over the series n = 0 …
 // count - 1: a hundred lines a document, twenty suppliers, a hundred
@@ -66,16 +84,25 @@ void addLines(platform::Db& db, int count)
     t.commit();
 }
 
-// As the report frame and the printing do it: the table built from its
-// first days, the report laid over it, the preview shown at its first page
-// (the rest of the table, the pages after and their count follow while
-// the preview is shown); where asked, every page laid out after.
+report::Template detailLayout()
+{
+    return report::Template::load(
+        report::templateFile(materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
+}
+
+// As the report window and the printing do it: the table built from its
+// first days, the report laid over it, the preview shown at its first page;
+// where asked, every page laid out after, as 末页, 打印 and PDF have them.
 struct ReportRun {
+    ReportRun(platform::Db& database, const common::Session& user) : db(database), session(user) {}
+
     platform::Db& db;
     const common::Session& session;
     platform::WidgetPrompter prompter;
+    report::Template layout = detailLayout();
     bool toPageCount = false;
     int pages = 0;
+    int firstPageLines = 0;
     int rows = 0;
     bool built = true;
     double firstPageMs = 0;
@@ -91,19 +118,128 @@ struct ReportRun {
             built = false;
             return;
         }
-        const auto layout = platform::report::Template::load(platform::report::templateFile(
-            materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
-        platform::report::Report report(layout, platform::report::openWorkTable(db, table.table, layout, {}, table.rest));
-        platform::report::ReportPreview preview(report, prompter);
+        const report::Report printout(layout, report::openWorkTable(db, table.table, layout, {}, table.rest));
+        report::ReportPreview preview(printout, prompter);
         firstPageMs = double(clock.nsecsElapsed()) / 1e6;
         if (toPageCount) {
             preview.waitForPageCount();
             pageCountMs = double(clock.nsecsElapsed()) / 1e6;
+            rows = printout.rows().size();
+            pages = preview.pageCount();
+            // Every page holds as many lines but the last.
+            firstPageLines = pages > 0 ? (rows + pages - 1) / pages : 0;
         }
-        pages = preview.pageCount();
-        rows = report.rows().size();
     }
 };
+
+// A first page as a skilled hand paints it: the lines it holds, read by
+// the date index as the report reads them, the title, the period and the
+// captions above them, each line a row of boxes with its values in them,
+// the page number below, on a sheet of the preview's size at its zoom.
+struct BareFirstPage {
+    platform::Db& db;
+    const report::Template& layout;
+    int lines = 0;
+    QSqlQuery select;
+    QPrinter printer{QPrinter::HighResolution};
+
+    BareFirstPage(platform::Db& database, const report::Template& t, int pageLines)
+        : db(database)
+        , layout(t)
+        , lines(pageLines)
+        , select(prepared(db, QStringLiteral("SELECT %1 FROM 材料入库表 WHERE 工地名称 = ? AND 状态 = 1 ORDER BY 日期, "
+                                             "行ID LIMIT %2")
+                                  .arg(kColumns)
+                                  .arg(pageLines)))
+    {
+        printer.setPageLayout(layout.page.layout());
+    }
+
+    void operator()()
+    {
+        bench::run(select, {kSite});
+        const QStringList names = kColumns.split(QStringLiteral(", "));
+        std::vector<QStringList> texts;
+        while (select.next()) {
+            QStringList line;
+            for (const report::Column& column : layout.columns)
+                line << report::Report::cellText(select.value(int(names.indexOf(column.field))), column);
+            texts.push_back(line);
+        }
+        select.finish();
+        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+        const double zoom = 900.0 / paper.width();
+        QImage sheet((paper.size() * zoom).toSize(), QImage::Format_RGB32);
+        // At the printer's resolution, as the preview draws: every face at
+        // its size on paper.
+        const int dotsPerMeter = qRound(printer.resolution() / 0.0254);
+        sheet.setDotsPerMeterX(dotsPerMeter);
+        sheet.setDotsPerMeterY(dotsPerMeter);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        // Its boxes as sharp as the report's, its texts as smooth.
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(zoom, zoom);
+        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+        font.setPointSizeF(layout.fontSize);
+        QFont bold = font;
+        bold.setBold(true);
+        const double width = printer.pageRect(QPrinter::DevicePixel).width();
+        const double line = QFontMetricsF(font, &printer).height() * 1.3;
+        double total = 0;
+        for (const report::Column& column : layout.columns)
+            total += column.width;
+        double y = 0;
+        painter.setFont(bold);
+        painter.drawText(QRectF(0, y, width, line * 1.6), Qt::AlignCenter, layout.title);
+        y += line * 2;
+        painter.setFont(font);
+        painter.drawText(QRectF(0, y, width, line), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("统计日期：至"));
+        y += line;
+        const auto row = [&](const QStringList& cells, const QFont& face) {
+            painter.setFont(face);
+            double x = 0;
+            for (int c = 0; c < layout.columns.size(); ++c) {
+                const double w = width * layout.columns.at(c).width / total;
+                const QRectF box(x, y, w, line);
+                painter.drawRect(box);
+                painter.drawText(box, layout.columns.at(c).align | Qt::AlignVCenter, cells.at(c));
+                x += w;
+            }
+            y += line;
+        };
+        QStringList captions;
+        for (const report::Column& column : layout.columns)
+            captions << column.caption;
+        row(captions, bold);
+        for (const QStringList& cells : texts)
+            row(cells, font);
+        painter.setFont(font);
+        painter.drawText(QRectF(0, y + line, width, line), Qt::AlignCenter, QStringLiteral("第 1 页"));
+    }
+};
+
+// The report over the whole table, written to a PDF file or printed on a
+// printer that writes one, in milliseconds.
+double printedMs(platform::Db& db, const common::Session& session, bool toPrinter)
+{
+    materials::BulkReceiptReportStore store(db, session);
+    const auto table = store.buildDetailTable({});
+    const report::Template layout = detailLayout();
+    const report::Report printout(layout, report::openWorkTable(db, table.table, layout, {}, table.rest));
+    QTemporaryDir folder;
+    QElapsedTimer clock;
+    clock.start();
+    if (toPrinter) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("printed.pdf")));
+        report::print(printout, printer);
+    } else if (!report::writePdf(printout, folder.filePath(QStringLiteral("report.pdf")))) {
+        return -1;
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
+}
 
 void DetailReport(benchmark::State& state)
 {
@@ -111,16 +247,9 @@ void DetailReport(benchmark::State& state)
     platform::Db& db = b.db();
     addLines(db, kReportLines);
     b.settle();
-    ReportRun run{db, b.session};
-    double heapBefore = 0;
-    double held = 0;
-    const auto reportToFirstPage = [&] {
-        run();
-        held = heapInUseMegabytes() - heapBefore;
-    };
-    QSqlQuery select = prepared(db, QStringLiteral(
-        "SELECT 姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人 FROM 材料入库表 "
-        "WHERE 工地名称 = ? ORDER BY 日期, 行ID"));
+    ReportRun run(db, b.session);
+    QSqlQuery select = prepared(
+        db, QStringLiteral("SELECT %1 FROM 材料入库表 WHERE 工地名称 = ? AND 状态 = 1 ORDER BY 日期, 行ID").arg(kColumns));
     const auto bareSelect = [&] {
         bench::run(select, {kSite});
         QList<QVariantList> lines;
@@ -135,16 +264,15 @@ void DetailReport(benchmark::State& state)
     // Before the rounds: what the baseline's reads leave behind would count
     // against the report. Every page laid out: the memory of the whole
     // report, and the lines and pages it has.
-    heapBefore = heapInUseMegabytes();
     run.toPageCount = true;
-    const MemoryUse use = memoryUse(reportToFirstPage);
-    const double heldByReport = held;
+    const MemoryUse use = memoryUse([&] { run(); });
     const int pages = run.pages;
     const int rows = run.rows;
-    const double pageCountMs = run.pageCountMs;
-    run.toPageCount = false;
+    BareFirstPage bareFirstPage(db, run.layout, run.firstPageLines);
     for (auto _ : state) {
-        const Comparison c = interleave(kReportRounds, reportToFirstPage, bareSelect);
+        const Comparison whole = interleave(kReportRounds, [&] { run(); }, bareSelect);
+        run.toPageCount = false;
+        const Comparison first = interleave(kFirstPageRounds, [&] { run(); }, [&] { bareFirstPage(); });
         if (!run.built) {
             reportFailure(state, "report", QStringLiteral("the detail table was not built"));
             return;
@@ -152,28 +280,33 @@ void DetailReport(benchmark::State& state)
         state.counters["pages"] = pages;
         state.counters["rows"] = rows;
         const std::string lines = countText(rows) + " lines";
-        report(state, "report", "Detail report over " + lines + " to its first page / bare SELECT", c, 1, 1.25);
-        // Shown, not compared: the user reads the first pages meanwhile.
-        reportFigure("detail report over " + lines + " to its page count", pageCountMs, true, " ms", 0);
+        bench::report(state, "report", "Detail report over " + lines + " to its page count / bare SELECT", whole, 1,
+               kPageCountLimit);
+        bench::report(state, "report first page",
+               "Detail report over " + lines + " to its first page / a bare first page of " +
+                   std::to_string(run.firstPageLines) + " lines by the date index",
+               first, 1, kFirstPageLimit);
         state.counters["peak_mb"] = use.peakMb;
         state.counters["added_mb"] = use.addedMb;
         reportPeakMemory("detail report over " + lines, use.peakMb, kPeakLimitMb);
         reportFigure("detail report added memory at its peak", use.addedMb, use.addedMb <= kAddedLimitMb, " MB", 1);
-        // What the report's objects hold with its first page shown, whatever
-        // slack the heap had for them.
-        reportFigure("detail report heap held at its first page", heldByReport, heldByReport <= kAddedLimitMb, " MB",
-                     1);
+        // Shown, not compared: a long printout waits on its pages.
+        const double pdf = printedMs(db, b.session, false);
+        reportFigure("detail report over " + lines + " (" + std::to_string(pages) + " pages) as a PDF", pdf, pdf >= 0,
+                     " ms", 0);
+        reportFigure("detail report over " + lines + " printed", printedMs(db, b.session, true), true, " ms", 0);
     }
 }
 
-// Ten times the lines of 2024: the report's memory stays what a page needs.
+// Ten times the lines of 2024: the report's memory stays what a page needs,
+// its first page comes within a second.
 void DetailReportPeakMemory(benchmark::State& state)
 {
     BenchDb b({kSite}, {QStringLiteral("材料入库表")});
     platform::Db& db = b.db();
     addLines(db, kLongReportLines);
     b.settle();
-    ReportRun run{db, b.session};
+    ReportRun run(db, b.session);
     run.toPageCount = true;
     for (auto _ : state) {
         // Writing the lines leaves free heap behind that the report would

@@ -66,10 +66,10 @@ Where whereClause(const ReportSource& source, const ReportConditions& conditions
     return w;
 }
 
-// Lines a long table's first part holds at least: more than a report
-// holds whole, its first pages; and each part after it.
-constexpr int kFirstPartLines = 2000;
-constexpr int kPartLines = 3000;
+// Lines a long table's first part holds at least: its first page, of as
+// many lines as a page of the smallest face holds. The rest follows in one
+// statement.
+constexpr int kFirstPartLines = 60;
 
 // Lines in date order, neither summed nor completed afterwards, are
 // written a part at a time.
@@ -80,37 +80,36 @@ bool writtenByParts(const ReportSource& source, const QString& summary)
            && first.compare(source.dateColumn, Qt::CaseInsensitive) == 0;
 }
 
-// The day of the line `lines` on from the first matching line of `select`
-// (after the day `after`, where valid), read along the date index; invalid
-// where no line is that far on.
-QVariant dayOfLine(platform::Db& db, const QString& select, QVariantList params, const QString& date,
-                   const QVariant& after, int lines)
-{
-    QString part = select + QStringLiteral(" AND %1 IS NOT NULL").arg(date);
-    if (after.isValid()) {
-        part = select + QStringLiteral(" AND %1 > ?").arg(date);
-        params << after;
-    }
-    return db.scalar(QStringLiteral("SELECT %1 FROM (%2) q ORDER BY %1 LIMIT 1 OFFSET %3").arg(date, part).arg(lines),
-                     params);
-}
+// Where a long table's first part ends: the day of the line
+// kFirstPartLines on from the first dated one, and whether any line has no
+// date, both read along the date index in one statement. The day is
+// invalid where the lines are fewer, or where the select does not give the
+// date it orders by.
+struct FirstPart {
+    QVariant lastDay;
+    bool undated = false;
+};
 
-// The last day of a long table's first part; invalid where the lines are
-// fewer, or where the select does not give the date it orders by.
-QVariant firstPartsLastDay(platform::Db& db, const QString& select, const QVariantList& params, const QString& date)
+FirstPart firstPartOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& date)
 {
     try {
-        return dayOfLine(db, select, params, date, QVariant(), kFirstPartLines);
+        const platform::Rows found = db.query(
+            QStringLiteral("SELECT (SELECT %1 FROM (%2 AND %1 IS NOT NULL) q ORDER BY %1 LIMIT 1 OFFSET %3), "
+                           "(SELECT COUNT(*) FROM (%2 AND %1 IS NULL) u)")
+                .arg(date, select)
+                .arg(kFirstPartLines),
+            QVariantList(params) << params);
+        const QVariant& lastDay = found.at(0, 0);
+        return {lastDay.isNull() ? QVariant() : lastDay, found.at(0, 1).toInt() > 0};
     } catch (const platform::DbError& e) {
         qWarning("report lines written whole: %s", qPrintable(e.logText()));
         return {};
     }
 }
 
-// The rest of a work table written by date: each part the whole days after
-// the last part's, up to the day of the line kPartLines on, and the last
-// part every day after. The lines of a part are those a save made by then
-// left matching.
+// The rest of a work table written by date: every day after the first
+// part's, in one statement. Its lines are those a save made by then left
+// matching.
 class DateParts : public platform::TableRest {
 public:
     DateParts(platform::Db& db, QString table, QString select, QVariantList params, QString date, QString order,
@@ -127,23 +126,19 @@ public:
 
     bool whole() const override { return whole_; }
     QString partColumn() const override { return date_; }
-    QVariant writtenUpTo() const override { return after_; }
 
     bool writeNext() override
     {
         if (whole_)
             return false;
-        const QVariant upTo = dayOfLine(db_, select_, params_, date_, after_, kPartLines);
-        QVariantList params = params_;
-        params << after_;
-        QString part = select_ + QStringLiteral(" AND %1 > ?").arg(date_);
-        if (upTo.isValid()) {
-            part += QStringLiteral(" AND %1 <= ?").arg(date_);
-            params << upTo;
-        }
-        WorkTable(db_, table_).appendSelect(part + order_, params);
-        whole_ = !upTo.isValid();
-        after_ = upTo;
+        WorkTable(db_, table_).appendSelect(select_ + QStringLiteral(" AND %1 > ?").arg(date_) + order_,
+                                            QVariantList(params_) << after_);
+        // The report reads the table by it from here on: its pages' days,
+        // and a part at a time where it is laid out a line at a time. The
+        // first part, short, needed none.
+        db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(platform::Db::checkedIdentifier(table_ + QStringLiteral("_d")), table_, date_));
+        whole_ = true;
         return true;
     }
 
@@ -154,7 +149,7 @@ private:
     QVariantList params_;
     QString date_;
     QString order_;
-    QVariant after_;   // the last day written
+    QVariant after_;   // the first part's last day
     bool whole_ = false;
 };
 
@@ -185,16 +180,20 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
         const QString select = source.select + where.sql;
         const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
         if (writtenByParts(source, summary)) {
-            // Lines without a date first, as the report orders them.
+            // Lines without a date first, as the report orders them; each
+            // half read along the date index.
             const QString date = platform::Db::checkedIdentifier(source.dateColumn);
-            const QVariant lastDay = firstPartsLastDay(db_, select, where.params, date);
+            const FirstPart first = firstPartOf(db_, select, where.params, date);
+            const QVariant& lastDay = first.lastDay;
             if (lastDay.isValid()) {
-                lines.createAsSelect(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, where.params);
-                lines.appendSelect(select + QStringLiteral(" AND %1 <= ?").arg(date) + order,
-                                   QVariantList(where.params) << lastDay);
-                // The report reads the parts and its pages' days by it.
-                db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                             .arg(platform::Db::checkedIdentifier(lines.name() + QStringLiteral("_d")), lines.name(), date));
+                const QString dated = select + QStringLiteral(" AND %1 <= ?").arg(date) + order;
+                const QVariantList datedParams = QVariantList(where.params) << lastDay;
+                if (first.undated) {
+                    lines.createAsSelect(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, where.params);
+                    lines.appendSelect(dated, datedParams);
+                } else {
+                    lines.createAsSelect(dated, datedParams);
+                }
                 result.table = lines.name();
                 result.rest = std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, lastDay);
                 return;

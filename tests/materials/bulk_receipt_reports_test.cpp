@@ -125,15 +125,17 @@ int pdfPages(const QString& path)
     return pages.match(QString::fromUtf8(process.readAllStandardOutput())).captured(1).toInt();
 }
 
-// A site's years, far more lines than a report holds whole, over `days`
-// days: each day's lines entered in no order of supplier, 品名 or 规格, every
-// eighth on another site and every ninth waiting for review, some
-// suppliers' names long enough to wrap, amounts in cents. One statement.
-void addYearsOfReceipts(platform::Db& db, int count, int days)
+// A site's years, more lines than a report holds whole, over `days` days
+// (the first `firstDay` lines all on the first): each day's lines entered in
+// no order of supplier, 品名 or 规格, every eighth on another site and every
+// ninth waiting for review, some suppliers' names long enough to wrap,
+// amounts in cents. One statement.
+void addYearsOfReceipts(platform::Db& db, int count, int days, int firstDay = 0)
 {
+    const QString dayOf = QStringLiteral("CASE WHEN n < %1 THEN 0 ELSE n % %2 END").arg(firstDay).arg(days);
     const QString day = db.backend() == platform::Backend::SQLite
-                            ? QStringLiteral("date('2024-01-01', '+' || (n % %1) || ' days')").arg(days)
-                            : QStringLiteral("CAST('2024-01-01' AS DATE) + CAST(n % %1 AS INTEGER)").arg(days);
+                            ? QStringLiteral("date('2024-01-01', '+' || (%1) || ' days')").arg(dayOf)
+                            : QStringLiteral("CAST('2024-01-01' AS DATE) + CAST(%1 AS INTEGER)").arg(dayOf);
     db.exec(QStringLiteral(
                 "INSERT INTO 材料入库表 (编号, 日期, 姓名, 品名, 规格, 单位, 数量, 吨位, 总量, 单价, 金额, 付款标志, "
                 "工地名称, 采购人, 类别2, 库房名称, 制单人, 状态, 级别) "
@@ -346,20 +348,36 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
 {
     QTest::addColumn<materials::DetailLayout>("layout");
     QTest::addColumn<int>("days");
-    QTest::addColumn<bool>("longDays");   // each day more lines than a read
+    QTest::addColumn<int>("firstDay");   // lines on the first day
+    QTest::addColumn<bool>("longDays");   // a day of more lines than a read
     QTest::addColumn<int>("undatedLines");
+    QTest::addColumn<bool>("buyerWraps");       // a text outside the report's order on two lines
     QTest::addColumn<bool>("firstPageFirst");   // shown before the rest is written
+    // Some seven of nine lines count (the user's, effective): of the first
+    // day's, more than a read.
+    const int longDay = platform::report::kHeldReportRows * 27 / 20;
     // The table is written by date, its first days first: the report by
-    // date shows its first page from them; the one by supplier waits for
-    // the whole table, its order found here.
-    QTest::newRow("by date") << materials::DetailLayout::ByDate << 25 << false << 0 << true;
-    QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial << 25 << false << 0
-                                              << false;
-    // A long day is put in order on the pass too, its pages read by their
-    // lines' places.
-    QTest::newRow("by date, days longer than a read") << materials::DetailLayout::ByDate << 2 << true << 0 << true;
+    // date shows its first page from them, and counts the rest by its days
+    // and suppliers (whose long name wraps); the one by supplier waits for
+    // the whole table, and counts it by its suppliers.
+    QTest::newRow("by date") << materials::DetailLayout::ByDate << 25 << 0 << false << 0 << false << true;
+    QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial << 25 << 0 << false
+                                              << 0 << false << false;
+    // A long day is counted too, its pages read by their lines' places,
+    // the pages after it by their days'.
+    QTest::newRow("by date, a day longer than a read") << materials::DetailLayout::ByDate << 25 << longDay << true
+                                                       << 0 << false << true;
     // Lines without a date come first, on both backends.
-    QTest::newRow("by date, lines without a date") << materials::DetailLayout::ByDate << 25 << false << 3 << true;
+    QTest::newRow("by date, lines without a date") << materials::DetailLayout::ByDate << 25 << 0 << false << 3
+                                                   << false << true;
+    // Lines of two heights among lines alike in the order: laid out a line
+    // at a time, the table read by its days a part at a time, each part
+    // of whole days.
+    QTest::newRow("by date, a buyer's name on two lines") << materials::DetailLayout::ByDate << 25 << 0 << false << 0
+                                                          << true << true;
+    // Not counted, the report by supplier is put in order here.
+    QTest::newRow("by supplier, a buyer's name on two lines") << materials::DetailLayout::BySupplierAndMaterial << 25
+                                                              << 0 << false << 0 << true << false;
 }
 
 // The detail report over more lines than a report holds whole, its table
@@ -371,12 +389,17 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
 {
     QFETCH(materials::DetailLayout, layout);
     QFETCH(int, days);
+    QFETCH(int, firstDay);
     QFETCH(bool, longDays);
     QFETCH(int, undatedLines);
+    QFETCH(bool, buyerWraps);
     QFETCH(bool, firstPageFirst);
     ProgramShare share;
     TestDb t;
-    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3, days);
+    // More than a report holds whole of the lines that count.
+    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3 / 2, days, firstDay);
+    if (buyerWraps)
+        t->exec("UPDATE 材料入库表 SET 采购人 = '欧阳建国（代办采购）' WHERE 行ID % 11 = 4");
     for (int i = 0; i < undatedLines; ++i)
         t->exec("INSERT INTO 材料入库表 (编号, 姓名, 品名, 规格, 单位, 数量, 总量, 单价, 金额, 工地名称, 状态, 级别) "
                 "VALUES (?, '安达', '水泥', 'P42.5', '吨', 1, 2, 10, 20.5, '甲工地', 1, 0)",
@@ -390,7 +413,10 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     const report::Template layoutFile =
         report::Template::load(report::templateFile(BulkReceiptReportStore::detailReport(layout)));
     const report::Formulas formulas{{"Tjrq", "统计日期：2024-01-01至2024-01-25"}};
-    const report::Report left(layoutFile, report::openWorkTable(t.db(), built.table, layoutFile, {}, built.rest),
+    // Parts of a few hundred lines: several a pass, each of whole days.
+    report::LongReportLimits limits;
+    limits.passedInPartsOf = 400;
+    const report::Report left(layoutFile, report::openWorkTable(t.db(), built.table, layoutFile, limits, built.rest),
                               formulas);
     ScriptedPrompter prompter;
     report::ReportPreview preview(left, prompter);
@@ -398,12 +424,12 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     QVERIFY(preview.pageCount() >= 1);
     preview.waitForPageCount();
     QVERIFY(built.rest->whole());
-    // By date, the order found on the pass that wrote the table, on both
-    // backends; by supplier, found here once it was whole.
-    QCOMPARE(left.rows().visitsInOrder(), firstPageFirst);
+    // Counted, or by date on the pass that wrote the table: on both
+    // backends; by supplier and not counted, found here once it was whole.
+    QCOMPARE(left.rows().visitsInOrder(), firstPageFirst || !buyerWraps);
 
     const report::Report held(layoutFile, report::readWorkTable(t.db(), built.table, layoutFile), formulas);
-    QVERIFY(held.rows().size() > report::kHeldReportRows * 2);
+    QVERIFY(held.rows().size() > report::kHeldReportRows);
     QCOMPARE(left.rows().size(), held.rows().size());
     const int longestDay =
         t->scalar("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM " + built.table + " GROUP BY 日期) d").toInt();
@@ -414,7 +440,7 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     QVERIFY(report::writePdf(held, heldPdf));
     QVERIFY(report::writePdf(left, leftPdf));
     const int pages = pdfPages(heldPdf);
-    QVERIFY(pages > 50);
+    QVERIFY(pages > 40);
     QCOMPARE(pdfPages(leftPdf), pages);
     const QString whole = pdfText(heldPdf);
     QVERIFY(whole.contains("合计") && whole.contains("宏达建材"));

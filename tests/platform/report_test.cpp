@@ -66,6 +66,38 @@ void addRow(Db& db, int id, const QString& site, const QString& name, double qua
             {id, site, QStringLiteral("一号库"), name, QDate(2016, 2, id % 28 + 1), quantity, amount});
 }
 
+// The rows of a long fixture, made by the database in one statement: the
+// `values` of each n = 0 … count - 1, in that order, into `columns`.
+void insertSeries(Db& db, const QString& table, const QString& columns, const QString& values, int count,
+                  const QVariantList& params = {})
+{
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s "
+                           "WHERE n + 1 < %3) SELECT %4 FROM s ORDER BY n")
+                .arg(table, columns)
+                .arg(count)
+                .arg(values),
+            params);
+}
+
+// The day `days` (an expression of n) after `first`, as each backend keeps a date.
+QString dayAfter(Db& db, const QString& first, const QString& days)
+{
+    return db.backend() == platform::Backend::SQLite
+               ? QStringLiteral("date('%1', (%2) || ' days')").arg(first, days)
+               : QStringLiteral("CAST('%1' AS DATE) + CAST(%2 AS INTEGER)").arg(first, days);
+}
+
+// The text of `texts` at `index` (an expression of n), each bound; "<null>" is NULL.
+QString pick(const QStringList& texts, const QString& index, QVariantList& params)
+{
+    QString cases = QStringLiteral("CASE %1").arg(index);
+    for (int i = 0; i < texts.size(); ++i) {
+        cases += QStringLiteral(" WHEN %1 THEN CAST(? AS VARCHAR(100))").arg(i);
+        params << (texts.at(i) == "<null>" ? QVariant() : QVariant(texts.at(i)));
+    }
+    return cases + QStringLiteral(" END");
+}
+
 QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -181,7 +213,6 @@ public:
 
     bool whole() const override { return written_ >= days_; }
     QString partColumn() const override { return QStringLiteral("日期"); }
-    QVariant writtenUpTo() const override { return QDate(2016, 1, 1).addDays(written_); }
     bool writeNext() override
     {
         if (whole())
@@ -665,15 +696,11 @@ void ReportTest::longTablesSortAsHeldRows()
     QFETCH(bool, descending);
     TestDb t;
     t.db().execScript("CREATE TEMP TABLE find010001 (编号 INTEGER, 规格 VARCHAR(50), 数量 DOUBLE PRECISION)");
-    {
-        platform::Transaction tx(t.db());
-        for (int i = 0; i < platform::report::kHeldReportRows + 100; ++i) {
-            const QString& value = values.at(i * 7 % values.size());
-            t.db().exec("INSERT INTO find010001 (编号, 规格, 数量) VALUES (?, ?, ?)",
-                        {i, value == "<null>" ? QVariant() : QVariant(value), i % 3 == 0 ? QVariant() : QVariant(i % 5)});
-        }
-        tx.commit();
-    }
+    QVariantList params;
+    const QString value = pick(values, QStringLiteral("n * 7 % %1").arg(values.size()), params);
+    insertSeries(t.db(), kWorkTable, "编号, 规格, 数量",
+                 "n, " + value + ", CASE WHEN n % 3 = 0 THEN NULL ELSE n % 5 END",
+                 platform::report::kHeldReportRows + 100, params);
     const QByteArray sort = descending ? R"([{"field": "规格", "descending": true}, "数量"])" : R"(["规格", "数量"])";
     const Template layout =
         Template::parse(R"({"columns": [{"field": "编号"}, {"field": "规格"}], "sort": )" + sort + "}", "order");
@@ -731,15 +758,14 @@ void ReportTest::nearlyOrderedTablesReadAsHeldRows()
     t.db().execScript("CREATE TEMP TABLE find010001 (编号 INTEGER, 日期 DATE, 姓名 VARCHAR(50))");
     const QStringList names{"张三", "李四", "王五", "赵六", "钱七"};
     constexpr int kRows = platform::report::kHeldReportRows * 3;
-    {
-        platform::Transaction tx(t.db());
-        for (int i = 0; i < kRows; ++i) {
-            const int day = i < kRows - lateRows ? i / rowsADay : i % 3;
-            t.db().exec("INSERT INTO find010001 (编号, 日期, 姓名) VALUES (?, ?, ?)",
-                        {i, QDate(2016, 1, 1).addDays(descending ? -day : day), names.at(i * 7 % names.size())});
-        }
-        tx.commit();
-    }
+    QVariantList params;
+    const QString name = pick(names, QStringLiteral("n * 7 % %1").arg(names.size()), params);
+    const QString day = QStringLiteral("%1(CASE WHEN n < %2 THEN n / %3 ELSE n % 3 END)")
+                            .arg(descending ? "-" : "")
+                            .arg(kRows - lateRows)
+                            .arg(rowsADay);
+    insertSeries(t.db(), kWorkTable, "编号, 日期, 姓名", "n, " + dayAfter(t.db(), "2016-01-01", day) + ", " + name, kRows,
+                 params);
     const QByteArray sort = descending ? R"([{"field": "日期", "descending": true}, "姓名"])" : R"(["日期", "姓名"])";
     const Template layout = Template::parse(
         R"({"columns": [{"field": "编号"}, {"field": "日期"}, {"field": "姓名"}], "sort": )" + sort + "}", "order");
@@ -770,11 +796,12 @@ void ReportTest::nearlyOrderedTablesReadAsHeldRows()
              {std::pair{0, kRows}, std::pair{0, 1}, std::pair{1990, 25}, std::pair{2000, 2000}, std::pair{2400, 40},
               std::pair{rowsADay * 2 - 20, 40}, std::pair{kRows - 7, 7}, std::pair{kRows - 7, 100}})
             QCOMPARE(idsOf(left->read(first, count), leftAt), idsOf(held.read(first, count), at));
-        // Pages that follow one another read a statement each: a long
-        // day's order is read once for them.
-        left->read(100, 40);
+        // Pages that follow one another (past the first, which the pass
+        // kept) read a statement each: a long day's order is read once for
+        // them.
+        left->read(300, 40);
         const qint64 beforePage = t->statementCount();
-        QCOMPARE(idsOf(left->read(140, 40), leftAt), idsOf(held.read(140, 40), at));
+        QCOMPARE(idsOf(left->read(340, 40), leftAt), idsOf(held.read(340, 40), at));
         QCOMPARE(t->statementCount() - beforePage, 1);
     }
 }
@@ -801,12 +828,14 @@ void ReportTest::aLongTableStaysInTheTable()
     createWorkTable(t.db());
     const QStringList sites{"二号工地", "一号工地", "三号工地"};
     const QStringList names{"水泥", "钢筋", "河沙", "碎石", "砖", "特种混凝土外加剂（高效减水型，含早强组分）"};
-    {
-        platform::Transaction tx(t.db());
-        for (int i = 1; i <= platform::report::kHeldReportRows + 150; ++i)
-            addRow(t.db(), i, sites.at(i % 3), names.at(i % 6) + QString::number(i % 11), i % 7 + 0.5, i % 13 * 10.25);
-        tx.commit();
-    }
+    // As addRow writes the row of 行ID i = n + 1.
+    QVariantList params;
+    const QString site = pick(sites, "(n + 1) % 3", params);
+    const QString name = pick(names, "(n + 1) % 6", params);
+    insertSeries(t.db(), kWorkTable, "行ID, 工地名称, 库房, 品名, 日期, 数量, 金额",
+                 "n + 1, " + site + ", '一号库', " + name + " || CAST((n + 1) % 11 AS VARCHAR(2)), " +
+                     dayAfter(t.db(), "2016-02-01", "(n + 1) % 28") + ", (n + 1) % 7 + 0.5, (n + 1) % 13 * 10.25",
+                 platform::report::kHeldReportRows + 150, params);
     const Template layout = Template::parse(kGroupedTemplate, "test");
     const Formulas formulas{{"TJRQ", "统计日期：2016-02-01至2016-02-29"}, {"User", "张三"}};
     const Report held(layout, readWorkTable(t.db(), kWorkTable, layout), formulas);
@@ -845,11 +874,11 @@ void ReportTest::aTableStillWrittenShowsItsFirstPageFirst_data()
 // A work table written by day, its first days in it and the rest left to
 // write: the preview lays out and paints its first page from the first
 // days alone, its footer and label without the count; the pages after
-// follow while it is shown, a part at a time, the label counting them; a
-// page asked for ahead is laid out then; 打印 waits for the count. Once
-// every part is in: the pages, totals and count of the rows held whole,
-// also where a late line of the first day puts the order out (the order
-// then found otherwise).
+// follow while it is shown, every part written and the lines counted by
+// their days; a page asked for ahead is laid out then; 打印 waits for the
+// count. Once every part is in: the pages, totals and count of the rows
+// held whole, also where a late line of the first day was written after
+// that day was shown.
 void ReportTest::aTableStillWrittenShowsItsFirstPageFirst()
 {
     QFETCH(bool, lateLine);
@@ -858,15 +887,12 @@ void ReportTest::aTableStillWrittenShowsItsFirstPageFirst()
     t.db().execScript("CREATE TEMP TABLE lines_to_write (编号 INTEGER, 日 INTEGER, 日期 DATE, 姓名 VARCHAR(50), "
                       "金额 DOUBLE PRECISION)");
     const QStringList names{"张三", "李四", "王五", "赵六", "安达"};
-    {
-        platform::Transaction tx(t.db());
-        for (int i = 0; i < platform::report::kHeldReportRows * 3; ++i) {
-            const int day = i % kDays + 1;
-            t.db().exec("INSERT INTO lines_to_write VALUES (?, ?, ?, ?, ?)",
-                        {i, day, QDate(2016, 1, 1).addDays(day), names.at(i * 7 % names.size()), i % 13 * 1.25});
-        }
-        tx.commit();
-    }
+    QVariantList params;
+    const QString name = pick(names, QStringLiteral("n * 7 % %1").arg(names.size()), params);
+    const QString day = QStringLiteral("n % %1 + 1").arg(kDays);
+    insertSeries(t.db(), "lines_to_write", "编号, 日, 日期, 姓名, 金额",
+                 "n, " + day + ", " + dayAfter(t.db(), "2016-01-01", day) + ", " + name + ", n % 13 * 1.25",
+                 platform::report::kHeldReportRows * 3 / 2, params);
     t.db().execScript("CREATE TEMP TABLE find010001 AS SELECT * FROM lines_to_write WHERE 日 <= 10 ORDER BY 日, 编号");
     t.db().execScript("CREATE INDEX find010001_d ON find010001 (日期)");
     const auto rest = std::make_shared<DaysLeftToWrite>(t.db(), 10, kDays, lateLine);
@@ -889,8 +915,9 @@ void ReportTest::aTableStillWrittenShowsItsFirstPageFirst()
     QVERIFY(rest->parts() >= 1);
     QTRY_VERIFY(preview.pageCountKnown());
     QCOMPARE(rest->parts(), 2);
-    // Found on the pass that wrote the table, or, with the late line, here.
-    QCOMPARE(left.rows().visitsInOrder(), !lateLine);
+    // Counted by its days once whole, the late line among its own day's:
+    // no order found again.
+    QVERIFY(left.rows().visitsInOrder());
     const int pages = preview.pageCount();
     QCOMPARE(pageLabel->text(), QStringLiteral("第 %1 页 共 %2 页").arg(firstPart + 2).arg(pages));
 

@@ -387,6 +387,16 @@ SqlDialect::SortKeyPlan PostgresDialect::sortKeyPlan(const QString& column, int 
     return plan;
 }
 
+QString PostgresDialect::wrappableLength(const QString& column, int valueType) const
+{
+    if (isNumberType(valueType) || valueType == QMetaType::Bool || valueType == QMetaType::QDate
+        || valueType == QMetaType::QDateTime || valueType == QMetaType::QTime)
+        return {};
+    return QStringLiteral("(CASE WHEN strpos(CAST(%1 AS TEXT), chr(10)) > 0 THEN %2 ELSE char_length(CAST(%1 AS TEXT)) END)")
+        .arg(column)
+        .arg(kBrokenTextLength);
+}
+
 QString PostgresDialect::rowLocator() const
 {
     return QStringLiteral("(CAST((CAST(CAST(ctid AS TEXT) AS POINT))[0] AS BIGINT) * %1 "

@@ -51,6 +51,7 @@ public:
     QVariant rowLocatorValue(qint64 locator) const override;
     SortKeyTerms sortKeyTerms(const QString& value) const override;
     SortKeyPlan sortKeyPlan(const QString& column, int valueType) const override;
+    QString wrappableLength(const QString& column, int valueType) const override;
 };
 
 // One demand of the client library on a connection to the target: its

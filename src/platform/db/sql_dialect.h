@@ -170,6 +170,14 @@ public:
         QString value, kind, number, rank;
     };
     virtual SortKeyPlan sortKeyPlan(const QString& column, int valueType) const = 0;
+    // An expression of `column` (a checked name, its values read as
+    // `valueType`) for how far a report may have to wrap a row's value of
+    // it: its length in characters, a text with a line break in it
+    // kBrokenTextLength; NULL for NULL. Empty for a column of numbers,
+    // dates or times (on SQLite: declared as numbers), which a report
+    // never wraps.
+    virtual QString wrappableLength(const QString& column, int valueType) const = 0;
+    static constexpr int kBrokenTextLength = 1000000;
 };
 
 // The one bound text that SqlDialect::jsonRowsSelect() reads back as rows:

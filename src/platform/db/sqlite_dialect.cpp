@@ -263,6 +263,17 @@ SqlDialect::SortKeyPlan SqliteDialect::sortKeyPlan(const QString& column, int) c
     return plan;
 }
 
+// A column declared for numbers holds numbers: a work table's columns
+// are copies of the program's own, where only numbers are written.
+QString SqliteDialect::wrappableLength(const QString& column, int valueType) const
+{
+    if (isNumberType(valueType) || valueType == QMetaType::Bool)
+        return {};
+    return QStringLiteral("(CASE WHEN instr(%1, char(10)) > 0 THEN %2 ELSE length(%1) END)")
+        .arg(column)
+        .arg(kBrokenTextLength);
+}
+
 // A commit on SQLite is a local call: its answer is never lost on the way.
 QString SqliteDialect::transactionIdQuery() const
 {

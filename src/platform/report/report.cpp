@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QStaticText>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -39,6 +41,8 @@ constexpr double kGapMm = 2.0;
 // phone number, a document number, "Φ25×12000"). A run wider than its box
 // shrinks the whole text until it fits, as numbers do.
 constexpr int kTextFlags = Qt::TextWordWrap;
+// What numbers and dates are written in.
+const QString kFigureCharacters = QStringLiteral("0123456789,.-+: ");
 
 // Plain digits, never an exponent: the value taken to the 15 significant
 // digits the program reads its doubles at, then written in full.
@@ -428,22 +432,23 @@ struct Line {
 // Where the walk through the report's lines stands: before the lines of
 // row `row` (past the last row, before the closing lines), `step` of them
 // done. A page keeps the one it starts at, and is walked again from there
-// when it is painted.
+// when it is painted. A group's sums are the layout's, kept by the group's
+// place: a page may begin inside a run of rows counted together.
 struct Cursor {
     int row = 0;
     int step = 0;
     bool inGroup = false;
-    QString group;                   // the open group's text
-    std::vector<double> groupSums;   // its summed columns so far
+    QString group;    // the open group's text
+    int groups = 0;   // the groups opened so far
 };
 
 // A line as the walk gives it: what it is, the row of a data line, the text
-// of a group heading, the sums of a subtotal.
+// of a group heading, the group a subtotal closes.
 struct WalkedLine {
     Line::Kind kind = Line::Kind::Data;
     const QVariantList* values = nullptr;
     QString text;
-    std::vector<double> sums;
+    int group = -1;
     double height = 0;   // of a data line
 };
 
@@ -526,6 +531,8 @@ public:
         titleFont_ = bold_;
         titleFont_.setPointSizeF(t_.fontSize * 1.6);
         bodyLine_ = lineHeight(body_);
+        widestFigure_ = {widestFigure(body_), widestFigure(bold_)};
+        textHeights_ = {QFontMetricsF(body_, &device_).height(), QFontMetricsF(bold_, &device_).height()};
         placeColumns();
         startLines();
     }
@@ -535,11 +542,21 @@ public:
     bool complete() const { return complete_; }
 
     // The next part of the rows measured and placed; at the end the
-    // closing lines and the last page. False once complete.
+    // closing lines and the last page. Once the first page is laid out
+    // (at once, where it could not come before every row is written), the
+    // rows are counted by runs where they can be, and every page laid out
+    // from the runs at once. False once complete.
     bool layOutMore()
     {
         if (complete_)
             return false;
+        if (!counted_ && (!pages_.empty() || report_.rows().countedFirst())) {
+            counted_ = true;
+            if (const std::optional<std::vector<RowRun>> runs = report_.rows().countRuns(runCounting())) {
+                layOutRuns(*runs);
+                return false;
+            }
+        }
         if (report_.rows().visitNext(placeEach_, restartEach_))
             return true;
         finishLines();
@@ -554,16 +571,50 @@ public:
 
     void layOutAll() { layOutPages(std::numeric_limits<int>::max()); }
 
+    // Every page, laid out, in one pass over the rows in the report's
+    // order: each row read once, as it comes, a page begun where its count
+    // of lines says.
     void paint(QPainter& painter) const
     {
-        for (int i = 0; i < pageCount(); ++i) {
-            if (i > 0)
+        int page = 0;
+        int line = 0;
+        double y = 0;
+        const auto beginPage = [&] {
+            y = beginPainting(painter);
+            line = 0;
+        };
+        const auto endPage = [&] {
+            paintFooter(painter, page + 1);
+            painter.restore();
+        };
+        const auto paintWalked = [&](const WalkedLine& walked) {
+            if (line >= pages_.at(size_t(page)).lineCount && size_t(page) + 1 < pages_.size()) {
+                endPage();
                 device_.newPage();
-            paintPage(painter, i);
-        }
+                ++page;
+                beginPage();
+            }
+            const double height = heightOf(walked);
+            paintLine(painter, lineOf(walked), y, height);
+            y += height;
+            ++line;
+        };
+        beginPage();
+        Cursor at;
+        WalkedLine walked;
+        RowScratch scratch;
+        report_.rows().visitInOrder([&](int, const QVariantList& values) {
+            const RowFacts facts = factsOf(values, scratch);
+            do {
+                walkRow(at, facts, &values, walked);
+                paintWalked(walked);
+            } while (walked.kind != Line::Kind::Data);
+        });
+        while (walkClosing(at, walked))
+            paintWalked(walked);
+        endPage();
     }
 
-    // Lines are thin, 0.2 mm, on whatever device the painter draws.
     // The page's rows are read in one go: its data lines come from
     // consecutive rows, no more of them than it has lines.
     void paintPage(QPainter& painter, int index) const
@@ -573,11 +624,7 @@ public:
         const std::vector<QVariantList> rows =
             page.start.row < size ? report_.rows().read(page.start.row, page.lineCount) : std::vector<QVariantList>();
         static const QVariantList missing;
-        painter.save();
-        QPen pen(Qt::black);
-        pen.setWidthF(0.2 * mm_);
-        painter.setPen(pen);
-        double y = paintPageHeader(painter);
+        double y = beginPainting(painter);
         Cursor at = page.start;
         WalkedLine line;
         RowScratch scratch;
@@ -653,16 +700,45 @@ private:
         painter.restore();
     }
 
+    // A text on one line in its box, aligned: laid out once per face and
+    // text, and kept, as a report repeats its names, units and figures.
+    void drawLine(QPainter& painter, const QFont& font, const QRectF& box, Qt::Alignment align,
+                  const QString& text) const
+    {
+        const HeightKey key{&font, 0, text};
+        auto known = lines_.find(key);
+        if (known == lines_.end()) {
+            if (lines_.size() >= kRemembered)
+                lines_.clear();
+            KnownLine line{QStaticText(text), QFontMetricsF(font, &device_).horizontalAdvance(text)};
+            line.text.setTextFormat(Qt::PlainText);
+            known = lines_.insert(key, line);
+        }
+        double x = box.left();
+        if (align & Qt::AlignRight)
+            x = box.right() - known->width;
+        else if (align & Qt::AlignHCenter)
+            x = box.left() + (box.width() - known->width) / 2;
+        const double height = &font == &bold_ ? textHeights_.second : textHeights_.first;
+        painter.drawStaticText(QPointF(x, box.top() + (box.height() - height) / 2), known->text);
+    }
+
+    // Each column's place, and how many characters of a text surely lie on
+    // one line of its cell: each no wider than twice the widest of the face
+    // (a character another face lends it included), none a line break.
     void placeColumns()
     {
         double sum = 0;
         for (const Column& column : t_.columns)
             sum += column.width;
+        const QFontMetricsF metrics(body_, &device_);
+        const double widest = 2 * std::max(metrics.maxWidth(), metrics.height());
         double x = 0;
         for (const Column& column : t_.columns) {
             const double w = width_ * column.width / sum;
             columnX_ << x;
             columnW_ << w;
+            oneLine_ << int(std::floor((w - 2 * pad()) / widest));
             x += w;
         }
     }
@@ -702,6 +778,8 @@ private:
             const QString* text = textIn(value);
             const QString formatted = text ? QString() : Report::cellText(value, column);
             const QString& shown = text ? *text : formatted;
+            if (surelyOneLine(shown, c))
+                continue;
             KnownHeights& known = cellHeights_[size_t(c)];
             if (shown != known.lastText) {
                 auto it = known.byText.constFind(shown);
@@ -753,7 +831,7 @@ private:
         if (at.step == 0) {
             at.step = 1;
             if (opens && at.inGroup && t_.hasTotals()) {
-                line = WalkedLine{Line::Kind::Subtotal, nullptr, {}, at.groupSums};
+                line = WalkedLine{Line::Kind::Subtotal, nullptr, {}, at.groups - 1};
                 return;
             }
         }
@@ -762,14 +840,12 @@ private:
             if (opens) {
                 at.inGroup = true;
                 at.group = text;
-                std::fill(at.groupSums.begin(), at.groupSums.end(), 0.0);
-                line = WalkedLine{Line::Kind::GroupHeader, nullptr, text, {}};
+                ++at.groups;
+                line = WalkedLine{Line::Kind::GroupHeader, nullptr, text, -1};
                 return;
             }
         }
-        for (size_t i = 0; i < summed_.size(); ++i)
-            at.groupSums[i] += row.amounts[i];
-        line = WalkedLine{Line::Kind::Data, values, {}, {}, row.height};
+        line = WalkedLine{Line::Kind::Data, values, {}, -1, row.height};
         ++at.row;
         at.step = 0;
     }
@@ -781,15 +857,15 @@ private:
         while (at.step < 3) {
             const int step = at.step++;
             if (step == 0 && at.inGroup && t_.hasTotals()) {
-                line = WalkedLine{Line::Kind::Subtotal, nullptr, {}, at.groupSums};
+                line = WalkedLine{Line::Kind::Subtotal, nullptr, {}, at.groups - 1};
                 return true;
             }
             if (step == 1 && !t_.grandTotalCaption.isEmpty()) {
-                line = WalkedLine{Line::Kind::GrandTotal, nullptr, {}, {}};
+                line = WalkedLine{Line::Kind::GrandTotal, nullptr, {}, -1};
                 return true;
             }
             if (step == 2 && !t_.signatures.isEmpty()) {
-                line = WalkedLine{Line::Kind::Signatures, nullptr, {}, {}};
+                line = WalkedLine{Line::Kind::Signatures, nullptr, {}, -1};
                 return true;
             }
         }
@@ -825,7 +901,7 @@ private:
         case Line::Kind::GroupHeader:
             return fit(bold_, t_.groupLabel + line.text, width_).height;
         case Line::Kind::Subtotal:
-            return cellsHeight(bold_, totalsLine(t_.subtotalCaption, byColumn(line.sums)));
+            return cellsHeight(bold_, totalsLine(t_.subtotalCaption, byColumn(groupSums(line.group))));
         case Line::Kind::GrandTotal:
             return cellsHeight(bold_, totalsLine(t_.grandTotalCaption, byColumn(grandSums_)));
         case Line::Kind::Signatures:
@@ -835,6 +911,70 @@ private:
         for (const QString& signature : t_.signatures)
             h = qMax(h, fit(body_, expandFormulas(signature, formulas_), width_ / t_.signatures.size()).height);
         return h + 3 * kGapMm * mm_;
+    }
+
+    // ---- laying out by runs: the rows counted, not read
+
+    RunCounting runCounting() const
+    {
+        RunCounting counting;
+        for (const Column& column : t_.columns) {
+            counting.shown << column.field;
+            if (column.total)
+                counting.summed << column.field;
+        }
+        counting.oneLineUpTo = [this](int at) { return oneLineUpTo(at); };
+        counting.apart = [this](int at, const QVariant& value) { return laysOutApart(at, value); };
+        return counting;
+    }
+
+    // How many characters of a text of column c surely lie on one line of
+    // its cell (see oneLine_); a summed column's every text is asked after.
+    int oneLineUpTo(int c) const { return t_.columns.at(c).total ? -1 : oneLine_.at(c); }
+
+    // A text of column c that lies on one line whatever its characters:
+    // laid out and painted as one, not measured.
+    bool surelyOneLine(const QString& text, int c) const
+    {
+        return text.size() <= oneLine_.at(c) && !text.contains(u'\n');
+    }
+
+    // A value that makes its line taller than one, as dataHeight measures
+    // it; in a summed column, also a text that does not read as a number
+    // (a grouped read would sum what the line sums as 0).
+    bool laysOutApart(int c, const QVariant& value) const
+    {
+        if (value.isNull())
+            return false;
+        const Column& column = t_.columns.at(c);
+        if (column.total) {
+            bool number = false;
+            value.toDouble(&number);
+            if (!number && !value.toString().trimmed().isEmpty())
+                return true;
+        }
+        if (readWholeValue(value, column))
+            return false;
+        const QString* text = textIn(value);
+        return measureFit(body_, text ? *text : Report::cellText(value, column), columnW_.at(c)).height > bodyLine_;
+    }
+
+    // Every page from the runs: each run's rows placed as its one line,
+    // its sums added once.
+    void layOutRuns(const std::vector<RowRun>& runs)
+    {
+        startLayout();
+        RowScratch scratch;
+        for (const RowRun& run : runs) {
+            const RowFacts facts = factsOf(run.values, scratch);
+            for (int i = 0; i < run.count; ++i)
+                placeRow(facts);
+            for (size_t i = 0; i < summed_.size() && i < run.sums.size(); ++i) {
+                openSums_[i] += run.sums[i];
+                grandSums_[i] += run.sums[i];
+            }
+        }
+        finishLines();
     }
 
     // ---- laying out: one pass over the rows in the report's order, each
@@ -874,6 +1014,8 @@ private:
         WalkedLine line;
         Cursor before = walk_;
         while (walkClosing(walk_, line)) {
+            if (line.kind == Line::Kind::Subtotal)
+                closeGroupSums();
             place(line.kind, heightOf(line), std::move(before));
             before = walk_;
         }
@@ -886,8 +1028,9 @@ private:
     {
         room_ = qMax(1.0, height_ - pageHeaderHeight() - footerHeight());
         walk_ = Cursor{};
-        walk_.groupSums.assign(summed_.size(), 0.0);
+        openSums_.assign(summed_.size(), 0.0);
         grandSums_.assign(summed_.size(), 0.0);
+        groupTotals_.clear();
         pages_.clear();
         open_.clear();
         used_ = 0;
@@ -899,10 +1042,28 @@ private:
         do {
             Cursor before = walk_;
             walkRow(walk_, row, nullptr, line);
+            if (line.kind == Line::Kind::Subtotal)
+                closeGroupSums();
             place(line.kind, heightOf(line), std::move(before));
         } while (line.kind != Line::Kind::Data);
-        for (size_t i = 0; i < summed_.size(); ++i)
+        for (size_t i = 0; i < summed_.size(); ++i) {
+            openSums_[i] += row.amounts[i];
             grandSums_[i] += row.amounts[i];
+        }
+    }
+
+    // The open group's sums kept as its totals, by its place among the
+    // groups, before its subtotal is placed.
+    void closeGroupSums()
+    {
+        groupTotals_.push_back(openSums_);
+        std::fill(openSums_.begin(), openSums_.end(), 0.0);
+    }
+
+    const std::vector<double>& groupSums(int group) const
+    {
+        static const std::vector<double> none;
+        return group >= 0 && size_t(group) < groupTotals_.size() ? groupTotals_[size_t(group)] : none;
     }
 
     // Room for every row at once: grown a row at a time, a vector holds
@@ -980,7 +1141,7 @@ private:
             line.cells << t_.groupLabel + walked.text;
             break;
         case Line::Kind::Subtotal:
-            line = totalsLine(t_.subtotalCaption, byColumn(walked.sums));
+            line = totalsLine(t_.subtotalCaption, byColumn(groupSums(walked.group)));
             break;
         case Line::Kind::GrandTotal:
             line = totalsLine(t_.grandTotalCaption, byColumn(grandSums_));
@@ -1074,6 +1235,20 @@ private:
 
     // ---- painting
 
+    // A page begun: thin lines, 0.2 mm, on whatever device the painter
+    // draws, each falling on whole pixels of a preview (sharp, and drawn at
+    // a fraction of the cost), then its heading. Returns where its lines
+    // begin; the painter is restored once the page ends.
+    double beginPainting(QPainter& painter) const
+    {
+        painter.save();
+        QPen pen(Qt::black);
+        pen.setWidthF(0.2 * mm_);
+        painter.setPen(pen);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        return paintPageHeader(painter);
+    }
+
     double paintPageHeader(QPainter& painter) const
     {
         double y = 0;
@@ -1106,30 +1281,80 @@ private:
         painter.setFont(bold_);
         for (int c = 0; c < t_.columns.size(); ++c)
             paintCell(painter, bold_, c, y, h, t_.columns.at(c).caption, Qt::AlignHCenter, false);
+        paintBoxes(painter, y, h);
         return y + h;
     }
 
-    // In the painter's font, which is `font`, one of the layout's own.
+    // The boxes of a line of cells: its top and bottom, and the lines at
+    // either end and between each two cells, in one call.
+    void paintBoxes(QPainter& painter, double y, double h) const
+    {
+        QVarLengthArray<QLineF, 40> lines;
+        const double left = columnX_.front();
+        const double right = columnX_.back() + columnW_.back();
+        lines.append(QLineF(left, y, right, y));
+        lines.append(QLineF(left, y + h, right, y + h));
+        for (const double x : columnX_)
+            lines.append(QLineF(x, y, x, y + h));
+        lines.append(QLineF(right, y, right, y + h));
+        painter.drawLines(lines.data(), int(lines.size()));
+    }
+
+    // A cell's text, in the painter's font, which is `font`, one of the
+    // layout's own; its box is the line's.
     void paintCell(QPainter& painter, const QFont& font, int c, double y, double h, const QString& text,
                    Qt::Alignment align, bool whole) const
     {
         const QRectF cell(columnX_.at(c), y, columnW_.at(c), h);
-        painter.drawRect(cell);
         const QRectF inner = cell.adjusted(pad(), vpad(), -pad(), -vpad());
+        if (!whole && &font == &body_ && surelyOneLine(text, c)) {
+            drawLine(painter, font, inner, align, text);
+            return;
+        }
         if (!whole) {
             drawFitted(painter, inner, align | Qt::AlignVCenter, text, fit(font, text, columnW_.at(c)));
+            return;
+        }
+        if (surelyFits(font, text, inner.width())) {
+            drawLine(painter, font, inner, align, text);
             return;
         }
         // Measured on the layout's device, as the painter may be scaled onto
         // a preview sheet.
         const double advance = QFontMetricsF(font, &device_).horizontalAdvance(text);
         const double scale = advance > inner.width() && advance > 0 ? inner.width() / advance : 1.0;
+        if (scale >= 1) {
+            drawLine(painter, font, inner, align, text);
+            return;
+        }
         painter.save();
         painter.translate(inner.topLeft());
         painter.scale(scale, scale);
         painter.drawText(QRectF(0, 0, inner.width() / scale, inner.height() / scale),
                          align | Qt::AlignVCenter | Qt::TextSingleLine, text);
         painter.restore();
+    }
+
+    // The widest of the characters a number or a date is written in, in
+    // one of the layout's faces on its device.
+    double widestFigure(const QFont& font) const
+    {
+        const QFontMetricsF metrics(font, &device_);
+        double widest = 0;
+        for (const QChar c : kFigureCharacters)
+            widest = std::max(widest, metrics.horizontalAdvance(c));
+        return widest;
+    }
+
+    // A number or a date no wider than its box at the widest of its
+    // characters: drawn as it is, not measured first.
+    bool surelyFits(const QFont& font, const QString& text, double width) const
+    {
+        for (const QChar c : text)
+            if (!kFigureCharacters.contains(c))
+                return false;
+        const double widest = &font == &bold_ ? widestFigure_.second : widestFigure_.first;
+        return text.size() * widest <= width;
     }
 
     void paintLine(QPainter& painter, const Line& line, double y, double height) const
@@ -1139,6 +1364,7 @@ private:
             painter.setFont(body_);
             for (int c = 0; c < line.cells.size(); ++c)
                 paintCell(painter, body_, c, y, height, line.cells.at(c), t_.columns.at(c).align, line.isWhole(c));
+            paintBoxes(painter, y, height);
             break;
         case Line::Kind::GroupHeader: {
             painter.setFont(bold_);
@@ -1157,6 +1383,7 @@ private:
                 paintCell(painter, bold_, c, y, height, line.cells.at(c), column.total ? column.align : Qt::AlignLeft,
                           line.isWhole(c));
             }
+            paintBoxes(painter, y, height);
             break;
         case Line::Kind::Signatures: {
             painter.setFont(body_);
@@ -1188,8 +1415,11 @@ private:
     double width_ = 0;
     double height_ = 0;
     double bodyLine_ = 0;
+    std::pair<double, double> widestFigure_;   // in the body's face and the bold one
+    std::pair<double, double> textHeights_;    // a line of text of each
     QFont body_, bold_, titleFont_;
     QList<double> columnX_, columnW_;
+    QList<int> oneLine_;   // per column, the characters that surely lie on one line
     QList<int> fields_;   // where each column's field sits in the rows
     std::vector<int> summed_;   // the columns summed in totals
     int groupIndex_ = -1;
@@ -1197,12 +1427,15 @@ private:
     mutable QString lastGroupText_;
     double room_ = 1;   // the height a page has for lines
     std::vector<double> grandSums_;
+    std::vector<double> openSums_;                  // of the group being laid out
+    std::vector<std::vector<double>> groupTotals_;  // of each group laid out, in order
     std::vector<Page> pages_;
     // While laying out: where the walk stands, and the page being filled.
     Cursor walk_;
     std::vector<OpenLine> open_;
     double used_ = 0;
     bool complete_ = false;
+    bool counted_ = false;   // counting by runs was tried
     // What laying out keeps from one part of the rows to the next.
     RowScratch scratch_;
     RowFigures figures_;
@@ -1217,6 +1450,11 @@ private:
     };
     mutable std::vector<KnownHeights> cellHeights_;
     mutable QHash<HeightKey, Fit> fits_;
+    struct KnownLine {
+        QStaticText text;
+        double width = 0;
+    };
+    mutable QHash<HeightKey, KnownLine> lines_;   // texts drawn on one line, by face and text
 };
 
 } // namespace
@@ -1271,6 +1509,14 @@ QVariantList HeldRows::first() const
     return rows_.isEmpty() ? QVariantList() : rows_.row(0);
 }
 
+void ReportRows::visitInOrder(const Visit& each) const
+{
+    int visited = 0;
+    for (int first = 0; first < size(); first += kHeldReportRows)
+        for (const QVariantList& values : read(first, kHeldReportRows))
+            each(visited++, values);
+}
+
 namespace {
 
 const QString kLocatorColumn = QStringLiteral("报表行位");
@@ -1278,6 +1524,13 @@ const QString kSequenceColumn = QStringLiteral("报表序");
 // A pass over a long table reads this many rows at a time, one statement
 // each: no more than a report holds whole.
 constexpr int kRowsPerRead = kHeldReportRows;
+// The rows a pass hands on first are kept: the first pages are painted
+// from them as soon as they are laid out, with no read of their own.
+constexpr size_t kRowsKeptFromPass = 200;
+// A long report counted by runs holds its runs while it lays them out, some
+// hundred bytes each: where they are more, its lines are not alike enough
+// to count, and it is laid out row by row.
+constexpr size_t kMostRuns = 100000;
 // Above every locator either backend gives: PostgreSQL's last block and
 // item, a rowid SQLite reaches only after trillions of rows.
 constexpr qint64 kLastLocator = (qint64(1) << 48) - 1;
@@ -1936,19 +2189,21 @@ private:
 // by their locators in its order, found when a page first asks for it and
 // kept while the pages after it ask. Where the pass finds the table
 // otherwise, the order is found as `orderElse` finds it and the rows come
-// again from the first. A table still being written by its order's first
-// key is passed a part at a time, each part written first and read as the
-// rows past the key the parts before it ended with, and its spans by their
-// keys, through the table's index on that key: the pages of the first part
-// are laid out and shown before the next is written. One visit at a time:
-// a second begun before the first has ended would take over its pass.
+// again from the first. A table written a part at a time by its order's
+// first key is read by that key: its first part laid out and shown first;
+// then every row written and counted by its keys in grouped reads (see
+// countRuns), its spans found from the counts; or, where its lines are not
+// alike enough to count, passed a part at a time, each the rows past the
+// key the parts before it ended with, through the table's index on it. Its
+// spans are read by their keys. One visit at a time: a second begun before
+// the first has ended would take over its pass.
 class GroupedRows : public TableRows {
 public:
     // The order found otherwise, for the table of `size` rows.
     using OrderElse = std::function<std::shared_ptr<const ReportRows>(int size)>;
 
     GroupedRows(Db& db, const QString& table, QStringList columns, const QStringList& orderNames,
-                const Template& layout, int size, int longestGroup, OrderElse orderElse,
+                const Template& layout, int size, int longestGroup, int partRows, OrderElse orderElse,
                 std::shared_ptr<TableRest> rest)
         : db_(db)
         , table_(table)
@@ -1959,6 +2214,7 @@ public:
         , orderSelect_(locatedSelect(db, orderNames, table))
         , size_(size)
         , longestGroup_(std::max(longestGroup, 1))
+        , partRows_(std::max(partRows, 1))
         , orderElse_(std::move(orderElse))
         , rest_(std::move(rest))
         , partsEndGroups_(rest_ && !keys_.empty() && keys_.front().first >= 0
@@ -1977,8 +2233,10 @@ public:
         }
     }
 
-    // A part: the rows the table holds past the last part's, the next part
-    // written first where the table is still being written.
+    // A part. A table read by its first key: the next slice of it, the rest
+    // written first once every row written is read. Another: the rows the
+    // table holds past the last part's, the next part written first where
+    // the table is still being written.
     bool visitNext(const Visit& each, const std::function<void()>& restart) const override
     {
         if (other_) {
@@ -1987,38 +2245,87 @@ public:
         }
         if (!pass_) {
             beginPass();
-        } else {
-            const QVariant after = rest_ ? rest_->writtenUpTo() : QVariant();
-            if (!rest_ || !rest_->writeNext()) {
-                endPass(each, restart);
-                return false;
-            }
-            pass_->after = after;
+        } else if (!pass_->byParts && (!rest_ || !rest_->writeNext())) {
+            endPass(each, restart);
+            return false;
         }
         if (!passPart(each)) {
             visitOtherwise(each, restart);
             return false;
         }
-        if (rest_ && !rest_->whole()) {
-            // Cut by the order's first key, a part ends its last group.
-            if (pass_->byParts && !pass_->group.empty())
+        if (pass_->byParts) {
+            // A slice ends its last group.
+            if (!pass_->group.empty())
                 endGroup(each);
+            if (!pass_->atEnd || (rest_ && !rest_->whole()))
+                return true;
+        } else if (rest_ && !rest_->whole()) {
             return true;
         }
         endPass(each, restart);
         return false;
     }
 
+    // Every row written first; then the table's rows counted by its keys in
+    // grouped reads, and its spans found from the counts, no row read. A
+    // table written by another key than the order's first (by date for a
+    // report by supplier) is read by the values of its first key, through
+    // an index on it made here; the order of its runs is the grids', not
+    // the database's, so it may descend.
+    std::optional<std::vector<RowRun>> countRuns(const RunCounting& counting) const override
+    {
+        if (!rest_ || other_ || (partsEndGroups_ && keys_.front().second))
+            return std::nullopt;
+        while (rest_->writeNext()) {
+        }
+        if (!partsEndGroups_ && !keyIndexed_) {
+            const QString& key = columns_.at(keys_.front().first);
+            db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                         .arg(Db::checkedIdentifier(table_ + QStringLiteral("_k")), table_, key));
+            keyIndexed_ = true;
+        }
+        std::vector<int> longest;
+        std::optional<std::vector<RowRun>> runs = runsBy(1, counting, &longest);
+        const std::optional<int> keys = runs ? runKeys(counting, longest, *runs) : std::nullopt;
+        if (keys && *keys > 1)
+            runs = runsBy(*keys, counting, nullptr);
+        if (!keys || !runs || !putInOrder(*runs))
+            return std::nullopt;
+        spansOfRuns(*runs);
+        return runs;
+    }
+
+    // Span by span, a long one a read at a time: each row read once.
+    void visitInOrder(const Visit& each) const override
+    {
+        ensurePassed();
+        if (other_) {
+            other_->visitInOrder(each);
+            return;
+        }
+        int visited = 0;
+        for (size_t span = 0; span < spans_.size(); ++span)
+            for (int first = spans_[span].start, end = spanEnd(span); first < end; first += kRowsPerRead)
+                for (const QVariantList& values : read(first, std::min(kRowsPerRead, end - first)))
+                    each(visited++, values);
+    }
+
     bool visitsInOrder() const override { return !other_ || other_->visitsInOrder(); }
     int visitedAt(int position) const override { return other_ ? other_->visitedAt(position) : position; }
+    // A table written by another key than the order's first gives no first
+    // page before it is whole.
+    bool countedFirst() const override { return rest_ && !partsEndGroups_; }
 
-    // A long span by itself, each run of short ones as one range.
+    // A long span by itself, each run of short ones as one range; the
+    // first pages from the rows the pass kept.
     std::vector<QVariantList> read(int first, int count) const override
     {
         ensurePassed();
         if (other_)
             return other_->read(first, count);
         first = std::max(first, 0);
+        if (count > 0 && size_t(first) + size_t(count) <= keptFromPass_.size())
+            return {keptFromPass_.begin() + first, keptFromPass_.begin() + first + count};
         const int end = first + std::max(std::min(count, size_ - first), 0);
         const size_t wanted = size_t(end - first);
         std::vector<QVariantList> lines;
@@ -2061,6 +2368,8 @@ private:
         platform::SortKey lastKey;
         QVariant firstValue;   // the same as the table holds them
         QVariant lastValue;
+        // Read by the first key's values (see byValues_): each of them.
+        QVariantList values;
     };
 
     // The report's order of one long span's rows: its locators in the
@@ -2088,6 +2397,31 @@ private:
     int spanEnd(size_t span) const { return span + 1 < spans_.size() ? spans_[span + 1].start : size_; }
     bool isLong(size_t span) const { return spanEnd(span) - spans_[span].start > kRowsPerRead; }
 
+    // The rows whose first key is one of the values of spans `from` to
+    // `to`, read by the table's index on it.
+    std::pair<QString, QVariantList> keyValues(size_t from, size_t to) const
+    {
+        const QString& key = columns_.at(keys_.front().first);
+        QVariantList values;
+        bool none = false;
+        for (size_t span = from; span <= to; ++span)
+            for (const QVariant& value : spans_[span].values) {
+                if (value.isNull())
+                    none = true;
+                else
+                    values << value;
+            }
+        QStringList marks;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            marks << QStringLiteral("?");
+        QStringList conditions;
+        if (!values.isEmpty())
+            conditions << QStringLiteral("%1 IN (%2)").arg(key, marks.join(u','));
+        if (none)
+            conditions << QStringLiteral("%1 IS NULL").arg(key);
+        return {QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" OR ")), values};
+    }
+
     // The rows whose first key lies from `first` to `last` (the first
     // part's NULL first), read by the table's index on it.
     std::pair<QString, QVariantList> keyRange(const QVariant& first, const QVariant& last) const
@@ -2111,7 +2445,9 @@ private:
         std::pair<QString, QVariantList> range{QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition(),
                                                {dialect.rowLocatorValue(spans_[from].firstLocator),
                                                 dialect.rowLocatorValue(spans_[to].lastLocator)}};
-        if (partsEndGroups_)
+        if (byValues_)
+            range = keyValues(from, to);
+        else if (partsEndGroups_)
             range = keyRange(spans_[from].firstValue, spans_[to].lastValue);
         const Rows rows = db_.query(select + range.first, range.second);
         std::vector<PassedRow> passed;
@@ -2213,6 +2549,7 @@ private:
     void visitOtherwise(const Visit& each, const std::function<void()>& restart) const
     {
         pass_.reset();
+        keptFromPass_.clear();
         spans_.clear();
         if (rest_)
             while (rest_->writeNext()) {
@@ -2230,10 +2567,12 @@ private:
         GridKeys keys;
         std::vector<PassedRow> group;   // the open group's rows
         std::optional<platform::SortKey> lastGroup;   // the first key of the group ended last
-        QVariant after;   // the first key's value the parts read before end with
-        // Read a part at a time by the first key while the table is being
-        // written; a table whole from the start is read straight through.
+        // Read a slice at a time by the first key, through the table's
+        // index on it; a table without one is read straight through.
         bool byParts = false;
+        bool sliced = false;   // the first slice, the rows without a key among them, is read
+        QVariant after;        // the first key's value the slices read end with
+        bool atEnd = false;    // the last slice held every row written past them
         int visited = 0;
         qint64 lastLocator = -1;   // of the last row read
     };
@@ -2241,10 +2580,65 @@ private:
     void beginPass() const
     {
         pass_.emplace(keys_);
-        pass_->byParts = partsEndGroups_ && !rest_->whole();
+        pass_->byParts = partsEndGroups_;
+        keptFromPass_.clear();
         spans_.clear();
         passed_ = false;
         size_ = 0;
+    }
+
+    // The rows past the slices read: after the first key's value they end
+    // with (the first slice: every row with a key).
+    std::pair<QString, QVariantList> pastSlices() const
+    {
+        const QString& key = columns_.at(keys_.front().first);
+        if (pass_->after.isValid())
+            return {QStringLiteral(" WHERE %1 > ?").arg(key), {pass_->after}};
+        return {QStringLiteral(" WHERE %1 IS NOT NULL").arg(key), {}};
+    }
+
+    // The first key's value of the row `rows` on past the slices read, in
+    // the order of the key's index; invalid where none is that far on.
+    QVariant keyOfRowOn(int rows) const
+    {
+        const QString& key = columns_.at(keys_.front().first);
+        const auto [past, params] = pastSlices();
+        return db_.scalar(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1 LIMIT 1 OFFSET %4").arg(key, table_, past).arg(rows),
+                          params);
+    }
+
+    // The next slice: the rows past those read up to the day (the key's
+    // value) of the row a part on, that day whole; the rest of what is
+    // written where fewer are left. Once every row written is read, the
+    // rest is written first.
+    std::pair<QString, QVariantList> nextSlice() const
+    {
+        Pass& pass = *pass_;
+        // The first part, written for the first pages, is read whole.
+        if (!pass.sliced && rest_ && !rest_->whole()) {
+            pass.sliced = true;
+            pass.atEnd = true;
+            return {};
+        }
+        QVariant upTo = keyOfRowOn(partRows_);
+        if (!upTo.isValid() && rest_ && !rest_->whole() && pass.sliced && !keyOfRowOn(0).isValid()) {
+            rest_->writeNext();
+            upTo = keyOfRowOn(partRows_);
+        }
+        pass.atEnd = !upTo.isValid();
+        const QString& key = columns_.at(keys_.front().first);
+        if (!pass.sliced) {
+            pass.sliced = true;
+            if (pass.atEnd)
+                return {};
+            return {QStringLiteral(" WHERE %1 IS NULL OR %1 <= ?").arg(key), {upTo}};
+        }
+        auto [past, params] = pastSlices();
+        if (!pass.atEnd) {
+            past += QStringLiteral(" AND %1 <= ?").arg(key);
+            params << upTo;
+        }
+        return {past, params};
     }
 
     // The open group put in order and handed on, its span kept: a run
@@ -2260,7 +2654,7 @@ private:
         const platform::SortKey& key = group.front().keys.front();
         const QVariant& value = group.front().values.value(keys_.front().first);
         if (spans_.empty() || pass.visited + int(group.size()) - spans_.back().start > kRowsPerRead) {
-            spans_.push_back({pass.visited, low->locator, high->locator, key, key, value, value});
+            spans_.push_back({pass.visited, low->locator, high->locator, key, key, value, value, {}});
         } else {
             Span& span = spans_.back();
             span.firstLocator = std::min(span.firstLocator, low->locator);
@@ -2269,15 +2663,19 @@ private:
             span.lastValue = value;
         }
         pass.lastGroup = key;
-        handOnInOrder(group, pass.keys, 1, [&](PassedRow& row) { each(pass.visited++, row.values); });
+        handOnInOrder(group, pass.keys, 1, [&](PassedRow& row) {
+            if (pass.visited < kRowsKeptFromPass)
+                keptFromPass_.push_back(row.values);
+            each(pass.visited++, row.values);
+        });
     }
 
-    // The rows the table holds past the last one read, handed on in the
-    // report's order a group at a time, the open group kept for the next
-    // part. A part cut by the order's first key is put in order of that key
-    // first: PostgreSQL puts a row where it has room, not always after the
-    // one written before it. False where the table does not give its rows
-    // so; rows handed on till then are to be forgotten.
+    // The rows of the next part (see visitNext), handed on in the report's
+    // order a group at a time, the open group kept for the next part. A
+    // part cut by the order's first key is put in order of that key first:
+    // PostgreSQL puts a row where it has room, not always after the one
+    // written before it. False where the table does not give its rows so;
+    // rows handed on till then are to be forgotten.
     bool passPart(const Visit& each) const
     {
         const SqlDialect& dialect = db_.dialect();
@@ -2305,9 +2703,10 @@ private:
         };
         QString select = select_;
         QVariantList bounds;
-        if (pass.byParts && pass.after.isValid()) {
-            select += QStringLiteral(" WHERE %1 > ?").arg(columns_.at(keys_.front().first));
-            bounds = {pass.after};
+        if (pass.byParts) {
+            const auto [slice, params] = nextSlice();
+            select += slice;
+            bounds = params;
         } else if (pass.lastLocator >= 0) {
             select += QStringLiteral(" WHERE ") + dialect.rowLocatorRangeCondition();
             bounds = {dialect.rowLocatorValue(pass.lastLocator + 1), dialect.rowLocatorValue(kLastLocator)};
@@ -2337,10 +2736,218 @@ private:
             const int byKey = pass.keys.compareAt(0, a.keys.front(), b.keys.front());
             return byKey != 0 ? byKey < 0 : a.locator < b.locator;
         });
+        // The slices after it begin past the last key read.
+        if (!part.empty() && !part.back().values.value(keys_.front().first).isNull())
+            pass.after = part.back().values.value(keys_.front().first);
         for (PassedRow& row : part)
             take(std::move(row));
         size_ = pass.visited;
         return grouped;
+    }
+
+    // The place of a field among the order's keys; -1 where it is none.
+    int keyPlaceOf(const QString& field) const
+    {
+        for (size_t k = 0; k < keys_.size(); ++k)
+            if (columns_.at(keys_[k].first).compare(field, Qt::CaseInsensitive) == 0)
+                return int(k);
+        return -1;
+    }
+
+    int columnOf(const QString& field) const
+    {
+        for (int c = 0; c < columns_.size(); ++c)
+            if (columns_.at(c).compare(field, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+
+    // How far a report may wrap each shown field, as the table's own
+    // column holds it; empty where it never wraps, and for the first key,
+    // whose every value a run holds.
+    QStringList wrappableLengths(const RunCounting& counting) const
+    {
+        if (lengths_.isEmpty()) {
+            const SqlDialect& dialect = db_.dialect();
+            const QSqlRecord record =
+                db_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(columns_.join(u','), table_)).record();
+            for (const QString& field : counting.shown) {
+                const int c = columnOf(field);
+                lengths_ << (c < 0 || c == keys_.front().first
+                                 ? QString()
+                                 : dialect.wrappableLength(columns_.at(c), record.field(c).metaType().id()));
+            }
+        }
+        return lengths_;
+    }
+
+    // How many of the order's first keys a run of rows shares: the first,
+    // and on up to the last key a value of which lays a line out apart.
+    // Only the texts of a field longer than surely fit on one line are read,
+    // each distinct one once, in one statement. None where a field outside
+    // the keys, or a summed one, lays a line out apart: the lines are then
+    // not alike.
+    std::optional<int> runKeys(const RunCounting& counting, const std::vector<int>& longest,
+                               const std::vector<RowRun>& firstKeys) const
+    {
+        bool alike = true;
+        const auto apart = [&](int at) {
+            const QString& field = counting.shown.at(at);
+            const int key = keyPlaceOf(field);
+            alike = alike && key >= 0 && !counting.summed.contains(field, Qt::CaseInsensitive);
+            return key;
+        };
+        int keys = 1;
+        for (int at = 0; at < counting.shown.size(); ++at)
+            if (columnOf(counting.shown.at(at)) == keys_.front().first)
+                for (const RowRun& run : firstKeys)
+                    if (alike && counting.apart(at, run.values.at(keys_.front().first)))
+                        apart(at);
+        const QStringList lengths = wrappableLengths(counting);
+        QStringList texts;
+        QVariantList bounds;
+        for (int at = 0; at < counting.shown.size(); ++at) {
+            const int oneLine = counting.oneLineUpTo(at);
+            if (lengths.at(at).isEmpty() || longest.at(size_t(at)) <= oneLine)
+                continue;
+            texts << QStringLiteral("SELECT %1 AS 列, %2 AS 值 FROM %3 WHERE %4 > ? GROUP BY %2")
+                         .arg(at)
+                         .arg(columns_.at(columnOf(counting.shown.at(at))), table_, lengths.at(at));
+            bounds << oneLine;
+        }
+        if (alike && !texts.isEmpty())
+            db_.scan(texts.join(QStringLiteral(" UNION ALL ")), bounds, [&](const QSqlQuery& q) {
+                // Read to its end all the same: only then is the connection as it was.
+                const int at = q.value(0).toInt();
+                if (alike && counting.apart(at, q.value(1)))
+                    keys = std::max(keys, apart(at) + 1);
+            });
+        if (!alike)
+            return std::nullopt;
+        return keys;
+    }
+
+    // The runs of rows alike on the first `keys` keys, as the table's
+    // grouped read gives them, with their counts and sums and, where
+    // `longest` is asked for, the longest wrappable text of each shown
+    // field. None where they are too many to hold.
+    std::optional<std::vector<RowRun>> runsBy(int keys, const RunCounting& counting, std::vector<int>* longest) const
+    {
+        QStringList grouped;
+        for (int k = 0; k < keys; ++k)
+            grouped << columns_.at(keys_[size_t(k)].first);
+        QStringList figures{QStringLiteral("COUNT(*)")};
+        for (const QString& field : counting.summed) {
+            const int c = columnOf(field);
+            figures << (c < 0 ? QStringLiteral("0") : QStringLiteral("SUM(%1)").arg(columns_.at(c)));
+        }
+        const int sums = int(counting.summed.size());
+        const QStringList lengths = longest ? wrappableLengths(counting) : QStringList();
+        for (const QString& length : lengths)
+            figures << (length.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("MAX(%1)").arg(length));
+        if (longest)
+            longest->assign(size_t(lengths.size()), -1);
+        std::vector<RowRun> runs;
+        bool held = true;
+        db_.scan(QStringLiteral("SELECT %1, %2 FROM %3 GROUP BY %1").arg(grouped.join(u','), figures.join(u','), table_), {},
+                 [&](const QSqlQuery& q) {
+                     held = held && runs.size() < kMostRuns;
+                     if (!held)
+                         return;
+                     RowRun run;
+                     run.values = QVariantList(columns_.size());
+                     for (int k = 0; k < keys; ++k)
+                         run.values[keys_[size_t(k)].first] = q.value(k);
+                     run.count = q.value(keys).toInt();
+                     for (int i = 0; i < sums; ++i)
+                         run.sums.push_back(q.value(keys + 1 + i).toDouble());
+                     for (int i = 0; i < lengths.size(); ++i) {
+                         const QVariant length = q.value(keys + 1 + sums + i);
+                         int& most = (*longest)[size_t(i)];
+                         if (!length.isNull())
+                             most = std::max(most, length.toInt());
+                     }
+                     runs.push_back(std::move(run));
+                 });
+        if (!held)
+            return std::nullopt;
+        return runs;
+    }
+
+    // The runs in the report's order; false where two of them tie in the
+    // grids' order (their rows would mix), or where a first key the grids
+    // take for another's holds rows of both.
+    bool putInOrder(std::vector<RowRun>& runs) const
+    {
+        GridKeys grid(keys_);
+        std::vector<std::vector<platform::SortKey>> sortKeys(runs.size());
+        for (size_t r = 0; r < runs.size(); ++r)
+            grid.keysOf(runs[r].values, sortKeys[r]);
+        std::vector<size_t> order(runs.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return grid.compare(sortKeys[a], sortKeys[b], 0) < 0; });
+        for (size_t i = 1; i < order.size(); ++i) {
+            const std::vector<platform::SortKey>& last = sortKeys[order[i - 1]];
+            const std::vector<platform::SortKey>& next = sortKeys[order[i]];
+            const bool firstTies = grid.compareAt(0, last.front(), next.front()) == 0
+                                   && !sameKeyValue(runs[order[i - 1]], runs[order[i]]);
+            if (firstTies || grid.compare(last, next, 0) == 0)
+                return false;
+        }
+        std::vector<RowRun> inOrder;
+        inOrder.reserve(runs.size());
+        for (const size_t r : order)
+            inOrder.push_back(std::move(runs[r]));
+        runs = std::move(inOrder);
+        return true;
+    }
+
+    // The spans of the report, found from its runs as a pass would find
+    // them, each first key's rows a group; of a table not written by that
+    // key, read by its values.
+    void spansOfRuns(const std::vector<RowRun>& runs) const
+    {
+        byValues_ = !partsEndGroups_;
+        GridKeys grid(keys_);
+        std::vector<platform::SortKey> keys;
+        std::vector<Span> spans;
+        int visited = 0;
+        for (size_t r = 0; r < runs.size();) {
+            size_t next = r;
+            int rows = 0;
+            while (next < runs.size() && (next == r || sameKeyValue(runs[r], runs[next])))
+                rows += runs[next++].count;
+            grid.keysOf(runs[r].values, keys);
+            const QVariant& value = runs[r].values.at(keys_.front().first);
+            if (spans.empty() || visited + rows - spans.back().start > kRowsPerRead) {
+                spans.push_back({visited, 0, 0, keys.front(), keys.front(), value, value, {}});
+            } else {
+                spans.back().lastKey = keys.front();
+                spans.back().lastValue = value;
+            }
+            if (byValues_)
+                spans.back().values << value;
+            visited += rows;
+            r = next;
+        }
+        pass_.reset();
+        // Lines written since the pass may come before those it kept.
+        keptFromPass_.clear();
+        spans_ = std::move(spans);
+        spanOrder_ = SpanOrder();
+        size_ = visited;
+        passed_ = true;
+        forgetFirst();
+    }
+
+    // Whether two rows hold one value of the first key, as the table holds it.
+    bool sameKeyValue(const RowRun& a, const RowRun& b) const
+    {
+        const int at = keys_.front().first;
+        const QVariant& x = a.values.at(at);
+        const QVariant& y = b.values.at(at);
+        return x.isNull() == y.isNull() && (x.isNull() || x == y);
     }
 
     bool sameValue(const PassedRow& a, const PassedRow& b) const
@@ -2376,9 +2983,14 @@ private:
     QString orderSelect_;
     mutable int size_ = 0;
     int longestGroup_ = 1;
+    int partRows_ = 1;   // of a pass by the first key
     OrderElse orderElse_;
     std::shared_ptr<TableRest> rest_;
     bool partsEndGroups_ = false;   // the rest is written cut by the order's first key
+    mutable QStringList lengths_;   // wrappableLengths, once asked
+    mutable bool keyIndexed_ = false;   // the first key has its index (made for a count by its values)
+    mutable bool byValues_ = false;     // spans read by their first key's values
+    mutable std::vector<QVariantList> keptFromPass_;   // the first rows the last pass handed on
     mutable std::optional<Pass> pass_;   // a pass that goes on
     mutable bool passed_ = false;
     mutable std::vector<Span> spans_;
@@ -2425,17 +3037,17 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
     const QStringList columns = workTableColumns(db, table, layout);
     if (rest && rest->whole())
         rest.reset();
-    // A table still being written is long: its first part alone holds more
-    // than a report holds whole.
+    // A table still being written is long: its first part holds its first
+    // pages, and its rows are counted as its pass reads them.
     if (!rest) {
         Rows head = db.query(QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(table).arg(kHeldReportRows + 1));
         if (head.size() <= kHeldReportRows)
             return std::make_shared<HeldRows>(sortedRows(std::move(head), layout));
     }
-    const int size = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    const int size = rest ? 0 : db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     return std::make_shared<GroupedRows>(
         db, table, readColumns(columns, layout), orderColumns(columns, layout), layout, size,
-        limits.groupedOnThePassUpTo,
+        limits.groupedOnThePassUpTo, limits.passedInPartsOf,
         [&db, table, columns, layout, limits](int rows) { return orderedElse(db, table, columns, layout, rows, limits); },
         std::move(rest));
 }

@@ -22,6 +22,30 @@ QString reportFolder();
 // relative to the report folder. Refuses a name that climbs out of it.
 QString templateFile(const QString& reportFile);
 
+// What a count of a report's rows by runs asks of them (see
+// ReportRows::countRuns).
+struct RunCounting {
+    // The fields of the template's columns, in its order, and those of
+    // them summed in its totals.
+    QStringList shown;
+    QStringList summed;
+    // How many characters of a text of the field shown[at] surely lie on
+    // one line of its cell; -1 where every text of it is to be asked after.
+    std::function<int(int at)> oneLineUpTo;
+    // Whether a value of the field shown[at] lays its line out apart from
+    // a line of one height: a text that wraps; in a summed field, one that
+    // does not read as its number.
+    std::function<bool(int at, const QVariant& value)> apart;
+};
+
+// Rows that follow one another in the report's order, alike on its first
+// keys, each laid out as one line of one height.
+struct RowRun {
+    QVariantList values;          // as columns() holds a row: the run's keys, NULL elsewhere
+    int count = 0;
+    std::vector<double> sums;     // of RunCounting::summed, in its order
+};
+
 // The rows a report is laid over, in the template's order. A document's
 // few are held whole; a long work table holds none of them: the rows of a
 // page are read when the page is painted.
@@ -54,6 +78,18 @@ public:
     virtual int visitedAt(int position) const { return position; }
     // The rows from `first`, `count` of them, in the report's order. Throws DbError.
     virtual std::vector<QVariantList> read(int first, int count) const = 0;
+    // Every row once in the report's order, read a part at a time as they
+    // come: what a printout paints. Throws DbError.
+    virtual void visitInOrder(const Visit& each) const;
+    // The rows counted in runs, in the report's order, by grouped reads of
+    // the table, every row of it written first: its page count and totals
+    // at the cost of the reads, and no row read. Empty where they cannot be
+    // counted so (a text outside the order's keys that wraps, too many
+    // runs): the report is then laid out a row at a time. Throws DbError.
+    virtual std::optional<std::vector<RowRun>> countRuns(const RunCounting&) const { return std::nullopt; }
+    // Whether the rows are to be counted before their first page is laid
+    // out: it could not come before every row is written in any case.
+    virtual bool countedFirst() const { return false; }
     // The first row, read once; empty without rows. Throws DbError.
     virtual QVariantList first() const = 0;
 };
@@ -67,6 +103,7 @@ public:
     const QStringList& columns() const override { return rows_.columns(); }
     void visit(const Visit& each, const std::function<void()>& restart) const override;
     std::vector<QVariantList> read(int first, int count) const override;
+    void visitInOrder(const Visit& each) const override { visit(each, {}); }
     QVariantList first() const override;
 
 private:
@@ -100,13 +137,19 @@ struct LongReportLimits {
     // A group is held whole while it is put in order: some kilobyte a row
     // of a report's dozen fields.
     int groupedOnThePassUpTo = 16000;
+    // A table read by its order's first key (a table written by parts) is
+    // passed a part at a time: this many rows, and the rest of its last
+    // key's, held while they are put in order.
+    int passedInPartsOf = 3000;
 };
 // The same rows for a report of any length: up to kHeldReportRows held as
 // readWorkTable reads them; more stay in the table (only the fields the
 // template reads, read again a page at a time), in the order `limits` says
-// how to find. A table with `rest` still to write is visited a part at a
-// time, its parts written as the visit comes to them. The table must not
-// change otherwise while the report is shown or printed.
+// how to find. A table with `rest` still to write shows its first pages
+// from what is written; the rest is written once the pages after them are
+// asked for, and counted (ReportRows::countRuns) or visited a part at a
+// time. The table must not change otherwise while the report is shown or
+// printed.
 std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout,
                                                 const LongReportLimits& limits = {},
                                                 std::shared_ptr<TableRest> rest = {});
@@ -148,8 +191,9 @@ private:
 // A report laid out once for one device, painted a page at a time (the
 // preview paints only the page it shows). Made, it is laid out as far as
 // its first page, or whole where its rows were read in one go; the pages
-// after follow, a part of the rows at a time, with the totals and the page
-// count at the end. The report and the device must outlive it.
+// after follow, at once where the rows are counted by runs, else a part of
+// the rows at a time, with the totals and the page count at the end. The
+// report and the device must outlive it.
 class PagedReport {
 public:
     // Throws DbError when the rows cannot be read.
