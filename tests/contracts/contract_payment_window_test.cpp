@@ -259,7 +259,8 @@ private Q_SLOTS:
 
         p.typeAmount(QStringLiteral("900"));
         p.proxy->comeUp();
-        p.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(QStringLiteral("1")), true);
+        // A payment is numbered within its contract: named by both.
+        p.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(QStringLiteral("FBHT090315001 序号 1")), true);
         p.press("保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
         QCOMPARE(p.text(QStringLiteral("CmbFK1")), kPaid);
