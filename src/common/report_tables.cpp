@@ -131,6 +131,7 @@ public:
     {
         if (whole_)
             return false;
+        const platform::Db::ScratchWrites unflushed(db_);
         WorkTable(db_, table_).appendSelect(select_ + QStringLiteral(" AND %1 > ?").arg(date_) + order_,
                                             QVariantList(params_) << after_);
         // The report reads the table by it from here on: its pages' days,
@@ -176,6 +177,7 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
     if (result.outcome != ReportOutcome::Built)
         return result;
     const bool built = tryDb([&] {
+        const platform::Db::ScratchWrites unflushed(db_);
         WorkTable lines(db_, workTable());
         const QString select = source.select + where.sql;
         const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void failedStatementFailsCommit_data();
     void failedStatementFailsCommit();
     void keepAliveNeverReopensInsideTransaction();
+    void scratchWritesGoUnflushedOnlyWhileTheyLast();
     void likeKeywordIsLiteral_data();
     void likeKeywordIsLiteral();
     void checkedIdentifier_data();
@@ -210,6 +211,44 @@ void DbTest::keepAliveNeverReopensInsideTransaction()
     QCOMPARE(departmentCount(t.db()), 0);
     auto other = t.connect();
     QCOMPARE(departmentCount(*other), 0);
+}
+
+// A work table's commits wait on no flush while it is written, and every
+// other commit does: after, inside a transaction, and on a connection whose
+// setting could not be put back.
+void DbTest::scratchWritesGoUnflushedOnlyWhileTheyLast()
+{
+    if (TestDb::backend() != Backend::PostgreSQL)
+        QSKIP("SQLite's commits are the file's own");
+    TestDb t;
+    // The tests' cluster flushes nothing: this database does, as a real
+    // server's defaults have it.
+    t->exec("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET synchronous_commit = on', current_database()); END $$");
+    QVERIFY(t->reopen());
+    const auto flushed = [&t] { return t->scalar("SHOW synchronous_commit").toString() == QLatin1String("on"); };
+    QVERIFY(flushed());
+    {
+        const Db::ScratchWrites outer(t.db());
+        {
+            const Db::ScratchWrites inner(t.db());
+            QVERIFY(!flushed());
+        }
+        QVERIFY2(!flushed(), "put back while an outer one lasts");
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, Transaction(t.db()));
+        QVERIFY(!t->inTransaction());
+    }
+    QVERIFY(flushed());
+    {
+        Transaction tx(t.db());
+        const Db::ScratchWrites inside(t.db());
+        QVERIFY(flushed());
+    }
+    {
+        const Db::ScratchWrites unflushed(t.db());
+        dropConnection(t);
+    }
+    t->ensureConnection();
+    QVERIFY(flushed());
 }
 
 void DbTest::likeKeywordIsLiteral_data()

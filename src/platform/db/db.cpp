@@ -240,6 +240,7 @@ struct Db::Impl {
     ServerWaits waits;
     ServerWaitHost waitHost;
     int longWork = 0;
+    int scratchWrites = 0;   // ScratchWrites alive
     void liftBounds(Db& db);
     // A call is out and its answer awaited: no other may go out meanwhile.
     bool awaiting = false;
@@ -445,6 +446,33 @@ Db::LongWork::~LongWork()
                  {QString::number(db_.waits().statementMs), QString::number(db_.waits().lockMs)});
     } catch (const DbError& e) {
         qWarning("the bounds of the session not restored: %s", qPrintable(e.logText()));
+    }
+}
+
+// Inside a transaction it does nothing: what it would write is refused
+// there anyway (a work table), and the transaction's COMMIT must flush.
+Db::ScratchWrites::ScratchWrites(Db& db)
+    : db_(db), active_(!db.inTransaction())
+{
+    if (!active_)
+        return;
+    if (db_.d_->scratchWrites == 0 && db_.backend() == Backend::PostgreSQL)
+        db_.exec(QStringLiteral("SET synchronous_commit TO off"));
+    ++db_.d_->scratchWrites;
+}
+
+Db::ScratchWrites::~ScratchWrites()
+{
+    if (!active_ || --db_.d_->scratchWrites > 0 || db_.backend() != Backend::PostgreSQL || !db_.isOpen())
+        return;
+    try {
+        db_.exec(QStringLiteral("RESET synchronous_commit"));
+    } catch (const DbError& e) {
+        // No later commit may go unflushed: the session goes with the setting.
+        qWarning("unflushed commits not ended, connection closed: %s", qPrintable(e.logText()));
+        db_.d_->prepared.clear();
+        db_.d_->connection.close();
+        db_.d_->suspect = true;
     }
 }
 
@@ -1028,6 +1056,8 @@ QStringList Db::Impl::sendScript(const QString& script)
 // its id in the same round trip; the id is empty where it cannot.
 QString Db::Impl::beginNamingTransaction(Db& db)
 {
+    if (scratchWrites > 0)
+        throw std::logic_error("a transaction began while a work table's commits go unflushed");
     const QString idQuery = dialect().transactionIdQuery();
     if (idQuery.isEmpty()) {
         db.exec(dialect().beginStatement());

@@ -259,6 +259,26 @@ public:
         Db& db_;
     };
 
+    // For as long as it lives, what this connection commits outside a
+    // transaction is not waited on to reach the server's disk: a report's
+    // work table, a temporary table no crash needs back, would otherwise
+    // wait on a flush for its DROP, its CREATE and each part written. On
+    // PostgreSQL; nothing on SQLite, nor inside a transaction. A transaction
+    // may not begin meanwhile: a document's COMMIT always waits on its flush. Restored when the last
+    // one ends; a connection that cannot restore it is closed, to be made
+    // again with the server's own setting.
+    class ScratchWrites {
+    public:
+        explicit ScratchWrites(Db& db);
+        ~ScratchWrites();
+        ScratchWrites(const ScratchWrites&) = delete;
+        ScratchWrites& operator=(const ScratchWrites&) = delete;
+
+    private:
+        Db& db_;
+        bool active_;
+    };
+
     // Runs `check` just before the outermost open transaction commits, after
     // every write of it: once per `name`, with every key marked under that
     // name in this transaction, sorted and without repeats; the names in
