@@ -193,7 +193,8 @@ PartRead readPart(zip_t* archive, const char* name, QByteArray& data, QString& p
     return result;
 }
 
-PartRead readDocument(const QString& path, QString& xml, QString& problem)
+// The template's archive open to read, or null with what stopped it.
+zip_t* openTemplate(const QString& path, QString& problem)
 {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
@@ -202,8 +203,15 @@ PartRead readDocument(const QString& path, QString& xml, QString& problem)
         zip_error_init_with_code(&error, code);
         problem = zipProblem(&error, zip_error_strerror(&error));
         zip_error_fini(&error);
-        return PartRead::Unreadable;
     }
+    return archive;
+}
+
+PartRead readDocument(const QString& path, QString& xml, QString& problem)
+{
+    zip_t* archive = openTemplate(path, problem);
+    if (!archive)
+        return PartRead::Unreadable;
     QByteArray data;
     const PartRead result = readPart(archive, kDocumentPart, data, problem);
     zip_discard(archive);
@@ -221,15 +229,9 @@ PartRead readDocument(const QString& path, QString& xml, QString& problem)
 // they inflate to, as the text is.
 PartRead readOtherParts(const QString& path, QString& problem)
 {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        problem = zipProblem(&error, zip_error_strerror(&error));
-        zip_error_fini(&error);
+    zip_t* archive = openTemplate(path, problem);
+    if (!archive)
         return PartRead::Unreadable;
-    }
     PartRead result = PartRead::Read;
     qint64 inflated = 0;
     char buffer[64 * 1024];

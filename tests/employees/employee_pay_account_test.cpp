@@ -263,7 +263,7 @@ private Q_SLOTS:
 // sheet line of 500 dated inside the month, saved while the settlement
 // waits or after its pass, would pay 1500 for 1000 of work. It is refused
 // naming the settlement; the same pay dated after the period goes through.
-void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused_data()
+void addSlipOrSheetRows()
 {
     QTest::addColumn<bool>("passed");
     QTest::addColumn<bool>("asSheet");
@@ -273,32 +273,61 @@ void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused_data()
     QTest::newRow("sheet line, settlement passed") << true << true;
 }
 
-void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused()
-{
-    QFETCH(bool, passed);
-    QFETCH(bool, asSheet);
+// Ten March days at 100 settled to the month's end (1000), waiting at its
+// one review level.
+struct SettledMarch {
     TestDb t;
-    setUp(t.db(), 10);
-    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
-    const common::Session session = fx::user();
-    WageSettlementStore settlements(t.db(), session);
-    const QString number = savedSettlement(settlements);
-    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 1000.0);
-    if (passed)
-        QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
+    common::Session session = fx::user();
+    WageSettlementStore settlements{t.db(), session};
+    QString number;
 
-    const auto save = [&](const QString& date) {
+    SettledMarch()
+    {
+        setUp(t.db(), 10);
+        setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
+        number = savedSettlement(settlements);
+    }
+
+    bool pass() { return settlements.review(number, 1, ReviewDecision::Pass, {}).ok; }
+
+    // His pay of `amount` on a slip or a batch sheet line dated `date`, for
+    // 应付 `month` where given (else the date's).
+    common::SaveOutcome saveWage(bool asSheet, const QString& date, const QString& amount, int month = 0)
+    {
         if (asSheet) {
-            employees::WageSheet s = sheet(date, QStringLiteral("500"));
+            employees::WageSheet s = sheet(date, amount);
+            if (month)
+                s.month = QString::number(month);
             common::Answers yes;
             yes.answered = true;
             yes.yes.insert(WageSheetStore::kPaidBeforeQuestion);
             return WageSheetStore(t.db(), session).save(s, yes);
         }
         WageSlipStore slips(t.db(), session);
-        WageSlip s = slip(date, QStringLiteral("500"));
+        WageSlip s = slip(date, amount);
+        if (month)
+            s.month = QString::number(month);
         return saveSlip(slips, s);
-    };
+    }
+};
+
+void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused_data()
+{
+    addSlipOrSheetRows();
+}
+
+void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused()
+{
+    QFETCH(bool, passed);
+    QFETCH(bool, asSheet);
+    SettledMarch m;
+    TestDb& t = m.t;
+    const QString& number = m.number;
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 1000.0);
+    if (passed)
+        QVERIFY(m.pass());
+
+    const auto save = [&](const QString& date) { return m.saveWage(asSheet, date, QStringLiteral("500")); };
     const common::SaveOutcome inside = save(QStringLiteral("2024-03-20"));
     QCOMPARE(inside.status, common::SaveOutcome::Status::Refused);
     QCOMPARE(inside.refusal.message, refusalOf(number, "0", "500"));
@@ -307,7 +336,7 @@ void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused()
 
     QVERIFY(save(QStringLiteral("2024-04-02")).saved());
     if (!passed)
-        QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
+        QVERIFY(m.pass());
     QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
 }
 
@@ -318,43 +347,23 @@ void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused()
 // stays open to both.
 void EmployeePayAccountTest::settledMonthIsClosedToLaterWages_data()
 {
-    QTest::addColumn<bool>("passed");
-    QTest::addColumn<bool>("asSheet");
-    QTest::newRow("slip, settlement waiting") << false << false;
-    QTest::newRow("slip, settlement passed") << true << false;
-    QTest::newRow("sheet, settlement waiting") << false << true;
-    QTest::newRow("sheet, settlement passed") << true << true;
+    addSlipOrSheetRows();
 }
 
 void EmployeePayAccountTest::settledMonthIsClosedToLaterWages()
 {
     QFETCH(bool, passed);
     QFETCH(bool, asSheet);
-    TestDb t;
-    setUp(t.db(), 10);
-    setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
-    const common::Session session = fx::user();
-    WageSettlementStore settlements(t.db(), session);
-    const QString number = savedSettlement(settlements);
+    SettledMarch m;
+    TestDb& t = m.t;
+    const QString& number = m.number;
     if (passed)
-        QVERIFY(settlements.review(number, 1, ReviewDecision::Pass, {}).ok);
+        QVERIFY(m.pass());
 
-    WageSheetStore sheets(t.db(), session);
-    QVERIFY(sheets.fill(fx::kSite, 2024, 3).lines.empty());
-    WageSlipStore slips(t.db(), session);
-    QVERIFY(!slips.attendanceDays(fx::kSite, fx::kTrade, kPerson, 2024, 3));
+    QVERIFY(WageSheetStore(t.db(), m.session).fill(fx::kSite, 2024, 3).lines.empty());
+    QVERIFY(!WageSlipStore(t.db(), m.session).attendanceDays(fx::kSite, fx::kTrade, kPerson, 2024, 3));
     const auto save = [&](int month) {
-        if (asSheet) {
-            employees::WageSheet s = sheet(QStringLiteral("2024-04-02"), QStringLiteral("1000"));
-            s.month = QString::number(month);
-            common::Answers yes;
-            yes.answered = true;
-            yes.yes.insert(WageSheetStore::kPaidBeforeQuestion);
-            return sheets.save(s, yes);
-        }
-        WageSlip s = slip(QStringLiteral("2024-04-02"), QStringLiteral("1000"));
-        s.month = QString::number(month);
-        return saveSlip(slips, s);
+        return m.saveWage(asSheet, QStringLiteral("2024-04-02"), QStringLiteral("1000"), month);
     };
     const common::SaveOutcome march = save(3);
     QCOMPARE(march.status, common::SaveOutcome::Status::Refused);
