@@ -23,14 +23,29 @@ struct Where {
     ReportBuild checked;   // Built once the dates passed
     QString sql;
     QVariantList params;
+    bool oneSite = false;   // the user's sites are one
 };
 
-Where whereClause(const ReportSource& source, const ReportConditions& conditions, const Session& session)
+// How the user's sites are written. One site as a range of one value is
+// the same condition, but one the server cannot take for a constant: a
+// date order led by the site is then read along the index on the site and
+// the date (firstPartOf).
+enum class SiteScope { List, OneAsRange };
+
+Where whereClause(const ReportSource& source, const ReportConditions& conditions, const Session& session,
+                  SiteScope sites = SiteScope::List)
 {
     Where w;
     const SqlFragment scope = session.siteScope(source.siteColumn);
-    w.sql = QStringLiteral(" WHERE") + scope.sql;
-    w.params = scope.params;
+    w.oneSite = scope.params.size() == 1;
+    if (sites == SiteScope::OneAsRange && w.oneSite) {
+        const QString column = platform::Db::checkedIdentifier(source.siteColumn);
+        w.sql = QStringLiteral(" WHERE %1 >= ? AND %1 <= ?").arg(column);
+        w.params = {scope.params.first(), scope.params.first()};
+    } else {
+        w.sql = QStringLiteral(" WHERE") + scope.sql;
+        w.params = scope.params;
+    }
     if (!source.condition.isEmpty())
         w.sql += QStringLiteral(" AND ") + source.condition;
     for (const ReportCondition& condition : conditions.equal) {
@@ -82,21 +97,29 @@ bool writtenByParts(const ReportSource& source, const QString& summary)
 
 // Where a long table's first part ends: the day of the line
 // kFirstPartLines on from the first dated one, and whether any line has no
-// date, both read along the date index in one statement. The day is
-// invalid where the lines are fewer, or where the select does not give the
-// date it orders by.
+// date, both read along an index in one statement. The day is invalid
+// where the lines are fewer, or where the select does not give the date it
+// orders by.
+//
+// Of one site (`site` names its column, `select` has it as a range), the
+// order is led by the site: by the date alone the server may take the date
+// index for the cheaper way and read it through every other site's lines
+// of those days. The day only bounds the first part: the parts are the
+// same whatever it is.
 struct FirstPart {
     QVariant lastDay;
     bool undated = false;
 };
 
-FirstPart firstPartOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& date)
+FirstPart firstPartOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& date,
+                      const QString& site)
 {
+    const QString order = site.isEmpty() ? date : site + QStringLiteral(", ") + date;
     try {
         const platform::Rows found = db.query(
-            QStringLiteral("SELECT (SELECT %1 FROM (%2 AND %1 IS NOT NULL) q ORDER BY %1 LIMIT 1 OFFSET %3), "
+            QStringLiteral("SELECT (SELECT %1 FROM (%2 AND %1 IS NOT NULL ORDER BY %3 LIMIT 1 OFFSET %4) q), "
                            "(SELECT COUNT(*) FROM (%2 AND %1 IS NULL) u)")
-                .arg(date, select)
+                .arg(date, select, order)
                 .arg(kFirstPartLines),
             QVariantList(params) << params);
         const QVariant& lastDay = found.at(0, 0);
@@ -185,7 +208,9 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
             // Lines without a date first, as the report orders them; each
             // half read along the date index.
             const QString date = platform::Db::checkedIdentifier(source.dateColumn);
-            const FirstPart first = firstPartOf(db_, select, where.params, date);
+            const Where bound = whereClause(source, conditions, session_, SiteScope::OneAsRange);
+            const QString site = bound.oneSite ? platform::Db::checkedIdentifier(source.siteColumn) : QString();
+            const FirstPart first = firstPartOf(db_, source.select + bound.sql, bound.params, date, site);
             const QVariant& lastDay = first.lastDay;
             if (lastDay.isValid()) {
                 const QString dated = select + QStringLiteral(" AND %1 <= ?").arg(date) + order;
