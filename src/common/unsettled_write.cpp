@@ -214,28 +214,24 @@ bool leavingAgreedAbove(const QObject& inside)
 
 } // namespace
 
-UnsettledWrite::LeavingAgreed::LeavingAgreed(QObject& window)
-    : window_(&window), before_(window.property(kLeavingAgreed).toBool())
+UnsettledWrite::WindowMark::WindowMark(QObject& window, const char* property)
+    : window_(&window), property_(property), before_(window.property(property).toBool())
 {
-    window.setProperty(kLeavingAgreed, true);
+    window.setProperty(property, true);
 }
 
-UnsettledWrite::LeavingAgreed::~LeavingAgreed()
+UnsettledWrite::WindowMark::~WindowMark()
 {
     if (window_)
-        window_->setProperty(kLeavingAgreed, before_);
+        window_->setProperty(property_, before_);
 }
 
-UnsettledWrite::ProgramEnds::ProgramEnds(QObject& window)
-    : window_(&window), before_(window.property(kProgramEnds).toBool())
+UnsettledWrite::LeavingAgreed::LeavingAgreed(QObject& window) : WindowMark(window, kLeavingAgreed)
 {
-    window.setProperty(kProgramEnds, true);
 }
 
-UnsettledWrite::ProgramEnds::~ProgramEnds()
+UnsettledWrite::ProgramEnds::ProgramEnds(QObject& window) : WindowMark(window, kProgramEnds)
 {
-    if (window_)
-        window_->setProperty(kProgramEnds, before_);
 }
 
 bool UnsettledWrite::isPendingUnder(const QObject& window)

@@ -112,35 +112,36 @@ public:
     static Leaving leaving(QObject& window, const QString& step);
     // Whether an entry under `window` holds an outcome not known yet.
     static bool isPendingUnder(const QObject& window);
-    // While one lives, the user has agreed to leave every entry under
-    // `window` (asked once, by the command's own guard): the window's own
-    // steps that ask again are answered Agreed, nothing asked.
-    class LeavingAgreed {
-    public:
-        explicit LeavingAgreed(QObject& window);
-        ~LeavingAgreed();
-        LeavingAgreed(const LeavingAgreed&) = delete;
-        LeavingAgreed& operator=(const LeavingAgreed&) = delete;
+    // A mark set on a window for as long as it lives, then put back as it
+    // was (the window may go first); the steps under the window look for
+    // it above themselves.
+    class WindowMark {
+    protected:
+        WindowMark(QObject& window, const char* property);
+        ~WindowMark();
+        WindowMark(const WindowMark&) = delete;
+        WindowMark& operator=(const WindowMark&) = delete;
 
     private:
         QPointer<QObject> window_;
+        const char* property_;
         bool before_;
+    };
+    // While one lives, the user has agreed to leave every entry under
+    // `window` (asked once, by the command's own guard): the window's own
+    // steps that ask again are answered Agreed, nothing asked.
+    class LeavingAgreed : WindowMark {
+    public:
+        explicit LeavingAgreed(QObject& window);
     };
     // While one lives, the program is ending and asks itself, once, about
     // every outcome that stays not known (OutcomeBook::mayEndProgram): an
     // entry under `window` left meanwhile is settled where the server can
     // say, as any other, and otherwise agreed to without a question of its
     // own.
-    class ProgramEnds {
+    class ProgramEnds : WindowMark {
     public:
         explicit ProgramEnds(QObject& window);
-        ~ProgramEnds();
-        ProgramEnds(const ProgramEnds&) = delete;
-        ProgramEnds& operator=(const ProgramEnds&) = delete;
-
-    private:
-        QPointer<QObject> window_;
-        bool before_;
     };
     // The entry's outcome is known (its save went through, it was found
     // stored, or not stored): nothing to ask after.

@@ -142,6 +142,7 @@ struct Db::Impl {
     const SqlDialect& dialect() const { return dialectFor(target.backend); }
     void configure();
     void release();
+    void endSession();
     QSqlQuery preparedFor(const QString& sql);
     void finishPrepared();
     // Which statement a send uses: the connection's shared prepared one,
@@ -323,6 +324,15 @@ void Db::Impl::configure()
     dialect().configure(connection, target);
 }
 
+// The connection's server session is not to be trusted any more: closed,
+// to be made again by the next statement.
+void Db::Impl::endSession()
+{
+    prepared.clear();
+    connection.close();
+    suspect = true;
+}
+
 // Qt keeps a named connection until it is removed, and removes it only once
 // no handle to it is left.
 void Db::Impl::release()
@@ -470,9 +480,7 @@ Db::ScratchWrites::~ScratchWrites()
     } catch (const DbError& e) {
         // No later commit may go unflushed: the session goes with the setting.
         qWarning("unflushed commits not ended, connection closed: %s", qPrintable(e.logText()));
-        db_.d_->prepared.clear();
-        db_.d_->connection.close();
-        db_.d_->suspect = true;
+        db_.d_->endSession();
     }
 }
 
@@ -1085,9 +1093,7 @@ QString Db::Impl::beginNamingTransaction(Db& db)
         qWarning("a transaction began in server process %d, the connection was made in %d: "
                  "its server session is not its own; connection ended",
                  runBy.process, sessionPid);
-        prepared.clear();
-        connection.close();
-        suspect = true;
+        endSession();
         throw DbError(kStatementFailed, {}, QStringLiteral("the connection's server session is not its own"));
     }
     return commit_receipts::lostTransactionId(answer.value(0), runBy);
