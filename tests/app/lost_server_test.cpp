@@ -10,6 +10,7 @@
 #include "employees/employee_window.h"
 #include "employees/employee_windows.h"
 #include "finance/finance_windows.h"
+#include "pg_bouncer.h"
 #include "pg_proxy.h"
 #include "platform/paths.h"
 #include "scripted_prompter.h"
@@ -25,6 +26,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -36,11 +39,14 @@ using app::ConnectionOpener;
 namespace lost_server {
 
 // A workstation in a session on the test cluster, reached through the
-// proxy, with the receipts register (收款单) open and a receipt typed into it.
+// proxy (and behind it, where asked, a connection pooler), with the
+// receipts register (收款单) open and a receipt typed into it.
 struct Workstation {
+    enum class Path { Direct, ThroughPooler };
     TestDb database{TestDb::Content::Seeded};
     QTemporaryDir socketFolder;
-    PgProxy proxy{database.target().port, {.socketFolder = socketFolder.path()}};
+    std::unique_ptr<PgBouncer> pooler;
+    PgProxy proxy;
     DataRootGuard root;
     ScriptedPrompter prompter;
     // What 退出 in the window of a lost server does, as the program wires it.
@@ -52,7 +58,9 @@ struct Workstation {
     QString number;
 
     // In a session with the window `name` open, nothing typed.
-    explicit Workstation(const QString& name)
+    explicit Workstation(const QString& name, Path path = Path::Direct)
+        : pooler(path == Path::ThroughPooler ? std::make_unique<PgBouncer>(database.target().port) : nullptr)
+        , proxy(pooler ? pooler->port() : database.target().port, {.socketFolder = socketFolder.path()})
     {
         const platform::DbTarget through = proxy.target(database.target());
         const app::ServerSettings settings{through.databaseName, through.user, through.password,
@@ -76,7 +84,7 @@ struct Workstation {
         QApplication::setActiveWindow(window.get());
     }
     // With the receipts register open and a receipt typed into it.
-    Workstation() : Workstation(names::window::kReceipts)
+    explicit Workstation(Path path = Path::Direct) : Workstation(names::window::kReceipts, path)
     {
         clickTool(*window, "添加");
         number = child<QLineEdit>(*window, "Txt0")->text();
@@ -148,6 +156,7 @@ private Q_SLOTS:
     void correctionWhileAwayIsAChangeOfTheStoredDocument();
     void correctionWhileAwayChangesTheListedEntry_data();
     void correctionWhileAwayChangesTheListedEntry();
+    void poolerThatTurnsToLendSessionsIsNamedAtEachSave();
 };
 
 void LostServerTest::init()
@@ -435,6 +444,45 @@ void LostServerTest::correctionWhileAwayChangesTheListedEntry()
     QCOMPARE(count(), before);
     const QString stored = QStringLiteral("SELECT %1 FROM %2 WHERE 编号 = ?").arg(column, table);
     QCOMPARE(platform::textOf(s.database->scalar(stored, {number})), QStringLiteral("改过的"));
+}
+
+// The pooler in front of the server turns to lending its server sessions
+// out while the program runs, and another client holds the one this
+// workstation's connection was made in. The server is up: each 保存 is
+// refused naming the pooler and what to do, never as a server away, and
+// no window of a lost server comes up to wait for it. Nothing is stored and
+// the entry stays.
+void LostServerTest::poolerThatTurnsToLendSessionsIsNamedAtEachSave()
+{
+    Workstation s(Workstation::Path::ThroughPooler);
+    const int madeIn = s.db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    s.pooler->switchTo(PgBouncer::Mode::Transaction);
+    s.db->scalar(QStringLiteral("SELECT 1"));
+    const QString holderName = QStringLiteral("lent-session-holder");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), holderName);
+        holder.setHostName(QStringLiteral("127.0.0.1"));
+        holder.setPort(s.pooler->port());
+        holder.setDatabaseName(s.database.target().databaseName);
+        holder.setUserName(s.database.target().user);
+        QVERIFY(holder.open());
+        QSqlQuery held(holder);
+        QVERIFY(held.exec(QStringLiteral("BEGIN")));
+        QVERIFY(held.exec(QStringLiteral("SELECT pg_backend_pid()")) && held.next());
+        QCOMPARE(held.value(0).toInt(), madeIn);
+
+        for (int press = 0; press < 2; ++press) {
+            s.prompter.expectInform(QStringLiteral("pool_mode = session"));
+            clickTool(*s.window, "保存");
+            QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(!s.prompter.transcript().join(u'\n').contains(common::kServerAway), qPrintable(s.pending()));
+        QVERIFY(s.entryOnScreen());
+        QCOMPARE(s.stored(), 0);
+        held.exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(holderName);
 }
 
 QUARROW_TEST(LostServerTest)

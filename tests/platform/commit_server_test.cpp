@@ -241,8 +241,13 @@ void CommitServerTest::sessionLentOutSinceTheOpenIsNoticedAtBegin()
         const common::WriteOutcome outcome = addDepartment(db, QStringLiteral("01"));
         QVERIFY(!outcome.ok);
         QVERIFY(!outcome.unknown);
+        // Refused naming the pooler, the server being up.
+        const QString pooler = platform::connectionFailureText(db.target(), platform::kSessionNotKept);
+        QVERIFY2(outcome.refusal.message.startsWith(pooler), qPrintable(outcome.refusal.message));
         QCOMPARE(departments(t.db(), QStringLiteral("01")), 0);
         QVERIFY(!db.isOpen());
+        const common::WriteOutcome again = addDepartment(db, QStringLiteral("01"));
+        QVERIFY2(again.refusal.message.startsWith(pooler), qPrintable(again.refusal.message));
         db.close();
         QVERIFY(!db.open());
         QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::SessionNotKept);

@@ -1119,6 +1119,8 @@ QString Db::Impl::beginNamingTransaction(Db& db)
                  "its server session is not its own; connection ended",
                  runBy.process, sessionPid);
         endSession();
+        // Why the connection went, as a refused open says it: the pooler.
+        lastError = kSessionNotKept + QStringLiteral(": a transaction began in another server process");
         throw DbError(kStatementFailed, {}, QStringLiteral("the connection's server session is not its own"));
     }
     return commit_receipts::lostTransactionId(answer.value(0), runBy);
