@@ -9,6 +9,23 @@ namespace common {
 
 using platform::CommitFate;
 
+// Through the fields' properties: what a line edit names its text, and
+// whether it takes typing.
+void hideNumberNotYetTheEntrys(QObject& window, const SaveOutcome& outcome)
+{
+    if (outcome.status != SaveOutcome::Status::Unknown || !outcome.unsettled.numberDrawn)
+        return;
+    const QStringList drawn = outcome.number.split(u',', Qt::SkipEmptyParts);
+    for (QObject* field : window.findChildren<QObject*>()) {
+        const QVariant text = field->property("text");
+        const QVariant readOnly = field->property("readOnly");
+        if (!text.isValid() || !readOnly.isValid() || !drawn.contains(text.toString().trimmed()))
+            continue;
+        if (readOnly.toBool() || !field->property("enabled").toBool())
+            field->setProperty("text", QString());
+    }
+}
+
 UnsettledWrite::UnsettledWrite(QObject& window, platform::Prompter& prompter,
                                std::function<void(const QString& number)> stored, const QString& entry)
     : QObject(&window), prompter_(prompter), stored_(std::move(stored))

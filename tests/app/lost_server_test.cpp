@@ -99,6 +99,13 @@ struct Workstation {
         return window->isVisible() && child<QLineEdit>(*window, "Txt0")->text() == number
             && child<QLineEdit>(*window, "Txt2")->text() == QStringLiteral("250.5");
     }
+    // The same while its save is not known: what was typed, and no number
+    // (the one the save drew is nobody's yet).
+    bool entryOnScreenWithoutItsNumber() const
+    {
+        return window->isVisible() && child<QLineEdit>(*window, "Txt0")->text().isEmpty()
+            && child<QLineEdit>(*window, "Txt2")->text() == QStringLiteral("250.5");
+    }
     QString pending() { return prompter.pending() + prompter.transcript().join(u'\n'); }
 };
 
@@ -313,8 +320,8 @@ void LostServerTest::readsGoOnAfterAFailedQuietReopen()
 }
 
 // The server stops while the COMMIT of the typed receipt is on its way: the
-// user is told that nobody can say yet, with its number, and the entry
-// stays. Once the server is back, 保存 asks it first: the receipt was
+// user is told that nobody can say yet, and the entry stays, without the
+// number the save drew. Once the server is back, 保存 asks it first: the receipt was
 // stored, so it is not stored again; the user reads its number and the
 // entry is that stored receipt.
 void LostServerTest::saveAgainAfterALostCommitAnswerStoresNothingTwice()
@@ -324,7 +331,7 @@ void LostServerTest::saveAgainAfterALostCommitAnswerStoresNothingTwice()
     s.prompter.expectInform(common::kSaveNotKnown);
     clickTool(*s.window, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
-    QVERIFY(s.entryOnScreen());
+    QVERIFY(s.entryOnScreenWithoutItsNumber());
 
     s.proxy.comeUp();
     s.prompter.expectInform(common::kEarlierSaveStored.arg(s.number));
