@@ -230,10 +230,13 @@ void OutcomeBook::serve(QObject& window, const QString& name)
 OutcomeBook::Place OutcomeBook::placeOf(const QObject& inside)
 {
     QStringList path{inside.objectName()};
+    QString page;
     for (const QObject* above = inside.parent(); above; above = above->parent()) {
         if (auto* book = dynamic_cast<OutcomeBook*>(above->property(kBookProperty).value<QObject*>()))
             return {book, above->property(kWindowProperty).toString(), path.join(u'/'),
-                    above->property("windowTitle").toString()};
+                    page.isEmpty() ? above->property("windowTitle").toString() : page};
+        if (page.isEmpty())
+            page = above->property(kPageTitle).toString();
         path.prepend(above->objectName());
     }
     return {};

@@ -74,9 +74,14 @@ public:
     // once they let them go, and takes back those of its kind.
     void serve(QObject& window, const QString& name);
 
+    // Set on a page of a window (a book's tab) to the page's title: an
+    // entry on it is known by the page it was typed on, not by the window.
+    static constexpr const char* kPageTitle = "quarrow.pageTitle";
+
     // Where an entry's outcome goes once it lets it go: the book of the
-    // nearest window served, that window's name and title, and the names
-    // from `inside` up to it. No book: the entry is served by none.
+    // nearest window served, that window's name, its title (or that of the
+    // page the entry is on), and the names from `inside` up to it. No book:
+    // the entry is served by none.
     struct Place {
         QPointer<OutcomeBook> book;
         QString window;

@@ -5,6 +5,7 @@
 #include "app_fixtures.h"
 #include "common/names.h"
 #include "common/outcome.h"
+#include "common/outcome_book.h"
 #include "common/session.h"
 #include "finance/bank_window.h"
 #include "employees/employee_window.h"
@@ -43,6 +44,9 @@ namespace lost_server {
 // receipts register (收款单) open and a receipt typed into it.
 struct Workstation {
     enum class Path { Direct, ThroughPooler };
+    // Whether the windows' outcomes go to a book of the session once they
+    // let them go, as the program's do.
+    enum class Book { None, Kept };
     TestDb database{TestDb::Content::Seeded};
     QTemporaryDir socketFolder;
     std::unique_ptr<PgBouncer> pooler;
@@ -54,11 +58,12 @@ struct Workstation {
     std::unique_ptr<platform::Db> db;
     common::Session user;
     app::WindowRegistry registry;
+    std::unique_ptr<common::OutcomeBook> book;
     std::unique_ptr<QWidget> window;
     QString number;
 
     // In a session with the window `name` open, nothing typed.
-    explicit Workstation(const QString& name, Path path = Path::Direct)
+    explicit Workstation(const QString& name, Path path = Path::Direct, Book kept = Book::None)
         : pooler(path == Path::ThroughPooler ? std::make_unique<PgBouncer>(database.target().port) : nullptr)
         , proxy(pooler ? pooler->port() : database.target().port, {.socketFolder = socketFolder.path()})
     {
@@ -76,6 +81,10 @@ struct Workstation {
         user.functionList = QString(200, u'1');
         finance::registerFinanceWindows(registry);
         employees::registerEmployeeWindows(registry);
+        if (kept == Book::Kept) {
+            book = std::make_unique<common::OutcomeBook>(*db, prompter);
+            registry.keepOutcomesIn(*book);
+        }
         app::WindowContext context{user, *db, prompter, nullptr};
         window.reset(registry.create(name, context));
         window->show();
@@ -164,6 +173,7 @@ private Q_SLOTS:
     void correctionWhileAwayChangesTheListedEntry_data();
     void correctionWhileAwayChangesTheListedEntry();
     void poolerThatTurnsToLendSessionsIsNamedAtEachSave();
+    void closedPagesSaveIsToldByItsPage();
 };
 
 void LostServerTest::init()
@@ -490,6 +500,33 @@ void LostServerTest::poolerThatTurnsToLendSessionsIsNamedAtEachSave()
         held.exec(QStringLiteral("ROLLBACK"));
     }
     QSqlDatabase::removeDatabase(holderName);
+}
+
+// An account typed on its page of 银行帐管理 and saved while the server goes
+// away; the window closed, the clerk told once the server is back names
+// the page he typed it on, not the window.
+void LostServerTest::closedPagesSaveIsToldByItsPage()
+{
+    Workstation s(names::window::kBankAccounts, Workstation::Path::Direct, Workstation::Book::Kept);
+    clickPageTool(*s.window, "TobarZh", "添加");
+    for (const auto& [box, text] : {std::pair{"Txtzh1", "62220001"}, {"Txtzh2", "工商银行"}, {"Txtzh3", "2000"}})
+        typeWords(*s.window, box, QString::fromUtf8(text));
+    s.proxy.cutNextCommitAnswerAndGoDown();
+    s.prompter.expectInform(common::kSaveNotKnown);
+    clickPageTool(*s.window, "TobarZh", "保存");
+    // Closing asks the server first, then the clerk.
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
+    s.prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
+    s.window->close();
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QVERIFY(!s.window->isVisible());
+    s.window.reset();   // gone, as the program's closed windows go
+
+    s.proxy.comeUp();
+    s.prompter.expectInform(QStringLiteral("「帐户信息登记」中"));
+    s.db->ensureConnection();
+    QTRY_VERIFY2_WITH_TIMEOUT(s.prompter.done(), qPrintable(s.pending()), 10000);
+    QVERIFY2(s.prompter.transcript().last().contains(QStringLiteral("已经存入数据库")), qPrintable(s.pending()));
 }
 
 QUARROW_TEST(LostServerTest)
