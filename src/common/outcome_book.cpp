@@ -33,7 +33,8 @@ constexpr int kFileLockWaitMs = 5000;
 
 QString whereAndWhen(const KeptOutcome& kept, const QString& where)
 {
-    return where.arg(kept.caption, kept.at.toString(QStringLiteral("MM-dd HH:mm")));
+    const QString at = where.arg(kept.caption, kept.at.toString(QStringLiteral("MM-dd HH:mm")));
+    return kept.about.isEmpty() ? at : at + kKeptAbout.arg(kept.about);
 }
 
 QString settledText(const KeptOutcome& kept, CommitFate fate, const QString& where)
@@ -85,6 +86,7 @@ QJsonObject fieldsOf(const KeptOutcome& kept, const platform::LostTransaction& l
             {QStringLiteral("number"), kept.pending.number},
             {QStringLiteral("toldAs"), kept.pending.toldAs},
             {QStringLiteral("numberDrawn"), kept.pending.numberDrawn},
+            {QStringLiteral("about"), kept.about},
             {QStringLiteral("transaction"), platform::lostTransactionText(lost)}};
 }
 
@@ -581,6 +583,7 @@ void OutcomeBook::takeFromLastRun()
         kept.pending.number = fields.value(QStringLiteral("number")).toString();
         kept.pending.toldAs = fields.value(QStringLiteral("toldAs")).toString();
         kept.pending.numberDrawn = fields.value(QStringLiteral("numberDrawn")).toBool();
+        kept.about = fields.value(QStringLiteral("about")).toString();
         fromLastRun.push_back(std::move(kept));
     }
     // What the next write leaves out is kept beside first, and told.

@@ -61,6 +61,9 @@ struct KeptOutcome {
     int level = 0;      // the review level that save read
     QDateTime at;       // when it went out, on this workstation's clock
     bool lastRun = false;   // left by an earlier run of the program
+    // The entry as the clerk knows it ("供应商 张三建材，付款金额 1200"), as
+    // its window's fields said it when it went out; empty: they said nothing.
+    QString about = {};
 };
 
 class OutcomeBook : public QObject {
@@ -189,6 +192,8 @@ inline const QString kKeptWriteOnDone = QStringLiteral("%1%2已经生效，没�
 inline const QString kKeptWriteOnNotDone = QStringLiteral("%1%2没有生效。");
 // Where and when (%1 the window's title, %2 the day and hour).
 inline const QString kKeptWhere = QStringLiteral("「%1」中 %2 ");
+// What the entry was, after where and when (%1).
+inline const QString kKeptAbout = QStringLiteral("（%1）");
 // The same, of one an earlier run left.
 inline const QString kKeptWhereLastRun = QStringLiteral("上次退出程序前，「%1」中 %2 ");
 // One line of a list of those not known (%1 where and when): a save, a

@@ -202,6 +202,7 @@ private:
     QString windowName_;
     QString entryPath_;
     QString caption_;
+    QString about_;      // the entry as its window described it (KeptOutcome::about)
     QTimer look_;
 };
 

@@ -93,7 +93,8 @@ struct Workstation {
         QApplication::setActiveWindow(window.get());
     }
     // With the receipts register open and a receipt typed into it.
-    explicit Workstation(Path path = Path::Direct) : Workstation(names::window::kReceipts, path)
+    explicit Workstation(Path path = Path::Direct, Book kept = Book::None)
+        : Workstation(names::window::kReceipts, path, kept)
     {
         clickTool(*window, "添加");
         number = child<QLineEdit>(*window, "Txt0")->text();
@@ -174,6 +175,7 @@ private Q_SLOTS:
     void correctionWhileAwayChangesTheListedEntry();
     void poolerThatTurnsToLendSessionsIsNamedAtEachSave();
     void closedPagesSaveIsToldByItsPage();
+    void closedWindowsSaveIsToldByWhatWasTyped();
 };
 
 void LostServerTest::init()
@@ -527,6 +529,29 @@ void LostServerTest::closedPagesSaveIsToldByItsPage()
     s.db->ensureConnection();
     QTRY_VERIFY2_WITH_TIMEOUT(s.prompter.done(), qPrintable(s.pending()), 10000);
     QVERIFY2(s.prompter.transcript().last().contains(QStringLiteral("已经存入数据库")), qPrintable(s.pending()));
+}
+
+// A receipt saved while the server goes away, its window closed: the
+// clerk told once the server is back reads which receipt it was (its site
+// and its amount), not only the window and the hour.
+void LostServerTest::closedWindowsSaveIsToldByWhatWasTyped()
+{
+    Workstation s(Workstation::Path::Direct, Workstation::Book::Kept);
+    s.proxy.cutNextCommitAnswerAndGoDown();
+    s.prompter.expectInform(common::kSaveNotKnown);
+    clickTool(*s.window, "保存");
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
+    s.prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
+    s.window->close();
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    s.window.reset();
+
+    s.proxy.comeUp();
+    s.prompter.expectInform(QStringLiteral("已经存入数据库"));
+    s.db->ensureConnection();
+    QTRY_VERIFY2_WITH_TIMEOUT(s.prompter.done(), qPrintable(s.pending()), 10000);
+    const QString told = s.prompter.transcript().last();
+    QVERIFY2(told.contains(QStringLiteral("一号工地")) && told.contains(QStringLiteral("250.5")), qPrintable(told));
 }
 
 QUARROW_TEST(LostServerTest)
