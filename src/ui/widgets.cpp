@@ -869,11 +869,17 @@ QString EntryGuard::describeEntry(QObject* part) const
     return said.join(QStringLiteral("，"));
 }
 
+// What the user typed, not what the program fills in where he cannot (the
+// number 添加 shows, the maker): an entry typed again the same way in a fresh
+// window is the same entry, whatever number that window shows.
 QString entryPrint(QWidget& window)
 {
     QStringList values;
-    for (const auto& [field, value] : entryParts(entryPanelOf(window)))
+    for (const auto& [field, value] : entryParts(entryPanelOf(window))) {
+        if (const auto* edit = qobject_cast<const QLineEdit*>(field); edit && (edit->isReadOnly() || !edit->isEnabled()))
+            continue;
         values << field->objectName() + u'=' + value;
+    }
     values.sort();
     // Kept while a save's outcome is not known: a typed password is no
     // part of it in clear.

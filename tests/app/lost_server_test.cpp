@@ -85,6 +85,17 @@ struct Workstation {
             book = std::make_unique<common::OutcomeBook>(*db, prompter);
             registry.keepOutcomesIn(*book);
         }
+        open(name);
+    }
+    // With the receipts register open and a receipt typed into it.
+    explicit Workstation(Path path = Path::Direct, Book kept = Book::None)
+        : Workstation(names::window::kReceipts, path, kept)
+    {
+        number = typeReceipt();
+    }
+    // The window `name` opened afresh, in place of the one there was.
+    void open(const QString& name)
+    {
         app::WindowContext context{user, *db, prompter, nullptr};
         window.reset(registry.create(name, context));
         window->show();
@@ -92,16 +103,16 @@ struct Workstation {
             qFatal("the window is not shown");
         QApplication::setActiveWindow(window.get());
     }
-    // With the receipts register open and a receipt typed into it.
-    explicit Workstation(Path path = Path::Direct, Book kept = Book::None)
-        : Workstation(names::window::kReceipts, path, kept)
+    // A new receipt typed into the receipts register: the number 添加 showed.
+    QString typeReceipt()
     {
         clickTool(*window, "添加");
-        number = child<QLineEdit>(*window, "Txt0")->text();
+        const QString shown = child<QLineEdit>(*window, "Txt0")->text();
         typeText(*window, "Txt2", QStringLiteral("250.5"));
         type(*window, "Cmb", QStringLiteral("一号工地"));
         type(*window, "cmbxm", QStringLiteral("工程付款"));
         type(*window, "CmbSkFs", QStringLiteral("现金"));
+        return shown;
     }
     int stored() { return database->scalar("SELECT COUNT(*) FROM 入帐表").toInt(); }
     bool entryOnScreen() const
@@ -176,6 +187,7 @@ private Q_SLOTS:
     void poolerThatTurnsToLendSessionsIsNamedAtEachSave();
     void closedPagesSaveIsToldByItsPage();
     void closedWindowsSaveIsToldByWhatWasTyped();
+    void entryTypedAgainUnchangedIsToldStoredAndAsksNothing();
 };
 
 void LostServerTest::init()
@@ -552,6 +564,32 @@ void LostServerTest::closedWindowsSaveIsToldByWhatWasTyped()
     QTRY_VERIFY2_WITH_TIMEOUT(s.prompter.done(), qPrintable(s.pending()), 10000);
     const QString told = s.prompter.transcript().last();
     QVERIFY2(told.contains(QStringLiteral("一号工地")) && told.contains(QStringLiteral("250.5")), qPrintable(told));
+}
+
+// A receipt saved while the server goes away, its window closed; once the
+// server is back the clerk opens the register again and types the same
+// receipt. Its 保存 finds the first one stored and says so: nothing of what
+// he typed differs, so nothing is offered as a change of it.
+void LostServerTest::entryTypedAgainUnchangedIsToldStoredAndAsksNothing()
+{
+    Workstation s(Workstation::Path::Direct, Workstation::Book::Kept);
+    s.proxy.cutNextCommitAnswerAndGoDown();
+    s.prompter.expectInform(common::kSaveNotKnown);
+    clickTool(*s.window, "保存");
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
+    s.prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
+    s.window->close();
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    s.window.reset();
+
+    s.proxy.comeUp();
+    s.open(names::window::kReceipts);
+    s.typeReceipt();
+    s.prompter.expectInform(common::kEarlierSaveStored.arg(s.number));
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(s.stored(), 1);
+    QVERIFY(s.entryOnScreen());
 }
 
 QUARROW_TEST(LostServerTest)
