@@ -114,6 +114,10 @@ struct Workstation {
         type(*window, "CmbSkFs", QStringLiteral("现金"));
         return shown;
     }
+    // `save` clicked with the answer to its COMMIT lost and the server
+    // gone, then the window closed, agreed to, and gone as the program's
+    // closed windows go: its outcome is the book's.
+    void loseTheSaveAndClose(const std::function<void()>& save);
     int stored() { return database->scalar("SELECT COUNT(*) FROM 入帐表").toInt(); }
     bool entryOnScreen() const
     {
@@ -163,6 +167,20 @@ void typeWords(QWidget& window, const char* name, const QString& text)
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
     typeCommitted(box, text);
+}
+
+void Workstation::loseTheSaveAndClose(const std::function<void()>& save)
+{
+    proxy.cutNextCommitAnswerAndGoDown();
+    prompter.expectInform(common::kSaveNotKnown);
+    save();
+    // Closing asks the server first, then the clerk.
+    prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
+    prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
+    window->close();
+    QVERIFY2(prompter.done(), qPrintable(pending()));
+    QVERIFY(!window->isVisible());
+    window.reset();
 }
 
 } // namespace lost_server
@@ -525,16 +543,7 @@ void LostServerTest::closedPagesSaveIsToldByItsPage()
     clickPageTool(*s.window, "TobarZh", "添加");
     for (const auto& [box, text] : {std::pair{"Txtzh1", "62220001"}, {"Txtzh2", "工商银行"}, {"Txtzh3", "2000"}})
         typeWords(*s.window, box, QString::fromUtf8(text));
-    s.proxy.cutNextCommitAnswerAndGoDown();
-    s.prompter.expectInform(common::kSaveNotKnown);
-    clickPageTool(*s.window, "TobarZh", "保存");
-    // Closing asks the server first, then the clerk.
-    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
-    s.prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
-    s.window->close();
-    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
-    QVERIFY(!s.window->isVisible());
-    s.window.reset();   // gone, as the program's closed windows go
+    s.loseTheSaveAndClose([&s] { clickPageTool(*s.window, "TobarZh", "保存"); });
 
     s.proxy.comeUp();
     s.prompter.expectInform(QStringLiteral("「帐户信息登记」中"));
@@ -549,14 +558,7 @@ void LostServerTest::closedPagesSaveIsToldByItsPage()
 void LostServerTest::closedWindowsSaveIsToldByWhatWasTyped()
 {
     Workstation s(Workstation::Path::Direct, Workstation::Book::Kept);
-    s.proxy.cutNextCommitAnswerAndGoDown();
-    s.prompter.expectInform(common::kSaveNotKnown);
-    clickTool(*s.window, "保存");
-    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
-    s.prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
-    s.window->close();
-    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
-    s.window.reset();
+    s.loseTheSaveAndClose([&s] { clickTool(*s.window, "保存"); });
 
     s.proxy.comeUp();
     s.prompter.expectInform(QStringLiteral("已经存入数据库"));
@@ -573,14 +575,7 @@ void LostServerTest::closedWindowsSaveIsToldByWhatWasTyped()
 void LostServerTest::entryTypedAgainUnchangedIsToldStoredAndAsksNothing()
 {
     Workstation s(Workstation::Path::Direct, Workstation::Book::Kept);
-    s.proxy.cutNextCommitAnswerAndGoDown();
-    s.prompter.expectInform(common::kSaveNotKnown);
-    clickTool(*s.window, "保存");
-    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
-    s.prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
-    s.window->close();
-    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
-    s.window.reset();
+    s.loseTheSaveAndClose([&s] { clickTool(*s.window, "保存"); });
 
     s.proxy.comeUp();
     s.open(names::window::kReceipts);
