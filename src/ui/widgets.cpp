@@ -869,14 +869,16 @@ QString EntryGuard::describeEntry(QObject* part) const
     return said.join(QStringLiteral("，"));
 }
 
-// What the user typed, not what the program fills in where he cannot (the
-// number 添加 shows, the maker): an entry typed again the same way in a fresh
-// window is the same entry, whatever number that window shows.
+// What the user typed, not what the program fills in where nobody types
+// (the number 添加 shows, the maker): an entry typed again the same way in a
+// fresh window is the same entry, whatever number that window shows. A
+// field closed for now (disabled) still counts: a window opens and closes
+// its fields as it shows one record or another.
 QString entryPrint(QWidget& window)
 {
     QStringList values;
     for (const auto& [field, value] : entryParts(entryPanelOf(window))) {
-        if (const auto* edit = qobject_cast<const QLineEdit*>(field); edit && (edit->isReadOnly() || !edit->isEnabled()))
+        if (const auto* edit = qobject_cast<const QLineEdit*>(field); edit && edit->isReadOnly())
             continue;
         values << field->objectName() + u'=' + value;
     }
