@@ -7,7 +7,6 @@
 #include "platform/db/sql_dialect.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 
 namespace masterdata {
@@ -297,14 +296,13 @@ QString dayField(const LedgerKind& kind)
     return typedNull(FieldSort::Date);
 }
 
-// The figures of one section's lines: the section's number, what they are
-// ordered by (by day, then by document, then as entered), the key that
-// finds the line again and the summed field.
+// The figures of one section: its number, how many lines it has and the
+// sum of its summed field, counted where the lines are. The sum is taken in
+// the order the section's index gives, which is the listing's.
 QString figuresSelect(size_t index, const LedgerSection& section)
 {
-    const LedgerKind& kind = *section.kind;
-    return QStringLiteral("SELECT %1 AS 段, %2 AS 日, 编号 AS 号, 行ID AS 键, %3 AS 量 FROM %4 WHERE ")
-        .arg(QString::number(index), dayField(kind), kind.summed, section.table);
+    return QStringLiteral("SELECT %1 AS 段, COUNT(*) AS 数, SUM(%2) AS 和 FROM %3 WHERE ")
+        .arg(QString::number(index), section.kind->summed, section.table);
 }
 
 // The section's number, the line's key and what the lines are ordered by
@@ -366,9 +364,10 @@ QString fromAnchor(const QString& day, const LedgerAnchor& anchor, Side side, bo
 }
 
 // At most `count` lines of a section that meet `condition`, in the
-// listing's order, their fields in the shared columns.
+// listing's order after the first `skipped` of them, their fields in the
+// shared columns.
 QString partSelect(size_t index, const LedgerSection& section, const SharedLayout& shared, const QString& condition,
-                   int count)
+                   int count, int skipped)
 {
     const LedgerKind& kind = *section.kind;
     QStringList columns;
@@ -378,9 +377,24 @@ QString partSelect(size_t index, const LedgerSection& section, const SharedLayou
     for (int f = 0; f < kind.fields.size(); ++f)
         columns[at[size_t(f)]] = kind.fields.at(f);
     return QStringLiteral("SELECT * FROM (SELECT %1 AS 段, 行ID AS 键, %2 AS 日, 编号 AS 号, %3 FROM %4 "
-                          "WHERE %5 ORDER BY 3, 4, 2 LIMIT %6) AS 页%1")
+                          "WHERE %5 ORDER BY 3, 4, 2 LIMIT %6 OFFSET %7) AS 页%1")
         .arg(QString::number(index), dayField(kind), columns.join(u','), section.table, condition,
-             QString::number(count));
+             QString::number(count), QString::number(skipped));
+}
+
+// The page whose anchor is the nearest known one at or before `line` among
+// the section's own lines; -1 when none is.
+int knownAnchorBefore(const LedgerListing& listing, const ListedSection& section, int line)
+{
+    for (int page = line / LedgerListing::kPageLines; page * LedgerListing::kPageLines >= section.firstLine; --page)
+        if (listing.pageAnchors[size_t(page)].known)
+            return page;
+    return -1;
+}
+
+QVariant valueOrNull(const QVariant& value)
+{
+    return value.isNull() ? QVariant() : value;
 }
 
 } // namespace
@@ -421,69 +435,47 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
     // on its own disk, in one round trip. In this process a sort of the
     // union would be held in memory: there each section is read by itself
     // in the order its index gives, a call rather than a round trip.
-    if (!db_.dialect().sortsInProcessMemory()
-        && common::tryDb([&] { scanSections(sections, all, name, spec, place, listing); }))
-        return listing;
-    // Section by section, so that what comes before one that fails is
-    // still listed.
-    listing.failed = !common::tryDb([&] {
-        for (size_t i = 0; i < sections.size(); ++i)
-            scanSections(sections, {i}, name, spec, place, listing);
-    });
+    if (db_.dialect().sortsInProcessMemory()
+        || !common::tryDb([&] { countSections(sections, all, name, spec, place, listing); })) {
+        // Section by section, so that what comes before one that fails is
+        // still listed.
+        listing.failed = !common::tryDb([&] {
+            for (size_t i = 0; i < sections.size(); ++i)
+                countSections(sections, {i}, name, spec, place, listing);
+        });
+    }
+    listing.pageAnchors.resize(size_t((listing.lineCount + LedgerListing::kPageLines - 1) / LedgerListing::kPageLines));
     return listing;
 }
 
-// The figures of the sections `which` in one statement, streamed: a line
-// adds to its section's count and sum, and the first line of every page
-// leaves its anchor; nothing else of it is kept. Lines by day, then by
-// document, then as entered, section after section.
-void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
-                                  const QString& name, const QString& spec, const QString& place,
-                                  LedgerListing& listing)
+// The figures of the sections `which` in one statement: each section's
+// count and sum, section after section; nothing of a line is read. A
+// section without lines is not listed.
+void MovementLedger::countSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
+                                   const QString& name, const QString& spec, const QString& place,
+                                   LedgerListing& listing)
 {
-    // Every branch types its columns itself (a missing day is a typed NULL),
-    // so the union needs no typing branch of its own: one ahead of the
-    // tables keeps PostgreSQL from planning the union in parallel.
     QStringList branches;
     QVariantList params;
     for (const size_t i : which)
         branches << figuresSelect(i, sections[i]) + sectionCondition(sections[i], name, spec, place, params);
-    // One section alone is read in its index's order (品名, 规格, place,
-    // 日期, 编号), with nothing to sort.
-    const QString sql = which.size() == 1 ? branches.at(0) + QStringLiteral(" ORDER BY 2, 3, 4")
-                                          : branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4");
-    // What this statement lists comes after what earlier ones listed; it
-    // is added only once it was read whole.
-    std::vector<ListedSection> listed;
-    std::vector<LedgerAnchor> anchors;
-    int line = listing.lineCount;
-    int row = listing.rowCount();
-    db_.scan(sql, params, [&](const QSqlQuery& q) {
-        const size_t index = size_t(q.value(0).toInt());
-        if (listed.empty() || listed.back().section != index) {
-            if (!listed.empty())
-                row += listed.back().rowCount();
-            ListedSection s;
-            s.section = index;
-            s.firstRow = row;
-            s.headRows = index == 0 ? 0 : (sections[index].kind->headings.isEmpty() ? 1 : 2);
-            s.firstLine = line;
-            listed.push_back(s);
-        }
-        if (line % LedgerListing::kPageLines == 0)
-            anchors.push_back({q.isNull(1) ? QVariant() : q.value(1), q.isNull(2) ? QVariant() : q.value(2),
-                               q.value(3).toLongLong()});
-        ++line;
-        ListedSection& s = listed.back();
-        ++s.lineCount;
-        s.sum += q.value(4).toDouble();
-    });
-    listing.listed.insert(listing.listed.end(), listed.begin(), listed.end());
-    listing.pageAnchors.insert(listing.pageAnchors.end(), std::make_move_iterator(anchors.begin()),
-                               std::make_move_iterator(anchors.end()));
-    anchors = {};
-    listing.pageAnchors.shrink_to_fit();
-    listing.lineCount = line;
+    const QString sql = which.size() == 1 ? branches.at(0)
+                                          : branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
+    const platform::Rows rows = db_.query(sql, params);
+    for (int r = 0; r < rows.size(); ++r) {
+        const int lines = rows.at(r, 1).toInt();
+        if (lines == 0)
+            continue;
+        ListedSection s;
+        s.section = size_t(rows.at(r, 0).toInt());
+        s.firstRow = listing.rowCount();
+        s.headRows = s.section == 0 ? 0 : (sections[s.section].kind->headings.isEmpty() ? 1 : 2);
+        s.firstLine = listing.lineCount;
+        s.lineCount = lines;
+        s.sum = rows.at(r, 2).toDouble();
+        listing.listed.push_back(s);
+        listing.lineCount += lines;
+    }
 }
 
 std::vector<QVariantList> MovementLedger::readPages(const LedgerListing& listing, int page, int count)
@@ -501,6 +493,8 @@ std::vector<QVariantList> MovementLedger::readPages(const LedgerListing& listing
     QVariantList params;
     // Where each section's part of the page starts among its lines.
     std::map<size_t, int> partStart;
+    std::vector<LedgerAnchor>& anchors = listing.pageAnchors;
+    const size_t next = size_t(page + count);
     for (const ListedSection& s : listing.listed) {
         const int from = std::max(first, s.firstLine);
         const int to = std::min(last, s.firstLine + s.lineCount);
@@ -509,14 +503,18 @@ std::vector<QVariantList> MovementLedger::readPages(const LedgerListing& listing
         const LedgerSection& section = sections[s.section];
         const QString day = dayField(*section.kind);
         QString condition = sectionCondition(section, listing.name, listing.spec, listing.place, params);
-        // A part that starts or ends with its section needs no anchor there.
-        if (from == first)
-            condition += QStringLiteral(" AND ")
-                         + fromAnchor(day, listing.pageAnchors[size_t(page)], Side::From, nullsFirst, params);
-        if (s.firstLine + s.lineCount > end)
-            condition += QStringLiteral(" AND ")
-                         + fromAnchor(day, listing.pageAnchors[size_t(page + count)], Side::Before, nullsFirst, params);
-        branches << partSelect(s.section, section, shared, condition, to - from);
+        // A part starts at its page's anchor, or after the section's lines
+        // before it, counted from the nearest anchor among them; one that
+        // starts or ends with its section needs no anchor there.
+        int skipped = from - s.firstLine;
+        const int known = from == first ? knownAnchorBefore(listing, s, from) : -1;
+        if (known >= 0) {
+            condition += QStringLiteral(" AND ") + fromAnchor(day, anchors[size_t(known)], Side::From, nullsFirst, params);
+            skipped = from - known * LedgerListing::kPageLines;
+        }
+        if (s.firstLine + s.lineCount > end && next < anchors.size() && anchors[next].known)
+            condition += QStringLiteral(" AND ") + fromAnchor(day, anchors[next], Side::Before, nullsFirst, params);
+        branches << partSelect(s.section, section, shared, condition, to - from, skipped);
         partStart[s.section] = from - first;
     }
     const platform::Rows rows =
@@ -525,10 +523,15 @@ std::vector<QVariantList> MovementLedger::readPages(const LedgerListing& listing
     for (int r = 0; r < rows.size(); ++r) {
         const size_t index = size_t(rows.at(r, 0).toInt());
         const std::vector<int>& at = shared.columnOf.at(sections[index].kind);
-        QVariantList& values = lines[size_t(partStart.at(index) + read[index]++)];
+        const int line = partStart.at(index) + read[index]++;
+        QVariantList& values = lines[size_t(line)];
         values.reserve(qsizetype(at.size()));
         for (const int column : at)
             values << rows.at(r, kLeadingColumns + column);
+        // The first line of a page is its anchor from now on.
+        LedgerAnchor& anchor = anchors[size_t((first + line) / LedgerListing::kPageLines)];
+        if ((first + line) % LedgerListing::kPageLines == 0 && !anchor.known)
+            anchor = {true, valueOrNull(rows.at(r, 2)), valueOrNull(rows.at(r, 3)), rows.at(r, 1).toLongLong()};
     }
     return lines;
 }

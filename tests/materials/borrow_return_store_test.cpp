@@ -106,6 +106,33 @@ private Q_SLOTS:
         QCOMPARE(loanState(t.db(), number), QStringLiteral("10/已还/李四"));
     }
 
+    // 2.222 t lent of a row of 3.333 t worth 9797.92 at 2939.67 (3265.97
+    // left), 1.111 t of it back: the return brings 3265.97, as an issue of
+    // the same would take, and the row is worth 6531.94.
+    void returnBringsTheValueBackToTheFen()
+    {
+        TestDb t;
+        material_store_fixture::addStock(t.db(), "(1, '零星材料', '', '钢板', 'Q235', 't', 1, 3.333, 9797.92, 2939.67)");
+        const common::Session session = user();
+        materials::BorrowLine l;
+        l.number = QStringLiteral("JY");
+        l.date = QDate(2024, 3, 15);
+        l.name = QStringLiteral("钢板");
+        l.spec = QStringLiteral("Q235");
+        l.quantity = 2.222;
+        l.person = QStringLiteral("王五");
+        l.site = kSite;
+        l.department = QStringLiteral("木工班");
+        l.unit = QStringLiteral("t");
+        l.storeName = QStringLiteral("一号库");
+        l.category = QStringLiteral("零星材料");
+        const QString number = materials::BorrowStore(t.db(), session).save({l}, true).number;
+        const auto value = [&] { return t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 1")).toDouble(); };
+        QCOMPARE(value(), 3265.97);
+        QVERIFY(BorrowReturnStore(t.db(), session).save(returnOf(number, 1.111), {}).saved());
+        QCOMPARE(value(), 6531.94);
+    }
+
     // 0, a negative and more than is out are refused, naming the quantity.
     void quantityOutOfRangeRefused_data()
     {
