@@ -25,25 +25,31 @@ using material_store_fixture::kSite;
 using material_store_fixture::stockOf;
 using material_store_fixture::user;
 
-// A loan of 10 扣件 from 一号库 (stock left 10, 金额 100 at 10 each), made
-// as the register makes it; its number.
-QString lendTen(Db& db, const common::Session& session)
+// A loan from stock row 1 of 一号库, made as the register makes it; its number.
+QString lend(Db& db, const common::Session& session, const char* name, const char* spec, double quantity,
+             const char* unit)
 {
-    material_store_fixture::addStock(db, "(1, '零星材料', '', '扣件', '直角', '个', 1, 20, 200, 10)");
     materials::BorrowLine l;
     l.number = QStringLiteral("JY");
     l.date = QDate(2024, 3, 15);
-    l.name = QStringLiteral("扣件");
-    l.spec = QStringLiteral("直角");
-    l.quantity = 10;
+    l.name = QString::fromUtf8(name);
+    l.spec = QString::fromUtf8(spec);
+    l.quantity = quantity;
     l.person = QStringLiteral("王五");
     l.site = kSite;
     l.department = QStringLiteral("木工班");
-    l.unit = QStringLiteral("个");
+    l.unit = QString::fromUtf8(unit);
     l.storeName = QStringLiteral("一号库");
     l.category = QStringLiteral("零星材料");
     materials::BorrowStore loans(db, session);
     return loans.save({l}, true).number;
+}
+
+// A loan of 10 扣件 from 一号库 (stock left 10, 金额 100 at 10 each); its number.
+QString lendTen(Db& db, const common::Session& session)
+{
+    material_store_fixture::addStock(db, "(1, '零星材料', '', '扣件', '直角', '个', 1, 20, 200, 10)");
+    return lend(db, session, "扣件", "直角", 10, "个");
 }
 
 BorrowReturn returnOf(const QString& number, double quantity, const QString& flag = kLoanOpen)
@@ -114,19 +120,7 @@ private Q_SLOTS:
         TestDb t;
         material_store_fixture::addStock(t.db(), "(1, '零星材料', '', '钢板', 'Q235', 't', 1, 3.333, 9797.92, 2939.67)");
         const common::Session session = user();
-        materials::BorrowLine l;
-        l.number = QStringLiteral("JY");
-        l.date = QDate(2024, 3, 15);
-        l.name = QStringLiteral("钢板");
-        l.spec = QStringLiteral("Q235");
-        l.quantity = 2.222;
-        l.person = QStringLiteral("王五");
-        l.site = kSite;
-        l.department = QStringLiteral("木工班");
-        l.unit = QStringLiteral("t");
-        l.storeName = QStringLiteral("一号库");
-        l.category = QStringLiteral("零星材料");
-        const QString number = materials::BorrowStore(t.db(), session).save({l}, true).number;
+        const QString number = lend(t.db(), session, "钢板", "Q235", 2.222, "t");
         const auto value = [&] { return t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 1")).toDouble(); };
         QCOMPARE(value(), 3265.97);
         QVERIFY(BorrowReturnStore(t.db(), session).save(returnOf(number, 1.111), {}).saved());

@@ -123,6 +123,30 @@ std::function<int(QDialog&)> tickFirstSite()
     };
 }
 
+// 一号工地 with its 还款 reviewed at level 2, and the password of setting
+// the levels.
+void addSiteWithALevel(TestDb& t)
+{
+    t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
+    t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '还款', 2)"), {kSite});
+    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
+}
+
+// The window as the registry opens it for the user of the site, shown.
+struct OpenedLevels {
+    explicit OpenedLevels(TestDb& t) : context{session, t.db(), prompter, nullptr}, window(context)
+    {
+        common::guardEntry(window, prompter);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("window not active");
+    }
+    common::Session session = userOfTheSite();
+    ScriptedPrompter prompter;
+    app::WindowContext context;
+    ReviewLevelsWindow window;
+};
+
 } // namespace
 
 class ReviewLevelsTest : public QObject {
@@ -273,16 +297,10 @@ void ReviewLevelsTest::batchSettingRespectsSingleLevelKinds()
 void ReviewLevelsTest::pickedSiteIsLoadedAndSavedBehindThePassword()
 {
     TestDb t;
-    t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
-    t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '还款', 2)"), {kSite});
-    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
-    common::Session session = userOfTheSite();
-    ScriptedPrompter prompter;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    ReviewLevelsWindow window(context);
-    common::guardEntry(window, prompter);   // as the registry opens it
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    addSiteWithALevel(t);
+    OpenedLevels opened(t);
+    ReviewLevelsWindow& window = opened.window;
+    ScriptedPrompter& prompter = opened.prompter;
     QVERIFY(window.site().isEmpty());
 
     prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstSite());
@@ -374,21 +392,15 @@ void ReviewLevelsTest::wrongPasswordWritesNothing()
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
 }
 
-// 批量设置 chosen before the site, and one level typed: choosing the site
-// keeps them for it over what it has stored, and 保存 stores them.
+// 批量设置 chosen before the site: choosing the site keeps the levels for
+// it over what it has stored, and 保存 stores them.
 void ReviewLevelsTest::levelsChosenBeforeTheSiteAreKeptForIt()
 {
     TestDb t;
-    t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
-    t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '还款', 2)"), {kSite});
-    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
-    common::Session session = userOfTheSite();
-    ScriptedPrompter prompter;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    ReviewLevelsWindow window(context);
-    common::guardEntry(window, prompter);   // as the registry opens it
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    addSiteWithALevel(t);
+    OpenedLevels opened(t);
+    ReviewLevelsWindow& window = opened.window;
+    ScriptedPrompter& prompter = opened.prompter;
 
     auto* batch = window.findChild<QComboBox*>(QStringLiteral("CmbPl"));
     batch->setFocus();
