@@ -7,6 +7,7 @@
 #include "platform/db/sql_dialect.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace masterdata {
@@ -397,6 +398,98 @@ QVariant valueOrNull(const QVariant& value)
     return value.isNull() ? QVariant() : value;
 }
 
+// The section number of the rows that bring a section's anchors ahead:
+// after every section's own.
+constexpr int kAheadRows = 1000;
+
+// The first line of a page at or after `line`.
+int firstPageLineFrom(int line)
+{
+    const int into = line % LedgerListing::kPageLines;
+    return into == 0 ? line : line - into + LedgerListing::kPageLines;
+}
+
+// The lines of a section that meet `condition` (counted from `startLine`)
+// that open a page: their day, number and key, in the listing's order, the
+// rest of the shared columns empty.
+QString aheadSelect(size_t index, const LedgerSection& section, const SharedLayout& shared, const QString& condition,
+                    int startLine)
+{
+    QStringList columns;
+    for (const FieldSort sort : shared.sorts)
+        columns << typedNull(sort);
+    return QStringLiteral("SELECT * FROM (SELECT %1 AS 段, 键, 日, 号, %2 FROM (SELECT 行ID AS 键, %3 AS 日, 编号 AS 号, "
+                          "ROW_NUMBER() OVER (ORDER BY %3, 编号, 行ID) AS 序 FROM %4 WHERE %5) AS 行 "
+                          "WHERE (序 - 1) % %6 = %7) AS 锚%8")
+        .arg(QString::number(kAheadRows + int(index)), columns.join(u','), dayField(*section.kind), section.table,
+             condition, QString::number(LedgerListing::kPageLines),
+             QString::number(firstPageLineFrom(startLine) - startLine), QString::number(index));
+}
+
+// The anchor of the page that opens at `line`, from row `r` of a read
+// (section, key, day, number first), unless the page has one already.
+void learnAnchor(std::vector<LedgerAnchor>& anchors, int line, const platform::Rows& rows, int r)
+{
+    const size_t page = size_t(line / LedgerListing::kPageLines);
+    if (page < anchors.size() && !anchors[page].known)
+        anchors[page] = {true, valueOrNull(rows.at(r, 2)), valueOrNull(rows.at(r, 3)), rows.at(r, 1).toLongLong()};
+}
+
+// One read of pages: its statement's branches and values, where each
+// section's part of it starts among the lines read, and the lines a
+// section's pages ahead are counted from and end before.
+struct PageRead {
+    QStringList branches;
+    QVariantList params;
+    std::map<size_t, int> partStart;
+    std::map<size_t, std::pair<int, int>> aheadLines;
+};
+
+// Where a part of a read starts (MovementLedger::partCondition).
+using PartCondition = std::function<QString(const ListedSection&, int from, bool pageStart, QVariantList& params,
+                                            int& startLine)>;
+
+PageRead planRead(const LedgerListing& listing, const SharedLayout& shared, int page, int count,
+                  const PartCondition& partCondition, bool nullsFirst)
+{
+    const int first = page * LedgerListing::kPageLines;
+    const int end = first + count * LedgerListing::kPageLines;
+    const int last = std::min(end, listing.lineCount);
+    const std::vector<LedgerAnchor>& anchors = listing.pageAnchors;
+    const size_t next = size_t(page + count);
+    PageRead read;
+    read.branches << linesTyping(shared.sorts);
+    for (const ListedSection& s : listing.listed) {
+        const int from = std::max(first, s.firstLine);
+        const int to = std::min(last, s.firstLine + s.lineCount);
+        if (from >= to)
+            continue;
+        const LedgerSection& section = (*listing.sections)[s.section];
+        int startLine = 0;
+        QString condition = partCondition(s, from, from == first, read.params, startLine);
+        const bool goesOn = s.firstLine + s.lineCount > end;
+        const bool endKnown = next < anchors.size() && anchors[next].known;
+        if (goesOn && endKnown)
+            condition += QStringLiteral(" AND ")
+                         + fromAnchor(dayField(*section.kind), anchors[next], Side::Before, nullsFirst, read.params);
+        read.branches << partSelect(s.section, section, shared, condition, to - from, from - startLine);
+        read.partStart[s.section] = from - first;
+        // A part whose section goes on past a page not read yet has no end
+        // but its count: a server plans it by its estimates, which may read
+        // the section to its end for every page. Its read learns the
+        // anchors of the section's pages from the part on, in the same
+        // statement, so that each page after it is bounded by the next.
+        // The first screen learns nothing ahead.
+        if (goesOn && !endKnown && page > 0) {
+            int same = 0;
+            read.branches << aheadSelect(s.section, section, shared,
+                                         partCondition(s, from, from == first, read.params, same), startLine);
+            read.aheadLines[s.section] = {startLine, s.firstLine + s.lineCount};
+        }
+    }
+    return read;
+}
+
 } // namespace
 
 QString MovementLedger::sectionCondition(const LedgerSection& section, const QString& name, const QString& spec,
@@ -431,10 +524,9 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
     std::vector<size_t> all(sections.size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = i;
-    // A server merges the sections, which its indexes order, or sorts them
-    // on its own disk, in one round trip. In this process a sort of the
-    // union would be held in memory: there each section is read by itself
-    // in the order its index gives, a call rather than a round trip.
+    // A server counts every section in one round trip. In this process a
+    // statement is a call, not a round trip: there each section is counted
+    // by itself, along its own index.
     if (db_.dialect().sortsInProcessMemory()
         || !common::tryDb([&] { countSections(sections, all, name, spec, place, listing); })) {
         // Section by section, so that what comes before one that fails is
@@ -478,60 +570,62 @@ void MovementLedger::countSections(const std::vector<LedgerSection>& sections, c
     }
 }
 
+// Where a part of a read starts: at its page's anchor, or after the
+// section's lines before it, counted from the nearest anchor among them (or
+// from the section's start); `startLine` is the line the condition starts
+// at. A part that starts with its section needs no anchor there.
+QString MovementLedger::partCondition(const LedgerListing& listing, const ListedSection& s, int from, bool pageStart,
+                                      QVariantList& params, int& startLine) const
+{
+    const LedgerSection& section = (*listing.sections)[s.section];
+    QString condition = sectionCondition(section, listing.name, listing.spec, listing.place, params);
+    startLine = s.firstLine;
+    const int known = pageStart ? knownAnchorBefore(listing, s, from) : -1;
+    if (known >= 0) {
+        condition += QStringLiteral(" AND ")
+                     + fromAnchor(dayField(*section.kind), listing.pageAnchors[size_t(known)], Side::From,
+                                  db_.dialect().sortsNullsFirst(), params);
+        startLine = known * LedgerListing::kPageLines;
+    }
+    return condition;
+}
+
 std::vector<QVariantList> MovementLedger::readPages(const LedgerListing& listing, int page, int count)
 {
     const int first = page * LedgerListing::kPageLines;
-    const int end = first + count * LedgerListing::kPageLines;
-    const int last = std::min(end, listing.lineCount);
+    const int last = std::min(first + count * LedgerListing::kPageLines, listing.lineCount);
     std::vector<QVariantList> lines(size_t(std::max(last - first, 0)));
     if (lines.empty() || !listing.sections)
         return lines;
-    const std::vector<LedgerSection>& sections = *listing.sections;
-    const SharedLayout shared = sharedLayout(sections);
-    const bool nullsFirst = db_.dialect().sortsNullsFirst();
-    QStringList branches{linesTyping(shared.sorts)};
-    QVariantList params;
-    // Where each section's part of the page starts among its lines.
-    std::map<size_t, int> partStart;
-    std::vector<LedgerAnchor>& anchors = listing.pageAnchors;
-    const size_t next = size_t(page + count);
-    for (const ListedSection& s : listing.listed) {
-        const int from = std::max(first, s.firstLine);
-        const int to = std::min(last, s.firstLine + s.lineCount);
-        if (from >= to)
-            continue;
-        const LedgerSection& section = sections[s.section];
-        const QString day = dayField(*section.kind);
-        QString condition = sectionCondition(section, listing.name, listing.spec, listing.place, params);
-        // A part starts at its page's anchor, or after the section's lines
-        // before it, counted from the nearest anchor among them; one that
-        // starts or ends with its section needs no anchor there.
-        int skipped = from - s.firstLine;
-        const int known = from == first ? knownAnchorBefore(listing, s, from) : -1;
-        if (known >= 0) {
-            condition += QStringLiteral(" AND ") + fromAnchor(day, anchors[size_t(known)], Side::From, nullsFirst, params);
-            skipped = from - known * LedgerListing::kPageLines;
-        }
-        if (s.firstLine + s.lineCount > end && next < anchors.size() && anchors[next].known)
-            condition += QStringLiteral(" AND ") + fromAnchor(day, anchors[next], Side::Before, nullsFirst, params);
-        branches << partSelect(s.section, section, shared, condition, to - from, skipped);
-        partStart[s.section] = from - first;
-    }
+    const SharedLayout shared = sharedLayout(*listing.sections);
+    const PageRead read = planRead(
+        listing, shared, page, count,
+        [&](const ListedSection& s, int from, bool pageStart, QVariantList& params, int& startLine) {
+            return partCondition(listing, s, from, pageStart, params, startLine);
+        },
+        db_.dialect().sortsNullsFirst());
     const platform::Rows rows =
-        db_.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 3, 4, 2"), params);
-    std::map<size_t, int> read;
+        db_.query(read.branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 3, 4, 2"), read.params);
+    std::map<int, int> taken;   // of each section's lines, and of its pages ahead
     for (int r = 0; r < rows.size(); ++r) {
-        const size_t index = size_t(rows.at(r, 0).toInt());
-        const std::vector<int>& at = shared.columnOf.at(sections[index].kind);
-        const int line = partStart.at(index) + read[index]++;
+        const int marked = rows.at(r, 0).toInt();
+        if (marked >= kAheadRows) {
+            // Lines added to the section since it was listed open no page.
+            const auto [countedFrom, sectionEnd] = read.aheadLines.at(size_t(marked - kAheadRows));
+            const int line = firstPageLineFrom(countedFrom) + taken[marked]++ * LedgerListing::kPageLines;
+            if (line < sectionEnd)
+                learnAnchor(listing.pageAnchors, line, rows, r);
+            continue;
+        }
+        const std::vector<int>& at = shared.columnOf.at((*listing.sections)[size_t(marked)].kind);
+        const int line = read.partStart.at(size_t(marked)) + taken[marked]++;
         QVariantList& values = lines[size_t(line)];
         values.reserve(qsizetype(at.size()));
         for (const int column : at)
             values << rows.at(r, kLeadingColumns + column);
         // The first line of a page is its anchor from now on.
-        LedgerAnchor& anchor = anchors[size_t((first + line) / LedgerListing::kPageLines)];
-        if ((first + line) % LedgerListing::kPageLines == 0 && !anchor.known)
-            anchor = {true, valueOrNull(rows.at(r, 2)), valueOrNull(rows.at(r, 3)), rows.at(r, 1).toLongLong()};
+        if ((first + line) % LedgerListing::kPageLines == 0)
+            learnAnchor(listing.pageAnchors, first + line, rows, r);
     }
     return lines;
 }

@@ -140,12 +140,13 @@ public:
     // The stored values (the columns after 序号) of the lines of `count`
     // pages of the listing from `page` on, in one statement: each section's
     // part of them from the first page's anchor up to the anchor after the
-    // last, where those pages were read before; a page not read yet is
-    // found by its place in its section, from the nearest anchor before it,
-    // and the anchors of the pages read are kept in the listing. When lines
-    // are gone since a page was first read, the part's last lines have
-    // none; lines added since do not push its lines out. Throws
-    // platform::DbError.
+    // last, where those are known; a page not read yet is found by its place
+    // in its section, from the nearest anchor before it. The anchors of the
+    // pages read are kept in the listing, and a read past the first screen
+    // that ends before a page not read yet learns the anchors of the rest
+    // of that section with it. When lines are gone since a page's anchor
+    // was learned, the part's last lines have none; lines added since do
+    // not push its lines out. Throws platform::DbError.
     std::vector<QVariantList> readPages(const LedgerListing& listing, int page, int count = 1);
 
 private:
@@ -154,6 +155,8 @@ private:
     // The conditions of a section's lines: the material in the place.
     QString sectionCondition(const LedgerSection& section, const QString& name, const QString& spec,
                              const QString& place, QVariantList& params) const;
+    QString partCondition(const LedgerListing& listing, const ListedSection& s, int from, bool pageStart,
+                          QVariantList& params, int& startLine) const;
     void countSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
                        const QString& name, const QString& spec, const QString& place, LedgerListing& listing);
 
