@@ -308,12 +308,6 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
     qint64 savedRow = 0;
     QString savedNumber;
     const SaveOutcome outcome = common::saveInTransaction(db_, [&] {
-        // What the user is asked comes first: the transaction that asks
-        // writes nothing.
-        if (!answers.yes.contains(kPaidBeforeQuestion) && paidBefore(db_, s, s.rowId))
-            return SaveOutcome::needsAnswers({common::Question{
-                kPaidBeforeQuestion,
-                kPaidBefore.arg(s.person.trimmed(), s.site.trimmed(), s.year.trimmed(), s.month.trimmed()), true, {}}});
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = wageKind();
         const review::ReviewEffects effects = wageEffects();
@@ -334,6 +328,12 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         }
         reviews.afterSave(kind, {stored.number}, level, effects);
         savedNumber = stored.number;
+        // Asked once it is written (the transaction that asks keeps
+        // nothing): what cannot be saved is refused first, never asked about.
+        if (!answers.yes.contains(kPaidBeforeQuestion) && paidBefore(db_, s, savedRow))
+            return SaveOutcome::needsAnswers({common::Question{
+                kPaidBeforeQuestion,
+                kPaidBefore.arg(s.person.trimmed(), s.site.trimmed(), s.year.trimmed(), s.month.trimmed()), true, {}}});
         return SaveOutcome::done(stored.number, level);
     });
     if (outcome.saved()) {
