@@ -335,19 +335,17 @@ void refuseOverpaidOpenMonths(Db& db, const PayKeys& p, const Settlements& settl
             if (textOf(wages.at(r, 0)).trimmed() == m.key.first)
                 earns = settlementPayable(textOf(wages.at(r, 2)), storedFigure(wages.at(r, 1)), days, 0);
         const QString settledBy = m.last.date.toString(Qt::ISODate);
+        const auto refused = [&](const QString& message) {
+            return message.arg(m.last.number, settledBy).arg(m.monthEnd.year()).arg(m.monthEnd.month()).arg(common::plainNumber(days));
+        };
         if (earns && common::centsOf(m.paid) > common::centsOf(*earns))
-            throw common::Refused(kMonthPartOverpaid.arg(m.last.number, settledBy)
-                                      .arg(m.monthEnd.year())
-                                      .arg(m.monthEnd.month())
-                                      .arg(common::plainNumber(days), common::plainNumber(*earns),
-                                           m.wages.join(u'、'), common::plainNumber(common::roundCents(m.paid))),
+            throw common::Refused(refused(kMonthPartOverpaid)
+                                      .arg(common::plainNumber(*earns), m.wages.join(u'、'),
+                                           common::plainNumber(common::roundCents(m.paid))),
                                   kSettledEmployeeField + m.key.first);
         if (!earns && common::roundSignificant15(m.days) > days)
-            throw common::Refused(kMonthPartOverDays.arg(m.last.number, settledBy)
-                                      .arg(m.monthEnd.year())
-                                      .arg(m.monthEnd.month())
-                                      .arg(common::plainNumber(days), m.wages.join(u'、'),
-                                           common::plainNumber(common::roundSignificant15(m.days))),
+            throw common::Refused(refused(kMonthPartOverDays)
+                                      .arg(m.wages.join(u'、'), common::plainNumber(common::roundSignificant15(m.days))),
                                   kSettledEmployeeField + m.key.first);
     }
 }

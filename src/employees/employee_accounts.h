@@ -89,16 +89,18 @@ inline const QString kMonthSettledNoPay = kMonthSettledBy + QStringLiteral("，�
 // its day, and leaves only those after it to pay. %1: the settlement, %2:
 // its day, %3 and %4: the year and month, %5: the days his attendance of
 // the month holds after it, %6: what they earn by his wage.
-inline const QString kMonthPartSettledBy =
-    QStringLiteral("工资结算单%1结算至%2，%3年%4月其后的考勤为%5天，应付%6元");
-// The refusal of the month's wage rows dated after it that pay more. %7:
-// their wage numbers, %8: what they pay for the month together.
-inline const QString kMonthPartOverpaid =
-    kMonthPartSettledBy + QStringLiteral("，日期在其后的工资单%7付这个月%8元，多付的部分是已结算或未出勤的天数，无法保存！");
-// The same for a wage the rules do not figure (计件), by the days: %1 to
-// %5 as above, %6: the wage numbers, %7: the days they pay.
-inline const QString kMonthPartOverDays = QStringLiteral(
-    "工资结算单%1结算至%2，%3年%4月其后的考勤为%5天，日期在其后的工资单%6按%7天付这个月的工资，无法保存！");
+inline const QString kMonthPartSettledBy = QStringLiteral("工资结算单%1结算至%2，%3年%4月其后的考勤为%5天");
+// The refusal of the month's wage rows dated after it that pay more. %6:
+// what the days after it earn by his wage, %7: their wage numbers, %8:
+// what they pay for the month together.
+inline const QString kMonthPartOverpaid = kMonthPartSettledBy
+    + QStringLiteral("，应付%6元，日期在其后的工资单%7付这个月%8元，多付的部分是已结算或未出勤的天数，无法保存！");
+// The same for a wage the rules do not figure (计件), by the days: %6: the
+// wage numbers, %7: the days they pay.
+inline const QString kMonthPartOverDays =
+    kMonthPartSettledBy + QStringLiteral("，日期在其后的工资单%6按%7天付这个月的工资，无法保存！");
+// What a slip or a sheet line is told when no day after it is left (%5: 0).
+inline const QString kMonthPartNoDays = kMonthPartSettledBy + QStringLiteral("，没有要付的天数！");
 // %1: the settlements, %2: what they withheld, %3: what he owed when they
 // took effect, as the documents dated up to then and still effective have it.
 inline const QString kWithheldOverDebt = QStringLiteral(

@@ -403,19 +403,32 @@ std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate
 
 std::optional<MonthSettlement> settlementOfMonth(Db& db, const DebtHolder& h, int year, int month)
 {
-    const QDate monthEnd = AttendancePeriod::month(year, month).to;
-    if (!monthEnd.isValid())
+    const AttendancePeriod period = AttendancePeriod::month(year, month);
+    if (!period.to.isValid())
         return std::nullopt;
     const common::SqlFragment naming =
         rowsNaming(h.number.trimmed(), QStringLiteral("部门"), QStringLiteral("姓名"), h.department.trimmed(), h.name.trimmed());
+    // In the order his periods follow each other: the first on or after the
+    // month's last day, else the last inside it.
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT 编号, 结算日期 FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
             + QStringLiteral(" AND 结算日期 >= ? AND ") + review::notRejectedCondition(names::review_kind::kWageSettlement)
-            + QStringLiteral(" ORDER BY 结算日期, 编号 LIMIT 1"),
-        QVariantList{h.site.trimmed()} + naming.params + QVariantList{monthEnd});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return MonthSettlement{textOf(rows.at(0, 0)).trimmed(), common::readDate(rows.at(0, 1))};
+            + QStringLiteral(" ORDER BY 结算日期, 编号"),
+        QVariantList{h.site.trimmed()} + naming.params + QVariantList{period.from});
+    std::optional<MonthSettlement> found;
+    for (int r = 0; r < rows.size() && (!found || !found->whole); ++r) {
+        const QDate until = common::readDate(rows.at(r, 1));
+        found = MonthSettlement{textOf(rows.at(r, 0)).trimmed(), until, until >= period.to};
+    }
+    return found;
+}
+
+QString noDayLeftNotice(const MonthSettlement& settled, int year, int month)
+{
+    const QString until = settled.until.toString(Qt::ISODate);
+    if (settled.whole)
+        return kMonthSettledNoPay.arg(settled.number, until).arg(year).arg(month);
+    return kMonthPartNoDays.arg(settled.number, until).arg(year).arg(month).arg(0);
 }
 
 SiteSettlements::SiteSettlements(Db& db, const QString& site, const QDate& from)

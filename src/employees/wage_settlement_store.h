@@ -207,14 +207,21 @@ QDate settledUntil(platform::Db& db, const DebtHolder& holder);
 // he is settled to; nothing when that day is the month's last or later.
 std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate& settledUntil);
 
-// The settlement of his at a site that settled a whole pay month: the
-// first not rejected whose period holds the month's last day, as his pay
-// account finds it. Nothing while a day of the month is open.
+// The settlement of his at a site that settled a pay month: the first not
+// rejected whose period holds the month's last day (the month settled
+// whole), as his pay account finds it; else his latest dated inside the
+// month (settled to that day). Nothing when none is dated in the month or
+// after it.
 struct MonthSettlement {
     QString number;
-    QDate until;   // its 结算日期
+    QDate until;        // its 结算日期
+    bool whole = true;  // false: to a day inside the month, the days after it open
 };
 std::optional<MonthSettlement> settlementOfMonth(platform::Db& db, const DebtHolder& holder, int year, int month);
+// What a wage slip or sheet line for the month is told when it finds no day
+// of it to pay him: the settlement that settled the month whole, or the one
+// inside it after which he has no attendance.
+QString noDayLeftNotice(const MonthSettlement& settled, int year, int month);
 
 // The days to which the people of a site are settled, for those whose
 // latest settlement there (not rejected) is dated `from` or later: one

@@ -504,11 +504,12 @@ QStringList WageSlipStore::departments()
     return common::DepartmentNames(db_);
 }
 
-std::vector<ChosenPerson> WageSlipStore::people(const QString& site)
+std::vector<ChosenPerson> WageSlipStore::people(const QString& site, const QString& department)
 {
     return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 = '' "
-                                                 "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
-                                  {site.trimmed()}));
+                                                 "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL "
+                                                 "AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) ORDER BY 编号"),
+                                  {site.trimmed(), department.trimmed(), department.trimmed()}));
 }
 
 QStringList WageSlipStore::queryPeople()
