@@ -140,6 +140,7 @@ public:
     static inline const QString& kNotThatEmployee = employees::kNotThatEmployee;
     static inline const QString kNotANumber = QStringLiteral("%1必须是不小于0的数字！");
     static inline const QString kNoBank = QStringLiteral("银行账户信息不能为空请选择银行信息！");
+    static inline const QString kDeleted = QStringLiteral("删除成功！");
     static inline const QString kNotMaker = QStringLiteral("只有经办人或超级用户才能修改或删除该工资结算单！");
     static inline const QString kNumbersUsedUp = QStringLiteral("今天的工资结算编号已经用完，无法保存！");
     static inline const QString kSecondLevelPassed =
@@ -150,7 +151,9 @@ public:
     // Who may save, delete and decide: common::rights::kWageSettlement.
 
     // The entry checks before any database work: site, department, name,
-    // date, way, bank unless cash, the typed figures, the texts' lengths.
+    // date, the typed figures, the texts' lengths. The way, and the bank
+    // unless cash, are checked at the save, once it is known whether the
+    // settlement pays anything.
     static std::optional<common::Refusal> check(const WageSettlement& settlement);
 
     // The figures for the form as it stands. Refused (naming the person)

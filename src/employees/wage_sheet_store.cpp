@@ -656,9 +656,11 @@ QString WageSheetStore::fillPrint(const QString& numberText)
         == 0)
         throw Refused(WageSlipStore::kNotEffective);
     common::WorkTable table(db_, session_);
+    // A namesake is printed with his number.
     table.createAsSelect(QStringLiteral("SELECT 行ID AS 序号, 工资编号, 工地名称, 应付年份, 应付月份, 付款方式, 日期, 银行, "
-                                        "银行帐号, 类别, 姓名, 借款归还, 工资类型, 基本工资, 天数, 奖金, 扣款, 支取金额, "
+                                        "银行帐号, 类别, %1 AS 姓名, 借款归还, 工资类型, 基本工资, 天数, 奖金, 扣款, 支取金额, "
                                         "大写, 票据号码, 备注, 经办人 FROM 工资表 WHERE 工资编号 = ? AND ")
+                                 .arg(common::NamedApartSql(kSheetTable, QStringLiteral("姓名")))
                              + effective,
                          {number});
     return table.name();
