@@ -123,7 +123,7 @@ void FindPanelTest::namesakeEntriesReadWhole()
     QAbstractItemView* drop = name->view();
     QVERIFY(drop->isVisible());
     for (int i = 0; i < name->count(); ++i)
-        QVERIFY2(drop->visualRect(drop->model()->index(i, 0)).width() >= drop->fontMetrics().horizontalAdvance(name->itemText(i)),
+        QVERIFY2(drop->viewport()->width() >= drop->fontMetrics().horizontalAdvance(name->itemText(i)),
                  qPrintable(name->itemText(i)));
     QTest::keyClick(drop, Qt::Key_Escape);
     driving::chooseEntry(name, QStringLiteral("李四（YG002）"));

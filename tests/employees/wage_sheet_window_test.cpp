@@ -250,7 +250,7 @@ void WageSheetWindowTest::aLineTypedForAMonthSettledInPartIsRefusedAtIt()
     QAbstractItemView* drop = people->view();
     QVERIFY(drop->isVisible());
     for (int i = 0; i < people->count(); ++i)
-        QVERIFY2(drop->visualRect(drop->model()->index(i, 0)).width() >= drop->fontMetrics().horizontalAdvance(people->itemText(i)),
+        QVERIFY2(drop->viewport()->width() >= drop->fontMetrics().horizontalAdvance(people->itemText(i)),
                  qPrintable(people->itemText(i)));
     QTest::keyClick(drop, Qt::Key_Escape);
     prompter.expectInform(employees::kMonthPartNoDays.arg("GzJ240315001", "2024-03-15").arg(2024).arg(3).arg(0));
