@@ -119,13 +119,7 @@ void FindPanelTest::namesakeEntriesReadWhole()
     clickTreeNode(*tree, item);
     auto* name = driving::child<QComboBox>(main, "Combo10");
     QVERIFY(name->findText(QStringLiteral("李四（YG002）")) >= 0);
-    QTest::keyClick(name, Qt::Key_Down, Qt::AltModifier);
-    QAbstractItemView* drop = name->view();
-    QVERIFY(drop->isVisible());
-    for (int i = 0; i < name->count(); ++i)
-        QVERIFY2(drop->viewport()->width() >= drop->fontMetrics().horizontalAdvance(name->itemText(i)),
-                 qPrintable(name->itemText(i)));
-    QTest::keyClick(drop, Qt::Key_Escape);
+    QCOMPARE(driving::entriesCutShort(name), QStringList());
     driving::chooseEntry(name, QStringLiteral("李四（YG002）"));
     QCOMPARE(name->currentText(), QStringLiteral("李四（YG002）"));
     QVERIFY(name->lineEdit()->width() >= name->fontMetrics().horizontalAdvance(name->currentText()));

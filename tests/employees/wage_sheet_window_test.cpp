@@ -59,6 +59,14 @@ struct AddedSheet {
         clickTool(*window, "添加");
     }
 
+    // 应付 2024年3月, which lays out the month's lines; the grid.
+    QTableWidget* forMarch2024()
+    {
+        type(*window, "Cmb2", QStringLiteral("2024"));
+        chooseInList(*window, "Cmb3", QStringLiteral("3"));
+        return child<QTableWidget>(*window, "MSH");
+    }
+
     common::Session session = fx::user();
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
@@ -149,9 +157,7 @@ void WageSheetWindowTest::debtAboveThePayIsWithheldAsFarAsItGoes()
     AddedSheet sheet(t.db());
     QWidget* window = sheet.window.get();
     ScriptedPrompter& prompter = sheet.prompter;
-    type(*window, "Cmb2", QStringLiteral("2024"));
-    chooseInList(*window, "Cmb3", QStringLiteral("3"));
-    auto* lines = child<QTableWidget>(*window, "MSH");
+    auto* lines = sheet.forMarch2024();
     QCOMPARE(cell(lines, 0, employees::kDaysColumn), QStringLiteral("26"));
     QCOMPARE(cell(lines, 0, employees::kRepaymentColumn), QStringLiteral("6760"));
     QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("0"));
@@ -189,9 +195,7 @@ void WageSheetWindowTest::aLineChosenForASettledMonthNamesItsSettlement()
     AddedSheet sheet(t.db());
     QWidget* window = sheet.window.get();
     ScriptedPrompter& prompter = sheet.prompter;
-    type(*window, "Cmb2", QStringLiteral("2024"));
-    chooseInList(*window, "Cmb3", QStringLiteral("3"));
-    auto* lines = child<QTableWidget>(*window, "MSH");
+    auto* lines = sheet.forMarch2024();
     const auto line = [&] {
         QStringList cells;
         for (int c : {employees::kEmployeeColumn, employees::kDaysColumn, employees::kAmountColumn})
@@ -239,20 +243,11 @@ void WageSheetWindowTest::aLineTypedForAMonthSettledInPartIsRefusedAtIt()
     AddedSheet sheet(t.db());
     QWidget* window = sheet.window.get();
     ScriptedPrompter& prompter = sheet.prompter;
-    type(*window, "Cmb2", QStringLiteral("2024"));
-    chooseInList(*window, "Cmb3", QStringLiteral("3"));
-    auto* lines = child<QTableWidget>(*window, "MSH");
+    auto* lines = sheet.forMarch2024();
     QCOMPARE(cell(lines, 0, employees::kEmployeeColumn), QStringLiteral("YG002"));
     QCOMPARE(cell(lines, 1, employees::kPersonColumn), QString());
 
-    QComboBox* people = cellList(lines, 0, employees::kPersonColumn);
-    QTest::keyClick(people, Qt::Key_Down, Qt::AltModifier);
-    QAbstractItemView* drop = people->view();
-    QVERIFY(drop->isVisible());
-    for (int i = 0; i < people->count(); ++i)
-        QVERIFY2(drop->viewport()->width() >= drop->fontMetrics().horizontalAdvance(people->itemText(i)),
-                 qPrintable(people->itemText(i)));
-    QTest::keyClick(drop, Qt::Key_Escape);
+    QCOMPARE(entriesCutShort(cellList(lines, 0, employees::kPersonColumn)), QStringList());
     prompter.expectInform(employees::kMonthPartNoDays.arg("GzJ240315001", "2024-03-15").arg(2024).arg(3).arg(0));
     chooseEntry(cellList(lines, 0, employees::kPersonColumn), QStringLiteral("李四（YG005）"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));

@@ -122,8 +122,8 @@ struct OpenedRegister {
         });
     }
 
-    // 添加 at the site picked, for March 2024.
-    void addForMarch()
+    // 添加 at the first site of the picker.
+    void addAtTheFirstSite()
     {
         prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
             auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
@@ -133,6 +133,12 @@ struct OpenedRegister {
             return int(QDialog::Accepted);
         });
         press("添加");
+    }
+
+    // 添加 at the site picked, for March 2024.
+    void addForMarch()
+    {
+        addAtTheFirstSite();
         type("Cmb4", QStringLiteral("2024"));
         type("Cmb5", QStringLiteral("3"));
     }
@@ -141,14 +147,7 @@ struct OpenedRegister {
     // proposed, paid in cash.
     void fillNewSlip()
     {
-        prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-            auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-            QAbstractItemModel* model = list.list()->model();
-            model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-            list.handBackTickedRows();
-            return int(QDialog::Accepted);
-        });
-        press("添加");
+        addAtTheFirstSite();
         chooseFirst("Cmb0");
         type("Cmb4", QStringLiteral("2024"));
         type("Cmb5", QStringLiteral("3"));
@@ -659,14 +658,7 @@ void WageSlipWindowTest::monthChosenAfterTheNameShowsItsDays()
 {
     OpenedRegister o;
     fx::addEmployee(o.t.db(), "YG003", "李四", fx::kSite, 0, QStringLiteral("钢筋工"));
-    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-        QAbstractItemModel* model = list.list()->model();
-        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-        list.handBackTickedRows();
-        return int(QDialog::Accepted);
-    });
-    o.press("添加");
+    o.addAtTheFirstSite();
     o.type("Cmb2", fx::kTrade);
     o.chooseFirst("Cmb0");
     auto* people = o.child<QComboBox>("Cmb0");
