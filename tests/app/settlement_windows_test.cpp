@@ -545,6 +545,11 @@ private Q_SLOTS:
             const common::Session maker = user();
             suppliers::SupplierSettlementStore store(t.db(), maker);
             for (const char* remark : {"甲", "乙"}) {
+                // Each takes a receipt of its own.
+                if (!numbers.isEmpty())
+                    t->exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态) "
+                                           "VALUES ('Y', ?, ?, '钢筋', 500, '未付', ?, 1)"),
+                            {t->serverToday(), kWho, kSite});
                 suppliers::SupplierSettlement s;
                 s.supplier = kWho;
                 s.site = kSite;
