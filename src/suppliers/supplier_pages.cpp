@@ -1035,18 +1035,19 @@ void SupplierWindow::settle()
     }
     SupplierSettlementStore store(db_, session_);
     SupplierSettlement s = settlementOnPage();
-    if (const auto refusal = store.check(s)) {
+    if (const auto refusal = refusalBeforeSettle(store, s)) {
         common::tellRefusal(prompter_, *refusal);
         const QString& field = refusal->field;
-        focusField(field == settlement_field::kSupplier ? static_cast<QWidget*>(cmbJs_[1])
-                   : field == settlement_field::kRemark ? txtJs_[4]
-                   : field == settlement_field::kWay    ? static_cast<QWidget*>(cmbJs_[2])
-                   : field == settlement_field::kPeriod ? period_[0]
-                                                        : nullptr);
+        focusField(field == settlement_field::kSupplier    ? static_cast<QWidget*>(cmbJs_[1])
+                   : field == settlement_field::kRemark    ? txtJs_[4]
+                   : field == settlement_field::kWay       ? static_cast<QWidget*>(cmbJs_[2])
+                   : field == settlement_field::kPeriod    ? period_[0]
+                   : field == settlement_field::kSettledOn ? static_cast<QWidget*>(settledOn_)
+                                                           : nullptr);
         return;
     }
     txtJs_[5]->setText(s.handler);
-    if (!prompter_.confirm(kConfirmSettle))
+    if (!prompter_.confirm(settleQuestion(settlementFields(), db_.serverToday(), kConfirmSettle)))
         return;
     const common::SaveOutcome outcome =
         common::runSave(*this, prompter_, {{}, [&](const common::Answers&) { return store.settle(s); }, {}, kSettlementEntry, [this] { return common::entryPrint(*this); }});

@@ -687,7 +687,18 @@ SupplierPaymentStore::SettlementChoice SupplierPaymentStore::settlementChoice(co
         return {kSettlementPaid};
     if (textOf(row.at(0, 0)).trimmed() != supplier.trimmed())
         return {kOtherSupplier};
-    return {QString(), settlementLeftAtEntry(settlement)};
+    const double left = settlementLeftAtEntry(settlement);
+    if (cents(left) > 0)
+        return {QString(), left};
+    const review::ReviewKind& kind = paymentKind(book_);
+    const platform::Rows waiting = db_.query(
+        QStringLiteral("SELECT 工资编号, 支取金额 FROM 供应商帐目明细 WHERE 结算编号 = ? AND %1 AND NOT %2 ORDER BY 工资编号")
+            .arg(review::notRejectedCondition(kind), review::effectiveCondition(kind)),
+        {settlement.trimmed()});
+    QStringList named;
+    for (int i = 0; i < waiting.size(); ++i)
+        named << QStringLiteral("%1（%2）").arg(textOf(waiting.at(i, 0)).trimmed(), common::plainNumber(waiting.at(i, 1).toDouble()));
+    return {named.isEmpty() ? kSettlementPaid : kSettlementPaidByWaiting.arg(named.join(QStringLiteral("、")))};
 }
 
 void SupplierPaymentStore::insertWindowPayment(const SupplierPayment& p, const QString& maker, int level)
