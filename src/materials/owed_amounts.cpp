@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/names.h"
+#include "common/number_format.h"
 #include "common/outcome.h"
 #include "common/rounding.h"
 #include "review/review_kinds.h"
@@ -301,6 +302,21 @@ double settlementLeft(Db& db, const QString& settlement, PaymentsCounted counted
     params << settlement.trimmed();
     const QVariant value = db.scalar(QStringLiteral("SELECT %1 FROM 供应商结算表 s WHERE s.编号 = ?").arg(left), params);
     return value.isValid() && !value.isNull() ? common::roundSignificant15(value.toDouble()) : 0;
+}
+
+QStringList paymentsWaitingOn(Db& db, const QString& settlement)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT p.工资编号, p.支取金额 FROM 供应商帐目明细 p JOIN 供应商结算表 s ON s.编号 = p.结算编号 "
+                       "WHERE p.结算编号 = ? AND COALESCE(p.合同编号, '') = COALESCE(s.合同编号, '') AND %1 AND NOT %2 "
+                       "ORDER BY p.工资编号")
+            .arg(countedPayments(PaymentsCounted::AtEntry), countedPayments(PaymentsCounted::Effective)),
+        {settlement.trimmed()});
+    QStringList waiting;
+    for (int i = 0; i < rows.size(); ++i)
+        waiting << QStringLiteral("%1（%2）").arg(platform::textOf(rows.at(i, 0)).trimmed(),
+                                                common::plainNumber(rows.at(i, 1).toDouble()));
+    return waiting;
 }
 
 double OwedAmounts::total() const

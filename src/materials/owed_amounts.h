@@ -139,6 +139,11 @@ QString settlementOwingCondition();
 // check of a 结算付款 holds it to.
 double settlementLeft(platform::Db& db, const QString& settlement, PaymentsCounted counted,
                       const QString& exceptNumber = {});
+// The payments on the settlement (on its own contract) that wait for their
+// review, none of their levels having rejected them, as "编号（金额）" in
+// number order: what takes its part of what is left beside the effective
+// ones as a payment is entered.
+QStringList paymentsWaitingOn(platform::Db& db, const QString& settlement);
 
 struct OwedAmounts {
     double bulk = 0;         // 材料入库表 + 大材直进直出表

@@ -1,5 +1,7 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "suppliers/settlement_query.h"
+
 #include "common/chinese_amount.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
@@ -688,17 +690,9 @@ SupplierPaymentStore::SettlementChoice SupplierPaymentStore::settlementChoice(co
     if (textOf(row.at(0, 0)).trimmed() != supplier.trimmed())
         return {kOtherSupplier};
     const double left = settlementLeftAtEntry(settlement);
-    if (cents(left) > 0)
-        return {QString(), left};
-    const review::ReviewKind& kind = paymentKind(book_);
-    const platform::Rows waiting = db_.query(
-        QStringLiteral("SELECT 工资编号, 支取金额 FROM 供应商帐目明细 WHERE 结算编号 = ? AND %1 AND NOT %2 ORDER BY 工资编号")
-            .arg(review::notRejectedCondition(kind), review::effectiveCondition(kind)),
-        {settlement.trimmed()});
-    QStringList named;
-    for (int i = 0; i < waiting.size(); ++i)
-        named << QStringLiteral("%1（%2）").arg(textOf(waiting.at(i, 0)).trimmed(), common::plainNumber(waiting.at(i, 1).toDouble()));
-    return {named.isEmpty() ? kSettlementPaid : kSettlementPaidByWaiting.arg(named.join(QStringLiteral("、")))};
+    if (cents(left) <= 0)
+        return {nothingLeftRefusal(db_, settlement)};
+    return {QString(), left};
 }
 
 void SupplierPaymentStore::insertWindowPayment(const SupplierPayment& p, const QString& maker, int level)

@@ -135,9 +135,6 @@ public:
     static inline const QString kOverLimit = QStringLiteral("您填写的金额已经大于可付款金额，可付款金额为：%1元");
     static inline const QString kNoSettlement = QStringLiteral("请查询选择结算单！");
     static inline const QString kSettlementPaid = QStringLiteral("该结算单已经付款完毕，请重新选择！");
-    // %1: the payments, each "编号（金额）", "、" between them.
-    static inline const QString kSettlementPaidByWaiting =
-        QStringLiteral("该结算单已由等待审核的付款单%1付款完毕，请重新选择！");
     static inline const QString kOtherSupplier = QStringLiteral("该结算单与付款供应商不一致，请重新选择！");
     static inline const QString kNoSite = QStringLiteral("请选择工地名称！");
     static inline const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该付款单！");

@@ -44,56 +44,18 @@ common::Session user()
 // One document of `amount` dated `date`, through its kind's own store.
 using Writer = std::function<common::SaveOutcome(Db&, const common::Session&, QDate date, double amount)>;
 
-template <typename Header>
-void fillReceiptHeader(Header& h, QDate date)
+// A receipt or direct delivery of one line of `amount` at 1 × `amount`
+// of steel (bulk) or wire (sundry), into the one store.
+template <typename Document>
+Document receiptOf(QDate date, double amount, bool bulk)
 {
-    h.date = date;
-    h.site = kSite;
-    h.supplier = kWho;
-    h.paidFlag = materials::kUnpaid;
-    h.buyer = QStringLiteral("采购员");
-}
-
-common::SaveOutcome bulkReceipt(Db& db, const common::Session& session, QDate date, double amount)
-{
-    materials::BulkReceipt r;
-    fillReceiptHeader(r, date);
-    materials::BulkReceiptLine line;
-    line.name = QStringLiteral("钢筋");
-    line.spec = QStringLiteral("Φ12");
-    line.unit = QStringLiteral("吨");
-    line.storeName = kStore;
-    line.quantity = 1;
-    line.price = amount;
-    line.amount = amount;
-    r.lines = {line};
-    return materials::BulkReceiptStore(db, session).save(r);
-}
-
-common::SaveOutcome sundryReceipt(Db& db, const common::Session& session, QDate date, double amount)
-{
-    materials::SundryReceipt r;
-    fillReceiptHeader(r, date);
-    materials::SundryReceiptLine line;
-    line.name = QStringLiteral("铁丝");
-    line.spec = QStringLiteral("8#");
-    line.unit = QStringLiteral("公斤");
-    line.storeName = kStore;
-    line.quantity = 1;
-    line.price = amount;
-    line.amount = amount;
-    r.lines = {line};
-    return materials::SundryReceiptStore(db, session).save(r);
-}
-
-common::SaveOutcome directDelivery(Db& db, const common::Session& session, QDate date, double amount, bool bulk)
-{
-    materials::DirectDelivery d;
-    fillReceiptHeader(d, date);
-    d.department = QStringLiteral("一队");
-    d.picker = QStringLiteral("领料员");
-    d.stage = QStringLiteral("基础");
-    materials::DirectDeliveryLine line;
+    Document d;
+    d.date = date;
+    d.site = kSite;
+    d.supplier = kWho;
+    d.paidFlag = materials::kUnpaid;
+    d.buyer = QStringLiteral("采购员");
+    typename decltype(d.lines)::value_type line;
     line.name = bulk ? QStringLiteral("钢筋") : QStringLiteral("铁丝");
     line.spec = bulk ? QStringLiteral("Φ12") : QStringLiteral("8#");
     line.unit = bulk ? QStringLiteral("吨") : QStringLiteral("公斤");
@@ -102,6 +64,25 @@ common::SaveOutcome directDelivery(Db& db, const common::Session& session, QDate
     line.price = amount;
     line.amount = amount;
     d.lines = {line};
+    return d;
+}
+
+common::SaveOutcome bulkReceipt(Db& db, const common::Session& session, QDate date, double amount)
+{
+    return materials::BulkReceiptStore(db, session).save(receiptOf<materials::BulkReceipt>(date, amount, true));
+}
+
+common::SaveOutcome sundryReceipt(Db& db, const common::Session& session, QDate date, double amount)
+{
+    return materials::SundryReceiptStore(db, session).save(receiptOf<materials::SundryReceipt>(date, amount, false));
+}
+
+common::SaveOutcome directDelivery(Db& db, const common::Session& session, QDate date, double amount, bool bulk)
+{
+    auto d = receiptOf<materials::DirectDelivery>(date, amount, bulk);
+    d.department = QStringLiteral("一队");
+    d.picker = QStringLiteral("领料员");
+    d.stage = QStringLiteral("基础");
     return materials::DirectDeliveryStore(db, session, bulk ? materials::bulkDirectDeliveryKind()
                                                             : materials::sundryDirectDeliveryKind())
         .save(d);

@@ -8,6 +8,7 @@
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
 #include "materials/owed_amounts.h"
+#include "suppliers/settlement_query.h"
 #include "suppliers/settlement_review_window.h"
 #include "suppliers/supplier_payment_review_window.h"
 #include "suppliers/supplier_windows.h"
@@ -703,7 +704,7 @@ private Q_SLOTS:
         };
         p.fillNewPayment(suppliers::kSettlementPayment);
         p.prompter.expectDialog(QStringLiteral("结算查询"), pick("GJS240401001"))
-            .expectInform(SupplierPaymentStore::kSettlementPaidByWaiting.arg(QStringLiteral("FK240402001（628.2）")));
+            .expectInform(suppliers::kSettlementPaidByWaiting.arg(QStringLiteral("FK240402001（628.2）")));
         p.focus(QStringLiteral("TxtFK6"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
         QCOMPARE(p.text("TxtFK7"), QString());
