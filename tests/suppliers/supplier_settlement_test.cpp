@@ -1,6 +1,7 @@
 #include "suppliers/supplier_settlement_store.h"
 
 #include "suppliers/supplier_payment_store.h"
+#include "suppliers/supplier_reports.h"
 #include "common/store_rights.h"
 #include "admin/operation_password.h"
 #include "common/fund_ledger.h"
@@ -778,7 +779,8 @@ private Q_SLOTS:
     // lessor's settlement says the days of rent it took beside the day it
     // counted them to: January's 01-01..01-31 to 02-01, February's from
     // 02-01. April's settlement of goods, taking a receipt dated 03-20
-    // saved after March's, says it starts there.
+    // saved after March's, says it starts there; the unpaid deliveries
+    // printed before it list that receipt.
     void theSettlementSaysTheDaysItSettled()
     {
         TestDb t;
@@ -803,6 +805,8 @@ private Q_SLOTS:
         fx::addGoods(t.db(), QStringLiteral("材料入库表"), other, 100, QDate(2024, 3, 20));
         goods.period = {kApr1, QDate(2024, 4, 30)};
         goods.settledOn = QDate(2024, 5, 1);
+        const QString detail = suppliers::fillUnpaidDeliveriesTable(t.db(), session, other, fx::kSite, goods.period);
+        QCOMPARE(t->query(QStringLiteral("SELECT 日期 FROM %1 ORDER BY 日期").arg(detail)).size(), 1);
         const std::optional<SupplierSettlement> stored = store.load(store.settle(goods).number);
         QVERIFY(stored);
         QCOMPARE(stored->period.start, QDate(2024, 3, 20));
