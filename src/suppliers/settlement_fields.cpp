@@ -144,13 +144,6 @@ void clearSettlementFields(const SettlementFields& fields)
         field->clear();
 }
 
-std::optional<common::Refusal> refusalBeforeSettle(SupplierSettlementStore& store, SupplierSettlement& settlement)
-{
-    if (auto refusal = store.check(settlement))
-        return refusal;
-    return common::readOr([&] { return store.takingRefusal(settlement); }, std::optional<common::Refusal>());
-}
-
 QString settleQuestion(const SettlementFields& fields, QDate today, const QString& question)
 {
     const QDate settledOn = fields.settledOn->date();

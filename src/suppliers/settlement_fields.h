@@ -68,11 +68,6 @@ inline const QString kSettleAheadQuestion = QStringLiteral("结算日期%1在今
 inline const QString kSettleAheadRentQuestion =
     QStringLiteral("结算日期%1在今天（%2）之后，租金只计至今天。您确认结算吗？");
 
-// What a settle of `settlement` would be refused for that is known before
-// the user is asked to confirm it: the entry's own checks, then what is
-// open and what earlier settlements closed (a read that fails leaves those
-// to the settle, which asks again).
-std::optional<common::Refusal> refusalBeforeSettle(SupplierSettlementStore& store, SupplierSettlement& settlement);
 // The question before a settle: `question`, or, for a settlement dated
 // after today, one that says so, and that the rent shown runs to today.
 QString settleQuestion(const SettlementFields& fields, QDate today, const QString& question);

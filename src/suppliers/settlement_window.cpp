@@ -344,8 +344,9 @@ void SupplierSettlementWindow::settle()
     SupplierSettlementStore store(db_, session_);
     SupplierSettlement s = settlementShown();
     SettleSteps steps;
-    steps.check = [&] { return refusalBeforeSettle(store, s); };
+    steps.check = [&] { return store.check(s); };
     steps.checked = [&] { txtJs_[5]->setText(s.handler); };
+    steps.beforeQuestion = [&] { return store.takingRefusal(s); };
     steps.confirm = settleQuestion(fields(), db_.serverToday(), kConfirmSettle);
     steps.settle = [&] { return store.settle(s); };
     steps.numbered = [this](const QString& number) { txtBh_->setText(number); };
