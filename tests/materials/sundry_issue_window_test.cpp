@@ -102,6 +102,8 @@ private Q_SLOTS:
     void missingStockRowIsAskedAndRefused();
     void quantityIsTheLinesOwnRowsAndAboveNothing();
     void deletedIssueLeavesTheList();
+    void amountIsKeptToTheFen_data() { addAmountsToTheFenRows(); }
+    void amountIsKeptToTheFen();
 };
 
 // 添加, the header and a line typed by keys: the quantity and price cells
@@ -267,6 +269,21 @@ void SundryIssueWindowTest::deletedIssueLeavesTheList()
     doubleClickRow(list, 0);
     QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), numbers.at(1));
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+}
+
+// A line's 金额 is stored to the fen however it reached the save, and the
+// stock row's value falls by just what the line stores.
+void SundryIssueWindowTest::amountIsKeptToTheFen()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, amount);
+    QFETCH(double, stored);
+    QFETCH(QString, stock);
+    Program p;
+    addAmountToTheFenStock(p.t.db(), QStringLiteral("零星材料"));
+    pickAndSaveToTheFen(*p.window, p.prompter, quantity, amount);
+    QCOMPARE(p.t.db().scalar("SELECT 金额 FROM 零星材料出库表").toDouble(), stored);
+    QCOMPARE(stockOf(p.t.db(), 9), stock);
 }
 
 QUARROW_TEST(SundryIssueWindowTest)
