@@ -282,11 +282,7 @@ void BulkIssueWindowTest::emptySubclassTakesTheStockRowsOwn()
     R& window = *p.window;
     addStockRows(p.t.db(), "(4, '大材', '螺纹钢', '钢筋', 'Φ16', '吨', 1, 8, 80, 10)");
     auto* lines = child<QTableWidget>(window, "MSH");
-    clickTool(window, "添加");
-    type(window, "Cmb0", "一号工地");
-    type(window, "Cmb1", "木工班");
-    type(window, "Cmb2", "基础");
-    type(window, "Cmb3", "王五");
+    startNewIssue(window);
     choose(window, lines, 0, R::kColStore, "一号库");
     choose(window, lines, 0, R::kColName, "钢筋");
     choose(window, lines, 0, R::kColSpec, "Φ16");
@@ -341,15 +337,8 @@ void BulkIssueWindowTest::departmentListOffersTheSitesDepartments()
 // is left at nothing, not at a hundredth of a fen below it.
 void BulkIssueWindowTest::amountIsKeptToTheFen()
 {
-    QFETCH(QString, quantity);
-    QFETCH(QString, amount);
-    QFETCH(double, stored);
-    QFETCH(QString, stock);
     Program p;
-    addAmountToTheFenStock(p.t.db(), QStringLiteral("大材"));
-    pickAndSaveToTheFen(*p.window, p.prompter, quantity, amount);
-    QCOMPARE(p.t.db().scalar("SELECT 金额 FROM 材料出库表").toDouble(), stored);
-    QCOMPARE(stockOf(p.t.db(), 9), stock);
+    checkAmountKeptToTheFen(*p.window, p.prompter, p.t.db(), QStringLiteral("大材"), "材料出库表");
 }
 
 QUARROW_TEST(BulkIssueWindowTest)

@@ -125,18 +125,30 @@ inline void addAmountToTheFenStock(platform::Db& db, const QString& category)
             {category});
 }
 
-// A new issue of 一号工地: its header typed, the stock row of 钢材 picked
-// through 批量选取, the quantity and amount typed as the row says, then
-// 保存 (no voucher).
-inline void pickAndSaveToTheFen(materials::IssueRegister& window, ScriptedPrompter& prompter, const QString& quantity,
-                                const QString& amount)
+// 添加, then the header of an issue of 一号工地 typed.
+inline void startNewIssue(materials::IssueRegister& window)
 {
-    auto* lines = child<QTableWidget>(window, "MSH");
     clickTool(window, "添加");
     type(window, "Cmb0", "一号工地");
     type(window, "Cmb1", "木工班");
     type(window, "Cmb2", "基础");
     type(window, "Cmb3", "王五");
+}
+
+// A row of addAmountsToTheFenRows played in the window: a new issue, the
+// stock row of 钢材 (of `category`) picked through 批量选取, the quantity and
+// amount typed as the row says, then 保存 (no voucher); the line's 金额 in
+// `table` and the stock row after, as the row says.
+inline void checkAmountKeptToTheFen(materials::IssueRegister& window, ScriptedPrompter& prompter, platform::Db& db,
+                                    const QString& category, const char* table)
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, amount);
+    QFETCH(double, stored);
+    QFETCH(QString, stock);
+    addAmountToTheFenStock(db, category);
+    auto* lines = child<QTableWidget>(window, "MSH");
+    startNewIssue(window);
     prompter.expectDialog(QStringLiteral("批量选取New"), [](QDialog& picker) {
         picker.show();
         if (!QTest::qWaitForWindowExposed(&picker))
@@ -160,6 +172,8 @@ inline void pickAndSaveToTheFen(materials::IssueRegister& window, ScriptedPrompt
     prompter.expectAsk(materials::IssueRegister::kAskPrint, false);
     clickTool(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT 金额 FROM %1").arg(QString::fromUtf8(table))).toDouble(), stored);
+    QCOMPARE(stockOf(db, 9), stock);
 }
 
 } // namespace picking_window

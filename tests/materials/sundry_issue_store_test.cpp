@@ -96,16 +96,7 @@ private Q_SLOTS:
         QCOMPARE(stored->lines[0].quantity, 4.0);
     }
 
-    // 1.111 of a row of 3.333 worth 9797.92 at 2939.67, picked (no amount)
-    // or typed as the product: the line keeps 3265.97, not 3265.97337, and
-    // the row's value falls by just that; the delete gives back the same.
-    void lineAndStockKeptToTheFen_data()
-    {
-        QTest::addColumn<double>("amount");
-        QTest::newRow("picked") << 0.0;
-        QTest::newRow("typed as the product") << 3265.97337;
-    }
-
+    void lineAndStockKeptToTheFen_data() { material_store_fixture::addAmountToTheFenRows(); }
     void lineAndStockKeptToTheFen()
     {
         QFETCH(double, amount);
@@ -115,11 +106,7 @@ private Q_SLOTS:
         SundryIssueStore store(t.db(), session);
         IssueLine steel = line("一号库", "", "钢材", "Q235", 1.111, amount);
         steel.price = 2939.67;
-        const QString number = saved(store, issue({steel}));
-        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 零星材料出库表")).toDouble(), 3265.97);
-        QCOMPARE(stockOf(t.db(), 4), QStringLiteral("2.222/6531.95/2939.67"));
-        QVERIFY(store.remove(number, store.load(number)->version).ok);
-        QCOMPARE(stockOf(t.db(), 4), QStringLiteral("3.333/9797.92/2939.67"));
+        material_store_fixture::checkKeptToTheFen(t.db(), store, issue({steel}), "零星材料出库表");
     }
 
     void editPutsBackAndReposts_data()

@@ -61,28 +61,10 @@ void typeCell(R& window, QTableWidget* grid, int row, int column, const QString&
     QCoreApplication::processEvents();
 }
 
-void typeHeader(QWidget& window, const char* name, const QString& text)
-{
-    auto* box = child<QComboBox>(window, name);
-    box->lineEdit()->selectAll();
-    typeCommitted(box->lineEdit(), text);
-}
-
 QString editorText(const R& window)
 {
     auto* edit = qobject_cast<QLineEdit*>(window.lineEditor());
     return edit ? edit->text() : QStringLiteral("<no editor>");
-}
-
-
-// Types the header of a new issue.
-void typeNewIssueHeader(Program& p)
-{
-    clickTool(*p.window, "添加");
-    typeHeader(*p.window, "Cmb0", "一号工地");
-    typeHeader(*p.window, "Cmb1", "木工班");
-    typeHeader(*p.window, "Cmb2", "基础");
-    typeHeader(*p.window, "Cmb3", "王五");
 }
 
 // Types a line's store, sub-class, name, 规格 and unit.
@@ -121,7 +103,7 @@ void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
     window.setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
     auto* lines = child<QTableWidget>(window, "MSH");
 
-    typeNewIssueHeader(p);
+    startNewIssue(*p.window);
     QVERIFY(child<QLineEdit>(window, "Txt0")->text().startsWith("LC"));
     QCOMPARE(child<QLineEdit>(window, "Txt3")->text(), QString("张三"));
     typeMaterial(p, 0, {"一号库", "劳保", "铁钉", "2寸", "个"});
@@ -185,7 +167,7 @@ void SundryIssueWindowTest::missingStockRowIsAskedAndRefused()
     Program p;
     R& window = *p.window;
     auto* lines = child<QTableWidget>(window, "MSH");
-    typeNewIssueHeader(p);
+    startNewIssue(*p.window);
     typeMaterial(p, 0, {"二号库", "劳保", "手套", "棉", "双"});
     clickCell(lines, 0, R::kColQuantity);
     QCOMPARE(editorText(window), QString("0"));   // no such row to offer from
@@ -210,7 +192,7 @@ void SundryIssueWindowTest::quantityIsTheLinesOwnRowsAndAboveNothing()
     Program p;
     R& window = *p.window;
     auto* lines = child<QTableWidget>(window, "MSH");
-    typeNewIssueHeader(p);
+    startNewIssue(*p.window);
     typeMaterial(p, 0, {"一号库", "", "铁钉", "2寸", "个"});
     QCOMPARE(cell(lines, 0, R::kColSubclass), QString());
     clickCell(lines, 0, R::kColQuantity);
@@ -234,7 +216,7 @@ void SundryIssueWindowTest::deletedIssueLeavesTheList()
     R& window = *p.window;
     auto* lines = child<QTableWidget>(window, "MSH");
     for (const char* quantity : {"1", "2"}) {
-        typeNewIssueHeader(p);
+        startNewIssue(*p.window);
         typeMaterial(p, 0, {"一号库", "五金", "铁钉", "2寸", "个"});
         clickCell(lines, 0, R::kColQuantity);
         typeAndEnter(window, QString::fromLatin1(quantity));
@@ -275,15 +257,8 @@ void SundryIssueWindowTest::deletedIssueLeavesTheList()
 // stock row's value falls by just what the line stores.
 void SundryIssueWindowTest::amountIsKeptToTheFen()
 {
-    QFETCH(QString, quantity);
-    QFETCH(QString, amount);
-    QFETCH(double, stored);
-    QFETCH(QString, stock);
     Program p;
-    addAmountToTheFenStock(p.t.db(), QStringLiteral("零星材料"));
-    pickAndSaveToTheFen(*p.window, p.prompter, quantity, amount);
-    QCOMPARE(p.t.db().scalar("SELECT 金额 FROM 零星材料出库表").toDouble(), stored);
-    QCOMPARE(stockOf(p.t.db(), 9), stock);
+    checkAmountKeptToTheFen(*p.window, p.prompter, p.t.db(), QStringLiteral("零星材料"), "零星材料出库表");
 }
 
 QUARROW_TEST(SundryIssueWindowTest)
