@@ -1457,11 +1457,27 @@ struct Repick {
     void (*add)(platform::Db& db, common::Session& session);
 };
 
+// An unpaid receipt of the supplier outside contracts at the site, of
+// today: what a settlement of his there takes over the period its window
+// shows and over the one the entry types (one that would take nothing is
+// refused). Only the settlement's entry gets it, with its site picked again.
+void addSettledReceipt(platform::Db& db, common::Session&)
+{
+    // (Once: a fresh window's entry is started again on the same database.)
+    if (db.scalar(QStringLiteral("SELECT 1 FROM 材料入库表 WHERE 编号 = 'RK240320902'")).isValid())
+        return;
+    db.exec("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 单位, 单价, 总量, 金额, 工地名称, 付款标志, 状态, 级别) "
+            "VALUES ('RK240320902', ?, '宏达建材', '钢筋', 'Φ12', '吨', 2.5, 2, 5, '一号工地', '未付', 1, 0)",
+            {db.serverToday()});
+}
+
 QList<Repick> entryRepicks(const QString& name)
 {
     // A transfer goes to another store than it comes from.
     if (name == QStringLiteral("材料调拨管理"))
         return {{"Cmdkf1", 1, addTransferTarget}};
+    if (name == names::window::kSupplierSettlements)
+        return {{"cmdgd1", 0, addSettledReceipt}};
     return {};
 }
 
