@@ -140,7 +140,7 @@ public:
         QStringLiteral("该供应商在本工地没有未结算的单据、租金或付款，不能结算！");
     // %1: the figure, %2: the payments beyond the goods, "、" between them.
     static inline const QString kPaidBeyondGoods =
-        QStringLiteral("该结算的结算金额将为%1，不能小于0：付款单（%2）所付超出本结算时间段的货款，"
+        QStringLiteral("该结算的结算金额将为%1，不能小于0：付款单%2所付超出本结算时间段的货款，"
                        "请选择包括其所付货物的结算时间段，或待货物入库后再结算！");
     static inline const QStringList kPaidFlags = {QStringLiteral("已付"), QStringLiteral("未付")};
 

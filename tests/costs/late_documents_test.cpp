@@ -233,6 +233,25 @@ double paidInAll(Db& db)
     return db.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ?"), {kWho}).toDouble();
 }
 
+// The supplier with his kinds at the site, through the stores a clerk's
+// windows use.
+struct Account {
+    TestDb t;
+    common::Session session = user();
+    suppliers::SupplierPaymentStore payments{t.db(), session};
+    costs::CostStore costs{t.db(), session};
+
+    explicit Account(const QString& supplierKinds) { setUp(t.db(), supplierKinds); }
+    double owedBySite() { return costs.siteFigures({kSite}).at(0).supplierPayable; }
+    // Paid in all, what the register offers and what the site owes him.
+    QString standing()
+    {
+        return QStringLiteral("paid %1, offered %2, owed %3")
+            .arg(common::plainNumber(common::roundCents(paidInAll(t.db()))),
+                 common::plainNumber(payments.payable(kWho, kSite)), common::plainNumber(owedBySite()));
+    }
+};
+
 // The numbers a print's work table lists, in date order.
 QStringList listed(Db& db, const QString& table, const char* numberColumn)
 {
@@ -272,33 +291,25 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         const Kind& k = kinds().at(size_t(kind));
-        TestDb t;
-        setUp(t.db(), QString::fromUtf8(k.kinds));
-        const common::Session session = user();
-        suppliers::SupplierPaymentStore payments(t.db(), session);
-        costs::CostStore costs(t.db(), session);
-        const auto owedBySite = [&] { return costs.siteFigures({kSite}).at(0).supplierPayable; };
+        Account a(QString::fromUtf8(k.kinds));
+        Db& db = a.t.db();
 
-        saved(k.write(t.db(), session, QDate(2024, 3, 10), 1000.10));
-        QCOMPARE(settleAndPay(t.db(), session, {QDate(2024, 3, 1), QDate(2024, 3, 31)}), 1000.10);
+        saved(k.write(db, a.session, QDate(2024, 3, 10), 1000.10));
+        QCOMPARE(settleAndPay(db, a.session, {QDate(2024, 3, 1), QDate(2024, 3, 31)}), 1000.10);
 
-        saved(k.write(t.db(), session, QDate(2024, 3, 20), 500.25));
-        QCOMPARE(payments.payable(kWho, kSite), 500.25);
-        QCOMPARE(owedBySite(), 500.25);
-        saved(payments.save(payment(suppliers::kPayable, 500.25, QDate(2024, 4, 2))));
+        saved(k.write(db, a.session, QDate(2024, 3, 20), 500.25));
+        QCOMPARE(a.standing(), QStringLiteral("paid 1000.1, offered 500.25, owed 500.25"));
+        saved(a.payments.save(payment(suppliers::kPayable, 500.25, QDate(2024, 4, 2))));
 
-        saved(k.write(t.db(), session, QDate(2024, 4, 15), 200.33));
-        QCOMPARE(settleAndPay(t.db(), session, {QDate(2024, 4, 1), QDate(2024, 4, 30)}), 200.33);
-        QCOMPARE(payments.payable(kWho, kSite), 0.0);
-        QCOMPARE(owedBySite(), 0.0);
+        saved(k.write(db, a.session, QDate(2024, 4, 15), 200.33));
+        QCOMPARE(settleAndPay(db, a.session, {QDate(2024, 4, 1), QDate(2024, 4, 30)}), 200.33);
+        QCOMPARE(a.standing(), QStringLiteral("paid 1700.68, offered 0, owed 0"));
 
-        saved(k.write(t.db(), session, QDate(2024, 4, 10), 300.07));
-        QCOMPARE(settleAndPay(t.db(), session, {QDate(2024, 5, 1), QDate(2024, 5, 31)}), 300.07);
+        saved(k.write(db, a.session, QDate(2024, 4, 10), 300.07));
+        QCOMPARE(settleAndPay(db, a.session, {QDate(2024, 5, 1), QDate(2024, 5, 31)}), 300.07);
 
-        QCOMPARE(common::roundCents(paidInAll(t.db())), 2000.75);
-        QCOMPARE(payments.payable(kWho, kSite), 0.0);
-        QCOMPARE(owedBySite(), 0.0);
-        QVERIFY(!payments.save(payment(suppliers::kPayable, 0.01, QDate(2024, 6, 2))).saved());
+        QCOMPARE(a.standing(), QStringLiteral("paid 2000.75, offered 0, owed 0"));
+        QVERIFY(!a.payments.save(payment(suppliers::kPayable, 0.01, QDate(2024, 6, 2))).saved());
     }
 
     // March's goods of 300 and April's of 500 (dated 04-02), and a payment
@@ -322,38 +333,33 @@ private Q_SLOTS:
         QFETCH(QString, paymentClass);
         QFETCH(double, paidInMarch);
         QFETCH(QString, figure);
-        TestDb t;
-        setUp(t.db(), QStringLiteral("10000"));
-        const common::Session session = user();
-        suppliers::SupplierPaymentStore payments(t.db(), session);
-        costs::CostStore costs(t.db(), session);
-        const auto owedBySite = [&] { return costs.siteFigures({kSite}).at(0).supplierPayable; };
+        Account a(QStringLiteral("10000"));
+        Db& db = a.t.db();
 
-        saved(bulkReceipt(t.db(), session, QDate(2024, 3, 10), 300));
+        saved(bulkReceipt(db, a.session, QDate(2024, 3, 10), 300));
         if (paidInMarch > 0)
-            saved(payments.save(payment(suppliers::kPayable, paidInMarch, QDate(2024, 3, 15))));
-        saved(bulkReceipt(t.db(), session, QDate(2024, 4, 2), 500));
-        const QString beyond = saved(payments.save(payment(paymentClass, 500, QDate(2024, 4, 5))));
+            saved(a.payments.save(payment(suppliers::kPayable, paidInMarch, QDate(2024, 3, 15))));
+        saved(bulkReceipt(db, a.session, QDate(2024, 4, 2), 500));
+        const QString beyond = saved(a.payments.save(payment(paymentClass, 500, QDate(2024, 4, 5))));
         const double owed = 800 - paidInMarch - 500;
-        QCOMPARE(payments.payable(kWho, kSite), owed);
-        QCOMPARE(owedBySite(), owed);
+        const QString unsettled = QStringLiteral("paid %1, offered %2, owed %2")
+                                      .arg(common::plainNumber(paidInMarch + 500), common::plainNumber(owed));
+        QCOMPARE(a.standing(), unsettled);
 
-        const common::SaveOutcome march = settle(t.db(), session, {QDate(2024, 3, 1), QDate(2024, 3, 31)}, QDate(2024, 4, 10));
+        const common::SaveOutcome march = settle(db, a.session, {QDate(2024, 3, 1), QDate(2024, 3, 31)}, QDate(2024, 4, 10));
         QVERIFY(!march.saved());
-        QCOMPARE(march.refusal.message, suppliers::SupplierSettlementStore::kPaidBeyondGoods.arg(figure, beyond + QStringLiteral("（500）")));
+        QCOMPARE(march.refusal.message,
+                 suppliers::SupplierSettlementStore::kPaidBeyondGoods.arg(figure, beyond + QStringLiteral("（500）")));
         QCOMPARE(march.refusal.field, suppliers::settlement_field::kPeriod);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
-        QCOMPARE(payments.payable(kWho, kSite), owed);
-        QCOMPARE(owedBySite(), owed);
+        QCOMPARE(a.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+        QCOMPARE(a.standing(), unsettled);
 
-        QCOMPARE(settleAndPay(t.db(), session, {QDate(2024, 3, 1), QDate(2024, 4, 30)}), owed);
-        saved(bulkReceipt(t.db(), session, QDate(2024, 5, 10), 100.40));
-        QCOMPARE(settleAndPay(t.db(), session, {QDate(2024, 5, 1), QDate(2024, 5, 31)}), 100.40);
+        QCOMPARE(settleAndPay(db, a.session, {QDate(2024, 3, 1), QDate(2024, 4, 30)}), owed);
+        saved(bulkReceipt(db, a.session, QDate(2024, 5, 10), 100.40));
+        QCOMPARE(settleAndPay(db, a.session, {QDate(2024, 5, 1), QDate(2024, 5, 31)}), 100.40);
 
-        QCOMPARE(common::roundCents(paidInAll(t.db())), 900.40);
-        QCOMPARE(payments.payable(kWho, kSite), 0.0);
-        QCOMPARE(owedBySite(), 0.0);
-        QVERIFY(!payments.save(payment(suppliers::kPayable, 0.01, QDate(2024, 6, 2))).saved());
+        QCOMPARE(a.standing(), QStringLiteral("paid 900.4, offered 0, owed 0"));
+        QVERIFY(!a.payments.save(payment(suppliers::kPayable, 0.01, QDate(2024, 6, 2))).saved());
     }
 
     // The detail prints list what the settlement took, not what its
@@ -364,10 +370,10 @@ private Q_SLOTS:
     // took.
     void theDetailPrintsListWhatTheSettlementTook()
     {
-        TestDb t;
-        setUp(t.db(), QStringLiteral("10000"));
-        const common::Session session = user();
-        suppliers::SupplierPaymentStore payments(t.db(), session);
+        Account a(QStringLiteral("10000"));
+        TestDb& t = a.t;
+        const common::Session& session = a.session;
+        suppliers::SupplierPaymentStore& payments = a.payments;
         saved(bulkReceipt(t.db(), session, QDate(2024, 3, 10), 600));
         const QString paidInApril = saved(payments.save(payment(suppliers::kPayable, 500, QDate(2024, 4, 5))));
         t->exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态) "
