@@ -260,6 +260,33 @@ private Q_SLOTS:
         QVERIFY(p.action("查找")->isEnabled());
     }
 
+    // At a site that reviews, a saved payment takes its part of the limit
+    // while it waits: a second one entered meanwhile is offered only what is
+    // left, and a cent more is refused.
+    void aSecondPaymentWhileTheFirstWaitsIsOfferedWhatIsLeft()
+    {
+        Program p(1);
+        p.fillNewPayment(suppliers::kPayable);
+        auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK1"));
+        p.focus(QStringLiteral("TxtFK1"));
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("300"));
+        p.prompter.expectInform(W::kPrintAfterReview);
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(storedState(p.t.db()), QStringLiteral("0/1/300/张三"));
+
+        p.fillNewPayment(suppliers::kPayable);
+        p.focus(QStringLiteral("TxtFK1"));
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("550.01"));
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("550.02"));
+        p.prompter.expectInform(SupplierPaymentStore::kOverLimit.arg(QStringLiteral("550.0085")));
+        p.focus(QStringLiteral("TxtFK5"));
+        QCoreApplication::processEvents();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+    }
+
     // The store refuses at save even when the field was never left.
     void saveRefusesOverTheLimit()
     {
