@@ -144,6 +144,15 @@ void clearSettlementFields(const SettlementFields& fields)
         field->clear();
 }
 
+QString settleQuestion(const SettlementFields& fields, QDate today, const QString& question)
+{
+    const QDate settledOn = fields.settledOn->date();
+    if (!settledOn.isValid() || settledOn <= today)
+        return question;
+    const QString ahead = fields.rentTo->text().trimmed().isEmpty() ? kSettleAheadQuestion : kSettleAheadRentQuestion;
+    return ahead.arg(settledOn.toString(Qt::ISODate), today.toString(Qt::ISODate));
+}
+
 void printSettlementDetail(platform::Db& db, const common::Session& session, const SettlementFields& fields,
                            int which, const std::function<void(const QString&, const QString&)>& print)
 {
@@ -152,7 +161,7 @@ void printSettlementDetail(platform::Db& db, const common::Session& session, con
     const QString site = fields.combos[3]->currentText();
     QString table;
     const bool filled = common::tryDb([&] {
-        table = which == 0 ? fillOpenPaymentsTable(db, session, supplier, site, period)
+        table = which == 0 ? fillOpenPaymentsTable(db, session, supplier, site)
                            : fillUnpaidDeliveriesTable(db, session, supplier, site, period);
     });
     if (filled && print)
