@@ -23,8 +23,10 @@ void hideNumberNotYetTheEntrys(QObject& window, const SaveOutcome& outcome)
         const QVariant readOnly = field->property("readOnly");
         if (!text.isValid() || !readOnly.isValid() || !drawn.contains(text.toString().trimmed()))
             continue;
-        if (readOnly.toBool() || !field->property("enabled").toBool())
+        if (readOnly.toBool() || !field->property("enabled").toBool()) {
+            field->setProperty(kWithheldNumber, text);
             field->setProperty("text", QString());
+        }
     }
 }
 

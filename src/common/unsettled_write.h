@@ -58,6 +58,10 @@ class OutcomeBook;
 // no number he may not get. Found stored, the window shows the stored
 // document, number and all.
 void hideNumberNotYetTheEntrys(QObject& window, const SaveOutcome& outcome);
+// The property an emptied field keeps the number it showed in, for a window
+// that finds by that number which line its fields showed (read only while
+// the field stays empty).
+inline constexpr char kWithheldNumber[] = "withheldNumber";
 
 class UnsettledWrite : public QObject {
 public:
