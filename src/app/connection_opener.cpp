@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -65,6 +66,9 @@ struct ConnectionOpener::State {
     // now (a window reading its lists as it opens): the rest of it tries
     // the server quietly and asks no more; the next action asks again.
     std::shared_ptr<bool> closedThisTurn = std::make_shared<bool>(false);
+    // 退出 was chosen and the program's leaving waits for the action that
+    // met the lost server to end: meanwhile the server is tried quietly.
+    std::shared_ptr<bool> leaving = std::make_shared<bool>(false);
 
     bool showSettingsWindow(const QString& failure = {});
     platform::DbTarget target() const { return settings.target(serverCertificateFile(settingsPath)); }
@@ -72,6 +76,7 @@ struct ConnectionOpener::State {
     QString failureOf(const platform::Db& db) const { return connectionFailureText(db.target(), db.lastError()); }
     bool openAtStart(platform::Db& db);
     bool reopenInSession(platform::Db& db);
+    void leaveOnceTheActionEnds();
 };
 
 ConnectionOpener::ConnectionOpener(platform::Prompter& prompter, QString settingsPath, QString keyFile,
@@ -159,7 +164,7 @@ bool ConnectionOpener::State::openAtStart(platform::Db& db)
 
 bool ConnectionOpener::State::reopenInSession(platform::Db& db)
 {
-    if (*closedThisTurn) {
+    if (*closedThisTurn || *leaving) {
         const bool opened = tryOpen(db);
         if (opened)
             attempts = 0;
@@ -177,8 +182,7 @@ bool ConnectionOpener::State::reopenInSession(platform::Db& db)
             continue;
         case kLeaveChosen:
             attempts = 0;
-            if (leaveSession)
-                leaveSession();
+            leaveOnceTheActionEnds();
             return false;
         default:
             attempts = 0;
@@ -191,6 +195,43 @@ bool ConnectionOpener::State::reopenInSession(platform::Db& db)
         }
     }
     return true;
+}
+
+namespace {
+
+// Runs `step` once the event loop is back at `level` or below: after the
+// message boxes and questions the action opened meanwhile are answered.
+void runBackAtLoopLevel(int level, std::function<void()> step)
+{
+    constexpr int kLookAgainMs = 50;
+    const bool deeper = QThread::currentThread()->loopLevel() > level;
+    QTimer::singleShot(deeper ? kLookAgainMs : 0, [level, step = std::move(step)]() mutable {
+        if (QThread::currentThread()->loopLevel() > level)
+            runBackAtLoopLevel(level, std::move(step));
+        else
+            step();
+    });
+}
+
+} // namespace
+
+// 退出 leaves as the main window's 退出 does, but only once the action that
+// met the lost server is over (its refusal told, the question it was asking
+// answered): from inside it the window asking would keep itself, and
+// nothing would end. Until then the server is tried quietly, the user
+// having chosen to leave; a leaving he stops (an entry kept) asks again at
+// the next action.
+void ConnectionOpener::State::leaveOnceTheActionEnds()
+{
+    if (!leaveSession || *leaving)
+        return;
+    *leaving = true;
+    runBackAtLoopLevel(QThread::currentThread()->loopLevel(),
+                       [leave = leaveSession, flag = std::weak_ptr<bool>(leaving)] {
+                           leave();
+                           if (const std::shared_ptr<bool> leaving = flag.lock())
+                               *leaving = false;
+                       });
 }
 
 } // namespace app

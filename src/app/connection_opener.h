@@ -28,8 +28,9 @@ public:
     static constexpr int kMaxAttempts = 3;
 
     // `endProgram` ends a start-up the user gave up; `leaveSession` is what
-    // 退出 in the window of a lost server does (the program points it at its
-    // main window's exit, which asks about every unsaved entry).
+    // 退出 in the window of a lost server does once the action that met the
+    // lost server is over (the program points it at its main window's exit,
+    // which asks about every unsaved entry).
     ConnectionOpener(platform::Prompter& prompter, QString settingsPath, QString keyFile,
                      std::function<void()> endProgram, std::function<void()> leaveSession = {});
 

@@ -337,6 +337,8 @@ void LineGrid::writeCell(int row, int column, const QString& text, const QString
     QTableWidgetItem* item = table_->item(row, column);
     if (!item) {
         item = new MaskedCell;
+        if (setup_.columns[size_t(column)].editor == CellEditor::Number)
+            item->setData(kFigureCellRole, true);
         table_->setItem(row, column, item);
     }
     item->setData(Qt::EditRole, text);
@@ -497,8 +499,6 @@ void LineGrid::placeEditor(int row, int column)
     editor->setFocus(Qt::OtherFocusReason);
     if (editor != lineEditor_)
         return;
-    // Placing the editor applies the cell's rules, as typing does.
-    typed(lineEditor_->text());
     std::optional<QString> proposed = proposedProduct(row, column);
     if (setup_.hooks.proposal)
         if (std::optional<QString> own = setup_.hooks.proposal(row, column))
@@ -577,12 +577,22 @@ void LineGrid::commit(QWidget* editor, int row, int column)
     Q_EMIT edited();
 }
 
-void LineGrid::typed(const QString& text)
+// A figure follows only a change of what it is computed from: a cell
+// typed over with what it held, or with the same figure written another way
+// ("" for "0"), leaves the cells computed from it as they are.
+void LineGrid::typed(const QString& typedText)
 {
     if (!open_ || open_ != lineEditor_)
         return;
-    writeQuietly(openRow_, openColumn_, text.trimmed());
-    recompute(openRow_, openColumn_);
+    const QString value = typedText.trimmed();
+    const QString held = text(openRow_, openColumn_);
+    if (value == held)
+        return;
+    const bool sameFigure = setup_.columns[size_t(openColumn_)].editor == CellEditor::Number
+        && typedNumber(value).value_or(0.0) == typedNumber(held).value_or(0.0);
+    writeQuietly(openRow_, openColumn_, value);
+    if (!sameFigure)
+        recompute(openRow_, openColumn_);
     Q_EMIT edited();
 }
 

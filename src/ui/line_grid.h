@@ -37,6 +37,11 @@ namespace common {
 
 enum class CellEditor { None, List, Text, Number, Date };
 
+// The cells of a number column carry this role set: whether the entry is
+// unsaved compares them by the figure they read, as a save stores it (an
+// empty cell, "0" and "0.00" are one figure).
+inline constexpr int kFigureCellRole = Qt::UserRole + 20;
+
 // Where Enter in a cell's editor goes.
 enum class EnterMove {
     End,        // the editor closes

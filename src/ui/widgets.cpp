@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 #include "common/save_protocol.h"
 #include "ui/line_grid.h"
+#include "common/number_format.h"
 
 #include "platform/prompter.h"
 #include <QCryptographicHash>
@@ -321,6 +322,16 @@ bool insideGridOrSpinBox(const QWidget* w)
     return false;
 }
 
+// A number cell's figure as a save reads it; none for 0 (an empty cell).
+// A text that is no number yet stays as typed.
+QString figureOf(const QString& typed)
+{
+    const std::optional<double> figure = typedNumber(typed);
+    if (!figure)
+        return typed.trimmed().isEmpty() ? QString() : typed;
+    return *figure == 0 ? QString() : plainNumber(*figure);
+}
+
 QString gridCells(const QTableWidget& grid)
 {
     QStringList cells;
@@ -329,6 +340,8 @@ QString gridCells(const QTableWidget& grid)
             // The value, not what a mask shows of it: 3.456 and 3.4558 both show 3.46.
             if (const QTableWidgetItem* item = grid.item(r, c)) {
                 QString value = item->data(Qt::EditRole).toString();
+                if (item->data(kFigureCellRole).toBool())
+                    value = figureOf(value);
                 if (item->flags() & Qt::ItemIsUserCheckable)
                     value += u'|' + QString::number(item->checkState());
                 if (!value.isEmpty())

@@ -195,6 +195,8 @@ private Q_SLOTS:
     void lostServerWindowOffersNoSettings();
     void leavingAsksAboutTheUnsavedEntry_data();
     void leavingAsksAboutTheUnsavedEntry();
+    void leavingFromAWindowsOwnQuestionEndsTheProgram_data();
+    void leavingFromAWindowsOwnQuestionEndsTheProgram();
     void readsGoOnAfterAFailedQuietReopen();
     void lostServerIsAskedOnceAnAction();
     void saveAgainAfterALostCommitAnswerStoresNothingTwice();
@@ -288,8 +290,9 @@ void LostServerTest::leavingAsksAboutTheUnsavedEntry_data()
 }
 
 // 退出 in the window of a lost server leaves the way the main window's 退出
-// does: each unsaved entry is asked about before it goes. 否 keeps the
-// program, the main window and the entry, asked once.
+// does, once the save that met it is told refused: each unsaved entry is
+// asked about before it goes. 否 keeps the program, the main window and the
+// entry, asked once.
 void LostServerTest::leavingAsksAboutTheUnsavedEntry()
 {
     QFETCH(bool, leave);
@@ -303,10 +306,11 @@ void LostServerTest::leavingAsksAboutTheUnsavedEntry()
     s.prompter.expectInform(common::kServerAway);
     clickTool(*s.window, "保存");
     s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer("CmdLeave"));
-    s.prompter.expectAsk(common::kAskDiscardEntry, leave);
     s.prompter.expectInform(common::kServerAway);
+    s.prompter.expectAsk(common::kAskDiscardEntry, leave);
     clickTool(*s.window, "保存");
-    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QTRY_VERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCoreApplication::processEvents();
     QCOMPARE(ended, leave);
     QCOMPARE(main.isVisible(), !leave);
     QCOMPARE(s.entryOnScreen(), !leave);
@@ -318,6 +322,51 @@ void LostServerTest::leavingAsksAboutTheUnsavedEntry()
     clickTool(*s.window, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QCOMPARE(s.stored(), 1);
+}
+
+void LostServerTest::leavingFromAWindowsOwnQuestionEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("asked");   // parts of the questions answered 是, in order
+    const QString leaving = QStringLiteral("退出后也不会忘记它");
+    QTest::newRow("Esc") << "Esc" << QStringList{leaving};
+    QTest::newRow("title bar's close") << "close" << QStringList{leaving};
+    QTest::newRow("重置, then the program's own end") << "重置" << QStringList{QStringLiteral("重置后也不会忘记它"), leaving};
+}
+
+// A receipt whose save is not known: the clerk leaves it (Esc, the close
+// button, 重置), the window asks the server first and meets it lost. 退出
+// there ends the program as its words say, once the window's own question
+// is answered: the main window goes and the program ends, the outcome
+// kept for the next run.
+void LostServerTest::leavingFromAWindowsOwnQuestionEndsTheProgram()
+{
+    QFETCH(QString, step);
+    QFETCH(QStringList, asked);
+    Workstation s(Workstation::Path::Direct, Workstation::Book::Kept);
+    bool ended = false;
+    app::WindowRegistry none;
+    app::MainWindow main(*s.db, s.prompter, none, [&ended] { ended = true; });
+    main.show();
+    s.leave = [&main] { main.unloadAllWindows(); };
+    s.proxy.cutNextCommitAnswerAndGoDown();
+    s.prompter.expectInform(common::kSaveNotKnown);
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer("CmdLeave"));
+    for (const QString& question : asked)
+        s.prompter.expectAsk(question, true);
+    if (step == "Esc")
+        QTest::keyClick(s.window.get(), Qt::Key_Escape);
+    else if (step == "close")
+        s.window->close();
+    else
+        clickTool(*s.window, "重置");
+    QTRY_VERIFY2(ended, qPrintable(s.pending()));
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QVERIFY(!main.isVisible());
+    QVERIFY(!s.window->isVisible());
 }
 
 // A background check found the server away and could not reopen: once the

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void keysTypedOnBehindARefusalStayAsTyped();
     void recomputedCell_data();
     void recomputedCell();
+    void walkingThroughALineChangesNoFigure();
     void emptiedKeyClearsTheLine();
     void mouseOpensAnEmptyList();
     void unsavedIsTheValueNotTheMask();
@@ -380,6 +381,42 @@ void LineGridTest::recomputedCell()
     QTest::keyClicks(lines.grid->editor(), typed);
     QCOMPARE(lines.grid->text(0, kAmount), amount);
     QVERIFY(edits > 0);   // what follows the lines (a total) hears of it
+}
+
+// A line whose amount was not typed as quantity × price (a contract's
+// amount, an old document's): clicking its cells and Enter through them
+// changes nothing, and the lines are not told of a change; only what the
+// user types there recomputes the amount.
+void LineGridTest::walkingThroughALineChangesNoFigure()
+{
+    ScriptedPrompter prompter;
+    Lines lines(prompter, 2);
+    lines.grid->setText(0, kName, "钢筋");
+    lines.grid->setText(0, kQuantity, "4");
+    lines.grid->setText(0, kPrice, "3");
+    lines.grid->setText(0, kAmount, "100");
+    lines.grid->setText(0, kRemark, "合同");
+    int edits = 0;
+    QObject::connect(lines.grid, &LineGrid::edited, [&edits] { ++edits; });
+
+    lines.click(0, kQuantity);
+    QTest::keyClick(lines.grid->editor(), Qt::Key_Return);
+    QCOMPARE(lines.grid->editorColumn(), int(kPrice));
+    QTest::keyClick(lines.grid->editor(), Qt::Key_Return);
+    lines.click(0, kPrice);
+    QTest::keyClick(lines.grid->editor(), Qt::Key_Tab);
+    QCOMPARE(lines.column(kAmount), QStringList({"100", ""}));
+    QCOMPARE(edits, 0);
+
+    // Typed over with what it held is no change either; another figure is.
+    lines.click(0, kQuantity);
+    QTest::keyClicks(lines.grid->editor(), "4");
+    QCOMPARE(lines.grid->text(0, kAmount), QString("100"));
+    QTest::keyClick(lines.grid->editor(), Qt::Key_Backspace);
+    QTest::keyClicks(lines.grid->editor(), "5");
+    QCOMPARE(lines.grid->text(0, kAmount), QString("15"));
+    QVERIFY(edits > 0);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void LineGridTest::emptiedKeyClearsTheLine()

@@ -108,6 +108,26 @@ QString cell(QTableWidget* grid, int row, int column)
     return item ? item->text() : QString();
 }
 
+// 查找 over today's receipts, then a double click on the one listed.
+void openTodaysReceipt(BulkReceiptRegister& window, ScriptedPrompter& prompter, const QDate& today)
+{
+    const QString day = today.toString("yyyy-M-d");
+    prompter.expectDialog(names::window::kDocumentFinder, searchBetween(day, day));
+    press(window, "查找");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    auto* list = window.findChild<QTableWidget*>("MSF");
+    QCOMPARE(list->rowCount(), 1);
+    QCoreApplication::processEvents();
+    const QPoint row = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+}
+
+void clickCell(QTableWidget* grid, int row, int column)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+}
+
 } // namespace
 
 class BulkReceiptWindowTest : public QObject {
@@ -123,6 +143,8 @@ private Q_SLOTS:
     void aReceiptWaitingForReviewSaysItWasSaved();
     void aLineAmountIsKeptToTheFen_data();
     void aLineAmountIsKeptToTheFen();
+    void aStoredReceiptWalkedThroughIsUnchanged_data();
+    void aStoredReceiptWalkedThroughIsUnchanged();
 };
 
 // At a site that reviews receipts the save offers no print: it says the
@@ -446,18 +468,7 @@ void BulkReceiptWindowTest::aLineAmountIsKeptToTheFen()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* lines = window.findChild<QTableWidget*>("MSH");
     auto* total = window.findChild<QLineEdit*>("Txt2");
-    const QString today = t->serverToday().toString("yyyy-M-d");
-    const auto findTodays = [&] {
-        prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
-        press(window, "查找");
-        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
-        auto* list = window.findChild<QTableWidget*>("MSF");
-        QCOMPARE(list->rowCount(), 1);
-        QCoreApplication::processEvents();
-        const QPoint row = list->visualItemRect(list->item(0, 1)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-    };
+    const auto findTodays = [&] { openTodaysReceipt(window, prompter, t->serverToday()); };
 
     if (typed) {
         press(window, "添加");
@@ -497,6 +508,66 @@ void BulkReceiptWindowTest::aLineAmountIsKeptToTheFen()
     QCOMPARE(cell(lines, 0, R::kColAmount), QString("9798.9"));
     QCOMPARE(total->text(), QString("14300.15"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void BulkReceiptWindowTest::aStoredReceiptWalkedThroughIsUnchanged_data()
+{
+    QTest::addColumn<QString>("loads");    // 车数 as stored
+    QTest::addColumn<bool>("emptied");     // the clerk deletes what 车数 shows
+    QTest::addColumn<QString>("leaving");  // Esc, 重置 or the title bar's close
+
+    QTest::newRow("no loads stored, Esc") << "NULL" << false << "Esc";
+    QTest::newRow("0 loads, 重置") << "0" << false << "重置";
+    QTest::newRow("0 loads emptied, close") << "0" << true << "close";
+    QTest::newRow("no loads stored, emptied, Esc") << "NULL" << true << "Esc";
+}
+
+// A receipt of a supplier who counts no loads: 总量 typed, 车数 0 or
+// never stored. The clerk opens it from the list, clicks its 车数 and
+// Enters on (or empties the 0 shown first): 总量 and 金额 stay as stored,
+// and leaving asks nothing, since nothing he could save differs.
+void BulkReceiptWindowTest::aStoredReceiptWalkedThroughIsUnchanged()
+{
+    QFETCH(QString, loads);
+    QFETCH(bool, emptied);
+    QFETCH(QString, leaving);
+    TestDb t;
+    addSiteAndStock(t.db());
+    t->exec("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人, "
+            "制单人, 付款标志, 库房名称, 类别2, 状态, 级别) VALUES ('DR0001', ?, '宏达建材', '钢筋', 'Φ12', "
+                + loads + ", 50, 3, 150, '吨', '一号工地', '李四', '张三', '未付', '一号库', '', 1, 0)",
+            {t->serverToday()});
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    materials::BulkReceiptLinks links = pickers();
+    links.findReceipts = finderOver(t.db(), session, prompter);
+    BulkReceiptRegister window(t.db(), prompter, session, links);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    openTodaysReceipt(window, prompter, t->serverToday());
+    QCOMPARE(cell(lines, 0, R::kColQuantity), QString("50"));
+
+    clickCell(lines, 0, R::kColLoads);
+    QLineEdit* loadsEditor = numberEditor(window);
+    QVERIFY(loadsEditor);
+    if (emptied)
+        QTest::keyClick(loadsEditor, Qt::Key_Backspace);   // what it shows is selected
+    QTest::keyClick(loadsEditor, Qt::Key_Return);
+    QVERIFY(qobject_cast<QComboBox*>(window.lineEditor()));   // on to 车牌号
+    QTest::keyClick(window.lineEditor(), Qt::Key_Escape);
+    QCOMPARE(QStringList({cell(lines, 0, R::kColQuantity), cell(lines, 0, R::kColAmount)}), QStringList({"50", "150"}));
+    QVERIFY(!window.hasUnsavedChanges());
+
+    if (leaving == "Esc")
+        QTest::keyClick(lines, Qt::Key_Escape);
+    else if (leaving == "close")
+        window.close();
+    else
+        press(window, "重置");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(window.isVisible(), leaving == "重置");
+    QCOMPARE(t->scalar("SELECT 总量 FROM 材料入库表").toDouble(), 50.0);
 }
 
 QUARROW_TEST(BulkReceiptWindowTest)

@@ -62,7 +62,10 @@ public:
     }
 
     // Waits until the standby has the database (made on the server after
-    // the backup), then stops applying what the server sends.
+    // the backup), then stops applying what the server sends, and stops
+    // receiving it: what it holds then is all a promotion has to apply,
+    // however much the busy test cluster writes meanwhile (a standby that
+    // streams on never catches up with it, and its promotion never ends).
     bool pauseOnceItHas(const QString& databaseName)
     {
         platform::Db standby(target(QStringLiteral("postgres")));
@@ -70,7 +73,7 @@ public:
             if (standby.isOpen() || standby.open()) {
                 if (!standby.query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {databaseName}).isEmpty()) {
                     standby.exec(QStringLiteral("SELECT pg_wal_replay_pause()"));
-                    return true;
+                    return stopStreaming(standby);
                 }
             }
             QThread::msleep(100);
@@ -78,9 +81,9 @@ public:
         return false;
     }
 
-    // Ends its recovery, having applied what it had received, and runs on
-    // its own, on a timeline of its own (pg_ctl promote, awaited): it
-    // follows nothing of the server from then on.
+    // Ends its recovery, having applied what it had received by its pause,
+    // and runs on its own, on a timeline of its own (pg_ctl promote,
+    // awaited): it follows nothing of the server from then on.
     bool promote()
     {
         platform::Db standby(target(QStringLiteral("postgres")));
@@ -128,6 +131,17 @@ public:
 
 private:
     QString data() const { return dir_.filePath(QStringLiteral("data")); }
+
+    // No server to stream from, read again at once; and the process that
+    // streams ended now: the recovery, paused, would end it only once it
+    // goes on, and meanwhile it would go on receiving.
+    bool stopStreaming(platform::Db& standby)
+    {
+        standby.exec(QStringLiteral("ALTER SYSTEM SET primary_conninfo = ''"));
+        standby.exec(QStringLiteral("SELECT pg_reload_conf()"));
+        const QVariant receiver = standby.scalar(QStringLiteral("SELECT pid FROM pg_stat_wal_receiver"));
+        return receiver.isNull() || run(QStringLiteral("kill"), {QStringLiteral("-TERM"), receiver.toString()});
+    }
 
     // Of the test cluster, or of `source`. Written as a standby of the
     // server it copies (-R), it streams from it.
