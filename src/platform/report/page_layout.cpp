@@ -176,7 +176,7 @@ public:
 
     void layOutAll() override { layOutPages(std::numeric_limits<int>::max()); }
 
-    void paint(QPainter& painter) const override
+    void paint(QPainter& painter, const Progress& progress) const override
     {
         int page = 0;
         int line = 0;
@@ -188,6 +188,7 @@ public:
         const auto endPage = [&] {
             paintFooter(painter, page + 1);
             painter.restore();
+            stepDone(progress, page + 1, pageCount());
         };
         const auto paintWalked = [&](const WalkedLine& walked) {
             if (line >= pages_.at(size_t(page)).lineCount && size_t(page) + 1 < pages_.size()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/progress.h"
 #include "platform/report/report_template.h"
 
 #include <memory>
@@ -33,8 +34,9 @@ public:
     virtual void layOutAll() = 0;
     // Every page, laid out, in one pass over the rows in the report's
     // order: each row read once, as it comes, a page begun where its count
-    // of lines says. Throws DbError.
-    virtual void paint(QPainter& painter) const = 0;
+    // of lines says; each page painted told to `progress` (pages of all).
+    // Throws DbError, and Cancelled when `progress` says stop.
+    virtual void paint(QPainter& painter, const Progress& progress = {}) const = 0;
     // Page `index` (laid out) in the device's coordinates; its rows are
     // read in one go. Throws DbError.
     virtual void paintPage(QPainter& painter, int index) const = 0;

@@ -6,6 +6,7 @@
 #include "platform/user_files.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -15,6 +16,70 @@ namespace platform::report {
 namespace {
 
 const QString kTwinFolder = QStringLiteral("针式打印机单据模板");
+
+// Every page of the report on `device`, laid out and then painted, told to
+// `progress` as Report::paint says; `abandon` runs, before the painter
+// ends, when the user stops it.
+int paintEvery(const Report& report, QPagedPaintDevice& device, const Progress& progress,
+               const std::function<void()>& abandon)
+{
+    const std::unique_ptr<PageLayout> layout = layOutFor(report, report.formulas(), device);
+    while (layout->layOutMore())
+        stepDone(progress, layout->pageCount(), 0);
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw ReportError(QStringLiteral("报表 %1 不能输出").arg(report.layout().name));
+    try {
+        layout->paint(painter, progress);
+    } catch (const Cancelled&) {
+        if (abandon)
+            abandon();
+        throw;
+    }
+    painter.end();
+    return layout->pageCount();
+}
+
+// A file the report is written to: what went wrong said in the program's
+// words, naming the file.
+class ReportFile {
+public:
+    ReportFile(const QString& path, QString* error) : file_(path), error_(error) {}
+
+    UserFile& file() { return file_; }
+    bool fail(const QString& reason)
+    {
+        if (error_)
+            *error_ = reason;
+        return false;
+    }
+    // The writer could not finish it.
+    bool cannotWrite()
+    {
+        file_.writerFailed();
+        return fail(file_.problem());
+    }
+    // A painter that does not start could not open the file; rows that
+    // cannot be read say so. Whatever else goes up.
+    template <typename Paint>
+    bool painted(const Report& report, Paint paint)
+    {
+        try {
+            paint();
+            return true;
+        } catch (const ReportError&) {
+            return cannotWrite();
+        } catch (const DbError& e) {
+            qWarning("%s: %s", qPrintable(report.layout().name), qPrintable(e.logText()));
+            return fail(kReportRowsUnread);
+        }
+    }
+    bool commit() { return file_.commit() || fail(file_.problem()); }
+
+private:
+    UserFile file_;
+    QString* error_;
+};
 
 } // namespace
 
@@ -93,16 +158,9 @@ QString Report::cellText(const QVariant& value, const Column& column)
     return platform::report::cellText(value, column);
 }
 
-int Report::paint(QPagedPaintDevice& device) const
+int Report::paint(QPagedPaintDevice& device, const Progress& progress) const
 {
-    const std::unique_ptr<PageLayout> layout = layOutFor(*this, formulas_, device);
-    layout->layOutAll();
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw ReportError(QStringLiteral("报表 %1 不能输出").arg(layout_.name));
-    layout->paint(painter);
-    painter.end();
-    return layout->pageCount();
+    return paintEvery(*this, device, progress, {});
 }
 
 PagedReport::PagedReport(const Report& report, QPagedPaintDevice& device)
@@ -138,52 +196,51 @@ void PagedReport::paintPage(QPainter& painter, int page) const
     layout_->paintPage(painter, page);
 }
 
-bool writePdf(const Report& report, const QString& path, QString* error)
+bool writePdf(const Report& report, const QString& path, QString* error, const Progress& progress)
 {
-    const auto failWith = [&](const QString& reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    UserFile file(path);
+    ReportFile out(path, error);
+    if (!out.file().isOpen())
+        return out.fail(out.file().problem());
     QFile device;
-    if (!file.isOpen())
-        return failWith(file.problem());
-    const auto cannotWrite = [&] {
-        file.writerFailed();
-        return failWith(file.problem());
-    };
-    if (!device.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        return cannotWrite();
+    if (!device.open(out.file().descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return out.cannotWrite();
     {
         QPdfWriter writer(&device);
         writer.setResolution(600);
         writer.setTitle(report.title());
         writer.setCreator(QStringLiteral("Quarrow"));
         writer.setPageLayout(report.layout().page.layout());
-        try {
-            report.paint(writer);
-        } catch (const ReportError&) {
-            // The painter does not start when the file cannot be written.
-            return cannotWrite();
-        } catch (const DbError& e) {
-            qWarning("%s: %s", qPrintable(report.layout().name), qPrintable(e.logText()));
-            return failWith(kReportRowsUnread);
-        }
+        if (!out.painted(report, [&] { report.paint(writer, progress); }))
+            return false;
     }
     if (!device.flush() || device.error() != QFileDevice::NoError)
-        return cannotWrite();
+        return out.cannotWrite();
     device.close();
-    if (!file.commit())
-        return failWith(file.problem());
-    return true;
+    return out.commit();
 }
 
-void print(const Report& report, QPrinter& printer)
+bool print(const Report& report, QPrinter& printer, QString* error, const Progress& progress)
 {
     printer.setPageLayout(report.layout().page.layout());
     printer.setDocName(report.title());
-    report.paint(printer);
+    const auto abandon = [&printer] { printer.abort(); };
+    const QString chosen = printer.outputFileName();
+    if (chosen.isEmpty()) {
+        paintEvery(report, printer, progress, abandon);
+        return true;
+    }
+    // The printer writes the file through its own name for this process;
+    // the name the user chose gets it once whole.
+    ReportFile out(chosen, error);
+    if (!out.file().isOpen())
+        return out.fail(out.file().problem());
+    printer.setOutputFileName(out.file().openName());
+    const auto chosenAgain = qScopeGuard([&] { printer.setOutputFileName(chosen); });
+    if (!out.painted(report, [&] { paintEvery(report, printer, progress, abandon); }))
+        return false;
+    if (printer.printerState() == QPrinter::Error)
+        return out.cannotWrite();
+    return out.commit();
 }
 
 } // namespace platform::report

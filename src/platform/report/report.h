@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/progress.h"
 #include "platform/report/report_rows.h"
 #include "platform/report/report_template.h"
 
@@ -41,9 +42,11 @@ public:
     QString pdfFileName() const;
 
     // Paints every page on a device set up with layout().page; returns the
-    // number of pages. Throws DbError when rows left in the table cannot
-    // be read.
-    int paint(QPagedPaintDevice& device) const;
+    // number of pages. Tells `progress` how far it got: while the pages are
+    // laid out, the pages so far of none known yet; then each page painted
+    // of all. Throws DbError when rows left in the table cannot be read,
+    // and Cancelled when `progress` says stop.
+    int paint(QPagedPaintDevice& device, const Progress& progress = {}) const;
 
     // The text a cell shows: numbers with the column's decimals, dates as
     // yyyy-MM-dd.
@@ -89,10 +92,15 @@ private:
 };
 
 // Writes the report as a PDF file; no printer needed. False with a reason
-// when the file cannot be written.
-bool writePdf(const Report& report, const QString& path, QString* error = nullptr);
-// Prints on the given printer with the template's page.
-void print(const Report& report, QPrinter& printer);
+// when the file cannot be written. Tells `progress` as Report::paint does;
+// stopped there (Cancelled), it leaves no file at `path`.
+bool writePdf(const Report& report, const QString& path, QString* error = nullptr, const Progress& progress = {});
+// Prints on the given printer with the template's page, telling `progress`
+// as Report::paint does. A printer that writes a file (its output file
+// name) puts it where the user chose only once it is whole; false with a
+// reason when it cannot be written there. Stopped (Cancelled), the job is
+// abandoned and no file is left.
+bool print(const Report& report, QPrinter& printer, QString* error = nullptr, const Progress& progress = {});
 // Tells whether the machine has a printer, asked when the user prints from
 // the preview. Empty: it has.
 using PrinterCheck = std::function<bool()>;

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/walk_progress.h"
 
 #include <QDir>
 #include <QAction>
@@ -217,9 +218,44 @@ void ReportPreview::render()
     showPageLabel();
 }
 
+// The pages laid out to their count while the strip shows how many so
+// far, the window repainting and 取消 stopping it; false, having said why
+// where the rows cannot be read, when they are not all laid out.
+bool ReportPreview::completeWithProgress()
+{
+    if (layingOut_)
+        return false;
+    if (following_)
+        following_->stop();
+    const bool complete = withProgress([this](const Progress& progress) {
+        while (pages_->layOutMore())
+            stepDone(progress, pageCount(), 0);
+    });
+    renderOrTell();
+    return complete && pages_->complete();
+}
+
+// Long work over the report with the progress strip over the preview,
+// which takes no other input meanwhile; false when the user pressed 取消,
+// or when the rows could not be read (said).
+bool ReportPreview::withProgress(const std::function<void(const Progress&)>& work)
+{
+    try {
+        WalkProgress walk(this);
+        work(walk.progress());
+        return true;
+    } catch (const Cancelled&) {
+        return false;
+    } catch (const DbError& e) {
+        qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
+    }
+    prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+    return false;
+}
+
 void ReportPreview::printAll()
 {
-    if (!completeOrTell())
+    if (!completeWithProgress())
         return;
     if (hasPrinter_ && !hasPrinter_()) {
         if (prompter_.confirm(kNoPrinterSavePdf))
@@ -230,17 +266,16 @@ void ReportPreview::printAll()
     dialog.setObjectName(QStringLiteral("打印"));
     if (prompter_.runDialog(dialog) != QDialog::Accepted)
         return;
-    try {
-        print(report_, printer_);
-    } catch (const DbError& e) {
-        qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
-        prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
-    }
+    QString error;
+    bool printed = true;
+    if (withProgress([&](const Progress& progress) { printed = print(report_, printer_, &error, progress); })
+        && !printed)
+        prompter_.tell(error, MessageIcon::Warning);
 }
 
 void ReportPreview::saveAsPdf()
 {
-    if (!completeOrTell())
+    if (!completeWithProgress())
         return;
     QString path = prompter_.chooseSaveFile(kSavePdf, AppPaths::documentsFolder() + u'/' + report_.pdfFileName(),
                                             QStringLiteral("PDF文件 (*.pdf)"));
@@ -249,7 +284,10 @@ void ReportPreview::saveAsPdf()
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     QString error;
-    if (!writePdf(report_, path, &error)) {
+    bool written = false;
+    if (!withProgress([&](const Progress& progress) { written = writePdf(report_, path, &error, progress); }))
+        return;
+    if (!written) {
         prompter_.tell(error, MessageIcon::Warning);
         return;
     }

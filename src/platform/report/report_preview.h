@@ -25,7 +25,10 @@ namespace platform::report {
 // cannot be read. 打印 prints every page through the print dialog; without
 // a printer it offers the PDF instead. 保存为PDF writes the report to a
 // file the user chooses, in his documents folder at first, named after the
-// document. Both wait for the page count first.
+// document. Both wait for the page count first, then paint every page, the
+// progress strip over the preview showing the pages laid out and then
+// painted of all, the preview repainting meanwhile; 取消 stops either, and
+// a file stopped while it was written is not left where the user chose.
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
@@ -53,6 +56,8 @@ private:
     void layOutNextPart();
     // Which page shows, and how many there are or are so far.
     void showPageLabel();
+    bool completeWithProgress();
+    bool withProgress(const std::function<void(const Progress&)>& work);
     void printAll();
     void saveAsPdf();
 
