@@ -200,31 +200,33 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
     if (result.outcome != ReportOutcome::Built)
         return result;
     const bool built = tryDb([&] {
-        const platform::Db::ScratchWrites unflushed(db_);
         WorkTable lines(db_, workTable());
         const QString select = source.select + where.sql;
         const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
+        const QString date = platform::Db::checkedIdentifier(source.dateColumn);
+        // Asked before the table's writes begin: a read that fails there
+        // would end them.
+        FirstPart first;
         if (writtenByParts(source, summary)) {
-            // Lines without a date first, as the report orders them; each
-            // half read along the date index.
-            const QString date = platform::Db::checkedIdentifier(source.dateColumn);
             const Where bound = whereClause(source, conditions, session_, SiteScope::OneAsRange);
             const QString site = bound.oneSite ? platform::Db::checkedIdentifier(source.siteColumn) : QString();
-            const FirstPart first = firstPartOf(db_, source.select + bound.sql, bound.params, date, site);
-            const QVariant& lastDay = first.lastDay;
-            if (lastDay.isValid()) {
-                const QString dated = select + QStringLiteral(" AND %1 <= ?").arg(date) + order;
-                const QVariantList datedParams = QVariantList(where.params) << lastDay;
-                if (first.undated) {
-                    lines.createAsSelect(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, where.params);
-                    lines.appendSelect(dated, datedParams);
-                } else {
-                    lines.createAsSelect(dated, datedParams);
-                }
-                result.table = lines.name();
-                result.rest = std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, lastDay);
-                return;
+            first = firstPartOf(db_, source.select + bound.sql, bound.params, date, site);
+        }
+        const platform::Db::ScratchWrites unflushed(db_);
+        if (const QVariant& lastDay = first.lastDay; lastDay.isValid()) {
+            // Lines without a date first, as the report orders them; each
+            // half read along the date index.
+            const QString dated = select + QStringLiteral(" AND %1 <= ?").arg(date) + order;
+            const QVariantList datedParams = QVariantList(where.params) << lastDay;
+            if (first.undated) {
+                lines.createAsSelect(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, where.params);
+                lines.appendSelect(dated, datedParams);
+            } else {
+                lines.createAsSelect(dated, datedParams);
             }
+            result.table = lines.name();
+            result.rest = std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, lastDay);
+            return;
         }
         lines.createAsSelect(select + order, where.params);
         if (source.emptyIsNothingFound && lines.rowCount() == 0) {
