@@ -5,7 +5,9 @@
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 
+#include <initializer_list>
 #include <optional>
 
 namespace common {
@@ -95,74 +97,97 @@ bool writtenByParts(const ReportSource& source, const QString& summary)
            && first.compare(source.dateColumn, Qt::CaseInsensitive) == 0;
 }
 
-// Where a long table's first part ends: the day of the line
-// kFirstPartLines on from the first dated one, and whether any line has no
-// date, both read along an index in one statement. The day is invalid
-// where the lines are fewer, or where the select does not give the date it
-// orders by.
+// The lines of a long table's first part, read as they are: every line up
+// to the day of the line kFirstPartLines on from the first dated one, and
+// those without a date (after, as a table written in date order holds them;
+// the report puts them first). Read along the date index: in one statement
+// where the server reads either range along it, else the day, whether any
+// line has none, and each range by statements of their own. Empty of dated
+// lines where they are fewer, and empty where the select does not give the
+// date it orders by.
 //
-// Of one site (`site` names its column, `select` has it as a range), the
-// order is led by the site: by the date alone the server may take the date
-// index for the cheaper way and read it through every other site's lines
-// of those days. The day only bounds the first part: the parts are the
-// same whatever it is.
-struct FirstPart {
-    QVariant lastDay;
-    bool undated = false;
-};
-
-FirstPart firstPartOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& date,
-                      const QString& site)
+// Of one site (`bound` has its column as a range, `site` names it), the
+// day is found along the index on the site and the date: by the date
+// alone the server may take the date index for the cheaper way and read it
+// through every other site's lines of those days. The day only bounds the
+// first part: the report is the same whatever it is.
+platform::Rows firstPartOf(platform::Db& db, const QString& select, const QVariantList& params,
+                           const QString& bound, const QVariantList& boundParams, const QString& date,
+                           const QString& site, const QString& order)
 {
-    const QString order = site.isEmpty() ? date : site + QStringLiteral(", ") + date;
+    const QString along = site.isEmpty() ? date : site + QStringLiteral(", ") + date;
+    const QString lastDay = QStringLiteral("SELECT %1 FROM (%2 AND %1 IS NOT NULL ORDER BY %3 LIMIT 1 OFFSET %4) q")
+                                .arg(date, bound, along)
+                                .arg(kFirstPartLines);
     try {
-        const platform::Rows found = db.query(
-            QStringLiteral("SELECT (SELECT %1 FROM (%2 AND %1 IS NOT NULL ORDER BY %3 LIMIT 1 OFFSET %4) q), "
-                           "(SELECT COUNT(*) FROM (%2 AND %1 IS NULL) u)")
-                .arg(date, select, order)
-                .arg(kFirstPartLines),
-            QVariantList(params) << params);
-        const QVariant& lastDay = found.at(0, 0);
-        return {lastDay.isNull() ? QVariant() : lastDay, found.at(0, 1).toInt() > 0};
+        if (db.dialect().readsEitherRangeAlongAnIndex())
+            return db.query(select + QStringLiteral(" AND (%1 IS NULL OR %1 <= (%2))").arg(date, lastDay) + order,
+                            QVariantList(params) << boundParams);
+        const platform::Rows found =
+            db.query(QStringLiteral("SELECT (%1), (SELECT COUNT(*) FROM (%2 AND %3 IS NULL) u)").arg(lastDay, bound, date),
+                     QVariantList(boundParams) << boundParams);
+        if (found.at(0, 0).isNull())
+            return {};
+        const platform::Rows dated =
+            db.query(select + QStringLiteral(" AND %1 <= ?").arg(date) + order, QVariantList(params) << found.at(0, 0));
+        if (found.at(0, 1).toInt() == 0)
+            return dated;
+        const platform::Rows undated = db.query(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, params);
+        std::vector<QVariantList> rows;
+        for (const platform::Rows* part : std::initializer_list<const platform::Rows*>{&dated, &undated})
+            for (int r = 0; r < part->size(); ++r)
+                rows.push_back(part->row(r));
+        return platform::Rows(dated.columns(), std::move(rows));
     } catch (const platform::DbError& e) {
         qWarning("report lines written whole: %s", qPrintable(e.logText()));
         return {};
     }
 }
 
-// The rest of a work table written by date: every day after the first
-// part's, in one statement. Its lines are those a save made by then left
-// matching.
+// Whether the first part holds a dated line: the lines are more than it.
+bool holdsDatedLines(const platform::Rows& part, const QString& date)
+{
+    const int at = part.columnIndex(date);
+    for (int r = 0; at >= 0 && r < part.size(); ++r)
+        if (!part.at(r, at).isNull())
+            return true;
+    return false;
+}
+
+// A long work table in date order, its first part held as the lines were
+// read: the report shows its first pages from them, and the table is
+// written, whole, in one statement, once the pages after are asked for.
+// Its lines are those a save made by then left matching.
 class DateParts : public platform::TableRest {
 public:
     DateParts(platform::Db& db, QString table, QString select, QVariantList params, QString date, QString order,
-              QVariant after)
+              platform::Rows firstPart)
         : db_(db)
         , table_(std::move(table))
         , select_(std::move(select))
         , params_(std::move(params))
         , date_(std::move(date))
         , order_(std::move(order))
-        , after_(std::move(after))
+        , firstPart_(std::move(firstPart))
     {
     }
 
     bool whole() const override { return whole_; }
     QString partColumn() const override { return date_; }
+    const platform::Rows* heldFirstPart() const override { return whole_ ? nullptr : &firstPart_; }
 
     bool writeNext() override
     {
         if (whole_)
             return false;
         const platform::Db::ScratchWrites unflushed(db_);
-        WorkTable(db_, table_).appendSelect(select_ + QStringLiteral(" AND %1 > ?").arg(date_) + order_,
-                                            QVariantList(params_) << after_);
-        // The report reads the table by it from here on: its pages' days,
-        // and a part at a time where it is laid out a line at a time. The
-        // first part, short, needed none.
+        WorkTable(db_, table_).createAsSelect(select_ + order_, params_);
+        // The report reads the table by it: its pages' days, and a part at
+        // a time where it is laid out a line at a time.
         db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                      .arg(platform::Db::checkedIdentifier(table_ + QStringLiteral("_d")), table_, date_));
         whole_ = true;
+        firstPart_ = {};
         return true;
     }
 
@@ -173,7 +198,7 @@ private:
     QVariantList params_;
     QString date_;
     QString order_;
-    QVariant after_;   // the first part's last day
+    platform::Rows firstPart_;
     bool whole_ = false;
 };
 
@@ -203,31 +228,20 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
         WorkTable lines(db_, workTable());
         const QString select = source.select + where.sql;
         const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
-        const QString date = platform::Db::checkedIdentifier(source.dateColumn);
-        // Asked before the table's writes begin: a read that fails there
-        // would end them.
-        FirstPart first;
         if (writtenByParts(source, summary)) {
+            const QString date = platform::Db::checkedIdentifier(source.dateColumn);
             const Where bound = whereClause(source, conditions, session_, SiteScope::OneAsRange);
             const QString site = bound.oneSite ? platform::Db::checkedIdentifier(source.siteColumn) : QString();
-            first = firstPartOf(db_, source.select + bound.sql, bound.params, date, site);
+            platform::Rows first = firstPartOf(db_, select, where.params, source.select + bound.sql, bound.params, date,
+                                               site, order);
+            if (holdsDatedLines(first, date)) {
+                result.table = lines.name();
+                result.rest =
+                    std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, std::move(first));
+                return;
+            }
         }
         const platform::Db::ScratchWrites unflushed(db_);
-        if (const QVariant& lastDay = first.lastDay; lastDay.isValid()) {
-            // Lines without a date first, as the report orders them; each
-            // half read along the date index.
-            const QString dated = select + QStringLiteral(" AND %1 <= ?").arg(date) + order;
-            const QVariantList datedParams = QVariantList(where.params) << lastDay;
-            if (first.undated) {
-                lines.createAsSelect(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, where.params);
-                lines.appendSelect(dated, datedParams);
-            } else {
-                lines.createAsSelect(dated, datedParams);
-            }
-            result.table = lines.name();
-            result.rest = std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, lastDay);
-            return;
-        }
         lines.createAsSelect(select + order, where.params);
         if (source.emptyIsNothingFound && lines.rowCount() == 0) {
             result.outcome = ReportOutcome::NothingFound;

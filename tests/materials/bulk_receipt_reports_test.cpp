@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "materials/bulk_receipt_reports.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
 #include "scripted_prompter.h"
@@ -406,6 +407,7 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
                 {QStringLiteral("DR2402%1").arg(i)});
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
+    const qint64 beforeBuild = t->statementCount();
     const BulkReceiptReportStore::Build built = store.buildDetailTable(undated());
     QCOMPARE(built.outcome, Outcome::Built);
     QVERIFY(built.rest && !built.rest->whole());
@@ -421,6 +423,11 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     ScriptedPrompter prompter;
     report::ReportPreview preview(left, prompter);
     QCOMPARE(!built.rest->whole() && !preview.pageCountKnown(), firstPageFirst);
+    // The first page is the lines of its first days, read as they are:
+    // nothing written, no table read.
+    if (firstPageFirst)
+        QVERIFY2(t->statementCount() - beforeBuild <= (t->dialect().readsEitherRangeAlongAnIndex() ? 1 : 3),
+                 qPrintable(QString::number(t->statementCount() - beforeBuild)));
     QVERIFY(preview.pageCount() >= 1);
     preview.waitForPageCount();
     QVERIFY(built.rest->whole());

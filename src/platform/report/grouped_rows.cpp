@@ -175,8 +175,13 @@ public:
         if (other_)
             return other_->read(first, count);
         first = std::max(first, 0);
-        if (count > 0 && size_t(first) + size_t(count) <= keptFromPass_.size())
-            return {keptFromPass_.begin() + first, keptFromPass_.begin() + first + count};
+        // A held first part is every row there is while the table is not
+        // written: kept whole.
+        const size_t kept = keptFromPass_.size();
+        if (count > 0 && size_t(first) < kept && (size_t(first) + size_t(count) <= kept || heldPart())) {
+            const size_t end = std::min(kept, size_t(first) + size_t(count));
+            return {keptFromPass_.begin() + first, keptFromPass_.begin() + qsizetype(end)};
+        }
         const int end = first + std::max(std::min(count, size_ - first), 0);
         const size_t wanted = size_t(end - first);
         std::vector<QVariantList> lines;
@@ -386,6 +391,9 @@ private:
         return spanOrder_;
     }
 
+    // The first part as the lines were read, while the table is not written.
+    const platform::Rows* heldPart() const { return rest_ ? rest_->heldFirstPart() : nullptr; }
+
     // Reads while a pass goes on find the groups it has ended.
     void ensurePassed() const
     {
@@ -471,6 +479,9 @@ private:
             pass.atEnd = true;
             return {};
         }
+        // The table read from here on holds the first part held till now.
+        if (heldPart())
+            rest_->writeNext();
         QVariant upTo = keyOfRowOn(partRows_);
         if (!upTo.isValid() && rest_ && !rest_->whole() && pass.sliced && !keyOfRowOn(0).isValid()) {
             rest_->writeNext();
@@ -514,8 +525,9 @@ private:
             span.lastValue = value;
         }
         pass.lastGroup = key;
+        const bool held = heldPart();
         handOnInOrder(group, pass.keys, 1, [&](PassedRow& row) {
-            if (pass.visited < kRowsKeptFromPass)
+            if (held || pass.visited < kRowsKeptFromPass)
                 keptFromPass_.push_back(row.values);
             each(pass.visited++, row.values);
         });
@@ -554,6 +566,9 @@ private:
         };
         QString select = select_;
         QVariantList bounds;
+        // The first slice of a part held: its rows as they were read, each
+        // placed by its turn among them.
+        const platform::Rows* held = pass.byParts && !pass.sliced ? heldPart() : nullptr;
         if (pass.byParts) {
             const auto [slice, params] = nextSlice();
             select += slice;
@@ -563,16 +578,7 @@ private:
             bounds = {dialect.rowLocatorValue(pass.lastLocator + 1), dialect.rowLocatorValue(kLastLocator)};
         }
         std::vector<PassedRow> part;
-        db_.scan(select, bounds, [&](const QSqlQuery& q) {
-            // The rest of the table passes unread: only a statement read to
-            // its end leaves the connection as it was.
-            if (!grouped)
-                return;
-            PassedRow row;
-            row.values.reserve(width);
-            for (int c = 0; c < width; ++c)
-                row.values << q.value(c);
-            row.locator = dialect.rowLocatorOf(q.value(width));
+        const auto passed = [&](PassedRow&& row) {
             pass.keys.keysOf(row.values, row.keys);
             if (pass.byParts) {
                 part.push_back(std::move(row));
@@ -581,7 +587,33 @@ private:
             grouped = row.locator > pass.lastLocator;
             pass.lastLocator = row.locator;
             take(std::move(row));
-        });
+        };
+        if (held) {
+            QList<int> from;
+            for (const QString& column : columns_)
+                from << held->columnIndex(column);
+            for (int r = 0; r < held->size(); ++r) {
+                PassedRow row;
+                row.values.reserve(width);
+                for (const int c : from)
+                    row.values << (c >= 0 ? held->at(r, c) : QVariant());
+                row.locator = r;
+                passed(std::move(row));
+            }
+        } else {
+            db_.scan(select, bounds, [&](const QSqlQuery& q) {
+                // The rest of the table passes unread: only a statement read
+                // to its end leaves the connection as it was.
+                if (!grouped)
+                    return;
+                PassedRow row;
+                row.values.reserve(width);
+                for (int c = 0; c < width; ++c)
+                    row.values << q.value(c);
+                row.locator = dialect.rowLocatorOf(q.value(width));
+                passed(std::move(row));
+            });
+        }
         // By its first key, ties in the table's order.
         std::sort(part.begin(), part.end(), [&](const PassedRow& a, const PassedRow& b) {
             const int byKey = pass.keys.compareAt(0, a.keys.front(), b.keys.front());

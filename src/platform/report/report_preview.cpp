@@ -22,6 +22,9 @@ namespace platform::report {
 
 namespace {
 
+// The resolution a printer prints a report at (QPrinter::HighResolution):
+// the preview lays its pages out as they will print.
+constexpr int kPrinterResolution = 1200;
 constexpr double kZoomStep = 1.25;
 constexpr double kMinZoom = 0.02;
 // 300 dpi of a 1200 dpi printer: sharp enough, and a sheet stays a few
@@ -35,13 +38,13 @@ ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* 
     , report_(report)
     , prompter_(prompter)
     , hasPrinter_(std::move(hasPrinter))
-    , printer_(QPrinter::HighResolution)
+    , sheets_(&unwritten_)
 {
     setObjectName(kPreviewName);
     setWindowTitle(report.title().isEmpty() ? kPreviewName : report.title());
-    printer_.setPageLayout(report.layout().page.layout());
-    printer_.setDocName(report.title());
-    pages_ = std::make_unique<PagedReport>(report, printer_);
+    sheets_.setResolution(kPrinterResolution);
+    sheets_.setPageLayout(report.layout().page.layout());
+    pages_ = std::make_unique<PagedReport>(report, sheets_);
 
     auto* bar = new QToolBar;
     bar->setObjectName(QStringLiteral("Toolbar1"));
@@ -81,7 +84,7 @@ ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* 
 
     setWindowState(windowState() | Qt::WindowMaximized);
     // The whole page width on a usual screen; the user zooms from there.
-    const double paperWidth = printer_.paperRect(QPrinter::DevicePixel).width();
+    const double paperWidth = paper().width();
     zoom_ = paperWidth > 0 ? qBound(kMinZoom, 900.0 / paperWidth, kMaxZoom) : 0.1;
     render();
     if (!pages_->complete()) {
@@ -196,14 +199,19 @@ void ReportPreview::renderOrTell()
     }
 }
 
+QRectF ReportPreview::paper() const
+{
+    return sheets_.pageLayout().fullRectPixels(kPrinterResolution);
+}
+
 // One sheet of paper at the zoom: the page drawn at the printer's resolution
 // (so every font and line measures as it will print) and scaled down.
 void ReportPreview::render()
 {
-    const QRectF paper = printer_.paperRect(QPrinter::DevicePixel);
-    const QRectF printable = printer_.pageRect(QPrinter::DevicePixel);
+    const QRectF paper = this->paper();
+    const QRectF printable = sheets_.pageLayout().paintRectPixels(kPrinterResolution);
     QImage sheet((paper.size() * zoom_).toSize(), QImage::Format_RGB32);
-    const int dotsPerMeter = qRound(printer_.resolution() / 0.0254);
+    const int dotsPerMeter = qRound(kPrinterResolution / 0.0254);
     sheet.setDotsPerMeterX(dotsPerMeter);
     sheet.setDotsPerMeterY(dotsPerMeter);
     sheet.fill(Qt::white);
@@ -262,13 +270,18 @@ void ReportPreview::printAll()
             saveAsPdf();
         return;
     }
-    QPrintDialog dialog(&printer_, this);
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setPageLayout(report_.layout().page.layout());
+        printer_->setDocName(report_.title());
+    }
+    QPrintDialog dialog(printer_.get(), this);
     dialog.setObjectName(QStringLiteral("打印"));
     if (prompter_.runDialog(dialog) != QDialog::Accepted)
         return;
     QString error;
     bool printed = true;
-    if (withProgress([&](const Progress& progress) { printed = print(report_, printer_, &error, progress); })
+    if (withProgress([&](const Progress& progress) { printed = print(report_, *printer_, &error, progress); })
         && !printed)
         prompter_.tell(error, MessageIcon::Warning);
 }

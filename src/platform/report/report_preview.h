@@ -2,7 +2,9 @@
 
 #include "platform/report/report.h"
 
+#include <QBuffer>
 #include <QDialog>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <memory>
 
@@ -58,13 +60,19 @@ private:
     void showPageLabel();
     bool completeWithProgress();
     bool withProgress(const std::function<void(const Progress&)>& work);
+    QRectF paper() const;
     void printAll();
     void saveAsPdf();
 
     const Report& report_;
     Prompter& prompter_;
     PrinterCheck hasPrinter_;
-    QPrinter printer_;
+    // The preview's pages are laid out on a PDF writer of the printer's
+    // resolution that never writes (a printer is looked for only as the
+    // user prints), and printed on a printer made then.
+    QBuffer unwritten_;
+    QPdfWriter sheets_;
+    std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<PagedReport> pages_;
     QTimer* following_ = nullptr;   // lays out the pages after the first
     bool layingOut_ = false;

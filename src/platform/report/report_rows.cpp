@@ -81,9 +81,13 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
                                                 const LongReportLimits& limits, std::shared_ptr<TableRest> rest)
 {
     const QString table = Db::checkedIdentifier(workTable);
-    const QStringList columns = workTableColumns(db, table, layout);
     if (rest && rest->whole())
         rest.reset();
+    // A table not written yet has the columns of its first part.
+    const Rows* held = rest ? rest->heldFirstPart() : nullptr;
+    const QStringList columns = held ? held->columns() : workTableColumns(db, table, layout);
+    if (held)
+        requireFields(columns, layout);
     // A table still being written is long: its first part holds its first
     // pages, and its rows are counted as its pass reads them.
     if (!rest) {
