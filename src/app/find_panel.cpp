@@ -112,9 +112,8 @@ void FindPanel::buildStrip()
 
 QComboBox* FindPanel::addCombo(Field field, const QString& name, const QString& caption)
 {
-    auto* combo = new QComboBox;
-    combo->setObjectName(name);
-    combo->setEditable(true);
+    // As wide as a usual name: a namesake's entry reads whole once chosen.
+    auto* combo = common::makeComboBox(name);
     auto* label = new QLabel(caption);
     label->setBuddy(combo);
     labels_.insert(field, label);

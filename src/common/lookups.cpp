@@ -280,6 +280,16 @@ QString NumberedPersonSql(const QString& nameColumn)
         .arg(name, entrySql(name, QStringLiteral("员工编号")));
 }
 
+QString NamedApartSql(const QString& table, const QString& nameColumn)
+{
+    const QString t = platform::Db::checkedIdentifier(table);
+    const QString name = t + u'.' + platform::Db::checkedIdentifier(nameColumn);
+    const QString number = t + QStringLiteral(".员工编号");
+    return QStringLiteral("CASE WHEN COALESCE(%2, '') <> '' AND EXISTS (SELECT 1 FROM 员工表 apart WHERE apart.姓名 = %1 "
+                          "AND apart.编号 <> %2) THEN %3 ELSE %1 END")
+        .arg(name, number, entrySql(name, number));
+}
+
 QString PersonEntriesSql(const std::function<QString(const QString& alias)>& offered)
 {
     return QStringLiteral("SELECT DISTINCT CASE WHEN EXISTS (SELECT 1 FROM 员工表 o WHERE o.姓名 = e.姓名 "

@@ -102,6 +102,11 @@ QString NamesakeEntrySql(const QString& employee);
 // 员工编号 as a namesake's entry writes it, the name alone where the row
 // kept no number. What tells two namesakes' rows apart in a total by name.
 QString NumberedPersonSql(const QString& nameColumn);
+// A document row's person as a ledger memo, a print or a list names him:
+// with the row's 员工编号 where another employee shares his name ("李四（
+// YG002）"), the name alone otherwise or where the row kept no number.
+// `table` is the table's name or alias in the statement.
+QString NamedApartSql(const QString& table, const QString& nameColumn);
 // A list statement of PersonEntries over 员工表: the name of each employee
 // `offered` gives a condition for (on the alias it is handed), once, and a
 // name two of them share once per number. The condition is read twice, for

@@ -90,6 +90,11 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
         try {
             platform::runInTransaction(db, [&] {
                 outcome = write();
+                // A question is asked only of what can be saved: a write
+                // that asks after writing is refused first where its
+                // COMMIT would be.
+                if (outcome.status == SaveOutcome::Status::NeedsAnswers)
+                    db.runCommitChecksNow();
                 if (!outcome.saved())
                     throw RollBack{};
             });

@@ -31,7 +31,10 @@ namespace platform { class Db; }
 namespace common {
 
 // A save: `write` returns the Saved outcome once its rows are written; the
-// transaction commits after it returns. Any other outcome rolls back.
+// transaction commits after it returns. Any other outcome rolls back; one
+// with questions first runs the checks its COMMIT would (Db::
+// runCommitChecksNow), so that a write that asks after writing is refused
+// rather than asked where it could not be saved.
 SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome()>& write);
 // A delete, a review decision or any other single write: `write` returns
 // the notices to show after the commit.

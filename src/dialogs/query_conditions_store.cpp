@@ -145,8 +145,10 @@ QueryCallerSpec wageSettlements()
 {
     QueryCallerSpec s = generalPage(
         Q::kWageSettlements, W::kWageSettlements, "工资表查询",
-        QStringLiteral("SELECT 编号, 工地名称, 部门, 姓名, 基本工资, 欠款金额, 出勤天数, 应付金额, 已付金额, 结算扣款, "
-                       "结算奖励, 结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, 经办人, ") +
+        // A namesake is listed with his number.
+        QStringLiteral("SELECT 编号, 工地名称, 部门, %1, 基本工资, 欠款金额, 出勤天数, 应付金额, 已付金额, 结算扣款, "
+                       "结算奖励, 结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, 经办人, ")
+                .arg(common::NamedApartSql(QStringLiteral("员工工资结算表"), QStringLiteral("姓名"))) +
             kReviewColumns + QStringLiteral(" FROM 员工工资结算表"),
         QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("结算日期, 编号"));
     s.dateColumn = QStringLiteral("结算日期");

@@ -381,20 +381,15 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
 void AttendanceStore::pointAtSettledLine(Refusal& refusal, const std::vector<AttendanceLine>& gridLines,
                                          const QStringList& numbers)
 {
-    const QString employee = settledEmployeeOf(refusal);
-    if (employee.isEmpty())
+    if (settledEmployeeOf(refusal).isEmpty())
         return;
-    refusal.field.clear();
+    std::vector<std::pair<int, QString>> lines;
     qsizetype listed = 0;
-    for (size_t i = 0; i < gridLines.size(); ++i) {
-        if (blankAttendanceLine(gridLines[i]))
-            continue;
-        if (numbers.value(listed++) == employee) {
-            refusal.field = AF::kLines;
-            refusal.line = int(i) + 1;
-            return;
-        }
-    }
+    for (size_t i = 0; i < gridLines.size(); ++i)
+        if (!blankAttendanceLine(gridLines[i]))
+            lines.emplace_back(int(i) + 1, numbers.value(listed++));
+    refusal.line = settledLineOf(refusal, lines);
+    refusal.field = refusal.line > 0 ? AF::kLines : QString();
 }
 
 // The person-days stored for the site and day: department and name (as

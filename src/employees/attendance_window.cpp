@@ -453,7 +453,8 @@ QWidget* AttendanceWindow::buildMonthTab()
             case 2: printMonthTable(); break;
             default:
                 if (links_.openYearSummary)
-                    links_.openYearSummary(*this);
+                    links_.openYearSummary(*this, {cmbHz_[0]->currentText(), cmbHz_[1]->currentText(),
+                                                   cmbHz_[2]->currentText()});
             }
         });
     }

@@ -5,6 +5,7 @@
 // and the deletion by month (考勤删除), one tab each, switched by the tree
 // and by the user's rights. The store decides every write.
 
+#include "employees/attendance_year_window.h"
 #include "common/names.h"
 #include "employees/attendance_store.h"
 #include "ui/printing.h"
@@ -48,7 +49,8 @@ struct AttendanceWindowLinks {
     // 数据库恢复 for the import: the chosen workbook, "" when none.
     std::function<QString(QWidget& window)> chooseImportFile;
     // FrmKqZhHz, modally; nothing handed over either way.
-    std::function<void(QWidget& window)> openYearSummary;
+    // 年度汇总, with the site, department and year the month tab holds.
+    std::function<void(QWidget& window, const YearSummaryConditions& conditions)> openYearSummary;
 };
 
 // What a month or year table prints: the rows shown, under a title.

@@ -27,7 +27,8 @@
 namespace employees {
 
 AttendanceYearWindow::AttendanceYearWindow(platform::Db& db, platform::Prompter& prompter,
-                                           const common::Session& session, QWidget* parent)
+                                           const common::Session& session, const YearSummaryConditions& conditions,
+                                           QWidget* parent)
     : QDialog(parent), db_(db), prompter_(prompter), session_(session), store_(db, session)
 {
     setObjectName(kName);
@@ -38,9 +39,11 @@ AttendanceYearWindow::AttendanceYearWindow(platform::Db& db, platform::Prompter&
     cmbHz_[0] = common::makeEditableCombo(QStringLiteral("CmbHz0"));
     cmbHz_[1] = common::makeEditableCombo(QStringLiteral("CmbHz1"));
     cmbHz_[2] = common::makeEditableCombo(QStringLiteral("CmbHz2"), attendanceYears(db_));
-    for (QComboBox* box : cmbHz_) {
-        box->setEditText(QString());
-        box->installEventFilter(this);
+    // What the month tab was set to: the year of the same site, at once.
+    const QString given[] = {conditions.site.trimmed(), conditions.department.trimmed(), conditions.year.trimmed()};
+    for (size_t i = 0; i < cmbHz_.size(); ++i) {
+        cmbHz_[i]->setEditText(given[i]);
+        cmbHz_[i]->installEventFilter(this);
     }
     // The site box has the focus as the window opens: its list is read
     // when it drops down too.

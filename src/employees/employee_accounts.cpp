@@ -7,6 +7,7 @@
 #include "common/outcome.h"
 #include "common/rounding.h"
 #include "employees/employee_debt.h"
+#include "employees/wage_rules.h"
 #include "review/review_kinds.h"
 
 #include <QHash>
@@ -215,10 +216,15 @@ void refuseNaming(const QString& message, const Uncounted& u)
 
 // A wage row's 应付 month closes on its last day: the settlement whose
 // period holds that day paid for the month. Nothing for a row without one.
+QDate payMonthEnd(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return first.isValid() ? first.addMonths(1).addDays(-1) : QDate();
+}
+
 QDate payMonthEnd(const QVariant& year, const QVariant& month)
 {
-    const QDate first(year.toInt(), month.toInt(), 1);
-    return year.isNull() || month.isNull() || !first.isValid() ? QDate() : first.addMonths(1).addDays(-1);
+    return year.isNull() || month.isNull() ? QDate() : payMonthEnd(year.toInt(), month.toInt());
 }
 
 // A row paying for a month that a settlement's period closed, dated after
@@ -250,8 +256,103 @@ void refuseSettledMonths(const PayKeys& p, const Settlements& settlements, const
     }
 }
 
+// The month his latest settlement at a site is dated inside, and the wage
+// rows for it dated after that settlement: they are in no settled period,
+// and all that is left to pay of the month are its days after it.
+struct OpenMonth {
+    ByKey key;
+    Settled last;
+    QDate monthEnd;
+    double paid = 0;   // what the rows pay towards the month's wage
+    double days = 0;   // the 天数 they pay
+    QStringList wages;
+};
+
+// The open months a write touched: the settlement written, or a row of the
+// month dated after it. A later settlement taken away leaves them alone:
+// it is the way to correct one.
+std::vector<OpenMonth> touchedOpenMonths(const PayKeys& p, const Settlements& settlements, const platform::Rows& rows)
+{
+    std::vector<OpenMonth> open;
+    for (const auto& [key, list] : settlements) {
+        const Settled& last = list.back();
+        const QDate monthEnd = payMonthEnd(last.date.year(), last.date.month());
+        if (last.date >= monthEnd)
+            continue;
+        const std::set<QDate>& touched = p.days.at(key);
+        OpenMonth m{key, last, monthEnd};
+        bool concerned = touched.count(last.date) > 0;
+        for (int r = 0; r < rows.size(); ++r) {
+            const QDate day = common::readDate(rows.at(r, 2));
+            if (ByKey{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()} != key || day <= last.date
+                || payMonthEnd(rows.at(r, 4), rows.at(r, 5)) != monthEnd)
+                continue;
+            concerned = concerned || touched.count(day) > 0;
+            m.paid += storedFigure(rows.at(r, 3));
+            m.days += storedFigure(rows.at(r, 7));
+            if (const QString wage = textOf(rows.at(r, 6)).trimmed(); !m.wages.contains(wage))
+                m.wages << wage;
+        }
+        if (concerned && !m.wages.isEmpty())
+            open.push_back(m);
+    }
+    return open;
+}
+
+// A settlement dated inside a month took its days up to that day: the
+// wage rows of that month dated after it may pay only what the month's
+// days after it earn by his wage (by their days, for a wage the rules do
+// not figure), or the days it took are paid twice. Refused naming the
+// settlement and the rows, whoever writes them (a slip, a sheet, a
+// settlement saved under them).
+void refuseOverpaidOpenMonths(Db& db, const PayKeys& p, const Settlements& settlements, const platform::Rows& rows)
+{
+    const std::vector<OpenMonth> open = touchedOpenMonths(p, settlements, rows);
+    if (open.empty())
+        return;
+    QDate from = open.front().last.date, to = open.front().monthEnd;
+    for (const OpenMonth& m : open) {
+        from = std::min(from, m.last.date);
+        to = std::max(to, m.monthEnd);
+    }
+    DatedRows attended = datedRows(db.query(
+        QStringLiteral("SELECT e.编号, a.工地名称, a.日期, COALESCE(a.出勤, 0) + COALESCE(a.加班, 0) "
+                       "FROM 员工考勤表 a JOIN 员工表 e ON ")
+            + kNamesEmployee.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
+            + ofTheKeys(p, QStringLiteral("a")) + QStringLiteral(" AND a.日期 > ? AND a.日期 < ?"),
+        p.employees + p.sites + QVariantList{from, to.addDays(1)}));
+    const platform::Rows wages = db.query(QStringLiteral("SELECT 编号, 基本工资, 工资类型 FROM 员工表 WHERE 编号 IN (%1)")
+                                              .arg(platform::placeholders(p.employees.size())),
+                                          p.employees);
+    for (const OpenMonth& m : open) {
+        double days = 0;
+        for (const Dated& day : attended[m.key])
+            if (day.date > m.last.date && day.date <= m.monthEnd)
+                days += day.amount;
+        days = common::roundSignificant15(days);
+        std::optional<double> earns;
+        for (int r = 0; r < wages.size(); ++r)
+            if (textOf(wages.at(r, 0)).trimmed() == m.key.first)
+                earns = settlementPayable(textOf(wages.at(r, 2)), storedFigure(wages.at(r, 1)), days, 0);
+        const QString settledBy = m.last.date.toString(Qt::ISODate);
+        const auto refused = [&](const QString& message) {
+            return message.arg(m.last.number, settledBy).arg(m.monthEnd.year()).arg(m.monthEnd.month()).arg(common::plainNumber(days));
+        };
+        if (earns && common::centsOf(m.paid) > common::centsOf(*earns))
+            throw common::Refused(refused(kMonthPartOverpaid)
+                                      .arg(common::plainNumber(*earns), m.wages.join(u'、'),
+                                           common::plainNumber(common::roundCents(m.paid))),
+                                  kSettledEmployeeField + m.key.first);
+        if (!earns && common::roundSignificant15(m.days) > days)
+            throw common::Refused(refused(kMonthPartOverDays)
+                                      .arg(m.wages.join(u'、'), common::plainNumber(common::roundSignificant15(m.days))),
+                                  kSettledEmployeeField + m.key.first);
+    }
+}
+
 // The wage rows of the settled periods the write touched against what
-// their settlements counted as paid, and against the months they closed.
+// their settlements counted as paid, against the months they closed, and
+// against the days the latest one left open in its month.
 void refuseUncountedPay(Db& db, const QStringList& keys)
 {
     const PayKeys p = payKeysOf(keys);
@@ -263,7 +364,7 @@ void refuseUncountedPay(Db& db, const QStringList& keys)
     // nothing.
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT e.编号, w.工地名称, w.日期, w.支取金额 + w.借款归还 - COALESCE(w.奖金, 0) + COALESCE(w.扣款, 0), "
-                       "w.应付年份, w.应付月份, w.工资编号 FROM 工资表 w JOIN 员工表 e ON ")
+                       "w.应付年份, w.应付月份, w.工资编号, w.天数 FROM 工资表 w JOIN 员工表 e ON ")
             + kNamesEmployee.arg(QStringLiteral("w"), QStringLiteral("类别")) + QStringLiteral(" WHERE ")
             + ofTheKeys(p, QStringLiteral("w")) + QStringLiteral(" AND ")
             + review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w")),
@@ -271,6 +372,7 @@ void refuseUncountedPay(Db& db, const QStringList& keys)
     DatedRows paid = datedRows(rows);
     refuseNaming(kPaidNoLongerCounted, uncounted(p, settlements, paid, &Settled::paid));
     refuseSettledMonths(p, settlements, rows);
+    refuseOverpaidOpenMonths(db, p, settlements, rows);
 }
 
 // The attendance of the settled periods the write touched against the
@@ -526,11 +628,18 @@ const common::Account& payAccount()
 {
     static const common::Account account{
         QStringLiteral("员工工资账户"), refuseUncountedPay,
-        {kEmployeeIdentity,
+        {// Who he is, and what his wage earns the days a settlement left
+         // open in its month.
+         {kEmployeeIdentity.table, QStringList(kEmployeeIdentity.columns) << QStringLiteral("基本工资") << QStringLiteral("工资类型"),
+          kEmployeeIdentity.keyColumns},
          {QStringLiteral("员工工资结算表"), columns(kSettledPeriod), kSettlementKey},
          {QStringLiteral("工资表"),
-          columns("工资编号 工地名称 类别 姓名 员工编号 日期 应付年份 应付月份 支取金额 借款归还 奖金 扣款 审核状态 审核状态2"),
-          kWageRowKey}},
+          columns("工资编号 工地名称 类别 姓名 员工编号 日期 应付年份 应付月份 支取金额 借款归还 奖金 扣款 天数 审核状态 审核状态2"),
+          kWageRowKey},
+         // The days left open: attendance removed or added after his last
+         // settlement goes through (the next one counts what is there), so
+         // its writers mark no key of it here.
+         {QStringLiteral("员工考勤表"), columns("工地名称 部门 姓名 员工编号 日期 出勤 加班"), kDatedRowKey, false}},
         periodKeysOfRows};
     return account;
 }
@@ -608,11 +717,26 @@ void markAttendance(Db& db, const std::vector<AttendanceDay>& days)
     for (const AttendanceDay& d : days)
         rows.push_back({d.site.trimmed(), d.employee.trimmed(), d.department.trimmed(), d.person.trimmed(), d.day});
     markRowsOf(db, attendanceAccount(), platform::Rows(kAttendanceColumns, std::move(rows)));
+    // The days a settlement left open in its month are his pay account's
+    // too, but what is added or removed of them after it is the next
+    // settlement's to count.
+    common::markAccounts(db, payAccount(), {});
 }
 
 QString settledEmployeeOf(const common::Refusal& refusal)
 {
     return refusal.field.startsWith(kSettledEmployeeField) ? refusal.field.mid(kSettledEmployeeField.size()) : QString();
+}
+
+int settledLineOf(const common::Refusal& refusal, const std::vector<std::pair<int, QString>>& lines)
+{
+    const QString employee = settledEmployeeOf(refusal);
+    if (employee.isEmpty())
+        return 0;
+    for (const auto& [line, number] : lines)
+        if (number == employee)
+            return line;
+    return 0;
 }
 
 QString settledRefusal(const QStringList& parts, const QStringList& settlements)

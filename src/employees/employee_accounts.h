@@ -14,7 +14,12 @@
 // too: one for a month that ended inside a settlement's period, dated after
 // that settlement, would pay again what it paid (it counted the month's
 // days and none of the row), and is refused naming it, whoever writes it
-// (a slip, a sheet, a settlement saved over it). Key: employee number,
+// (a slip, a sheet, a settlement saved over it). His latest settlement
+// dated inside a month took that month's days up to its day: the rows for
+// the month dated after it may together pay only what his attendance of
+// the month after it earns by his wage (by the days, where the rules do not
+// figure his wage), and more is refused naming the settlement and the rows,
+// a settlement saved under such rows too. Key: employee number,
 // site and a day the write touched (a row's 日期 and the last day of its
 // 应付 month, a settlement's 结算日期, old and new); the rule looks at the
 // period holding that day and the next one,
@@ -80,6 +85,22 @@ inline const QString kMonthSettled =
     kMonthSettledBy + QStringLiteral("，日期在其后的工资单%5不能再付这个月的工资，无法保存！");
 // What a slip or a sheet line is told when it is for such a month.
 inline const QString kMonthSettledNoPay = kMonthSettledBy + QStringLiteral("，不能再付这个月的工资！");
+// The month his latest settlement is dated inside: it took the days up to
+// its day, and leaves only those after it to pay. %1: the settlement, %2:
+// its day, %3 and %4: the year and month, %5: the days his attendance of
+// the month holds after it, %6: what they earn by his wage.
+inline const QString kMonthPartSettledBy = QStringLiteral("工资结算单%1结算至%2，%3年%4月其后的考勤为%5天");
+// The refusal of the month's wage rows dated after it that pay more. %6:
+// what the days after it earn by his wage, %7: their wage numbers, %8:
+// what they pay for the month together.
+inline const QString kMonthPartOverpaid = kMonthPartSettledBy
+    + QStringLiteral("，应付%6元，日期在其后的工资单%7付这个月%8元，多付的部分是已结算或未出勤的天数，无法保存！");
+// The same for a wage the rules do not figure (计件), by the days: %6: the
+// wage numbers, %7: the days they pay.
+inline const QString kMonthPartOverDays =
+    kMonthPartSettledBy + QStringLiteral("，日期在其后的工资单%6按%7天付这个月的工资，无法保存！");
+// What a slip or a sheet line is told when no day after it is left (%5: 0).
+inline const QString kMonthPartNoDays = kMonthPartSettledBy + QStringLiteral("，没有要付的天数！");
 // %1: the settlements, %2: what they withheld, %3: what he owed when they
 // took effect, as the documents dated up to then and still effective have it.
 inline const QString kWithheldOverDebt = QStringLiteral(
@@ -130,6 +151,10 @@ void markAttendance(platform::Db& db, const std::vector<AttendanceDay>& days);
 // several people's rows (a day's sheet) points its user at his line with
 // it, the refusal's field otherwise naming no field of the writer.
 QString settledEmployeeOf(const common::Refusal& refusal);
+// The grid line (from 1) of that employee among a writer's lines, given
+// as (grid line, employee number) each; 0 when none is his, or the
+// refusal protects no one's settled period.
+int settledLineOf(const common::Refusal& refusal, const std::vector<std::pair<int, QString>>& lines);
 
 // Marks the employee accounts as considered by a write to what they read
 // that moves no row from one employee's accounts to another's: a new

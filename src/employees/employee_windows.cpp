@@ -143,8 +143,8 @@ AttendanceWindowLinks attendanceLinks(const app::WindowContext& context)
                                                           &window, AttendanceStore::kSheetName,
                                                           AttendanceStore::kChooserColumns);
     };
-    links.openYearSummary = [context](QWidget& window) {
-        AttendanceYearWindow year(context.db, context.prompter, context.session, &window);
+    links.openYearSummary = [context](QWidget& window, const YearSummaryConditions& conditions) {
+        AttendanceYearWindow year(context.db, context.prompter, context.session, conditions, &window);
         context.prompter.runDialog(year);
     };
     return links;
@@ -209,7 +209,7 @@ void registerEmployeeWindows(app::WindowRegistry& registry)
         return app::withProfile(window, profile);
     });
     registry.add(names::window::kAttendanceYear, [](app::WindowContext& context, const app::WindowProfile& profile) {
-        return app::withProfile(new AttendanceYearWindow(context.db, context.prompter, context.session, context.parent),
+        return app::withProfile(new AttendanceYearWindow(context.db, context.prompter, context.session, {}, context.parent),
                                 profile);
     });
     registry.add(names::window::kEmployees, [](app::WindowContext& context, const app::WindowProfile& profile) {

@@ -59,12 +59,15 @@ struct StoredFine {
     QString number, site, department, person, way, employee;
     double amount = 0;
     QDate date;
+    QString namedApart;   // the person as the ledger tells him from namesakes
 };
 
 StoredFine storedFine(Db& db, const QString& number)
 {
     const platform::Rows rows = db.query(
-        QStringLiteral("SELECT 工地名称, 部门, 姓名, 付款方式, 金额, 日期, 员工编号 FROM 罚款表 WHERE 编号 = ?"), {number});
+        QStringLiteral("SELECT 工地名称, 部门, 姓名, 付款方式, 金额, 日期, 员工编号, %1 FROM 罚款表 WHERE 编号 = ?")
+            .arg(common::NamedApartSql(QStringLiteral("罚款表"), QStringLiteral("姓名"))),
+        {number});
     if (rows.isEmpty())
         throw Refused(common::kStaleDocument);
     return {number,
@@ -74,7 +77,8 @@ StoredFine storedFine(Db& db, const QString& number)
             textOf(rows.at(0, 3)).trimmed(),
             textOf(rows.at(0, 6)).trimmed(),
             rows.at(0, 4).toDouble(),
-            common::readDate(rows.at(0, 5))};
+            common::readDate(rows.at(0, 5)),
+            textOf(rows.at(0, 7)).trimmed()};
 }
 
 DebtHolder holderOf(const StoredFine& f)
@@ -86,7 +90,7 @@ void applyFine(Db& db, const QString& number)
 {
     const StoredFine f = storedFine(db, number);
     if (f.way == kCashNow) {
-        const common::LedgerFields fields{{QStringLiteral("姓名"), f.person},
+        const common::LedgerFields fields{{QStringLiteral("姓名"), f.namedApart},
                                           {QStringLiteral("金额"), common::plainNumber(f.amount)},
                                           {QStringLiteral("编号"), f.number},
                                           {QStringLiteral("付款方式"), f.way},

@@ -258,6 +258,20 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     return f;
 }
 
+// What the settlement pays out goes some way, through a bank unless in
+// cash; one that pays nothing needs neither.
+std::optional<Refusal> wayProblem(const WageSettlement& s, const SettlementFigures& f)
+{
+    if (common::centsOf(f.amount) == 0)
+        return std::nullopt;
+    if (s.way.trimmed().isEmpty())
+        return Refusal(WageSettlementStore::kEmptyField.arg(QStringLiteral("付款方式")), SetF::kWay);
+    const auto unset = [](const QString& text) { return text.trimmed().isEmpty() || text.trimmed() == QStringLiteral("无"); };
+    if (!common::isCashWay(s.way) && (unset(s.bank) || unset(s.account)))
+        return Refusal(WageSettlementStore::kNoBank, unset(s.bank) ? SetF::kBank : SetF::kAccount);
+    return std::nullopt;
+}
+
 // A 应付金额 typed below nothing is no figure; by the rules it never is
 // (withheldDebt).
 std::optional<Refusal> payableProblem(const SettlementFigures& f)
@@ -325,19 +339,21 @@ struct StoredSettlement {
     double debt = 0;       // withheld: off his debt
     QDate date;
     double overpaid = 0;   // drawn beyond what it earned: onto his debt
+    QString namedApart;    // his name as the ledger tells him from namesakes
 };
 
 StoredSettlement storedSettlement(Db& db, const QString& number)
 {
     const platform::Rows rows = db.query(QStringLiteral("SELECT 工地名称, 部门, 姓名, 付款方式, 银行帐号, 结算金额, 欠款金额, "
-                                                        "结算日期, 员工编号, 多付转欠款 FROM 员工工资结算表 WHERE 编号 = ?"),
+                                                        "结算日期, 员工编号, 多付转欠款, %1 FROM 员工工资结算表 WHERE 编号 = ?")
+                                             .arg(common::NamedApartSql(kSettlementTable, QStringLiteral("姓名"))),
                                          {number});
     if (rows.isEmpty())
         throw Refused(common::kStaleDocument);
     return {textOf(rows.at(0, 0)).trimmed(), textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
             textOf(rows.at(0, 3)).trimmed(), textOf(rows.at(0, 4)).trimmed(), textOf(rows.at(0, 8)).trimmed(),
             rows.at(0, 5).toDouble(),        rows.at(0, 6).toDouble(),        common::readDate(rows.at(0, 7)),
-            rows.at(0, 9).toDouble()};
+            rows.at(0, 9).toDouble(),        textOf(rows.at(0, 10)).trimmed()};
 }
 
 DebtHolder holderOf(const StoredSettlement& s)
@@ -354,7 +370,7 @@ void changeDebtBy(Db& db, const StoredSettlement& s, double amount)
 void applySettlement(Db& db, const QString& number)
 {
     const StoredSettlement s = storedSettlement(db, number);
-    const common::LedgerFields fields{{QStringLiteral("姓名"), s.person},
+    const common::LedgerFields fields{{QStringLiteral("姓名"), s.namedApart},
                                       {QStringLiteral("付款方式"), s.way},
                                       {QStringLiteral("银行帐号"), s.account},
                                       {QStringLiteral("编号"), number},
@@ -403,19 +419,32 @@ std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate
 
 std::optional<MonthSettlement> settlementOfMonth(Db& db, const DebtHolder& h, int year, int month)
 {
-    const QDate monthEnd = AttendancePeriod::month(year, month).to;
-    if (!monthEnd.isValid())
+    const AttendancePeriod period = AttendancePeriod::month(year, month);
+    if (!period.to.isValid())
         return std::nullopt;
     const common::SqlFragment naming =
         rowsNaming(h.number.trimmed(), QStringLiteral("部门"), QStringLiteral("姓名"), h.department.trimmed(), h.name.trimmed());
+    // In the order his periods follow each other: the first on or after the
+    // month's last day, else the last inside it.
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT 编号, 结算日期 FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
             + QStringLiteral(" AND 结算日期 >= ? AND ") + review::notRejectedCondition(names::review_kind::kWageSettlement)
-            + QStringLiteral(" ORDER BY 结算日期, 编号 LIMIT 1"),
-        QVariantList{h.site.trimmed()} + naming.params + QVariantList{monthEnd});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return MonthSettlement{textOf(rows.at(0, 0)).trimmed(), common::readDate(rows.at(0, 1))};
+            + QStringLiteral(" ORDER BY 结算日期, 编号"),
+        QVariantList{h.site.trimmed()} + naming.params + QVariantList{period.from});
+    std::optional<MonthSettlement> found;
+    for (int r = 0; r < rows.size() && (!found || !found->whole); ++r) {
+        const QDate until = common::readDate(rows.at(r, 1));
+        found = MonthSettlement{textOf(rows.at(r, 0)).trimmed(), until, until >= period.to};
+    }
+    return found;
+}
+
+QString noDayLeftNotice(const MonthSettlement& settled, int year, int month)
+{
+    const QString until = settled.until.toString(Qt::ISODate);
+    if (settled.whole)
+        return kMonthSettledNoPay.arg(settled.number, until).arg(year).arg(month);
+    return kMonthPartNoDays.arg(settled.number, until).arg(year).arg(month).arg(0);
 }
 
 SiteSettlements::SiteSettlements(Db& db, const QString& site, const QDate& from)
@@ -479,9 +508,10 @@ std::optional<Refusal> WageSettlementStore::check(const WageSettlement& s)
         const QString* field;
         const char* caption;
     };
-    const Required required[] = {{&s.site, &SetF::kSite, "工地名称"},   {&s.department, &SetF::kDepartment, "部门"},
-                                 {&s.person, &SetF::kPerson, "员工姓名"}, {&s.date, &SetF::kDate, "结算日期"},
-                                 {&s.way, &SetF::kWay, "付款方式"}};
+    const Required required[] = {{&s.site, &SetF::kSite, "工地名称"},
+                                 {&s.department, &SetF::kDepartment, "部门"},
+                                 {&s.person, &SetF::kPerson, "员工姓名"},
+                                 {&s.date, &SetF::kDate, "结算日期"}};
     for (const Required& r : required)
         if (r.text->trimmed().isEmpty())
             return Refusal(kEmptyField.arg(QString::fromUtf8(r.caption)), *r.field);
@@ -492,9 +522,6 @@ std::optional<Refusal> WageSettlementStore::check(const WageSettlement& s)
         return Refusal(kBadDate, SetF::kDate);
     if (auto problem = common::dateProblem(*date, QStringLiteral("结算日期"), SetF::kDate))
         return problem;
-    const auto unset = [](const QString& text) { return text.trimmed().isEmpty() || text.trimmed() == QStringLiteral("无"); };
-    if (!common::isCashWay(s.way) && (unset(s.bank) || unset(s.account)))
-        return Refusal(kNoBank, unset(s.bank) ? SetF::kBank : SetF::kAccount);
     struct Typed {
         const QString* text;
         const QString* field;
@@ -598,6 +625,13 @@ std::optional<ShownSettlement> WageSettlementStore::shown(const QString& number)
     s.voucher = text("票据号码");
     s.remark = text("备注");
     s.maker = text("经办人");
+    // A namesake is shown, and settled again, by the number it kept.
+    if (textOf(db_.scalar(QStringLiteral("SELECT %1 FROM 员工工资结算表 WHERE 编号 = ?")
+                              .arg(common::NamedApartSql(kSettlementTable, QStringLiteral("姓名"))),
+                          {s.number}))
+            .trimmed()
+        != s.person)
+        s.employee = text("员工编号");
     s.version = settlementDocuments(db_, session_).versionOf(s.number);
     const review::ReviewFrame frame = review::reviewFrame(rows);
     shown.level = frame.level;
@@ -648,6 +682,8 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
         // A settlement pays out; what the employee still owes stays his debt.
         if (auto problem = common::numberProblem(f.amount, QStringLiteral("结算金额"), SetF::kAmount))
             throw Refused(*problem);
+        if (auto problem = wayProblem(s, f))
+            throw Refused(*problem);
         const QVariantList values = writtenValues(s, f);
         if (stored.isNew())
             insertSettlement(db_, stored.number, stored.maker, values, level);
@@ -672,7 +708,7 @@ WriteOutcome WageSettlementStore::remove(const QString& number, const QString& v
             },
             common::SingleRowDocuments::Purpose::Delete);
         db_.exec(QStringLiteral("DELETE FROM 员工工资结算表 WHERE 编号 = ?"), {stored.number});
-        return {};
+        return {kDeleted};
     });
     tellAsDelete(outcome.refusal);
     return outcome;
@@ -710,8 +746,11 @@ QString WageSettlementStore::fillVoucherTable(const QString& number)
         == 0)
         throw Refused(kNotEffective);
     common::WorkTable table(db_, session_);
-    table.createAsSelect(QStringLiteral("SELECT ") + kSettlementVoucherColumns + QStringLiteral(" FROM 员工工资结算表 WHERE 编号 = ? AND ")
-                             + effective,
+    // A namesake is printed with his number.
+    const QString columns = QString(kSettlementVoucherColumns)
+                                .replace(QStringLiteral(" 姓名,"), QStringLiteral(" %1 AS 姓名,").arg(common::NamedApartSql(
+                                                                       kSettlementTable, QStringLiteral("姓名"))));
+    table.createAsSelect(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM 员工工资结算表 WHERE 编号 = ? AND ") + effective,
                          {number.trimmed()});
     return table.name();
 }

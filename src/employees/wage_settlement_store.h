@@ -140,6 +140,7 @@ public:
     static inline const QString& kNotThatEmployee = employees::kNotThatEmployee;
     static inline const QString kNotANumber = QStringLiteral("%1必须是不小于0的数字！");
     static inline const QString kNoBank = QStringLiteral("银行账户信息不能为空请选择银行信息！");
+    static inline const QString kDeleted = QStringLiteral("删除成功！");
     static inline const QString kNotMaker = QStringLiteral("只有经办人或超级用户才能修改或删除该工资结算单！");
     static inline const QString kNumbersUsedUp = QStringLiteral("今天的工资结算编号已经用完，无法保存！");
     static inline const QString kSecondLevelPassed =
@@ -150,7 +151,9 @@ public:
     // Who may save, delete and decide: common::rights::kWageSettlement.
 
     // The entry checks before any database work: site, department, name,
-    // date, way, bank unless cash, the typed figures, the texts' lengths.
+    // date, the typed figures, the texts' lengths. The way, and the bank
+    // unless cash, are checked at the save, once it is known whether the
+    // settlement pays anything.
     static std::optional<common::Refusal> check(const WageSettlement& settlement);
 
     // The figures for the form as it stands. Refused (naming the person)
@@ -207,14 +210,21 @@ QDate settledUntil(platform::Db& db, const DebtHolder& holder);
 // he is settled to; nothing when that day is the month's last or later.
 std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate& settledUntil);
 
-// The settlement of his at a site that settled a whole pay month: the
-// first not rejected whose period holds the month's last day, as his pay
-// account finds it. Nothing while a day of the month is open.
+// The settlement of his at a site that settled a pay month: the first not
+// rejected whose period holds the month's last day (the month settled
+// whole), as his pay account finds it; else his latest dated inside the
+// month (settled to that day). Nothing when none is dated in the month or
+// after it.
 struct MonthSettlement {
     QString number;
-    QDate until;   // its 结算日期
+    QDate until;        // its 结算日期
+    bool whole = true;  // false: to a day inside the month, the days after it open
 };
 std::optional<MonthSettlement> settlementOfMonth(platform::Db& db, const DebtHolder& holder, int year, int month);
+// What a wage slip or sheet line for the month is told when it finds no day
+// of it to pay him: the settlement that settled the month whole, or the one
+// inside it after which he has no attendance.
+QString noDayLeftNotice(const MonthSettlement& settled, int year, int month);
 
 // The days to which the people of a site are settled, for those whose
 // latest settlement there (not rejected) is dated `from` or later: one

@@ -102,6 +102,8 @@ QWidget* WageSettlementWindow::buildEntryPanel()
     txt_[2]->setEnabled(false);
     txt_[15]->setMaxLength(60);
     connect(cmb_[2], &QComboBox::activated, this, [this] { loadEmployee(); });
+    // A name typed is another person: nothing read for the last one stays.
+    connect(cmb_[2]->lineEdit(), &QLineEdit::textEdited, this, [this] { clearFigures(); });
     // The figures follow what they are computed from; the user never types
     // 已付金额, 结算金额 or 大写, nor 出勤天数 and 应付金额 where the rules give them.
     for (int i : {5, 8, 9})
@@ -251,16 +253,22 @@ void WageSettlementWindow::loadEmployee()
         prompter().tell(common::kReadFailed);
         return;
     }
-    // What was read or typed for the last choice is not his.
-    for (int i : {3, 4, 5, 8, 9})
-        txt_[size_t(i)]->clear();
-    txt_[3]->setReadOnly(false);
-    txt_[4]->setReadOnly(false);
+    clearFigures();
     if (!employee)
         return;
     txt_[1]->setText(common::plainNumber(employee->baseWage));
     txt_[2]->setText(common::plainNumber(employee->debt));
     showFigures();
+}
+
+// What was read or typed for the last person chosen is not the next one's.
+void WageSettlementWindow::clearFigures()
+{
+    for (int i : {1, 2, 3, 4, 5, 8, 9})
+        txt_[size_t(i)]->clear();
+    debtWithheld_->clear();
+    txt_[3]->setReadOnly(false);
+    txt_[4]->setReadOnly(false);
 }
 
 // Every figure the store computes for the form as it stands, without a
@@ -381,6 +389,13 @@ void WageSettlementWindow::clearDocument()
     applyWayRule();
 }
 
+// A deleted settlement leaves nothing to print.
+common::DocumentState WageSettlementWindow::afterDelete()
+{
+    clearDocument();
+    return common::DocumentState::Saved;
+}
+
 void WageSettlementWindow::startDocument()
 {
     txt_[13]->setText(db_.serverToday().toString(Qt::ISODate));
@@ -418,10 +433,13 @@ std::optional<common::ShownDocument> WageSettlementWindow::loadDocument(const QS
         {txt_[12], s.voucher},  {txt_[13], s.date},     {txt_[14], s.maker},  {txt_[15], s.remark}};
     for (const auto& [field, text] : texts)
         field->setText(text);
-    const std::pair<QComboBox*, QString> choices[] = {
-        {cmb_[0], s.site}, {cmb_[1], s.department}, {cmb_[2], s.person}, {cmb_[3], s.way}};
+    const std::pair<QComboBox*, QString> choices[] = {{cmb_[0], s.site}, {cmb_[1], s.department}, {cmb_[3], s.way}};
     for (const auto& [combo, text] : choices)
         combo->setEditText(text);
+    // A namesake shows, and is settled again, by his number.
+    const bool namesake = !s.employee.isEmpty();
+    offerPeople(*cmb_[2], {ChosenPerson{s.person, s.employee, namesake}});
+    cmb_[2]->setEditText(personEntry(s.person, s.employee, namesake));
     // The debt it met as the settlement stands: what he owes now with what
     // it withholds, while it is effective, still his.
     debtWithheld_->clear();

@@ -64,6 +64,7 @@ public:
 protected:
     void clearDocument() override;
     void startDocument() override;
+    common::DocumentState afterDelete() override;
     void findDocuments() override;
     std::optional<common::ShownDocument> loadDocument(const QString& number) override;
     std::optional<common::Refusal> checkEntry() override;
@@ -79,6 +80,7 @@ private:
     void leftField(QObject* watched);
     void fillPeople();
     void loadEmployee();
+    void clearFigures();
     void applyWayRule();
     void showFigure(QLineEdit* field);
     void showFigures();

@@ -173,6 +173,19 @@ void refuseChosenNumbersOfOthers(Db& db, const WageSheet& s, const common::Store
     refuseNumbersOfOthers(db, chosen, SF::kLines);
 }
 
+// A refusal of one man's settled pay points at his line, and says which.
+void pointAtSettledLine(Refusal& refusal, const WageSheet& s, const QStringList& employees)
+{
+    std::vector<std::pair<int, QString>> lines;
+    for (const auto& [line, l] : keptLines(s))
+        lines.emplace_back(line, employees.value(qsizetype(lines.size())));
+    if (const int line = settledLineOf(refusal, lines); line > 0) {
+        refusal.message = WageSheetStore::kLineRefused.arg(line) + refusal.message;
+        refusal.field = SF::kLines;
+        refusal.line = line;
+    }
+}
+
 // Two lines may not pay one employee, however each names him.
 void refusePaidTwice(const WageSheet& s, const QStringList& employees)
 {
@@ -224,12 +237,13 @@ PaidElsewhere paidElsewhere(Db& db, const QString& site, int year, int month, co
     return paid;
 }
 
-std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, const common::Answers& answers)
+std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, const QString& ownNumber,
+                                                 const common::Answers& answers)
 {
     if (answers.yes.contains(WageSheetStore::kPaidBeforeQuestion))
         return std::nullopt;
     const PaidElsewhere paid =
-        paidElsewhere(db, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.number.trimmed());
+        paidElsewhere(db, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownNumber);
     std::vector<DebtHolder> holders;
     for (const auto& [line, l] : keptLines(s))
         holders.push_back({s.site, l->department, l->person, line, l->employee.trimmed()});
@@ -554,10 +568,8 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
     if (auto refusal = check(s))
         return SaveOutcome::refused(*refusal);
     QString savedNumber;
-    const SaveOutcome outcome = common::saveInTransaction(db_, [&] {
-        // The question comes before anything is written.
-        if (auto ask = askAboutPaidEmployees(db_, s, answers))
-            return *ask;
+    QStringList employees;
+    SaveOutcome outcome = common::saveInTransaction(db_, [&] {
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = wageKind();
         const review::ReviewEffects effects = wageEffects();
@@ -565,7 +577,7 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
             s.number.trimmed(), s.version, common::WriteScope{s.site.trimmed(), SF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
         refuseChosenNumbersOfOthers(db_, s, stored);
-        const QStringList employees = employeeNumbers(db_, paidHolders(s, stored), SF::kLines);
+        employees = employeeNumbers(db_, paidHolders(s, stored), SF::kLines);
         refusePaidTwice(s, employees);
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
@@ -575,10 +587,15 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
         common::insertRows(db_, QStringLiteral("工资表"), kLineColumns.split(QStringLiteral(", ")), rows);
         reviews.afterSave(kind, {stored.number}, level, effects);
         savedNumber = stored.number;
+        // Asked once it is written: what cannot be saved is refused
+        // first, never asked about.
+        if (auto ask = askAboutPaidEmployees(db_, s, stored.number, answers))
+            return *ask;
         return SaveOutcome::done(stored.number, level);
     });
     if (outcome.saved())
         s.number = savedNumber;
+    pointAtSettledLine(outcome.refusal, s, employees);
     return outcome;
 }
 
@@ -639,9 +656,11 @@ QString WageSheetStore::fillPrint(const QString& numberText)
         == 0)
         throw Refused(WageSlipStore::kNotEffective);
     common::WorkTable table(db_, session_);
+    // A namesake is printed with his number.
     table.createAsSelect(QStringLiteral("SELECT 行ID AS 序号, 工资编号, 工地名称, 应付年份, 应付月份, 付款方式, 日期, 银行, "
-                                        "银行帐号, 类别, 姓名, 借款归还, 工资类型, 基本工资, 天数, 奖金, 扣款, 支取金额, "
+                                        "银行帐号, 类别, %1 AS 姓名, 借款归还, 工资类型, 基本工资, 天数, 奖金, 扣款, 支取金额, "
                                         "大写, 票据号码, 备注, 经办人 FROM 工资表 WHERE 工资编号 = ? AND ")
+                                 .arg(common::NamedApartSql(kSheetTable, QStringLiteral("姓名")))
                              + effective,
                          {number});
     return table.name();

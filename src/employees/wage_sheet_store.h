@@ -120,6 +120,8 @@ public:
     static inline const QString kPaidBefore =
         QStringLiteral("%1在%2已有%3年%4月的工资记录，确认还要保存这张工资表吗？");
     static constexpr int kPaidBeforeQuestion = 1;
+    // Before a refusal of one line's settled pay.
+    static inline const QString kLineRefused = QStringLiteral("第%1行：");
     // Who may save, delete and decide: common::rights::kWageSheet (the
     // review service checks the decisions).
     static inline const QString kSecondLevelPassed =

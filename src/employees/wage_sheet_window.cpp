@@ -235,8 +235,9 @@ void WageSheetWindow::personChosen(int row)
     const int month = cmb_[3]->currentText().trimmed().toInt();
     if (const std::optional<MonthSettlement> settled =
             store_.monthSettlement(cmb_[1]->currentText(), year, month, grid_->text(row, kDepartmentColumn), chosen.name,
-                                   chosen.number))
-        prompter().tell(kMonthSettled.arg(settled->number, settled->until.toString(Qt::ISODate)).arg(year).arg(month));
+                                   chosen.number);
+        settled && (settled->whole || wageFigure(line->days) == 0))
+        prompter().tell(noDayLeftNotice(*settled, year, month));
 }
 
 // A typed figure pays the line again; a typed amount shows its capitals

@@ -32,6 +32,12 @@ namespace WF = wage_field;
 namespace {
 
 const QString kWageTable = QStringLiteral("工资表");
+
+// 姓名 of a print's select: a namesake with his number.
+QString namedApart()
+{
+    return QStringLiteral(" %1 AS 姓名,").arg(common::NamedApartSql(kWageTable, QStringLiteral("姓名")));
+}
 const QString kVoucherColumns =
     QStringLiteral("工资编号, 日期, 姓名, 类别, 付款方式, 支取金额, 备注, 大写, 银行, 银行帐号, 票据号码, 工地名称, "
                    "应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数");
@@ -94,8 +100,8 @@ QString lockSlipNumber(Db& db, qint64 rowId)
 platform::Rows effectRows(Db& db, const QString& number)
 {
     return db.query(QStringLiteral("SELECT 日期, 支取金额, 姓名, 付款方式, 银行帐号, 工地名称, CASE WHEN %1 THEN 1 ELSE 0 END, "
-                                   "类别, 借款归还, 员工编号 FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID")
-                        .arg(common::kBatchWageSheetRow),
+                                   "类别, 借款归还, 员工编号, %2 FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID")
+                        .arg(common::kBatchWageSheetRow, common::NamedApartSql(kWageTable, QStringLiteral("姓名"))),
                     {number});
 }
 
@@ -113,8 +119,9 @@ void writeWageLedger(Db& db, const QString& number, const platform::Rows& rows)
             throw Refused(*problem);
         if (amount == 0)
             continue;
+        // The memo tells a namesake by his number.
         const common::LedgerFields fields{{QStringLiteral("工资编号"), number},
-                                          {QStringLiteral("姓名"), textOf(rows.at(r, 2))},
+                                          {QStringLiteral("姓名"), textOf(rows.at(r, 10))},
                                           {QStringLiteral("付款方式"), textOf(rows.at(r, 3))},
                                           {QStringLiteral("银行帐号"), textOf(rows.at(r, 4))},
                                           {QStringLiteral("工地名称"), textOf(rows.at(r, 5))}};
@@ -308,12 +315,6 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
     qint64 savedRow = 0;
     QString savedNumber;
     const SaveOutcome outcome = common::saveInTransaction(db_, [&] {
-        // What the user is asked comes first: the transaction that asks
-        // writes nothing.
-        if (!answers.yes.contains(kPaidBeforeQuestion) && paidBefore(db_, s, s.rowId))
-            return SaveOutcome::needsAnswers({common::Question{
-                kPaidBeforeQuestion,
-                kPaidBefore.arg(s.person.trimmed(), s.site.trimmed(), s.year.trimmed(), s.month.trimmed()), true, {}}});
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = wageKind();
         const review::ReviewEffects effects = wageEffects();
@@ -334,6 +335,12 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         }
         reviews.afterSave(kind, {stored.number}, level, effects);
         savedNumber = stored.number;
+        // Asked once it is written (the transaction that asks keeps
+        // nothing): what cannot be saved is refused first, never asked about.
+        if (!answers.yes.contains(kPaidBeforeQuestion) && paidBefore(db_, s, savedRow))
+            return SaveOutcome::needsAnswers({common::Question{
+                kPaidBeforeQuestion,
+                kPaidBefore.arg(s.person.trimmed(), s.site.trimmed(), s.year.trimmed(), s.month.trimmed()), true, {}}});
         return SaveOutcome::done(stored.number, level);
     });
     if (outcome.saved()) {
@@ -423,8 +430,8 @@ QString WageSlipStore::fillVoucher(qint64 rowId)
     if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 行ID = ? AND ") + effective, {rowId}).toInt() == 0)
         throw Refused(kNotEffective);
     common::WorkTable table(db_, session_);
-    table.createAsSelect(QStringLiteral("SELECT ") + kVoucherColumns + QStringLiteral(", 经办人 FROM 工资表 WHERE 行ID = ? AND ")
-                             + effective,
+    table.createAsSelect(QStringLiteral("SELECT ") + QString(kVoucherColumns).replace(QStringLiteral(" 姓名,"), namedApart())
+                             + QStringLiteral(", 经办人 FROM 工资表 WHERE 行ID = ? AND ") + effective,
                          {rowId});
     return table.name();
 }
@@ -504,11 +511,16 @@ QStringList WageSlipStore::departments()
     return common::DepartmentNames(db_);
 }
 
-std::vector<ChosenPerson> WageSlipStore::people(const QString& site)
+std::vector<ChosenPerson> WageSlipStore::people(const QString& site, const QString& department)
 {
-    return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 = '' "
-                                                 "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
-                                  {site.trimmed()}));
+    QString sql = QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
+                                 "AND 姓名 IS NOT NULL");
+    QVariantList params{site.trimmed()};
+    if (!department.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 工种 = ?");
+        params << department.trimmed();
+    }
+    return chosenPeople(db_.query(sql + QStringLiteral(" ORDER BY 编号"), params));
 }
 
 QStringList WageSlipStore::queryPeople()

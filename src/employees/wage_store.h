@@ -154,9 +154,10 @@ public:
     // namesake by his number, as the query finds him).
     QStringList sites() const;
     QStringList departments();
-    // The people a slip is for: a name another of the list shares comes
-    // with his number, and he is chosen by it.
-    std::vector<ChosenPerson> people(const QString& site);
+    // The people a slip is for: those of the site (and those without a
+    // site), of the department where one is given; a name another of the
+    // list shares comes with his number, and he is chosen by it.
+    std::vector<ChosenPerson> people(const QString& site, const QString& department = {});
     QStringList queryPeople();
 
 private:

@@ -110,6 +110,11 @@ QWidget* WageSlipWindow::buildEntryPanel()
     txt_[0]->setReadOnly(true);
     txt_[12]->setReadOnly(true);
     connect(cmb_[0], &QComboBox::activated, this, [this] { presetEmployee(); });
+    // Chosen from the list or typed: what the user does, not a slip shown.
+    for (int i : {4, 5}) {
+        connect(cmb_[size_t(i)], &QComboBox::activated, this, [this] { payMonthChosen(); });
+        connect(cmb_[size_t(i)]->lineEdit(), &QLineEdit::textEdited, this, [this] { payMonthChosen(); });
+    }
     connect(cmb_[1], &QComboBox::activated, this, [this] { applyWayRule(); });
 
     auto* pickSiteButton = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("..."));
@@ -248,9 +253,30 @@ void WageSlipWindow::fillNames()
         pickSite();
         return;
     }
-    // Namesakes are offered with their numbers, and the one chosen is paid by his.
-    offerPeople(*cmb_[0], common::readOr([&] { return store_.people(cmb_[3]->currentText()); },
+    // Namesakes are offered with their numbers, and the one chosen is paid
+    // by his; a department typed offers its own people.
+    offerPeople(*cmb_[0], common::readOr([&] { return store_.people(cmb_[3]->currentText(), cmb_[2]->currentText()); },
                                          std::vector<ChosenPerson>()));
+}
+
+QString WageSlipWindow::payMonth() const
+{
+    return cmb_[4]->currentText().trimmed() + u'/' + cmb_[5]->currentText().trimmed();
+}
+
+// Another pay month: the days and the pay proposed for the last one are
+// not this one's; the chosen employee's days of this one are shown.
+void WageSlipWindow::payMonthChosen()
+{
+    const QString chosen = payMonth();
+    if (chosen == figuredMonth_)
+        return;
+    figuredMonth_ = chosen;
+    days_->clear();
+    txt_[2]->clear();
+    txt_[3]->clear();
+    if (paidByTheDay(selectedWageType_) && !cmb_[0]->currentText().trimmed().isEmpty())
+        showAttendanceDays();
 }
 
 void WageSlipWindow::presetEmployee()
@@ -267,6 +293,7 @@ void WageSlipWindow::presetEmployee()
     txt_[9]->setText(common::plainNumber(presets->baseWage));
     txt_[8]->setText(common::plainNumber(presets->openDebt));
     selectedWageType_ = presets->wageType;
+    figuredMonth_ = payMonth();
     // The days are the chosen employee's: another's never stay behind.
     days_->clear();
     enableDays(paidByTheDay(selectedWageType_));
@@ -334,7 +361,7 @@ void WageSlipWindow::readAttendanceDays()
         common::proposeFigure(*days_, common::plainNumber(*days));
     else if (settled)
         // No day is left to pay: a settlement paid them all.
-        prompter().tell(kMonthSettled.arg(settled->number, settled->until.toString(Qt::ISODate)).arg(year).arg(month));
+        prompter().tell(noDayLeftNotice(*settled, year, month));
     else
         prompter().tell(kNoAttendance);
 }
@@ -370,6 +397,7 @@ void WageSlipWindow::clearDocument()
         combo->setEditText(QString());
     cmb_[1]->setCurrentIndex(-1);
     days_->clear();
+    figuredMonth_.clear();
     enableDays(false);
     for (QWidget* w : {static_cast<QWidget*>(txt_[4]), static_cast<QWidget*>(txt_[5]), static_cast<QWidget*>(findBank_)})
         w->setEnabled(true);
@@ -413,6 +441,7 @@ std::optional<common::ShownDocument> WageSlipWindow::loadDocument(const QString&
     for (const auto& [combo, text] : choices)
         combo->setEditText(text);
     enableDays(!s.days.isEmpty());
+    figuredMonth_ = payMonth();
     applyWayRule();
     common::ShownDocument document;
     document.rights.canChange = shown->canChange;

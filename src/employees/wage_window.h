@@ -79,6 +79,9 @@ private:
     void enteredField(QObject* watched);
     void leftField(QObject* watched);
     void fillNames();
+    void payMonthChosen();
+    // 应付年份/应付月份 as the boxes stand.
+    QString payMonth() const;
     void presetEmployee();
     void applyWayRule();
     void readAttendanceDays();
@@ -97,6 +100,8 @@ private:
     common::PaperChoice paper_ = common::PaperChoice::StandardA4;
     // The wage type of the employee chosen last in the name field: a shown
     // slip keeps it, so only a choice changes how its days count.
+    // The pay month the days and the pay on the form were figured for.
+    QString figuredMonth_;
     QString selectedWageType_;
     QString savedNumber_;   // the wage number the last save stored (the frame keys slips by row id)
 

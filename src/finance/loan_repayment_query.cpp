@@ -82,7 +82,12 @@ common::ReportSource effectiveDocumentSource(bool loans)
 
 double LoanRepaymentResult::grandTotal() const
 {
-    return common::roundSignificant15(repayments.total + deductions.total);
+    return common::roundSignificant15(repayments.total + deductions.total + settlementsWithheld.total);
+}
+
+double LoanRepaymentResult::lentTotal() const
+{
+    return common::roundSignificant15(loans.total + settlementsToDebt.total);
 }
 
 LoanRepaymentQuery::LoanRepaymentQuery(Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -92,8 +97,11 @@ LoanRepaymentResult LoanRepaymentQuery::run(const LoanRepaymentConditions& condi
     LoanRepaymentResult result;
     result.loans = documents(true, conditions);
     result.repayments = documents(false, conditions);
-    if (!conditions.person.trimmed().isEmpty())
+    if (!conditions.person.trimmed().isEmpty()) {
         readDeductions(conditions.person.trimmed(), result);
+        readSettlements(conditions.person.trimmed(), result);
+        result.owed = owedBy(conditions.person.trimmed());
+    }
     return result;
 }
 
@@ -144,6 +152,49 @@ void LoanRepaymentQuery::readDeductions(const QString& person, LoanRepaymentResu
     result.deductions.total = blockTotal(result.deductions.rows, 2);
 }
 
+// His effective settlements of the user's sites, whatever their date,
+// that withheld some of his debt or made some: one read for both blocks.
+void LoanRepaymentQuery::readSettlements(const QString& person, LoanRepaymentResult& result)
+{
+    const common::SqlFragment scope = session_.siteScope();
+    QVariantList params{person};
+    params += scope.params;
+    const platform::Rows settled = db_.query(
+        QStringLiteral("SELECT 编号, 结算日期, 欠款金额, 多付转欠款, 工地名称, 部门, 员工编号 FROM 员工工资结算表 WHERE ")
+            + common::RowsOfPersonEntry(QStringLiteral("员工工资结算表"), QStringLiteral("姓名")) + QStringLiteral(" AND")
+            + scope.sql + QStringLiteral(" AND ") + review::effectiveCondition(names::review_kind::kWageSettlement)
+            + QStringLiteral(" ORDER BY 结算日期, 编号"),
+        params);
+    const QStringList columns{QStringLiteral("编号"), QStringLiteral("结算日期"), QStringLiteral("金额"),
+                              QStringLiteral("工地名称"), QStringLiteral("部门"), QStringLiteral("员工编号")};
+    const auto block = [&](int amountColumn) {
+        std::vector<QVariantList> rows;
+        for (int row = 0; row < settled.size(); ++row)
+            if (common::centsOf(settled.at(row, amountColumn).toDouble()) != 0)
+                rows.push_back({settled.at(row, 0), settled.at(row, 1), settled.at(row, amountColumn), settled.at(row, 4),
+                                settled.at(row, 5), settled.at(row, 6)});
+        LoanRepaymentBlock b;
+        b.rows = platform::Rows(columns, std::move(rows));
+        b.total = blockTotal(b.rows, 2);
+        return b;
+    };
+    result.settlementsWithheld = block(2);
+    result.settlementsToDebt = block(3);
+}
+
+// The stored debt figure of the employees the person names, as the blocks
+// list their rows: a namesake's entry his, a name everyone's so named;
+// nothing when no employee has that name.
+std::optional<double> LoanRepaymentQuery::owedBy(const QString& person)
+{
+    const QVariant owed = db_.scalar(QStringLiteral("SELECT SUM(COALESCE(欠款金额, 0)) FROM 员工表 e WHERE ? IN (e.姓名, %1)")
+                                         .arg(common::NamesakeEntrySql(QStringLiteral("e"))),
+                                     {person});
+    if (owed.isNull())
+        return std::nullopt;
+    return common::roundCents(owed.toDouble());
+}
+
 QStringList LoanRepaymentQuery::numbers(bool loans)
 {
     const common::SqlFragment scope = session_.siteScope();
@@ -154,23 +205,44 @@ QStringList LoanRepaymentQuery::numbers(bool loans)
         .texts(0);
 }
 
-QStringList LoanRepaymentQuery::borrowers()
+namespace {
+
+// Whoever the rows of `named` (a select of 人 and 员工编号) name, as the
+// register names them now where they kept a number: namesakes by number.
+QStringList entriesOfNamed(Db& db, const QString& named, const QVariantList& params)
 {
-    return people(true);
+    return common::PersonEntries(db.query(QStringLiteral("SELECT DISTINCT COALESCE(e.姓名, d.人), d.员工编号 FROM (%1) d "
+                                                         "LEFT JOIN 员工表 e ON e.编号 = d.员工编号 ORDER BY 1, 2")
+                                              .arg(named),
+                                          params));
 }
 
-// Whoever the documents of the user's sites name, as the register names
-// them now where they kept a number: namesakes by number.
+QString namedBy(const QueriedTable& t, const QString& scope)
+{
+    return QStringLiteral("SELECT %1 AS 人, 员工编号 FROM %2 WHERE %1 IS NOT NULL AND%3")
+        .arg(QString::fromUtf8(t.person), QString::fromUtf8(t.table), scope);
+}
+
+} // namespace
+
+// Who borrowed at the user's sites, and whose settlement there turned what
+// he drew beyond his pay into debt: his debt is found here too.
+QStringList LoanRepaymentQuery::borrowers()
+{
+    const common::SqlFragment scope = session_.siteScope();
+    return entriesOfNamed(db_,
+                          namedBy(queriedTable(true), scope.sql)
+                              + QStringLiteral(" UNION ALL SELECT 姓名, 员工编号 FROM 员工工资结算表 WHERE 姓名 IS NOT NULL "
+                                               "AND COALESCE(多付转欠款, 0) <> 0 AND")
+                              + scope.sql,
+                          scope.params + scope.params);
+}
+
+// Whoever the documents of the user's sites name.
 QStringList LoanRepaymentQuery::people(bool loans)
 {
-    const QueriedTable& t = queriedTable(loans);
     const common::SqlFragment scope = session_.siteScope();
-    return common::PersonEntries(
-        db_.query(QStringLiteral("SELECT DISTINCT COALESCE(e.姓名, d.人), d.员工编号 FROM (SELECT %1 AS 人, 员工编号 "
-                                 "FROM %2 WHERE %1 IS NOT NULL AND%3) d LEFT JOIN 员工表 e ON e.编号 = d.员工编号 "
-                                 "ORDER BY 1, 2")
-                      .arg(QString::fromUtf8(t.person), QString::fromUtf8(t.table), scope.sql),
-                  scope.params));
+    return entriesOfNamed(db_, namedBy(queriedTable(loans), scope.sql), scope.params);
 }
 
 QString personCondition(bool loans)

@@ -3,7 +3,9 @@
 // What the loan and repayment query and its detail report read: the
 // effective loans and repayments of the user's sites under the query's
 // conditions, and, for one person, the loan repayments deducted from his
-// effective wage slips of those sites. Reads only.
+// effective wage slips of those sites, what his effective settlements there
+// withheld of his debt or turned into it, and what he owes now, as the
+// register has it. Reads only.
 
 #include "common/report_tables.h"
 #include "common/session.h"
@@ -12,6 +14,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace finance {
 
@@ -42,7 +45,21 @@ struct LoanRepaymentResult {
     // Without a person, or a person without slips, no deduction part at all.
     bool hasWageSlips = false;
     LoanRepaymentBlock deductions;
+    // With a person chosen, his effective wage settlements of those sites
+    // that moved his debt (编号, 结算日期, amount, 工地名称, 部门, 员工编号):
+    // what they withheld of it (欠款金额), and what was drawn beyond the pay
+    // and became his debt (多付转欠款).
+    LoanRepaymentBlock settlementsWithheld;
+    LoanRepaymentBlock settlementsToDebt;
+    // What the person owes now, the figure of 员工登记 (员工表.欠款金额):
+    // a namesake's entry his, a name of several everyone's so named, as
+    // the blocks list them; nothing without a person, or for a name no
+    // employee has.
+    std::optional<double> owed;
+    // Everything repaid: repayments, what wage slips and settlements withheld.
     double grandTotal() const;
+    // Everything lent: loans, and what settlements turned into debt.
+    double lentTotal() const;
 };
 
 class LoanRepaymentQuery {
@@ -53,7 +70,8 @@ public:
 
     // The condition lists: the numbers of the loans or the repayments of
     // the user's sites, and everyone who borrowed or repaid there (namesakes
-    // by number).
+    // by number); those who borrowed with those whose settlement there
+    // turned pay into debt.
     QStringList numbers(bool loans);
     QStringList borrowers();
     QStringList people(bool loans);
@@ -61,6 +79,8 @@ public:
 private:
     LoanRepaymentBlock documents(bool loans, const LoanRepaymentConditions& conditions);
     void readDeductions(const QString& person, LoanRepaymentResult& result);
+    void readSettlements(const QString& person, LoanRepaymentResult& result);
+    std::optional<double> owedBy(const QString& person);
 
     platform::Db& db_;
     const common::Session& session_;

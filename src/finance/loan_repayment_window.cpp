@@ -89,15 +89,13 @@ void showDocuments(QTableWidget* grid, const LoanRepaymentBlock& block)
         appendTotal(grid, QStringLiteral("合计:"), block.total);
 }
 
-// The wage deductions numbered on after the repayments, their total and
-// the grand total of everything the person repaid.
-void showDeductions(QTableWidget* grid, const LoanRepaymentResult& result)
+// A part of wage documents under its heading, numbered on from `first`
+// (rows of 编号, 日期, amount, 工地名称, 部门, 员工编号), closed by its total;
+// the number after its last row.
+int showWagePart(QTableWidget* grid, const QString& heading, const LoanRepaymentBlock& block, int first)
 {
-    if (!result.hasWageSlips)
-        return;
-    appendRow(grid, {QStringLiteral("工资单扣除借款")});
-    const int first = result.repayments.rows.size() + 1;
-    const platform::Rows& rows = result.deductions.rows;
+    appendRow(grid, {heading});
+    const platform::Rows& rows = block.rows;
     for (int row = 0; row < rows.size(); ++row) {
         QStringList cells(grid->columnCount());
         cells[0] = QString::number(first + row);
@@ -109,8 +107,34 @@ void showDeductions(QTableWidget* grid, const LoanRepaymentResult& result)
         cells[kEmployeeColumn] = common::fieldText(rows.at(row, 5));
         appendRow(grid, cells);
     }
-    appendTotal(grid, QStringLiteral("合计:"), result.deductions.total);
-    appendTotal(grid, QStringLiteral("总合计:"), result.grandTotal());
+    appendTotal(grid, QStringLiteral("合计:"), block.total);
+    return first + rows.size();
+}
+
+// After the repayments: the wage deductions and what his settlements
+// withheld, numbered on, and the grand total of everything he repaid; then
+// what he owes now, as the register says.
+void showDeductions(QTableWidget* grid, const LoanRepaymentResult& result)
+{
+    int next = result.repayments.rows.size() + 1;
+    if (result.hasWageSlips)
+        next = showWagePart(grid, QStringLiteral("工资单扣除借款"), result.deductions, next);
+    if (result.settlementsWithheld.rows.size() > 0)
+        showWagePart(grid, QStringLiteral("工资结算扣除欠款"), result.settlementsWithheld, next);
+    if (result.hasWageSlips || result.settlementsWithheld.rows.size() > 0)
+        appendTotal(grid, QStringLiteral("总合计:"), result.grandTotal());
+    if (result.owed)
+        appendTotal(grid, LoanRepaymentWindow::kOwedNow, *result.owed);
+}
+
+// After the loans: what his settlements turned into debt, and the total of
+// all he came to owe.
+void showSettledDebt(QTableWidget* grid, const LoanRepaymentResult& result)
+{
+    if (result.settlementsToDebt.rows.size() == 0)
+        return;
+    showWagePart(grid, QStringLiteral("工资结算多付转欠款"), result.settlementsToDebt, result.loans.rows.size() + 1);
+    appendTotal(grid, QStringLiteral("总合计:"), result.lentTotal());
 }
 
 } // namespace
@@ -513,6 +537,7 @@ void LoanRepaymentWindow::runQuery()
         return;
     }
     showDocuments(loanGrid_, result.loans);
+    showSettledDebt(loanGrid_, result);
     showDocuments(repaymentGrid_, result.repayments);
     showDeductions(repaymentGrid_, result);
 }

@@ -104,11 +104,18 @@ QString isoDate(const QVariant& value)
 // The row an effective document keeps in the ledger, from what is stored:
 // the save's memo at level 0, the review's once a review made it effective.
 // Every stored column is a field the writer's patterns may name.
-common::FundFlowRow storedLedgerRow(const MoneyDocumentKind& kind, const platform::Rows& row, int at = 0)
+common::FundFlowRow storedLedgerRow(Db& db, const MoneyDocumentKind& kind, const platform::Rows& row, int at = 0)
 {
     common::LedgerFields fields;
     for (const QString& column : row.columns())
         fields.insert(column, textOf(row.value(at, column)).trimmed());
+    // The memo tells a person from his namesakes by his number.
+    if (kind.person)
+        fields.insert(kind.person->personColumn,
+                      textOf(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE 编号 = ?")
+                                           .arg(common::NamedApartSql(table(kind), kind.person->personColumn), table(kind)),
+                                       {fields.value(QStringLiteral("编号"))}))
+                          .trimmed());
     const QString writer = row.value(at, QStringLiteral("级别")).toInt() > 0 ? kind.reviewWriter : kind.saveWriter;
     const auto flow = common::writerRow(writer, common::readDate(row.value(at, QStringLiteral("日期"))),
                                         row.value(at, kind.amountColumn).toDouble(), fields);
@@ -180,7 +187,7 @@ void rewriteLedgerRowsOfSubject(Db& db, const MoneyDocumentKind& kind, const QSt
                  {subject.trimmed()});
     for (int i = 0; i < rows.size(); ++i)
         common::replaceLedgerRows(db, textOf(rows.value(i, QStringLiteral("编号"))).trimmed(),
-                                  {storedLedgerRow(kind, rows, i)});
+                                  {storedLedgerRow(db, kind, rows, i)});
 }
 
 QString moneyDocumentVersion(Db& db, const MoneyDocumentKind& kind, const QString& number)
@@ -210,7 +217,7 @@ review::ReviewEffects MoneyDocumentStore::ledgerEffects() const
         if (row.isEmpty())
             throw Refused(common::kStaleDocument);
         moveStoredDebt(db, kind, row, +1);
-        common::replaceLedgerRows(db, number, {storedLedgerRow(kind, row)});
+        common::replaceLedgerRows(db, number, {storedLedgerRow(db, kind, row)});
     };
     effects.reverse = [&kind](Db& db, const review::DocumentKey& key) {
         const QString number = key.value(0).toString();

@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/names.h"
+#include "common/number_format.h"
 #include "common/outcome.h"
 #include "common/rounding.h"
 #include "review/review_kinds.h"
@@ -225,6 +226,35 @@ QString rentLinesTakenCondition(QDate rentDay, QVariantList& params)
                           "OR (COALESCE(结算标志, 0) <> 0 AND 租金截止日期 <= ?))");
 }
 
+SupplierClosings supplierClosings(Db& db, const QString& supplier, const QString& site)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 编号, 结束日期, 租金截止日期 FROM 供应商结算表 WHERE 姓名 = ? AND 工地名称 = ? "
+                       "AND COALESCE(合同编号, '') = '' ORDER BY 行ID"),
+        {supplier.trimmed(), site.trimmed()});
+    // The latest of each; of two to one day, the later settlement.
+    const auto later = [](std::optional<Closing>& latest, const QVariant& settlement, const QVariant& day) {
+        const QDate closed = common::readDate(day);
+        if (closed.isValid() && (!latest || closed >= latest->day))
+            latest = Closing{platform::textOf(settlement).trimmed(), closed};
+    };
+    SupplierClosings closings;
+    for (int i = 0; i < rows.size(); ++i) {
+        later(closings.documents, rows.at(i, 0), rows.at(i, 1));
+        later(closings.rent, rows.at(i, 0), rows.at(i, 2));
+    }
+    return closings;
+}
+
+QString documentsTakenCondition(const Period& period, const std::optional<Closing>& closed, QVariantList& params)
+{
+    params << period.start << period.end.addDays(1);
+    if (!closed)
+        return QStringLiteral("(日期 >= ? AND 日期 < ?)");
+    params << closed->day.addDays(1);
+    return QStringLiteral("((日期 >= ? AND 日期 < ?) OR 日期 < ?)");
+}
+
 namespace {
 
 // The payments of the settlement `s`'s book (its contract's, or the
@@ -272,6 +302,21 @@ double settlementLeft(Db& db, const QString& settlement, PaymentsCounted counted
     params << settlement.trimmed();
     const QVariant value = db.scalar(QStringLiteral("SELECT %1 FROM 供应商结算表 s WHERE s.编号 = ?").arg(left), params);
     return value.isValid() && !value.isNull() ? common::roundSignificant15(value.toDouble()) : 0;
+}
+
+QStringList paymentsWaitingOn(Db& db, const QString& settlement)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT p.工资编号, p.支取金额 FROM 供应商帐目明细 p JOIN 供应商结算表 s ON s.编号 = p.结算编号 "
+                       "WHERE p.结算编号 = ? AND COALESCE(p.合同编号, '') = COALESCE(s.合同编号, '') AND %1 AND NOT %2 "
+                       "ORDER BY p.工资编号")
+            .arg(countedPayments(PaymentsCounted::AtEntry), countedPayments(PaymentsCounted::Effective)),
+        {settlement.trimmed()});
+    QStringList waiting;
+    for (int i = 0; i < rows.size(); ++i)
+        waiting << QStringLiteral("%1（%2）").arg(platform::textOf(rows.at(i, 0)).trimmed(),
+                                                common::plainNumber(rows.at(i, 1).toDouble()));
+    return waiting;
 }
 
 double OwedAmounts::total() const

@@ -92,6 +92,32 @@ QDate rentDayOf(QDate settledOn, QDate today);
 // to `params`.
 QString rentLinesTakenCondition(QDate rentDay, QVariantList& params);
 
+// What a settlement closed of a supplier's account at a site: the day it
+// took his dated documents to (its 结束日期) or his rent to (its
+// 租金截止日期), and which settlement that was.
+struct Closing {
+    QString settlement;
+    QDate day;
+};
+// The latest closings of the supplier's account at the site outside
+// purchase contracts, of his dated documents and of his rent, whatever
+// their review (every stored settlement holds what it took until it is
+// deleted); none where no settlement closed one. One read.
+struct SupplierClosings {
+    std::optional<Closing> documents;
+    std::optional<Closing> rent;
+};
+SupplierClosings supplierClosings(platform::Db& db, const QString& supplier, const QString& site);
+// The dated documents (deliveries of every kind, machinery rentals,
+// haulage, fixed assets: the caller's open ones of a supplier at a site)
+// that a settlement over `period` takes: those dated inside it, and every
+// one dated on or before the day an earlier settlement closed his
+// documents to (`closed`), whatever the period. A document dated inside
+// what a settlement covered but saved after it is so taken whole by the
+// next one, as the payment that paid it is: an open payment is taken
+// whatever its date. Appends its values to `params`.
+QString documentsTakenCondition(const Period& period, const std::optional<Closing>& closed, QVariantList& params);
+
 // Which payments take their part of what is left to pay: the effective
 // ones, as a review and the accounts' rules count them; or, as a payment is
 // entered and saved, those waiting for their review too (none of their
@@ -113,6 +139,11 @@ QString settlementOwingCondition();
 // check of a 结算付款 holds it to.
 double settlementLeft(platform::Db& db, const QString& settlement, PaymentsCounted counted,
                       const QString& exceptNumber = {});
+// The payments on the settlement (on its own contract) that wait for their
+// review, none of their levels having rejected them, as "编号（金额）" in
+// number order: what takes its part of what is left beside the effective
+// ones as a payment is entered.
+QStringList paymentsWaitingOn(platform::Db& db, const QString& settlement);
 
 struct OwedAmounts {
     double bulk = 0;         // 材料入库表 + 大材直进直出表

@@ -144,6 +144,15 @@ void clearSettlementFields(const SettlementFields& fields)
         field->clear();
 }
 
+QString settleQuestion(const SettlementFields& fields, QDate today, const QString& question)
+{
+    const QDate settledOn = fields.settledOn->date();
+    if (!settledOn.isValid() || settledOn <= today)
+        return question;
+    const QString ahead = fields.rentTo->text().trimmed().isEmpty() ? kSettleAheadQuestion : kSettleAheadRentQuestion;
+    return ahead.arg(settledOn.toString(Qt::ISODate), today.toString(Qt::ISODate));
+}
+
 void printSettlementDetail(platform::Db& db, const common::Session& session, const SettlementFields& fields,
                            int which, const std::function<void(const QString&, const QString&)>& print)
 {

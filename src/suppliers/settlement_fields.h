@@ -63,6 +63,15 @@ SupplierSettlement settlementOf(const SettlementFields& fields, std::optional<QS
 
 void clearSettlementFields(const SettlementFields& fields);
 
+// %1: the settlement date, %2: today.
+inline const QString kSettleAheadQuestion = QStringLiteral("结算日期%1在今天（%2）之后，您确认结算吗？");
+inline const QString kSettleAheadRentQuestion =
+    QStringLiteral("结算日期%1在今天（%2）之后，租金只计至今天。您确认结算吗？");
+
+// The question before a settle: `question`, or, for a settlement dated
+// after today, one that says so, and that the rent shown runs to today.
+QString settleQuestion(const SettlementFields& fields, QDate today, const QString& question);
+
 // 打印明细: the open payments (which 0) or the unpaid deliveries (which 1)
 // of the period shown, handed to print with their report.
 void printSettlementDetail(platform::Db& db, const common::Session& session, const SettlementFields& fields,

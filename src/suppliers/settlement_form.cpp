@@ -155,9 +155,13 @@ void SettlementForm::settleBy(const SettleSteps& steps)
     }
     if (steps.checked)
         steps.checked();
-    if (!prompter_.confirm(steps.confirm))
-        return;
-    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, steps.settle);
+    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] {
+        if (const auto refusal = steps.beforeQuestion ? steps.beforeQuestion() : std::nullopt)
+            return common::SaveOutcome::refused(*refusal);
+        if (!prompter_.confirm(steps.confirm))
+            return common::SaveOutcome::refused(common::Refusal());
+        return steps.settle();
+    });
     if (!outcome.saved()) {
         tellAndFocus(outcome.refusal);
         return;

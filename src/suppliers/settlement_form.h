@@ -5,7 +5,8 @@
 // toolbar over a heading, the window's own fields and the review frame of a
 // stored settlement; a settlement found through the query shown with its
 // review state, deleted after the user's confirmations, saved through the
-// check → confirm → settle → print-or-await-review steps, and the voucher
+// check → (an earlier save settled) → refusal → confirm → settle →
+// print-or-await-review steps, and the voucher
 // printed from the stored rows. A window declares its fields, its store's
 // steps and what its buttons are.
 
@@ -48,6 +49,11 @@ struct SettleSteps {
     std::function<std::optional<QString>()> pending;
     // After the check, before the question.
     std::function<void()> checked;
+    // What is stored refuses (a settlement that would take nothing), known
+    // before the question: asked once an earlier save of the entry whose
+    // answer was lost is settled, so that a save found stored is told as
+    // stored, not refused.
+    std::function<std::optional<common::Refusal>()> beforeQuestion;
     QString confirm;
     std::function<common::SaveOutcome()> settle;
     // The number the save drew, shown.

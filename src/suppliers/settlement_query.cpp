@@ -111,6 +111,12 @@ SettlementToPay pickToPay(platform::Db& db, int mode, const ListedSettlement& ro
     return pick;
 }
 
+QString nothingLeftRefusal(platform::Db& db, const QString& settlement)
+{
+    const QStringList waiting = materials::paymentsWaitingOn(db, settlement);
+    return waiting.isEmpty() ? kSettlementPaidOff : kSettlementPaidByWaiting.arg(waiting.join(QStringLiteral("、")));
+}
+
 std::optional<QString> loadRefusal(int mode, const ListedSettlement& row)
 {
     const bool contract = !row.cell(C::Contract).isEmpty();

@@ -53,6 +53,11 @@ std::vector<ListedSettlement> listSettlements(platform::Db& db, const common::Se
 inline const QString kListFailed = QStringLiteral("显示明细表出错，请稍后在试！");
 inline const QString kNothingToPrint = QStringLiteral("请选择要打印的记录!");
 inline const QString kSettlementPaidOff = QStringLiteral("该结算单已经付款完毕，请重新选择！");
+// %1: the payments, each "编号（金额）", "、" between them.
+inline const QString kSettlementPaidByWaiting = QStringLiteral("该结算单已由等待审核的付款单%1付款完毕，请重新选择！");
+// Why a settlement with nothing left to pay at entry is not offered: paid
+// off, or, naming them, by payments waiting for their review.
+QString nothingLeftRefusal(platform::Db& db, const QString& settlement);
 inline const QString kOtherSupplier = QStringLiteral("该结算单与付款供应商不一致，请重新选择！");
 inline const QString kNotEffective = QStringLiteral("该结算单尚未审核或审核未通过，不能付款！");
 inline const QString kNotContractSettlement = QStringLiteral("该结算不是供应商合同结算单，请重新查询！");

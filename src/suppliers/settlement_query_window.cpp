@@ -106,9 +106,10 @@ QWidget* SettlementQueryWindow::buildFilters()
     for (int i = 0; i < 2; ++i) {
         txtRq_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
         txtRq_[size_t(i)]->hide();   // the condition as the query reads it, behind its picker
+        // Blank until a date is typed or chosen in it, which its box then
+        // holds: the list is limited by the dates the pickers show, and by
+        // no other.
         dtp_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i), txtRq_[size_t(i)]);
-        dtp_[size_t(i)]->setDate(db_.serverToday());
-        // Only a date chosen in the picker limits the list.
         connect(dtp_[size_t(i)], &QDateEdit::dateChanged, this,
                 [this, i](const QDate& date) { txtRq_[size_t(i)]->setText(date.toString(Qt::ISODate)); });
         grid->addWidget(new QLabel(QString::fromUtf8(dates[i])), 1, i * 2);

@@ -330,7 +330,8 @@ void SupplierSettlementWindow::focusField(const QString& field)
                  : field == F::kSite     ? cmbJs_[3]
                  : field == F::kRemark   ? txtJs_[4]
                  : field == F::kPeriod   ? static_cast<QWidget*>(dtpsj_[0])
-                                         : nullptr);
+                 : field == F::kSettledOn ? static_cast<QWidget*>(dtpjs_)
+                                          : nullptr);
 }
 
 void SupplierSettlementWindow::settle()
@@ -345,7 +346,8 @@ void SupplierSettlementWindow::settle()
     SettleSteps steps;
     steps.check = [&] { return store.check(s); };
     steps.checked = [&] { txtJs_[5]->setText(s.handler); };
-    steps.confirm = kConfirmSettle;
+    steps.beforeQuestion = [&] { return store.takingRefusal(s); };
+    steps.confirm = settleQuestion(fields(), db_.serverToday(), kConfirmSettle);
     steps.settle = [&] { return store.settle(s); };
     steps.numbered = [this](const QString& number) { txtBh_->setText(number); };
     steps.awaitReview = SupplierSettlementStore::kAwaitReview;

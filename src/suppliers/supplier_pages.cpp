@@ -1035,23 +1035,36 @@ void SupplierWindow::settle()
     }
     SupplierSettlementStore store(db_, session_);
     SupplierSettlement s = settlementOnPage();
+    const auto focusAt = [this](const QString& field) {
+        focusField(field == settlement_field::kSupplier    ? static_cast<QWidget*>(cmbJs_[1])
+                   : field == settlement_field::kRemark    ? txtJs_[4]
+                   : field == settlement_field::kWay       ? static_cast<QWidget*>(cmbJs_[2])
+                   : field == settlement_field::kPeriod    ? period_[0]
+                   : field == settlement_field::kSettledOn ? static_cast<QWidget*>(settledOn_)
+                                                           : nullptr);
+    };
     if (const auto refusal = store.check(s)) {
         common::tellRefusal(prompter_, *refusal);
-        const QString& field = refusal->field;
-        focusField(field == settlement_field::kSupplier ? static_cast<QWidget*>(cmbJs_[1])
-                   : field == settlement_field::kRemark ? txtJs_[4]
-                   : field == settlement_field::kWay    ? static_cast<QWidget*>(cmbJs_[2])
-                   : field == settlement_field::kPeriod ? period_[0]
-                                                        : nullptr);
+        focusAt(refusal->field);
         return;
     }
     txtJs_[5]->setText(s.handler);
-    if (!prompter_.confirm(kConfirmSettle))
+    const QString question = settleQuestion(settlementFields(), db_.serverToday(), kConfirmSettle);
+    // What is stored refuses first, once an earlier save whose answer was
+    // lost is settled; then the question.
+    const auto settleAsked = [&](const common::Answers&) {
+        if (const auto refusal = store.takingRefusal(s))
+            return common::SaveOutcome::refused(*refusal);
+        if (!prompter_.confirm(question))
+            return common::SaveOutcome::refused(common::Refusal());
+        return store.settle(s);
+    };
+    const common::SaveOutcome outcome = common::runSave(
+        *this, prompter_, {{}, settleAsked, {}, kSettlementEntry, [this] { return common::entryPrint(*this); }});
+    if (!outcome.saved()) {
+        focusAt(outcome.refusal.field);
         return;
-    const common::SaveOutcome outcome =
-        common::runSave(*this, prompter_, {{}, [&](const common::Answers&) { return store.settle(s); }, {}, kSettlementEntry, [this] { return common::entryPrint(*this); }});
-    if (!outcome.saved())
-        return;
+    }
     settlementNumber_->setText(outcome.number);
     if (outcome.level != 0) {
         prompter_.tell(SupplierSettlementStore::kAwaitReview);

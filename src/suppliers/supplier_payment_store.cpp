@@ -1,5 +1,7 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "suppliers/settlement_query.h"
+
 #include "common/chinese_amount.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
@@ -687,7 +689,10 @@ SupplierPaymentStore::SettlementChoice SupplierPaymentStore::settlementChoice(co
         return {kSettlementPaid};
     if (textOf(row.at(0, 0)).trimmed() != supplier.trimmed())
         return {kOtherSupplier};
-    return {QString(), settlementLeftAtEntry(settlement)};
+    const double left = settlementLeftAtEntry(settlement);
+    if (cents(left) <= 0)
+        return {nothingLeftRefusal(db_, settlement)};
+    return {QString(), left};
 }
 
 void SupplierPaymentStore::insertWindowPayment(const SupplierPayment& p, const QString& maker, int level)

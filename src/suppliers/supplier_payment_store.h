@@ -211,7 +211,9 @@ public:
     // Everyone who may make a payment (the maker filter).
     QStringList userNames();
     // A settlement picked to pay for `supplier`: a refusal when it is paid
-    // off or another supplier's, else what is left of it.
+    // off, nothing of it is left to pay (naming the payments waiting for
+    // their review that take the rest) or it is another supplier's, else
+    // what is left of it.
     struct SettlementChoice {
         QString refusal;
         double left = 0;

@@ -313,12 +313,16 @@ void SupplierPaymentWindow::chooseWay()
     common::enableBankFields(cmbFk_[2]->currentText(), {txtFk_[3], txtFk_[4], txtFk_[5], cmdFind_});
 }
 
+// Only a settlement payment names a settlement: another class keeps none
+// picked before.
 void SupplierPaymentWindow::chooseClass()
 {
     const bool settlement = cmbFk_[3]->currentText().trimmed() == kSettlementPayment;
     cmdJsbh_->setEnabled(settlement);
     if (settlement)
         pickSettlement();
+    else
+        txtFk_[7]->clear();
 }
 
 void SupplierPaymentWindow::pickSettlement()
@@ -330,14 +334,8 @@ void SupplierPaymentWindow::pickSettlement()
     const std::optional<QString> picked = pickSettlement_(*this, cmbFk_[1]->currentText());
     if (!picked)
         return;
-    if (const QString refusal = takeSettlement(*picked); !refusal.isEmpty()) {
+    if (const QString refusal = takeSettlement(*picked); !refusal.isEmpty())
         prompter_.tell(refusal);
-        return;
-    }
-    if (common::typedFigure(txtFk_[1]->text()) <= 0) {
-        txtFk_[1]->clear();
-        prompter_.inform(QString(), SupplierPaymentStore::kSettlementPaid);
-    }
 }
 
 QString SupplierPaymentWindow::takeSettlement(const QString& settlement)

@@ -1,6 +1,7 @@
 #include "suppliers/supplier_reports.h"
 
 #include "common/names.h"
+#include "materials/owed_amounts.h"
 #include "common/work_table.h"
 #include "review/review_kinds.h"
 
@@ -44,8 +45,11 @@ QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& sessi
                                   const QString& site, const Period& period)
 {
     // The effective deliveries only, as the amounts count them.
+    const std::optional<materials::Closing> closed = materials::supplierClosings(db, supplier, site).documents;
+    QVariantList taken;
     const QString part = QStringLiteral("SELECT %1 AS 供应商名称, 编号, 日期, %2 AS 品名, 规格, 单位, 单价, %3 AS 数量, 金额 "
-                                        "FROM %4 WHERE %1 = ? AND 付款标志 = '未付' AND 工地名称 = ? AND 日期 >= ? AND 日期 < ?%5");
+                                        "FROM %4 WHERE %1 = ? AND 付款标志 = '未付' AND 工地名称 = ? AND ")
+                         + materials::documentsTakenCondition(period, closed, taken) + QStringLiteral("%5");
     const auto effective = [](const QString& kind) { return QStringLiteral(" AND ") + review::effectiveCondition(kind); };
     namespace K = names::review_kind;
     const QStringList parts = {
@@ -61,7 +65,7 @@ QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& sessi
                  QString())};
     QVariantList params;
     for (int i = 0; i < parts.size(); ++i)
-        params << supplier.trimmed() << site.trimmed() << period.start << period.end.addDays(1);
+        params << supplier.trimmed() << site.trimmed() << taken;
     common::WorkTable table(db, session);
     table.createAsSelect(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
                              + QStringLiteral(") AS x ORDER BY 日期, 编号"),

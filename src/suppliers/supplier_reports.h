@@ -26,7 +26,9 @@ QString fillSettlementTable(platform::Db& db, const common::Session& session, co
 QString fillOpenPaymentsTable(platform::Db& db, const common::Session& session, const QString& supplier,
                               const QString& site, const Period& period);
 // The supplier's unpaid receipt and direct-delivery lines and fixed assets
-// at the site in the period.
+// at the site that a settlement over the period takes: those of the period
+// and those dated inside what an earlier settlement closed
+// (materials::documentsTakenCondition).
 QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& session, const QString& supplier,
                                   const QString& site, const Period& period);
 

@@ -105,7 +105,7 @@ QString amountColumns(const MarkedTable& t)
     case MarkedTable::Owed:
         break;
     }
-    return QStringLiteral("金额");
+    return QStringLiteral("金额, 日期");
 }
 
 // Where a row's money starts: after the key and the six prior columns.
@@ -232,7 +232,8 @@ SettlementFigures SupplierSettlementStore::figures(const QString& supplier, cons
                                                    QDate rentDay)
 {
     rentDay = materials::rentDayOf(rentDay, db_.serverToday());
-    const std::vector<OpenRows> open = openRows(supplier, site, period, rentDay, false);
+    const std::vector<OpenRows> open =
+        openRows(supplier, site, period, rentDay, materials::supplierClosings(db_, supplier, site), false);
     SettlementFigures f = amountsOf(open, rentDay);
     f.openRows = shownRowsKey(open, rentDay);
     return f;
@@ -253,16 +254,17 @@ QString SupplierSettlementStore::shownRowsKey(const std::vector<OpenRows>& open,
 // the way the settle reads them (locked when it is the settle).
 std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::openRows(const QString& supplier, const QString& site,
                                                                               const Period& period, QDate rentDay,
+                                                                              const materials::SupplierClosings& closings,
                                                                               bool locking)
 {
-    return readOpenRows(supplier, site, period, rentDay, QString(), locking);
+    return readOpenRows(supplier, site, period, rentDay, closings.documents, QString(), locking);
 }
 
 std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::openRowsOfContract(const QString& supplier,
                                                                                         const QString& contract,
                                                                                         bool locking)
 {
-    return readOpenRows(supplier, QString(), Period{}, QDate(), contract, locking);
+    return readOpenRows(supplier, QString(), Period{}, QDate(), std::nullopt, contract, locking);
 }
 
 namespace {
@@ -284,6 +286,7 @@ platform::Rows withRentToTake(const platform::Rows& lines, QDate rentDay)
 std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::readOpenRows(const QString& supplier,
                                                                                   const QString& site,
                                                                                   const Period& period, QDate rentDay,
+                                                                                  const std::optional<materials::Closing>& documentsClosed,
                                                                                   const QString& contract, bool locking)
 {
     const bool ofContract = !contract.trimmed().isEmpty();
@@ -306,12 +309,10 @@ std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::readOpen
         } else {
             params << supplier.trimmed() << site.trimmed();
             where = QStringLiteral(" WHERE %1 = ? AND 工地名称 = ? AND %2").arg(q(t.supplierColumn), openCondition(t));
-            if (t.counts == MarkedTable::Rent) {
+            if (t.counts == MarkedTable::Rent)
                 where += QStringLiteral(" AND ") + materials::rentLinesTakenCondition(rentDay, params);
-            } else if (t.byPeriod) {
-                where += QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
-                params << period.start << period.end.addDays(1);
-            }
+            else if (t.byPeriod)
+                where += QStringLiteral(" AND ") + materials::documentsTakenCondition(period, documentsClosed, params);
         }
         const platform::Rows rows = db_.query(QStringLiteral("SELECT %1, %2, %3 FROM %4")
                                                   .arg(q(t.key), priorColumns(t), amountColumns(t), q(t.table))
@@ -618,7 +619,66 @@ review::ReviewEffects settlementLedgerEffects()
 
 } // namespace
 
-void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, const SettlementFigures& figures, int level)
+namespace {
+
+// The days the settlement settled, as its paper says them beside the day
+// it counted rent to: from the first of the documents it took (a late one
+// dated before the period shown) to the period's last day, to which it
+// took them. Where it took rent and no document, the days of that rent:
+// from where the earliest line's rent not taken yet begins to the day
+// before its rent day. Where it took neither, the period shown.
+Period settledSpan(const std::vector<SupplierSettlementStore::OpenRows>& open, const Period& shown, QDate rentDay)
+{
+    std::optional<QDate> firstDocument;
+    std::optional<QDate> firstRent;
+    const auto earliest = [](std::optional<QDate>& first, QDate day) {
+        if (day.isValid() && (!first || day < *first))
+            first = day;
+    };
+    for (const auto& o : open) {
+        for (int i = 0; i < o.rows.size(); ++i) {
+            const QVariantList row = amountsOfRow(o.rows, i);
+            if (o.table->counts == MarkedTable::Owed) {
+                earliest(firstDocument, row.value(1).toDate());
+            } else if (o.table->counts == MarkedTable::Rent) {
+                // A line settled to a day, owing nothing before it, owes from there.
+                const QDate settledTo = common::readDate(row.value(5));
+                const bool owesBefore =
+                    !settledTo.isValid() || materials::OwedCalculator::rentOwedOnLine(row, settledTo) != 0;
+                earliest(firstRent, owesBefore ? row.value(0).toDate() : settledTo);
+            }
+        }
+    }
+    if (firstDocument || !firstRent)
+        return {std::min(firstDocument.value_or(shown.start), shown.start), shown.end};
+    const QDate lastRentDay = rentDay.addDays(-1);
+    return {std::min(*firstRent, lastRentDay), lastRentDay};
+}
+
+} // namespace
+
+// A rent day before one a settlement already counted his rent to would
+// take no day of it and leave the lines as that settlement left them.
+std::optional<Refusal> SupplierSettlementStore::takingRefusal(QDate rentDay, const materials::SupplierClosings& closings,
+                                                              const std::vector<OpenRows>& open)
+{
+    if (const auto& rent = closings.rent; rent && rentDay < rent->day)
+        return Refusal(kRentSettledBeyond.arg(rent->settlement, rent->day.toString(Qt::ISODate)),
+                       settlement_field::kSettledOn);
+    if (std::all_of(open.begin(), open.end(), [](const OpenRows& o) { return o.rows.isEmpty(); }))
+        return Refusal(kNothingToSettle, settlement_field::kPeriod);
+    return std::nullopt;
+}
+
+std::optional<Refusal> SupplierSettlementStore::takingRefusal(const SupplierSettlement& s)
+{
+    const QDate rentDay = materials::rentDayOf(s.settledOn, db_.serverToday());
+    const materials::SupplierClosings closings = materials::supplierClosings(db_, s.supplier, s.site);
+    return takingRefusal(rentDay, closings, openRows(s.supplier, s.site, s.period, rentDay, closings, false));
+}
+
+void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, const Period& settled,
+                                               const SettlementFigures& figures, int level)
 {
     const review::ReviewColumns columns = review::ReviewService::columnsAtSave(settlementKind(), level);
     db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, "
@@ -626,7 +686,7 @@ void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, cons
                             "状态, 级别, 租金截止日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {s.number, s.kind.trimmed(), s.supplier.trimmed(), figures.unpaid, figures.paid, figures.difference(),
               s.way.trimmed(), s.bank, s.account, s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(),
-              s.period.start, s.period.end, common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective,
+              settled.start, settled.end, common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective,
               columns.level, figures.rentTo.isValid() ? QVariant(figures.rentTo) : nullDate()});
 }
 
@@ -665,14 +725,17 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
         // today, and the lines it takes say so: the day the figures shown
         // were read to.
         const QDate rentDay = materials::rentDayOf(s.settledOn, db_.serverToday());
-        const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, rentDay, true);
+        const materials::SupplierClosings closings = materials::supplierClosings(db_, s.supplier, s.site);
+        const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, rentDay, closings, true);
         if (s.shownOpenRows && *s.shownOpenRows != shownRowsKey(open, rentDay))
             throw common::Refused(common::kStaleDocument, settlement_field::kPeriod);
+        if (const std::optional<Refusal> refusal = takingRefusal(rentDay, closings, open))
+            throw common::Refused(*refusal);
         s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday(), 1,
                                        common::numbersUsedUp(QStringLiteral("结算")))
                        .constFirst();
         markDocuments(s.number, PaymentDetails{s.settledOn, s.way, s.bank, s.account, rentDay}, open);
-        insertSettlement(s, amountsOf(open, rentDay), level);
+        insertSettlement(s, settledSpan(open, s.period, rentDay), amountsOf(open, rentDay), level);
         reviews.afterSave(settlementKind(), {s.number}, level, settlementLedgerEffects());
         return SaveOutcome::done(s.number, level);
     });

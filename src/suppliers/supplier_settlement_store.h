@@ -2,16 +2,24 @@
 
 // Settlements of a supplier at a site over a period outside purchase
 // contracts (供应商结算表, number GJS + yymmdd + serial). A settlement marks
-// the supplier's effective, contract-free unpaid documents of the period
-// paid and settled, and his effective open payments settled; its figures
-// are those of the rows it marks, read under its lock. Of the lessor's
+// the supplier's effective, contract-free unpaid documents of its period
+// paid and settled, and his effective open payments settled whatever their
+// date; its figures are those of the rows it marks, read under its lock.
+// What an earlier settlement closed (materials::supplierClosings) stays
+// closed: an open document dated on or before the day one took his
+// documents to, saved after it, is taken whole by the next settlement,
+// whatever its period, as the payment that paid it is. Of the lessor's
 // rental lines at the site it takes, whatever their date and whatever
 // period it names, the rent accrued to its rent day that no earlier
 // settlement took: its 结算日期, or today when it is dated ahead
 // (租金截止日期, on the settlement and on each line); a line dated after
 // that day owes nothing yet and is left to a later one. A note entered
 // after a settlement and dated inside what it covered is so taken whole by
-// the next one: every day of rent is settled once. It records every row it marked with the
+// the next one: every day of rent is settled once. A settlement that would
+// count his rent to a day before one a settlement of his counted it to, or
+// that takes nothing, is refused. Its 开始日期 and 结束日期 are the days it
+// settled (materials::documentsTakenCondition, rentLinesTakenCondition).
+// It records every row it marked with the
 // values the row had, and of a rental line what it took of its rent
 // (供应商结算标记表), so that deleting it puts back exactly those rows and
 // that rent and no other settlement's. It is saved at the site's review
@@ -42,6 +50,7 @@ namespace settlement_field {
 inline const QString kSupplier = QStringLiteral("supplier");
 inline const QString kSite = QStringLiteral("site");
 inline const QString kPeriod = QStringLiteral("period");
+inline const QString kSettledOn = QStringLiteral("settledOn");
 inline const QString kPaidFlag = QStringLiteral("paidFlag");
 inline const QString kWay = QStringLiteral("way");
 inline const QString kRemark = QStringLiteral("remark");
@@ -122,6 +131,11 @@ public:
     static inline const QString kSecondLevelPassed = QStringLiteral("该计划二级审核已经通过，无法反审核！");
     static inline const QString kAwaitReview = QStringLiteral("审核通过后来此查询打印！");
     static inline const QString& kBadPaidFlag = common::kBadPaidFlag;
+    // %1: the settlement, %2: the day it counted his rent to.
+    static inline const QString kRentSettledBeyond =
+        QStringLiteral("该供应商在本工地的租金已由结算单%1结算至%2，结算日期不能早于该日，请重新选择！");
+    static inline const QString kNothingToSettle =
+        QStringLiteral("该供应商在本工地没有未结算的单据、租金或付款，不能结算！");
     static inline const QStringList kPaidFlags = {QStringLiteral("已付"), QStringLiteral("未付")};
 
     // Fills an empty date with today.
@@ -130,6 +144,11 @@ public:
     // unpaid delivery outside contracts is not effective. The settle asks
     // again under its lock.
     std::optional<QString> pendingDocumentRefusal(const QString& supplier, const QString& site);
+    // Why the settlement as shown would not be stored: it counts his rent
+    // to a day before a settlement of his took it to, or it takes nothing.
+    // Asked before the user is asked to confirm; the settle asks again
+    // under its lock.
+    std::optional<common::Refusal> takingRefusal(const SupplierSettlement& settlement);
     // A settlement payment names the settlement.
     bool namedByPayment(const QString& number);
     // What a settle on `rentDay` (its 结算日期; today when none or ahead)
@@ -184,14 +203,18 @@ public:
 
 private:
     std::vector<OpenRows> openRows(const QString& supplier, const QString& site, const Period& period, QDate rentDay,
-                                   bool locking);
+                                   const materials::SupplierClosings& closings, bool locking);
     std::vector<OpenRows> readOpenRows(const QString& supplier, const QString& site, const Period& period, QDate rentDay,
+                                       const std::optional<materials::Closing>& documentsClosed,
                                        const QString& contract, bool locking);
     void markRentLines(const QString& number, const PaymentDetails& details, const platform::Rows& lines);
     void restoreRentLines(const QString& number, const platform::Rows& marks);
+    std::optional<common::Refusal> takingRefusal(QDate rentDay, const materials::SupplierClosings& closings,
+                                                 const std::vector<OpenRows>& open);
     QString shownRowsKey(const std::vector<OpenRows>& open, QDate rentDay) const;
     std::optional<common::Refusal> missingRight(common::StoreAction action) const;
-    void insertSettlement(const SupplierSettlement& s, const SettlementFigures& figures, int level);
+    void insertSettlement(const SupplierSettlement& s, const Period& settled, const SettlementFigures& figures,
+                          int level);
 
     platform::Db& db_;
     const common::Session& session_;

@@ -223,8 +223,10 @@ QString cellText(const QTableWidget* grid, int row, int column)
 
 void showCapitalsOf(QLineEdit* amount, QLineEdit* capitals, platform::Prompter& prompter)
 {
+    // No amount reads as no capitals, not as "元整".
     QObject::connect(amount, &QLineEdit::textChanged, capitals, [capitals, &prompter](const QString& text) {
-        capitals->setText(AmountInChineseCapitals(text.trimmed(), prompter) + QStringLiteral("元整"));
+        capitals->setText(text.trimmed().isEmpty() ? QString()
+                                                   : AmountInChineseCapitals(text.trimmed(), prompter) + QStringLiteral("元整"));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "ui/entry_layout.h"
+#include "ui/widgets.h"
 #include <QLineEdit>
 #include "platform/db/db.h"
 
@@ -37,6 +38,7 @@ void appendFirstFields(const Rows& rows, QComboBox& combo, Pump pump)
                 return;
         }
     }
+    fitListToEntries(&combo);
 }
 
 // A list whose read failed (the server away as its window opened) is read
@@ -131,6 +133,7 @@ void FillComboTwoFields(Db& db, const QString& sql, const QVariantList& params, 
         const QVariant& second = rows.at(i, 1);
         combo.addItem(fieldText(first) + QStringLiteral("  ") + (second.isNull() ? QString() : fieldText(second)));
     }
+    fitListToEntries(&combo);
 }
 
 bool FillComboFromSqlFound(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)

@@ -58,6 +58,18 @@ void keepPlaceWhenHidden(QWidget& widget)
     widget.setSizePolicy(policy);
 }
 
+void fitListToEntries(QComboBox* combo)
+{
+    QAbstractItemView* view = combo->view();
+    const QFontMetrics metrics = view->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    const int room = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                     + 4 * metrics.horizontalAdvance(u' ');
+    view->setMinimumWidth(widest + room);
+}
+
 QComboBox* makeComboBox(const QString& objectName, const QStringList& items)
 {
     auto* combo = new QComboBox;
@@ -65,6 +77,7 @@ QComboBox* makeComboBox(const QString& objectName, const QStringList& items)
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(items);
+    fitListToEntries(combo);
     combo->setEditText(QString());
     // Never narrower than a usual name: sites, suppliers, stores and plan
     // numbers are read whole, whatever room the layout would leave.
@@ -79,6 +92,7 @@ void replaceItems(QComboBox* combo, const QStringList& items)
 {
     combo->clear();
     combo->addItems(items);
+    fitListToEntries(combo);
     combo->setEditText(QString());
 }
 

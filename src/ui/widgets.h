@@ -48,6 +48,10 @@ void keepPlaceWhenHidden(QWidget& widget);
 QComboBox* makeComboBox(const QString& objectName, const QStringList& items = {});
 // Replaces a drop-down field's items and empties its text.
 void replaceItems(QComboBox* combo, const QStringList& items);
+// A list drops down as wide as its widest entry, however narrow its box (a
+// grid cell, a query strip): two namesakes' entries differ only at their
+// end. Every fill of a list calls it once its items are in.
+void fitListToEntries(QComboBox* combo);
 QLineEdit* makeTextBox(const QString& objectName);
 
 // A window toolbar: one action per caption, each named by its caption (the

@@ -1,5 +1,6 @@
 #include "admin/contract_text_transfer.h"
 #include "common/ftp_settings.h"
+#include "event_loop_stalls.h"
 #include "scripted_prompter.h"
 #include "test_registry.h"
 
@@ -121,7 +122,7 @@ void ContractTextTest::transferLeavesTheWindowsAliveAndSaysItsErrorInOurWords()
     connect(&host, &QTcpServer::newConnection, &host, [&] {
         while (QTcpSocket* socket = host.nextPendingConnection()) {
             ++connections;
-            QTimer::singleShot(300, socket, [socket] {
+            QTimer::singleShot(1000, socket, [socket] {
                 socket->write("421 Weird busy host\r\n");
                 socket->disconnectFromHost();
             });
@@ -135,23 +136,22 @@ void ContractTextTest::transferLeavesTheWindowsAliveAndSaysItsErrorInOurWords()
     text.close();
     const common::FtpSettings settings{"127.0.0.1", "", "u", "p", QString::number(host.serverPort())};
     ScriptedPrompter prompter;
-    // The window keeps running its timers; a second transfer asked for
-    // meanwhile does not start inside the first.
-    int ticks = 0;
+    // The window's event loop never stands still while the transfer runs
+    // (two seconds of the host's); a second transfer asked for meanwhile does
+    // not start inside the first.
     int nested = -1;
-    QTimer ticking;
-    connect(&ticking, &QTimer::timeout, &ticking, [&] {
-        if (++ticks == 1)
-            nested = admin::uploadContractText(settings, prompter, ContractKind::Purchase, "CG1", root.path()) ? 1 : 0;
+    QTimer::singleShot(50, &host, [&] {
+        nested = admin::uploadContractText(settings, prompter, ContractKind::Purchase, "CG1", root.path()) ? 1 : 0;
     });
-    ticking.start(50);
     prompter.expectInform(admin::kUploadFailed.arg(QString()));
     QElapsedTimer clock;
     clock.start();
+    EventLoopStalls stalls;
     QVERIFY(!admin::uploadContractText(settings, prompter, ContractKind::Purchase, "CG1", root.path()));
-    ticking.stop();
+    stalls.stop();
+    // Long before the transfer's own stall bound: it heard the host.
     QVERIFY(clock.elapsed() < 20000);
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY2(stalls.longestMs() < noticeableStallMs(), qPrintable(QString::number(stalls.longestMs())));
     QCOMPARE(nested, 0);
     QCOMPARE(connections, 2);   // the folder, then the file
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));

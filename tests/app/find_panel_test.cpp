@@ -10,7 +10,9 @@
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,7 +96,35 @@ private Q_SLOTS:
     void runsPagesAndExportsFromTheTree();
     void namesABadDateAndSaysWhenNothingIsFound();
     void showsItsCaptionWhileTheQueryRuns();
+    void namesakeEntriesReadWhole();
 };
+
+// Two 李四 of the user's site: 员工工资查询 offers each by his number, its
+// list shows every entry whole, and the one chosen reads whole in its box.
+void FindPanelTest::namesakeEntriesReadWhole()
+{
+    TestDb t{TestDb::Content::Seeded};
+    for (const char* number : {"YG001", "YG002"})
+        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES (?, '李四', '木工', '一号工地')", {QString::fromUtf8(number)});
+    ScriptedPrompter prompter;
+    WindowRegistry registry;
+    MainWindow main(t.db(), prompter, registry, MainWindow::EndProgram{});
+    common::Session user = receiptUser();
+    user.queryList[15 - 1] = u'1';   // 员工工资查询
+    main.logIn(user);
+    main.show();
+    auto* tree = driving::child<QTreeWidget>(main, "Tree");
+    QTreeWidgetItem* item = receiptNode(*tree, "员工工资查询");
+    QVERIFY(item);
+    clickTreeNode(*tree, item);
+    auto* name = driving::child<QComboBox>(main, "Combo10");
+    QVERIFY(name->findText(QStringLiteral("李四（YG002）")) >= 0);
+    QCOMPARE(driving::entriesCutShort(name), QStringList());
+    driving::chooseEntry(name, QStringLiteral("李四（YG002）"));
+    QCOMPARE(name->currentText(), QStringLiteral("李四（YG002）"));
+    QVERIFY(name->lineEdit()->width() >= name->fontMetrics().horizontalAdvance(name->currentText()));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
 
 void FindPanelTest::runsPagesAndExportsFromTheTree()
 {

@@ -598,9 +598,6 @@ void LostCommitTest::beginWaitsForNoRemovalOfExpiredReceipts()
     const std::unique_ptr<Db> working = t.connect();
     Transaction longOne(*working);
     Db other(t.target());
-    platform::ServerWaits waits;
-    waits.lockMs = 3000;
-    other.setWaits(waits);
     QVERIFY(other.open());
     QElapsedTimer took;
     took.start();
@@ -609,7 +606,10 @@ void LostCommitTest::beginWaitsForNoRemovalOfExpiredReceipts()
     } catch (const platform::DbError& e) {
         QFAIL(qPrintable(QStringLiteral("BEGIN waited and failed: ") + e.logText()));
     }
-    QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
+    // A BEGIN that waited for the held receipt would wait until the server
+    // ends the holder's transaction (its idle bound, seconds); one that goes
+    // through at once takes a fraction of that, on a loaded machine too.
+    QVERIFY2(took.elapsed() < working->waits().idleInTransactionMs / 3, qPrintable(QString::number(took.elapsed())));
     longOne.commit();
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据 WHERE 会话 = 'left'")).toInt(), 0);
 }

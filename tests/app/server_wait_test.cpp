@@ -3,6 +3,7 @@
 #include "app_fixtures.h"
 #include "common/names.h"
 #include "common/outcome.h"
+#include "event_loop_stalls.h"
 #include "finance/finance_windows.h"
 #include "platform/paths.h"
 #include "scripted_prompter.h"
@@ -50,14 +51,15 @@ SaveOutcome saveReceipt(Db& db)
 }
 
 // The program's bounds, made short enough for a test to wait them out.
-platform::ServerWaits shortWaits(int idleInTransactionMs, int lockMs)
+// `answerMs`: how long a call waits for an answer that does not come.
+platform::ServerWaits shortWaits(int idleInTransactionMs, int lockMs, int answerMs = 3000)
 {
     platform::ServerWaits waits;
     waits.idleInTransactionMs = idleInTransactionMs;
     waits.lockMs = lockMs;
-    waits.statementMs = 2000;
+    waits.statementMs = answerMs - 1000;
     waits.answerMarginMs = 1000;
-    waits.controlAnswerMs = 3000;
+    waits.controlAnswerMs = answerMs;
     waits.noticeMs = 300;
     return waits;
 }
@@ -84,14 +86,14 @@ QWidget* shownWait()
     return nullptr;
 }
 
-// What the program's main thread did while a call waited: its timers kept
-// running, the wait was shown (and given up when asked), and a read a timer
-// sent meanwhile (the notice check's) was refused, not sent on the
-// connection the call still holds.
+// What the program's main thread did while a call waited: its event loop
+// never stood still for long, the wait was shown (and given up when asked),
+// and a read a timer sent meanwhile (the notice check's) was refused, not
+// sent on the connection the call still holds.
 struct WhileWaiting {
     QElapsedTimer clock;
+    EventLoopStalls stalls;
     QTimer ticker;
-    int ticks = 0;
     qint64 shownAtMs = -1;
     bool readRefused = false;
 
@@ -100,7 +102,6 @@ struct WhileWaiting {
     {
         ticker.setInterval(20);
         QObject::connect(&ticker, &QTimer::timeout, [this, &db, giveUpAtMs, byEnter] {
-            ++ticks;
             QWidget* dialog = shownWait();
             if (dialog && shownAtMs < 0) {
                 shownAtMs = clock.elapsed();
@@ -122,16 +123,22 @@ struct WhileWaiting {
         ticker.start();
         clock.start();
     }
+
+    // The call came back: the time it took, and the loop's stalls end here.
+    qint64 over()
+    {
+        stalls.stop();
+        return clock.elapsed();
+    }
 };
 
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
+// The longest a widget went without painting.
+class PaintGaps : public QObject, public LongestGap {
 public:
-    int paints = 0;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            ++paints;
+            note();
         return QObject::eventFilter(watched, event);
     }
 };
@@ -202,9 +209,11 @@ void ServerWaitTest::silentServerIsShownAndBounded_data()
     QTest::addColumn<int>("giveUpAtMs");
     QTest::addColumn<int>("boundMs");
     QTest::addColumn<bool>("byEnter");
+    // Given up long before the bound: what the user does, not the bound, ends
+    // the wait, whatever a loaded machine takes to settle the save after.
     QTest::newRow("a COMMIT unanswered past its bound") << true << -1 << 3000 << false;
-    QTest::newRow("a COMMIT unanswered, given up") << true << 800 << 3000 << false;
-    QTest::newRow("a COMMIT unanswered, given up with Enter") << true << 800 << 3000 << true;
+    QTest::newRow("a COMMIT unanswered, given up") << true << 800 << 10000 << false;
+    QTest::newRow("a COMMIT unanswered, given up with Enter") << true << 800 << 10000 << true;
     QTest::newRow("a read unanswered past its bound") << false << -1 << 3000 << false;
 }
 
@@ -224,7 +233,7 @@ void ServerWaitTest::silentServerIsShownAndBounded()
     TestDb t{TestDb::Content::Seeded};
     docs::addReferences(t.db());
     PgProxy proxy(t.target().port);
-    std::unique_ptr<Db> db = workstation(proxy.target(t.target()), shortWaits(60000, 60000));
+    std::unique_ptr<Db> db = workstation(proxy.target(t.target()), shortWaits(60000, 60000, boundMs));
     db->setWaitHost(common::showServerWait);
     const int before = receiptsStored(t);
 
@@ -237,7 +246,7 @@ void ServerWaitTest::silentServerIsShownAndBounded()
         proxy.holdAnswers();
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 材料入库表")).toInt(), before);
     }
-    const qint64 waitedMs = meanwhile.clock.elapsed();
+    const qint64 waitedMs = meanwhile.over();
 
     QVERIFY2(meanwhile.shownAtMs >= 0 && meanwhile.shownAtMs < 2000, qPrintable(QString::number(meanwhile.shownAtMs)));
     QVERIFY(meanwhile.readRefused);
@@ -245,8 +254,9 @@ void ServerWaitTest::silentServerIsShownAndBounded()
         QVERIFY2(waitedMs < boundMs, qPrintable(QString::number(waitedMs)));
     else
         QVERIFY2(waitedMs >= boundMs && waitedMs < boundMs + 5000, qPrintable(QString::number(waitedMs)));
-    // A tick every 20 ms, most of them delivered while the call was out.
-    QVERIFY2(meanwhile.ticks > waitedMs / 20 / 3, qPrintable(QString::number(meanwhile.ticks)));
+    // The windows went on while the call was out.
+    QVERIFY2(meanwhile.stalls.longestMs() < noticeableStallMs(db->waits().noticeMs),
+             qPrintable(QString::number(meanwhile.stalls.longestMs())));
     QCOMPARE(shownWait(), nullptr);
     QCOMPARE(receiptsStored(t), before + (save ? 1 : 0));
 }
@@ -268,14 +278,15 @@ void ServerWaitTest::frozenServerIsToldWithinTheBound()
     WhileWaiting meanwhile(*db, -1);
     proxy->freeze();
     const SaveOutcome outcome = saveReceipt(*db);
-    const qint64 waitedMs = meanwhile.clock.elapsed();
+    const qint64 waitedMs = meanwhile.over();
 
     QCOMPARE(outcome.saved(), false);
     QCOMPARE(outcome.refusal.message, common::kServerAway);
     constexpr int kConnectTimeoutMs = 10000;
     QVERIFY2(waitedMs < db->waits().controlAnswerMs + kConnectTimeoutMs + 5000, qPrintable(QString::number(waitedMs)));
     QVERIFY(meanwhile.shownAtMs >= 0 && meanwhile.readRefused);
-    QVERIFY2(meanwhile.ticks > waitedMs / 20 / 3, qPrintable(QString::number(meanwhile.ticks)));
+    QVERIFY2(meanwhile.stalls.longestMs() < noticeableStallMs(db->waits().noticeMs),
+             qPrintable(QString::number(meanwhile.stalls.longestMs())));
     QCOMPARE(receiptsStored(t), before);
 }
 
@@ -319,21 +330,28 @@ void ServerWaitTest::windowPaintsWhileItsSaveWaits()
     type(*window, "cmbxm", QStringLiteral("工程付款"));
     type(*window, "CmbSkFs", QStringLiteral("现金"));
 
-    PaintCounter painted;
+    PaintGaps painted;
     window->installEventFilter(&painted);
     QTimer repaint;
     QObject::connect(&repaint, &QTimer::timeout, window.get(), [&] { window->update(); });
     repaint.start(50);
-    WhileWaiting meanwhile(*db, 1500);
+    // Given up once the wait has lasted twice what the window may stand
+    // still, so that a window that never paints meanwhile cannot pass.
+    WhileWaiting meanwhile(*db, 3000);
     proxy.holdNextCommitAnswer();
     prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
     clickTool(*window, "保存");
-    const qint64 waitedMs = meanwhile.clock.elapsed();
+    const qint64 waitedMs = meanwhile.over();
+    painted.stop();
 
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
-    QVERIFY2(meanwhile.shownAtMs >= 0 && meanwhile.shownAtMs < 1500, qPrintable(QString::number(meanwhile.shownAtMs)));
+    // Shown once the COMMIT has waited its notice time, the save's statements
+    // before it and a loaded machine's slack added.
+    QVERIFY2(meanwhile.shownAtMs >= 0 && meanwhile.shownAtMs < db->waits().noticeMs + 1000,
+             qPrintable(QString::number(meanwhile.shownAtMs)));
     QVERIFY2(waitedMs < db->waits().controlAnswerMs, qPrintable(QString::number(waitedMs)));
-    QVERIFY2(painted.paints >= 10, qPrintable(QString::number(painted.paints)));
+    QVERIFY2(painted.longestMs() < noticeableStallMs(db->waits().noticeMs),
+             qPrintable(QString::number(painted.longestMs())));
     QCOMPARE(database->scalar("SELECT COUNT(*) FROM 入帐表 WHERE 编号 = ?", {number}).toInt(), 1);
 }
 

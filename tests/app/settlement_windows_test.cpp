@@ -6,6 +6,7 @@
 #include "review/review_service.h"
 #include "check_list_answers.h"
 #include "scripted_prompter.h"
+#include "suppliers/settlement_fields.h"
 #include "suppliers/settlement_window.h"
 #include "suppliers/supplier_settlement_store.h"
 #include "test_db.h"
@@ -163,6 +164,36 @@ int pickFirstSettlement(QDialog& query)
         return int(QDialog::Rejected);                             // a click alone picks nothing
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
     return query.result();
+}
+
+// 宏达 rents the site 10 pipes at 1 a day, taken 30 days ago.
+void lessorSetUp(platform::Db& db)
+{
+    db.exec(QStringLiteral("UPDATE 原材料供应商 SET 类别 = '10010' WHERE 供应商名称 = ?"), {kWho});
+    db.exec(QStringLiteral("INSERT INTO 租赁明细表(日期, 姓名, 工地名称, 业务类型, 品名, 总量, 日租金) VALUES (?, ?, ?, '租', '钢管', 10, 1)"),
+            {db.serverToday().addDays(-30), kWho, kSite});
+}
+
+// Everything 宏达 is owed at the site settled on `day` through the store:
+// the settlement's number.
+QString settleBefore(platform::Db& db, const QDate& day)
+{
+    const common::Session session = user();
+    suppliers::SupplierSettlement s;
+    s.supplier = kWho;
+    s.site = kSite;
+    s.period = {day.addDays(-30), day};
+    s.paidFlag = QStringLiteral("未付");
+    s.settledOn = day;
+    return suppliers::SupplierSettlementStore(db, session).settle(s).number;
+}
+
+// Typed into its year, as a user who clicked there types it.
+void typeYear(QDateEdit* picker, int year)
+{
+    picker->setFocus(Qt::TabFocusReason);
+    picker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(picker, QString::number(year));
 }
 
 } // namespace
@@ -477,6 +508,69 @@ private Q_SLOTS:
         QCOMPARE(o.text(QStringLiteral("TxtRentTo")), today.toString(Qt::ISODate));
     }
 
+    // A settlement that would count the lessor's rent to a day before his
+    // last settlement did, or take nothing, is refused as 结算 is pressed,
+    // naming why, before the clerk is asked to confirm: nothing is stored
+    // and the field at fault takes the focus.
+    void aSettlementThatWouldTakeNothingIsRefusedBeforeTheQuestion_data()
+    {
+        QTest::addColumn<bool>("lessor");
+        QTest::newRow("dated before his latest rent day") << true;
+        QTest::newRow("nothing left to take") << false;
+    }
+    void aSettlementThatWouldTakeNothingIsRefusedBeforeTheQuestion()
+    {
+        QFETCH(bool, lessor);
+        TestDb t;
+        setUp(t.db(), 1);
+        const QDate today = t->serverToday();
+        if (lessor)
+            lessorSetUp(t.db());
+        const QString earlier = settleBefore(t.db(), today.addDays(-10));
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS4"))->lineEdit(), QStringLiteral("未付"));
+        auto* settledOn = o.find<QDateEdit>(QStringLiteral("DTPJS"));
+        if (lessor)
+            typeYear(settledOn, today.year() - 1);
+        o.prompter.expectInform(lessor ? suppliers::SupplierSettlementStore::kRentSettledBeyond.arg(
+                                             earlier, today.addDays(-10).toString(Qt::ISODate))
+                                       : suppliers::SupplierSettlementStore::kNothingToSettle);
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 1);
+        if (lessor)
+            QCOMPARE(QApplication::focusWidget(), settledOn);
+    }
+
+    // A settlement date typed a year ahead: the question before the
+    // settle says so, and that the rent runs to today; the settlement
+    // stored counts it to today.
+    void aSettlementDatedAheadIsToldSo()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        lessorSetUp(t.db());
+        const QDate today = t->serverToday();
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS4"))->lineEdit(), QStringLiteral("未付"));
+        auto* settledOn = o.find<QDateEdit>(QStringLiteral("DTPJS"));
+        typeYear(settledOn, today.year() + 1);
+        const QDate ahead = settledOn->date();
+        QVERIFY(ahead > today);
+        o.prompter.expectAsk(suppliers::kSettleAheadRentQuestion.arg(ahead.toString(Qt::ISODate), today.toString(Qt::ISODate)), true)
+            .expectInform(suppliers::SupplierSettlementStore::kAwaitReview);
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        const platform::Rows stored = t->query(QStringLiteral("SELECT 结算日期, 租金截止日期 FROM 供应商结算表"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(common::readDate(stored.at(0, 0)), ahead);
+        QCOMPARE(common::readDate(stored.at(0, 1)), today);
+    }
+
     // A payment waiting for review keeps the site from being chosen.
     void aPendingPaymentBlocksTheSite()
     {
@@ -545,6 +639,11 @@ private Q_SLOTS:
             const common::Session maker = user();
             suppliers::SupplierSettlementStore store(t.db(), maker);
             for (const char* remark : {"甲", "乙"}) {
+                // Each takes a receipt of its own.
+                if (!numbers.isEmpty())
+                    t->exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态) "
+                                           "VALUES ('Y', ?, ?, '钢筋', 500, '未付', ?, 1)"),
+                            {t->serverToday(), kWho, kSite});
                 suppliers::SupplierSettlement s;
                 s.supplier = kWho;
                 s.site = kSite;

@@ -596,8 +596,13 @@ void AttendanceWindowTest::yearTableFromItsButton()
     QString title;
     QString total;
     bool listedSite = false;
+    // The month tab's site and year are the summary's at once.
+    a.pickSite("cmdgd1");
+    type(w, "CmbHz2", QStringLiteral("2015"));
+    QString opensWith;
     a.prompter.expectDialog(names::window::kAttendanceYear, [&](QDialog& year) -> int {
         showDialog(year);
+        opensWith = child<QComboBox>(year, "CmbHz0")->currentText() + u'|' + child<QComboBox>(year, "CmbHz2")->currentText();
         // The site box has the focus as the window opens; its list drops down full.
         auto* site = child<QComboBox>(year, "CmbHz0");
         site->setFocus(Qt::ActiveWindowFocusReason);
@@ -629,6 +634,7 @@ void AttendanceWindowTest::yearTableFromItsButton()
     click(w, "CmdHz3");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
     QVERIFY(listedSite);
+    QCOMPARE(opensWith, fx::kSite + QStringLiteral("|2015"));
     // 1月 1.5; 2月 blank (no row); 3月 0 (a row of nothing).
     QCOMPARE(shown, (QStringList{"1|木工|张三|1.5||0", "2|瓦工|张三|||1"}));
     QCOMPARE(title, QStringLiteral("一号工地2015年考勤汇总"));

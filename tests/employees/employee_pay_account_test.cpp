@@ -234,6 +234,9 @@ private Q_SLOTS:
     void settledMonthIsClosedToLaterWages();
     void settlementInsideTheMonthLeavesItsRestOpen();
     void settlementOverAMonthPaidAfterItIsRefused();
+    void monthSettledInPartPaysOnlyTheDaysAfter_data();
+    void monthSettledInPartPaysOnlyTheDaysAfter();
+    void settlementInsideAMonthPaidAfterItIsRefused();
     void wageCountedBySettlementStays_data();
     void wageCountedBySettlementStays();
     void settlementMovedUnderAnotherIsRefused();
@@ -330,7 +333,9 @@ void EmployeePayAccountTest::wageInsideASettledPeriodIsRefused()
     const auto save = [&](const QString& date) { return m.saveWage(asSheet, date, QStringLiteral("500")); };
     const common::SaveOutcome inside = save(QStringLiteral("2024-03-20"));
     QCOMPARE(inside.status, common::SaveOutcome::Status::Refused);
-    QCOMPARE(inside.refusal.message, refusalOf(number, "0", "500"));
+    // A sheet's refusal points at the line that pays him.
+    const QString line = asSheet ? WageSheetStore::kLineRefused.arg(1) : QString();
+    QCOMPARE(inside.refusal.message, line + refusalOf(number, "0", "500"));
     QCOMPARE(wageRows(t.db()), 0);
     QCOMPARE(paidOn(t.db(), number), 0.0);
 
@@ -367,12 +372,16 @@ void EmployeePayAccountTest::settledMonthIsClosedToLaterWages()
     };
     const common::SaveOutcome march = save(3);
     QCOMPARE(march.status, common::SaveOutcome::Status::Refused);
-    QCOMPARE(march.refusal.message, employees::kMonthSettled.arg(number, QStringLiteral("2024-03-31"))
+    const QString line = asSheet ? WageSheetStore::kLineRefused.arg(1) : QString();
+    QCOMPARE(march.refusal.message, line + employees::kMonthSettled.arg(number, QStringLiteral("2024-03-31"))
                                         .arg(2024)
                                         .arg(3)
                                         .arg(QStringLiteral("GZ") + t.db().serverToday().toString(QStringLiteral("yyMMdd"))
                                              + QStringLiteral("001")));
-    QCOMPARE(employees::settledEmployeeOf(march.refusal), QStringLiteral("YG001"));
+    if (asSheet)
+        QCOMPARE(std::pair(march.refusal.field, march.refusal.line), std::pair(employees::sheet_field::kLines, 1));
+    else
+        QCOMPARE(employees::settledEmployeeOf(march.refusal), QStringLiteral("YG001"));
     QCOMPARE(wageRows(t.db()), 0);
 
     QVERIFY(save(4).saved());
@@ -431,6 +440,108 @@ void EmployeePayAccountTest::settlementOverAMonthPaidAfterItIsRefused()
     const QString number = savedSettlement(settlements, settlement(QStringLiteral("2024-04-02")));
     QCOMPARE(paidOn(t.db(), number), 1000.0);
     QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 0.0);
+}
+
+namespace {
+
+// The number of the day's `serial`th slip or sheet.
+QString wageNumber(Db& db, int serial)
+{
+    return QStringLiteral("GZ") + db.serverToday().toString(QStringLiteral("yyMMdd"))
+           + QStringLiteral("%1").arg(serial, 3, 10, QLatin1Char('0'));
+}
+
+// What the pay account tells of March settled on the 15th: the days after
+// it, what they earn, the rows paying the month after it and their pay.
+QString partRefusal(const QString& settlement, const char* days, const char* earns, const QString& wages, const char* paid)
+{
+    return employees::kMonthPartOverpaid.arg(settlement, QStringLiteral("2024-03-15"))
+        .arg(2024)
+        .arg(3)
+        .arg(QString::fromUtf8(days), QString::fromUtf8(earns), wages, QString::fromUtf8(paid));
+}
+
+} // namespace
+
+// Ten March days at 100 settled on the 15th (1000): a slip of 应付 2024/3
+// dated the 20th with 天数 typed 10, or a batch sheet line typed so, would
+// pay March 2000 for 1000 earned. Refused naming the settlement, nothing
+// stored; once three days after it are worked, 300 of the month goes
+// through, and what more the month's later rows pay together is refused.
+void EmployeePayAccountTest::monthSettledInPartPaysOnlyTheDaysAfter_data()
+{
+    QTest::addColumn<bool>("asSheet");
+    QTest::newRow("slip") << false;
+    QTest::newRow("sheet line typed") << true;
+}
+
+void EmployeePayAccountTest::monthSettledInPartPaysOnlyTheDaysAfter()
+{
+    QFETCH(bool, asSheet);
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements, settlement(QStringLiteral("2024-03-15")));
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表").toDouble(), 1000.0);
+
+    const auto save = [&](const char* days, const char* amount) {
+        if (asSheet) {
+            employees::WageSheet s = sheet(QStringLiteral("2024-03-20"), QString::fromUtf8(amount));
+            s.lines[0].baseWage = QStringLiteral("100");
+            s.lines[0].days = QString::fromUtf8(days);
+            common::Answers yes;
+            yes.answered = true;
+            yes.yes.insert(WageSheetStore::kPaidBeforeQuestion);
+            return WageSheetStore(t.db(), session).save(s, yes);
+        }
+        WageSlipStore slips(t.db(), session);
+        WageSlip s = slip(QStringLiteral("2024-03-20"), QString::fromUtf8(amount));
+        s.baseWage = QStringLiteral("100");
+        s.days = QString::fromUtf8(days);
+        return saveSlip(slips, s);
+    };
+    const common::SaveOutcome twice = save("10", "1000");
+    QCOMPARE(twice.status, common::SaveOutcome::Status::Refused);
+    const QString refused = partRefusal(number, "0", "0", wageNumber(t.db(), 1), "1000");
+    QCOMPARE(twice.refusal.message, asSheet ? WageSheetStore::kLineRefused.arg(1) + refused : refused);
+    QCOMPARE(wageRows(t.db()), 0);
+
+    for (int day = 16; day <= 18; ++day)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, ?, 1, 0, 'YG001')",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, kPerson});
+    const common::SaveOutcome rest = save("3", "300");
+    QVERIFY2(rest.saved(), qPrintable(rest.refusal.message));
+    const common::SaveOutcome more = save("1", "100");
+    QCOMPARE(more.status, common::SaveOutcome::Status::Refused);
+    const QString both = rest.number + QStringLiteral("、") + wageNumber(t.db(), 2);
+    QCOMPARE(more.refusal.message, asSheet ? WageSheetStore::kLineRefused.arg(1) + partRefusal(number, "3", "300", both, "400")
+                                           : partRefusal(number, "3", "300", both, "400"));
+    QCOMPARE(wageRows(t.db()), 1);
+}
+
+// March paid whole (ten days, 1000) by a slip dated the 20th before any
+// settlement: a settlement dated the 15th would count the ten days and
+// none of the slip (dated after it), paying March twice. Refused naming
+// it and the slip; one dated after the slip counts it as paid.
+void EmployeePayAccountTest::settlementInsideAMonthPaidAfterItIsRefused()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    WageSlip paid = slip(QStringLiteral("2024-03-20"), QStringLiteral("1000"));
+    paid = savedSlip(slips, paid);
+    WageSettlementStore settlements(t.db(), session);
+    const QString drawn = settlements.previewNumber();
+    const common::SaveOutcome refused = settlements.save(settlement(QStringLiteral("2024-03-15")));
+    QCOMPARE(refused.status, common::SaveOutcome::Status::Refused);
+    QCOMPARE(refused.refusal.message, partRefusal(drawn, "0", "0", paid.number, "1000"));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+
+    const QString number = savedSettlement(settlements, settlement(QStringLiteral("2024-03-20")));
+    QCOMPARE(paidOn(t.db(), number), 1000.0);
 }
 
 // A slip of 1000 in March, counted as paid by the settlement of March (20

@@ -5,6 +5,7 @@
 #include "common/write_scope.h"
 #include "employee_fixtures.h"
 #include "employees/employee_debt.h"
+#include "employees/wage_store.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -135,6 +136,7 @@ private Q_SLOTS:
     void debtAbovePayWithholdsWhatPayCovers();
     void typedPayableBelowNothingIsRefused();
     void namesakesAreSettledByTheNumberChosen();
+    void namesakesAreNamedByNumberWhereTheyShow();
     void noAttendanceKeepsTypedDays();
     void staleFieldsIgnoredAtSave();
     void saveTakesEffectAtItsLevel_data();
@@ -554,6 +556,51 @@ void WageSettlementStoreTest::namesakesAreSettledByTheNumberChosen()
     QCOMPARE(fx::debtOf(t.db(), "YG009"), 50.0);
 }
 
+// 张三（YG001） has a namesake at another site; 钱七 has none. What
+// shows them tells 张三 by his number and 钱七 by his name: the memos of
+// his slip and his settlement, the settlement's voucher, and the settlement
+// shown again, which is his again by that number.
+void WageSettlementStoreTest::namesakesAreNamedByNumberWhereTheyShow()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    fx::addEmployee(t.db(), "YG003", QStringLiteral("钱七"), fx::kSite);
+    for (int day = 1; day <= 4; ++day) {
+        addAttendance(t.db(), QDate(2024, 3, day), 1);
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, '钱七', 1, 0, 'YG003')",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade});
+    }
+    t->exec("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = 'YG003'");
+    const common::Session session = fx::user();
+    employees::WageSlip slip;
+    slip.date = QStringLiteral("2024-03-02");
+    slip.amount = QStringLiteral("100");
+    slip.person = kPerson;
+    slip.way = QStringLiteral("现金");
+    slip.department = fx::kTrade;
+    slip.site = fx::kSite;
+    slip.year = QStringLiteral("2024");
+    slip.month = QStringLiteral("3");
+    QVERIFY(employees::WageSlipStore(t.db(), session).save(slip).saved());
+    WageSettlementStore store(t.db(), session);
+    const QString his = saved(store, settlement());
+    WageSettlement other = settlement();
+    other.person = QStringLiteral("钱七");
+    const QString other7 = saved(store, other);
+
+    QCOMPARE(common::ledgerRows(t.db(), slip.number).at(0).memo, QStringLiteral("员工张三（YG001）付工资(现金)"));
+    QCOMPARE(common::ledgerRows(t.db(), his).at(0).memo, QStringLiteral("员工张三（YG001）工资结算(现金)"));
+    QCOMPARE(common::ledgerRows(t.db(), other7).at(0).memo, QStringLiteral("员工钱七工资结算(现金)"));
+    const QString voucher = store.fillVoucherTable(his);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 姓名 FROM %1").arg(voucher)).toString(), QStringLiteral("张三（YG001）"));
+
+    const employees::WageSettlement shown = store.shown(his)->settlement;
+    QCOMPARE(shown.person + u'|' + shown.employee, QStringLiteral("张三|YG001"));
+    QVERIFY(store.save(shown).saved());
+    QCOMPARE(store.shown(other7)->settlement.employee, QString());
+}
+
 // Without a rule, 应付金额 is typed, and one below nothing is no figure.
 void WageSettlementStoreTest::typedPayableBelowNothingIsRefused()
 {
@@ -673,7 +720,8 @@ void WageSettlementStoreTest::saveTakesEffectAtItsLevel()
     const std::vector<common::FundFlowRow> ledger = common::ledgerRows(t.db(), number);
     QCOMPARE(int(ledger.size()), ledgerRows);
     if (ledgerRows == 1) {
-        QCOMPARE(ledger[0].memo, QStringLiteral("员工张三工资结算(支票)"));
+        // His namesake of the other site tells him by his number.
+        QCOMPARE(ledger[0].memo, QStringLiteral("员工张三（YG001）工资结算(支票)"));
         QCOMPARE(ledger[0].date, QDate(2024, 3, 31));
         QCOMPARE(ledger[0].moneyOut, resaveLevel >= 0 ? 650.0 : 700.0);
         QCOMPARE(ledger[0].moneyIn, 0.0);
@@ -715,6 +763,8 @@ void WageSettlementStoreTest::refusesBadEntries()
     s.way = QStringLiteral("支票");
     s.bank = QStringLiteral("工商银行");
     s.account = QStringLiteral("6222");
+    // Two days typed: it pays something, so it needs its way.
+    s.days = QStringLiteral("2");
     if (field == "site") s.site = value;
     if (field == "department") s.department = value;
     if (field == "person") s.person = value;

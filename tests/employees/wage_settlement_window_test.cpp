@@ -151,6 +151,7 @@ private Q_SLOTS:
     void debtAbovePayWithholdsWhatPayCovers();
     void namesakeChosenByNumber();
     void nextChoiceShowsNoDaysOfTheLast();
+    void aNameNobodyHasShowsNoFigureOfTheLast();
     void reportKeepsEffectiveSettlementsInScope();
     void reportTellsNamesakesApartByNumber();
     void queryFindsANamesakeByNumber();
@@ -299,9 +300,13 @@ void WageSettlementWindowTest::addComputeSaveFindPrint()
     text = pdfText(pdf);
     QVERIFY2(text.contains(number) && text.contains(QStringLiteral("壹仟叁佰元整")), qPrintable(text));
 
+    // The delete is told, and the emptied form has nothing to print.
     o.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
+    o.prompter.expectInform(employees::WageSettlementStore::kDeleted);
     o.press("删除");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QVERIFY(o.text("Txt0").isEmpty());
+    QVERIFY(!o.tool("打印")->isEnabled() && o.tool("查找")->isEnabled() && o.tool("添加")->isEnabled());
     QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
     QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 0);
     QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 100.0);
@@ -438,6 +443,30 @@ void WageSettlementWindowTest::nextChoiceShowsNoDaysOfTheLast()
     QCOMPARE(saved.at(0, 3).toInt(), 0);
 }
 
+// 张三 chosen shows his base wage, debt and what is withheld of it; a name
+// nobody has typed over his, with Tab, leaves none of them beside it.
+void WageSettlementWindowTest::aNameNobodyHasShowsNoFigureOfTheLast()
+{
+    Opened o(names::window::kWageSettlements);
+    tickFirstSite(o.prompter);
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb1", fx::kTrade);
+    o.chooseFirst("Cmb2");
+    QCOMPARE(o.text("Txt1"), QStringLiteral("150"));
+    QCOMPARE(o.text("Txt2"), QStringLiteral("100"));
+    QVERIFY(!o.child<QLabel>("LabDebt")->text().isEmpty());
+    QLineEdit* name = o.child<QComboBox>("Cmb2")->lineEdit();
+    name->selectAll();
+    typeCommitted(name, QStringLiteral("周八"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QCOMPARE(o.text("Cmb2"), QStringLiteral("周八"));
+    for (const char* field : {"Txt1", "Txt2", "Txt3", "Txt4", "Txt5", "Txt8", "Txt9"})
+        QVERIFY2(o.text(QString::fromUtf8(field)).isEmpty(), field);
+    QCOMPARE(o.child<QLabel>("LabDebt")->text(), QString());
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+}
+
 // Effective settlements of the user's sites only; empty date boxes leave
 // that end open, and the period heading and the user are this run's.
 void WageSettlementWindowTest::reportKeepsEffectiveSettlementsInScope()
@@ -563,11 +592,15 @@ void WageSettlementWindowTest::queryFindsANamesakeByNumber()
     auto* list = o.child<QTableWidget>("MSH");
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->item(0, 1)->text(), QStringLiteral("GzJ2"));
+    // Listed and opened, he is told from his namesake by his number.
+    QCOMPARE(list->item(0, 4)->text(), QStringLiteral("张三（YG002）"));
+    driving::openListed(list, 0);
+    QCOMPARE(o.text("Cmb2"), QStringLiteral("张三（YG002）"));
 }
 
 // 3000 drawn against eleven days earning 1650: the settlement pays
-// nothing, and its voucher says why: 1350 drawn beyond the pay became his
-// debt.
+// nothing, so it is saved with no payment way chosen, and its voucher says
+// why: 1350 drawn beyond the pay became his debt.
 void WageSettlementWindowTest::settlementOfNothingShowsWhatBecameDebt()
 {
     const ProgramShare share;
@@ -585,7 +618,7 @@ void WageSettlementWindowTest::settlementOfNothingShowsWhatBecameDebt()
     o.chooseFirst("Cmb2");
     QCOMPARE(o.text("Txt8"), QStringLiteral("0"));
     QCOMPARE(o.child<QLabel>("LabDebt")->text(), employees::WageSettlementWindow::kOverpaidToDebt.arg("1350", "1450"));
-    o.chooseFirst("Cmb3");
+    QCOMPARE(o.text("Cmb3"), QString());
     o.prompter.expectAsk(employees::WageSettlementWindow::kPrintOffer, true);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));

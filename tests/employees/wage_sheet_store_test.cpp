@@ -701,7 +701,7 @@ void WageSheetStoreTest::saveAtTheSitesLevel_data()
     QTest::addColumn<QStringList>("ledger");
     const QString memo = "|0|员工%1付工资(现金)|现金|" + fx::kSite;
     QTest::newRow("no level row") << -1 << QStringList{"//1", "//1", "//1"}
-                                  << QStringList{"800" + memo.arg("王五"), "1000" + memo.arg("张三"),
+                                  << QStringList{"800" + memo.arg("王五"), "1000" + memo.arg("张三（YG101）"),
                                                  "1500.5" + memo.arg("李四")};
     QTest::newRow("level 2") << 2 << QStringList{"未审核/未审核/0", "未审核/未审核/0", "未审核/未审核/0"} << QStringList{};
 }
@@ -760,7 +760,7 @@ void WageSheetStoreTest::resaveReplacesLinesAndLedger()
     QVERIFY(superStore.save(shown).saved());
     QCOMPARE(shown.number, saved.number);
     const QString memo = "|0|员工%1付工资(现金)|现金|" + fx::kSite;
-    QCOMPARE(ledgerAmounts(t.db(), saved.number), (QStringList{"900" + memo.arg("张三")}));
+    QCOMPARE(ledgerAmounts(t.db(), saved.number), (QStringList{"900" + memo.arg("张三（YG101）")}));
     QCOMPARE(t->scalar("SELECT COUNT(DISTINCT 经办人) FROM 工资表").toInt(), 1);
     QCOMPARE(textOf(t->scalar("SELECT 经办人 FROM 工资表")), maker.personName);
 
@@ -829,7 +829,7 @@ void WageSheetStoreTest::moneyIsKeptInCents()
     QCOMPARE(textOf(rows.at(1, 1)), QStringLiteral("叁佰点肆陆元整"));
     QCOMPARE(rows.at(1, 2).toDouble(), 0.0);
     const QString memo = "|0|员工%1付工资(现金)|现金|" + fx::kSite;
-    QCOMPARE(ledgerAmounts(t.db(), s.number), QStringList({"300.46" + memo.arg("李四"), "1653.66" + memo.arg("张三")}));
+    QCOMPARE(ledgerAmounts(t.db(), s.number), QStringList({"300.46" + memo.arg("李四"), "1653.66" + memo.arg("张三（YG101）")}));
     QCOMPARE(fx::debtOf(t.db(), "YG102"), 500.0);
     // Shown again, the line is its stored self.
     QCOMPARE(storedSheet(store, s.number).lines.at(1).amount, QStringLiteral("300.46"));
@@ -1020,7 +1020,8 @@ void WageSheetStoreTest::printsOnlyEffectiveSheets()
     const WageSheet effective = savedSheet(store, wageSheet());
     const QString table = store.fillPrint(effective.number);
     const platform::Rows rows = t->query("SELECT 姓名, 支取金额 FROM " + table + " ORDER BY 序号");
-    QCOMPARE(rows.texts(0), (QStringList{"张三", "李四", "王五"}));
+    // 张三 the mason is another 张三: the carpenter prints with his number.
+    QCOMPARE(rows.texts(0), (QStringList{"张三（YG101）", "李四", "王五"}));
     QCOMPARE(rows.at(1, 1).toDouble(), 1500.5);
 
     setSheetLevel(t.db(), fx::kSite, 1);

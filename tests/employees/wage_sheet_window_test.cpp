@@ -6,6 +6,7 @@
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
+#include "employees/employee_accounts.h"
 #include "employees/wage_store.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
@@ -25,6 +26,7 @@
 #include <memory>
 #include <tuple>
 
+using employees::WageSheetStore;
 using employees::WageSheetWindow;
 using namespace driving;
 namespace fx = employee_fixtures;
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void namesakeChosenInTheGridByNumber();
     void debtAboveThePayIsWithheldAsFarAsItGoes();
     void aLineChosenForASettledMonthNamesItsSettlement();
+    void aLineTypedForAMonthSettledInPartIsRefusedAtIt();
 };
 
 namespace {
@@ -54,6 +57,14 @@ struct AddedSheet {
         QApplication::setActiveWindow(window.get());
         tickFirstRowWhenAsked(prompter);
         clickTool(*window, "添加");
+    }
+
+    // 应付 2024年3月, which lays out the month's lines; the grid.
+    QTableWidget* forMarch2024()
+    {
+        type(*window, "Cmb2", QStringLiteral("2024"));
+        chooseInList(*window, "Cmb3", QStringLiteral("3"));
+        return child<QTableWidget>(*window, "MSH");
     }
 
     common::Session session = fx::user();
@@ -146,9 +157,7 @@ void WageSheetWindowTest::debtAboveThePayIsWithheldAsFarAsItGoes()
     AddedSheet sheet(t.db());
     QWidget* window = sheet.window.get();
     ScriptedPrompter& prompter = sheet.prompter;
-    type(*window, "Cmb2", QStringLiteral("2024"));
-    chooseInList(*window, "Cmb3", QStringLiteral("3"));
-    auto* lines = child<QTableWidget>(*window, "MSH");
+    auto* lines = sheet.forMarch2024();
     QCOMPARE(cell(lines, 0, employees::kDaysColumn), QStringLiteral("26"));
     QCOMPARE(cell(lines, 0, employees::kRepaymentColumn), QStringLiteral("6760"));
     QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("0"));
@@ -186,9 +195,7 @@ void WageSheetWindowTest::aLineChosenForASettledMonthNamesItsSettlement()
     AddedSheet sheet(t.db());
     QWidget* window = sheet.window.get();
     ScriptedPrompter& prompter = sheet.prompter;
-    type(*window, "Cmb2", QStringLiteral("2024"));
-    chooseInList(*window, "Cmb3", QStringLiteral("3"));
-    auto* lines = child<QTableWidget>(*window, "MSH");
+    auto* lines = sheet.forMarch2024();
     const auto line = [&] {
         QStringList cells;
         for (int c : {employees::kEmployeeColumn, employees::kDaysColumn, employees::kAmountColumn})
@@ -205,6 +212,57 @@ void WageSheetWindowTest::aLineChosenForASettledMonthNamesItsSettlement()
     chooseEntry(cellList(lines, 0, employees::kPersonColumn), QStringLiteral("李四（YG002）"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(line(), QStringLiteral("YG002/1/200"));
+}
+
+// 李四（YG005）'s March settled on the 15th, his ten days and a slip of 300
+// in it: the fill leaves him out. Chosen by hand on the line of his
+// namesake, from a list that shows each entry whole, he gets no day and
+// the settlement is named; his ten days typed in pay 2000 again. 保存
+// refuses the sheet at that line, naming the settlement, before asking
+// about his slip already there; nothing is stored.
+void WageSheetWindowTest::aLineTypedForAMonthSettledInPartIsRefusedAtIt()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    fx::addEmployee(t.db(), "YG002", "李四", fx::kSite);
+    fx::addEmployee(t.db(), "YG005", "李四", fx::kSite);
+    t->exec("UPDATE 员工表 SET 基本工资 = 200, 工资类型 = '日工资'");
+    t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+            "VALUES ('2024-03-01', 2024, 3, 1, ?, ?, '李四', 1, 0, 'YG002')",
+            {fx::kSite, fx::kTrade});
+    for (int day = 1; day <= 10; ++day)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, '李四', 1, 0, 'YG005')",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade});
+    t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 员工编号, 应付年份, 应付月份, 支取金额, 借款归还, 状态, 级别) "
+            "VALUES ('GZ240310001', '2024-03-10', '李四', ?, ?, 'YG005', 2024, 3, 300, 0, 1, 0)",
+            {fx::kTrade, fx::kSite});
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 出勤天数, 已付金额, 结算金额, 按考勤天数, "
+            "经办人, 状态, 级别) VALUES ('GzJ240315001', ?, ?, '李四', 'YG005', '2024-03-15', 10, 300, 1700, 1, '张三', 1, 0)",
+            {fx::kSite, fx::kTrade});
+    AddedSheet sheet(t.db());
+    QWidget* window = sheet.window.get();
+    ScriptedPrompter& prompter = sheet.prompter;
+    auto* lines = sheet.forMarch2024();
+    QCOMPARE(cell(lines, 0, employees::kEmployeeColumn), QStringLiteral("YG002"));
+    QCOMPARE(cell(lines, 1, employees::kPersonColumn), QString());
+
+    QCOMPARE(entriesCutShort(cellList(lines, 0, employees::kPersonColumn)), QStringList());
+    prompter.expectInform(employees::kMonthPartNoDays.arg("GzJ240315001", "2024-03-15").arg(2024).arg(3).arg(0));
+    chooseEntry(cellList(lines, 0, employees::kPersonColumn), QStringLiteral("李四（YG005）"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(cell(lines, 0, employees::kEmployeeColumn) + u'/' + cell(lines, 0, employees::kDaysColumn),
+             QStringLiteral("YG005/0"));
+    typeIntoCell(lines, 0, employees::kDaysColumn, QStringLiteral("10"));
+    QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2000"));
+    chooseInList(*window, "Cmb4", QStringLiteral("现金"));
+
+    const QString number = QStringLiteral("GZ") + t->serverToday().toString(QStringLiteral("yyMMdd")) + QStringLiteral("001");
+    prompter.expectInform(WageSheetStore::kLineRefused.arg(1)
+                          + employees::kMonthPartOverpaid.arg("GzJ240315001", "2024-03-15").arg(2024).arg(3).arg("0", "0", number, "2000"));
+    clickTool(*window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 1);
 }
 
 // At a site whose wages pass a review, 保存 says the sheet was saved, then

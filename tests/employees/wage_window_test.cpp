@@ -122,8 +122,8 @@ struct OpenedRegister {
         });
     }
 
-    // 添加 at the site picked, for March 2024.
-    void addForMarch()
+    // 添加 at the first site of the picker.
+    void addAtTheFirstSite()
     {
         prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
             auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
@@ -133,6 +133,12 @@ struct OpenedRegister {
             return int(QDialog::Accepted);
         });
         press("添加");
+    }
+
+    // 添加 at the site picked, for March 2024.
+    void addForMarch()
+    {
+        addAtTheFirstSite();
         type("Cmb4", QStringLiteral("2024"));
         type("Cmb5", QStringLiteral("3"));
     }
@@ -141,14 +147,7 @@ struct OpenedRegister {
     // proposed, paid in cash.
     void fillNewSlip()
     {
-        prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-            auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-            QAbstractItemModel* model = list.list()->model();
-            model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-            list.handBackTickedRows();
-            return int(QDialog::Accepted);
-        });
-        press("添加");
+        addAtTheFirstSite();
         chooseFirst("Cmb0");
         type("Cmb4", QStringLiteral("2024"));
         type("Cmb5", QStringLiteral("3"));
@@ -178,6 +177,9 @@ private Q_SLOTS:
     void daysFollowTheChosenEmployee();
     void settledMonthIsToldAtItsDays();
     void namesakesAreListedAndPaidByNumber();
+    void settledPayIsRefusedBeforeAnyQuestion_data();
+    void settledPayIsRefusedBeforeAnyQuestion();
+    void monthChosenAfterTheNameShowsItsDays();
     void savedForReviewSaysSoFirst();
     void numberTakenMeanwhileIsToldOnSave();
     void moneyIsKeptInCents_data();
@@ -526,7 +528,7 @@ void WageSlipWindowTest::daysFollowTheChosenEmployee()
 // March settled to its last day by a settlement: choosing 张三 for March
 // shows no days, and entering 天数 says the month is settled, naming the
 // settlement as the save would. March settled only to the 20th leaves the
-// days after it, and one with no attendance then is told so.
+// days after it, and with no attendance after it that settlement is named.
 void WageSlipWindowTest::settledMonthIsToldAtItsDays()
 {
     OpenedRegister o;
@@ -549,7 +551,7 @@ void WageSlipWindowTest::settledMonthIsToldAtItsDays()
     QCOMPARE(o.text("TxtDay"), QStringLiteral("2"));
     o.t->exec("DELETE FROM 员工考勤表 WHERE 日期 > '2024-03-20'");
     o.enter("Txt2");
-    o.prompter.expectInform(employees::WageSlipWindow::kNoAttendance);
+    o.prompter.expectInform(employees::kMonthPartNoDays.arg("GzJ240331001", "2024-03-20").arg(2024).arg(3).arg(0));
     o.enter("TxtDay");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
 }
@@ -599,6 +601,81 @@ void WageSlipWindowTest::namesakesAreListedAndPaidByNumber()
     QCOMPARE(saved.at(0, 2).toDouble(), 350.0);
     QCOMPARE(fx::debtOf(o.t.db(), "YG004"), 0.0);
     QCOMPARE(fx::debtOf(o.t.db(), "YG003"), 0.0);
+}
+
+// 张三's March counted by a settlement with a slip of 300 dated the 10th,
+// his debt cleared. Settled to the month's end, a new slip of March dated
+// today pays it again; settled on the 15th, it may pay the seven days
+// after (1050), and 天数 typed over to 10 pays 1500. Either is refused at
+// 保存 naming the settlement, before the question about the slip already
+// there, which would lead only to the refusal; nothing is stored.
+void WageSlipWindowTest::settledPayIsRefusedBeforeAnyQuestion_data()
+{
+    QTest::addColumn<QString>("settledTo");
+    QTest::addColumn<QString>("days");   // the days proposed
+    QTest::newRow("month settled whole") << "2024-03-31" << "";
+    QTest::newRow("month settled in part") << "2024-03-15" << "7";
+}
+
+void WageSlipWindowTest::settledPayIsRefusedBeforeAnyQuestion()
+{
+    QFETCH(QString, settledTo);
+    QFETCH(QString, days);
+    OpenedRegister o;
+    o.t->exec("UPDATE 员工表 SET 欠款金额 = 0 WHERE 编号 = 'YG001'");
+    o.t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 员工编号, 应付年份, 应付月份, 支取金额, 借款归还, 状态, 级别) "
+              "VALUES ('GZ240310001', '2024-03-10', '张三', ?, ?, 'YG001', 2024, 3, 300, 0, 1, 0)",
+              {fx::kTrade, fx::kSite});
+    o.t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 出勤天数, 已付金额, 结算金额, 经办人, 状态, 级别) "
+              "VALUES ('GzJ240331001', ?, ?, '张三', 'YG001', ?, 15, 300, 2000, '张三', 1, 0)",
+              {fx::kSite, fx::kTrade, settledTo});
+    o.addForMarch();
+    o.chooseFirst("Cmb0");
+    QCOMPARE(o.text("TxtDay"), days);
+    // Settled whole, entering 天数 already says so.
+    if (days.isEmpty())
+        o.prompter.expectInform(employees::kMonthSettledNoPay.arg("GzJ240331001", settledTo).arg(2024).arg(3));
+    o.keys("TxtDay", QStringLiteral("10"));
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), QStringLiteral("1500"));
+    o.chooseFirst("Cmb1");
+    const QString number = QStringLiteral("GZ") + o.t->serverToday().toString(QStringLiteral("yyMMdd")) + QStringLiteral("001");
+    const QString refused =
+        settledTo.endsWith(QStringLiteral("31"))
+            ? employees::kMonthSettled.arg("GzJ240331001", settledTo).arg(2024).arg(3).arg(number)
+            : employees::kMonthPartOverpaid.arg("GzJ240331001", settledTo).arg(2024).arg(3).arg("7", "1050", number, "1500");
+    o.prompter.expectInform(refused);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 1);
+}
+
+// 张三 chosen before the pay month: choosing March then shows his days of
+// March, and choosing April his days of April (none), never March's. With
+// 木工 typed, the name list holds the carpenters alone, not the
+// steelworker 李四 of the site.
+void WageSlipWindowTest::monthChosenAfterTheNameShowsItsDays()
+{
+    OpenedRegister o;
+    fx::addEmployee(o.t.db(), "YG003", "李四", fx::kSite, 0, QStringLiteral("钢筋工"));
+    o.addAtTheFirstSite();
+    o.type("Cmb2", fx::kTrade);
+    o.chooseFirst("Cmb0");
+    auto* people = o.child<QComboBox>("Cmb0");
+    QStringList listed;
+    for (int i = 0; i < people->count(); ++i)
+        listed << people->itemText(i);
+    QCOMPARE(listed, QStringList{"张三"});
+    QCOMPARE(o.text("TxtDay"), QString());
+    o.type("Cmb4", QStringLiteral("2024"));
+    o.type("Cmb5", QStringLiteral("3"));
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), QStringLiteral("3325"));   // 150 × 25.5 − 500
+    o.type("Cmb5", QStringLiteral("4"));
+    QCOMPARE(o.text("TxtDay"), QString());
+    QCOMPARE(o.text("Txt2"), QString());
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
 }
 
 QUARROW_TEST(WageSlipWindowTest)

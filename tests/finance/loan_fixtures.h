@@ -2,6 +2,8 @@
 
 #include "common/fund_ledger.h"
 #include "common/session.h"
+#include "employees/wage_settlement_store.h"
+#include "employees/wage_store.h"
 #include "finance/loan_store.h"
 #include "finance/money_document_store.h"
 #include "finance/repayment_store.h"
@@ -163,6 +165,51 @@ inline void addNamesakes(platform::Db& db)
     numberOf("还款表", "编号", "HK240302002", "YG004", "部门", "木工");
     numberOf("工资表", "工资编号", "GZ240320010", "YG002", "类别", "木工");
     numberOf("工资表", "工资编号", "GZ240320011", "YG004", "类别", "木工");
+}
+
+// Two 李四 carpenters of the site; YG001, paid 100 a day, worked ten
+// March days, borrowed 500 and had it withheld from a slip that drew 2150
+// more; his March settlement then found 2650 paid for 1000 earned and
+// turned the 1650 drawn beyond into his debt. The settlement's number.
+inline QString addOverpaidSettlement(platform::Db& db, const common::Session& session)
+{
+    for (const char* number : {"YG001", "YG002"})
+        db.exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额, 基本工资, 工资类型) "
+                               "VALUES (?, '李四', ?, ?, 0, 100, '日工资')"),
+                {QString::fromUtf8(number), kTrade, kSite});
+    for (int day = 1; day <= 10; ++day)
+        db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                               "VALUES (?, 2024, 3, ?, ?, ?, '李四', 1, 0, 'YG001')"),
+                {QDate(2024, 3, day), day, kSite, kTrade});
+    addDocument(db, true, "JK240301005", "2024-03-01", "借出", "李四", 500);
+    db.exec(QStringLiteral("UPDATE 借款表 SET 员工编号 = 'YG001', 部门 = ? WHERE 编号 = 'JK240301005'"), {kTrade});
+    db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = 500 WHERE 编号 = 'YG001'"));
+    employees::WageSlip slip;
+    slip.date = QStringLiteral("2024-03-20");
+    slip.amount = QStringLiteral("2150");
+    slip.repayment = QStringLiteral("500");
+    slip.baseWage = QStringLiteral("100");
+    slip.days = QStringLiteral("10");
+    slip.person = QStringLiteral("李四");
+    slip.employee = QStringLiteral("YG001");
+    slip.way = QStringLiteral("现金");
+    slip.department = kTrade;
+    slip.site = kSite;
+    slip.year = QStringLiteral("2024");
+    slip.month = QStringLiteral("3");
+    if (!employees::WageSlipStore(db, session).save(slip).saved())
+        qFatal("slip not saved");
+    employees::WageSettlement settlement;
+    settlement.site = kSite;
+    settlement.department = kTrade;
+    settlement.person = QStringLiteral("李四");
+    settlement.employee = QStringLiteral("YG001");
+    settlement.date = QStringLiteral("2024-03-31");
+    settlement.way = QStringLiteral("现金");
+    const common::SaveOutcome saved = employees::WageSettlementStore(db, session).save(settlement);
+    if (!saved.saved())
+        qFatal("settlement not saved: %s", qPrintable(saved.refusal.message));
+    return saved.number;
 }
 
 } // namespace loan_fixtures

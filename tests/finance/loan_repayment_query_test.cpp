@@ -1,6 +1,7 @@
 #include "finance/loan_repayment_query.h"
 
 #include "common/report_tables.h"
+#include "employees/employee_store.h"
 #include "loan_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -193,6 +194,44 @@ private Q_SLOTS:
         QStringList reported = t->query(QStringLiteral("SELECT 编号 FROM %1").arg(build.table)).texts(0);
         reported.sort();
         QCOMPARE(reported, loans);
+    }
+
+    // 李四（YG001） borrowed 500, had it withheld from a slip and drew 1650
+    // beyond his pay, which his settlement turned into debt: the query
+    // lists that debt with his loans, and what he owes now is 员工登记's
+    // figure, what the blocks add up to. His namesake owes nothing; the
+    // name both share lists both, and what both owe.
+    void settledDebtIsTheRegistersFigure()
+    {
+        TestDb t;
+        const common::Session session = lx::maker();
+        const QString settlement = lx::addOverpaidSettlement(t.db(), session);
+        double registered = -1;
+        const platform::Rows employees = employees::EmployeeStore(t.db(), session).list();
+        for (int r = 0; r < employees.size(); ++r)
+            if (employees.value(r, QStringLiteral("编号")).toString() == QStringLiteral("YG001"))
+                registered = employees.value(r, QStringLiteral("欠款金额")).toDouble();
+        QCOMPARE(registered, 1650.0);
+
+        LoanRepaymentQuery query(t.db(), session);
+        QCOMPARE(query.borrowers(), QStringList{"李四"});
+        LoanRepaymentConditions c;
+        c.person = QStringLiteral("李四（YG001）");
+        const auto result = query.run(c);
+        QCOMPARE(numbersOf(result.loans.rows), QStringList{"JK240301005"});
+        QCOMPARE(numbersOf(result.settlementsToDebt.rows), QStringList{settlement});
+        QCOMPARE(result.lentTotal(), 2150.0);
+        QCOMPARE(result.grandTotal(), 500.0);
+        QCOMPARE(result.owed, std::optional<double>(registered));
+        QCOMPARE(result.lentTotal() - result.grandTotal(), registered);
+
+        c.person = QStringLiteral("李四（YG002）");
+        QCOMPARE(query.run(c).owed, std::optional<double>(0.0));
+        QCOMPARE(query.run(c).settlementsToDebt.rows.size(), 0);
+        c.person = QStringLiteral("李四");
+        QCOMPARE(query.run(c).owed, std::optional<double>(1650.0));
+        c.person = QStringLiteral("周八");
+        QCOMPARE(query.run(c).owed, std::optional<double>());
     }
 
     // The detail report: effective rows only, by kind, site or scope,

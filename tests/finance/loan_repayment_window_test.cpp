@@ -193,8 +193,8 @@ private Q_SLOTS:
         type(w, "CmbTj3", QStringLiteral("王五"));
         click(w, "CmdTj");
         QCOMPARE(p.column("MSFMX2", 0),
-                 (QStringList{"1", "2", "合计:", "工资单扣除借款", "3", "合计:", "总合计:"}));
-        QCOMPARE(p.column("MSFMX2", 5), (QStringList{"300", "100", "400", "", "200", "200", "600"}));
+                 (QStringList{"1", "2", "合计:", "工资单扣除借款", "3", "合计:", "总合计:", "现欠款:"}));
+        QCOMPARE(p.column("MSFMX2", 5), (QStringList{"300", "100", "400", "", "200", "200", "600", "0"}));
         QCOMPARE(p.column("MSFMX2", 1).at(4), QStringLiteral("GZ240320001"));
 
         // The category needs the kind first; 借出 leaves the repayments empty.
@@ -254,9 +254,30 @@ private Q_SLOTS:
         QCOMPARE(p.column("MSFMX1", 1), (QStringList{"JK240301002", ""}));
         QCOMPARE(p.column("MSFMX1", 10).first(), QStringLiteral("木工"));
         QCOMPARE(p.column("MSFMX1", 11).first(), QStringLiteral("YG004"));
-        QCOMPARE(p.column("MSFMX2", 5), (QStringList{"500", "500", "", "20", "20", "520"}));
-        QCOMPARE(p.column("MSFMX2", 11), (QStringList{"YG004", "", "", "YG004", "", ""}));
+        QCOMPARE(p.column("MSFMX2", 5), (QStringList{"500", "500", "", "20", "20", "520", "0"}));
+        QCOMPARE(p.column("MSFMX2", 11), (QStringList{"YG004", "", "", "YG004", "", "", ""}));
         QCOMPARE(p.grid("MSFMX2")->horizontalHeaderItem(11)->text(), QStringLiteral("员工编号"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
+    // 李四（YG001）'s settlement turned 1650 drawn beyond his pay into
+    // debt: chosen by his number, the loans show it after his loan of 500,
+    // the repayments what a slip withheld, and the last row what he owes
+    // now, the figure 员工登记 shows.
+    void settledDebtShowsAsTheRegisterHasIt()
+    {
+        LoanRepaymentProgram p;
+        const QString settlement = lx::addOverpaidSettlement(p.t.db(), p.session);
+        QWidget& w = *p.openAsTheMenuDoes();
+        type(w, "CmbTj3", QStringLiteral("李四（YG001）"));
+        click(w, "CmdTj");
+        QCOMPARE(p.column("MSFMX1", 0), (QStringList{"1", "合计:", "工资结算多付转欠款", "2", "合计:", "总合计:"}));
+        QCOMPARE(p.column("MSFMX1", 1), (QStringList{"JK240301005", "", "", settlement, "", ""}));
+        QCOMPARE(p.column("MSFMX1", 5), (QStringList{"500", "500", "", "1650", "1650", "2150"}));
+        QCOMPARE(p.column("MSFMX2", 0), (QStringList{"工资单扣除借款", "1", "合计:", "总合计:", "现欠款:"}));
+        QCOMPARE(p.column("MSFMX2", 5), (QStringList{"", "500", "500", "500", "1650"}));
+        QCOMPARE(p.column("MSFMX2", 5).last().toDouble(),
+                 p.t->scalar("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'YG001'").toDouble());
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 

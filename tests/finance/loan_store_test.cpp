@@ -87,12 +87,16 @@ private Q_SLOTS:
         QTest::addColumn<double>("moneyIn");
         QTest::addColumn<double>("moneyOut");
         QTest::addColumn<double>("debt");        // 王五's afterwards
-        QTest::newRow("借出 level 0") << 0 << "借出" << 0 << "王五借款(现金)" << 0.0 << 1000.0 << 1000.0;
-        QTest::newRow("借入 level 0") << 0 << "借入" << 0 << "木工借款(王五)" << 1000.0 << 0.0 << 0.0;
-        QTest::newRow("收入 level 0") << 1 << "收入" << 0 << "王五还款(现金)" << 1000.0 << 0.0 << -1000.0;
-        QTest::newRow("付款 level 0") << 1 << "付款" << 0 << "木工还款(王五)" << 0.0 << 1000.0 << 0.0;
-        QTest::newRow("借出 level 1") << 0 << "借出" << 1 << "" << 0.0 << 0.0 << 0.0;
-        QTest::newRow("收入 level 2") << 1 << "收入" << 2 << "" << 0.0 << 0.0 << 0.0;
+        QTest::addColumn<bool>("namesake");      // another 王五 at the other site
+        QTest::newRow("借出 level 0") << 0 << "借出" << 0 << "王五借款(现金)" << 0.0 << 1000.0 << 1000.0 << false;
+        QTest::newRow("借入 level 0") << 0 << "借入" << 0 << "木工借款(王五)" << 1000.0 << 0.0 << 0.0 << false;
+        QTest::newRow("收入 level 0") << 1 << "收入" << 0 << "王五还款(现金)" << 1000.0 << 0.0 << -1000.0 << false;
+        QTest::newRow("付款 level 0") << 1 << "付款" << 0 << "木工还款(王五)" << 0.0 << 1000.0 << 0.0 << false;
+        QTest::newRow("借出 level 1") << 0 << "借出" << 1 << "" << 0.0 << 0.0 << 0.0 << false;
+        QTest::newRow("收入 level 2") << 1 << "收入" << 2 << "" << 0.0 << 0.0 << 0.0 << false;
+        // A namesake's memo names him by his number.
+        QTest::newRow("借出 of a namesake") << 0 << "借出" << 0 << "王五（E1）借款(现金)" << 0.0 << 1000.0 << 1000.0 << true;
+        QTest::newRow("收入 of a namesake") << 1 << "收入" << 0 << "王五（E1）还款(现金)" << 1000.0 << 0.0 << -1000.0 << true;
     }
     void effectAtSave()
     {
@@ -103,8 +107,12 @@ private Q_SLOTS:
         QFETCH(double, moneyIn);
         QFETCH(double, moneyOut);
         QFETCH(double, debt);
+        QFETCH(bool, namesake);
         TestDb t;
         lx::addPeople(t.db());
+        if (namesake)
+            t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('E9', '王五', ?, ?, 0)",
+                    {lx::kTrade, lx::kOtherSite});
         const finance::MoneyDocumentKind& k = lx::kindOf(kind);
         lx::setLevel(t.db(), k, level);
         const common::SaveOutcome outcome =
@@ -118,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(s.state2, s.state1);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 经办人 FROM %1").arg(k.table)).toString(), QStringLiteral("张三"));
         QCOMPARE(t->scalar(QStringLiteral("SELECT 大写 FROM %1").arg(k.table)).toString(), QStringLiteral("壹仟元整"));
-        QCOMPARE(lx::debtOf(t.db()), debt);
+        QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'E1'").toDouble(), debt);
         const auto rows = common::ledgerRows(t.db(), outcome.number);
         QCOMPARE(int(rows.size()), memo.isEmpty() ? 0 : 1);
         if (memo.isEmpty())

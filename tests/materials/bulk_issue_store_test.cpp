@@ -114,16 +114,7 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("16/160/10"));
     }
 
-    // 1.111 t of steel at 2939.67 from a row of 3.333 t worth 9797.92,
-    // picked (no amount) or typed as the product: the line keeps 3265.97,
-    // not 3265.97337, and the row's value falls by just that; the delete
-    // gives back the same figure.
-    void lineAndStockKeptToTheFen_data()
-    {
-        QTest::addColumn<double>("amount");
-        QTest::newRow("picked") << 0.0;
-        QTest::newRow("typed as the product") << 3265.97337;
-    }
+    void lineAndStockKeptToTheFen_data() { material_store_fixture::addAmountToTheFenRows(); }
 
     void lineAndStockKeptToTheFen()
     {
@@ -136,12 +127,7 @@ private Q_SLOTS:
         BulkIssueStore store(t.db(), session);
         BulkIssueLine steelPlate = line("一号库", "钢材", "Q235", 1.111, amount);
         steelPlate.price = 2939.67;
-        const QString number = saved(store, issue({steelPlate}));
-        QVERIFY(!number.isEmpty());
-        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料出库表")).toDouble(), 3265.97);
-        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 4")).toDouble(), 6531.95);
-        QVERIFY(store.remove(number, store.load(number)->version).ok);
-        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 4")).toDouble(), 9797.92);
+        material_store_fixture::checkKeptToTheFen(t.db(), store, issue({steelPlate}), "材料出库表");
     }
 
     // A line entered without its unit counts in its stock row's; one that

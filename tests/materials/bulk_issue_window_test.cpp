@@ -54,32 +54,6 @@ struct Program : RegisteredWindow<R> {
     Program() : RegisteredWindow(addSiteAndStock, storekeeper()) {}
 };
 
-void clickNode(QTreeWidget* tree, const QString& text)
-{
-    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.isEmpty()) {
-        qWarning("no node %s", qPrintable(text));
-        return;
-    }
-    tree->scrollToItem(found.first());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
-}
-
-// Ticks the row of a material under a store node and hands it back with 确定.
-void takeRowOf(QDialog& picker, const QString& store, const QString& name)
-{
-    clickNode(child<QTreeWidget>(picker, "Tree"), store);
-    auto* list = child<QTableView>(picker, "List");
-    for (int r = 0; r < list->model()->rowCount(); ++r)
-        for (int c = 0; c < list->model()->columnCount(); ++c)
-            if (list->model()->index(r, c).data().toString() == name) {
-                clickTick(list, r);
-                click(picker, "Cmd0");
-                return;
-            }
-    qWarning("%s not listed under %s", qPrintable(name), qPrintable(store));
-}
-
 // Chooses an entry of the list editor over a cell, as a click in its
 // drop-down does.
 void choose(R& window, QTableWidget* grid, int row, int column, const QString& text)
@@ -108,6 +82,8 @@ private Q_SLOTS:
     void quantityOfNothingKeepsItsEditorOpen();
     void emptySubclassTakesTheStockRowsOwn();
     void departmentListOffersTheSitesDepartments();
+    void amountIsKeptToTheFen_data() { addAmountsToTheFenRows(); }
+    void amountIsKeptToTheFen();
 };
 
 // 添加, the header typed, two lines from two stores through the batch
@@ -306,11 +282,7 @@ void BulkIssueWindowTest::emptySubclassTakesTheStockRowsOwn()
     R& window = *p.window;
     addStockRows(p.t.db(), "(4, '大材', '螺纹钢', '钢筋', 'Φ16', '吨', 1, 8, 80, 10)");
     auto* lines = child<QTableWidget>(window, "MSH");
-    clickTool(window, "添加");
-    type(window, "Cmb0", "一号工地");
-    type(window, "Cmb1", "木工班");
-    type(window, "Cmb2", "基础");
-    type(window, "Cmb3", "王五");
+    startNewIssue(window);
     choose(window, lines, 0, R::kColStore, "一号库");
     choose(window, lines, 0, R::kColName, "钢筋");
     choose(window, lines, 0, R::kColSpec, "Φ16");
@@ -358,6 +330,15 @@ void BulkIssueWindowTest::departmentListOffersTheSitesDepartments()
     QVERIFY2(offered.contains("木工班") && offered.contains("钢筋班"), qPrintable(offered.join('/')));
     departments->hidePopup();
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+}
+
+// A line's 金额 is stored to the fen however it reached the save, and the
+// stock row's value falls by just what the line stores: a row picked whole
+// is left at nothing, not at a hundredth of a fen below it.
+void BulkIssueWindowTest::amountIsKeptToTheFen()
+{
+    Program p;
+    checkAmountKeptToTheFen(*p.window, p.prompter, p.t.db(), QStringLiteral("大材"), "材料出库表");
 }
 
 QUARROW_TEST(BulkIssueWindowTest)

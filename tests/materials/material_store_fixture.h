@@ -10,6 +10,7 @@
 #include "register_grants.h"
 
 #include <QDate>
+#include <QTest>
 #include <QDebug>
 #include <QString>
 #include <vector>
@@ -84,6 +85,28 @@ QString saved(Store& store, const Document& document)
     if (result.status != common::SaveOutcome::Status::Saved)
         qWarning() << "save refused:" << result.refusal.message;
     return result.status == common::SaveOutcome::Status::Saved ? result.number : QString();
+}
+
+// An issue of 1.111 from stock row 4 (3.333 worth 9797.92 at 2939.67),
+// its line picked (no amount) or typed as the product (3265.97337), saved
+// and deleted: the line keeps 3265.97, the row's value falls by just that
+// and the delete gives back the same figure.
+inline void addAmountToTheFenRows()
+{
+    QTest::addColumn<double>("amount");
+    QTest::newRow("picked") << 0.0;
+    QTest::newRow("typed as the product") << 3265.97337;
+}
+
+template <class Store, class Document>
+void checkKeptToTheFen(platform::Db& db, Store& store, const Document& issue, const char* table)
+{
+    const QString number = saved(store, issue);
+    QVERIFY(!number.isEmpty());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT 金额 FROM %1").arg(QString::fromUtf8(table))).toDouble(), 3265.97);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 4")).toDouble(), 6531.95);
+    QVERIFY(store.remove(number, store.load(number)->version).ok);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 4")).toDouble(), 9797.92);
 }
 
 } // namespace material_store_fixture

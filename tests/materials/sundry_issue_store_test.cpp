@@ -96,6 +96,19 @@ private Q_SLOTS:
         QCOMPARE(stored->lines[0].quantity, 4.0);
     }
 
+    void lineAndStockKeptToTheFen_data() { material_store_fixture::addAmountToTheFenRows(); }
+    void lineAndStockKeptToTheFen()
+    {
+        QFETCH(double, amount);
+        TestDb t;
+        material_store_fixture::addStock(t.db(), "(4, '零星材料', NULL, '钢材', 'Q235', 't', 1, 3.333, 9797.92, 2939.67)");
+        const common::Session session = user();
+        SundryIssueStore store(t.db(), session);
+        IssueLine steel = line("一号库", "", "钢材", "Q235", 1.111, amount);
+        steel.price = 2939.67;
+        material_store_fixture::checkKeptToTheFen(t.db(), store, issue({steel}), "零星材料出库表");
+    }
+
     void editPutsBackAndReposts_data()
     {
         QTest::addColumn<QString>("change");

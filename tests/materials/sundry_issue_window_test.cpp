@@ -61,28 +61,10 @@ void typeCell(R& window, QTableWidget* grid, int row, int column, const QString&
     QCoreApplication::processEvents();
 }
 
-void typeHeader(QWidget& window, const char* name, const QString& text)
-{
-    auto* box = child<QComboBox>(window, name);
-    box->lineEdit()->selectAll();
-    typeCommitted(box->lineEdit(), text);
-}
-
 QString editorText(const R& window)
 {
     auto* edit = qobject_cast<QLineEdit*>(window.lineEditor());
     return edit ? edit->text() : QStringLiteral("<no editor>");
-}
-
-
-// Types the header of a new issue.
-void typeNewIssueHeader(Program& p)
-{
-    clickTool(*p.window, "添加");
-    typeHeader(*p.window, "Cmb0", "一号工地");
-    typeHeader(*p.window, "Cmb1", "木工班");
-    typeHeader(*p.window, "Cmb2", "基础");
-    typeHeader(*p.window, "Cmb3", "王五");
 }
 
 // Types a line's store, sub-class, name, 规格 and unit.
@@ -102,6 +84,8 @@ private Q_SLOTS:
     void missingStockRowIsAskedAndRefused();
     void quantityIsTheLinesOwnRowsAndAboveNothing();
     void deletedIssueLeavesTheList();
+    void amountIsKeptToTheFen_data() { addAmountsToTheFenRows(); }
+    void amountIsKeptToTheFen();
 };
 
 // 添加, the header and a line typed by keys: the quantity and price cells
@@ -119,7 +103,7 @@ void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
     window.setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
     auto* lines = child<QTableWidget>(window, "MSH");
 
-    typeNewIssueHeader(p);
+    startNewIssue(*p.window);
     QVERIFY(child<QLineEdit>(window, "Txt0")->text().startsWith("LC"));
     QCOMPARE(child<QLineEdit>(window, "Txt3")->text(), QString("张三"));
     typeMaterial(p, 0, {"一号库", "劳保", "铁钉", "2寸", "个"});
@@ -183,7 +167,7 @@ void SundryIssueWindowTest::missingStockRowIsAskedAndRefused()
     Program p;
     R& window = *p.window;
     auto* lines = child<QTableWidget>(window, "MSH");
-    typeNewIssueHeader(p);
+    startNewIssue(*p.window);
     typeMaterial(p, 0, {"二号库", "劳保", "手套", "棉", "双"});
     clickCell(lines, 0, R::kColQuantity);
     QCOMPARE(editorText(window), QString("0"));   // no such row to offer from
@@ -208,7 +192,7 @@ void SundryIssueWindowTest::quantityIsTheLinesOwnRowsAndAboveNothing()
     Program p;
     R& window = *p.window;
     auto* lines = child<QTableWidget>(window, "MSH");
-    typeNewIssueHeader(p);
+    startNewIssue(*p.window);
     typeMaterial(p, 0, {"一号库", "", "铁钉", "2寸", "个"});
     QCOMPARE(cell(lines, 0, R::kColSubclass), QString());
     clickCell(lines, 0, R::kColQuantity);
@@ -232,7 +216,7 @@ void SundryIssueWindowTest::deletedIssueLeavesTheList()
     R& window = *p.window;
     auto* lines = child<QTableWidget>(window, "MSH");
     for (const char* quantity : {"1", "2"}) {
-        typeNewIssueHeader(p);
+        startNewIssue(*p.window);
         typeMaterial(p, 0, {"一号库", "五金", "铁钉", "2寸", "个"});
         clickCell(lines, 0, R::kColQuantity);
         typeAndEnter(window, QString::fromLatin1(quantity));
@@ -267,6 +251,14 @@ void SundryIssueWindowTest::deletedIssueLeavesTheList()
     doubleClickRow(list, 0);
     QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), numbers.at(1));
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+}
+
+// A line's 金额 is stored to the fen however it reached the save, and the
+// stock row's value falls by just what the line stores.
+void SundryIssueWindowTest::amountIsKeptToTheFen()
+{
+    Program p;
+    checkAmountKeptToTheFen(*p.window, p.prompter, p.t.db(), QStringLiteral("零星材料"), "零星材料出库表");
 }
 
 QUARROW_TEST(SundryIssueWindowTest)

@@ -192,6 +192,37 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget() == collector || QApplication::focusWidget() == collector->lineEdit());
     }
 
+    // A found line changed by keys to 1.111 t at 2939.67, its 金额 typed past
+    // the fen, 确认 and 保存: the line keeps 3265.97, and both stock rows move
+    // by just that.
+    void amountTypedPastTheFenIsKeptToTheFen()
+    {
+        Program p;
+        p.t->exec("UPDATE 材料规格表 SET 数量 = 3.333, 金额 = 9797.92, 单位平均价格 = 2939.67 WHERE 编号 = 1");
+        W& window = *p.window;
+        p.prompter.expectDialog(Q::kName, findByNumber);
+        clickTool(window, "查找");
+        QApplication::setActiveWindow(&window);
+        clickCell(child<QTableWidget>(window, "MSH"), 0, W::kColNumber);
+        for (const auto& [name, figure] : {std::pair{"Txt4", "1.111"}, {"Txt10", "2939.67"}, {"Txt11", "3265.97337"}}) {
+            auto* box = child<QLineEdit>(window, name);
+            QTest::mouseClick(box, Qt::LeftButton);
+            box->selectAll();
+            QTest::keyClicks(box, figure);
+        }
+        QCOMPARE(text(window, "Txt11"), QStringLiteral("3265.97337"));
+        typeCommitted(child<QComboBox>(window, "Cmb3")->lineEdit(), QStringLiteral("李四"));
+        typeCommitted(child<QComboBox>(window, "Cmb4")->lineEdit(), QStringLiteral("王五"));
+        click(window, "Cmd3");
+        p.prompter.expectAsk("是否打印调拨单", false);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(p.t->scalar("SELECT 金额 FROM 材料调拨表").toDouble(), 3265.97);
+        // The stored line (4 t, no value) given back first, then 1.111 t moved.
+        QCOMPARE(p.t->scalar("SELECT 金额 FROM 材料规格表 WHERE 编号 = 1").toDouble(), 6531.95);
+        QCOMPARE(p.t->scalar("SELECT 金额 FROM 材料规格表 WHERE 编号 = 2").toDouble(), 3315.97);
+    }
+
     // The date picker shows the date of the line on screen, and Up on its
     // year goes on from there.
     void datePickerFollowsTheShownLine()

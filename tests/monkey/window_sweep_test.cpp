@@ -1457,11 +1457,27 @@ struct Repick {
     void (*add)(platform::Db& db, common::Session& session);
 };
 
+// An unpaid receipt of the supplier outside contracts at the site, of
+// today: what a settlement of his there takes over the period its window
+// shows and over the one the entry types (one that would take nothing is
+// refused). Only the settlement's entry gets it, with its site picked again.
+void addSettledReceipt(platform::Db& db, common::Session&)
+{
+    // (Once: a fresh window's entry is started again on the same database.)
+    if (db.scalar(QStringLiteral("SELECT 1 FROM 材料入库表 WHERE 编号 = 'RK240320902'")).isValid())
+        return;
+    db.exec("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 单位, 单价, 总量, 金额, 工地名称, 付款标志, 状态, 级别) "
+            "VALUES ('RK240320902', ?, '宏达建材', '钢筋', 'Φ12', '吨', 2.5, 2, 5, '一号工地', '未付', 1, 0)",
+            {db.serverToday()});
+}
+
 QList<Repick> entryRepicks(const QString& name)
 {
     // A transfer goes to another store than it comes from.
     if (name == QStringLiteral("材料调拨管理"))
         return {{"Cmdkf1", 1, addTransferTarget}};
+    if (name == names::window::kSupplierSettlements)
+        return {{"cmdgd1", 0, addSettledReceipt}};
     return {};
 }
 
@@ -1682,6 +1698,15 @@ const std::map<QString, QString> kEntryClosedByItsDocument = {
      QStringLiteral("the settled contract leaves the list of contracts to settle: the fresh entry names none")},
 };
 
+// The windows whose saves store no numbered document, each with what it
+// is known by: once a lost answer is found stored, the notice names no
+// number. Any other window's notice names the number its lost save stored,
+// and one named here whose notice names one fails the sweep.
+const std::map<QString, QString> kSavedWithoutANumber = {
+    {names::window::kAttendance, QStringLiteral("a day's sheet, chosen again by its site and date")},
+    {names::window::kSubjects, QStringLiteral("a subject of the list, known by its name")},
+};
+
 QString notKeptReason(const QString& name)
 {
     const auto found = kCorrectionNotKept.find(name);
@@ -1871,6 +1896,54 @@ QString numberTold(const QStringList& said, const QRegularExpression& pattern)
     return {};
 }
 
+// Each table's rows, each row its values joined; the number counter left
+// out (a number's date and serial, never the number).
+std::map<QString, QStringList> documentRows(platform::Db& db)
+{
+    std::map<QString, QStringList> rows;
+    const platform::Rows tables = db.query(
+        QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename"));
+    for (const QString& table : tables.texts()) {
+        if (table == kReceipts || table == QStringLiteral("编号计数表"))
+            continue;
+        const platform::Rows found = db.query(QStringLiteral("SELECT * FROM ") + platform::Db::checkedIdentifier(table));
+        QStringList& printed = rows[table];
+        for (int r = 0; r < found.size(); ++r) {
+            QStringList values;
+            for (const QVariant& value : found.row(r))
+                values << value.toString();
+            printed << values.join(QChar(0x1f));
+        }
+    }
+    return rows;
+}
+
+// The values of the rows in `after` that `before` lacks.
+QStringList valuesAdded(const std::map<QString, QStringList>& before, const std::map<QString, QStringList>& after)
+{
+    QStringList values;
+    for (const auto& [table, rows] : after) {
+        QStringList earlier = before.count(table) ? before.at(table) : QStringList();
+        for (const QString& row : rows)
+            if (!earlier.removeOne(row))
+                values << row.split(QChar(0x1f));
+    }
+    return values;
+}
+
+// Whether the name told is the rows': each of its parts that carries a
+// digit or a Latin letter (a number, a key, a serial) is among their values,
+// and one part at least (a site known by its name).
+bool namesTheRows(const QString& told, const QStringList& values)
+{
+    const QStringList parts = told.split(u' ', Qt::SkipEmptyParts);
+    static const QRegularExpression coded(QStringLiteral("[0-9A-Za-z]"));
+    const auto held = [&values](const QString& part) { return values.contains(part); };
+    return std::any_of(parts.begin(), parts.end(), held)
+           && std::all_of(parts.begin(), parts.end(),
+                          [&](const QString& part) { return !part.contains(coded) || held(part); });
+}
+
 // The saving window reached through the proxy, its hurried entry started:
 // its save's COMMIT answer lost and the server gone, once clicked.
 struct LostSave {
@@ -1890,6 +1963,7 @@ struct LostSave {
             return false;
         }
         before = rowCounts(w.t.db());
+        rowsBefore = documentRows(w.t.db());
         command = savingCommands(*w.window).first();
         if (loss == Loss::AnswerCut)
             w.proxy->cutNextCommitAnswerAndGoDown();
@@ -1923,8 +1997,29 @@ struct LostSave {
     }
     QString added() { return describe(rowsAdded(before, rowCounts(w.t.db()))); }
 
+    // Whether the "stored" notice among `said` names the document the lost
+    // save stored: the number in the rows it added, or, for a window that
+    // saves none, no number. What is wrong, or nothing.
+    QString storedNumberFault(const QString& name, const QStringList& said)
+    {
+        const QString told = numberTold(said, kStoredNumber);
+        const auto unnumbered = kSavedWithoutANumber.find(name);
+        if (unnumbered != kSavedWithoutANumber.end())
+            return told.isEmpty() ? QString()
+                                  : QStringLiteral("%1 saves %2, yet was told stored as %3")
+                                        .arg(name, unnumbered->second, told);
+        const QStringList values = valuesAdded(rowsBefore, documentRows(w.t.db()));
+        if (told.isEmpty())
+            return QStringLiteral("%1: told stored under no number, where the lost save stored %2")
+                .arg(name, values.join(u'/'));
+        if (!namesTheRows(told, values))
+            return QStringLiteral("%1: told stored as %2, where the lost save stored %3").arg(name, told, values.join(u'/'));
+        return {};
+    }
+
     SweptWindow w;
     std::map<QString, int> before;
+    std::map<QString, QStringList> rowsBefore;
     QPointer<QWidget> command;
     QStringList told;  // what the first save told
     QString fault;
@@ -2269,13 +2364,13 @@ void SaveSweepTest::unchangedEntryIsStoredOnce()
     said = lost.click();
     QVERIFY2(saidAnyOf(said, kStoredBefore), qPrintable(name + QStringLiteral(" 保存 once it is back: ") + said.join(u'/')));
     QCOMPARE(lost.added(), describe(reached.once));
-    // The number told is one stored.
-    const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, kStoredNumber);
-    if (!stored.told.isEmpty())
-        QVERIFY2(stored.held, qPrintable(name + QStringLiteral(": told stored as %1, which no row holds").arg(stored.told)));
+    // The number told is the one the lost save stored.
+    const QString told = numberTold(said, kStoredNumber);
+    const QString numberFault = lost.storedNumberFault(name, said);
+    QVERIFY2(numberFault.isEmpty(), qPrintable(numberFault));
     qInfo("save sweep reaches %s: one save stores %s; a lost answer, 保存 away and back: told %s, stored once",
           qPrintable(name), qPrintable(describe(reached.once)),
-          qPrintable(stored.told.isEmpty() ? QStringLiteral("stored (no number)") : stored.told));
+          qPrintable(told.isEmpty() ? QStringLiteral("stored (no number)") : told));
 }
 
 // The entry corrected after the answer was lost (a figure given one more)
@@ -2311,9 +2406,9 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
     const QString where = QStringLiteral("%1, %2 corrected to %3").arg(name, correction.where, correction.figure);
     QVERIFY2(saidAnyOf(said, kStoredBefore), qPrintable(where + QStringLiteral(": told ") + said.join(u'/')));
     QVERIFY2(lost.added() == describe(reached.once), qPrintable(where + QStringLiteral(": stored ") + lost.added()));
-    const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, kStoredNumber);
-    if (!stored.told.isEmpty())
-        QVERIFY2(stored.held, qPrintable(where + QStringLiteral(": told stored as %1, which no row holds").arg(stored.told)));
+    const QString told = numberTold(said, kStoredNumber);
+    const QString numberFault = lost.storedNumberFault(name, said);
+    QVERIFY2(numberFault.isEmpty(), qPrintable(where + QStringLiteral(": ") + numberFault));
     const QString notKept = notKeptReason(name);
     if (saidAnyOf(said, kCorrectionNotKeptSaid)) {
         QVERIFY2(!notKept.isEmpty(),
@@ -2322,18 +2417,18 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
                             + said.join(u'/')));
         qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: it cannot show the stored "
               "document %s, stores no second one and tells the correction was not kept",
-              qPrintable(name), qPrintable(correction.where), qPrintable(stored.told));
+              qPrintable(name), qPrintable(correction.where), qPrintable(told));
         return;
     }
     QVERIFY2(notKept.isEmpty(),
              qPrintable(where + QStringLiteral(": named as saying the correction was not kept (%1), yet it told ").arg(notKept)
                         + said.join(u'/')));
     const Shortfall* shortfall = correctionShortfall(name);
-    if (!stored.told.isEmpty()) {
+    if (!told.isEmpty()) {
         if (shortfall && shortfall->notShown)
             QEXPECT_FAIL("", shortfall->reason, Continue);
-        QVERIFY2(lost.w.window && namesOneOf(stored.told, [&](const QString& part) { return shows(*lost.w.window, part); }),
-                 qPrintable(where + QStringLiteral(": the stored document %1 is not shown; told ").arg(stored.told)
+        QVERIFY2(lost.w.window && namesOneOf(told, [&](const QString& part) { return shows(*lost.w.window, part); }),
+                 qPrintable(where + QStringLiteral(": the stored document %1 is not shown; told ").arg(told)
                             + said.join(u'/')));
     }
     // Put back and saved again: a change of the stored document.
@@ -2352,7 +2447,7 @@ void SaveSweepTest::correctedEntryChangesTheStoredDocument()
     }
     qInfo("save sweep reaches %s: a lost answer, %s corrected, 保存 once back: shown as %s, kept as its change",
           qPrintable(name), qPrintable(correction.where),
-          qPrintable(stored.told.isEmpty() ? QStringLiteral("stored (no number)") : stored.told));
+          qPrintable(told.isEmpty() ? QStringLiteral("stored (no number)") : told));
 }
 
 // After a lost answer every command that would leave the entry (a
@@ -2412,12 +2507,12 @@ void SaveSweepTest::closedEntryIsTakenBackByAFreshWindow()
     QVERIFY2(lost.added() == describe(reached.once),
              qPrintable(QStringLiteral("%1: the fresh window's save stored %2, one save stores %3; told %4")
                             .arg(name, lost.added(), describe(reached.once), said.join(u'/'))));
-    const StoredNumber stored = storedNumberTold(lost.w.t.db(), said, kStoredNumber);
-    if (!stored.told.isEmpty())
-        QVERIFY2(stored.held, qPrintable(name + QStringLiteral(": told stored as %1, which no row holds").arg(stored.told)));
+    const QString told = numberTold(said, kStoredNumber);
+    const QString numberFault = lost.storedNumberFault(name, said);
+    QVERIFY2(numberFault.isEmpty(), qPrintable(numberFault));
     qInfo("save sweep reaches %s: a lost answer, its leaving commands ask, closed away, a fresh window's 保存 once "
           "back: told %s, stored once",
-          qPrintable(name), qPrintable(stored.told.isEmpty() ? QStringLiteral("stored (no number)") : stored.told));
+          qPrintable(name), qPrintable(told.isEmpty() ? QStringLiteral("stored (no number)") : told));
 }
 
 namespace {

@@ -6,9 +6,9 @@
 #include "crafted_workbook.h"
 #include "file_mode.h"
 #include "test_registry.h"
+#include "thread_cpu_time.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -552,9 +552,11 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds_data()
 {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("sheet");  // empty: the whole workbook is read
-    // What the refusal may take: up to the bound of cells for a file that
-    // holds them, a moment for one refused before the parser sees its
-    // markup (where today's parser takes half a minute or more).
+    // What the refusal may cost the reader's thread: up to the bound of cells
+    // for a file that holds them, a moment for one refused before the parser
+    // sees its markup (where today's parser takes half a minute or more).
+    // Processor time, not the wall's: a machine that runs three tests a core
+    // stretches the one threefold, not the other.
     QTest::addColumn<int>("secondsAllowed");
 
     // 2,000 rows of one far cell each: 32 million cells once padded.
@@ -653,13 +655,13 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
     QString error;
     ReadFailure failure = ReadFailure::None;
     bool read = true;
-    QElapsedTimer clock;
-    clock.start();
+    qint64 took = 0;
     const qint64 peak = peakGrowthMb([&] {
-        read = sheet.isEmpty() ? readWorkbook(path, &error, &failure).has_value()
-                               : readSheet(path, sheet, &error, &failure).has_value();
+        took = threadCpuMsOf([&] {
+            read = sheet.isEmpty() ? readWorkbook(path, &error, &failure).has_value()
+                                   : readSheet(path, sheet, &error, &failure).has_value();
+        });
     });
-    const qint64 took = clock.elapsed();
     QVERIFY(!read);
     QCOMPARE(failure, ReadFailure::TooLarge);
     QVERIFY2(error.contains(path) && error.contains("过大"), qPrintable(error));

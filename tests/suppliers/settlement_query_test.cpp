@@ -8,6 +8,7 @@
 #include "scripted_prompter.h"
 #include "window_driving.h"
 
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -218,8 +219,8 @@ private Q_SLOTS:
     }
 
     // A start date typed into its picker and left with Tab limits the list,
-    // on a fresh window (the picker showing today) and after a query
-    // emptied the conditions (the picker blank).
+    // on a fresh window and after a query emptied the conditions (the
+    // picker blank both times).
     void aTypedStartDateLimitsTheList()
     {
         TestDb t;
@@ -244,6 +245,50 @@ private Q_SLOTS:
             QCOMPARE(listed, QStringList({QStringLiteral("GJS240315001"), QStringLiteral("GJS240331001")}));
             QVERIFY(window.findChild<QLineEdit*>("TxtRq0")->text().isEmpty());
         }
+        QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
+    }
+
+    // The pickers show the dates the list is limited by, and no other: a
+    // fresh query, from 查询 or from a 结算付款's picker, shows them blank;
+    // the first of this year and today typed and left with Tab limit the
+    // list to the settlement of today, leaving out one of last year and
+    // one dated tomorrow.
+    void theDatesShownAreTheDatesUsed_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("查询") << int(M::kShow);
+        QTest::newRow("结算付款") << int(M::kSupplierPayment);
+    }
+    void theDatesShownAreTheDatesUsed()
+    {
+        QFETCH(int, mode);
+        TestDb t;
+        const QDate today = t->serverToday();
+        const QDate newYear(today.year(), 1, 1);
+        addSettlement(t.db(), QStringLiteral("GJS1"), QStringLiteral("宏达"), fx::kSite, newYear.addDays(-1));
+        addSettlement(t.db(), QStringLiteral("GJS2"), QStringLiteral("宏达"), fx::kSite, today);
+        addSettlement(t.db(), QStringLiteral("GJS3"), QStringLiteral("宏达"), fx::kSite, today.addDays(1));
+        const common::Session session = fx::user();
+        ScriptedPrompter prompter;
+        suppliers::SettlementQueryWindow window(t.db(), prompter, session, {}, mode, {QStringLiteral("宏达"), {}});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* start = window.findChild<QDateEdit*>("DTP0");
+        auto* end = window.findChild<QDateEdit*>("DTP1");
+        QCOMPARE(start->text().trimmed(), QString());
+        QCOMPARE(end->text().trimmed(), QString());
+        start->setFocus();
+        QTest::keyClicks(start, newYear.toString(Qt::ISODate));
+        QTest::keyClick(start, Qt::Key_Tab);
+        QCOMPARE(window.focusWidget(), end);
+        QTest::keyClicks(end, today.toString(Qt::ISODate));
+        QTest::keyClick(end, Qt::Key_Tab);
+        QCOMPARE(start->text(), newYear.toString(Qt::ISODate));
+        QCOMPARE(end->text(), today.toString(Qt::ISODate));
+        driving::clickTool(window, "查询");
+        auto* list = window.findChild<QTableWidget*>("MSF");
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(driving::cell(list, 0, C::Number), QStringLiteral("GJS2"));
         QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
     }
 

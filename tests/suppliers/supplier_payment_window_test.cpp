@@ -8,6 +8,7 @@
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
 #include "materials/owed_amounts.h"
+#include "suppliers/settlement_query.h"
 #include "suppliers/settlement_review_window.h"
 #include "suppliers/supplier_payment_review_window.h"
 #include "suppliers/supplier_windows.h"
@@ -257,6 +258,33 @@ private Q_SLOTS:
         QCOMPARE(storedState(p.t.db()), stored);
         QCOMPARE(p.text("TxtFK0"), QString());
         QVERIFY(p.action("查找")->isEnabled());
+    }
+
+    // At a site that reviews, a saved payment takes its part of the limit
+    // while it waits: a second one entered meanwhile is offered only what is
+    // left, and a cent more is refused.
+    void aSecondPaymentWhileTheFirstWaitsIsOfferedWhatIsLeft()
+    {
+        Program p(1);
+        p.fillNewPayment(suppliers::kPayable);
+        auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK1"));
+        p.focus(QStringLiteral("TxtFK1"));
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("300"));
+        p.prompter.expectInform(W::kPrintAfterReview);
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(storedState(p.t.db()), QStringLiteral("0/1/300/张三"));
+
+        p.fillNewPayment(suppliers::kPayable);
+        p.focus(QStringLiteral("TxtFK1"));
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("550.01"));
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("550.02"));
+        p.prompter.expectInform(SupplierPaymentStore::kOverLimit.arg(QStringLiteral("550.0085")));
+        p.focus(QStringLiteral("TxtFK5"));
+        QCoreApplication::processEvents();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
     }
 
     // The store refuses at save even when the field was never left.
@@ -665,6 +693,67 @@ private Q_SLOTS:
             .expectDialog(QStringLiteral("结算查询"), closeQuery);
         p.focus(QStringLiteral("TxtFK1"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
+    // A settlement of 628.2 whose 结算付款 of 628.2 waits for its review:
+    // picked for a second one it is refused naming that payment, and takes
+    // no place in the payment. Another settlement picked instead, then 应付
+    // chosen, the payment names no settlement; its amount erased, it reads
+    // no capitals.
+    void aSettlementAWaitingPaymentPaysOffIsRefusedNamingIt()
+    {
+        Program p(1);
+        p.t->exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 结算日期, 结算金额, 付款标志, 状态, 级别, 经办人) "
+                                 "VALUES ('GJS240401001', ?, ?, '2024-04-01', 628.2, '未付', 1, 0, '张三'), "
+                                 "('GJS240401002', ?, ?, '2024-04-01', 300, '未付', 1, 0, '张三')"),
+                  {kWho, fx::kSite, kWho, fx::kSite});
+        p.t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算编号, "
+                                 "结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES ('FK240402001', '2024-04-02', ?, "
+                                 "'现金', 628.2, '结算付款', ?, 'GJS240401001', -1, '张三', '未审核', '未审核', 0, 1)"),
+                  {kWho, fx::kSite});
+        const auto pick = [](const char* number) {
+            return [number](QDialog& query) {
+                query.show();
+                if (!QTest::qWaitForWindowExposed(&query))
+                    return int(QDialog::Rejected);
+                auto* bar = query.findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+                QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("查询"))), Qt::LeftButton);
+                auto* list = query.findChild<QTableWidget*>(QStringLiteral("MSF"));
+                for (int r = 0; r < list->rowCount(); ++r) {
+                    if (list->item(r, 1)->text() != QString::fromLatin1(number))
+                        continue;
+                    const QPoint row = list->visualItemRect(list->item(r, 1)).center();
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);   // a double click starts with a click
+                    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+                }
+                return query.result();
+            };
+        };
+        p.fillNewPayment(suppliers::kSettlementPayment);
+        p.prompter.expectDialog(QStringLiteral("结算查询"), pick("GJS240401001"))
+            .expectInform(suppliers::kSettlementPaidByWaiting.arg(QStringLiteral("FK240402001（628.2）")));
+        p.focus(QStringLiteral("TxtFK6"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.text("TxtFK7"), QString());
+
+        p.prompter.expectDialog(QStringLiteral("结算查询"), pick("GJS240401002"));
+        QTest::mouseClick(p.child<QPushButton>(QStringLiteral("Cmdjsbh")), Qt::LeftButton);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.text("TxtFK7"), QStringLiteral("GJS240401002"));
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("300"));
+
+        QApplication::setActiveWindow(p.window.get());   // back from the query
+        QLineEdit* paymentClass = p.child<QComboBox>(QStringLiteral("CmbFK3"))->lineEdit();
+        paymentClass->selectAll();
+        p.type(QStringLiteral("CmbFK3"), suppliers::kPayable);
+        p.focus(QStringLiteral("TxtFK6"));
+        QCOMPARE(p.text("TxtFK7"), QString());
+        auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK1"));
+        p.focus(QStringLiteral("TxtFK1"));
+        amount->selectAll();
+        QTest::keyClick(amount, Qt::Key_Backspace);
+        QCOMPARE(p.text("TxtFK2"), QString());
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
     }
 
     // A payment of a two-level site passes FrmGysFkSh1, then FrmGysFkSh2,

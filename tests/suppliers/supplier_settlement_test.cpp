@@ -1,6 +1,7 @@
 #include "suppliers/supplier_settlement_store.h"
 
 #include "suppliers/supplier_payment_store.h"
+#include "suppliers/supplier_reports.h"
 #include "common/store_rights.h"
 #include "admin/operation_password.h"
 #include "common/fund_ledger.h"
@@ -525,7 +526,8 @@ private Q_SLOTS:
         QCOMPARE(statementsToSettle(10), one);
     }
     // The rent a settlement took, to the day it was made, is its own: a
-    // second settlement over the same lines finds nothing of it to take.
+    // second settlement over the same lines finds nothing of it to take,
+    // and is not stored.
     void aSecondSettlementTakesNoRentTheFirstTook()
     {
         TestDb t;
@@ -543,13 +545,8 @@ private Q_SLOTS:
         const suppliers::SettlementFigures again = store.figures(kWho, fx::kSite, s.period);
         QCOMPARE(again.unpaid, 0.0);
         QVERIFY(!again.rentTo.isValid());
-        const QString second = store.settle(s).number;
-        QVERIFY(!second.isEmpty());
-        QCOMPARE(storedUnpaid(t.db(), second), 0.0);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算标记表 WHERE 结算编号 = ? AND 表名 = '租赁明细表'"),
-                           {second})
-                     .toInt(),
-                 0);
+        QCOMPARE(store.settle(s).refusal.message, SupplierSettlementStore::kNothingToSettle);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 1);
     }
 
     // Rent paid by 应付 (in full, or in part), then settled: the payments
@@ -721,8 +718,8 @@ private Q_SLOTS:
     }
 
     // A settlement dated ten days back finds the pipes taken in five days
-    // back not out yet: it takes nothing of them and leaves them open; the
-    // next one, today, takes their five days.
+    // back not out yet: it would take nothing of them and is refused,
+    // leaving them open; the next one, today, takes their five days.
     void aSettlementDatedBeforeALineTakesNothingOfIt()
     {
         TestDb t;
@@ -734,9 +731,86 @@ private Q_SLOTS:
         SupplierSettlement s = rentSettlement(t.db());
         s.settledOn = today.addDays(-10);
         QCOMPARE(store.figures(kWho, fx::kSite, s.period, s.settledOn).unpaid, 0.0);
-        QCOMPARE(storedUnpaid(t.db(), store.settle(s).number), 0.0);
+        QCOMPARE(store.settle(s).refusal.message, SupplierSettlementStore::kNothingToSettle);
         QCOMPARE(linesSettledTo(t.db()), QStringLiteral("-"));
         QCOMPARE(storedUnpaid(t.db(), store.settle(rentSettlement(t.db())).number), 500.0);
+    }
+
+    // January settled on 02-01: a settlement dated 01-10 would count his
+    // rent to a day before it and is refused naming January's; one dated
+    // 02-01 again, or a supplier with nothing open, would take nothing.
+    // Both are told before the clerk is asked to confirm, and nothing is
+    // stored.
+    void aSettlementThatWouldTakeNothingIsRefused_data()
+    {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QDate>("settledOn");
+        QTest::addColumn<bool>("rentBeyond");
+        QTest::newRow("dated before his latest rent day") << "00010" << QDate(2024, 1, 10) << true;
+        QTest::newRow("again on that day") << "00010" << kFeb1 << false;
+        QTest::newRow("nothing open") << "10000" << kFeb1 << false;
+    }
+    void aSettlementThatWouldTakeNothingIsRefused()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(QDate, settledOn);
+        QFETCH(bool, rentBeyond);
+        TestDb t;
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        QString january;
+        if (kinds == QStringLiteral("00010")) {
+            monthsSetUp(t.db());
+            january = store.settle(settlementOf(kMonths[0])).number;
+            QVERIFY(!january.isEmpty());
+        } else {
+            fx::addSupplier(t.db(), 1, kWho, kinds);
+        }
+        SupplierSettlement s = settlementOf(kMonths[0]);
+        s.settledOn = settledOn;
+        const QString refusal = rentBeyond ? SupplierSettlementStore::kRentSettledBeyond.arg(january, QStringLiteral("2024-02-01"))
+                                           : SupplierSettlementStore::kNothingToSettle;
+        QCOMPARE(store.takingRefusal(s).value_or(common::Refusal()).message, refusal);
+        QCOMPARE(store.settle(s).refusal.message, refusal);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), january.isEmpty() ? 0 : 1);
+    }
+
+    // Made with the window's own period (the day the window was opened), a
+    // lessor's settlement says the days of rent it took beside the day it
+    // counted them to: January's 01-01..01-31 to 02-01, February's from
+    // 02-01. April's settlement of goods, taking a receipt dated 03-20
+    // saved after March's, says it starts there; the unpaid deliveries
+    // printed before it list that receipt.
+    void theSettlementSaysTheDaysItSettled()
+    {
+        TestDb t;
+        monthsSetUp(t.db());
+        const QString other = QStringLiteral("远大");
+        fx::addSupplier(t.db(), 2, other, QStringLiteral("10000"));
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        for (const Month& month : {kMonths[0], kMonths[1]}) {
+            SupplierSettlement s = settlementOf(month);
+            s.period = {QDate(2024, 12, 30), QDate(2024, 12, 30)};
+            const std::optional<SupplierSettlement> stored = store.load(store.settle(s).number);
+            QVERIFY(stored);
+            QCOMPARE(stored->period.start, month.period.start);
+            QCOMPARE(stored->period.end, month.period.end);
+            QCOMPARE(stored->rentTo, month.day);
+        }
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), other, 100, QDate(2024, 3, 10));
+        SupplierSettlement goods = settlementOf(kMonths[2]);
+        goods.supplier = other;
+        QVERIFY(store.settle(goods).saved());
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), other, 100, QDate(2024, 3, 20));
+        goods.period = {kApr1, QDate(2024, 4, 30)};
+        goods.settledOn = QDate(2024, 5, 1);
+        const QString detail = suppliers::fillUnpaidDeliveriesTable(t.db(), session, other, fx::kSite, goods.period);
+        QCOMPARE(t->query(QStringLiteral("SELECT 日期 FROM %1 ORDER BY 日期").arg(detail)).size(), 1);
+        const std::optional<SupplierSettlement> stored = store.load(store.settle(goods).number);
+        QVERIFY(stored);
+        QCOMPARE(stored->period.start, QDate(2024, 3, 20));
+        QCOMPARE(stored->period.end, goods.period.end);
     }
 
     // Ten days after a settlement the 60 pipes still out owe 600, which the

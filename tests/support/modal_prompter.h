@@ -47,10 +47,13 @@ public:
 private:
     static void reactivate(QWidget* window)
     {
-        if (window) {
-            window->activateWindow();
+        if (!window)
+            return;
+        window->activateWindow();
+        // A window hidden meanwhile is never reported active: waiting for it
+        // would only spend the whole timeout.
+        if (window->isVisible())
             (void)QTest::qWaitForWindowActive(window);
-        }
     }
 
     static void runBox()
@@ -59,9 +62,11 @@ private:
         QDialog box;
         box.setObjectName(QStringLiteral("messageBoxStandIn"));
         new QLineEdit(&box);   // something that takes the focus, as the box's button does
-        // Offscreen, activation may never be reported: the box closes either way.
+        // Offscreen, activation may never be reported (another modal window
+        // holds it): the box closes either way, after a moment rather than
+        // the whole default timeout.
         QTimer::singleShot(0, &box, [&box] {
-            (void)QTest::qWaitForWindowActive(&box);
+            (void)QTest::qWaitForWindowActive(&box, 1000);
             box.accept();
         });
         box.exec();

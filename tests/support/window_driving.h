@@ -159,6 +159,21 @@ inline void chooseEntry(QComboBox* list, const QString& text)
     QCoreApplication::processEvents();
 }
 
+// The entries a drop-down's list cuts short where it shows them (narrower
+// than the entry); none when it shows every one whole. Opens the list and
+// closes it again.
+inline QStringList entriesCutShort(QComboBox* list)
+{
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* drop = list->view();
+    QStringList cut;
+    for (int i = 0; i < list->count(); ++i)
+        if (!drop->isVisible() || drop->viewport()->width() < drop->fontMetrics().horizontalAdvance(list->itemText(i)))
+            cut << list->itemText(i);
+    QTest::keyClick(drop, Qt::Key_Escape);
+    return cut;
+}
+
 inline void chooseInList(QWidget& window, const char* name, const QString& text)
 {
     chooseEntry(child<QComboBox>(window, name), text);

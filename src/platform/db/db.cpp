@@ -207,7 +207,8 @@ struct Db::Impl {
     QSet<QString> marked;
     WriteWatch watch;
     bool runningCommitChecks = false;
-    void runCommitChecks(Db& db);
+    enum class KeepMarks { No, Yes };
+    void runCommitChecks(Db& db, KeepMarks keep = KeepMarks::No);
     void verifyMarkedKeys();
     qint64 serverOffsetMs = 0;
     std::function<bool(Db&)> reopenHandler;
@@ -405,6 +406,13 @@ void Db::checkBeforeCommit(const QString& name, const QStringList& keys, CommitC
         pending.check = std::move(check);
     for (const QString& key : keys)
         pending.keys.insert(key.trimmed());
+}
+
+void Db::runCommitChecksNow()
+{
+    if (d_->transactionDepth == 0)
+        throw std::logic_error("runCommitChecksNow outside a transaction");
+    d_->runCommitChecks(*this, Impl::KeepMarks::Yes);
 }
 
 void Db::buildingSchema()
@@ -1368,7 +1376,7 @@ void Db::Impl::verifyMarkedKeys()
     watch.verifyKeys(connection, keys);
 }
 
-void Db::Impl::runCommitChecks(Db& db)
+void Db::Impl::runCommitChecks(Db& db, KeepMarks keep)
 {
     runningCommitChecks = true;
     const auto done = qScopeGuard([this] { runningCommitChecks = false; });
@@ -1379,7 +1387,8 @@ void Db::Impl::runCommitChecks(Db& db)
         pending.check(db, keys);
         watch.checkRan();
     }
-    commitChecks.clear();
+    if (keep == KeepMarks::No)
+        commitChecks.clear();
 }
 
 namespace {

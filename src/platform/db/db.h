@@ -297,6 +297,11 @@ public:
     // Throws std::logic_error outside a transaction.
     using CommitCheck = std::function<void(Db&, const QStringList& keys)>;
     void checkBeforeCommit(const QString& name, const QStringList& keys, CommitCheck check);
+    // Runs the checks marked so far as the COMMIT would, the transaction
+    // staying open and its marks kept: a write that has a question for its
+    // user learns first whether its COMMIT would refuse it anyway. Throws
+    // what a check throws; std::logic_error outside a transaction.
+    void runCommitChecksNow();
 
     // What this connection has sent since it was made: statements run and
     // statements prepared (each a round trip to a server). A test or a
