@@ -119,7 +119,7 @@ struct ReportRun {
         QElapsedTimer clock;
         clock.start();
         materials::BulkReceiptReportStore store(db, session);
-        const auto table = store.buildDetailTable({});
+        const auto table = store.buildDetailTable({}, layout.orderLead());
         if (table.outcome != materials::BulkReceiptReportStore::Outcome::Built) {
             built = false;
             return;

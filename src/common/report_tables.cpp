@@ -5,8 +5,12 @@
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
+#include "platform/db/collation.h"
 #include "platform/db/sql_dialect.h"
 
+#include <QCollator>
+
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
@@ -202,6 +206,117 @@ private:
     bool whole_ = false;
 };
 
+// The values of `column` among the lines that come first in the report's
+// order (pinyin, lines without one first), holding kFirstPartLines lines
+// or more, counted by one grouped read; empty where they would be every
+// value, or where the select does not give the column.
+QVariantList firstValuesOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& column)
+{
+    platform::Rows counted;
+    try {
+        counted = db.query(QStringLiteral("SELECT %1, COUNT(*) FROM (%2) q GROUP BY %1").arg(column, select), params);
+    } catch (const platform::DbError& e) {
+        qWarning("report lines written whole: %s", qPrintable(e.logText()));
+        return {};
+    }
+    std::vector<std::pair<platform::SortKey, int>> values;
+    for (int r = 0; r < counted.size(); ++r)
+        values.emplace_back(platform::sortKeyOf(counted.at(r, 0)), r);
+    const QCollator collator = platform::pinyinCollator();
+    std::sort(values.begin(), values.end(), [&](const auto& a, const auto& b) {
+        return platform::compareSortKeys(a.first, b.first, collator) < 0;
+    });
+    QVariantList first;
+    int lines = 0;
+    for (size_t i = 0; i < values.size() && lines < kFirstPartLines; ++i) {
+        first << counted.at(values[i].second, 0);
+        lines += counted.at(values[i].second, 1).toInt();
+    }
+    return first.size() < counted.size() ? first : QVariantList();
+}
+
+// " AND (column IN (?, …) OR column IS NULL)" for the values given, NULL among them or not.
+QString amongValues(const QString& column, const QVariantList& values)
+{
+    QStringList marks;
+    bool none = false;
+    for (const QVariant& value : values) {
+        if (value.isNull())
+            none = true;
+        else
+            marks << QStringLiteral("?");
+    }
+    QStringList either;
+    if (!marks.isEmpty())
+        either << QStringLiteral("%1 IN (%2)").arg(column, marks.join(u','));
+    if (none)
+        either << QStringLiteral("%1 IS NULL").arg(column);
+    return QStringLiteral(" AND (%1)").arg(either.join(QStringLiteral(" OR ")));
+}
+
+QVariantList withoutNull(const QVariantList& values)
+{
+    QVariantList kept;
+    for (const QVariant& value : values)
+        if (!value.isNull())
+            kept << value;
+    return kept;
+}
+
+// A long work table whose report is ordered first by a name (by supplier)
+// rather than the date: its first part, written at once, holds the lines
+// of the names that come first in the report's order; the rest, every
+// other name's, follows in one statement once the pages after are asked
+// for, and the table is then indexed on the name. Its lines are those a
+// save made by then left matching.
+class NameParts : public platform::TableRest {
+public:
+    NameParts(platform::Db& db, QString table, QString select, QVariantList params, QString column, QString order,
+              QVariantList first)
+        : db_(db)
+        , table_(std::move(table))
+        , select_(std::move(select))
+        , params_(std::move(params))
+        , column_(std::move(column))
+        , order_(std::move(order))
+        , first_(withoutNull(first))
+    {
+    }
+
+    bool whole() const override { return whole_; }
+    QString partColumn() const override { return column_; }
+    bool partsInServerOrder() const override { return false; }
+
+    bool writeNext() override
+    {
+        if (whole_)
+            return false;
+        QStringList marks;
+        for (qsizetype i = 0; i < first_.size(); ++i)
+            marks << QStringLiteral("?");
+        // Lines without a name come first: they are in the first part.
+        QString rest = QStringLiteral(" AND %1 IS NOT NULL").arg(column_);
+        if (!marks.isEmpty())
+            rest += QStringLiteral(" AND %1 NOT IN (%2)").arg(column_, marks.join(u','));
+        const platform::Db::ScratchWrites unflushed(db_);
+        WorkTable(db_, table_).appendSelect(select_ + rest + order_, QVariantList(params_) << first_);
+        db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(platform::Db::checkedIdentifier(table_ + QStringLiteral("_n")), table_, column_));
+        whole_ = true;
+        return true;
+    }
+
+private:
+    platform::Db& db_;
+    QString table_;
+    QString select_;   // with its conditions
+    QVariantList params_;
+    QString column_;
+    QString order_;
+    QVariantList first_;   // the first part's names
+    bool whole_ = false;
+};
+
 } // namespace
 
 ReportTables::ReportTables(platform::Db& db, const Session& session) : db_(db), session_(session)
@@ -218,7 +333,8 @@ QString ReportTables::summaryTable() const
     return session_.userTempTable() + QStringLiteral("01");
 }
 
-ReportBuild ReportTables::build(const ReportSource& source, const ReportConditions& conditions, const QString& summary)
+ReportBuild ReportTables::build(const ReportSource& source, const ReportConditions& conditions, const QString& summary,
+                                const QString& orderLead)
 {
     const Where where = whereClause(source, conditions, session_);
     ReportBuild result = where.checked;
@@ -228,7 +344,20 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
         WorkTable lines(db_, workTable());
         const QString select = source.select + where.sql;
         const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
-        if (writtenByParts(source, summary)) {
+        const bool byName = !orderLead.isEmpty() && orderLead.compare(source.dateColumn, Qt::CaseInsensitive) != 0;
+        if (byName && writtenByParts(source, summary)) {
+            const QString column = platform::Db::checkedIdentifier(orderLead);
+            const QVariantList first = firstValuesOf(db_, select, where.params, column);
+            if (!first.isEmpty()) {
+                const platform::Db::ScratchWrites unflushed(db_);
+                lines.createAsSelect(select + amongValues(column, first) + order,
+                                     QVariantList(where.params) << withoutNull(first));
+                result.table = lines.name();
+                result.rest =
+                    std::make_shared<NameParts>(db_, lines.name(), select, where.params, column, order, first);
+                return;
+            }
+        } else if (writtenByParts(source, summary)) {
             const QString date = platform::Db::checkedIdentifier(source.dateColumn);
             const Where bound = whereClause(source, conditions, session_, SiteScope::OneAsRange);
             const QString site = bound.oneSite ? platform::Db::checkedIdentifier(source.siteColumn) : QString();

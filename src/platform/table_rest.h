@@ -24,6 +24,10 @@ public:
     // one part, and every row of a part a greater value than those of the
     // parts before it (NULL only in the first).
     virtual QString partColumn() const = 0;
+    // Whether "greater" is the server's order of the column's values, as
+    // it is of dates; the report's order of names (pinyin) is not: the
+    // parts are then read by their values, never by a range of them.
+    virtual bool partsInServerOrder() const { return true; }
     // Writes the next part, after every row written before it; false,
     // writing nothing, once the table is whole. Throws DbError.
     virtual bool writeNext() = 0;

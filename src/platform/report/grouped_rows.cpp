@@ -70,6 +70,7 @@ public:
         , rest_(std::move(rest))
         , partsEndGroups_(rest_ && !keys_.empty() && keys_.front().first >= 0
                           && columns_.at(keys_.front().first).compare(rest_->partColumn(), Qt::CaseInsensitive) == 0)
+        , byNames_(partsEndGroups_ && !rest_->partsInServerOrder())
     {
     }
 
@@ -92,6 +93,12 @@ public:
     {
         if (other_) {
             other_->visit(each, restart);
+            return false;
+        }
+        // Not counted, a table written by names is put in order otherwise:
+        // its parts follow the report's order, not the server's.
+        if (byNames_) {
+            visitOtherwise(each, restart);
             return false;
         }
         if (!pass_) {
@@ -122,12 +129,15 @@ public:
     // table written by another key than the order's first (by date for a
     // report by supplier) is read by the values of its first key, through
     // an index on it made here; the order of its runs is the grids', not
-    // the database's, so it may descend.
-    std::optional<std::vector<RowRun>> countRuns(const RunCounting& counting) const override
+    // the database's, so it may descend. A table written by names has its
+    // first part counted by itself first, its spans read by their names.
+    std::optional<CountedRuns> countRuns(const RunCounting& counting) const override
     {
         if (!rest_ || other_ || (partsEndGroups_ && keys_.front().second))
             return std::nullopt;
-        while (rest_->writeNext()) {
+        const bool firstPart = byNames_ && !rest_->whole() && !firstPartCounted_;
+        firstPartCounted_ = firstPartCounted_ || firstPart;
+        while (!firstPart && rest_->writeNext()) {
         }
         if (!partsEndGroups_ && !keyIndexed_) {
             const QString& key = columns_.at(keys_.front().first);
@@ -143,7 +153,7 @@ public:
         if (!keys || !runs || !putInOrder(*runs))
             return std::nullopt;
         spansOfRuns(*runs);
-        return runs;
+        return CountedRuns{std::move(*runs), rest_->whole()};
     }
 
     // Span by span, a long one a read at a time: each row read once.
@@ -164,8 +174,9 @@ public:
     bool visitsInOrder() const override { return !other_ || other_->visitsInOrder(); }
     int visitedAt(int position) const override { return other_ ? other_->visitedAt(position) : position; }
     // A table written by another key than the order's first gives no first
-    // page before it is whole.
-    bool countedFirst() const override { return rest_ && !partsEndGroups_; }
+    // page before it is whole; one written by names, none before its first
+    // part is counted.
+    bool countedFirst() const override { return rest_ && (!partsEndGroups_ || byNames_); }
 
     // A long span by itself, each run of short ones as one range; the
     // first pages from the rows the pass kept.
@@ -294,7 +305,9 @@ private:
     // order, each with its keys: those between their locators (in a table
     // written by parts, between their first keys) whose first key lies
     // between theirs.
-    std::vector<PassedRow> rowsBetween(const QString& select, GridKeys& keys, size_t from, size_t to,
+    // `keys` null: their values alone, the rows of spans read by their
+    // first key's values (which need no sifting by it).
+    std::vector<PassedRow> rowsBetween(const QString& select, GridKeys* keys, size_t from, size_t to,
                                        bool withValues) const
     {
         const SqlDialect& dialect = db_.dialect();
@@ -312,10 +325,12 @@ private:
             PassedRow row;
             QVariantList values = rows.row(r);
             row.locator = dialect.rowLocatorOf(values.takeLast());
-            keys.keysOf(values, row.keys);
-            if (keys.compareAt(0, spans_[from].firstKey, row.keys.front()) > 0
-                || keys.compareAt(0, row.keys.front(), spans_[to].lastKey) > 0)
-                continue;
+            if (keys) {
+                keys->keysOf(values, row.keys);
+                if (keys->compareAt(0, spans_[from].firstKey, row.keys.front()) > 0
+                    || keys->compareAt(0, row.keys.front(), spans_[to].lastKey) > 0)
+                    continue;
+            }
             if (withValues)
                 row.values = std::move(values);
             passed.push_back(std::move(row));
@@ -329,8 +344,7 @@ private:
     std::vector<QVariantList> readShortSpans(size_t from, size_t to, int first, int end) const
     {
         GridKeys keys(keys_);
-        std::vector<PassedRow> passed =
-            rowsBetween(select_, keys, from, to, true);
+        std::vector<PassedRow> passed = rowsBetween(select_, &keys, from, to, true);
         std::vector<QVariantList> lines;
         lines.reserve(size_t(end - first));
         int at = spans_[from].start;
@@ -377,16 +391,23 @@ private:
             return spanOrder_;
         spanOrder_ = SpanOrder();
         GridKeys keys(orderKeys_);
-        std::vector<PassedRow> passed =
-            rowsBetween(orderSelect_, keys, span, span, false);
+        const std::vector<PassedRow> passed = rowsBetween(orderSelect_, byValues_ ? nullptr : &keys, span, span, true);
         SpanOrder order;
         order.span = span;
         order.inTable.reserve(passed.size());
         for (const PassedRow& row : passed)
             order.inTable.push_back(row.locator);
-        order.places.reserve(passed.size());
-        const PassedRow* const base = passed.data();
-        handOnInOrder(passed, keys, 0, [&](PassedRow& row) { order.places.push_back(int(&row - base)); });
+        // Sorted by ranks, as rows sorted here are: one of a supplier's
+        // thousands of lines compares numbers, not texts.
+        std::vector<SortColumn> columns;
+        for (const auto& [at, descending] : orderKeys_) {
+            SortColumnBuilder builder;
+            builder.reserve(passed.size());
+            for (const PassedRow& row : passed)
+                builder.add(row.values.value(at));
+            columns.push_back(builder.finish(descending));
+        }
+        order.places = rowOrder(columns, passed.size());
         spanOrder_ = std::move(order);
         return spanOrder_;
     }
@@ -791,7 +812,7 @@ private:
     // key, read by its values.
     void spansOfRuns(const std::vector<RowRun>& runs) const
     {
-        byValues_ = !partsEndGroups_;
+        byValues_ = !partsEndGroups_ || byNames_;
         GridKeys grid(keys_);
         std::vector<platform::SortKey> keys;
         std::vector<Span> spans;
@@ -870,6 +891,8 @@ private:
     OrderElse orderElse_;
     std::shared_ptr<TableRest> rest_;
     bool partsEndGroups_ = false;   // the rest is written cut by the order's first key
+    bool byNames_ = false;   // cut by names, in the report's order of them, not the server's
+    mutable bool firstPartCounted_ = false;
     mutable QStringList lengths_;   // wrappableLengths, once asked
     mutable bool keyIndexed_ = false;   // the first key has its index (made for a count by its values)
     mutable bool byValues_ = false;     // spans read by their first key's values

@@ -7,6 +7,12 @@ namespace platform::report {
 
 namespace {
 
+// Below zero when a comes first by code point: what breaks a pinyin tie.
+int codePointCompare(const QString& a, const QString& b)
+{
+    return QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
+}
+
 // Dense ranks of distinct keys as the grids order them: by kind, then
 // numbers and dates by value, texts in pinyin and ties by code point; keys
 // that compare the same share a rank.
@@ -58,11 +64,6 @@ std::vector<int> rowOrder(const Rows& rows, const std::vector<std::pair<int, boo
 }
 
 } // namespace
-
-int codePointCompare(const QString& a, const QString& b)
-{
-    return QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
-}
 
 SortColumn SortColumnBuilder::finish(bool descending)
 {

@@ -18,9 +18,6 @@ namespace platform::report {
 // collation the server has: the keys a template orders by, the ranks rows
 // are sorted by, and the comparison of one row's keys with another's.
 
-// Below zero when a comes first by code point: what breaks a pinyin tie.
-int codePointCompare(const QString& a, const QString& b);
-
 // One column's sort keys for every row, each value replaced by its rank
 // among the column's distinct values (texts in pinyin order, ties by code
 // point): rows then compare by numbers only, and the collator runs once per
@@ -239,21 +236,7 @@ private:
 
     int compareKey(const platform::SortKey& a, const platform::SortKey& b) const
     {
-        if (a.kind != b.kind)
-            return a.kind < b.kind ? -1 : 1;
-        switch (a.kind) {
-        case platform::SortKind::Empty:
-            return 0;
-        case platform::SortKind::Number:
-        case platform::SortKind::Date:
-            return a.value < b.value ? -1 : (b.value < a.value ? 1 : 0);
-        case platform::SortKind::Text:
-            break;
-        }
-        if (a.text == b.text)
-            return 0;
-        const int byPinyin = collator_.compare(a.text, b.text);
-        return byPinyin != 0 ? byPinyin : codePointCompare(a.text, b.text);
+        return platform::compareSortKeys(a, b, collator_);
     }
 
     std::vector<std::pair<int, bool>> keys_;

@@ -156,10 +156,11 @@ public:
         if (complete_)
             return false;
         if (!counted_ && (!pages_.empty() || report_.rows().countedFirst())) {
-            counted_ = true;
-            if (const std::optional<std::vector<RowRun>> runs = report_.rows().countRuns(runCounting())) {
-                layOutRuns(*runs);
-                return false;
+            const std::optional<CountedRuns> counted = report_.rows().countRuns(runCounting());
+            counted_ = !counted || counted->whole;
+            if (counted) {
+                layOutRuns(counted->runs, counted->whole);
+                return !counted->whole;
             }
         }
         if (report_.rows().visitNext(placeEach_, restartEach_))
@@ -562,9 +563,9 @@ private:
         return measureFit(body_, text ? *text : Report::cellText(value, column), columnW_.at(c)).height > bodyLine_;
     }
 
-    // Every page from the runs: each run's rows placed as its one line,
-    // its sums added once.
-    void layOutRuns(const std::vector<RowRun>& runs)
+    // The pages of the runs, every page where they are every row's: each
+    // run's rows placed as its one line, its sums added once.
+    void layOutRuns(const std::vector<RowRun>& runs, bool whole)
     {
         startLayout();
         RowScratch scratch;
@@ -577,7 +578,8 @@ private:
                 grandSums_[i] += run.sums[i];
             }
         }
-        finishLines();
+        if (whole)
+            finishLines();
     }
 
     // ---- laying out: one pass over the rows in the report's order, each

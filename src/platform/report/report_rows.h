@@ -38,6 +38,13 @@ struct RowRun {
     std::vector<double> sums;     // of RunCounting::summed, in its order
 };
 
+// Runs counted (see ReportRows::countRuns): of every row, or, of a table
+// written by names not yet whole, of the rows written so far.
+struct CountedRuns {
+    std::vector<RowRun> runs;
+    bool whole = true;
+};
+
 // The rows a report is laid over, in the template's order. A document's
 // few are held whole; a long work table holds none of them: the rows of a
 // page are read when the page is painted.
@@ -75,10 +82,13 @@ public:
     virtual void visitInOrder(const Visit& each) const;
     // The rows counted in runs, in the report's order, by grouped reads of
     // the table, every row of it written first: its page count and totals
-    // at the cost of the reads, and no row read. Empty where they cannot be
-    // counted so (a text outside the order's keys that wraps, too many
-    // runs): the report is then laid out a row at a time. Throws DbError.
-    virtual std::optional<std::vector<RowRun>> countRuns(const RunCounting&) const { return std::nullopt; }
+    // at the cost of the reads, and no row read. A table written by names
+    // (TableRest::partsInServerOrder) has its first part counted first, by
+    // itself: its first pages come from those runs, and asked again it is
+    // counted whole. Empty where they cannot be counted so (a text outside
+    // the order's keys that wraps, too many runs): the report is then laid
+    // out a row at a time. Throws DbError.
+    virtual std::optional<CountedRuns> countRuns(const RunCounting&) const { return std::nullopt; }
     // Whether the rows are to be counted before their first page is laid
     // out: it could not come before every row is written in any case.
     virtual bool countedFirst() const { return false; }
