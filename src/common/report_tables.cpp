@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <numeric>
 #include <optional>
 
 namespace common {
@@ -158,153 +159,45 @@ bool holdsDatedLines(const platform::Rows& part, const QString& date)
     return false;
 }
 
-// A long work table in date order, its first part held as the lines were
-// read: the report shows its first pages from them, and the table is
-// written, whole, in one statement, once the pages after are asked for.
-// Its lines are those a save made by then left matching.
-class DateParts : public platform::TableRest {
+// A long work table written a part at a time, cut by one of its columns:
+// what is left to write of it in one statement, in a transaction of its
+// own; once whole, the table has its index on that column, by which the
+// report reads it from then on. Its lines are those a save made by then
+// left matching.
+class TableParts : public platform::TableRest {
 public:
-    DateParts(platform::Db& db, QString table, QString select, QVariantList params, QString date, QString order,
-              platform::Rows firstPart)
-        : db_(db)
-        , table_(std::move(table))
-        , select_(std::move(select))
-        , params_(std::move(params))
-        , date_(std::move(date))
-        , order_(std::move(order))
-        , firstPart_(std::move(firstPart))
-    {
-    }
-
-    bool whole() const override { return whole_; }
-    QString partColumn() const override { return date_; }
-    const platform::Rows* heldFirstPart() const override { return whole_ ? nullptr : &firstPart_; }
-
-    bool writeNext() override
-    {
-        if (whole_)
-            return false;
-        const platform::Db::ScratchWrites unflushed(db_);
-        WorkTable(db_, table_).createAsSelect(select_ + order_, params_);
-        // The report reads the table by it: its pages' days, and a part at
-        // a time where it is laid out a line at a time.
-        db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                     .arg(platform::Db::checkedIdentifier(table_ + QStringLiteral("_d")), table_, date_));
-        whole_ = true;
-        firstPart_ = {};
-        return true;
-    }
-
-private:
-    platform::Db& db_;
-    QString table_;
-    QString select_;   // with its conditions
-    QVariantList params_;
-    QString date_;
-    QString order_;
-    platform::Rows firstPart_;
-    bool whole_ = false;
-};
-
-// The values of `column` among the lines that come first in the report's
-// order (pinyin, lines without one first), holding kFirstPartLines lines
-// or more, counted by one grouped read; empty where they would be every
-// value, or where the select does not give the column.
-QVariantList firstValuesOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& column)
-{
-    platform::Rows counted;
-    try {
-        counted = db.query(QStringLiteral("SELECT %1, COUNT(*) FROM (%2) q GROUP BY %1").arg(column, select), params);
-    } catch (const platform::DbError& e) {
-        qWarning("report lines written whole: %s", qPrintable(e.logText()));
-        return {};
-    }
-    std::vector<std::pair<platform::SortKey, int>> values;
-    for (int r = 0; r < counted.size(); ++r)
-        values.emplace_back(platform::sortKeyOf(counted.at(r, 0)), r);
-    const QCollator collator = platform::pinyinCollator();
-    std::sort(values.begin(), values.end(), [&](const auto& a, const auto& b) {
-        return platform::compareSortKeys(a.first, b.first, collator) < 0;
-    });
-    QVariantList first;
-    int lines = 0;
-    for (size_t i = 0; i < values.size() && lines < kFirstPartLines; ++i) {
-        first << counted.at(values[i].second, 0);
-        lines += counted.at(values[i].second, 1).toInt();
-    }
-    return first.size() < counted.size() ? first : QVariantList();
-}
-
-// " AND (column IN (?, …) OR column IS NULL)" for the values given, NULL among them or not.
-QString amongValues(const QString& column, const QVariantList& values)
-{
-    QStringList marks;
-    bool none = false;
-    for (const QVariant& value : values) {
-        if (value.isNull())
-            none = true;
-        else
-            marks << QStringLiteral("?");
-    }
-    QStringList either;
-    if (!marks.isEmpty())
-        either << QStringLiteral("%1 IN (%2)").arg(column, marks.join(u','));
-    if (none)
-        either << QStringLiteral("%1 IS NULL").arg(column);
-    return QStringLiteral(" AND (%1)").arg(either.join(QStringLiteral(" OR ")));
-}
-
-QVariantList withoutNull(const QVariantList& values)
-{
-    QVariantList kept;
-    for (const QVariant& value : values)
-        if (!value.isNull())
-            kept << value;
-    return kept;
-}
-
-// A long work table whose report is ordered first by a name (by supplier)
-// rather than the date: its first part, written at once, holds the lines
-// of the names that come first in the report's order; the rest, every
-// other name's, follows in one statement once the pages after are asked
-// for, and the table is then indexed on the name. Its lines are those a
-// save made by then left matching.
-class NameParts : public platform::TableRest {
-public:
-    NameParts(platform::Db& db, QString table, QString select, QVariantList params, QString column, QString order,
-              QVariantList first)
+    TableParts(platform::Db& db, QString table, QString select, QVariantList params, QString column, QString order)
         : db_(db)
         , table_(std::move(table))
         , select_(std::move(select))
         , params_(std::move(params))
         , column_(std::move(column))
         , order_(std::move(order))
-        , first_(withoutNull(first))
     {
     }
 
     bool whole() const override { return whole_; }
     QString partColumn() const override { return column_; }
-    bool partsInServerOrder() const override { return false; }
 
     bool writeNext() override
     {
         if (whole_)
             return false;
-        QStringList marks;
-        for (qsizetype i = 0; i < first_.size(); ++i)
-            marks << QStringLiteral("?");
-        // Lines without a name come first: they are in the first part.
-        QString rest = QStringLiteral(" AND %1 IS NOT NULL").arg(column_);
-        if (!marks.isEmpty())
-            rest += QStringLiteral(" AND %1 NOT IN (%2)").arg(column_, marks.join(u','));
         const platform::Db::ScratchWrites unflushed(db_);
-        WorkTable(db_, table_).appendSelect(select_ + rest + order_, QVariantList(params_) << first_);
+        WorkTable table(db_, table_);
+        writeRest(table);
         db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                     .arg(platform::Db::checkedIdentifier(table_ + QStringLiteral("_n")), table_, column_));
+                     .arg(platform::Db::checkedIdentifier(table_ + QStringLiteral("_p")), table_, column_));
         whole_ = true;
         return true;
     }
+
+protected:
+    // Writes what is left, `rest` (a condition) of the lines, in the
+    // table's order.
+    virtual void writeRest(WorkTable& table) = 0;
+    QString lines(const QString& rest = {}) const { return select_ + rest + order_; }
+    const QVariantList& params() const { return params_; }
 
 private:
     platform::Db& db_;
@@ -313,8 +206,118 @@ private:
     QVariantList params_;
     QString column_;
     QString order_;
-    QVariantList first_;   // the first part's names
     bool whole_ = false;
+};
+
+// A long work table in date order, its first part held as the lines were
+// read: the report shows its first pages from them, and the table is
+// written, whole, in one statement, once the pages after are asked for.
+class DateParts : public TableParts {
+public:
+    DateParts(platform::Db& db, QString table, QString select, QVariantList params, QString date, QString order,
+              platform::Rows firstPart)
+        : TableParts(db, std::move(table), std::move(select), std::move(params), std::move(date), std::move(order))
+        , firstPart_(std::move(firstPart))
+    {
+    }
+
+    const platform::Rows* heldFirstPart() const override { return whole() ? nullptr : &firstPart_; }
+
+private:
+    void writeRest(WorkTable& table) override
+    {
+        table.createAsSelect(lines(), params());
+        firstPart_ = {};
+    }
+
+    platform::Rows firstPart_;
+};
+
+// The values of `column` among the lines, each once. Of one site, found
+// one after another along an index on the site and the column, each by a
+// statement that reads a line at most; of several, by one grouped read of
+// every line. Throws DbError where the select does not give the column.
+QVariantList valuesOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& column,
+                      bool oneSite)
+{
+    QVariantList values;
+    if (!oneSite) {
+        const platform::Rows grouped =
+            db.query(QStringLiteral("SELECT %1 FROM (%2) q GROUP BY %1").arg(column, select), params);
+        for (int r = 0; r < grouped.size(); ++r)
+            values << grouped.at(r, 0);
+        return values;
+    }
+    const QString after = QStringLiteral("SELECT %1 FROM (%2 AND %1 > ?) q ORDER BY %1 LIMIT 1").arg(column, select);
+    for (QVariant value = db.scalar(QStringLiteral("SELECT %1 FROM (%2 AND %1 IS NOT NULL) q ORDER BY %1 LIMIT 1")
+                                        .arg(column, select),
+                                    params);
+         value.isValid() && !value.isNull(); value = db.scalar(after, QVariantList(params) << value))
+        values << value;
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%2 AND %1 IS NULL) q").arg(column, select), params).toInt() > 0)
+        values << QVariant();
+    return values;
+}
+
+// The values of `column` that come first in the report's order (pinyin,
+// lines without one first): the first of them, and no value where there
+// are lines of it; empty where they would be every value, or where the
+// select does not give the column.
+QVariantList firstValuesOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& column,
+                           bool oneSite)
+{
+    QVariantList values;
+    try {
+        values = valuesOf(db, select, params, column, oneSite);
+    } catch (const platform::DbError& e) {
+        qWarning("report lines written whole: %s", qPrintable(e.logText()));
+        return {};
+    }
+    std::vector<platform::SortKey> keys;
+    for (const QVariant& value : values)
+        keys.push_back(platform::sortKeyOf(value));
+    std::vector<size_t> order(values.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const QCollator collator = platform::pinyinCollator();
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return platform::compareSortKeys(keys[a], keys[b], collator) < 0; });
+    QVariantList first;
+    for (const size_t i : order) {
+        first << values.at(qsizetype(i));
+        if (!values.at(qsizetype(i)).isNull())
+            break;
+    }
+    return first.size() < values.size() ? first : QVariantList();
+}
+
+// A long work table whose report is ordered first by a name (by supplier)
+// rather than the date: its first part, written at once, holds the lines
+// of the name that comes first in the report's order, and those without
+// one; the rest, every other name's, follows once the pages after are
+// asked for.
+class NameParts : public TableParts {
+public:
+    NameParts(platform::Db& db, QString table, QString select, QVariantList params, QString column, QString order,
+              const QVariantList& first)
+        : TableParts(db, std::move(table), std::move(select), std::move(params), std::move(column), std::move(order))
+        , first_(platform::oneOfValues(partColumn(), first).second)
+    {
+    }
+
+    bool partsInServerOrder() const override { return false; }
+
+private:
+    void writeRest(WorkTable& table) override
+    {
+        // Lines without a name come first: they are in the first part.
+        const QString column = partColumn();
+        QString rest = QStringLiteral(" AND %1 IS NOT NULL").arg(column);
+        if (!first_.isEmpty())
+            rest += QStringLiteral(" AND %1 NOT IN (%2)").arg(column, platform::placeholders(first_.size()));
+        table.appendSelect(lines(rest), QVariantList(params()) << first_);
+    }
+
+    QVariantList first_;   // the first part's names
 };
 
 } // namespace
@@ -347,11 +350,12 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
         const bool byName = !orderLead.isEmpty() && orderLead.compare(source.dateColumn, Qt::CaseInsensitive) != 0;
         if (byName && writtenByParts(source, summary)) {
             const QString column = platform::Db::checkedIdentifier(orderLead);
-            const QVariantList first = firstValuesOf(db_, select, where.params, column);
+            const QVariantList first = firstValuesOf(db_, select, where.params, column, where.oneSite);
             if (!first.isEmpty()) {
+                const auto [among, values] = platform::oneOfValues(column, first);
                 const platform::Db::ScratchWrites unflushed(db_);
-                lines.createAsSelect(select + amongValues(column, first) + order,
-                                     QVariantList(where.params) << withoutNull(first));
+                lines.createAsSelect(select + QStringLiteral(" AND (%1)").arg(among) + order,
+                                     QVariantList(where.params) << values);
                 result.table = lines.name();
                 result.rest =
                     std::make_shared<NameParts>(db_, lines.name(), select, where.params, column, order, first);

@@ -101,8 +101,8 @@ public:
     // the date index: the first days now, the rest left to the report.
     // A report ordered first by another of the select's columns
     // (`orderLead`, a name such as the supplier) is written by its values
-    // instead: the lines of the names that come first in the report's
-    // order now, enough for a page, the rest left to the report.
+    // instead: the lines of the name that comes first in the report's
+    // order (and those without one) now, the rest left to the report.
     ReportBuild build(const ReportSource& source, const ReportConditions& conditions, const QString& summary = {},
                       const QString& orderLead = {});
 

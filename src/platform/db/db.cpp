@@ -1558,4 +1558,22 @@ QString placeholders(qsizetype count)
     return QStringList(count, QStringLiteral("?")).join(u',');
 }
 
+std::pair<QString, QVariantList> oneOfValues(const QString& column, const QVariantList& values)
+{
+    QVariantList bound;
+    bool none = false;
+    for (const QVariant& value : values) {
+        if (value.isNull())
+            none = true;
+        else
+            bound << value;
+    }
+    QStringList either;
+    if (!bound.isEmpty())
+        either << QStringLiteral("%1 IN (%2)").arg(column, placeholders(bound.size()));
+    if (none)
+        either << QStringLiteral("%1 IS NULL").arg(column);
+    return {either.join(QStringLiteral(" OR ")), bound};
+}
+
 } // namespace platform

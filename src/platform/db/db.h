@@ -363,6 +363,10 @@ inline QString textOf(const QVariant& value)
 // "?,?,…" for `count` bound values: an IN list or one row of a multi-row
 // insert (the values themselves stay bound).
 QString placeholders(qsizetype count);
+// The rows whose `column` holds one of `values`, NULL among them or not:
+// "column IN (?,…) OR column IS NULL" (either part alone where the other
+// has nothing), and the values to bind for it.
+std::pair<QString, QVariantList> oneOfValues(const QString& column, const QVariantList& values);
 
 // Escapes a user's keyword for `LIKE ? ESCAPE '!'`: %, _ and ! become literal.
 QString likeContains(const QString& keyword);

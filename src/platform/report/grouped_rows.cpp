@@ -268,25 +268,11 @@ private:
     // `to`, read by the table's index on it.
     std::pair<QString, QVariantList> keyValues(size_t from, size_t to) const
     {
-        const QString& key = columns_.at(keys_.front().first);
         QVariantList values;
-        bool none = false;
         for (size_t span = from; span <= to; ++span)
-            for (const QVariant& value : spans_[span].values) {
-                if (value.isNull())
-                    none = true;
-                else
-                    values << value;
-            }
-        QStringList marks;
-        for (qsizetype i = 0; i < values.size(); ++i)
-            marks << QStringLiteral("?");
-        QStringList conditions;
-        if (!values.isEmpty())
-            conditions << QStringLiteral("%1 IN (%2)").arg(key, marks.join(u','));
-        if (none)
-            conditions << QStringLiteral("%1 IS NULL").arg(key);
-        return {QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" OR ")), values};
+            values << spans_[span].values;
+        const auto [condition, bound] = oneOfValues(columns_.at(keys_.front().first), values);
+        return {QStringLiteral(" WHERE ") + condition, bound};
     }
 
     // The rows whose first key lies from `first` to `last` (the first
