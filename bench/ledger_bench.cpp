@@ -4,9 +4,9 @@
 // and three years in every table the store listing reads):
 // - one material with 100,000 movements spread over the receipt,
 //   direct-delivery, issue, return, loss, stocktake and transfer tables of
-//   one store, against what a hand-written ledger reads for the same grid:
-//   each section's count and sum and where every page starts, in the
-//   listing's order, one select a section, then the first page's lines;
+//   one store, against what a hand-written ledger reads for the same first
+//   screen: each section's count and sum by aggregates, then the first
+//   page's lines by a LIMIT, at most twice as long;
 // - one material with 1,000,000 movements (times QUARROW_BENCH_SCALE, or
 //   QUARROW_LEDGER_MOVEMENTS for a longer history alone): the peak memory
 //   of the whole process while it is listed, at most 200 MB, and what the
@@ -168,13 +168,12 @@ const QStringList kYearsTables = {QStringLiteral("材料入库表"), QStringLite
                                   QStringLiteral("材料出库表"), QStringLiteral("材料退库表"),
                                   QStringLiteral("材料报损表"), QStringLiteral("盘点表"), QStringLiteral("材料调拨表")};
 
-// What a hand-written ledger reads for the same grid, as an engineer would
-// write it for a paged grid: each section's count and sum and the first
-// line of every page, in the listing's order (by day, then by number),
-// then the first page's lines in that order. On a server
-// the sections go in one union, one round trip; in SQLite's own process
-// each by its own select in the order its index gives (a union's sort
-// would be held in memory).
+// What a hand-written ledger reads for the same grid, as a skilled hand
+// would write it for a paged grid: each section's count and sum by the
+// database's aggregates, then the first page's lines by a LIMIT, in the
+// listing's order (by day, then by number, then as entered). On a server
+// the sections' figures go in one union, one round trip; in SQLite's own
+// process each section's by its own select, a call rather than a round trip.
 class HandWrittenLedger {
 public:
     HandWrittenLedger(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -182,16 +181,11 @@ public:
     void read(const QString& material)
     {
         const std::vector<masterdata::LedgerSection>& sections = MovementLedger::storeSections(MovementLedger::kBulk);
-        QStringList selects;
+        QStringList conditions;
         std::vector<QVariantList> params;
         const common::SqlFragment scope = session_.siteScope();
-        for (size_t i = 0; i < sections.size(); ++i) {
-            const masterdata::LedgerSection& section = sections[i];
-            const QStringList& fields = section.kind->fields;
-            const auto day = std::find_if(fields.begin(), fields.end(),
-                                          [](const QString& f) { return f.endsWith(QStringLiteral("日期")); });
-            QString sql = QStringLiteral("SELECT %1, %2, 编号, 行ID, %3 FROM %4 WHERE 品名 = ? AND 规格 = ? AND %5 = ?")
-                              .arg(QString::number(i), *day, section.kind->summed, section.table, section.placeColumn);
+        for (const masterdata::LedgerSection& section : sections) {
+            QString sql = QStringLiteral("品名 = ? AND 规格 = ? AND %1 = ?").arg(section.placeColumn);
             QVariantList values{material, QStringLiteral("Φ12"), kStore};
             if (!section.matchColumn.isEmpty()) {
                 sql += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
@@ -201,49 +195,42 @@ public:
                 sql += QStringLiteral(" AND") + scope.sql;
                 values += scope.params;
             }
-            selects << sql;
+            conditions << sql;
             params.push_back(values);
         }
-        // Each section's count and sum, and where every page of the grid
-        // starts: its first line's day, number and key.
         std::vector<int> counts(sections.size());
         std::vector<double> sums(sections.size());
-        std::vector<Anchor> anchors;
-        int lines = 0;
         const auto readFigures = [&](const QString& sql, const QVariantList& values) {
             QSqlQuery q = prepared(db_, sql);
             run(q, values);
             while (q.next()) {
-                const size_t section = size_t(q.value(0).toInt());
-                if (lines++ % masterdata::LedgerPages::kPageLines == 0)
-                    anchors.push_back({q.value(1), q.value(2), q.value(3).toLongLong()});
-                ++counts[section];
-                sums[section] += q.value(4).toDouble();
+                counts[size_t(q.value(0).toInt())] = q.value(1).toInt();
+                sums[size_t(q.value(0).toInt())] = q.value(2).toDouble();
             }
         };
+        const auto figures = [&](size_t i) {
+            return QStringLiteral("SELECT %1, COUNT(*), SUM(%2) FROM %3 WHERE %4")
+                .arg(QString::number(i), sections[i].kind->summed, sections[i].table, conditions[int(i)]);
+        };
         if (db_.backend() == platform::Backend::SQLite) {
-            for (size_t i = 0; i < selects.size(); ++i)
-                readFigures(selects[int(i)] + QStringLiteral(" ORDER BY 2, 3, 4"), params[i]);
+            for (size_t i = 0; i < sections.size(); ++i)
+                readFigures(figures(i), params[i]);
         } else {
+            QStringList selects;
             QVariantList all;
-            for (const QVariantList& values : params)
-                all += values;
-            readFigures(selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4"), all);
+            for (size_t i = 0; i < sections.size(); ++i) {
+                selects << figures(i);
+                all += params[i];
+            }
+            readFigures(selects.join(QStringLiteral(" UNION ALL ")), all);
         }
-        readFirstPage(sections, selects, params, counts, anchors);
+        readFirstPage(sections, conditions, params, counts);
     }
 
 private:
-    struct Anchor {
-        QVariant day, number;
-        qint64 key;
-    };
-
-    // The first page's lines, section by section, in the listing's order:
-    // a section that goes on past the page up to the next page's first line.
-    void readFirstPage(const std::vector<masterdata::LedgerSection>& sections, const QStringList& selects,
-                       const std::vector<QVariantList>& params, const std::vector<int>& counts,
-                       const std::vector<Anchor>& anchors)
+    // The first page's lines, section by section, in the listing's order.
+    void readFirstPage(const std::vector<masterdata::LedgerSection>& sections, const QStringList& conditions,
+                       const std::vector<QVariantList>& params, const std::vector<int>& counts)
     {
         int left = masterdata::LedgerPages::kPageLines;
         for (size_t i = 0; i < sections.size() && left > 0; ++i) {
@@ -252,20 +239,14 @@ private:
             const int count = std::min(left, counts[i]);
             left -= count;
             const masterdata::LedgerSection& section = sections[i];
-            QString sql = selects[int(i)];
-            sql.replace(sql.indexOf(QStringLiteral(" FROM ")), 0,
-                        QStringLiteral(", ") + section.kind->fields.join(u','));
-            QVariantList values = params[i];
-            if (count < counts[i] && anchors.size() > 1) {
-                const QStringList& fields = section.kind->fields;
-                const auto day = std::find_if(fields.begin(), fields.end(),
-                                              [](const QString& f) { return f.endsWith(QStringLiteral("日期")); });
-                sql += QStringLiteral(" AND (%1, 编号, 行ID) < (?, ?, ?)").arg(*day);
-                values << anchors[1].day << anchors[1].number << anchors[1].key;
-            }
-            QSqlQuery q = prepared(db_, sql + QStringLiteral(" ORDER BY 2, 3, 4 LIMIT %1").arg(count));
-            run(q, values);
-            const int columns = int(section.kind->fields.size()) + 5;
+            const QStringList& fields = section.kind->fields;
+            const auto day = std::find_if(fields.begin(), fields.end(),
+                                          [](const QString& f) { return f.endsWith(QStringLiteral("日期")); });
+            QSqlQuery q = prepared(db_, QStringLiteral("SELECT %1, 编号, 行ID, %2 FROM %3 WHERE %4 ORDER BY 1, 2, 3 LIMIT %5")
+                                            .arg(*day, fields.join(u','), section.table, conditions[int(i)])
+                                            .arg(count));
+            run(q, params[i]);
+            const int columns = int(fields.size()) + 3;
             QList<QVariantList> lines;
             while (q.next()) {
                 QVariantList line;
@@ -296,7 +277,9 @@ void Ledger(benchmark::State& state)
         const Comparison c = interleave(kRounds, toFilledGrid, sameWork);
         state.counters["rows"] = rows;
         report(state, "ledger",
-               "Ledger of one material over 100,000 movements / the same sums, page anchors and first page by hand", c, 1, 1.25);
+               "Ledger of one material over 100,000 movements to its first screen / the same counts and sums by "
+               "aggregates and the first page by a LIMIT, by hand",
+               c, 1, 2);
     }
 }
 

@@ -144,6 +144,14 @@ ChangeConnection firstStartConnection(platform::Prompter& prompter)
     };
 }
 
+// A database file and what SQLite keeps beside it.
+void removeDatabaseFile(const QString& file)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        if (QFile::exists(file + suffix) && !QFile::remove(file + suffix))
+            qWarning("%s not removed", qPrintable(file + suffix));
+}
+
 // A start-up takes its turn on the data root until its login: a second start
 // there meanwhile would connect beside the first, whose window (the
 // connection settings with the failure it saw, the superuser's dialog) would
@@ -177,9 +185,18 @@ StartedDatabase startUntilLogin(platform::Prompter& prompter, const LeaveSession
                       platform::MessageIcon::Warning);
         return {nullptr, true};
     }
+    // The data root's own database file, made by this start before the
+    // user turned to another database: it holds nothing of his (not even
+    // the superuser), and is removed once the other one is the program's.
+    const QString ownFile = platform::AppPaths::defaultSqliteFile();
+    const bool ownFileBefore = QFile::exists(ownFile);
+    bool ownFileLeft = false;
     for (;;) {
         StartedDatabase started;
         started.db = openDatabase(prompter, leave);
+        if (ownFileLeft && (!started.db || started.db->target().sqlitePath != ownFile))
+            removeDatabaseFile(ownFile);
+        ownFileLeft = false;
         if (!started.db) {
             started.failed = true;
             return started;
@@ -191,6 +208,8 @@ StartedDatabase startUntilLogin(platform::Prompter& prompter, const LeaveSession
             started.db.reset();
             return started;
         case FirstUser::ConnectionChanged:
+            ownFileLeft = !ownFileBefore && started.db->backend() == platform::Backend::SQLite
+                          && started.db->target().sqlitePath == ownFile;
             break;
         }
     }

@@ -166,6 +166,12 @@ bool ConnectionOpener::State::reopenInSession(platform::Db& db)
         return opened;
     }
     while (!tryOpen(db)) {
+        // The server answers; a pooler between lends sessions out: no
+        // window of a lost server to wait for it, the refused action says why.
+        if (platform::connectionFailure(db.target(), db.lastError()) == platform::ConnectionFailure::SessionNotKept) {
+            attempts = 0;
+            return false;
+        }
         switch (askAboutLostServer(prompter, failureOf(db))) {
         case kRetryChosen:
             continue;

@@ -38,7 +38,7 @@ std::optional<QString> proposedAmountText(const QString& quantity, const QString
     const std::optional<double> p = typedNumber(price);
     if (!q || !p || !std::isfinite(*q * *p))
         return std::nullopt;
-    return plainNumber(roundCents(*q * *p));
+    return plainNumber(amountAt(*q, *p));
 }
 
 } // namespace common

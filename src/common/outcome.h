@@ -223,6 +223,9 @@ inline const QString kLockWaitedTooLong =
     QStringLiteral("另一台工作站正在保存同类单据或同一批材料，本次保存等待超时，未保存任何内容，已输入的内容仍保留。请稍后再试！");
 // A write refused before it began: the database server cannot be reached.
 inline const QString kServerAway = QStringLiteral("连接不上数据库服务器，本次操作未执行。请在服务器恢复后再试！");
+// Said after why a write was refused before it began, where that is not
+// the server being away.
+inline const QString kNothingDoneEntryKept = QStringLiteral("本次操作未执行，已输入的内容仍在窗口中。");
 // A write whose commit went out and whose answer was lost, while the server
 // cannot say what became of it. It names no number: one the save drew is no
 // document's until the save is known stored, and another workstation may

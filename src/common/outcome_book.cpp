@@ -6,7 +6,9 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +33,8 @@ constexpr int kFileLockWaitMs = 5000;
 
 QString whereAndWhen(const KeptOutcome& kept, const QString& where)
 {
-    return where.arg(kept.caption, kept.at.toString(QStringLiteral("MM-dd HH:mm")));
+    const QString at = where.arg(kept.caption, kept.at.toString(QStringLiteral("MM-dd HH:mm")));
+    return kept.about.isEmpty() ? at : at + kKeptAbout.arg(kept.about);
 }
 
 QString settledText(const KeptOutcome& kept, CommitFate fate, const QString& where)
@@ -83,27 +86,86 @@ QJsonObject fieldsOf(const KeptOutcome& kept, const platform::LostTransaction& l
             {QStringLiteral("number"), kept.pending.number},
             {QStringLiteral("toldAs"), kept.pending.toldAs},
             {QStringLiteral("numberDrawn"), kept.pending.numberDrawn},
+            {QStringLiteral("about"), kept.about},
             {QStringLiteral("transaction"), platform::lostTransactionText(lost)}};
 }
 
-QJsonArray readEntries(const QString& file)
+// The whole entries of a file cut short or spoilt: each object of the
+// array that is whole by itself, read on its own.
+QJsonArray wholeEntriesOf(const QByteArray& bytes)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    QJsonArray entries;
+    int depth = 0;
+    bool inText = false;
+    bool escaped = false;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (inText) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inText = false;
+            continue;
+        }
+        if (c == '"') {
+            inText = true;
+        } else if (c == '{') {
+            if (depth++ == 0)
+                start = i;
+        } else if (c == '}' && depth > 0 && --depth == 0) {
+            const QJsonDocument one = QJsonDocument::fromJson(bytes.mid(start, i - start + 1));
+            if (one.isObject())
+                entries.append(one.object());
+        }
+    }
+    return entries;
+}
+
+// What the file holds, as read.
+struct Book {
+    enum class State { Missing, Whole, Damaged, Unreadable };
+    State state = State::Missing;
+    QJsonArray entries;
+    QByteArray bytes;
+};
+
+Book readBook(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
         return {};
-    return QJsonDocument::fromJson(in.readAll()).array();
+    QFile in(file);
+    if (!info.isFile() || !in.open(QIODevice::ReadOnly))
+        return {Book::State::Unreadable, {}, {}};
+    Book book{Book::State::Whole, {}, in.readAll()};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(book.bytes, &error);
+    if (error.error == QJsonParseError::NoError && document.isArray()) {
+        book.entries = document.array();
+        return book;
+    }
+    book.state = Book::State::Damaged;
+    book.entries = wholeEntriesOf(book.bytes);
+    return book;
+}
+
+bool writeBytes(const QString& file, const QByteArray& bytes)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return out.write(bytes) == bytes.size() && out.commit();
 }
 
 bool writeEntries(const QString& file, const QJsonArray& entries)
 {
     if (entries.isEmpty())
         return !QFile::exists(file) || QFile::remove(file);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
-    return out.commit();
+    return writeBytes(file, QJsonDocument(entries).toJson(QJsonDocument::Compact));
 }
 
 // A run's name goes into a file name: only the form runs are named by is
@@ -170,10 +232,13 @@ void OutcomeBook::serve(QObject& window, const QString& name)
 OutcomeBook::Place OutcomeBook::placeOf(const QObject& inside)
 {
     QStringList path{inside.objectName()};
+    QString page;
     for (const QObject* above = inside.parent(); above; above = above->parent()) {
         if (auto* book = dynamic_cast<OutcomeBook*>(above->property(kBookProperty).value<QObject*>()))
             return {book, above->property(kWindowProperty).toString(), path.join(u'/'),
-                    above->property("windowTitle").toString()};
+                    page.isEmpty() ? above->property("windowTitle").toString() : page};
+        if (page.isEmpty())
+            page = above->property(kPageTitle).toString();
         path.prepend(above->objectName());
     }
     return {};
@@ -215,30 +280,54 @@ bool OutcomeBook::holdRunLock()
     return bool(runLock_);
 }
 
+std::vector<const KeptOutcome*> OutcomeBook::ownOutcomes() const
+{
+    std::vector<const KeptOutcome*> own;
+    for (const KeptOutcome& kept : kept_)
+        if (!kept.pending.transaction.isEmpty())
+            own.push_back(&kept);
+    for (const auto& held : held_)
+        if (!held.second.pending.transaction.isEmpty())
+            own.push_back(&held.second);
+    return own;
+}
+
+void OutcomeBook::writeDown()
+{
+    QJsonArray own;
+    for (const KeptOutcome* kept : ownOutcomes())
+        own.append(fieldsOf(*kept, platform::LostTransaction{kept->pending.transaction}, run_));
+    if (!own.isEmpty() && !holdRunLock())
+        qWarning("%s cannot be locked: another program may take this run's outcomes as left",
+                 qPrintable(nextRunFile()));
+    noteWritten(writeOwn(own));
+}
+
+std::vector<KeptOutcome> OutcomeBook::unremembered() const
+{
+    std::vector<KeptOutcome> out;
+    for (const KeptOutcome* kept : ownOutcomes())
+        if (!written_.contains(kept->pending.transaction))
+            out.push_back(*kept);
+    return out;
+}
+
 // Written whole and put in place at once (a program killed meanwhile leaves
 // the last one), under the data root's lock on the file: another program
 // there writes its own beside.
-void OutcomeBook::writeDown()
+bool OutcomeBook::writeOwn(const QJsonArray& own)
 {
     const QString file = nextRunFile();
-    QJsonArray own;
-    const auto add = [&](const KeptOutcome& kept) {
-        if (!kept.pending.transaction.isEmpty())
-            own.append(fieldsOf(kept, platform::LostTransaction{kept.pending.transaction}, run_));
-    };
-    for (const KeptOutcome& kept : kept_)
-        add(kept);
-    for (const auto& held : held_)
-        add(held.second);
-    if (!own.isEmpty() && !holdRunLock())
-        qWarning("%s cannot be locked: another program may take this run's outcomes as left", qPrintable(file));
     QLockFile lock(file + QStringLiteral(".lock"));
     if (!lock.tryLock(kFileLockWaitMs)) {
-        qWarning("%s is locked: what stays not known is not written for the next run", qPrintable(file));
-        return;
+        qWarning("%s cannot be locked: what stays not known is not written for the next run", qPrintable(file));
+        return false;
     }
+    const std::optional<QJsonArray> there = readRepairing();
+    if (!there)
+        return false;
     QJsonArray entries;
-    for (const QJsonValue& value : readEntries(file)) {
+    for (const QJsonValue& value : *there) {
         const QString run = value.toObject().value(QStringLiteral("run")).toString();
         if (run != run_ && !taken_.count(run))
             entries.append(value);
@@ -247,12 +336,69 @@ void OutcomeBook::writeDown()
         entries.append(value);
     if (!writeEntries(file, entries)) {
         qWarning("%s not written: what stays not known is not kept for the next run", qPrintable(file));
-        return;
+        return false;
     }
     for (auto& [run, taken] : taken_)
         if (taken)
             removeRunLock(*taken);
     taken_.clear();
+    return true;
+}
+
+// Told once for each outcome the file does not hold: the clerk must not
+// quit believing it remembered. A write that fails leaves the file as the
+// last one that went through wrote it.
+void OutcomeBook::noteWritten(bool written)
+{
+    if (written) {
+        written_.clear();
+        for (const KeptOutcome* kept : ownOutcomes())
+            written_.insert(kept->pending.transaction);
+        toldUnwritten_.clear();
+        return;
+    }
+    std::vector<KeptOutcome> untold;
+    for (const KeptOutcome& kept : unremembered())
+        if (!toldUnwritten_.contains(kept.pending.transaction)) {
+            toldUnwritten_.insert(kept.pending.transaction);
+            untold.push_back(kept);
+        }
+    if (!untold.empty())
+        prompter_.tell(kOutcomesNotRemembered.arg(lines(untold), QDir::toNativeSeparators(nextRunFile())));
+}
+
+std::optional<QJsonArray> OutcomeBook::readRepairing()
+{
+    const QString file = nextRunFile();
+    const Book book = readBook(file);
+    switch (book.state) {
+    case Book::State::Missing:
+    case Book::State::Whole:
+        return book.entries;
+    case Book::State::Unreadable:
+        return std::nullopt;
+    case Book::State::Damaged:
+        break;
+    }
+    qWarning("%s is damaged: %lld whole entries read of it", qPrintable(file), qlonglong(book.entries.size()));
+    if (!keepDamaged(book.bytes, int(book.entries.size()), false) || !writeEntries(file, book.entries))
+        return std::nullopt;
+    return book.entries;
+}
+
+bool OutcomeBook::keepDamaged(const QByteArray& bytes, int count, bool passedOver)
+{
+    const QString file = nextRunFile();
+    const QString beside = platform::AppPaths::dataFile(
+        QStringLiteral("unsettled-writes-damaged-%1.json").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    if (!writeBytes(beside, bytes)) {
+        qWarning("%s not kept beside as %s: left as it is", qPrintable(file), qPrintable(beside));
+        return false;
+    }
+    const QString where = QDir::toNativeSeparators(file);
+    const QString kept = QDir::toNativeSeparators(beside);
+    prompter_.tell((passedOver ? kKeptEntriesPassedOver : kKeptFileDamaged).arg(where).arg(count).arg(kept));
+    return true;
 }
 
 std::optional<KeptOutcome> OutcomeBook::take(const QString& window, const QString& entry, const QString& key)
@@ -360,9 +506,17 @@ bool OutcomeBook::mayEndProgram()
     const std::vector<KeptOutcome> settled = settleWhatIsKnown(serverAnswers(), false);
     busy_ = false;
     tell(settled);
-    if (!settled.empty())
+    std::vector<KeptOutcome> forgotten = unremembered();
+    if (!settled.empty() || !forgotten.empty()) {
         writeDown();
-    return kept_.empty() || prompter_.confirm(kEndWhileNotKnown.arg(lines(kept_)));
+        forgotten = unremembered();
+    }
+    if (kept_.empty())
+        return true;
+    if (!forgotten.empty())
+        return prompter_.confirm(
+            kEndWhileNotKnownNotRemembered.arg(lines(forgotten), QDir::toNativeSeparators(nextRunFile())));
+    return prompter_.confirm(kEndWhileNotKnown.arg(lines(kept_)));
 }
 
 // A run is over once nobody holds its lock: its outcomes are taken, and
@@ -390,13 +544,20 @@ void OutcomeBook::takeFromLastRun()
 {
     const QString file = nextRunFile();
     QJsonArray entries;
+    QByteArray asRead;
     {
         QLockFile lock(file + QStringLiteral(".lock"));
-        if (!lock.tryLock(kFileLockWaitMs))
+        if (!lock.tryLock(kFileLockWaitMs)) {
+            qWarning("%s cannot be locked: what the last run left is not taken now", qPrintable(file));
             return;
-        entries = readEntries(file);
+        }
+        if (readBook(file).state == Book::State::Unreadable)
+            prompter_.tell(kKeptFileUnreadable.arg(QDir::toNativeSeparators(file)));
+        entries = readRepairing().value_or(QJsonArray());
+        asRead = readBook(file).bytes;
     }
     std::vector<KeptOutcome> fromLastRun;
+    int passedOver = 0;
     for (const QJsonValue& value : entries) {
         const QJsonObject fields = value.toObject();
         if (!tookRun(fields.value(QStringLiteral("run")).toString()))
@@ -405,6 +566,7 @@ void OutcomeBook::takeFromLastRun()
             platform::lostTransactionFromText(fields.value(QStringLiteral("transaction")).toString());
         if (!lost) {
             qWarning("an outcome kept from the last run names no transaction of ours: passed over");
+            ++passedOver;
             continue;
         }
         db_.followLostTransaction(*lost);
@@ -421,7 +583,13 @@ void OutcomeBook::takeFromLastRun()
         kept.pending.number = fields.value(QStringLiteral("number")).toString();
         kept.pending.toldAs = fields.value(QStringLiteral("toldAs")).toString();
         kept.pending.numberDrawn = fields.value(QStringLiteral("numberDrawn")).toBool();
+        kept.about = fields.value(QStringLiteral("about")).toString();
         fromLastRun.push_back(std::move(kept));
+    }
+    // What the next write leaves out is kept beside first, and told.
+    if (passedOver > 0 && !keepDamaged(asRead, passedOver, true)) {
+        taken_.clear();   // their runs' locks let go, their entries left as they are
+        return;
     }
     if (fromLastRun.empty()) {
         if (!taken_.empty())

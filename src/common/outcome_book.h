@@ -16,7 +16,12 @@
 //     a file of the data root, whether a window holds it or the book: a
 //     program that ends any way (quit, killed, its machine switched off)
 //     leaves it there, and the next run asks the server that ran it after
-//     the login and tells. Quitting with one not known asks first.
+//     the login and tells. Quitting with one not known asks first;
+//   - the file is as good as that promise: one that cannot be written (the
+//     disk full, a folder in its place) is told at once, naming what will
+//     not be remembered once the program ends, and quitting says so; one
+//     found damaged is told, what can be read of it taken, and the file as
+//     it was kept beside, never written over.
 //
 // Windows reach their book through the registry that opened them (serve):
 // the window and whatever it opens below itself.
@@ -25,7 +30,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
 #include <QObject>
+#include <QSet>
 #include <QPointer>
 #include <QTimer>
 #include <map>
@@ -54,6 +61,9 @@ struct KeptOutcome {
     int level = 0;      // the review level that save read
     QDateTime at;       // when it went out, on this workstation's clock
     bool lastRun = false;   // left by an earlier run of the program
+    // The entry as the clerk knows it ("供应商 张三建材，付款金额 1200"), as
+    // its window's fields said it when it went out; empty: they said nothing.
+    QString about = {};
 };
 
 class OutcomeBook : public QObject {
@@ -67,9 +77,14 @@ public:
     // once they let them go, and takes back those of its kind.
     void serve(QObject& window, const QString& name);
 
+    // Set on a page of a window (a book's tab) to the page's title: an
+    // entry on it is known by the page it was typed on, not by the window.
+    static constexpr const char* kPageTitle = "quarrow.pageTitle";
+
     // Where an entry's outcome goes once it lets it go: the book of the
-    // nearest window served, that window's name and title, and the names
-    // from `inside` up to it. No book: the entry is served by none.
+    // nearest window served, that window's name, its title (or that of the
+    // page the entry is on), and the names from `inside` up to it. No book:
+    // the entry is served by none.
     struct Place {
         QPointer<OutcomeBook> book;
         QString window;
@@ -111,7 +126,21 @@ public:
 private:
     // The file made true: what this run holds not known (kept here and held
     // by entries), beside what other programs on the data root left there.
+    // Where it cannot be, the clerk is told what will not be remembered.
     void writeDown();
+    bool writeOwn(const QJsonArray& own);
+    void noteWritten(bool written);
+    // What the file holds now (under its lock): a damaged one repaired,
+    // what can be read of it written back and the file as it was kept
+    // beside, told. Nullopt where it cannot be read, or not kept beside.
+    std::optional<QJsonArray> readRepairing();
+    // The file as it was read, kept beside it, and the clerk told (`count`:
+    // how many entries were read of it, or how many were passed over);
+    // false where it could not be kept.
+    bool keepDamaged(const QByteArray& bytes, int count, bool passedOver);
+    std::vector<const KeptOutcome*> ownOutcomes() const;
+    // What this run holds not known that the file does not hold.
+    std::vector<KeptOutcome> unremembered() const;
     bool holdRunLock();
     // Whether the outcomes `run` left in the file are this run's to take:
     // that run has ended (they are taken).
@@ -141,6 +170,10 @@ private:
     QTimer look_;
     int looks_ = 0;
     bool busy_ = false;   // a look, a question or a message is under way
+    // The transactions the file holds for this run, as its last write that
+    // went through left it; those the clerk was told it does not hold.
+    QSet<QString> written_;
+    QSet<QString> toldUnwritten_;
 };
 
 // What the clerk reads of the outcomes kept for him (%1 where and when it
@@ -159,6 +192,8 @@ inline const QString kKeptWriteOnDone = QStringLiteral("%1%2已经生效，没�
 inline const QString kKeptWriteOnNotDone = QStringLiteral("%1%2没有生效。");
 // Where and when (%1 the window's title, %2 the day and hour).
 inline const QString kKeptWhere = QStringLiteral("「%1」中 %2 ");
+// What the entry was, after where and when (%1).
+inline const QString kKeptAbout = QStringLiteral("（%1）");
 // The same, of one an earlier run left.
 inline const QString kKeptWhereLastRun = QStringLiteral("上次退出程序前，「%1」中 %2 ");
 // One line of a list of those not known (%1 where and when): a save, a
@@ -171,6 +206,27 @@ inline const QString kKeptWriteOnLine = QStringLiteral("%1对单据 %2 的操作
 inline const QString kEndWhileNotKnown =
     QStringLiteral("以下保存或操作暂时无法确认是否已经存入：\n%1\n退出程序后也不会忘记它们：下次启动程序并登录后会向服务器"
                    "查明并告诉您，已经存入的不会再存一次。确定要退出程序吗？");
+// Told at once where the file cannot be written (%1 the lines of what it
+// does not hold, %2 the file).
+inline const QString kOutcomesNotRemembered =
+    QStringLiteral("以下暂时无法确认是否已经存入的保存或操作无法记入 %2（磁盘已满、不能写入或那里不是文件）：\n%1\n"
+                   "程序运行期间仍会查明并告诉您；但退出程序后就不会再记得它们，下次启动也不会告诉您。"
+                   "请腾出数据文件夹所在磁盘的空间或请管理员检查该文件。");
+// Asked before the program ends while the file does not hold them.
+inline const QString kEndWhileNotKnownNotRemembered =
+    QStringLiteral("以下保存或操作暂时无法确认是否已经存入：\n%1\n它们没能记入 %2：退出程序后就不会再记得它们，"
+                   "下次启动也不会告诉您，请记下后自行查对。确定要退出程序吗？");
+// Told where the file is found damaged (%1 the file, %2 the entries read of
+// it, %3 where the file as it was is kept).
+inline const QString kKeptFileDamaged =
+    QStringLiteral("记录暂时无法确认的保存的文件 %1 已经损坏：能读出的 %2 项已经取回，其余部分无法读出。"
+                   "损坏的原文件另存为 %3，请交给管理员查看。");
+// The same where some of its entries name no transaction of this program.
+inline const QString kKeptEntriesPassedOver =
+    QStringLiteral("记录暂时无法确认的保存的文件 %1 中有 %2 项无法读出，已经略过。原文件另存为 %3，请交给管理员查看。");
+// Told where the file cannot be read at all (a folder in its place).
+inline const QString kKeptFileUnreadable =
+    QStringLiteral("记录暂时无法确认的保存的文件 %1 无法读取（那里不是可读的文件），其中记下的内容无法取回。请管理员检查。");
 // Told after the login when some an earlier run left stay not known.
 inline const QString kStillNotKnownFromLastRun =
     QStringLiteral("上次退出程序前以下保存或操作暂时无法确认是否已经存入，现在仍无法确认：\n%1\n连接恢复后程序会查明并告诉您；"

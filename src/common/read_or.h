@@ -52,6 +52,10 @@ bool tryDb(F&& action)
 // "查询信息出错！", "打印数据出错！"), and why where the server could not be
 // reached: a broken link would read as a fault in what was asked.
 QString failedReadText(const platform::Db& db, const QString& words);
+// Why the connection is gone, where the program knows it is not the server
+// being away (a pooler between lends the connection's server session out:
+// its words and what to do), else `otherwise`.
+QString whyNoConnection(const platform::Db& db, const QString& otherwise);
 inline const QString kServerLinkBroken = QStringLiteral("与数据库服务器的连接已中断，请在连接恢复后再试。");
 // The same, told: every window's own words for a failed read or print go
 // out through here.

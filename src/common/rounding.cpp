@@ -105,6 +105,11 @@ double roundCents(double value)
     return roundDecimals(value, 2);
 }
 
+double amountAt(double quantity, double price)
+{
+    return roundCents(quantity * price);
+}
+
 long long centsOf(double value)
 {
     // Beyond what a count of cents holds (infinities included) the figure

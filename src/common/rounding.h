@@ -38,6 +38,12 @@ double roundAveragePrice(double value);
 // keep their own precision.
 double roundCents(double value);
 
+// What `quantity` is worth at unit price `price`, as money: the product kept
+// to the fen (1.111 × 2939.67 is 3265.97). A document line's amount and a
+// stock move valued at the row's average both come from here, so the stock
+// value moves by just what the line shows.
+double amountAt(double quantity, double price);
+
 // The same amount as a whole number of cents, for comparing money: two
 // figures that show alike ("##0.00") are equal, whatever binary noise or
 // tenth of a fen either carries.

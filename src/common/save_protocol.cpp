@@ -102,6 +102,7 @@ SaveOutcome runSave(QObject& window, platform::Prompter& prompter, const SaveSte
     if (std::optional<SaveOutcome> answer = earlier.beforeSave(fields))
         return *answer;
     const SaveOutcome outcome = saveWithAnswers(prompter, steps);
+    hideNumberNotYetTheEntrys(window, outcome);
     // As the fields stand once the save is answered (its check may have
     // trimmed them): what the next save of the same entry finds.
     earlier.follow(outcome, steps.fields ? steps.fields() : QString());
@@ -118,6 +119,7 @@ SaveOutcome runSave(QObject& window, platform::Prompter& prompter, const std::fu
     SaveSteps steps;
     steps.save = [&](const Answers&) { return save(); };
     const SaveOutcome outcome = saveCatchingDriver(steps, {});
+    hideNumberNotYetTheEntrys(window, outcome);
     earlier.follow(outcome, fields ? fields() : QString());
     return outcome;
 }

@@ -422,13 +422,16 @@ void applyMovement(StockValues& row, const Movement& m, const StockLine& line)
     else if (!m.none)
         quantity = roundSignificant15(numberOr(row.quantity, 0) + m.first + m.second);
 
+    // A quantity valued at the average is money, kept to the fen as an
+    // issue's line keeps it: the value moves by what an issue of the same
+    // would store.
     QVariant amount = row.amount;
     if (m.amount == AmountMove::ByLine)
         amount = roundSignificant15(numberOr(row.amount, 0) + m.lineAmount);
     else if (m.amount == AmountMove::AtAverage && m.count)
-        amount = row.price.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(m.first * average);
+        amount = row.price.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(amountAt(m.first, average));
     else if (m.amount == AmountMove::AtAverage)
-        amount = roundSignificant15(numberOr(row.amount, 0) + m.first * average + m.second * average);
+        amount = roundSignificant15(numberOr(row.amount, 0) + amountAt(m.first, average) + amountAt(m.second, average));
 
     const double held = numberOr(quantity, 0);
     QVariant price = row.price;

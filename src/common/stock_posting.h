@@ -28,7 +28,8 @@
 namespace common {
 
 // What a line does to its stock row. q is the line's quantity, o its former
-// quantity, a its amount, P the row's average price.
+// quantity, a its amount, P the row's average price; a quantity valued at P
+// is money, to the fen (common::amountAt), each move on its own.
 enum class StockOp {
     Receive = 1,      // 数量 + q, 金额 + a; average recomputed when the line asks
     Requantify = 2,   // 数量 − o + q (no document uses it)

@@ -1,6 +1,7 @@
 #include "common/store_transaction.h"
 
 #include "common/document_numbers.h"
+#include "common/read_or.h"
 #include "common/stock_posting.h"
 #include "platform/db/db.h"
 
@@ -25,6 +26,14 @@ Outcome failedWith(const QString& message)
         return WriteOutcome::failure(message);
 }
 
+// A write refused with the connection gone: why, where that is not the
+// server being away.
+QString serverAwayMessage(const platform::Db& db)
+{
+    const QString why = whyNoConnection(db, kServerAway);
+    return why == kServerAway ? why : why + kNothingDoneEntryKept;
+}
+
 // What every write answers alike, whatever it wrote. A server that cannot
 // be reached is told as such before anything is sent; `unknown` answers a
 // commit whose answer was lost while the server cannot say what became of it.
@@ -34,7 +43,7 @@ Outcome throughSeam(platform::Db& db, const Write& write, const Unknown& unknown
     try {
         db.ensureConnection();
         if (!db.isOpen())
-            return failedWith<Outcome>(kServerAway);
+            return failedWith<Outcome>(serverAwayMessage(db));
         return write();
     } catch (const platform::CommitOutcomeUnknown& e) {
         failureMessage(e);
@@ -45,7 +54,7 @@ Outcome throughSeam(platform::Db& db, const Write& write, const Unknown& unknown
         return Outcome::refused(Refusal(e.text()));
     } catch (const DbError& e) {
         const QString message = failureMessage(e);
-        return failedWith<Outcome>(db.isOpen() ? message : kServerAway);
+        return failedWith<Outcome>(db.isOpen() ? message : serverAwayMessage(db));
     }
 }
 

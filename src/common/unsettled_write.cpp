@@ -3,11 +3,53 @@
 #include "common/outcome_book.h"
 #include "platform/prompter.h"
 
+#include <QMetaObject>
+
 #include <utility>
 
 namespace common {
 
 using platform::CommitFate;
+
+// Through the fields' properties: what a line edit names its text, and
+// whether it takes typing.
+void hideNumberNotYetTheEntrys(QObject& window, const SaveOutcome& outcome)
+{
+    if (outcome.status != SaveOutcome::Status::Unknown || !outcome.unsettled.numberDrawn)
+        return;
+    const QStringList drawn = outcome.number.split(u',', Qt::SkipEmptyParts);
+    for (QObject* field : window.findChildren<QObject*>()) {
+        const QVariant text = field->property("text");
+        const QVariant readOnly = field->property("readOnly");
+        if (!text.isValid() || !readOnly.isValid() || !drawn.contains(text.toString().trimmed()))
+            continue;
+        if (readOnly.toBool() || !field->property("enabled").toBool()) {
+            field->setProperty(kWithheldNumber, text);
+            field->setProperty("text", QString());
+        }
+    }
+}
+
+namespace {
+
+// The entry as its window's guard describes it (ui's EntryGuard::
+// describeEntry), asked through the meta-object: this layer knows no
+// widget. Empty where no guard says.
+QString describedEntry(QObject& entry)
+{
+    QObject* part = entry.parent();
+    for (QObject* above = part; above; above = above->parent())
+        for (QObject* child : above->children())
+            if (child->metaObject()->indexOfMethod("describeEntry(QObject*)") >= 0) {
+                QString about;
+                QMetaObject::invokeMethod(child, "describeEntry", Qt::DirectConnection, Q_RETURN_ARG(QString, about),
+                                          Q_ARG(QObject*, part));
+                return about;
+            }
+    return {};
+}
+
+} // namespace
 
 UnsettledWrite::UnsettledWrite(QObject& window, platform::Prompter& prompter,
                                std::function<void(const QString& number)> stored, const QString& entry)
@@ -99,6 +141,7 @@ void UnsettledWrite::keep(UnsettledCommit unsettled, bool save)
         windowName_ = place.window;
         entryPath_ = place.entry;
         caption_ = place.caption;
+        about_ = describedEntry(*this);
     }
     // Only a window that can make the stored document its entry is told
     // in the background; the others hear it at their next save.
@@ -119,7 +162,9 @@ void UnsettledWrite::forget()
 
 KeptOutcome UnsettledWrite::asKept() const
 {
-    return {windowName_, entryPath_, caption_, key_, pending_, save_, fields_, level_, at_};
+    KeptOutcome kept{windowName_, entryPath_, caption_, key_, pending_, save_, fields_, level_, at_};
+    kept.about = about_;
+    return kept;
 }
 
 // The book keeps the file of what is not known true from this moment: a
@@ -166,6 +211,7 @@ void UnsettledWrite::takeKept()
 void UnsettledWrite::resume(const KeptOutcome& kept)
 {
     keep(kept.pending, kept.save);
+    about_ = kept.about;
     fields_ = kept.fields;
     level_ = kept.level;
     at_ = kept.at;

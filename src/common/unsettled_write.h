@@ -51,6 +51,18 @@ namespace common {
 struct KeptOutcome;
 class OutcomeBook;
 
+// A save not known that drew its number: the number is nobody's until the
+// save is known stored, and another workstation may draw it once it was
+// not. Every field of `window` the user cannot type into that shows it
+// (the number 添加 showed, which the save drew) is emptied: the clerk sees
+// no number he may not get. Found stored, the window shows the stored
+// document, number and all.
+void hideNumberNotYetTheEntrys(QObject& window, const SaveOutcome& outcome);
+// The property an emptied field keeps the number it showed in, for a window
+// that finds by that number which line its fields showed (read only while
+// the field stays empty).
+inline constexpr char kWithheldNumber[] = "withheldNumber";
+
 class UnsettledWrite : public QObject {
 public:
     // `stored` gets the number written (maybe empty) once it is known to
@@ -194,6 +206,7 @@ private:
     QString windowName_;
     QString entryPath_;
     QString caption_;
+    QString about_;      // the entry as its window described it (KeptOutcome::about)
     QTimer look_;
 };
 

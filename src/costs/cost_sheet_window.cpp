@@ -167,10 +167,10 @@ void CostSheetWindow::onTool(const QString& caption)
 }
 
 // A new site empties the sheet but the income and depreciation, and asks
-// for the method again.
+// for the method again. 制表人 is who draws the sheet up, whatever its site.
 void CostSheetWindow::clearAfterSiteChoice()
 {
-    for (int i = 0; i <= 11; ++i)
+    for (int i = 0; i <= 10; ++i)
         fields_[i]->clear();
     fields_[14]->clear();
     method_->setCurrentIndex(-1);
@@ -195,7 +195,7 @@ void CostSheetWindow::runStatistics()
             },
             [this] { emptyFigures(); }))
         return;
-    const SheetTexts texts = sheetTexts(scope.name, items, budget, session_.personName);
+    const SheetTexts texts = sheetTexts(scope.name, items, budget, fields_[11]->text());
     for (int i = 0; i < 15; ++i)
         fields_[i]->setText(texts[size_t(i)]);
     fillChart(texts);

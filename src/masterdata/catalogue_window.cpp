@@ -238,7 +238,7 @@ QWidget* CatalogueWindow::buildNamesPage()
     namesFields_ = common::makeEntryFields(form);
     layout->addWidget(namesFields_);
     layout->addWidget(label(QStringLiteral("二级类别说明：如果该材料没有二级类别，可以不用输入")));
-    layout->addWidget(label(QStringLiteral("这里也可不用登记，直接在才库信息维护里登记")));
+    layout->addWidget(label(QStringLiteral("这里也可不用登记，直接在材料库信息维护里登记")));
     layout->addWidget(namesGrid_);
     return page;
 }

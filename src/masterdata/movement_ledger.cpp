@@ -7,7 +7,7 @@
 #include "platform/db/sql_dialect.h"
 
 #include <algorithm>
-#include <iterator>
+#include <functional>
 #include <map>
 
 namespace masterdata {
@@ -297,14 +297,13 @@ QString dayField(const LedgerKind& kind)
     return typedNull(FieldSort::Date);
 }
 
-// The figures of one section's lines: the section's number, what they are
-// ordered by (by day, then by document, then as entered), the key that
-// finds the line again and the summed field.
+// The figures of one section: its number, how many lines it has and the
+// sum of its summed field, counted where the lines are. The sum is taken in
+// the order the section's index gives, which is the listing's.
 QString figuresSelect(size_t index, const LedgerSection& section)
 {
-    const LedgerKind& kind = *section.kind;
-    return QStringLiteral("SELECT %1 AS 段, %2 AS 日, 编号 AS 号, 行ID AS 键, %3 AS 量 FROM %4 WHERE ")
-        .arg(QString::number(index), dayField(kind), kind.summed, section.table);
+    return QStringLiteral("SELECT %1 AS 段, COUNT(*) AS 数, SUM(%2) AS 和 FROM %3 WHERE ")
+        .arg(QString::number(index), section.kind->summed, section.table);
 }
 
 // The section's number, the line's key and what the lines are ordered by
@@ -366,9 +365,10 @@ QString fromAnchor(const QString& day, const LedgerAnchor& anchor, Side side, bo
 }
 
 // At most `count` lines of a section that meet `condition`, in the
-// listing's order, their fields in the shared columns.
+// listing's order after the first `skipped` of them, their fields in the
+// shared columns.
 QString partSelect(size_t index, const LedgerSection& section, const SharedLayout& shared, const QString& condition,
-                   int count)
+                   int count, int skipped)
 {
     const LedgerKind& kind = *section.kind;
     QStringList columns;
@@ -378,9 +378,116 @@ QString partSelect(size_t index, const LedgerSection& section, const SharedLayou
     for (int f = 0; f < kind.fields.size(); ++f)
         columns[at[size_t(f)]] = kind.fields.at(f);
     return QStringLiteral("SELECT * FROM (SELECT %1 AS 段, 行ID AS 键, %2 AS 日, 编号 AS 号, %3 FROM %4 "
-                          "WHERE %5 ORDER BY 3, 4, 2 LIMIT %6) AS 页%1")
+                          "WHERE %5 ORDER BY 3, 4, 2 LIMIT %6 OFFSET %7) AS 页%1")
         .arg(QString::number(index), dayField(kind), columns.join(u','), section.table, condition,
-             QString::number(count));
+             QString::number(count), QString::number(skipped));
+}
+
+// The page whose anchor is the nearest known one at or before `line` among
+// the section's own lines; -1 when none is.
+int knownAnchorBefore(const LedgerListing& listing, const ListedSection& section, int line)
+{
+    for (int page = line / LedgerListing::kPageLines; page * LedgerListing::kPageLines >= section.firstLine; --page)
+        if (listing.pageAnchors[size_t(page)].known)
+            return page;
+    return -1;
+}
+
+QVariant valueOrNull(const QVariant& value)
+{
+    return value.isNull() ? QVariant() : value;
+}
+
+// The section number of the rows that bring a section's anchors ahead:
+// after every section's own.
+constexpr int kAheadRows = 1000;
+
+// The first line of a page at or after `line`.
+int firstPageLineFrom(int line)
+{
+    const int into = line % LedgerListing::kPageLines;
+    return into == 0 ? line : line - into + LedgerListing::kPageLines;
+}
+
+// The lines of a section that meet `condition` (counted from `startLine`)
+// that open a page: their day, number and key, in the listing's order, the
+// rest of the shared columns empty.
+QString aheadSelect(size_t index, const LedgerSection& section, const SharedLayout& shared, const QString& condition,
+                    int startLine)
+{
+    QStringList columns;
+    for (const FieldSort sort : shared.sorts)
+        columns << typedNull(sort);
+    return QStringLiteral("SELECT * FROM (SELECT %1 AS 段, 键, 日, 号, %2 FROM (SELECT 行ID AS 键, %3 AS 日, 编号 AS 号, "
+                          "ROW_NUMBER() OVER (ORDER BY %3, 编号, 行ID) AS 序 FROM %4 WHERE %5) AS 行 "
+                          "WHERE (序 - 1) % %6 = %7) AS 锚%8")
+        .arg(QString::number(kAheadRows + int(index)), columns.join(u','), dayField(*section.kind), section.table,
+             condition, QString::number(LedgerListing::kPageLines),
+             QString::number(firstPageLineFrom(startLine) - startLine), QString::number(index));
+}
+
+// The anchor of the page that opens at `line`, from row `r` of a read
+// (section, key, day, number first), unless the page has one already.
+void learnAnchor(std::vector<LedgerAnchor>& anchors, int line, const platform::Rows& rows, int r)
+{
+    const size_t page = size_t(line / LedgerListing::kPageLines);
+    if (page < anchors.size() && !anchors[page].known)
+        anchors[page] = {true, valueOrNull(rows.at(r, 2)), valueOrNull(rows.at(r, 3)), rows.at(r, 1).toLongLong()};
+}
+
+// One read of pages: its statement's branches and values, where each
+// section's part of it starts among the lines read, and the lines a
+// section's pages ahead are counted from and end before.
+struct PageRead {
+    QStringList branches;
+    QVariantList params;
+    std::map<size_t, int> partStart;
+    std::map<size_t, std::pair<int, int>> aheadLines;
+};
+
+// Where a part of a read starts (MovementLedger::partCondition).
+using PartCondition = std::function<QString(const ListedSection&, int from, bool pageStart, QVariantList& params,
+                                            int& startLine)>;
+
+PageRead planRead(const LedgerListing& listing, const SharedLayout& shared, int page, int count,
+                  const PartCondition& partCondition, bool nullsFirst)
+{
+    const int first = page * LedgerListing::kPageLines;
+    const int end = first + count * LedgerListing::kPageLines;
+    const int last = std::min(end, listing.lineCount);
+    const std::vector<LedgerAnchor>& anchors = listing.pageAnchors;
+    const size_t next = size_t(page + count);
+    PageRead read;
+    read.branches << linesTyping(shared.sorts);
+    for (const ListedSection& s : listing.listed) {
+        const int from = std::max(first, s.firstLine);
+        const int to = std::min(last, s.firstLine + s.lineCount);
+        if (from >= to)
+            continue;
+        const LedgerSection& section = (*listing.sections)[s.section];
+        int startLine = 0;
+        QString condition = partCondition(s, from, from == first, read.params, startLine);
+        const bool goesOn = s.firstLine + s.lineCount > end;
+        const bool endKnown = next < anchors.size() && anchors[next].known;
+        if (goesOn && endKnown)
+            condition += QStringLiteral(" AND ")
+                         + fromAnchor(dayField(*section.kind), anchors[next], Side::Before, nullsFirst, read.params);
+        read.branches << partSelect(s.section, section, shared, condition, to - from, from - startLine);
+        read.partStart[s.section] = from - first;
+        // A part whose section goes on past a page not read yet has no end
+        // but its count: a server plans it by its estimates, which may read
+        // the section to its end for every page. Its read learns the
+        // anchors of the section's pages from the part on, in the same
+        // statement, so that each page after it is bounded by the next.
+        // The first screen learns nothing ahead.
+        if (goesOn && !endKnown && page > 0) {
+            int same = 0;
+            read.branches << aheadSelect(s.section, section, shared,
+                                         partCondition(s, from, from == first, read.params, same), startLine);
+            read.aheadLines[s.section] = {startLine, s.firstLine + s.lineCount};
+        }
+    }
+    return read;
 }
 
 } // namespace
@@ -417,118 +524,108 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
     std::vector<size_t> all(sections.size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = i;
-    // A server merges the sections, which its indexes order, or sorts them
-    // on its own disk, in one round trip. In this process a sort of the
-    // union would be held in memory: there each section is read by itself
-    // in the order its index gives, a call rather than a round trip.
-    if (!db_.dialect().sortsInProcessMemory()
-        && common::tryDb([&] { scanSections(sections, all, name, spec, place, listing); }))
-        return listing;
-    // Section by section, so that what comes before one that fails is
-    // still listed.
-    listing.failed = !common::tryDb([&] {
-        for (size_t i = 0; i < sections.size(); ++i)
-            scanSections(sections, {i}, name, spec, place, listing);
-    });
+    // A server counts every section in one round trip. In this process a
+    // statement is a call, not a round trip: there each section is counted
+    // by itself, along its own index.
+    if (db_.dialect().sortsInProcessMemory()
+        || !common::tryDb([&] { countSections(sections, all, name, spec, place, listing); })) {
+        // Section by section, so that what comes before one that fails is
+        // still listed.
+        listing.failed = !common::tryDb([&] {
+            for (size_t i = 0; i < sections.size(); ++i)
+                countSections(sections, {i}, name, spec, place, listing);
+        });
+    }
+    listing.pageAnchors.resize(size_t((listing.lineCount + LedgerListing::kPageLines - 1) / LedgerListing::kPageLines));
     return listing;
 }
 
-// The figures of the sections `which` in one statement, streamed: a line
-// adds to its section's count and sum, and the first line of every page
-// leaves its anchor; nothing else of it is kept. Lines by day, then by
-// document, then as entered, section after section.
-void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
-                                  const QString& name, const QString& spec, const QString& place,
-                                  LedgerListing& listing)
+// The figures of the sections `which` in one statement: each section's
+// count and sum, section after section; nothing of a line is read. A
+// section without lines is not listed.
+void MovementLedger::countSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
+                                   const QString& name, const QString& spec, const QString& place,
+                                   LedgerListing& listing)
 {
-    // Every branch types its columns itself (a missing day is a typed NULL),
-    // so the union needs no typing branch of its own: one ahead of the
-    // tables keeps PostgreSQL from planning the union in parallel.
     QStringList branches;
     QVariantList params;
     for (const size_t i : which)
         branches << figuresSelect(i, sections[i]) + sectionCondition(sections[i], name, spec, place, params);
-    // One section alone is read in its index's order (品名, 规格, place,
-    // 日期, 编号), with nothing to sort.
-    const QString sql = which.size() == 1 ? branches.at(0) + QStringLiteral(" ORDER BY 2, 3, 4")
-                                          : branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4");
-    // What this statement lists comes after what earlier ones listed; it
-    // is added only once it was read whole.
-    std::vector<ListedSection> listed;
-    std::vector<LedgerAnchor> anchors;
-    int line = listing.lineCount;
-    int row = listing.rowCount();
-    db_.scan(sql, params, [&](const QSqlQuery& q) {
-        const size_t index = size_t(q.value(0).toInt());
-        if (listed.empty() || listed.back().section != index) {
-            if (!listed.empty())
-                row += listed.back().rowCount();
-            ListedSection s;
-            s.section = index;
-            s.firstRow = row;
-            s.headRows = index == 0 ? 0 : (sections[index].kind->headings.isEmpty() ? 1 : 2);
-            s.firstLine = line;
-            listed.push_back(s);
-        }
-        if (line % LedgerListing::kPageLines == 0)
-            anchors.push_back({q.isNull(1) ? QVariant() : q.value(1), q.isNull(2) ? QVariant() : q.value(2),
-                               q.value(3).toLongLong()});
-        ++line;
-        ListedSection& s = listed.back();
-        ++s.lineCount;
-        s.sum += q.value(4).toDouble();
-    });
-    listing.listed.insert(listing.listed.end(), listed.begin(), listed.end());
-    listing.pageAnchors.insert(listing.pageAnchors.end(), std::make_move_iterator(anchors.begin()),
-                               std::make_move_iterator(anchors.end()));
-    anchors = {};
-    listing.pageAnchors.shrink_to_fit();
-    listing.lineCount = line;
+    const QString sql = which.size() == 1 ? branches.at(0)
+                                          : branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
+    const platform::Rows rows = db_.query(sql, params);
+    for (int r = 0; r < rows.size(); ++r) {
+        const int lines = rows.at(r, 1).toInt();
+        if (lines == 0)
+            continue;
+        ListedSection s;
+        s.section = size_t(rows.at(r, 0).toInt());
+        s.firstRow = listing.rowCount();
+        s.headRows = s.section == 0 ? 0 : (sections[s.section].kind->headings.isEmpty() ? 1 : 2);
+        s.firstLine = listing.lineCount;
+        s.lineCount = lines;
+        s.sum = rows.at(r, 2).toDouble();
+        listing.listed.push_back(s);
+        listing.lineCount += lines;
+    }
+}
+
+// Where a part of a read starts: at its page's anchor, or after the
+// section's lines before it, counted from the nearest anchor among them (or
+// from the section's start); `startLine` is the line the condition starts
+// at. A part that starts with its section needs no anchor there.
+QString MovementLedger::partCondition(const LedgerListing& listing, const ListedSection& s, int from, bool pageStart,
+                                      QVariantList& params, int& startLine) const
+{
+    const LedgerSection& section = (*listing.sections)[s.section];
+    QString condition = sectionCondition(section, listing.name, listing.spec, listing.place, params);
+    startLine = s.firstLine;
+    const int known = pageStart ? knownAnchorBefore(listing, s, from) : -1;
+    if (known >= 0) {
+        condition += QStringLiteral(" AND ")
+                     + fromAnchor(dayField(*section.kind), listing.pageAnchors[size_t(known)], Side::From,
+                                  db_.dialect().sortsNullsFirst(), params);
+        startLine = known * LedgerListing::kPageLines;
+    }
+    return condition;
 }
 
 std::vector<QVariantList> MovementLedger::readPages(const LedgerListing& listing, int page, int count)
 {
     const int first = page * LedgerListing::kPageLines;
-    const int end = first + count * LedgerListing::kPageLines;
-    const int last = std::min(end, listing.lineCount);
+    const int last = std::min(first + count * LedgerListing::kPageLines, listing.lineCount);
     std::vector<QVariantList> lines(size_t(std::max(last - first, 0)));
     if (lines.empty() || !listing.sections)
         return lines;
-    const std::vector<LedgerSection>& sections = *listing.sections;
-    const SharedLayout shared = sharedLayout(sections);
-    const bool nullsFirst = db_.dialect().sortsNullsFirst();
-    QStringList branches{linesTyping(shared.sorts)};
-    QVariantList params;
-    // Where each section's part of the page starts among its lines.
-    std::map<size_t, int> partStart;
-    for (const ListedSection& s : listing.listed) {
-        const int from = std::max(first, s.firstLine);
-        const int to = std::min(last, s.firstLine + s.lineCount);
-        if (from >= to)
-            continue;
-        const LedgerSection& section = sections[s.section];
-        const QString day = dayField(*section.kind);
-        QString condition = sectionCondition(section, listing.name, listing.spec, listing.place, params);
-        // A part that starts or ends with its section needs no anchor there.
-        if (from == first)
-            condition += QStringLiteral(" AND ")
-                         + fromAnchor(day, listing.pageAnchors[size_t(page)], Side::From, nullsFirst, params);
-        if (s.firstLine + s.lineCount > end)
-            condition += QStringLiteral(" AND ")
-                         + fromAnchor(day, listing.pageAnchors[size_t(page + count)], Side::Before, nullsFirst, params);
-        branches << partSelect(s.section, section, shared, condition, to - from);
-        partStart[s.section] = from - first;
-    }
+    const SharedLayout shared = sharedLayout(*listing.sections);
+    const PageRead read = planRead(
+        listing, shared, page, count,
+        [&](const ListedSection& s, int from, bool pageStart, QVariantList& params, int& startLine) {
+            return partCondition(listing, s, from, pageStart, params, startLine);
+        },
+        db_.dialect().sortsNullsFirst());
     const platform::Rows rows =
-        db_.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 3, 4, 2"), params);
-    std::map<size_t, int> read;
+        db_.query(read.branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 3, 4, 2"), read.params);
+    std::map<int, int> taken;   // of each section's lines, and of its pages ahead
     for (int r = 0; r < rows.size(); ++r) {
-        const size_t index = size_t(rows.at(r, 0).toInt());
-        const std::vector<int>& at = shared.columnOf.at(sections[index].kind);
-        QVariantList& values = lines[size_t(partStart.at(index) + read[index]++)];
+        const int marked = rows.at(r, 0).toInt();
+        if (marked >= kAheadRows) {
+            // Lines added to the section since it was listed open no page.
+            const auto [countedFrom, sectionEnd] = read.aheadLines.at(size_t(marked - kAheadRows));
+            const int line = firstPageLineFrom(countedFrom) + taken[marked]++ * LedgerListing::kPageLines;
+            if (line < sectionEnd)
+                learnAnchor(listing.pageAnchors, line, rows, r);
+            continue;
+        }
+        const std::vector<int>& at = shared.columnOf.at((*listing.sections)[size_t(marked)].kind);
+        const int line = read.partStart.at(size_t(marked)) + taken[marked]++;
+        QVariantList& values = lines[size_t(line)];
         values.reserve(qsizetype(at.size()));
         for (const int column : at)
             values << rows.at(r, kLeadingColumns + column);
+        // The first line of a page is its anchor from now on.
+        if ((first + line) % LedgerListing::kPageLines == 0)
+            learnAnchor(listing.pageAnchors, first + line, rows, r);
     }
     return lines;
 }

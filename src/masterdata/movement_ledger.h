@@ -73,18 +73,23 @@ struct LedgerRowRef {
 
 // Where a page of a listing starts in its section's order (by day, then by
 // document, then as entered): the first line's day, number and 行ID as the
-// listing read them. A page is read again from its anchor up to the next
-// page's, so that a listing holds an anchor a page, never a key a line.
+// page's first read found them. A page is read again from its anchor up to
+// the next page's, so that a listing holds an anchor a page, never a key a
+// line.
 struct LedgerAnchor {
+    bool known = false;   // the page was read: until then it is found by its place
     QVariant day;
     QVariant number;
     qint64 key = 0;
 };
 
 // A listing holds the figures only: the sections with their line counts and
-// sums, and an anchor for every page of lines, never a line's texts or keys.
-// The lines a grid shows are read when it shows them (LedgerPages): a
-// history of ten million movements takes a few megabytes, not a gigabyte.
+// sums, counted by the database, and an anchor for every page of lines,
+// never a line's texts or keys. The lines a grid shows are read when it
+// shows them (LedgerPages), and a page's anchor with its first read: the
+// first screen reads the figures and the lines it shows, whatever the
+// history, and a history of ten million movements takes a few megabytes,
+// not a gigabyte.
 struct LedgerListing {
     static constexpr int kPageLines = 200;
 
@@ -96,7 +101,9 @@ struct LedgerListing {
     const std::vector<LedgerSection>* sections = nullptr; // the category's, in their fixed order
     std::vector<ListedSection> listed;
     int lineCount = 0;
-    std::vector<LedgerAnchor> pageAnchors;                // of line n * kPageLines
+    // Of line n * kPageLines; learned as the pages are read, by the reader
+    // of a listing shown as it stands.
+    mutable std::vector<LedgerAnchor> pageAnchors;
     bool failed = false;                                  // a query failed; what came before is listed
 
     // Rows after the fixed header row.
@@ -133,9 +140,13 @@ public:
     // The stored values (the columns after 序号) of the lines of `count`
     // pages of the listing from `page` on, in one statement: each section's
     // part of them from the first page's anchor up to the anchor after the
-    // last. When lines are gone since the listing, the part's last lines
-    // have none; lines added since do not push the listed ones out. Throws
-    // platform::DbError.
+    // last, where those are known; a page not read yet is found by its place
+    // in its section, from the nearest anchor before it. The anchors of the
+    // pages read are kept in the listing, and a read past the first screen
+    // that ends before a page not read yet learns the anchors of the rest
+    // of that section with it. When lines are gone since a page's anchor
+    // was learned, the part's last lines have none; lines added since do
+    // not push its lines out. Throws platform::DbError.
     std::vector<QVariantList> readPages(const LedgerListing& listing, int page, int count = 1);
 
 private:
@@ -144,8 +155,10 @@ private:
     // The conditions of a section's lines: the material in the place.
     QString sectionCondition(const LedgerSection& section, const QString& name, const QString& spec,
                              const QString& place, QVariantList& params) const;
-    void scanSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
-                      const QString& name, const QString& spec, const QString& place, LedgerListing& listing);
+    QString partCondition(const LedgerListing& listing, const ListedSection& s, int from, bool pageStart,
+                          QVariantList& params, int& startLine) const;
+    void countSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
+                       const QString& name, const QString& spec, const QString& place, LedgerListing& listing);
 
     platform::Db& db_;
     const common::Session& session_;

@@ -310,7 +310,7 @@ std::vector<BulkReceiptLine> BulkReceiptStore::linesOnContract(const QString& co
         if (found == prices.constEnd())
             continue;
         line.price = *found;
-        line.amount = common::roundCents(line.quantity * line.price);
+        line.amount = common::amountAt(line.quantity, line.price);
         result.push_back(line);
     }
     return result;

@@ -559,7 +559,7 @@ std::vector<DirectDeliveryLine> DirectDeliveryStore::linesOnContract(const QStri
         if (found == prices.constEnd())
             continue;
         line.price = *found;
-        line.amount = common::roundCents(line.quantity * line.price);
+        line.amount = common::amountAt(line.quantity, line.price);
         result.push_back(line);
     }
     return result;

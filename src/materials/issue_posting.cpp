@@ -60,7 +60,7 @@ double enteredAmount(const IssueLine& line)
 
 double amountOf(const IssueLine& line)
 {
-    return common::roundCents(enteredAmount(line));
+    return line.amount == 0 ? common::amountAt(line.quantity, line.price) : common::roundCents(line.amount);
 }
 
 // Texts are stored trimmed; the remark keeps its inner blanks.

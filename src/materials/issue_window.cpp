@@ -394,7 +394,7 @@ bool IssueRegister::lineMayBeEdited(int row, int column)
 std::optional<QString> IssueRegister::offer(int row, int column)
 {
     if (column == kColAmount)
-        return common::plainNumber(common::roundCents(grid_->number(row, kColQuantity) * grid_->number(row, kColPrice)));
+        return common::plainNumber(common::amountAt(grid_->number(row, kColQuantity), grid_->number(row, kColPrice)));
     if (!blank(grid_->text(row, column)))
         return std::nullopt;
     if ((column != kColQuantity && column != kColPrice) || state() != common::DocumentState::New)

@@ -406,7 +406,7 @@ std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber, const Q
         // What is left to receive is worth its quantity at the plan's price,
         // the line's amount as every line keeps it (the planned amount may
         // have been typed apart from quantity × price).
-        line.amount = common::roundCents(line.quantity * line.price);
+        line.amount = common::amountAt(line.quantity, line.price);
         line.subclass = textOf(lines.at(i, 6));
         result.push_back(line);
     }

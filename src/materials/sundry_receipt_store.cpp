@@ -318,7 +318,7 @@ std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan
     for (const SourceLine& source : openPlanLines(db_, plan, names::material_class::kSundry, site)) {
         SundryReceiptLine line = receiptLine(source);
         // What is left to receive is worth its share of the plan only.
-        line.amount = common::roundCents(line.quantity * line.price);
+        line.amount = common::amountAt(line.quantity, line.price);
         lines.push_back(line);
     }
     return lines;
@@ -341,7 +341,7 @@ std::vector<SundryReceiptLine> SundryReceiptStore::linesOnContract(const QString
         if (!price)
             continue;
         line.price = *price;
-        line.amount = common::roundCents(line.quantity * line.price);
+        line.amount = common::amountAt(line.quantity, line.price);
         result.push_back(line);
     }
     return result;

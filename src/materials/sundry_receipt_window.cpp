@@ -225,7 +225,7 @@ void SundryReceiptWindow::lineChosen(int row, int column, const QString& text)
 void SundryReceiptWindow::setPrice(int row, double price)
 {
     grid_->setText(row, kColPrice, common::plainNumber(price));
-    grid_->setText(row, kColAmount, common::plainNumber(common::roundCents(grid_->number(row, kColQuantity) * price)));
+    grid_->setText(row, kColAmount, common::plainNumber(common::amountAt(grid_->number(row, kColQuantity), price)));
     showTotal();
 }
 

@@ -150,6 +150,13 @@ void ReviewLevelsWindow::showLevel(int kind, const QString& level)
 
 void ReviewLevelsWindow::loadLevels()
 {
+    // Levels chosen (one by one or by 批量设置) before any site was are
+    // meant for the site chosen now: they stay over what it has stored, an
+    // entry not saved yet.
+    QStringList chosen;
+    if (loadedSite_.isEmpty())
+        for (QLineEdit* box : levelBoxes_)
+            chosen << box->text();
     reset();
     // A failed load leaves the boxes empty; the save then asks for them.
     const QList<int> levels = common::readOr([&] { return ReviewLevelsStore(context_.db, context_.session).load(site()); }, {});
@@ -157,6 +164,10 @@ void ReviewLevelsWindow::loadLevels()
         if (levels.at(i) != ReviewLevelsStore::kNoLevel)
             showLevel(i, QString::number(levels.at(i)));
     common::markEntryUnchanged(*this);
+    loadedSite_ = site();
+    for (int i = 0; i < chosen.size(); ++i)
+        if (!chosen.at(i).isEmpty())
+            showLevel(i, chosen.at(i));
 }
 
 void ReviewLevelsWindow::applyBatch(int item)
@@ -193,9 +204,9 @@ void ReviewLevelsWindow::save()
     // while the server cannot say, it could not be checked, and a save
     // found stored needs none.
     const common::SaveOutcome outcome = common::saveEntry(*this, context_.prompter, [&] {
+        // The prompt tells each wrong password itself; left, it says no more.
         const std::optional<QString> password =
-            admin::askOperationPasswordText(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this,
-                                            ReviewLevelsStore::kPasswordRefused);
+            admin::askOperationPasswordText(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this);
         if (!password)
             return common::SaveOutcome::refused({});
         return ReviewLevelsStore(context_.db, context_.session).save(site(), levels, *password);

@@ -38,6 +38,7 @@ private:
 
     app::WindowContext context_;
     QComboBox* siteBox_ = nullptr;
+    QString loadedSite_;   // whose levels were loaded last; empty before any
     QComboBox* batch_ = nullptr;
     QList<QLineEdit*> levelBoxes_;
     QList<QComboBox*> levelChoices_;

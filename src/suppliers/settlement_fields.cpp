@@ -161,7 +161,7 @@ void printSettlementDetail(platform::Db& db, const common::Session& session, con
     const QString site = fields.combos[3]->currentText();
     QString table;
     const bool filled = common::tryDb([&] {
-        table = which == 0 ? fillOpenPaymentsTable(db, session, supplier, site, period)
+        table = which == 0 ? fillOpenPaymentsTable(db, session, supplier, site)
                            : fillUnpaidDeliveriesTable(db, session, supplier, site, period);
     });
     if (filled && print)

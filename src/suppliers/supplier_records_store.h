@@ -65,7 +65,7 @@ public:
     static inline const QString kRentalWithHaulage = QStringLiteral("租赁材料和运输之间不能复选！");
     static inline const QString kNoName = QStringLiteral("供应商名称不能为空！");
     static inline const QString kLimitNotNumber = QStringLiteral("付款限额必须为数字！");
-    static inline const QString kLimitTooLong = QStringLiteral("数字位数不能大于4位！");
+    static inline const QString kLimitTooLong = QStringLiteral("付款限额的数字位数不能大于4位！");
     static inline const QString kNameTaken = QStringLiteral("您添加或修改的供应商已经存在，请核实");
     static inline const QString kInUse = QStringLiteral("该供应商已经有业务往来记录，不能删除！");
     static inline const QString kGone = QStringLiteral("你没有登记该供应商信息或该供应商信息已经被删除！");

@@ -31,13 +31,12 @@ QString fillSettlementTable(platform::Db& db, const common::Session& session, co
 }
 
 QString fillOpenPaymentsTable(platform::Db& db, const common::Session& session, const QString& supplier,
-                              const QString& site, const Period& period)
+                              const QString& site)
 {
     common::WorkTable table(db, session);
     table.createAsSelect(QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE 姓名 = ? AND COALESCE(结算标志, 0) = 0 "
-                                        "AND 工地名称 = ? AND 日期 >= ? AND 日期 < ? AND (合同编号 IS NULL OR 合同编号 = '') "
-                                        "ORDER BY 日期, 工资编号"),
-                         {supplier.trimmed(), site.trimmed(), period.start, period.end.addDays(1)});
+                                        "AND 工地名称 = ? AND (合同编号 IS NULL OR 合同编号 = '') ORDER BY 日期, 工资编号"),
+                         {supplier.trimmed(), site.trimmed()});
     return table.name();
 }
 
@@ -86,34 +85,52 @@ QVariantList settlementScope(platform::Db& db, const QString& number)
             row.at(0, 3).toDate().addDays(1)};
 }
 
+// The rows of `table` the settlement marked, bound with its number.
+QString markedBy(const QString& table)
+{
+    return QStringLiteral("行ID IN (SELECT CAST(m.行键 AS BIGINT) FROM 供应商结算标记表 m WHERE m.结算编号 = ? "
+                          "AND m.表名 = '%1')")
+        .arg(table);
+}
+
 } // namespace
 
 QString fillSettledPaymentsTable(platform::Db& db, const common::Session& session, const QString& number)
 {
     common::WorkTable table(db, session);
-    table.createAsSelect(QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE 姓名 = ? AND 结算标志 = 1 AND 工地名称 = ? "
-                                        "AND 日期 >= ? AND 日期 < ? AND (合同编号 IS NULL OR 合同编号 = '') "
-                                        "ORDER BY 日期, 工资编号"),
-                         settlementScope(db, number));
+    table.createAsSelect(QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE %1 ORDER BY 日期, 工资编号")
+                             .arg(markedBy(QStringLiteral("供应商帐目明细"))),
+                         {number.trimmed()});
     return table.name();
 }
 
 QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, const QString& number, bool settledOnly)
 {
-    const QString settled = settledOnly ? QStringLiteral(" AND 结算标志 = 1") : QString();
+    // Paid at once inside its period: paid, yet taken by no settlement.
+    const QString paidAtOnce = QStringLiteral(" OR (%1 = ? AND 付款标志 = '已付' AND COALESCE(结算标志, 0) = 0 AND 工地名称 = ? "
+                                              "AND 日期 >= ? AND 日期 < ?%2)");
     const QString part = QStringLiteral("SELECT %1 AS 供应商名称, 编号, 日期, %2 AS 品名, 规格, 单位, 单价, %3 AS 数量, 金额 "
-                                        "FROM %4 WHERE %1 = ? AND 付款标志 = '已付' AND 工地名称 = ? AND 日期 >= ? AND 日期 < ?%5");
-    const QString effective = QStringLiteral(" AND 状态 = 1") + settled;
-    const QStringList parts = {
-        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("大材直进直出表"), effective),
-        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("材料入库表"), effective),
-        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料直进直出表"), effective),
-        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料入库表"), effective),
-        part.arg(QStringLiteral("供应商名称"), QStringLiteral("资产名称"), QStringLiteral("数量"), QStringLiteral("固定资产管理表"), settled)};
+                                        "FROM %4 WHERE %5");
+    const auto source = [&](const char* supplier, const char* name, const char* quantity, const char* table, bool reviewed) {
+        const QString t = QString::fromUtf8(table);
+        const QString who = QString::fromUtf8(supplier);
+        return part.arg(who, QString::fromUtf8(name), QString::fromUtf8(quantity), t,
+                        QStringLiteral("(") + markedBy(t)
+                            + (settledOnly ? QString() : paidAtOnce.arg(who, reviewed ? QStringLiteral(" AND 状态 = 1") : QString()))
+                            + QStringLiteral(")"));
+    };
+    const QStringList parts = {source("姓名", "品名", "总量", "大材直进直出表", true),
+                               source("姓名", "品名", "总量", "材料入库表", true),
+                               source("姓名", "品名", "数量", "零星材料直进直出表", true),
+                               source("姓名", "品名", "数量", "零星材料入库表", true),
+                               source("供应商名称", "资产名称", "数量", "固定资产管理表", false)};
     const QVariantList scope = settlementScope(db, number);
     QVariantList params;
-    for (int i = 0; i < parts.size(); ++i)
-        params << scope;
+    for (int i = 0; i < parts.size(); ++i) {
+        params << number.trimmed();
+        if (!settledOnly)
+            params << scope;
+    }
     common::WorkTable table(db, session);
     table.createAsSelect(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
                              + QStringLiteral(") AS x ORDER BY 日期, 编号"),

@@ -22,9 +22,10 @@ inline const QString kSettlementDetailReport = QStringLiteral("gysjsmx.rpt");
 QString fillSupplierListTable(platform::Db& db, const common::Session& session);
 QString fillPaymentVoucherTable(platform::Db& db, const common::Session& session, const QString& number);
 QString fillSettlementTable(platform::Db& db, const common::Session& session, const QString& number);
-// The supplier's payments at the site in the period, not settled, outside contracts.
+// The supplier's payments at the site not settled, outside contracts,
+// whatever their date: every one a settlement takes, whatever its period.
 QString fillOpenPaymentsTable(platform::Db& db, const common::Session& session, const QString& supplier,
-                              const QString& site, const Period& period);
+                              const QString& site);
 // The supplier's unpaid receipt and direct-delivery lines and fixed assets
 // at the site that a settlement over the period takes: those of the period
 // and those dated inside what an earlier settlement closed
@@ -32,9 +33,10 @@ QString fillOpenPaymentsTable(platform::Db& db, const common::Session& session, 
 QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& session, const QString& supplier,
                                   const QString& site, const Period& period);
 
-// What a settlement counted, for its review: the payments it settled and
-// the paid goods of its supplier, site and period (the second level lists
-// them whether marked settled or not, as it always has).
+// What a settlement counted, for its review: the payments and goods it
+// marked (供应商结算标记表), whatever their dates; the second level adds
+// the goods of its supplier, site and period paid at once, which no
+// settlement took.
 QString fillSettledPaymentsTable(platform::Db& db, const common::Session& session, const QString& number);
 QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, const QString& number,
                               bool settledOnly);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace suppliers {
 
@@ -101,7 +102,8 @@ QString amountColumns(const MarkedTable& t)
     case MarkedTable::Rent:
         return materials::rentLineColumns();
     case MarkedTable::Paid:
-        return QStringLiteral("支取金额");
+        // The day and number name a payment a refusal tells of.
+        return QStringLiteral("支取金额, 日期, 工资编号");
     case MarkedTable::Owed:
         break;
     }
@@ -655,10 +657,41 @@ Period settledSpan(const std::vector<SupplierSettlementStore::OpenRows>& open, c
     return {std::min(*firstRent, lastRentDay), lastRentDay};
 }
 
+// The open payments the settlement takes beyond what it owes, as
+// "编号（金额）": in the order they were paid, from the one with which what
+// was paid passes `owed` (in fen).
+QStringList paymentsBeyond(const std::vector<SupplierSettlementStore::OpenRows>& open, double owed)
+{
+    struct Payment {
+        QDate date;
+        QString number;
+        double amount;
+    };
+    std::vector<Payment> payments;
+    for (const auto& o : open)
+        for (int i = 0; o.table->counts == MarkedTable::Paid && i < o.rows.size(); ++i) {
+            const QVariantList row = amountsOfRow(o.rows, i);
+            payments.push_back({common::readDate(row.value(1)), platform::textOf(row.value(2)).trimmed(), row.value(0).toDouble()});
+        }
+    std::sort(payments.begin(), payments.end(),
+              [](const Payment& a, const Payment& b) { return std::tie(a.date, a.number) < std::tie(b.date, b.number); });
+    QStringList beyond;
+    double paid = 0;
+    for (const Payment& p : payments) {
+        paid += p.amount;
+        if (!beyond.isEmpty() || qRound64(paid * 100) > qRound64(owed * 100))
+            beyond << QStringLiteral("%1（%2）").arg(p.number, common::plainNumber(p.amount));
+    }
+    return beyond;
+}
+
 } // namespace
 
 // A rent day before one a settlement already counted his rent to would
-// take no day of it and leave the lines as that settlement left them.
+// take no day of it and leave the lines as that settlement left them. A
+// figure below nothing would be a credit no later settlement, offer or
+// rule counts: the payments beyond its goods would leave the goods they
+// paid for payable again.
 std::optional<Refusal> SupplierSettlementStore::takingRefusal(QDate rentDay, const materials::SupplierClosings& closings,
                                                               const std::vector<OpenRows>& open)
 {
@@ -667,6 +700,10 @@ std::optional<Refusal> SupplierSettlementStore::takingRefusal(QDate rentDay, con
                        settlement_field::kSettledOn);
     if (std::all_of(open.begin(), open.end(), [](const OpenRows& o) { return o.rows.isEmpty(); }))
         return Refusal(kNothingToSettle, settlement_field::kPeriod);
+    if (const SettlementFigures f = amountsOf(open, rentDay); qRound64(f.difference() * 100) < 0)
+        return Refusal(kPaidBeyondGoods.arg(common::plainNumber(f.difference()),
+                                            paymentsBeyond(open, f.unpaid).join(QStringLiteral("、"))),
+                       settlement_field::kPeriod);
     return std::nullopt;
 }
 

@@ -16,8 +16,10 @@
 // that day owes nothing yet and is left to a later one. A note entered
 // after a settlement and dated inside what it covered is so taken whole by
 // the next one: every day of rent is settled once. A settlement that would
-// count his rent to a day before one a settlement of his counted it to, or
-// that takes nothing, is refused. Its 开始日期 and 结束日期 are the days it
+// count his rent to a day before one a settlement of his counted it to,
+// that takes nothing, or whose figure would be below nothing (the open
+// payments it takes pay beyond the goods it takes: a credit nothing after
+// it would count) is refused. Its 开始日期 and 结束日期 are the days it
 // settled (materials::documentsTakenCondition, rentLinesTakenCondition).
 // It records every row it marked with the
 // values the row had, and of a rental line what it took of its rent
@@ -136,6 +138,10 @@ public:
         QStringLiteral("该供应商在本工地的租金已由结算单%1结算至%2，结算日期不能早于该日，请重新选择！");
     static inline const QString kNothingToSettle =
         QStringLiteral("该供应商在本工地没有未结算的单据、租金或付款，不能结算！");
+    // %1: the figure, %2: the payments beyond the goods, "、" between them.
+    static inline const QString kPaidBeyondGoods =
+        QStringLiteral("该结算的结算金额将为%1，不能小于0：付款单%2所付超出本结算时间段的货款，"
+                       "请选择包括其所付货物的结算时间段，或待货物入库后再结算！");
     static inline const QStringList kPaidFlags = {QStringLiteral("已付"), QStringLiteral("未付")};
 
     // Fills an empty date with today.
@@ -145,7 +151,8 @@ public:
     // again under its lock.
     std::optional<QString> pendingDocumentRefusal(const QString& supplier, const QString& site);
     // Why the settlement as shown would not be stored: it counts his rent
-    // to a day before a settlement of his took it to, or it takes nothing.
+    // to a day before a settlement of his took it to, it takes nothing, or
+    // its payments pay beyond its goods (kPaidBeyondGoods).
     // Asked before the user is asked to confirm; the settle asks again
     // under its lock.
     std::optional<common::Refusal> takingRefusal(const SupplierSettlement& settlement);

@@ -1,5 +1,7 @@
 #include "ui/book_frame.h"
 
+#include "common/outcome_book.h"
+
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "platform/prompter.h"
@@ -63,6 +65,8 @@ void layOutBookFrame(QDialog& window, const QString& title, const QString& rootK
     if (underTree)
         leftLayout->addWidget(underTree, 2);
     tabs->setObjectName(QStringLiteral("SSTab1"));
+    for (int page = 0; page < tabs->count(); ++page)
+        tabs->widget(page)->setProperty(OutcomeBook::kPageTitle, tabs->tabText(page));
     auto* splitter = new QSplitter;
     splitter->addWidget(left);
     splitter->addWidget(tabs);

@@ -128,11 +128,20 @@ UnsettledWrite::TypedEntry LineEntryWindow::typedEntry()
 // The line of `lines` whose number a box of the fields shows; -1 for none.
 int LineEntryWindow::lineShownInFields(const std::vector<QStringList>& lines) const
 {
-    for (const QLineEdit* box : entryPanel()->findChildren<QLineEdit*>())
-        if (!grid_->isAncestorOf(box) && !box->text().trimmed().isEmpty())
-            for (size_t r = 0; r < lines.size(); ++r)
-                if (lines[r].value(kLineNumberColumn).trimmed() == box->text().trimmed())
-                    return int(r);
+    for (const QLineEdit* box : entryPanel()->findChildren<QLineEdit*>()) {
+        if (grid_->isAncestorOf(box))
+            continue;
+        // A number the save not known drew is withheld from its box, which
+        // still showed that line.
+        const QString shown = box->text().trimmed().isEmpty()
+                                  ? box->property(common::kWithheldNumber).toString().trimmed()
+                                  : box->text().trimmed();
+        if (shown.isEmpty())
+            continue;
+        for (size_t r = 0; r < lines.size(); ++r)
+            if (lines[r].value(kLineNumberColumn).trimmed() == shown)
+                return int(r);
+    }
     return -1;
 }
 

@@ -37,6 +37,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QGridLayout>
+#include <QLabel>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -801,11 +803,99 @@ bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+namespace {
+
+// Captions that say who an entry is for, the closest first (a supplier
+// before the site the goods went to), and how much: the rank of the word a
+// caption holds, or -1.
+int partyRank(const QString& caption)
+{
+    static const QStringList words = {
+        QStringLiteral("供应商"), QStringLiteral("姓名"), QStringLiteral("员工"), QStringLiteral("收款人"),
+        QStringLiteral("付款人"), QStringLiteral("借款人"), QStringLiteral("客户"), QStringLiteral("承包"),
+        QStringLiteral("班组"),   QStringLiteral("出租"), QStringLiteral("单位"), QStringLiteral("人员"),
+        QStringLiteral("工地")};
+    for (int rank = 0; rank < words.size(); ++rank)
+        if (caption.contains(words.at(rank)))
+            return rank;
+    return -1;
+}
+
+bool namesAmount(const QString& caption)
+{
+    static const QStringList words = {QStringLiteral("金额"), QStringLiteral("余额"), QStringLiteral("数量")};
+    return std::any_of(words.begin(), words.end(), [&](const QString& word) { return caption.contains(word); });
+}
+
+// The field beside a caption in a grid of fields: the widget in the next
+// cell, or the first field of a row of them there.
+const QWidget* fieldBeside(const QGridLayout& grid, int row, int column)
+{
+    QLayoutItem* next = grid.itemAtPosition(row, column + 1);
+    if (!next)
+        return nullptr;
+    if (next->widget())
+        return next->widget();
+    if (QLayout* inner = next->layout())
+        for (int i = 0; i < inner->count(); ++i)
+            if (const QWidget* w = inner->itemAt(i)->widget())
+                return w;
+    return nullptr;
+}
+
+} // namespace
+
+QString EntryGuard::describeEntry(QObject* part) const
+{
+    auto* widget = qobject_cast<QWidget*>(part);
+    const QWidget& within = widget && (widget == &window_ || window_.isAncestorOf(widget)) ? *widget : *panel_;
+    QString party;
+    int partyAt = -1;
+    QString amount;
+    for (const QGridLayout* grid : within.findChildren<QGridLayout*>()) {
+        for (int i = 0; i < grid->count(); ++i) {
+            const auto* caption = qobject_cast<const QLabel*>(grid->itemAt(i)->widget());
+            if (!caption || !caption->isVisibleTo(&window_))
+                continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            const QWidget* field = fieldBeside(*grid, row, column + columns - 1);
+            const auto* combo = qobject_cast<const QComboBox*>(field);
+            const std::optional<QString> value = combo ? std::optional(combo->currentText())
+                                                 : field ? entryValue(*field)
+                                                         : std::nullopt;
+            if (!value || value->trimmed().isEmpty() || !field->isVisibleTo(&window_))
+                continue;
+            const QString text = caption->text().remove(u'：').remove(u':').trimmed();
+            const QString said = text + u' ' + value->trimmed();
+            if (const int rank = partyRank(text); rank >= 0 && (partyAt < 0 || rank < partyAt)) {
+                party = said;
+                partyAt = rank;
+            } else if (amount.isEmpty() && namesAmount(text)) {
+                amount = said;
+            }
+        }
+    }
+    QStringList said;
+    for (const QString& part : {party, amount})
+        if (!part.isEmpty())
+            said << part;
+    return said.join(QStringLiteral("，"));
+}
+
+// What the user typed, not what the program fills in where nobody types
+// (the number 添加 shows, the maker): an entry typed again the same way in a
+// fresh window is the same entry, whatever number that window shows. A
+// field closed for now (disabled) still counts: a window opens and closes
+// its fields as it shows one record or another.
 QString entryPrint(QWidget& window)
 {
     QStringList values;
-    for (const auto& [field, value] : entryParts(entryPanelOf(window)))
+    for (const auto& [field, value] : entryParts(entryPanelOf(window))) {
+        if (const auto* edit = qobject_cast<const QLineEdit*>(field); edit && edit->isReadOnly())
+            continue;
         values << field->objectName() + u'=' + value;
+    }
     values.sort();
     // Kept while a save's outcome is not known: a typed password is no
     // part of it in clear.

@@ -119,10 +119,19 @@ inline const QString kOpenAnotherEntryStep = QStringLiteral("打开另一张单�
 // or close asks again. The window registry gives one to every window that
 // does not build its own (`asksBeforeDroppingEntry`).
 class EntryGuard : public QObject {
+    Q_OBJECT
 public:
     // A frame or window that guards itself builds its own, with its own
     // question where it has one.
     EntryGuard(QDialog& window, platform::Prompter& prompter, QString question = kAskDiscardEntry);
+
+    // The entry as the clerk knows it again, for a notice about it once its
+    // window is gone: who it is for and how much, as its fields captioned so
+    // show them ("供应商 张三建材，付款金额 1200"); empty where none are. Of
+    // the fields inside `part` (a page of the window) where it is one of the
+    // window's widgets, else of the window's entry. Asked through the
+    // meta-object by what keeps a save not known (common/unsettled_write.h).
+    Q_INVOKABLE QString describeEntry(QObject* part) const;
 
     void setHoldsEntry(std::function<bool()> holdsEntry);
     // A window that marks every save, load, start and reset itself: 保存

@@ -5,11 +5,13 @@
 #include "app_fixtures.h"
 #include "common/names.h"
 #include "common/outcome.h"
+#include "common/outcome_book.h"
 #include "common/session.h"
 #include "finance/bank_window.h"
 #include "employees/employee_window.h"
 #include "employees/employee_windows.h"
 #include "finance/finance_windows.h"
+#include "pg_bouncer.h"
 #include "pg_proxy.h"
 #include "platform/paths.h"
 #include "scripted_prompter.h"
@@ -25,6 +27,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -36,11 +40,17 @@ using app::ConnectionOpener;
 namespace lost_server {
 
 // A workstation in a session on the test cluster, reached through the
-// proxy, with the receipts register (收款单) open and a receipt typed into it.
+// proxy (and behind it, where asked, a connection pooler), with the
+// receipts register (收款单) open and a receipt typed into it.
 struct Workstation {
+    enum class Path { Direct, ThroughPooler };
+    // Whether the windows' outcomes go to a book of the session once they
+    // let them go, as the program's do.
+    enum class Book { None, Kept };
     TestDb database{TestDb::Content::Seeded};
     QTemporaryDir socketFolder;
-    PgProxy proxy{database.target().port, {.socketFolder = socketFolder.path()}};
+    std::unique_ptr<PgBouncer> pooler;
+    PgProxy proxy;
     DataRootGuard root;
     ScriptedPrompter prompter;
     // What 退出 in the window of a lost server does, as the program wires it.
@@ -48,11 +58,14 @@ struct Workstation {
     std::unique_ptr<platform::Db> db;
     common::Session user;
     app::WindowRegistry registry;
+    std::unique_ptr<common::OutcomeBook> book;
     std::unique_ptr<QWidget> window;
     QString number;
 
     // In a session with the window `name` open, nothing typed.
-    explicit Workstation(const QString& name)
+    explicit Workstation(const QString& name, Path path = Path::Direct, Book kept = Book::None)
+        : pooler(path == Path::ThroughPooler ? std::make_unique<PgBouncer>(database.target().port) : nullptr)
+        , proxy(pooler ? pooler->port() : database.target().port, {.socketFolder = socketFolder.path()})
     {
         const platform::DbTarget through = proxy.target(database.target());
         const app::ServerSettings settings{through.databaseName, through.user, through.password,
@@ -68,6 +81,21 @@ struct Workstation {
         user.functionList = QString(200, u'1');
         finance::registerFinanceWindows(registry);
         employees::registerEmployeeWindows(registry);
+        if (kept == Book::Kept) {
+            book = std::make_unique<common::OutcomeBook>(*db, prompter);
+            registry.keepOutcomesIn(*book);
+        }
+        open(name);
+    }
+    // With the receipts register open and a receipt typed into it.
+    explicit Workstation(Path path = Path::Direct, Book kept = Book::None)
+        : Workstation(names::window::kReceipts, path, kept)
+    {
+        number = typeReceipt();
+    }
+    // The window `name` opened afresh, in place of the one there was.
+    void open(const QString& name)
+    {
         app::WindowContext context{user, *db, prompter, nullptr};
         window.reset(registry.create(name, context));
         window->show();
@@ -75,20 +103,32 @@ struct Workstation {
             qFatal("the window is not shown");
         QApplication::setActiveWindow(window.get());
     }
-    // With the receipts register open and a receipt typed into it.
-    Workstation() : Workstation(names::window::kReceipts)
+    // A new receipt typed into the receipts register: the number 添加 showed.
+    QString typeReceipt()
     {
         clickTool(*window, "添加");
-        number = child<QLineEdit>(*window, "Txt0")->text();
+        const QString shown = child<QLineEdit>(*window, "Txt0")->text();
         typeText(*window, "Txt2", QStringLiteral("250.5"));
         type(*window, "Cmb", QStringLiteral("一号工地"));
         type(*window, "cmbxm", QStringLiteral("工程付款"));
         type(*window, "CmbSkFs", QStringLiteral("现金"));
+        return shown;
     }
+    // `save` clicked with the answer to its COMMIT lost and the server
+    // gone, then the window closed, agreed to, and gone as the program's
+    // closed windows go: its outcome is the book's.
+    void loseTheSaveAndClose(const std::function<void()>& save);
     int stored() { return database->scalar("SELECT COUNT(*) FROM 入帐表").toInt(); }
     bool entryOnScreen() const
     {
         return window->isVisible() && child<QLineEdit>(*window, "Txt0")->text() == number
+            && child<QLineEdit>(*window, "Txt2")->text() == QStringLiteral("250.5");
+    }
+    // The same while its save is not known: what was typed, and no number
+    // (the one the save drew is nobody's yet).
+    bool entryOnScreenWithoutItsNumber() const
+    {
+        return window->isVisible() && child<QLineEdit>(*window, "Txt0")->text().isEmpty()
             && child<QLineEdit>(*window, "Txt2")->text() == QStringLiteral("250.5");
     }
     QString pending() { return prompter.pending() + prompter.transcript().join(u'\n'); }
@@ -129,6 +169,20 @@ void typeWords(QWidget& window, const char* name, const QString& text)
     typeCommitted(box, text);
 }
 
+void Workstation::loseTheSaveAndClose(const std::function<void()>& save)
+{
+    proxy.cutNextCommitAnswerAndGoDown();
+    prompter.expectInform(common::kSaveNotKnown);
+    save();
+    // Closing asks the server first, then the clerk.
+    prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
+    prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
+    window->close();
+    QVERIFY2(prompter.done(), qPrintable(pending()));
+    QVERIFY(!window->isVisible());
+    window.reset();
+}
+
 } // namespace lost_server
 
 using namespace lost_server;
@@ -148,6 +202,10 @@ private Q_SLOTS:
     void correctionWhileAwayIsAChangeOfTheStoredDocument();
     void correctionWhileAwayChangesTheListedEntry_data();
     void correctionWhileAwayChangesTheListedEntry();
+    void poolerThatTurnsToLendSessionsIsNamedAtEachSave();
+    void closedPagesSaveIsToldByItsPage();
+    void closedWindowsSaveIsToldByWhatWasTyped();
+    void entryTypedAgainUnchangedIsToldStoredAndAsksNothing();
 };
 
 void LostServerTest::init()
@@ -304,8 +362,8 @@ void LostServerTest::readsGoOnAfterAFailedQuietReopen()
 }
 
 // The server stops while the COMMIT of the typed receipt is on its way: the
-// user is told that nobody can say yet, with its number, and the entry
-// stays. Once the server is back, 保存 asks it first: the receipt was
+// user is told that nobody can say yet, and the entry stays, without the
+// number the save drew. Once the server is back, 保存 asks it first: the receipt was
 // stored, so it is not stored again; the user reads its number and the
 // entry is that stored receipt.
 void LostServerTest::saveAgainAfterALostCommitAnswerStoresNothingTwice()
@@ -315,7 +373,7 @@ void LostServerTest::saveAgainAfterALostCommitAnswerStoresNothingTwice()
     s.prompter.expectInform(common::kSaveNotKnown);
     clickTool(*s.window, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
-    QVERIFY(s.entryOnScreen());
+    QVERIFY(s.entryOnScreenWithoutItsNumber());
 
     s.proxy.comeUp();
     s.prompter.expectInform(common::kEarlierSaveStored.arg(s.number));
@@ -435,6 +493,98 @@ void LostServerTest::correctionWhileAwayChangesTheListedEntry()
     QCOMPARE(count(), before);
     const QString stored = QStringLiteral("SELECT %1 FROM %2 WHERE 编号 = ?").arg(column, table);
     QCOMPARE(platform::textOf(s.database->scalar(stored, {number})), QStringLiteral("改过的"));
+}
+
+// The pooler in front of the server turns to lending its server sessions
+// out while the program runs, and another client holds the one this
+// workstation's connection was made in. The server is up: each 保存 is
+// refused naming the pooler and what to do, never as a server away, and
+// no window of a lost server comes up to wait for it. Nothing is stored and
+// the entry stays.
+void LostServerTest::poolerThatTurnsToLendSessionsIsNamedAtEachSave()
+{
+    Workstation s(Workstation::Path::ThroughPooler);
+    const int madeIn = s.db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    s.pooler->switchTo(PgBouncer::Mode::Transaction);
+    s.db->scalar(QStringLiteral("SELECT 1"));
+    const QString holderName = QStringLiteral("lent-session-holder");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), holderName);
+        holder.setHostName(QStringLiteral("127.0.0.1"));
+        holder.setPort(s.pooler->port());
+        holder.setDatabaseName(s.database.target().databaseName);
+        holder.setUserName(s.database.target().user);
+        QVERIFY(holder.open());
+        QSqlQuery held(holder);
+        QVERIFY(held.exec(QStringLiteral("BEGIN")));
+        QVERIFY(held.exec(QStringLiteral("SELECT pg_backend_pid()")) && held.next());
+        QCOMPARE(held.value(0).toInt(), madeIn);
+
+        for (int press = 0; press < 2; ++press) {
+            s.prompter.expectInform(QStringLiteral("pool_mode = session"));
+            clickTool(*s.window, "保存");
+            QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(!s.prompter.transcript().join(u'\n').contains(common::kServerAway), qPrintable(s.pending()));
+        QVERIFY(s.entryOnScreen());
+        QCOMPARE(s.stored(), 0);
+        held.exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(holderName);
+}
+
+// An account typed on its page of 银行帐管理 and saved while the server goes
+// away; the window closed, the clerk told once the server is back names
+// the page he typed it on, not the window.
+void LostServerTest::closedPagesSaveIsToldByItsPage()
+{
+    Workstation s(names::window::kBankAccounts, Workstation::Path::Direct, Workstation::Book::Kept);
+    clickPageTool(*s.window, "TobarZh", "添加");
+    for (const auto& [box, text] : {std::pair{"Txtzh1", "62220001"}, {"Txtzh2", "工商银行"}, {"Txtzh3", "2000"}})
+        typeWords(*s.window, box, QString::fromUtf8(text));
+    s.loseTheSaveAndClose([&s] { clickPageTool(*s.window, "TobarZh", "保存"); });
+
+    s.proxy.comeUp();
+    s.prompter.expectInform(QStringLiteral("「帐户信息登记」中"));
+    s.db->ensureConnection();
+    QTRY_VERIFY2_WITH_TIMEOUT(s.prompter.done(), qPrintable(s.pending()), 10000);
+    QVERIFY2(s.prompter.transcript().last().contains(QStringLiteral("已经存入数据库")), qPrintable(s.pending()));
+}
+
+// A receipt saved while the server goes away, its window closed: the
+// clerk told once the server is back reads which receipt it was (its site
+// and its amount), not only the window and the hour.
+void LostServerTest::closedWindowsSaveIsToldByWhatWasTyped()
+{
+    Workstation s(Workstation::Path::Direct, Workstation::Book::Kept);
+    s.loseTheSaveAndClose([&s] { clickTool(*s.window, "保存"); });
+
+    s.proxy.comeUp();
+    s.prompter.expectInform(QStringLiteral("已经存入数据库"));
+    s.db->ensureConnection();
+    QTRY_VERIFY2_WITH_TIMEOUT(s.prompter.done(), qPrintable(s.pending()), 10000);
+    const QString told = s.prompter.transcript().last();
+    QVERIFY2(told.contains(QStringLiteral("一号工地")) && told.contains(QStringLiteral("250.5")), qPrintable(told));
+}
+
+// A receipt saved while the server goes away, its window closed; once the
+// server is back the clerk opens the register again and types the same
+// receipt. Its 保存 finds the first one stored and says so: nothing of what
+// he typed differs, so nothing is offered as a change of it.
+void LostServerTest::entryTypedAgainUnchangedIsToldStoredAndAsksNothing()
+{
+    Workstation s(Workstation::Path::Direct, Workstation::Book::Kept);
+    s.loseTheSaveAndClose([&s] { clickTool(*s.window, "保存"); });
+
+    s.proxy.comeUp();
+    s.open(names::window::kReceipts);
+    s.typeReceipt();
+    s.prompter.expectInform(common::kEarlierSaveStored.arg(s.number));
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(s.stored(), 1);
+    QVERIFY(s.entryOnScreen());
 }
 
 QUARROW_TEST(LostServerTest)

@@ -117,8 +117,9 @@ void clickRow(QTableWidget* list, int row, int column = 1)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, column)).center());
 }
 
-// The supplier's year at the site entered, its figures read, left unpaid.
-void enterTheYear(Opened& o)
+// The supplier's year at the site entered, its figures read (the goods
+// 1000, settled at `amount`), left unpaid.
+void enterTheYear(Opened& o, const QString& amount = QStringLiteral("1000"))
 {
     typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
     typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
@@ -136,7 +137,7 @@ void enterTheYear(Opened& o)
     QTest::keyClick(end, Qt::Key_Up);
     QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
     QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
-    QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
+    QCOMPARE(o.text(QStringLiteral("TxtJS3")), amount);
     typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS4"))->lineEdit(), QStringLiteral("未付"));
 }
 
@@ -542,6 +543,28 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 1);
         if (lessor)
             QCOMPARE(QApplication::focusWidget(), settledOn);
+    }
+
+    // A prepayment of 1500 against goods of 1000: the figures show -500,
+    // and 结算 is refused as it is pressed, naming the payment beyond the
+    // goods, before the clerk is asked to confirm; nothing is stored and
+    // the period takes the focus.
+    void aSettlementBelowNothingIsRefusedNamingThePayment()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 支取金额, 付款类别, 工地名称, 状态, 级别) "
+                               "VALUES ('FK1', ?, ?, 1500, '预付', ?, 1, 0)"),
+                {t->serverToday().addDays(-5), kWho, kSite});
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        enterTheYear(o, QStringLiteral("-500"));
+        o.prompter.expectInform(
+            suppliers::SupplierSettlementStore::kPaidBeyondGoods.arg(QStringLiteral("-500"), QStringLiteral("FK1（1500）")));
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COALESCE(结算标志, 0) FROM 供应商帐目明细")).toInt(), 0);
+        QCOMPARE(QApplication::focusWidget(), o.find<QDateEdit>(QStringLiteral("DTPSJ0")));
     }
 
     // A settlement date typed a year ahead: the question before the

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void buildNumberDecidesBeforeTheSchemaIsTouched_data();
     void buildNumberDecidesBeforeTheSchemaIsTouched();
     void saveAfterTheServerEndedTheConnectionGoesThrough();
+    void firstStartJoinsAnotherDatabaseBeforeAnySuperuser_data();
     void firstStartJoinsAnotherDatabaseBeforeAnySuperuser();
     void aSecondStartWhileTheFirstStillAsksEndsAtOnce();
 };
@@ -212,17 +213,27 @@ void StartupTest::saveAfterTheServerEndedTheConnectionGoesThrough()
     QCOMPARE(database->scalar("SELECT 金额 FROM 入帐表 WHERE 编号 = ?", {number}).toDouble(), 250.5);
 }
 
+void StartupTest::firstStartJoinsAnotherDatabaseBeforeAnySuperuser_data()
+{
+    QTest::addColumn<bool>("theRootsOwn");
+    QTest::newRow("another database") << false;
+    QTest::newRow("the data root's own file, named") << true;
+}
+
 // The first start of an empty data root: the superuser's dialog opens the
 // connection window; once it is saved, start-up runs again at once on the
-// database it names, and the superuser is made there.
+// database it names, and the superuser is made there. The data root's own
+// database file, made for the first try, is gone, unless it is the one named.
 void StartupTest::firstStartJoinsAnotherDatabaseBeforeAnySuperuser()
 {
+    QFETCH(bool, theRootsOwn);
     if (TestDb::backend() != platform::Backend::SQLite)
         QSKIP("uses database files of its own (StartupTest_sqlite)");
     using namespace driving;
     DataRootGuard root;
     QTemporaryDir elsewhere;
-    const QString shared = elsewhere.filePath("shared.db");
+    const QString own = platform::AppPaths::defaultSqliteFile();
+    const QString shared = theRootsOwn ? own : elsewhere.filePath("shared.db");
     ScriptedPrompter prompter;
     expectFirstStartJoining(prompter, [&](QDialog& dialog) {
         clickOption(child<QRadioButton>(dialog, "OptSqlite"));
@@ -233,6 +244,9 @@ void StartupTest::firstStartJoinsAnotherDatabaseBeforeAnySuperuser()
     QVERIFY(started.db);
     QCOMPARE(started.db->target().sqlitePath, shared);
     QCOMPARE(started.db->scalar("SELECT COUNT(*) FROM 用户表").toInt(), 1);
+    const QStringList left = QDir(platform::AppPaths::dataRoot()).entryList({"quarrow.db*"}, QDir::Files);
+    QCOMPARE(left.contains("quarrow.db"), theRootsOwn);
+    QCOMPARE(left.isEmpty(), !theRootsOwn);
 }
 
 // A first start on a database it cannot reach yet waits in the connection

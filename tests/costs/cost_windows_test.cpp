@@ -11,6 +11,7 @@
 #include "ui/report_frame.h"
 #include "ui/walk_progress.h"
 #include "ui/window_registry.h"
+#include "user_input.h"
 #include "window_driving.h"
 
 #include <QComboBox>
@@ -218,12 +219,21 @@ void CostWindowsTest::sheetWalkByKeys()
     for (const char* text : {"工地(项目)成本实时统计单", "一号工地", "500.00", "3950", "-3938", "张三"})
         QVERIFY2(printed.contains(QString::fromUtf8(text)), qPrintable(printed));
 
-    // A new site empties the sheet but income and depreciation, and the method.
+    // A new site empties the sheet but income and depreciation, and the
+    // method; who draws it up stays, typed or not, through the next run.
+    auto* maker = child<QLineEdit>(*sheet, "Txt11");
+    maker->setFocus();
+    maker->selectAll();
+    typeCommitted(maker, QStringLiteral("李四"));
     chooseByKeys(child<QComboBox>(*sheet, "Cmb"), fx::kSiteB);
     QCOMPARE(field(*sheet, 1), QString());
-    QCOMPARE(field(*sheet, 11), QString());
+    QCOMPARE(field(*sheet, 11), QStringLiteral("李四"));
     QCOMPARE(field(*sheet, 12), QStringLiteral("5500"));
     QCOMPARE(child<QComboBox>(*sheet, "CmbFs")->currentIndex(), -1);
+    chooseByKeys(child<QComboBox>(*sheet, "CmbFs"), kByIssue);
+    QCOMPARE(field(*sheet, 0), fx::kSiteB);
+    QCOMPARE(field(*sheet, 11), QStringLiteral("李四"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 // The cost sums show two decimals without separators; depreciation, income

@@ -8,6 +8,7 @@
 #include "materials/direct_delivery_store.h"
 #include "materials/sundry_receipt_store.h"
 #include "suppliers/supplier_payment_store.h"
+#include "suppliers/supplier_reports.h"
 #include "suppliers/supplier_settlement_store.h"
 
 #include "test_db.h"
@@ -196,23 +197,32 @@ suppliers::SupplierPayment payment(const QString& paymentClass, double amount, Q
     return p;
 }
 
-// Settled over the period on the day after it, left unpaid, then paid off
-// by a settlement payment that day: the number, and what it settled.
-double settleAndPay(Db& db, const common::Session& session, suppliers::Period period)
+// Left unpaid, over the period, settled on `settledOn`.
+common::SaveOutcome settle(Db& db, const common::Session& session, suppliers::Period period, QDate settledOn)
 {
     suppliers::SupplierSettlement s;
     s.supplier = kWho;
     s.site = kSite;
     s.period = period;
     s.paidFlag = QStringLiteral("未付");
-    s.settledOn = period.end.addDays(1);
-    const common::SaveOutcome settled = suppliers::SupplierSettlementStore(db, session).settle(s);
+    s.settledOn = settledOn;
+    return suppliers::SupplierSettlementStore(db, session).settle(s);
+}
+
+// Settled over the period on the day after it, left unpaid, then paid off
+// by a settlement payment that day: what it settled.
+double settleAndPay(Db& db, const common::Session& session, suppliers::Period period, QString* number = nullptr)
+{
+    const QDate settledOn = period.end.addDays(1);
+    const common::SaveOutcome settled = settle(db, session, period, settledOn);
     if (!settled.saved())
         return -1;
+    if (number)
+        *number = settled.number;
     const double amount =
         db.scalar(QStringLiteral("SELECT 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {settled.number}).toDouble();
     if (amount > 0 && !suppliers::SupplierPaymentStore(db, session)
-                           .save(payment(suppliers::kSettlementPayment, amount, s.settledOn, settled.number))
+                           .save(payment(suppliers::kSettlementPayment, amount, settledOn, settled.number))
                            .saved())
         return -2;
     return amount;
@@ -221,6 +231,42 @@ double settleAndPay(Db& db, const common::Session& session, suppliers::Period pe
 double paidInAll(Db& db)
 {
     return db.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ?"), {kWho}).toDouble();
+}
+
+// The supplier with his kinds at the site, through the stores a clerk's
+// windows use.
+struct Account {
+    TestDb t;
+    common::Session session = user();
+    suppliers::SupplierPaymentStore payments{t.db(), session};
+    costs::CostStore costs{t.db(), session};
+
+    explicit Account(const QString& supplierKinds) { setUp(t.db(), supplierKinds); }
+    double owedBySite() { return costs.siteFigures({kSite}).at(0).supplierPayable; }
+    // Paid in all, what the register offers and what the site owes him.
+    QString standing()
+    {
+        return QStringLiteral("paid %1, offered %2, owed %3")
+            .arg(common::plainNumber(common::roundCents(paidInAll(t.db()))),
+                 common::plainNumber(payments.payable(kWho, kSite)), common::plainNumber(owedBySite()));
+    }
+};
+
+// The numbers a print's work table lists, in date order.
+QStringList listed(Db& db, const QString& table, const char* numberColumn)
+{
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY 日期, %1").arg(QString::fromUtf8(numberColumn), table));
+    QStringList numbers;
+    for (int i = 0; i < rows.size(); ++i)
+        numbers << platform::textOf(rows.at(i, 0)).trimmed();
+    return numbers;
+}
+
+// The number of the receipt of `amount` dated `date`.
+QString receiptNumber(Db& db, QDate date, double amount)
+{
+    return db.scalar(QStringLiteral("SELECT 编号 FROM 材料入库表 WHERE 日期 = ? AND 金额 = ?"), {date, amount}).toString().trimmed();
 }
 
 } // namespace
@@ -245,33 +291,118 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         const Kind& k = kinds().at(size_t(kind));
-        TestDb t;
-        setUp(t.db(), QString::fromUtf8(k.kinds));
-        const common::Session session = user();
-        suppliers::SupplierPaymentStore payments(t.db(), session);
-        costs::CostStore costs(t.db(), session);
-        const auto owedBySite = [&] { return costs.siteFigures({kSite}).at(0).supplierPayable; };
+        Account a(QString::fromUtf8(k.kinds));
+        Db& db = a.t.db();
 
-        saved(k.write(t.db(), session, QDate(2024, 3, 10), 1000.10));
-        QCOMPARE(settleAndPay(t.db(), session, {QDate(2024, 3, 1), QDate(2024, 3, 31)}), 1000.10);
+        saved(k.write(db, a.session, QDate(2024, 3, 10), 1000.10));
+        QCOMPARE(settleAndPay(db, a.session, {QDate(2024, 3, 1), QDate(2024, 3, 31)}), 1000.10);
 
-        saved(k.write(t.db(), session, QDate(2024, 3, 20), 500.25));
-        QCOMPARE(payments.payable(kWho, kSite), 500.25);
-        QCOMPARE(owedBySite(), 500.25);
-        saved(payments.save(payment(suppliers::kPayable, 500.25, QDate(2024, 4, 2))));
+        saved(k.write(db, a.session, QDate(2024, 3, 20), 500.25));
+        QCOMPARE(a.standing(), QStringLiteral("paid 1000.1, offered 500.25, owed 500.25"));
+        saved(a.payments.save(payment(suppliers::kPayable, 500.25, QDate(2024, 4, 2))));
 
-        saved(k.write(t.db(), session, QDate(2024, 4, 15), 200.33));
-        QCOMPARE(settleAndPay(t.db(), session, {QDate(2024, 4, 1), QDate(2024, 4, 30)}), 200.33);
-        QCOMPARE(payments.payable(kWho, kSite), 0.0);
-        QCOMPARE(owedBySite(), 0.0);
+        saved(k.write(db, a.session, QDate(2024, 4, 15), 200.33));
+        QCOMPARE(settleAndPay(db, a.session, {QDate(2024, 4, 1), QDate(2024, 4, 30)}), 200.33);
+        QCOMPARE(a.standing(), QStringLiteral("paid 1700.68, offered 0, owed 0"));
 
-        saved(k.write(t.db(), session, QDate(2024, 4, 10), 300.07));
-        QCOMPARE(settleAndPay(t.db(), session, {QDate(2024, 5, 1), QDate(2024, 5, 31)}), 300.07);
+        saved(k.write(db, a.session, QDate(2024, 4, 10), 300.07));
+        QCOMPARE(settleAndPay(db, a.session, {QDate(2024, 5, 1), QDate(2024, 5, 31)}), 300.07);
 
-        QCOMPARE(common::roundCents(paidInAll(t.db())), 2000.75);
-        QCOMPARE(payments.payable(kWho, kSite), 0.0);
-        QCOMPARE(owedBySite(), 0.0);
-        QVERIFY(!payments.save(payment(suppliers::kPayable, 0.01, QDate(2024, 6, 2))).saved());
+        QCOMPARE(a.standing(), QStringLiteral("paid 2000.75, offered 0, owed 0"));
+        QVERIFY(!a.payments.save(payment(suppliers::kPayable, 0.01, QDate(2024, 6, 2))).saved());
+    }
+
+    // March's goods of 300 and April's of 500 (dated 04-02), and a payment
+    // of 500 made on 04-05 for April's: a settlement of March alone would
+    // take that payment and stand at -200, a credit nothing after it
+    // counts, and April's would owe its 500 again. It is refused naming
+    // the payments beyond March's goods; the clerk settles March and April
+    // together, and May after it: paid is delivered to the fen, and the
+    // register and the site's cost statistics say nothing is owed.
+    void aSettlementIsNeverBelowNothing_data()
+    {
+        QTest::addColumn<QString>("paymentClass");
+        QTest::addColumn<double>("paidInMarch");   // an 应付 of March's goods on 03-15 first
+        QTest::addColumn<QString>("figure");
+        QTest::newRow("应付 for April's goods") << suppliers::kPayable << 0.0 << QStringLiteral("-200");
+        QTest::newRow("预付 ahead of them") << suppliers::kPrepayment << 0.0 << QStringLiteral("-200");
+        QTest::newRow("after one within March's goods") << suppliers::kPayable << 100.0 << QStringLiteral("-300");
+    }
+    void aSettlementIsNeverBelowNothing()
+    {
+        QFETCH(QString, paymentClass);
+        QFETCH(double, paidInMarch);
+        QFETCH(QString, figure);
+        Account a(QStringLiteral("10000"));
+        Db& db = a.t.db();
+
+        saved(bulkReceipt(db, a.session, QDate(2024, 3, 10), 300));
+        if (paidInMarch > 0)
+            saved(a.payments.save(payment(suppliers::kPayable, paidInMarch, QDate(2024, 3, 15))));
+        saved(bulkReceipt(db, a.session, QDate(2024, 4, 2), 500));
+        const QString beyond = saved(a.payments.save(payment(paymentClass, 500, QDate(2024, 4, 5))));
+        const double owed = 800 - paidInMarch - 500;
+        const QString unsettled = QStringLiteral("paid %1, offered %2, owed %2")
+                                      .arg(common::plainNumber(paidInMarch + 500), common::plainNumber(owed));
+        QCOMPARE(a.standing(), unsettled);
+
+        const common::SaveOutcome march = settle(db, a.session, {QDate(2024, 3, 1), QDate(2024, 3, 31)}, QDate(2024, 4, 10));
+        QVERIFY(!march.saved());
+        QCOMPARE(march.refusal.message,
+                 suppliers::SupplierSettlementStore::kPaidBeyondGoods.arg(figure, beyond + QStringLiteral("（500）")));
+        QCOMPARE(march.refusal.field, suppliers::settlement_field::kPeriod);
+        QCOMPARE(a.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+        QCOMPARE(a.standing(), unsettled);
+
+        QCOMPARE(settleAndPay(db, a.session, {QDate(2024, 3, 1), QDate(2024, 4, 30)}), owed);
+        saved(bulkReceipt(db, a.session, QDate(2024, 5, 10), 100.40));
+        QCOMPARE(settleAndPay(db, a.session, {QDate(2024, 5, 1), QDate(2024, 5, 31)}), 100.40);
+
+        QCOMPARE(a.standing(), QStringLiteral("paid 900.4, offered 0, owed 0"));
+        QVERIFY(!a.payments.save(payment(suppliers::kPayable, 0.01, QDate(2024, 6, 2))).saved());
+    }
+
+    // The detail prints list what the settlement took, not what its
+    // period holds: before it, every open payment it would take whatever
+    // its date; after it, the payments and goods it marked, never a late
+    // receipt dated inside its period that the next one took. The second
+    // level adds the goods of its period paid at once, which no settlement
+    // took.
+    void theDetailPrintsListWhatTheSettlementTook()
+    {
+        Account a(QStringLiteral("10000"));
+        TestDb& t = a.t;
+        const common::Session& session = a.session;
+        suppliers::SupplierPaymentStore& payments = a.payments;
+        saved(bulkReceipt(t.db(), session, QDate(2024, 3, 10), 600));
+        const QString paidInApril = saved(payments.save(payment(suppliers::kPayable, 500, QDate(2024, 4, 5))));
+        t->exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态) "
+                               "VALUES ('RK-AT-ONCE', ?, ?, '钢筋', 70, '已付', ?, 1)"),
+                {QDate(2024, 3, 15), kWho, kSite});
+        const suppliers::Period march{QDate(2024, 3, 1), QDate(2024, 3, 31)};
+        QCOMPARE(listed(t.db(), suppliers::fillOpenPaymentsTable(t.db(), session, kWho, kSite), "工资编号"),
+                 QStringList{paidInApril});
+
+        QString marchSettlement;
+        QCOMPARE(settleAndPay(t.db(), session, march, &marchSettlement), 100.0);
+        saved(bulkReceipt(t.db(), session, QDate(2024, 3, 20), 200));
+        QString aprilSettlement;
+        QCOMPARE(settleAndPay(t.db(), session, {QDate(2024, 4, 1), QDate(2024, 4, 30)}, &aprilSettlement), 200.0);
+
+        const QString inMarch = receiptNumber(t.db(), QDate(2024, 3, 10), 600);
+        const QString late = receiptNumber(t.db(), QDate(2024, 3, 20), 200);
+        QCOMPARE(listed(t.db(), suppliers::fillSettledPaymentsTable(t.db(), session, marchSettlement), "工资编号"),
+                 QStringList{paidInApril});
+        QCOMPARE(listed(t.db(), suppliers::fillSettledPaymentsTable(t.db(), session, aprilSettlement), "工资编号"),
+                 QStringList());
+        QCOMPARE(listed(t.db(), suppliers::fillSettledGoodsTable(t.db(), session, marchSettlement, true), "编号"),
+                 QStringList{inMarch});
+        QCOMPARE(listed(t.db(), suppliers::fillSettledGoodsTable(t.db(), session, marchSettlement, false), "编号"),
+                 (QStringList{inMarch, QStringLiteral("RK-AT-ONCE")}));
+        QCOMPARE(listed(t.db(), suppliers::fillSettledGoodsTable(t.db(), session, aprilSettlement, true), "编号"),
+                 QStringList{late});
+        QCOMPARE(listed(t.db(), suppliers::fillSettledGoodsTable(t.db(), session, aprilSettlement, false), "编号"),
+                 QStringList{late});
     }
 };
 

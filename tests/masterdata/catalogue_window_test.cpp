@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,6 +134,7 @@ private Q_SLOTS:
     void importGoesThroughTheFileChooser();
     void seededNameKeepsOneRow();
     void leavingAsksOnlyAboutWhatIsUnsaved();
+    void namesPageNoteNamesTheStockPage();
 };
 
 void CatalogueWindowTest::stockRowsAreAddedOneAfterAnother()
@@ -404,6 +407,32 @@ void CatalogueWindowTest::leavingAsksOnlyAboutWhatIsUnsaved()
     prompter.expectAsk(common::kAskDiscardEntry, false);
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(window.isVisible());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The names page says where else a name may be registered: on the page of
+// that caption, reached from it by keys.
+void CatalogueWindowTest::namesPageNoteNamesTheStockPage()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    ScriptedPrompter prompter;
+    CatalogueWindow window(t.db(), prompter, session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* tabs = child<QTabWidget>(window, "SSTab1");
+    QTabBar* bar = tabs->tabBar();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QString("材料品名设置"));
+    QString note;
+    for (const QLabel* label : tabs->currentWidget()->findChildren<QLabel*>())
+        if (label->text().startsWith("这里也可不用登记") && label->isVisible())
+            note = label->text();
+    QCOMPARE(note, QString("这里也可不用登记，直接在材料库信息维护里登记"));
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QString("材料库信息维护"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -128,6 +128,7 @@ class StocktakeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void countsReplaceBookQuantities();
+    void countIsValuedToTheFen();
     void checksRefuseAndWriteNothing_data();
     void checksRefuseAndWriteNothing();
     void bookQuantityIsReadWhole();
@@ -166,6 +167,19 @@ void StocktakeTest::countsReplaceBookQuantities()
     QCOMPARE(store.save(draft({{"钢筋", "Φ12", "吨", "8.5", "9", {}}})).number,
              "PD" + t->serverToday().toString("yyMMdd") + "002");
     QCOMPARE(stock(t.db()).first(), QString("1|9|2.5|22.5"));
+}
+
+// 1.111 t counted of a row of 3.333 t worth 9797.92 at 2939.67: the row is
+// worth 3265.97, as an issue of the same would store, not 3265.97337.
+void StocktakeTest::countIsValuedToTheFen()
+{
+    TestDb t;
+    addStock(t.db());
+    t->exec("UPDATE 材料规格表 SET 数量 = 3.333, 金额 = 9797.92, 单位平均价格 = 2939.67 WHERE 编号 = 1");
+    const common::Session session = keeper();
+    StocktakeStore store(t.db(), session);
+    QVERIFY(store.save(draft({{"钢筋", "Φ12", "吨", "3.333", "1.111", {}}})).saved());
+    QCOMPARE(stock(t.db()).first(), QString("1|1.111|2939.67|3265.97"));
 }
 
 void StocktakeTest::checksRefuseAndWriteNothing_data()

@@ -25,25 +25,31 @@ using material_store_fixture::kSite;
 using material_store_fixture::stockOf;
 using material_store_fixture::user;
 
-// A loan of 10 扣件 from 一号库 (stock left 10, 金额 100 at 10 each), made
-// as the register makes it; its number.
-QString lendTen(Db& db, const common::Session& session)
+// A loan from stock row 1 of 一号库, made as the register makes it; its number.
+QString lend(Db& db, const common::Session& session, const char* name, const char* spec, double quantity,
+             const char* unit)
 {
-    material_store_fixture::addStock(db, "(1, '零星材料', '', '扣件', '直角', '个', 1, 20, 200, 10)");
     materials::BorrowLine l;
     l.number = QStringLiteral("JY");
     l.date = QDate(2024, 3, 15);
-    l.name = QStringLiteral("扣件");
-    l.spec = QStringLiteral("直角");
-    l.quantity = 10;
+    l.name = QString::fromUtf8(name);
+    l.spec = QString::fromUtf8(spec);
+    l.quantity = quantity;
     l.person = QStringLiteral("王五");
     l.site = kSite;
     l.department = QStringLiteral("木工班");
-    l.unit = QStringLiteral("个");
+    l.unit = QString::fromUtf8(unit);
     l.storeName = QStringLiteral("一号库");
     l.category = QStringLiteral("零星材料");
     materials::BorrowStore loans(db, session);
     return loans.save({l}, true).number;
+}
+
+// A loan of 10 扣件 from 一号库 (stock left 10, 金额 100 at 10 each); its number.
+QString lendTen(Db& db, const common::Session& session)
+{
+    material_store_fixture::addStock(db, "(1, '零星材料', '', '扣件', '直角', '个', 1, 20, 200, 10)");
+    return lend(db, session, "扣件", "直角", 10, "个");
 }
 
 BorrowReturn returnOf(const QString& number, double quantity, const QString& flag = kLoanOpen)
@@ -104,6 +110,21 @@ private Q_SLOTS:
         QVERIFY(store.save(returnOf(number, 10, kLoanClosed), {}).saved());
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/270/12"));
         QCOMPARE(loanState(t.db(), number), QStringLiteral("10/已还/李四"));
+    }
+
+    // 2.222 t lent of a row of 3.333 t worth 9797.92 at 2939.67 (3265.97
+    // left), 1.111 t of it back: the return brings 3265.97, as an issue of
+    // the same would take, and the row is worth 6531.94.
+    void returnBringsTheValueBackToTheFen()
+    {
+        TestDb t;
+        material_store_fixture::addStock(t.db(), "(1, '零星材料', '', '钢板', 'Q235', 't', 1, 3.333, 9797.92, 2939.67)");
+        const common::Session session = user();
+        const QString number = lend(t.db(), session, "钢板", "Q235", 2.222, "t");
+        const auto value = [&] { return t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 1")).toDouble(); };
+        QCOMPARE(value(), 3265.97);
+        QVERIFY(BorrowReturnStore(t.db(), session).save(returnOf(number, 1.111), {}).saved());
+        QCOMPARE(value(), 6531.94);
     }
 
     // 0, a negative and more than is out are refused, naming the quantity.

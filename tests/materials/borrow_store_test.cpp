@@ -162,6 +162,24 @@ private Q_SLOTS:
         QCOMPARE(loanRows(t.db()), number + QStringLiteral("/20/张三/未还/0/一号库"));
     }
 
+    // 1.111 t lent of a row of 3.333 t worth 9797.92 at 2939.67 leaves it
+    // worth 6531.95: the loan takes 3265.97, as an issue of the same would.
+    // Changed to 2.222 t it takes 6531.95; deleted, it gives that back.
+    void loanMovesTheStockValueToTheFen()
+    {
+        TestDb t;
+        material_store_fixture::addStock(t.db(), "(4, '零星材料', '', '钢板', 'Q235', 't', 1, 3.333, 9797.92, 2939.67)");
+        const common::Session session = user();
+        BorrowStore store(t.db(), session);
+        const auto value = [&] { return t.db().scalar(QStringLiteral("SELECT 金额 FROM 材料规格表 WHERE 编号 = 4")).toDouble(); };
+        const QString number = store.save({loanOf("一号库", "钢板", "Q235", 1.111)}, true).number;
+        QCOMPARE(value(), 6531.95);
+        QVERIFY(store.save({foundLoan(store, loanOf("一号库", "钢板", "Q235", 2.222), number)}, false).saved());
+        QCOMPARE(value(), 3265.97);
+        QVERIFY(store.remove(number, store.versionsOf({number})[number]).ok);
+        QCOMPARE(value(), 9797.92);
+    }
+
     // One found loan twice on the grid would be given back once and lent
     // twice: refused, naming the second line, and nothing moves.
     void foundLoanTwiceRefused()

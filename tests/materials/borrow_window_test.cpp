@@ -6,6 +6,7 @@
 #include "materials/borrow_query_window.h"
 #include "materials/borrow_return_window.h"
 #include "materials/borrow_window.h"
+#include "masterdata/stock_query_window.h"
 #include "platform/xlsx.h"
 #include "material_window_fixture.h"
 #include "report_output.h"
@@ -96,6 +97,7 @@ class BorrowWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void registerLendsFindsAndChanges();
+    void aLoanLeavesTheStockWorthToTheFen();
     void returnsWindowBooksAndPrints();
     void returnTakesNoInputWithoutALoanChosen();
     void queryConditionsFindLines_data();
@@ -190,6 +192,36 @@ void BorrowWindowTest::registerLendsFindsAndChanges()
     QCOMPARE(p.t.db().query("SELECT 数量 FROM 借用表 WHERE 品名 = '扣件'").texts(), QStringList({"5"}));
     QCOMPARE(p.t.db().scalar("SELECT 已还数量 FROM 借用表 WHERE 编号 = ?", {day + "002"}).toDouble(), 1.0);
     QCOMPARE(stockOf(p.t.db(), 2), QStringLiteral("0/0/10"));
+}
+
+// 1.111 t lent through the panel from 3.333 t worth 9797.92 at 2939.67:
+// 原材料查询 then shows the row worth 6531.95, what an issue of the same
+// would leave, not 6531.94663.
+void BorrowWindowTest::aLoanLeavesTheStockWorthToTheFen()
+{
+    Program<BorrowRegister> p([](platform::Db& db) {
+        addSiteAndStock(db);
+        addStockRows(db, "(3, '零星材料', '钢材', '钢板', 'Q235', 't', 1, 3.333, 9797.92, 2939.67)");
+    });
+    BorrowRegister& window = *p.window;
+    clickTool(window, "添加");
+    chooseLoan(p.prompter, window, "钢板");
+    typeText(window, "Txt2", "1.111");
+    p.prompter.expectAsk(BorrowRegister::kAskContinue, false);
+    click(window, "Cmd3");
+    p.prompter.expectAsk(BorrowRegister::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+
+    masterdata::StockQueryWindow stock(p.t.db(), p.prompter, p.session);
+    showDialog(stock);
+    clickTool(stock, "查询");
+    auto* grid = child<QTableWidget>(stock, "MSF");
+    const int plate = rowWith(grid, 3, QStringLiteral("钢板"));
+    QVERIFY(plate >= 0);
+    QCOMPARE(cell(grid, plate, 5), QStringLiteral("2.222"));
+    QCOMPARE(cell(grid, plate, 9), QStringLiteral("6531.95"));
+    p.check();
 }
 
 // The numbers new loans show are a preview: another workstation's loan

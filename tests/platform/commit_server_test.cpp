@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -102,7 +103,75 @@ private:
     std::unique_ptr<QSqlQuery> query_;
 };
 
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+// How a COMMIT is lost: it reaches the server and its answer is lost, or it
+// never reaches the server. Either way the proxy goes down with it.
+enum class Lost { Answer, Commit };
+
+// A server of the test's own, with the program's database, reached through
+// the proxy: copies of it, and its starts, are the test's to make.
+struct OwnServer {
+    static inline const QString kDatabase = QStringLiteral("quarrow");
+    PgStandby server{freePort(), PgStandby::Kind::Unrelated, nullptr, PgStandby::Listen::AlsoLoopback};
+    PgProxy proxy{server.port()};
+    std::unique_ptr<Db> db;
+
+    platform::DbTarget throughProxy() const { return proxy.target(server.target(kDatabase)); }
+    bool open()
+    {
+        if (!server.started() || !server.holdDatabase(kDatabase))
+            return false;
+        db = std::make_unique<Db>(throughProxy());
+        return db->open();
+    }
+    // The id of the transaction lost, as a program keeps it.
+    QString lose(Lost how)
+    {
+        if (how == Lost::Answer)
+            proxy.cutNextCommitAnswerAndGoDown();
+        else
+            proxy.dropNextCommitAndGoDown();
+        try {
+            platform::Transaction transaction(*db);
+            db->exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
+            transaction.commit();
+        } catch (const platform::CommitOutcomeUnknown& e) {
+            return e.transactionId();
+        }
+        return {};
+    }
+};
+
+CommitFate askedOf(const platform::DbTarget& target, const QString& lost)
+{
+    Db asker(target);
+    if (!asker.open())
+        qFatal("no connection to ask: %s", qPrintable(asker.lastError()));
+    return asker.commitFate(lost);
+}
+
+// What the copy gives out goes past the lost transaction's id: a busy copy.
+void givesOutPast(const platform::DbTarget& target, const QString& lost)
+{
+    Db copy(target);
+    if (!copy.open())
+        qFatal("no connection to the copy: %s", qPrintable(copy.lastError()));
+    const qint64 lostId = platform::commit_receipts::receiptOf(lost).section(u':', 0, 0).toLongLong();
+    for (int i = 0; i < 100000; ++i)
+        if (textOf(copy.scalar(QStringLiteral("SELECT CAST(pg_current_xact_id() AS TEXT)"))).toLongLong() > lostId)
+            return;
+    qFatal("the copy gave out no id past the lost one");
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Lost)
 
 class CommitServerTest : public QObject {
     Q_OBJECT
@@ -117,6 +186,10 @@ private Q_SLOTS:
     void receiptOfALostCommitIsKeptOrReadNotKnown_data();
     void receiptOfALostCommitIsKeptOrReadNotKnown();
     void lostTransactionIsAskedByItsTextAlone();
+    void lostCommitIsNotToldByAnotherDatabaseOrACopy_data();
+    void lostCommitIsNotToldByAnotherDatabaseOrACopy();
+    void lostCommitIsToldByTheServerStartedAgain_data();
+    void lostCommitIsToldByTheServerStartedAgain();
     void connectionOnAStandbyMovesToThePrimaryOnceBack();
     void reportBehindAPoolerLeavesNoSessionUnflushed();
 };
@@ -210,8 +283,13 @@ void CommitServerTest::sessionLentOutSinceTheOpenIsNoticedAtBegin()
         const common::WriteOutcome outcome = addDepartment(db, QStringLiteral("01"));
         QVERIFY(!outcome.ok);
         QVERIFY(!outcome.unknown);
+        // Refused naming the pooler, the server being up.
+        const QString pooler = platform::connectionFailureText(db.target(), platform::kSessionNotKept);
+        QVERIFY2(outcome.refusal.message.startsWith(pooler), qPrintable(outcome.refusal.message));
         QCOMPARE(departments(t.db(), QStringLiteral("01")), 0);
         QVERIFY(!db.isOpen());
+        const common::WriteOutcome again = addDepartment(db, QStringLiteral("01"));
+        QVERIFY2(again.refusal.message.startsWith(pooler), qPrintable(again.refusal.message));
         db.close();
         QVERIFY(!db.open());
         QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::SessionNotKept);
@@ -353,6 +431,87 @@ void CommitServerTest::lostTransactionIsAskedByItsTextAlone()
     Db again(w.throughProxy());
     QVERIFY(again.open());
     QCOMPARE(int(again.commitFate(lost)), int(CommitFate::Committed));
+}
+
+enum class Asked { SecondDatabase, Copy, CopyOfABusyCopy };
+
+void CommitServerTest::lostCommitIsNotToldByAnotherDatabaseOrACopy_data()
+{
+    QTest::addColumn<Asked>("asked");
+    // The settings turned to another database of the same server.
+    QTest::newRow("second database of the server") << Asked::SecondDatabase;
+    // A base backup of the server started as a server, before the save: it
+    // shares the server's identifier, its timeline and the ids it gives out.
+    QTest::newRow("base backup started as a server") << Asked::Copy;
+    // A copy of such a copy, which had given out ids past the lost one.
+    QTest::newRow("copy of a busy copy") << Asked::CopyOfABusyCopy;
+}
+
+// A COMMIT reaches the server and its answer is lost; asked first of
+// another database of the server, or of a copy of the server made before
+// (as a host line "<server>,<copy>" reaches it while the server is away),
+// its fate is not known there, never "not stored". Once the server answers
+// again, it is found stored.
+void CommitServerTest::lostCommitIsNotToldByAnotherDatabaseOrACopy()
+{
+    QFETCH(Asked, asked);
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    std::unique_ptr<PgStandby> copy;
+    platform::DbTarget other = s.server.target(QStringLiteral("quarrow2"));
+    if (asked == Asked::SecondDatabase) {
+        QVERIFY(s.server.holdDatabase(QStringLiteral("quarrow2")));
+    } else {
+        copy = std::make_unique<PgStandby>(freePort(), PgStandby::Kind::Copy, &s.server);
+        QVERIFY2(copy->started(), qPrintable(copy->problem()));
+        other = copy->target(OwnServer::kDatabase);
+    }
+    // The server goes on after the copy was made.
+    QVERIFY(addDepartment(*s.db, QStringLiteral("00")).ok);
+    const QString lost = s.lose(Lost::Answer);
+    QVERIFY(!lost.isEmpty());
+    std::unique_ptr<PgStandby> copyOfCopy;
+    if (asked == Asked::CopyOfABusyCopy) {
+        givesOutPast(other, lost);
+        copyOfCopy = std::make_unique<PgStandby>(freePort(), PgStandby::Kind::Copy, copy.get());
+        QVERIFY2(copyOfCopy->started(), qPrintable(copyOfCopy->problem()));
+        copy->stop();
+        other = copyOfCopy->target(OwnServer::kDatabase);
+    }
+
+    QCOMPARE(int(askedOf(other, lost)), int(CommitFate::NotKnown));
+    s.proxy.comeUp();
+    QCOMPARE(int(askedOf(s.throughProxy(), lost)), int(CommitFate::Committed));
+}
+
+void CommitServerTest::lostCommitIsToldByTheServerStartedAgain_data()
+{
+    QTest::addColumn<Lost>("lost");
+    QTest::addColumn<CommitFate>("fate");
+    QTest::newRow("answer lost") << Lost::Answer << CommitFate::Committed;
+    QTest::newRow("COMMIT never arrived") << Lost::Commit << CommitFate::Aborted;
+}
+
+// The server stops as if switched off after a COMMIT was lost, and starts
+// again from what it wrote: a later start of the same server, which went on
+// from the transaction's, tells what became of it.
+void CommitServerTest::lostCommitIsToldByTheServerStartedAgain()
+{
+    QFETCH(Lost, lost);
+    QFETCH(CommitFate, fate);
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    const QString id = s.lose(lost);
+    QVERIFY(!id.isEmpty());
+    // Another workstation's save takes what the server wrote to its disk.
+    {
+        Db other(s.server.target(OwnServer::kDatabase));
+        QVERIFY(other.open());
+        QVERIFY(addDepartment(other, QStringLiteral("02")).ok);
+    }
+    QVERIFY2(s.server.restart(), qPrintable(s.server.problem()));
+    s.proxy.comeUp();
+    QCOMPARE(int(askedOf(s.throughProxy(), id)), int(fate));
 }
 
 // Two servers on the host line, the first out of reach as the program

@@ -444,6 +444,8 @@ void XlsxTest::hostileFilesAreRefusedInTheProgramsWords_data()
     QTest::newRow("template whose checksum lies") << "docx crc" << "校验";
     // Copied as it is into the filled document, which Word then calls damaged.
     QTest::newRow("template whose part beside the text lies about its checksum") << "docx part crc" << "校验";
+    // Which of the two a reader takes is its own: the second lies.
+    QTest::newRow("template holding its text twice") << "docx twice" << "两次";
 }
 
 // A file damaged or made to mislead is refused, and why is told in the
@@ -474,9 +476,20 @@ void XlsxTest::hostileFilesAreRefusedInTheProgramsWords()
         const QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
                                 "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
                                 "<w:p><w:r><w:t>工程</w:t></w:r></w:p></w:body></w:document>";
-        const QByteArray lying = shape == "docx crc" ? "word/document.xml" : "word/styles.xml";
-        writeZip(path, {{"word/document.xml", body}, {"word/styles.xml", "<w:styles/>"}}, {QString::fromUtf8(lying)});
+        const QByteArray lying = shape == "docx crc"    ? "word/document.xml"
+                                 : shape == "docx twice" ? "word/documenX.xml"
+                                                         : "word/styles.xml";
+        Parts package{{"word/document.xml", body}, {"word/styles.xml", "<w:styles/>"}};
+        if (shape == "docx twice")
+            package.append({QString::fromUtf8(lying), QByteArray(body).replace("工程", "假的")});
+        writeZip(path, package, {QString::fromUtf8(lying)});
         lieAboutChecksum(path, lying);
+        if (shape == "docx twice") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QByteArray renamed = file.readAll().replace(lying, "word/document.xml");
+            QVERIFY(file.seek(0) && file.write(renamed) == renamed.size());
+        }
     } else {
         for (auto& [name, bytes] : parts)
             if (name == sheetPart)
@@ -487,7 +500,7 @@ void XlsxTest::hostileFilesAreRefusedInTheProgramsWords()
 
     QString error;
     if (docx) {
-        QCOMPARE(platform::documentXml(path).isEmpty(), shape == "docx crc");
+        QCOMPARE(platform::documentXml(path).isEmpty(), shape == "docx crc" || shape == "docx twice");
         QVERIFY(!platform::fillTemplate(path, file("日志.docx"), {}, {}, {}, &error));
         QVERIFY(!QFile::exists(file("日志.docx")));
     } else {

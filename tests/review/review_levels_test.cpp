@@ -123,6 +123,30 @@ std::function<int(QDialog&)> tickFirstSite()
     };
 }
 
+// 一号工地 with its 还款 reviewed at level 2, and the password of setting
+// the levels.
+void addSiteWithALevel(TestDb& t)
+{
+    t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
+    t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '还款', 2)"), {kSite});
+    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
+}
+
+// The window as the registry opens it for the user of the site, shown.
+struct OpenedLevels {
+    explicit OpenedLevels(TestDb& t) : context{session, t.db(), prompter, nullptr}, window(context)
+    {
+        common::guardEntry(window, prompter);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("window not active");
+    }
+    common::Session session = userOfTheSite();
+    ScriptedPrompter prompter;
+    app::WindowContext context;
+    ReviewLevelsWindow window;
+};
+
 } // namespace
 
 class ReviewLevelsTest : public QObject {
@@ -139,6 +163,7 @@ private Q_SLOTS:
     void pickedSiteIsLoadedAndSavedBehindThePassword();
     void wrongPasswordWritesNothing_data();
     void wrongPasswordWritesNothing();
+    void levelsChosenBeforeTheSiteAreKeptForIt();
     void theSiteArrowOpensThePicker();
     void savesTheLevelsTheCombosShow();
     void quitAsksEachTimeAboutLevelsChosen();
@@ -272,16 +297,10 @@ void ReviewLevelsTest::batchSettingRespectsSingleLevelKinds()
 void ReviewLevelsTest::pickedSiteIsLoadedAndSavedBehindThePassword()
 {
     TestDb t;
-    t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
-    t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '还款', 2)"), {kSite});
-    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
-    common::Session session = userOfTheSite();
-    ScriptedPrompter prompter;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    ReviewLevelsWindow window(context);
-    common::guardEntry(window, prompter);   // as the registry opens it
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    addSiteWithALevel(t);
+    OpenedLevels opened(t);
+    ReviewLevelsWindow& window = opened.window;
+    ScriptedPrompter& prompter = opened.prompter;
     QVERIFY(window.site().isEmpty());
 
     prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstSite());
@@ -343,8 +362,8 @@ void ReviewLevelsTest::wrongPasswordWritesNothing_data()
     QTest::newRow("the prompt left at once") << QString();
 }
 
-// The prompt tells each wrong try; left without a match, the save says the
-// password was wrong and writes nothing.
+// The prompt tells each wrong try; left without a match (its 退出), the save
+// writes nothing and says no more: leaving is no wrong password.
 void ReviewLevelsTest::wrongPasswordWritesNothing()
 {
     QFETCH(QString, typed);
@@ -356,17 +375,54 @@ void ReviewLevelsTest::wrongPasswordWritesNothing()
     ReviewLevelsWindow window(context);
     window.findChild<QComboBox*>(QStringLiteral("Cmbgd"))->setEditText(kSite);
     window.applyBatch(1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (typed.isEmpty()) {
-        prompter.expectDialog(QStringLiteral("FrmCzmm"), [](QDialog&) { return int(QDialog::Rejected); });
+        prompter.expectDialog(QStringLiteral("FrmCzmm"), [](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+            return dialog.result();
+        });
     } else {
         prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(typed));
         prompter.expectInform(QStringLiteral("操作密码不正确,请检查！"));
     }
-    prompter.expectInform(QStringLiteral("操作密码错误！"), platform::kPromptTitle);
-    window.save();
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cmd0")), Qt::LeftButton);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
-    QCOMPARE(prompter.transcript().size(), typed.isEmpty() ? 2 : 3);
+    QCOMPARE(prompter.transcript().size(), typed.isEmpty() ? 1 : 2);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
+}
+
+// 批量设置 chosen before the site: choosing the site keeps the levels for
+// it over what it has stored, and 保存 stores them.
+void ReviewLevelsTest::levelsChosenBeforeTheSiteAreKeptForIt()
+{
+    TestDb t;
+    addSiteWithALevel(t);
+    OpenedLevels opened(t);
+    ReviewLevelsWindow& window = opened.window;
+    ScriptedPrompter& prompter = opened.prompter;
+
+    auto* batch = window.findChild<QComboBox*>(QStringLiteral("CmbPl"));
+    batch->setFocus();
+    QTest::keyClick(batch, Qt::Key_Down);
+    QTest::keyClick(batch, Qt::Key_Down);   // 全部设置为：1级审核
+    QCOMPARE(boxTexts(window), QStringList(24, QStringLiteral("1")));
+    prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstSite());
+    QTest::keyClick(window.findChild<QComboBox*>(QStringLiteral("Cmbgd"))->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(window.site(), kSite);
+    QCOMPARE(boxTexts(window), QStringList(24, QStringLiteral("1")));
+    QCOMPARE(comboTexts(window), boxTexts(window));
+    // Not stored yet: leaving asks.
+    prompter.expectAsk(common::kAskDiscardEntry, false);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(kPassword));
+    prompter.expectInform(QStringLiteral("设置成功！"), platform::kPromptTitle);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cmd0")), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(levelsOf(t.db(), kSite), QList<int>(24, 1));
 }
 
 void ReviewLevelsTest::savesTheLevelsTheCombosShow()

@@ -276,6 +276,24 @@ private Q_SLOTS:
         QCOMPARE(o.column("MSFGJ", 3), QStringList{QStringLiteral("川A1")});
     }
 
+    // A limit of five digits is told as the box is left by Tab, naming the
+    // box, which keeps the focus.
+    void aLimitTooLongIsToldByItsName()
+    {
+        TestDb t;
+        Opened o(t.db());
+        o.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(o.window.get()));
+        o.press("TobarGYSH", "添加");
+        auto* limit = o.find<QLineEdit>(QStringLiteral("Txt7"));
+        limit->setFocus();
+        QTest::keyClicks(limit, QStringLiteral("12345"));
+        o.prompter.expectInform(QStringLiteral("付款限额的数字位数不能大于4位！"));
+        QTest::keyClick(limit, Qt::Key_Tab);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(QApplication::focusWidget(), limit);
+    }
+
     // The answer to a supplier's save is lost and the server goes away; the
     // clerk corrects its limit meanwhile. Back, 保存 finds the first save
     // stored: the page shows that supplier, asks, and puts the correction

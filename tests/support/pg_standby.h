@@ -4,11 +4,15 @@
 // hot standby of it: a base backup of it (pg_basebackup) started in
 // recovery, streaming from it; its replay can be paused (a standby that
 // applies late), and it can be promoted to run on its own (a copy that
-// shares the server's identity and takes writes). Or, as an unrelated
-// server, a cluster of its own (initdb) that holds a database of the same
-// name once asked. It listens in a socket folder of its own only, on the
-// port it is given, so that a host line "127.0.0.1,<folder>" with that port
-// reaches it once nothing answers on 127.0.0.1.
+// shares the server's identity and takes writes). Or a base backup of it
+// started as a server of its own at once, never in recovery (a copy that
+// shares its identifier, its timeline and the ids it gives out). Either is
+// made of another of these instead where one is given (a copy of a copy).
+// Or, as an unrelated server, a cluster of its own (initdb) that holds a
+// database of the same name once asked. It listens in a socket folder of
+// its own, on the port it is given, so that a host line "127.0.0.1,<folder>"
+// with that port reaches it once nothing answers on 127.0.0.1; where asked,
+// on that port of 127.0.0.1 as well (a proxy then reaches it).
 
 #include "platform/db/db.h"
 #include "platform/db/schema.h"
@@ -25,17 +29,19 @@
 
 class PgStandby {
 public:
-    enum class Kind { Standby, Unrelated };
+    enum class Kind { Standby, Unrelated, Copy };
+    enum class Listen { SocketFolder, AlsoLoopback };
 
-    explicit PgStandby(int port, Kind kind = Kind::Standby)
-        : port_(port), dir_(QDir::temp().filePath(QStringLiteral("quarrow-standby-XXXXXX")))
+    explicit PgStandby(int port, Kind kind = Kind::Standby, const PgStandby* source = nullptr,
+                       Listen listen = Listen::SocketFolder)
+        : port_(port), listen_(listen), dir_(QDir::temp().filePath(QStringLiteral("quarrow-standby-XXXXXX")))
     {
         // The server refuses to run as root: it runs as the cluster's owner.
         QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ReadOther | QFile::ExeOther);
         QDir(dir_.path()).mkdir(QStringLiteral("socket"));
         ownedByServer(dir_.filePath(QStringLiteral("socket")));
         ownedByServer(dir_.path());
-        started_ = (kind == Kind::Standby ? copyServer() : makeCluster()) && start();
+        started_ = (kind == Kind::Unrelated ? makeCluster() : copyServer(source, kind == Kind::Standby)) && start();
     }
     ~PgStandby() { stop(); }
     PgStandby(const PgStandby&) = delete;
@@ -101,6 +107,15 @@ public:
         return true;
     }
 
+    // Switched off and on again: it starts from what it had written, as
+    // after a crash.
+    bool restart()
+    {
+        stop();
+        started_ = start();
+        return started_;
+    }
+
     // Stopped as a server is switched off: its connections end at once.
     void stop()
     {
@@ -114,14 +129,19 @@ public:
 private:
     QString data() const { return dir_.filePath(QStringLiteral("data")); }
 
-    // Written as a standby of the server it copies (-R): it streams from it.
-    bool copyServer()
+    // Of the test cluster, or of `source`. Written as a standby of the
+    // server it copies (-R), it streams from it.
+    bool copyServer(const PgStandby* source, bool asStandby)
     {
-        return run(serverBinaries() + QStringLiteral("/pg_basebackup"),
-                   {QStringLiteral("-h"), TestDb::serverSocketFolder(), QStringLiteral("-p"),
-                    QString::number(TestDb::serverTarget({}).port), QStringLiteral("-U"), QStringLiteral("postgres"),
-                    QStringLiteral("-D"), data(), QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("-R"),
-                    QStringLiteral("-c"), QStringLiteral("fast"), QStringLiteral("--no-sync")});
+        const QString folder = source ? source->socketFolder() : TestDb::serverSocketFolder();
+        const int port = source ? source->port() : TestDb::serverTarget({}).port;
+        QStringList arguments{QStringLiteral("-h"), folder, QStringLiteral("-p"), QString::number(port),
+                              QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-D"), data(),
+                              QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("-c"), QStringLiteral("fast"),
+                              QStringLiteral("--no-sync")};
+        if (asStandby)
+            arguments << QStringLiteral("-R");
+        return run(serverBinaries() + QStringLiteral("/pg_basebackup"), arguments);
     }
 
     bool makeCluster()
@@ -135,10 +155,11 @@ private:
     // As many connections as the server it copies, or it will not start.
     bool start()
     {
+        const QString addresses = listen_ == Listen::AlsoLoopback ? QStringLiteral("127.0.0.1") : QString();
         const QString options =
-            QStringLiteral("-p %1 -k %2 -c listen_addresses='' -c fsync=off -c max_connections=200 -c hot_standby=on")
+            QStringLiteral("-p %1 -k %2 -c listen_addresses='%3' -c fsync=off -c max_connections=200 -c hot_standby=on")
                 .arg(port_)
-                .arg(socketFolder());
+                .arg(socketFolder(), addresses);
         return run(serverBinaries() + QStringLiteral("/pg_ctl"),
                    {QStringLiteral("-D"), data(), QStringLiteral("-l"), dir_.filePath(QStringLiteral("standby.log")),
                     QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), options,
@@ -178,6 +199,7 @@ private:
     }
 
     int port_;
+    Listen listen_;
     QTemporaryDir dir_;
     bool started_ = false;
     QString problem_;

@@ -44,17 +44,45 @@ const QString kTimeline = QStringLiteral(
 const QString kSystemIdentifier =
     QStringLiteral("(SELECT CAST(system_identifier AS TEXT) FROM pg_control_system())");
 
+const QString kDatabase = QStringLiteral("(SELECT CAST(oid AS TEXT) FROM pg_database WHERE datname = current_database())");
+
+// The server's start, to the microsecond: a copy started from the server's
+// files starts at a moment of its own.
+const QString kStartedNumber = QStringLiteral("CAST(EXTRACT(EPOCH FROM pg_postmaster_start_time()) * 1000000 AS BIGINT)");
+const QString kStarted = QStringLiteral("CAST(%1 AS TEXT)").arg(kStartedNumber);
+
 // The server's own numbers, never the client library's: behind a pooler
 // that one is the pooler's.
-const QString kRunBy = QStringLiteral("pg_backend_pid(), %1, %2").arg(kSystemIdentifier, kTimeline);
+const QString kRunBy =
+    QStringLiteral("pg_backend_pid(), %1, %2, %3, %4").arg(kSystemIdentifier, kTimeline, kDatabase, kStarted);
 
-// The server that ran the transaction (bound: its identifier, then its
-// timeline), running as itself. A CASE, so that a server in recovery is
-// never asked for the WAL it writes (it has none, and would fail).
-const QString kSameServer =
-    QStringLiteral("(CASE WHEN pg_is_in_recovery() THEN FALSE ELSE %1 = CAST(? AS TEXT) "
-                   "AND substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8) = CAST(? AS TEXT) END)")
-        .arg(kSystemIdentifier);
+// The start the transaction ran under is this one (bound twice: the start,
+// empty for a text that names none, which is judged as before).
+const QString kSameStart = QStringLiteral("(CAST(? AS TEXT) = '' OR %1 = CAST(? AS TEXT))").arg(kStarted);
+
+// This database's own record of starts says that the start after the
+// transaction's began past it (bound: the transaction's full id, then its
+// start): the database went on from that start with the transaction over.
+// A copy made before the transaction began starts below it.
+const QString kLaterStartPast = QStringLiteral(
+    "COALESCE((SELECT n.首个事务 > CAST(? AS BIGINT) FROM 服务器启动 n WHERE n.首个事务 > "
+    "(SELECT t.首个事务 FROM 服务器启动 t WHERE t.启动 = CAST(NULLIF(CAST(? AS TEXT), '') AS BIGINT)) "
+    "ORDER BY n.首个事务 LIMIT 1), FALSE)");
+
+// The server and database that ran the transaction (bound: its identifier,
+// its timeline, the database twice, the start; with `laterStarts`, the
+// transaction's full id and the start again), running as itself: the same
+// start, or, where the database keeps the record of starts, a later one
+// that went on from it. A CASE, so that a server in recovery is never asked
+// for the WAL it writes (it has none, and would fail).
+QString sameRun(bool laterStarts)
+{
+    return QStringLiteral("(CASE WHEN pg_is_in_recovery() THEN FALSE ELSE %1 = CAST(? AS TEXT) "
+                          "AND substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8) = CAST(? AS TEXT) "
+                          "AND (CAST(? AS TEXT) = '' OR (%2 = CAST(? AS TEXT) AND (%3 = CAST(? AS TEXT)%4))) END)")
+        .arg(kSystemIdentifier, kDatabase, kStarted,
+             laterStarts ? QStringLiteral(" OR ") + kLaterStartPast : QString());
+}
 
 // Separates the receipt from who ran it in a lost transaction's text: no
 // receipt, id, identifier or timeline holds it.
@@ -72,7 +100,8 @@ QString readyProbe()
 {
     return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('提交凭据') "
                           "AND attname = '写入时间' AND NOT attisdropped) "
-                          "AND to_regclass('提交凭据清除') IS NOT NULL THEN 1 ELSE 0 END");
+                          "AND to_regclass('提交凭据清除') IS NOT NULL AND to_regclass('服务器启动') IS NOT NULL "
+                          "THEN 1 ELSE 0 END");
 }
 
 QString newSession()
@@ -82,18 +111,35 @@ QString newSession()
 
 RunBy runByOfAnswer(const QStringList& answer)
 {
-    return {answer.value(1).toInt(), answer.value(2), answer.value(3)};
+    return {answer.value(1).toInt(), answer.value(2), answer.value(3), answer.value(4), answer.value(5)};
+}
+
+bool readyInAnswer(const QStringList& answer)
+{
+    return answer.value(6) == QLatin1String("1");
+}
+
+QString startRecordStatement()
+{
+    return QStringLiteral("INSERT INTO 服务器启动(启动, 首个事务) SELECT s.启动, "
+                          "CAST(CAST(pg_current_xact_id() AS TEXT) AS BIGINT) FROM (SELECT %1 AS 启动) s "
+                          "WHERE NOT EXISTS (SELECT 1 FROM 服务器启动 r WHERE r.启动 = s.启动) "
+                          "ON CONFLICT (启动) DO NOTHING")
+        .arg(kStartedNumber);
 }
 
 QString lostTransactionId(const QString& receiptOrId, const RunBy& runBy)
 {
-    return receiptOrId + kRunByMark + runBy.server + u'/' + runBy.timeline + u'/' + QString::number(runBy.process);
+    return receiptOrId + kRunByMark
+           + QStringList{runBy.server, runBy.timeline, QString::number(runBy.process), runBy.database, runBy.started}
+                 .join(u'/');
 }
 
 RunBy runByOf(const QString& transactionId)
 {
     const QString by = transactionId.section(kRunByMark, 1);
-    return {by.section(u'/', 2, 2).toInt(), by.section(u'/', 0, 0), by.section(u'/', 1, 1)};
+    return {by.section(u'/', 2, 2).toInt(), by.section(u'/', 0, 0), by.section(u'/', 1, 1), by.section(u'/', 3, 3),
+            by.section(u'/', 4, 4)};
 }
 
 QString receiptOf(const QString& transactionId)
@@ -165,25 +211,41 @@ bool isReceiptId(const QString& transactionId)
     return receiptOf(transactionId).count(u':') == 2;
 }
 
+namespace {
+
+// What sameRun binds, in its order.
+QStringList sameRunParameters(const QString& transactionId, bool laterStarts)
+{
+    const RunBy by = runByOf(transactionId);
+    QStringList parameters{by.server, by.timeline, by.database, by.database, by.started};
+    if (laterStarts)
+        parameters << fullIdOf(receiptOf(transactionId)) << by.started;
+    return parameters;
+}
+
+} // namespace
+
 // The sessions are picked first and ended after: a condition beside the
 // ending call might be weighed after it. Whether the transaction still runs
 // is asked of the server's own record once the ending is over (a CASE
 // weighs its condition first), not of the sessions' list, which the
 // statement read before: a process told to end may take its time to go
 // (it has its temporary tables to remove) after its transaction is over.
-// An id past any this server has given (a copy of it from before) never
-// ran here.
-QString endTransactionQuery(int boundMs)
+// Only the start that ran it can still run it, or have a session of it to
+// end: a later one ended them all as it started. An id past any this
+// server has given (a copy of it from before) never ran here.
+QString endTransactionQuery(const QString& transactionId, int boundMs)
 {
-    return QStringLiteral("WITH here AS MATERIALIZED (SELECT %1 AS same), "
+    return QStringLiteral("WITH here AS MATERIALIZED (SELECT %1 AS same, %2 AS live), "
                           "running AS MATERIALIZED (SELECT a.pid FROM pg_stat_activity a, here WHERE here.same "
-                          "AND (a.pid = CAST(? AS INTEGER) OR CAST(? AS INTEGER) = 0) "
+                          "AND here.live AND (a.pid = CAST(? AS INTEGER) OR CAST(? AS INTEGER) = 0) "
                           "AND a.pid <> pg_backend_pid() AND CAST(a.backend_xid AS TEXT) = CAST(? AS TEXT)) "
                           "SELECT here.same, CASE WHEN (SELECT COUNT(*) FROM running "
-                          "WHERE NOT pg_terminate_backend(running.pid, %2)) < 0 OR NOT here.same THEN NULL "
+                          "WHERE NOT pg_terminate_backend(running.pid, %3)) < 0 OR NOT here.same THEN NULL "
+                          "WHEN NOT here.live THEN FALSE "
                           "WHEN CAST(? AS xid8) >= pg_snapshot_xmax(pg_current_snapshot()) THEN FALSE "
                           "ELSE pg_xact_status(CAST(? AS xid8)) = 'in progress' END FROM here")
-        .arg(kSameServer)
+        .arg(sameRun(isReceiptId(transactionId)), kSameStart)
         .arg(boundMs);
 }
 
@@ -193,28 +255,33 @@ QStringList endTransactionParameters(const QString& transactionId)
     const RunBy by = runByOf(transactionId);
     const QString full = fullIdOf(receiptOf(transactionId));
     const QString process = QString::number(by.process);
-    return {by.server, by.timeline, process, process, QString::number(full.toULongLong() & 0xffffffffULL), full, full};
+    return sameRunParameters(transactionId, isReceiptId(transactionId))
+           + QStringList{by.started, by.started, process, process, QString::number(full.toULongLong() & 0xffffffffULL),
+                         full, full};
 }
 
+// A bare id (no receipt: the schema was being built) is read from the
+// server's record of transactions, which a later start, or a copy, may
+// have given to another transaction since: only the start that ran it
+// says.
 QString statusQuery(const QString& transactionId)
 {
+    const bool receipt = isReceiptId(transactionId);
     const QString found =
-        isReceiptId(transactionId)
-            ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) THEN 'committed' "
-                             "WHEN EXISTS (SELECT 1 FROM 提交凭据清除 c WHERE c.事务上限 >= p.xid) THEN NULL "
-                             "ELSE 'aborted' END")
-            : QStringLiteral("CASE WHEN CAST(p.id AS xid8) < pg_snapshot_xmax(pg_current_snapshot()) "
-                             "THEN pg_xact_status(CAST(p.id AS xid8)) END");
+        receipt ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) THEN 'committed' "
+                                 "WHEN EXISTS (SELECT 1 FROM 提交凭据清除 c WHERE c.事务上限 >= p.xid) THEN NULL "
+                                 "ELSE 'aborted' END")
+                : QStringLiteral("CASE WHEN CAST(p.id AS xid8) < pg_snapshot_xmax(pg_current_snapshot()) "
+                                 "THEN pg_xact_status(CAST(p.id AS xid8)) END");
     return QStringLiteral("SELECT CASE WHEN %1 THEN %2 END FROM (SELECT CAST(? AS TEXT) AS id, "
                           "CAST(? AS BIGINT) AS xid) p")
-        .arg(kSameServer, found);
+        .arg(sameRun(receipt), found);
 }
 
 QStringList statusParameters(const QString& transactionId)
 {
-    const RunBy by = runByOf(transactionId);
     const QString receipt = receiptOf(transactionId);
-    return {by.server, by.timeline, receipt, fullIdOf(receipt)};
+    return sameRunParameters(transactionId, isReceiptId(transactionId)) + QStringList{receipt, fullIdOf(receipt)};
 }
 
 } // namespace platform::commit_receipts

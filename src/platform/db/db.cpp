@@ -234,6 +234,12 @@ struct Db::Impl {
     // The connection's first transaction with receipts removed those that
     // expired (commit_receipts::kKeptDays).
     bool expiredSwept = false;
+    // This start of the server is in the database's record of starts
+    // (commit_receipts::startRecordStatement): written once a connection,
+    // as it is made, or before its first transaction where the schema made
+    // the record since.
+    bool startRecorded = false;
+    void recordStart(Db& db);
     commit_receipts::Sweep sweep() const
     {
         return expiredSwept ? commit_receipts::Sweep::Own : commit_receipts::Sweep::Expired;
@@ -520,6 +526,7 @@ bool Db::open()
     d_->sessionPid = 0;
     d_->onStandby = false;
     d_->expiredSwept = false;
+    d_->startRecorded = false;
     if (!d_->connectToServer()) {
         d_->lastError = d_->connection.lastError().text();
         return false;
@@ -562,6 +569,7 @@ bool Db::open()
                 return false;
             }
         }
+        d_->recordStart(*this);
         d_->watch.connectionMade();
         if (declaredAnswer() == OnUnmarkedWrite::Refuse) {
             if (backend() == Backend::SQLite)
@@ -690,6 +698,22 @@ void Db::Impl::leaveStandby(Db& db)
     reopenQuietly(db);
 }
 
+// Before any question on this connection: a later start judges a lost
+// transaction by the start after it, so that start must be on record by
+// the time it is asked. A server that takes no writes now is left for the
+// next connection.
+void Db::Impl::recordStart(Db& db)
+{
+    if (!receipts || onStandby || startRecorded)
+        return;
+    try {
+        db.exec(commit_receipts::startRecordStatement());
+        startRecorded = true;
+    } catch (const DbError& e) {
+        qWarning("this start of the server not recorded: %s", qPrintable(e.logText()));
+    }
+}
+
 QStringList Db::Impl::fatesNotKnown() const
 {
     QStringList ids;
@@ -709,7 +733,7 @@ std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
     ++statements;
     QSqlQuery q(connection);
     q.setForwardOnly(true);
-    if (!q.prepare(commit_receipts::endTransactionQuery(kLostSessionEndMs))) {
+    if (!q.prepare(commit_receipts::endTransactionQuery(id, kLostSessionEndMs))) {
         qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
         return std::nullopt;
     }
@@ -1087,13 +1111,14 @@ QString Db::Impl::beginNamingTransaction(Db& db)
         return {};
     }
     const QString begin = dialect().beginStatement();
+    recordStart(db);
     QStringList answer = onceMoreAfterReconnect(db, true, [&] {
         return sendScript(receipts ? commit_receipts::beginScript(begin, receiptSession, fatesNotKnown(), sweep())
                                    : commit_receipts::receiptlessBeginScript(begin, idQuery));
     });
     // The schema has made the receipts since the connection was made (this
     // connection made it): from this transaction on, each writes its own.
-    if (!receipts && answer.value(4) == QLatin1String("1")) {
+    if (!receipts && commit_receipts::readyInAnswer(answer)) {
         receipts = true;
         answer = sendScript(commit_receipts::receiptScript(receiptSession, fatesNotKnown(), sweep()));
     }
@@ -1116,6 +1141,8 @@ void Db::Impl::refuseLentSession(int process)
              "its server session is not its own; connection ended",
              process, sessionPid);
     endSession();
+    // Why the connection went, as a refused open says it: the pooler.
+    lastError = kSessionNotKept + QStringLiteral(": a transaction began in another server process");
     throw DbError(kStatementFailed, {}, QStringLiteral("the connection's server session is not its own"));
 }
 
