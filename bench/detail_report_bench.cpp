@@ -11,6 +11,8 @@
 //   the same date index, painted on a sheet of the preview's size.
 // - Its PDF and its printout (a printer that writes a PDF file), shown,
 //   not compared.
+// - The same report grouped by supplier, to its first page and to its page
+//   count, shown beside the report by date's.
 // - The peak memory of the whole process on the way to the page count, at
 //   most 200 MB, of which the report may add 30 MB. The same report over
 //   1,000,000 lines of 2024 may add no more, and shows its first page
@@ -36,6 +38,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <malloc.h>
 
 namespace {
@@ -84,22 +87,25 @@ void addLines(platform::Db& db, int count)
     t.commit();
 }
 
-report::Template detailLayout()
+report::Template detailLayout(materials::DetailLayout by = materials::DetailLayout::ByDate)
 {
-    return report::Template::load(
-        report::templateFile(materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
+    return report::Template::load(report::templateFile(materials::BulkReceiptReportStore::detailReport(by)));
 }
 
 // As the report window and the printing do it: the table built from its
 // first days, the report laid over it, the preview shown at its first page;
 // where asked, every page laid out after, as 末页, 打印 and PDF have them.
 struct ReportRun {
-    ReportRun(platform::Db& database, const common::Session& user) : db(database), session(user) {}
+    ReportRun(platform::Db& database, const common::Session& user,
+              materials::DetailLayout by = materials::DetailLayout::ByDate)
+        : db(database), session(user), layout(detailLayout(by))
+    {
+    }
 
     platform::Db& db;
     const common::Session& session;
     platform::WidgetPrompter prompter;
-    report::Template layout = detailLayout();
+    report::Template layout;
     bool toPageCount = false;
     int pages = 0;
     int firstPageLines = 0;
@@ -113,7 +119,7 @@ struct ReportRun {
         QElapsedTimer clock;
         clock.start();
         materials::BulkReceiptReportStore store(db, session);
-        const auto table = store.buildDetailTable({});
+        const auto table = store.buildDetailTable({}, layout.orderLead());
         if (table.outcome != materials::BulkReceiptReportStore::Outcome::Built) {
             built = false;
             return;
@@ -241,6 +247,31 @@ double printedMs(platform::Db& db, const common::Session& session, bool toPrinte
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// The report grouped by supplier (jcmx) over the same lines, to its first
+// page and to its page count, shown beside the report by date's: the
+// median of a few rounds, each from its table built anew.
+constexpr int kBySupplierRounds = 5;
+
+void reportBySupplier(platform::Db& db, const common::Session& session, const std::string& lines, double byDateFirstMs,
+                      double byDatePagesMs)
+{
+    ReportRun run(db, session, materials::DetailLayout::BySupplierAndMaterial);
+    run.toPageCount = true;
+    std::vector<double> first;
+    std::vector<double> pages;
+    for (int round = 0; round < kBySupplierRounds; ++round) {
+        run();
+        first.push_back(run.firstPageMs);
+        pages.push_back(run.pageCountMs);
+    }
+    const std::string name = "detail report by supplier over " + lines;
+    reportFigure(name + " to its first page (by date " + std::to_string(int(std::lround(byDateFirstMs))) + " ms)",
+                 median(first), run.built, " ms", 0);
+    reportFigure(name + " to its page count, " + std::to_string(run.pages) + " pages (by date " +
+                     std::to_string(int(std::lround(byDatePagesMs))) + " ms)",
+                 median(pages), run.built, " ms", 0);
+}
+
 void DetailReport(benchmark::State& state)
 {
     BenchDb b({kSite}, {QStringLiteral("材料入库表")});
@@ -286,6 +317,7 @@ void DetailReport(benchmark::State& state)
                "Detail report over " + lines + " to its first page / a bare first page of " +
                    std::to_string(run.firstPageLines) + " lines by the date index",
                first, 1, kFirstPageLimit);
+        reportBySupplier(db, b.session, lines, median(first.measured) * 1000, median(whole.measured) * 1000);
         state.counters["peak_mb"] = use.peakMb;
         state.counters["added_mb"] = use.addedMb;
         reportPeakMemory("detail report over " + lines, use.peakMb, kPeakLimitMb);
@@ -328,6 +360,13 @@ void DetailReportPeakMemory(benchmark::State& state)
         reportFigure(lines + " to its first page (limit " + std::to_string(int(kFirstPageLimitMs)) + " ms)",
                      run.firstPageMs, run.firstPageMs < kFirstPageLimitMs, " ms", 0);
         reportFigure(lines + " to its page count", run.pageCountMs, true, " ms", 0);
+        ReportRun bySupplier(db, b.session, materials::DetailLayout::BySupplierAndMaterial);
+        bySupplier.toPageCount = true;
+        bySupplier();
+        reportFigure("detail report by supplier over " + countText(bySupplier.rows) + " lines to its first page",
+                     bySupplier.firstPageMs, bySupplier.built, " ms", 0);
+        reportFigure("detail report by supplier over " + countText(bySupplier.rows) + " lines to its page count",
+                     bySupplier.pageCountMs, bySupplier.built, " ms", 0);
     }
 }
 

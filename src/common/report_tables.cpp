@@ -5,7 +5,14 @@
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
+#include "platform/db/collation.h"
+#include "platform/db/sql_dialect.h"
 
+#include <QCollator>
+
+#include <algorithm>
+#include <initializer_list>
+#include <numeric>
 #include <optional>
 
 namespace common {
@@ -95,86 +102,222 @@ bool writtenByParts(const ReportSource& source, const QString& summary)
            && first.compare(source.dateColumn, Qt::CaseInsensitive) == 0;
 }
 
-// Where a long table's first part ends: the day of the line
-// kFirstPartLines on from the first dated one, and whether any line has no
-// date, both read along an index in one statement. The day is invalid
-// where the lines are fewer, or where the select does not give the date it
-// orders by.
+// The lines of a long table's first part, read as they are: every line up
+// to the day of the line kFirstPartLines on from the first dated one, and
+// those without a date (after, as a table written in date order holds them;
+// the report puts them first). Read along the date index: in one statement
+// where the server reads either range along it, else the day, whether any
+// line has none, and each range by statements of their own. Empty of dated
+// lines where they are fewer, and empty where the select does not give the
+// date it orders by.
 //
-// Of one site (`site` names its column, `select` has it as a range), the
-// order is led by the site: by the date alone the server may take the date
-// index for the cheaper way and read it through every other site's lines
-// of those days. The day only bounds the first part: the parts are the
-// same whatever it is.
-struct FirstPart {
-    QVariant lastDay;
-    bool undated = false;
-};
-
-FirstPart firstPartOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& date,
-                      const QString& site)
+// Of one site (`bound` has its column as a range, `site` names it), the
+// day is found along the index on the site and the date: by the date
+// alone the server may take the date index for the cheaper way and read it
+// through every other site's lines of those days. The day only bounds the
+// first part: the report is the same whatever it is.
+platform::Rows firstPartOf(platform::Db& db, const QString& select, const QVariantList& params,
+                           const QString& bound, const QVariantList& boundParams, const QString& date,
+                           const QString& site, const QString& order)
 {
-    const QString order = site.isEmpty() ? date : site + QStringLiteral(", ") + date;
+    const QString along = site.isEmpty() ? date : site + QStringLiteral(", ") + date;
+    const QString lastDay = QStringLiteral("SELECT %1 FROM (%2 AND %1 IS NOT NULL ORDER BY %3 LIMIT 1 OFFSET %4) q")
+                                .arg(date, bound, along)
+                                .arg(kFirstPartLines);
     try {
-        const platform::Rows found = db.query(
-            QStringLiteral("SELECT (SELECT %1 FROM (%2 AND %1 IS NOT NULL ORDER BY %3 LIMIT 1 OFFSET %4) q), "
-                           "(SELECT COUNT(*) FROM (%2 AND %1 IS NULL) u)")
-                .arg(date, select, order)
-                .arg(kFirstPartLines),
-            QVariantList(params) << params);
-        const QVariant& lastDay = found.at(0, 0);
-        return {lastDay.isNull() ? QVariant() : lastDay, found.at(0, 1).toInt() > 0};
+        if (db.dialect().readsEitherRangeAlongAnIndex())
+            return db.query(select + QStringLiteral(" AND (%1 IS NULL OR %1 <= (%2))").arg(date, lastDay) + order,
+                            QVariantList(params) << boundParams);
+        const platform::Rows found =
+            db.query(QStringLiteral("SELECT (%1), (SELECT COUNT(*) FROM (%2 AND %3 IS NULL) u)").arg(lastDay, bound, date),
+                     QVariantList(boundParams) << boundParams);
+        if (found.at(0, 0).isNull())
+            return {};
+        const platform::Rows dated =
+            db.query(select + QStringLiteral(" AND %1 <= ?").arg(date) + order, QVariantList(params) << found.at(0, 0));
+        if (found.at(0, 1).toInt() == 0)
+            return dated;
+        const platform::Rows undated = db.query(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, params);
+        std::vector<QVariantList> rows;
+        for (const platform::Rows* part : std::initializer_list<const platform::Rows*>{&dated, &undated})
+            for (int r = 0; r < part->size(); ++r)
+                rows.push_back(part->row(r));
+        return platform::Rows(dated.columns(), std::move(rows));
     } catch (const platform::DbError& e) {
         qWarning("report lines written whole: %s", qPrintable(e.logText()));
         return {};
     }
 }
 
-// The rest of a work table written by date: every day after the first
-// part's, in one statement. Its lines are those a save made by then left
-// matching.
-class DateParts : public platform::TableRest {
+// Whether the first part holds a dated line: the lines are more than it.
+bool holdsDatedLines(const platform::Rows& part, const QString& date)
+{
+    const int at = part.columnIndex(date);
+    for (int r = 0; at >= 0 && r < part.size(); ++r)
+        if (!part.at(r, at).isNull())
+            return true;
+    return false;
+}
+
+// A long work table written a part at a time, cut by one of its columns:
+// what is left to write of it in one statement, in a transaction of its
+// own; once whole, the table has its index on that column, by which the
+// report reads it from then on. Its lines are those a save made by then
+// left matching.
+class TableParts : public platform::TableRest {
 public:
-    DateParts(platform::Db& db, QString table, QString select, QVariantList params, QString date, QString order,
-              QVariant after)
+    TableParts(platform::Db& db, QString table, QString select, QVariantList params, QString column, QString order)
         : db_(db)
         , table_(std::move(table))
         , select_(std::move(select))
         , params_(std::move(params))
-        , date_(std::move(date))
+        , column_(std::move(column))
         , order_(std::move(order))
-        , after_(std::move(after))
     {
     }
 
     bool whole() const override { return whole_; }
-    QString partColumn() const override { return date_; }
+    QString partColumn() const override { return column_; }
 
     bool writeNext() override
     {
         if (whole_)
             return false;
         const platform::Db::ScratchWrites unflushed(db_);
-        WorkTable(db_, table_).appendSelect(select_ + QStringLiteral(" AND %1 > ?").arg(date_) + order_,
-                                            QVariantList(params_) << after_);
-        // The report reads the table by it from here on: its pages' days,
-        // and a part at a time where it is laid out a line at a time. The
-        // first part, short, needed none.
+        WorkTable table(db_, table_);
+        writeRest(table);
         db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                     .arg(platform::Db::checkedIdentifier(table_ + QStringLiteral("_d")), table_, date_));
+                     .arg(platform::Db::checkedIdentifier(table_ + QStringLiteral("_p")), table_, column_));
         whole_ = true;
         return true;
     }
+
+protected:
+    // Writes what is left, `rest` (a condition) of the lines, in the
+    // table's order.
+    virtual void writeRest(WorkTable& table) = 0;
+    QString lines(const QString& rest = {}) const { return select_ + rest + order_; }
+    const QVariantList& params() const { return params_; }
 
 private:
     platform::Db& db_;
     QString table_;
     QString select_;   // with its conditions
     QVariantList params_;
-    QString date_;
+    QString column_;
     QString order_;
-    QVariant after_;   // the first part's last day
     bool whole_ = false;
+};
+
+// A long work table in date order, its first part held as the lines were
+// read: the report shows its first pages from them, and the table is
+// written, whole, in one statement, once the pages after are asked for.
+class DateParts : public TableParts {
+public:
+    DateParts(platform::Db& db, QString table, QString select, QVariantList params, QString date, QString order,
+              platform::Rows firstPart)
+        : TableParts(db, std::move(table), std::move(select), std::move(params), std::move(date), std::move(order))
+        , firstPart_(std::move(firstPart))
+    {
+    }
+
+    const platform::Rows* heldFirstPart() const override { return whole() ? nullptr : &firstPart_; }
+
+private:
+    void writeRest(WorkTable& table) override
+    {
+        table.createAsSelect(lines(), params());
+        firstPart_ = {};
+    }
+
+    platform::Rows firstPart_;
+};
+
+// The values of `column` among the lines, each once. Of one site, found
+// one after another along an index on the site and the column, each by a
+// statement that reads a line at most; of several, by one grouped read of
+// every line. Throws DbError where the select does not give the column.
+QVariantList valuesOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& column,
+                      bool oneSite)
+{
+    QVariantList values;
+    if (!oneSite) {
+        const platform::Rows grouped =
+            db.query(QStringLiteral("SELECT %1 FROM (%2) q GROUP BY %1").arg(column, select), params);
+        for (int r = 0; r < grouped.size(); ++r)
+            values << grouped.at(r, 0);
+        return values;
+    }
+    const QString after = QStringLiteral("SELECT %1 FROM (%2 AND %1 > ?) q ORDER BY %1 LIMIT 1").arg(column, select);
+    for (QVariant value = db.scalar(QStringLiteral("SELECT %1 FROM (%2 AND %1 IS NOT NULL) q ORDER BY %1 LIMIT 1")
+                                        .arg(column, select),
+                                    params);
+         value.isValid() && !value.isNull(); value = db.scalar(after, QVariantList(params) << value))
+        values << value;
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%2 AND %1 IS NULL) q").arg(column, select), params).toInt() > 0)
+        values << QVariant();
+    return values;
+}
+
+// The values of `column` that come first in the report's order (pinyin,
+// lines without one first): the first of them, and no value where there
+// are lines of it; empty where they would be every value, or where the
+// select does not give the column.
+QVariantList firstValuesOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& column,
+                           bool oneSite)
+{
+    QVariantList values;
+    try {
+        values = valuesOf(db, select, params, column, oneSite);
+    } catch (const platform::DbError& e) {
+        qWarning("report lines written whole: %s", qPrintable(e.logText()));
+        return {};
+    }
+    std::vector<platform::SortKey> keys;
+    for (const QVariant& value : values)
+        keys.push_back(platform::sortKeyOf(value));
+    std::vector<size_t> order(values.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const QCollator collator = platform::pinyinCollator();
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return platform::compareSortKeys(keys[a], keys[b], collator) < 0; });
+    QVariantList first;
+    for (const size_t i : order) {
+        first << values.at(qsizetype(i));
+        if (!values.at(qsizetype(i)).isNull())
+            break;
+    }
+    return first.size() < values.size() ? first : QVariantList();
+}
+
+// A long work table whose report is ordered first by a name (by supplier)
+// rather than the date: its first part, written at once, holds the lines
+// of the name that comes first in the report's order, and those without
+// one; the rest, every other name's, follows once the pages after are
+// asked for.
+class NameParts : public TableParts {
+public:
+    NameParts(platform::Db& db, QString table, QString select, QVariantList params, QString column, QString order,
+              const QVariantList& first)
+        : TableParts(db, std::move(table), std::move(select), std::move(params), std::move(column), std::move(order))
+        , first_(platform::oneOfValues(partColumn(), first).second)
+    {
+    }
+
+    bool partsInServerOrder() const override { return false; }
+
+private:
+    void writeRest(WorkTable& table) override
+    {
+        // Lines without a name come first: they are in the first part.
+        const QString column = partColumn();
+        QString rest = QStringLiteral(" AND %1 IS NOT NULL").arg(column);
+        if (!first_.isEmpty())
+            rest += QStringLiteral(" AND %1 NOT IN (%2)").arg(column, platform::placeholders(first_.size()));
+        table.appendSelect(lines(rest), QVariantList(params()) << first_);
+    }
+
+    QVariantList first_;   // the first part's names
 };
 
 } // namespace
@@ -193,39 +336,45 @@ QString ReportTables::summaryTable() const
     return session_.userTempTable() + QStringLiteral("01");
 }
 
-ReportBuild ReportTables::build(const ReportSource& source, const ReportConditions& conditions, const QString& summary)
+ReportBuild ReportTables::build(const ReportSource& source, const ReportConditions& conditions, const QString& summary,
+                                const QString& orderLead)
 {
     const Where where = whereClause(source, conditions, session_);
     ReportBuild result = where.checked;
     if (result.outcome != ReportOutcome::Built)
         return result;
     const bool built = tryDb([&] {
-        const platform::Db::ScratchWrites unflushed(db_);
         WorkTable lines(db_, workTable());
         const QString select = source.select + where.sql;
         const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
-        if (writtenByParts(source, summary)) {
-            // Lines without a date first, as the report orders them; each
-            // half read along the date index.
+        const bool byName = !orderLead.isEmpty() && orderLead.compare(source.dateColumn, Qt::CaseInsensitive) != 0;
+        if (byName && writtenByParts(source, summary)) {
+            const QString column = platform::Db::checkedIdentifier(orderLead);
+            const QVariantList first = firstValuesOf(db_, select, where.params, column, where.oneSite);
+            if (!first.isEmpty()) {
+                const auto [among, values] = platform::oneOfValues(column, first);
+                const platform::Db::ScratchWrites unflushed(db_);
+                lines.createAsSelect(select + QStringLiteral(" AND (%1)").arg(among) + order,
+                                     QVariantList(where.params) << values);
+                result.table = lines.name();
+                result.rest =
+                    std::make_shared<NameParts>(db_, lines.name(), select, where.params, column, order, first);
+                return;
+            }
+        } else if (writtenByParts(source, summary)) {
             const QString date = platform::Db::checkedIdentifier(source.dateColumn);
             const Where bound = whereClause(source, conditions, session_, SiteScope::OneAsRange);
             const QString site = bound.oneSite ? platform::Db::checkedIdentifier(source.siteColumn) : QString();
-            const FirstPart first = firstPartOf(db_, source.select + bound.sql, bound.params, date, site);
-            const QVariant& lastDay = first.lastDay;
-            if (lastDay.isValid()) {
-                const QString dated = select + QStringLiteral(" AND %1 <= ?").arg(date) + order;
-                const QVariantList datedParams = QVariantList(where.params) << lastDay;
-                if (first.undated) {
-                    lines.createAsSelect(select + QStringLiteral(" AND %1 IS NULL").arg(date) + order, where.params);
-                    lines.appendSelect(dated, datedParams);
-                } else {
-                    lines.createAsSelect(dated, datedParams);
-                }
+            platform::Rows first = firstPartOf(db_, select, where.params, source.select + bound.sql, bound.params, date,
+                                               site, order);
+            if (holdsDatedLines(first, date)) {
                 result.table = lines.name();
-                result.rest = std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, lastDay);
+                result.rest =
+                    std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, std::move(first));
                 return;
             }
         }
+        const platform::Db::ScratchWrites unflushed(db_);
         lines.createAsSelect(select + order, where.params);
         if (source.emptyIsNothingFound && lines.rowCount() == 0) {
             result.outcome = ReportOutcome::NothingFound;

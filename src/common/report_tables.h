@@ -99,7 +99,12 @@ public:
     // begins with the date column), more than a page's worth and neither
     // summed nor completed, are written a part at a time by date, read by
     // the date index: the first days now, the rest left to the report.
-    ReportBuild build(const ReportSource& source, const ReportConditions& conditions, const QString& summary = {});
+    // A report ordered first by another of the select's columns
+    // (`orderLead`, a name such as the supplier) is written by its values
+    // instead: the lines of the name that comes first in the report's
+    // order (and those without one) now, the rest left to the report.
+    ReportBuild build(const ReportSource& source, const ReportConditions& conditions, const QString& summary = {},
+                      const QString& orderLead = {});
 
     // The names of the user's sites, in site order: the site box's list.
     QStringList siteNames();

@@ -146,9 +146,10 @@ QString BulkReceiptReportStore::statisticsReport(StatisticsLayout layout)
     return common::reportFileFor(QString::fromUtf8(statisticsBase(layout)), common::PaperChoice::StandardA4);
 }
 
-BulkReceiptReportStore::Build BulkReceiptReportStore::buildDetailTable(const ReceiptReportFilter& filter)
+BulkReceiptReportStore::Build BulkReceiptReportStore::buildDetailTable(const ReceiptReportFilter& filter,
+                                                                       const QString& orderLead)
 {
-    return tables_.build(detailSource(), conditionsOf(filter, ReceiptReportKind::Detail));
+    return tables_.build(detailSource(), conditionsOf(filter, ReceiptReportKind::Detail), {}, orderLead);
 }
 
 BulkReceiptReportStore::Build BulkReceiptReportStore::buildStatisticsTables(const ReceiptReportFilter& filter,

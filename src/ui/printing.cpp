@@ -86,6 +86,16 @@ void DropTempTable(platform::Db& db, const QString& workTable)
     });
 }
 
+QString reportOrderLead(const QString& reportFile)
+{
+    namespace report = platform::report;
+    try {
+        return report::Template::load(report::templateFile(reportFile)).orderLead();
+    } catch (const report::ReportError&) {
+        return {};
+    }
+}
+
 bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const PrintRequest& request,
                          const PrinterProbe& probe, QWidget* parent)
 {

@@ -77,6 +77,11 @@ struct PrintRequest {
     std::shared_ptr<platform::TableRest> rest = {};
 };
 
+// The field a report's order begins with (Template::orderLead), read from
+// its template: what ReportTables::build writes a long table by. Empty
+// where the template cannot be read (the printing says so).
+QString reportOrderLead(const QString& reportFile);
+
 // Prints the work table through the template. Neither the preview nor a PDF
 // needs a printer: the printer check runs when the user prints from the
 // preview, which then offers to save a PDF. The report reads the

@@ -508,7 +508,8 @@ bool ReportFrame::BuildReportTable()
     ReportBuild built;
     {
         const WaitCursor waiting;
-        built = tables_.build(mode().source, conditions(), chosenLayout().summary);
+        built = tables_.build(mode().source, conditions(), chosenLayout().summary,
+                              reportOrderLead(reportFileFor(chosenLayout().reportBase, paper_)));
     }
     switch (built.outcome) {
     case ReportOutcome::Built:

@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "materials/bulk_receipt_reports.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
 #include "scripted_prompter.h"
@@ -356,13 +357,13 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
     // Some seven of nine lines count (the user's, effective): of the first
     // day's, more than a read.
     const int longDay = platform::report::kHeldReportRows * 27 / 20;
-    // The table is written by date, its first days first: the report by
-    // date shows its first page from them, and counts the rest by its days
-    // and suppliers (whose long name wraps); the one by supplier waits for
-    // the whole table, and counts it by its suppliers.
+    // The report by date shows its first page from the first days, and
+    // counts the rest by its days and suppliers (whose long name wraps);
+    // the one by supplier is written by its suppliers, the first ones
+    // first: its first page from their lines counted, then the rest.
     QTest::newRow("by date") << materials::DetailLayout::ByDate << 25 << 0 << false << 0 << false << true;
     QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial << 25 << 0 << false
-                                              << 0 << false << false;
+                                              << 0 << false << true;
     // A long day is counted too, its pages read by their lines' places,
     // the pages after it by their days'.
     QTest::newRow("by date, a day longer than a read") << materials::DetailLayout::ByDate << 25 << longDay << true
@@ -406,12 +407,13 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
                 {QStringLiteral("DR2402%1").arg(i)});
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
-    const BulkReceiptReportStore::Build built = store.buildDetailTable(undated());
-    QCOMPARE(built.outcome, Outcome::Built);
-    QVERIFY(built.rest && !built.rest->whole());
     namespace report = platform::report;
     const report::Template layoutFile =
         report::Template::load(report::templateFile(BulkReceiptReportStore::detailReport(layout)));
+    const qint64 beforeBuild = t->statementCount();
+    const BulkReceiptReportStore::Build built = store.buildDetailTable(undated(), layoutFile.orderLead());
+    QCOMPARE(built.outcome, Outcome::Built);
+    QVERIFY(built.rest && !built.rest->whole());
     const report::Formulas formulas{{"Tjrq", "统计日期：2024-01-01至2024-01-25"}};
     // Parts of a few hundred lines: several a pass, each of whole days.
     report::LongReportLimits limits;
@@ -421,6 +423,11 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     ScriptedPrompter prompter;
     report::ReportPreview preview(left, prompter);
     QCOMPARE(!built.rest->whole() && !preview.pageCountKnown(), firstPageFirst);
+    // The first page is the lines of its first days, read as they are:
+    // nothing written, no table read.
+    if (firstPageFirst && layout == materials::DetailLayout::ByDate)
+        QVERIFY2(t->statementCount() - beforeBuild <= (t->dialect().readsEitherRangeAlongAnIndex() ? 1 : 3),
+                 qPrintable(QString::number(t->statementCount() - beforeBuild)));
     QVERIFY(preview.pageCount() >= 1);
     preview.waitForPageCount();
     QVERIFY(built.rest->whole());

@@ -1,13 +1,18 @@
+#include "common/report_tables.h"
+#include "common/session.h"
 #include "common/store_transaction.h"
 #include "pg_bouncer.h"
 #include "pg_proxy.h"
 #include "pg_standby.h"
 #include "platform/db/commit_receipts.h"
 #include "platform/db/connection_failure.h"
+#include "platform/report/report.h"
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QPdfWriter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -60,6 +65,42 @@ struct Workstation {
         db = std::make_unique<Db>(target);
         return db->open();
     }
+};
+
+// A client of the pooler that holds one of its server processes in an
+// open transaction, and reads a setting there.
+class SessionHolder {
+public:
+    SessionHolder(const platform::DbTarget& target, const QString& name) : name_(name)
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+        connection.setHostName(target.host);
+        connection.setPort(target.port);
+        connection.setDatabaseName(target.databaseName);
+        connection.setUserName(target.user);
+        if (!connection.open())
+            qFatal("no connection through the pooler");
+        query_ = std::make_unique<QSqlQuery>(connection);
+        if (!query_->exec(QStringLiteral("BEGIN")))
+            qFatal("no transaction through the pooler");
+    }
+    ~SessionHolder()
+    {
+        query_->exec(QStringLiteral("ROLLBACK"));
+        query_.reset();
+        QSqlDatabase::database(name_).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    QString setting(const QString& name)
+    {
+        if (!query_->exec(QStringLiteral("SHOW %1").arg(name)) || !query_->next())
+            qFatal("no setting read");
+        return query_->value(0).toString();
+    }
+
+private:
+    QString name_;
+    std::unique_ptr<QSqlQuery> query_;
 };
 
 int freePort()
@@ -150,6 +191,7 @@ private Q_SLOTS:
     void lostCommitIsToldByTheServerStartedAgain_data();
     void lostCommitIsToldByTheServerStartedAgain();
     void connectionOnAStandbyMovesToThePrimaryOnceBack();
+    void reportBehindAPoolerLeavesNoSessionUnflushed();
 };
 
 void CommitServerTest::init()
@@ -497,6 +539,70 @@ void CommitServerTest::connectionOnAStandbyMovesToThePrimaryOnceBack()
     QVERIFY2(saved.ok, qPrintable(saved.refusal.message));
     QCOMPARE(departments(w.t.db(), QStringLiteral("01")), 1);
     QCOMPARE(textOf(w.db->scalar(QStringLiteral("SELECT CAST(pg_is_in_recovery() AS TEXT)"))), QStringLiteral("false"));
+}
+
+// Reports behind a pooler that has turned to lend its two server processes
+// out, each statement to the one idle longest: whatever each report gets
+// done there (refused, failed or shown and printed), neither process keeps
+// its commits unflushed afterwards, for the next client's save to run
+// there.
+void CommitServerTest::reportBehindAPoolerLeavesNoSessionUnflushed()
+{
+    TestDb t;
+    // The tests' cluster flushes nothing: this database does, as a real
+    // server's defaults have it.
+    t->exec("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET synchronous_commit = on', current_database()); END $$");
+    t->exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 总量, 金额, 工地名称, 状态) "
+                           "WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n + 1 < 300) "
+                           "SELECT 'RK240301001', CAST('2024-03-01' AS DATE) + CAST(n % 30 AS INTEGER), '华强建材', "
+                           "'水泥', 1, 10, '甲工地', 1 FROM s"));
+    PgBouncer pooler(t.target().port, PgBouncer::Mode::Session, 2);
+    platform::DbTarget throughPooler = t.target();
+    throughPooler.host = QStringLiteral("127.0.0.1");
+    throughPooler.port = pooler.port();
+    Db db(throughPooler);
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+    pooler.switchTo(PgBouncer::Mode::Transaction, true);
+    db.scalar(QStringLiteral("SELECT 1"));
+    {
+        // The pooler's second process, made while the first is held.
+        SessionHolder holder(throughPooler, QStringLiteral("second-process"));
+        db.scalar(QStringLiteral("SELECT 1"));
+    }
+
+    common::Session session;
+    session.personId = QStringLiteral("000001");
+    session.sites = {QStringLiteral("甲工地")};
+    common::ReportSource source;
+    source.select = QStringLiteral("SELECT 日期, 姓名, 品名, 总量, 金额 FROM 材料入库表");
+    source.condition = QStringLiteral("状态 = 1");
+    source.order = QStringLiteral("日期");
+    const platform::report::Template layout = platform::report::Template::parse(
+        R"({"columns": [{"field": "日期"}, {"field": "姓名"}, {"field": "金额", "total": true}], "sort": ["日期"]})");
+    for (int report = 0; report < 4; ++report) {
+        try {
+            common::ReportTables tables(db, session);
+            const common::ReportBuild built = tables.build(source, {});
+            if (built.outcome == common::ReportOutcome::Built) {
+                const platform::report::Report printout(
+                    layout, platform::report::openWorkTable(db, built.table, layout, {}, built.rest));
+                QBuffer file;
+                file.open(QIODevice::WriteOnly);
+                QPdfWriter writer(&file);
+                printout.paint(writer);
+            }
+            // Each report a statement on from the last: its statements
+            // fall on the other process.
+            if (report % 2 == 0)
+                db.scalar(QStringLiteral("SELECT 1"));
+        } catch (const std::exception& e) {
+            qDebug("report %d: %s", report, e.what());
+        }
+    }
+    SessionHolder first(throughPooler, QStringLiteral("first-held"));
+    SessionHolder second(throughPooler, QStringLiteral("second-held"));
+    QCOMPARE(first.setting(QStringLiteral("synchronous_commit")), QStringLiteral("on"));
+    QCOMPARE(second.setting(QStringLiteral("synchronous_commit")), QStringLiteral("on"));
 }
 
 QUARROW_TEST(CommitServerTest)

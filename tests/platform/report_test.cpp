@@ -1,9 +1,11 @@
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
+#include "platform/walk_progress.h"
 
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QDir>
@@ -11,6 +13,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -271,6 +278,8 @@ private Q_SLOTS:
     void aTableStillWrittenShowsItsFirstPageFirst();
     void pdfFileNames_data();
     void pdfFileNames();
+    void aLongPrintoutShowsItsProgressAndCancelLeavesNoFile_data();
+    void aLongPrintoutShowsItsProgressAndCancelLeavesNoFile();
 
 private:
     QTemporaryDir dir_;
@@ -969,6 +978,90 @@ void ReportTest::pdfFileNames()
     t.db().exec("INSERT INTO find010001 (行ID, 品名) VALUES (1, ?)", {number});
     const Template layout = Template::parse("{" + numberField + R"("title": "材料清单", "columns": [{"field": "品名"}]})");
     QCOMPARE(Report(layout, readWorkTable(t.db(), kWorkTable, layout)).pdfFileName(), file);
+}
+
+void ReportTest::aLongPrintoutShowsItsProgressAndCancelLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("printed");   // by a printer that writes a file
+    QTest::newRow("保存为PDF") << false;
+    QTest::newRow("打印 to a file") << true;
+}
+
+// A long report saved as a PDF, or printed by a printer that writes a file:
+// the strip over the preview counts the pages painted of all while the
+// preview repaints, and 取消 stops it, leaving no file where the user chose
+// and saying nothing. Written through, the strip reaches every page and the
+// file holds them.
+void ReportTest::aLongPrintoutShowsItsProgressAndCancelLeavesNoFile()
+{
+    QFETCH(bool, printed);
+    TestDb t;
+    createWorkTable(t.db());
+    insertSeries(t.db(), kWorkTable, "行ID, 品名", "n + 1, '材料' || CAST(n AS VARCHAR(10))",
+                 platform::report::kHeldReportRows * 2);
+    const Template layout = Template::parse(kListTemplate, "test");
+    const Report report(layout, platform::report::openWorkTable(t.db(), kWorkTable, layout), {{"title", "材料清单"}});
+    ScriptedPrompter prompter;
+    platform::report::ReportPreview preview(report, prompter);
+    driving::showDialog(preview);
+    QTRY_VERIFY(preview.pageCountKnown());
+    const int pages = preview.pageCount();
+    QVERIFY(pages > 50);
+    const QString path = dir_.filePath(printed ? "printed/long.pdf" : "saved/long.pdf");
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const auto choose = [&] {
+        if (!printed) {
+            prompter.expectSaveFile(path);
+            return;
+        }
+        prompter.expectDialog("打印", [&](QDialog& dialog) {
+            static_cast<QPrintDialog&>(dialog).printer()->setOutputFileName(path);
+            return int(QDialog::Accepted);
+        });
+    };
+
+    // What the strip showed while the file was written, its 取消 clicked
+    // once some pages were painted.
+    struct Seen {
+        int done = 0;
+        int of = 0;
+        int paints = 0;
+    } seen;
+    bool cancel = true;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &preview, [&] {
+        auto* strip = preview.findChild<QWidget*>(platform::WalkProgress::kName);
+        if (!strip)
+            return;
+        const auto* bar = strip->findChild<QProgressBar*>();
+        seen.done = std::max(seen.done, bar->value());
+        seen.of = bar->maximum();
+        ++seen.paints;
+        // The window is laid out and painted again meanwhile.
+        preview.resize(preview.width() - 1, preview.height());
+        if (cancel && bar->maximum() > 0 && bar->value() >= 3)
+            QTest::mouseClick(strip->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    watch.start(1);
+    const QString command = printed ? QStringLiteral("打印") : platform::report::kSavePdf;
+    choose();
+    driving::clickTool(preview, command);
+    QCOMPARE(seen.of, pages);
+    QVERIFY2(seen.done >= 3 && seen.done < pages, qPrintable(QString::number(seen.done)));
+    QVERIFY(seen.paints > 1);
+    QVERIFY(!preview.findChild<QWidget*>(platform::WalkProgress::kName));
+    QVERIFY(QDir(QFileInfo(path).path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    cancel = false;
+    seen = {};
+    choose();
+    if (!printed)
+        prompter.expectInform("报表已保存为PDF文件");
+    driving::clickTool(preview, command);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(seen.done, pages);
+    QCOMPARE(pdfPages(path), pages);
 }
 
 QUARROW_TEST(ReportTest)

@@ -64,8 +64,12 @@ public:
 
     // The pooler reads its settings again (as its administrator makes it do)
     // and from then on pools in `mode`, the connections open now included.
-    void switchTo(Mode mode)
+    // `inTurn`: each transaction or statement goes to the server process
+    // idle longest, as a busy pooler's next one so often does, not to the
+    // one a client used last.
+    void switchTo(Mode mode, bool inTurn = false)
     {
+        inTurn_ = inTurn;
         writeSettings(mode);
         ::kill(pid_t(process_.processId()), SIGHUP);
         QThread::msleep(500);
@@ -78,6 +82,8 @@ private:
         QString pool;
         if (poolSize_ > 0)
             pool = QStringLiteral("default_pool_size = %1\nmin_pool_size = 0\n").arg(poolSize_);
+        if (inTurn_)
+            pool += QStringLiteral("server_round_robin = 1\n");
         write(QStringLiteral("pgbouncer.ini"),
               QStringLiteral("[databases]\n* = host=127.0.0.1 port=%1\n"
                              "[pgbouncer]\nlisten_addr = 127.0.0.1\nlisten_port = %2\nunix_socket_dir =\n"
@@ -114,5 +120,6 @@ private:
     QProcess process_;
     int serverPort_ = 0;
     int poolSize_ = 0;
+    bool inTurn_ = false;
     int port_ = 0;
 };

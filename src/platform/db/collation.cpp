@@ -164,6 +164,25 @@ bool sortKeyLess(const SortKey& a, const SortKey& b, const QCollator& collator)
     return false;
 }
 
+int compareSortKeys(const SortKey& a, const SortKey& b, const QCollator& collator)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    switch (a.kind) {
+    case SortKind::Empty:
+        return 0;
+    case SortKind::Number:
+    case SortKind::Date:
+        return a.value < b.value ? -1 : (b.value < a.value ? 1 : 0);
+    case SortKind::Text:
+        break;
+    }
+    if (a.text == b.text)
+        return 0;
+    const int byPinyin = collator.compare(a.text, b.text);
+    return byPinyin != 0 ? byPinyin : QStringView(a.text).compare(QStringView(b.text), Qt::CaseSensitive);
+}
+
 QCollator pinyinCollator()
 {
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));

@@ -44,6 +44,9 @@ SortKey sortKeyOf(const QString& cell);
 // A value as read: numbers and dates by their type, texts as shown.
 SortKey sortKeyOf(const QVariant& value);
 bool sortKeyLess(const SortKey& a, const SortKey& b, const QCollator& collator);
+// The printed reports' order of two keys: as sortKeyLess, texts that tie in
+// pinyin then in code-point order. Below zero when a comes first.
+int compareSortKeys(const SortKey& a, const SortKey& b, const QCollator& collator);
 
 // Make `pinyin` known to a connection just opened, one per backend (the
 // connection's dialect calls its own): SQLite learns it per connection;

@@ -23,6 +23,7 @@
 #include <QSqlRecord>
 
 #include <chrono>
+#include <exception>
 #include <future>
 #include <map>
 #include <optional>
@@ -155,6 +156,8 @@ struct Db::Impl {
     auto onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send());
     QStringList sendScript(const QString& script);
     QString beginNamingTransaction(Db& db);
+    void refuseLentSession(int process);
+    void beginScratch(Db& db);
     bool connectToServer();
     std::optional<int> serverProcess();
     QString sessionNotKept();
@@ -476,12 +479,12 @@ Db::LongWork::~LongWork()
 // Inside a transaction it does nothing: what it would write is refused
 // there anyway (a work table), and the transaction's COMMIT must flush.
 Db::ScratchWrites::ScratchWrites(Db& db)
-    : db_(db), active_(!db.inTransaction())
+    : db_(db), active_(!db.inTransaction()), unwinding_(std::uncaught_exceptions())
 {
     if (!active_)
         return;
     if (db_.d_->scratchWrites == 0 && db_.backend() == Backend::PostgreSQL)
-        db_.exec(QStringLiteral("SET synchronous_commit TO off"));
+        db_.d_->beginScratch(db_);
     ++db_.d_->scratchWrites;
 }
 
@@ -489,11 +492,13 @@ Db::ScratchWrites::~ScratchWrites()
 {
     if (!active_ || --db_.d_->scratchWrites > 0 || db_.backend() != Backend::PostgreSQL || !db_.isOpen())
         return;
+    // Left by an error, what was written goes with the transaction.
+    const bool failed = std::uncaught_exceptions() > unwinding_;
     try {
-        db_.exec(QStringLiteral("RESET synchronous_commit"));
+        db_.exec(failed ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT"));
     } catch (const DbError& e) {
-        // No later commit may go unflushed: the session goes with the setting.
-        qWarning("unflushed commits not ended, connection closed: %s", qPrintable(e.logText()));
+        // The tables it wrote went with it: the session is not to be trusted.
+        qWarning("the work table's writes not ended, connection closed: %s", qPrintable(e.logText()));
         db_.d_->endSession();
     }
 }
@@ -1024,7 +1029,9 @@ bool Db::Impl::reopenQuietly(Db& db)
 // the same target; true when it was.
 bool Db::Impl::reconnectAfterFailure(Db& db)
 {
-    if (db.inTransaction() || reconnecting || closedByCaller || probe())
+    // Inside a work table's writes the tables written so far go with the
+    // connection: the failure goes up.
+    if (db.inTransaction() || scratchWrites > 0 || reconnecting || closedByCaller || probe())
         return false;
     const bool reopened = reopenQuietly(db);
     if (!reopened)
@@ -1117,21 +1124,38 @@ QString Db::Impl::beginNamingTransaction(Db& db)
     }
     expiredSwept = receipts;
     const commit_receipts::RunBy runBy = commit_receipts::runByOfAnswer(answer);
-    // Another process than the connection's own: a pooler between has lent
-    // the connection's server session out (it was checked as the connection
-    // was made; the pooler's mode may have changed since). Nothing of it
-    // can be trusted: the transaction ends with the connection, and the
-    // connection made again is checked anew.
-    if (sessionPid != 0 && runBy.process != sessionPid) {
-        qWarning("a transaction began in server process %d, the connection was made in %d: "
-                 "its server session is not its own; connection ended",
-                 runBy.process, sessionPid);
-        endSession();
-        // Why the connection went, as a refused open says it: the pooler.
-        lastError = kSessionNotKept + QStringLiteral(": a transaction began in another server process");
-        throw DbError(kStatementFailed, {}, QStringLiteral("the connection's server session is not its own"));
-    }
+    refuseLentSession(runBy.process);
     return commit_receipts::lostTransactionId(answer.value(0), runBy);
+}
+
+// A transaction that began in another process than the connection's own: a
+// pooler between has lent the connection's server session out (it was
+// checked as the connection was made; the pooler's mode may have changed
+// since). Nothing of it can be trusted: the transaction ends with the
+// connection, and the connection made again is checked anew.
+void Db::Impl::refuseLentSession(int process)
+{
+    if (sessionPid == 0 || process == sessionPid)
+        return;
+    qWarning("a transaction began in server process %d, the connection was made in %d: "
+             "its server session is not its own; connection ended",
+             process, sessionPid);
+    endSession();
+    // Why the connection went, as a refused open says it: the pooler.
+    lastError = kSessionNotKept + QStringLiteral(": a transaction began in another server process");
+    throw DbError(kStatementFailed, {}, QStringLiteral("the connection's server session is not its own"));
+}
+
+// The transaction of a work table's writes, its commit not waited on to
+// reach the disk: the setting is the transaction's own, gone with it
+// whatever server session it ran in. Begun in a session lent out, it ends
+// the connection before anything is written.
+void Db::Impl::beginScratch(Db& db)
+{
+    const QStringList answer = onceMoreAfterReconnect(db, true, [&] {
+        return sendScript(QStringLiteral("BEGIN; SELECT set_config('synchronous_commit', 'off', true), pg_backend_pid()"));
+    });
+    refuseLentSession(answer.value(1).toInt());
 }
 
 // The COMMIT went out and its answer did not come back. A connection that
@@ -1559,6 +1583,24 @@ QString likeStartsWith(const QString& keyword)
 QString placeholders(qsizetype count)
 {
     return QStringList(count, QStringLiteral("?")).join(u',');
+}
+
+std::pair<QString, QVariantList> oneOfValues(const QString& column, const QVariantList& values)
+{
+    QVariantList bound;
+    bool none = false;
+    for (const QVariant& value : values) {
+        if (value.isNull())
+            none = true;
+        else
+            bound << value;
+    }
+    QStringList either;
+    if (!bound.isEmpty())
+        either << QStringLiteral("%1 IN (%2)").arg(column, placeholders(bound.size()));
+    if (none)
+        either << QStringLiteral("%1 IS NULL").arg(column);
+    return {either.join(QStringLiteral(" OR ")), bound};
 }
 
 } // namespace platform

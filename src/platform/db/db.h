@@ -259,14 +259,20 @@ public:
         Db& db_;
     };
 
-    // For as long as it lives, what this connection commits outside a
-    // transaction is not waited on to reach the server's disk: a report's
-    // work table, a temporary table no crash needs back, would otherwise
-    // wait on a flush for its DROP, its CREATE and each part written. On
-    // PostgreSQL; nothing on SQLite, nor inside a transaction. A transaction
-    // may not begin meanwhile: a document's COMMIT always waits on its flush. Restored when the last
-    // one ends; a connection that cannot restore it is closed, to be made
-    // again with the server's own setting.
+    // For as long as it lives, what this connection writes outside a
+    // transaction of the program's (a report's work table, a temporary
+    // table no crash needs back) goes in one transaction of its own on
+    // PostgreSQL, whose COMMIT is not waited on to reach the server's disk:
+    // its DROP, its CREATE and each part written would otherwise wait on a
+    // flush each. The setting is that transaction's alone (SET LOCAL): no
+    // server session keeps it afterwards, behind a pooler or not. Begun in a
+    // server session that is not the connection's own, it ends the
+    // connection before anything is written (DbError); a statement that
+    // fails inside it goes up, the connection not made again meanwhile, and
+    // what was written goes with the transaction. Nothing on SQLite, nor
+    // inside a transaction. A transaction may not begin meanwhile: a
+    // document's COMMIT always waits on its flush. Nested, the outermost
+    // one ends it.
     class ScratchWrites {
     public:
         explicit ScratchWrites(Db& db);
@@ -277,6 +283,7 @@ public:
     private:
         Db& db_;
         bool active_;
+        int unwinding_;   // exceptions on their way up as it began
     };
 
     // Runs `check` just before the outermost open transaction commits, after
@@ -356,6 +363,10 @@ inline QString textOf(const QVariant& value)
 // "?,?,…" for `count` bound values: an IN list or one row of a multi-row
 // insert (the values themselves stay bound).
 QString placeholders(qsizetype count);
+// The rows whose `column` holds one of `values`, NULL among them or not:
+// "column IN (?,…) OR column IS NULL" (either part alone where the other
+// has nothing), and the values to bind for it.
+std::pair<QString, QVariantList> oneOfValues(const QString& column, const QVariantList& values);
 
 // Escapes a user's keyword for `LIKE ? ESCAPE '!'`: %, _ and ! become literal.
 QString likeContains(const QString& keyword);

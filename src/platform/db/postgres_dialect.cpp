@@ -240,6 +240,11 @@ bool PostgresDialect::sortsNullsFirst() const
     return false;
 }
 
+bool PostgresDialect::readsEitherRangeAlongAnIndex() const
+{
+    return true;
+}
+
 bool PostgresDialect::writesInWith() const
 {
     return true;

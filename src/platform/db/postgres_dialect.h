@@ -25,6 +25,7 @@ public:
     bool readsForwardOnly() const override;
     bool sortsInProcessMemory() const override;
     bool sortsNullsFirst() const override;
+    bool readsEitherRangeAlongAnIndex() const override;
     bool writesInWith() const override;
     QString insertOfManyRows() const override;
     QString jsonRowsSelect(const QStringList& types) const override;

@@ -101,6 +101,13 @@ public:
     // row it saw must look for the NULLs where the order put them.
     virtual bool sortsNullsFirst() const = 0;
 
+    // Whether a condition of either of two ranges of one indexed column
+    // ("日期 IS NULL OR 日期 <= ?") is read along the index, each range by
+    // itself (PostgreSQL's bitmap OR): one statement then reads both, a
+    // round trip saved. SQLite reads every row of the index's leading key
+    // for it instead, and a statement for each range costs it no round trip.
+    virtual bool readsEitherRangeAlongAnIndex() const = 0;
+
     // Whether a WITH clause may hold a DELETE ahead of the statement's own
     // write (PostgreSQL), so that replacing rows is one statement, one
     // round trip; SQLite's WITH holds selects only.

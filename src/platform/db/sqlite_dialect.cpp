@@ -89,6 +89,11 @@ bool SqliteDialect::sortsNullsFirst() const
     return true;
 }
 
+bool SqliteDialect::readsEitherRangeAlongAnIndex() const
+{
+    return false;
+}
+
 bool SqliteDialect::writesInWith() const
 {
     return false;

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/walk_progress.h"
 
 #include <QDir>
 #include <QAction>
@@ -21,6 +22,9 @@ namespace platform::report {
 
 namespace {
 
+// The resolution a printer prints a report at (QPrinter::HighResolution):
+// the preview lays its pages out as they will print.
+constexpr int kPrinterResolution = 1200;
 constexpr double kZoomStep = 1.25;
 constexpr double kMinZoom = 0.02;
 // 300 dpi of a 1200 dpi printer: sharp enough, and a sheet stays a few
@@ -34,13 +38,13 @@ ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* 
     , report_(report)
     , prompter_(prompter)
     , hasPrinter_(std::move(hasPrinter))
-    , printer_(QPrinter::HighResolution)
+    , sheets_(&unwritten_)
 {
     setObjectName(kPreviewName);
     setWindowTitle(report.title().isEmpty() ? kPreviewName : report.title());
-    printer_.setPageLayout(report.layout().page.layout());
-    printer_.setDocName(report.title());
-    pages_ = std::make_unique<PagedReport>(report, printer_);
+    sheets_.setResolution(kPrinterResolution);
+    sheets_.setPageLayout(report.layout().page.layout());
+    pages_ = std::make_unique<PagedReport>(report, sheets_);
 
     auto* bar = new QToolBar;
     bar->setObjectName(QStringLiteral("Toolbar1"));
@@ -80,7 +84,7 @@ ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* 
 
     setWindowState(windowState() | Qt::WindowMaximized);
     // The whole page width on a usual screen; the user zooms from there.
-    const double paperWidth = printer_.paperRect(QPrinter::DevicePixel).width();
+    const double paperWidth = paper().width();
     zoom_ = paperWidth > 0 ? qBound(kMinZoom, 900.0 / paperWidth, kMaxZoom) : 0.1;
     render();
     if (!pages_->complete()) {
@@ -195,14 +199,19 @@ void ReportPreview::renderOrTell()
     }
 }
 
+QRectF ReportPreview::paper() const
+{
+    return sheets_.pageLayout().fullRectPixels(kPrinterResolution);
+}
+
 // One sheet of paper at the zoom: the page drawn at the printer's resolution
 // (so every font and line measures as it will print) and scaled down.
 void ReportPreview::render()
 {
-    const QRectF paper = printer_.paperRect(QPrinter::DevicePixel);
-    const QRectF printable = printer_.pageRect(QPrinter::DevicePixel);
+    const QRectF paper = this->paper();
+    const QRectF printable = sheets_.pageLayout().paintRectPixels(kPrinterResolution);
     QImage sheet((paper.size() * zoom_).toSize(), QImage::Format_RGB32);
-    const int dotsPerMeter = qRound(printer_.resolution() / 0.0254);
+    const int dotsPerMeter = qRound(kPrinterResolution / 0.0254);
     sheet.setDotsPerMeterX(dotsPerMeter);
     sheet.setDotsPerMeterY(dotsPerMeter);
     sheet.fill(Qt::white);
@@ -217,30 +226,69 @@ void ReportPreview::render()
     showPageLabel();
 }
 
+// The pages laid out to their count while the strip shows how many so
+// far, the window repainting and 取消 stopping it; false, having said why
+// where the rows cannot be read, when they are not all laid out.
+bool ReportPreview::completeWithProgress()
+{
+    if (layingOut_)
+        return false;
+    if (following_)
+        following_->stop();
+    const bool complete = withProgress([this](const Progress& progress) {
+        while (pages_->layOutMore())
+            stepDone(progress, pageCount(), 0);
+    });
+    renderOrTell();
+    return complete && pages_->complete();
+}
+
+// Long work over the report with the progress strip over the preview,
+// which takes no other input meanwhile; false when the user pressed 取消,
+// or when the rows could not be read (said).
+bool ReportPreview::withProgress(const std::function<void(const Progress&)>& work)
+{
+    try {
+        WalkProgress walk(this);
+        work(walk.progress());
+        return true;
+    } catch (const Cancelled&) {
+        return false;
+    } catch (const DbError& e) {
+        qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
+    }
+    prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+    return false;
+}
+
 void ReportPreview::printAll()
 {
-    if (!completeOrTell())
+    if (!completeWithProgress())
         return;
     if (hasPrinter_ && !hasPrinter_()) {
         if (prompter_.confirm(kNoPrinterSavePdf))
             saveAsPdf();
         return;
     }
-    QPrintDialog dialog(&printer_, this);
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setPageLayout(report_.layout().page.layout());
+        printer_->setDocName(report_.title());
+    }
+    QPrintDialog dialog(printer_.get(), this);
     dialog.setObjectName(QStringLiteral("打印"));
     if (prompter_.runDialog(dialog) != QDialog::Accepted)
         return;
-    try {
-        print(report_, printer_);
-    } catch (const DbError& e) {
-        qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
-        prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
-    }
+    QString error;
+    bool printed = true;
+    if (withProgress([&](const Progress& progress) { printed = print(report_, *printer_, &error, progress); })
+        && !printed)
+        prompter_.tell(error, MessageIcon::Warning);
 }
 
 void ReportPreview::saveAsPdf()
 {
-    if (!completeOrTell())
+    if (!completeWithProgress())
         return;
     QString path = prompter_.chooseSaveFile(kSavePdf, AppPaths::documentsFolder() + u'/' + report_.pdfFileName(),
                                             QStringLiteral("PDF文件 (*.pdf)"));
@@ -249,7 +297,10 @@ void ReportPreview::saveAsPdf()
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     QString error;
-    if (!writePdf(report_, path, &error)) {
+    bool written = false;
+    if (!withProgress([&](const Progress& progress) { written = writePdf(report_, path, &error, progress); }))
+        return;
+    if (!written) {
         prompter_.tell(error, MessageIcon::Warning);
         return;
     }

@@ -2,7 +2,9 @@
 
 #include "platform/report/report.h"
 
+#include <QBuffer>
 #include <QDialog>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <memory>
 
@@ -25,7 +27,10 @@ namespace platform::report {
 // cannot be read. 打印 prints every page through the print dialog; without
 // a printer it offers the PDF instead. 保存为PDF writes the report to a
 // file the user chooses, in his documents folder at first, named after the
-// document. Both wait for the page count first.
+// document. Both wait for the page count first, then paint every page, the
+// progress strip over the preview showing the pages laid out and then
+// painted of all, the preview repainting meanwhile; 取消 stops either, and
+// a file stopped while it was written is not left where the user chose.
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
@@ -53,13 +58,21 @@ private:
     void layOutNextPart();
     // Which page shows, and how many there are or are so far.
     void showPageLabel();
+    bool completeWithProgress();
+    bool withProgress(const std::function<void(const Progress&)>& work);
+    QRectF paper() const;
     void printAll();
     void saveAsPdf();
 
     const Report& report_;
     Prompter& prompter_;
     PrinterCheck hasPrinter_;
-    QPrinter printer_;
+    // The preview's pages are laid out on a PDF writer of the printer's
+    // resolution that never writes (a printer is looked for only as the
+    // user prints), and printed on a printer made then.
+    QBuffer unwritten_;
+    QPdfWriter sheets_;
+    std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<PagedReport> pages_;
     QTimer* following_ = nullptr;   // lays out the pages after the first
     bool layingOut_ = false;

@@ -214,6 +214,13 @@ bool Template::hasTotals() const
     return false;
 }
 
+QString Template::orderLead() const
+{
+    if (!groupField.isEmpty())
+        return groupField;
+    return sort.isEmpty() ? QString() : sort.first().field;
+}
+
 QStringList Template::fields() const
 {
     QStringList fields;
