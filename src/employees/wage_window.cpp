@@ -272,9 +272,12 @@ void WageSlipWindow::payMonthChosen()
     if (chosen == figuredMonth_)
         return;
     figuredMonth_ = chosen;
-    days_->clear();
-    txt_[2]->clear();
-    txt_[3]->clear();
+    // What the user typed stays: only what the window proposed goes.
+    for (QLineEdit* figure : {days_, txt_[2]})
+        if (common::holdsProposal(*figure))
+            figure->clear();
+    if (txt_[2]->text().isEmpty())
+        txt_[3]->clear();
     if (paidByTheDay(selectedWageType_) && !cmb_[0]->currentText().trimmed().isEmpty())
         showAttendanceDays();
 }
@@ -315,7 +318,7 @@ void WageSlipWindow::showAttendanceDays()
                                          chosen->month, person.number);
         })
         && days)
-        days_->setText(common::plainNumber(*days));
+        common::offerFigure(*days_, common::plainNumber(*days));
 }
 
 std::optional<WageSlipWindow::PayMonth> WageSlipWindow::chosenPayMonth() const

@@ -653,7 +653,8 @@ void WageSlipWindowTest::settledPayIsRefusedBeforeAnyQuestion()
 }
 
 // 张三 chosen before the pay month: choosing March then shows his days of
-// March, and choosing April his days of April (none), never March's. With
+// March, and choosing April his days of April (none), never March's; a pay
+// he typed stays through a change of month. With
 // 木工 typed, the name list holds the carpenters alone, not the
 // steelworker 李四 of the site.
 void WageSlipWindowTest::monthChosenAfterTheNameShowsItsDays()
@@ -674,9 +675,24 @@ void WageSlipWindowTest::monthChosenAfterTheNameShowsItsDays()
     QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
     o.enter("Txt2");
     QCOMPARE(o.text("Txt2"), QStringLiteral("3325"));   // 150 × 25.5 − 500
-    o.type("Cmb5", QStringLiteral("4"));
+    // Another month typed over the one shown.
+    const auto monthTyped = [&](const QString& month) {
+        o.child<QComboBox>("Cmb5")->setFocus();
+        o.child<QComboBox>("Cmb5")->lineEdit()->selectAll();
+        o.type("Cmb5", month);
+        QCOMPARE(o.text("Cmb5"), month);
+        QTest::keyClick(o.child<QComboBox>("Cmb5")->lineEdit(), Qt::Key_Tab);
+    };
+    monthTyped(QStringLiteral("4"));
     QCOMPARE(o.text("TxtDay"), QString());
     QCOMPARE(o.text("Txt2"), QString());
+    // A pay typed by hand is the clerk's: another month leaves it.
+    monthTyped(QStringLiteral("3"));
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
+    o.keys("Txt2", QStringLiteral("888"));
+    monthTyped(QStringLiteral("4"));
+    QCOMPARE(o.text("TxtDay"), QString());
+    QCOMPARE(o.text("Txt2"), QStringLiteral("888"));
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
 }
 
