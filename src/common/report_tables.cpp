@@ -233,10 +233,11 @@ private:
     platform::Rows firstPart_;
 };
 
-// The values of `column` among the lines, each once. Of one site, found
-// one after another along an index on the site and the column, each by a
-// statement that reads a line at most; of several, by one grouped read of
-// every line. Throws DbError where the select does not give the column.
+// The values of `column` among the lines, each once, in one statement.
+// Of one site, found one after another along an index on the site and the
+// column, each step reading a line at most (a loose scan, which neither
+// server makes of a DISTINCT); of several, by one grouped read of every
+// line. Throws DbError where the select does not give the column.
 QVariantList valuesOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& column,
                       bool oneSite)
 {
@@ -248,14 +249,16 @@ QVariantList valuesOf(platform::Db& db, const QString& select, const QVariantLis
             values << grouped.at(r, 0);
         return values;
     }
-    const QString after = QStringLiteral("SELECT %1 FROM (%2 AND %1 > ?) q ORDER BY %1 LIMIT 1").arg(column, select);
-    for (QVariant value = db.scalar(QStringLiteral("SELECT %1 FROM (%2 AND %1 IS NOT NULL) q ORDER BY %1 LIMIT 1")
-                                        .arg(column, select),
-                                    params);
-         value.isValid() && !value.isNull(); value = db.scalar(after, QVariantList(params) << value))
-        values << value;
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%2 AND %1 IS NULL) q").arg(column, select), params).toInt() > 0)
-        values << QVariant();
+    const QString next = QStringLiteral("(SELECT q.%1 FROM (%2 AND %1 %3) q ORDER BY q.%1 LIMIT 1)");
+    const platform::Rows found = db.query(
+        QStringLiteral("WITH RECURSIVE v(x) AS (SELECT %1 UNION ALL SELECT %2 FROM v WHERE v.x IS NOT NULL) "
+                       "SELECT x FROM v WHERE x IS NOT NULL "
+                       "UNION ALL SELECT NULL WHERE EXISTS (SELECT 1 FROM (%3 AND %4 IS NULL) q)")
+            .arg(next.arg(column, select, QStringLiteral("IS NOT NULL")), next.arg(column, select, QStringLiteral("> v.x")),
+                 select, column),
+        params + params + params);
+    for (int r = 0; r < found.size(); ++r)
+        values << found.at(r, 0);
     return values;
 }
 

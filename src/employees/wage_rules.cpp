@@ -21,7 +21,11 @@ bool paidForDays(const QString& wageType)
 
 double proposedSlipPay(const PayFigures& f)
 {
-    const double gross = f.days != 0 && paidByTheDay(f.wageType) ? f.baseWage * f.days : f.baseWage;
+    double gross = f.baseWage;
+    if (f.days != 0 && paidByTheDay(f.wageType))
+        gross = f.baseWage * f.days;
+    else if (f.daysAfterASettlementInside)
+        gross = settlementPayable(f.wageType, f.baseWage, *f.daysAfterASettlementInside, 0).value_or(f.baseWage);
     return common::roundCents(gross + f.bonus - f.repayment - f.deductions);
 }
 

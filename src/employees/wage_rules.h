@@ -32,11 +32,15 @@ struct PayFigures {
     double bonus = 0;        // 奖金
     double repayment = 0;    // 借款归还: withheld against what he owes
     double deductions = 0;   // 扣款
+    // The days of the pay month after a settlement dated inside it, which
+    // took the days before: all a monthly or yearly wage has left to pay.
+    std::optional<double> daysAfterASettlementInside;
 };
 
 // The base wage times the days for a daily wage with days, else the base
-// wage once (a monthly or yearly wage is not divided by the days); plus the
-// bonus, less the repayment and the deductions. In doubles, left to right,
+// wage once (a monthly or yearly wage is not divided by the days), or for a
+// month a settlement took part of, the days after it as a settlement pays
+// them; plus the bonus, less the repayment and the deductions. In doubles, left to right,
 // kept in cents as every amount of money; negative when the deductions
 // exceed the pay.
 double proposedSlipPay(const PayFigures& figures);

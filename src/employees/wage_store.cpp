@@ -501,6 +501,16 @@ std::optional<MonthSettlement> WageSlipStore::monthSettlement(const QString& sit
     return settlementOfMonth(db_, slipHolder(db_, site, department, person, number), year, month);
 }
 
+std::optional<double> WageSlipStore::daysAfterASettlementInside(const QString& site, const QString& department,
+                                                                const QString& person, int year, int month,
+                                                                const QString& number)
+{
+    const std::optional<MonthSettlement> settled = monthSettlement(site, department, person, year, month, number);
+    if (!settled || settled->whole)
+        return std::nullopt;
+    return attendanceDays(site, department, person, year, month, number).value_or(0);
+}
+
 QStringList WageSlipStore::sites() const
 {
     return session_.scopeSites();

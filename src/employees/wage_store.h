@@ -143,11 +143,16 @@ public:
     // at the site has settled; nothing when there is none.
     std::optional<double> attendanceDays(const QString& site, const QString& department, const QString& person,
                                          int year, int month, const QString& number = {});
-    // The settlement of his at the site that settled that whole month;
-    // nothing while a day of it is open.
+    // The settlement of his at the site that settled that whole month, else
+    // his latest one dated inside it; nothing where none took a day of it.
     std::optional<MonthSettlement> monthSettlement(const QString& site, const QString& department,
                                                    const QString& person, int year, int month,
                                                    const QString& number = {});
+    // The days of the month left to pay after his latest settlement, where
+    // that settlement is dated inside the month; nothing where none is.
+    std::optional<double> daysAfterASettlementInside(const QString& site, const QString& department,
+                                                     const QString& person, int year, int month,
+                                                     const QString& number = {});
 
     // The lists of the register: the user's sites, the trades, the employees
     // of a site (and those without a site), the people the query offers (a

@@ -272,9 +272,12 @@ void WageSlipWindow::payMonthChosen()
     if (chosen == figuredMonth_)
         return;
     figuredMonth_ = chosen;
-    days_->clear();
-    txt_[2]->clear();
-    txt_[3]->clear();
+    // What the user typed stays: only what the window proposed goes.
+    for (QLineEdit* figure : {days_, txt_[2]})
+        if (common::holdsProposal(*figure))
+            figure->clear();
+    if (txt_[2]->text().isEmpty())
+        txt_[3]->clear();
     if (paidByTheDay(selectedWageType_) && !cmb_[0]->currentText().trimmed().isEmpty())
         showAttendanceDays();
 }
@@ -305,19 +308,42 @@ void WageSlipWindow::presetEmployee()
 // chosen yet or he has none: entering 天数 says why.
 void WageSlipWindow::showAttendanceDays()
 {
-    bool yearRead = false, monthRead = false;
-    const int year = cmb_[4]->currentText().trimmed().toInt(&yearRead);
-    const int month = cmb_[5]->currentText().trimmed().toInt(&monthRead);
-    if (!yearRead || !monthRead || !isPayYear(year) || !isPayMonth(month))
+    const std::optional<PayMonth> chosen = chosenPayMonth();
+    if (!chosen)
         return;
     std::optional<double> days;
     if (common::tryDb([&] {
             const ChosenPerson person = chosenPerson(*cmb_[0]);
-            days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name, year, month,
-                                         person.number);
+            days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name, chosen->year,
+                                         chosen->month, person.number);
         })
         && days)
-        days_->setText(common::plainNumber(*days));
+        common::offerFigure(*days_, common::plainNumber(*days));
+}
+
+std::optional<WageSlipWindow::PayMonth> WageSlipWindow::chosenPayMonth() const
+{
+    bool yearRead = false, monthRead = false;
+    const PayMonth chosen{cmb_[4]->currentText().trimmed().toInt(&yearRead), cmb_[5]->currentText().trimmed().toInt(&monthRead)};
+    if (!yearRead || !monthRead || !isPayYear(chosen.year) || !isPayMonth(chosen.month))
+        return std::nullopt;
+    return chosen;
+}
+
+// A wage by the month or the year pays only the days a settlement dated
+// inside the pay month left, as 保存 lets it; a daily wage has them in 天数.
+std::optional<double> WageSlipWindow::daysAfterASettlementInside()
+{
+    const std::optional<PayMonth> chosen = chosenPayMonth();
+    if (!chosen || paidByTheDay(selectedWageType_) || !paidForDays(selectedWageType_))
+        return std::nullopt;
+    std::optional<double> days;
+    common::tryDb([&] {
+        const ChosenPerson person = chosenPerson(*cmb_[0]);
+        days = store_.daysAfterASettlementInside(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name,
+                                                 chosen->year, chosen->month, person.number);
+    });
+    return days;
 }
 
 // Cash goes through no bank: its fields are greyed, their text stays.
@@ -375,6 +401,7 @@ void WageSlipWindow::proposePay()
     figures.bonus = fieldNumber(txt_[10]);
     figures.repayment = fieldNumber(txt_[8]);
     figures.deductions = fieldNumber(txt_[11]);
+    figures.daysAfterASettlementInside = daysAfterASettlementInside();
     common::offerFigure(*txt_[2], common::plainNumber(proposedSlipPay(figures)));
 }
 

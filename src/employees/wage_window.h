@@ -86,6 +86,12 @@ private:
     void applyWayRule();
     void readAttendanceDays();
     void showAttendanceDays();
+    struct PayMonth {
+        int year = 0;
+        int month = 0;
+    };
+    std::optional<PayMonth> chosenPayMonth() const;
+    std::optional<double> daysAfterASettlementInside();
     void proposePay();
     void pickSite();
     void enableDays(bool on);

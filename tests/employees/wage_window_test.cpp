@@ -180,6 +180,8 @@ private Q_SLOTS:
     void settledPayIsRefusedBeforeAnyQuestion_data();
     void settledPayIsRefusedBeforeAnyQuestion();
     void monthChosenAfterTheNameShowsItsDays();
+    void aWageByTheMonthIsProposedTheDaysASettlementLeft_data();
+    void aWageByTheMonthIsProposedTheDaysASettlementLeft();
     void savedForReviewSaysSoFirst();
     void numberTakenMeanwhileIsToldOnSave();
     void moneyIsKeptInCents_data();
@@ -651,7 +653,8 @@ void WageSlipWindowTest::settledPayIsRefusedBeforeAnyQuestion()
 }
 
 // 张三 chosen before the pay month: choosing March then shows his days of
-// March, and choosing April his days of April (none), never March's. With
+// March, and choosing April his days of April (none), never March's; a pay
+// he typed stays through a change of month. With
 // 木工 typed, the name list holds the carpenters alone, not the
 // steelworker 李四 of the site.
 void WageSlipWindowTest::monthChosenAfterTheNameShowsItsDays()
@@ -672,10 +675,65 @@ void WageSlipWindowTest::monthChosenAfterTheNameShowsItsDays()
     QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
     o.enter("Txt2");
     QCOMPARE(o.text("Txt2"), QStringLiteral("3325"));   // 150 × 25.5 − 500
-    o.type("Cmb5", QStringLiteral("4"));
+    // Another month typed over the one shown.
+    const auto monthTyped = [&](const QString& month) {
+        o.child<QComboBox>("Cmb5")->setFocus();
+        o.child<QComboBox>("Cmb5")->lineEdit()->selectAll();
+        o.type("Cmb5", month);
+        QCOMPARE(o.text("Cmb5"), month);
+        QTest::keyClick(o.child<QComboBox>("Cmb5")->lineEdit(), Qt::Key_Tab);
+    };
+    monthTyped(QStringLiteral("4"));
     QCOMPARE(o.text("TxtDay"), QString());
     QCOMPARE(o.text("Txt2"), QString());
+    // A pay typed by hand is the clerk's: another month leaves it.
+    monthTyped(QStringLiteral("3"));
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
+    o.keys("Txt2", QStringLiteral("888"));
+    monthTyped(QStringLiteral("4"));
+    QCOMPARE(o.text("TxtDay"), QString());
+    QCOMPARE(o.text("Txt2"), QStringLiteral("888"));
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+}
+
+// 张三 paid by the month (3000) or the year (36500), nothing owed. With no
+// settlement his March slip proposes the whole wage; a settlement dated
+// the 15th took the days before, and the slip proposes the seven days
+// after as a settlement pays them (3000 ÷ 30 × 7, 36500 ÷ 365 × 7), which
+// 保存 stores without a word.
+void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft_data()
+{
+    QTest::addColumn<QString>("wageType");
+    QTest::addColumn<double>("baseWage");
+    QTest::addColumn<QString>("settledTo");
+    QTest::addColumn<double>("proposed");
+    QTest::newRow("by the month, no settlement") << "月工资" << 3000.0 << "" << 3000.0;
+    QTest::newRow("by the month, settled on the 15th") << "月工资" << 3000.0 << "2024-03-15" << 700.0;
+    QTest::newRow("by the year, settled on the 15th") << "年工资" << 36500.0 << "2024-03-15" << 700.0;
+}
+
+void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft()
+{
+    QFETCH(QString, wageType);
+    QFETCH(double, baseWage);
+    QFETCH(QString, settledTo);
+    QFETCH(double, proposed);
+    OpenedRegister o;
+    o.t->exec("UPDATE 员工表 SET 欠款金额 = 0, 工资类型 = ?, 基本工资 = ? WHERE 编号 = 'YG001'", {wageType, baseWage});
+    if (!settledTo.isEmpty())
+        o.t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 出勤天数, 已付金额, 结算金额, 经办人, 状态, 级别) "
+                  "VALUES ('GzJ240315001', ?, ?, '张三', 'YG001', ?, 15, 0, 1500, '张三', 1, 0)",
+                  {fx::kSite, fx::kTrade, settledTo});
+    o.addForMarch();
+    o.chooseFirst("Cmb0");
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), QString::number(proposed));
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT 支取金额 FROM 工资表").toDouble(), proposed);
 }
 
 QUARROW_TEST(WageSlipWindowTest)

@@ -168,6 +168,7 @@ private Q_SLOTS:
     void reportsRender();
     void longDetailReportPrintsAsHeld_data();
     void longDetailReportPrintsAsHeld();
+    void bySupplierSendsAsManyStatementsWhateverItsSuppliers();
     void voucher_data();
     void voucher();
     void voucherPrintsThePriceAsStored();
@@ -571,6 +572,29 @@ void BulkReceiptReportsTest::windowPrintsThePeriodItQueried()
     statistics.findChild<QLineEdit*>("Txt3")->clear();
     statistics.findChild<QPushButton*>("Command2")->click();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The long report by supplier finds the site's suppliers before its first
+// part is written: five of them or sixty, the same statements, so that a
+// workstation over a slow link waits no longer for a site of many.
+void BulkReceiptReportsTest::bySupplierSendsAsManyStatementsWhateverItsSuppliers()
+{
+    ProgramShare share;
+    TestDb t;
+    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3 / 2, 25);
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    const platform::report::Template layoutFile = platform::report::Template::load(
+        platform::report::templateFile(BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial)));
+    const auto statementsToBuild = [&] {
+        const qint64 before = t->statementCount();
+        const BulkReceiptReportStore::Build built = store.buildDetailTable(undated(), layoutFile.orderLead());
+        return built.outcome == Outcome::Built && built.rest && !built.rest->whole() ? t->statementCount() - before : -1;
+    };
+    const qint64 fiveSuppliers = statementsToBuild();
+    QVERIFY(fiveSuppliers > 0);
+    t->exec("UPDATE 材料入库表 SET 姓名 = '供应商' || CAST(行ID % 60 AS VARCHAR(10))");
+    QCOMPARE(statementsToBuild(), fiveSuppliers);
 }
 
 QUARROW_TEST(BulkReceiptReportsTest)
