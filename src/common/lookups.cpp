@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <stdexcept>
 
 using platform::Db;
 using platform::DbError;
@@ -288,6 +289,22 @@ QString NamedApartSql(const QString& table, const QString& nameColumn)
     return QStringLiteral("CASE WHEN COALESCE(%2, '') <> '' AND EXISTS (SELECT 1 FROM 员工表 apart WHERE apart.姓名 = %1 "
                           "AND apart.编号 <> %2) THEN %3 ELSE %1 END")
         .arg(name, number, entrySql(name, number));
+}
+
+QString ColumnsNamingApart(const QString& table, const QString& columns, const QString& nameColumn)
+{
+    QStringList read = columns.split(u',');
+    bool named = false;
+    for (QString& column : read) {
+        column = column.trimmed();
+        if (column == nameColumn) {
+            column = NamedApartSql(table, nameColumn) + QStringLiteral(" AS ") + platform::Db::checkedIdentifier(nameColumn);
+            named = true;
+        }
+    }
+    if (!named)
+        throw std::logic_error("a print naming a person apart lists no column of his name");
+    return read.join(QStringLiteral(", "));
 }
 
 QString PersonEntriesSql(const std::function<QString(const QString& alias)>& offered)

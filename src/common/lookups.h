@@ -107,6 +107,10 @@ QString NumberedPersonSql(const QString& nameColumn);
 // YG002）"), the name alone otherwise or where the row kept no number.
 // `table` is the table's name or alias in the statement.
 QString NamedApartSql(const QString& table, const QString& nameColumn);
+// The select list of `columns` of `table` ("编号, 姓名, 金额") with
+// `nameColumn` read as NamedApartSql under its own name: a print's row
+// naming a namesake apart. Refuses a list that does not name the column.
+QString ColumnsNamingApart(const QString& table, const QString& columns, const QString& nameColumn);
 // A list statement of PersonEntries over 员工表: the name of each employee
 // `offered` gives a condition for (on the alias it is handed), once, and a
 // name two of them share once per number. The condition is read twice, for

@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
+#include <utility>
 #include <sys/file.h>
 
 namespace common {
@@ -317,6 +318,13 @@ std::vector<KeptOutcome> OutcomeBook::unremembered() const
 // there writes its own beside.
 bool OutcomeBook::writeOwn(const QJsonArray& own)
 {
+    const bool written = writeOwnLocked(own);
+    tellHeld();
+    return written;
+}
+
+bool OutcomeBook::writeOwnLocked(const QJsonArray& own)
+{
     const QString file = nextRunFile();
     QLockFile lock(file + QStringLiteral(".lock"));
     if (!lock.tryLock(kFileLockWaitMs)) {
@@ -397,8 +405,14 @@ bool OutcomeBook::keepDamaged(const QByteArray& bytes, int count, bool passedOve
     }
     const QString where = QDir::toNativeSeparators(file);
     const QString kept = QDir::toNativeSeparators(beside);
-    prompter_.tell((passedOver ? kKeptEntriesPassedOver : kKeptFileDamaged).arg(where).arg(count).arg(kept));
+    heldTells_ << (passedOver ? kKeptEntriesPassedOver : kKeptFileDamaged).arg(where).arg(count).arg(kept);
     return true;
+}
+
+void OutcomeBook::tellHeld()
+{
+    for (const QString& text : std::exchange(heldTells_, {}))
+        prompter_.tell(text);
 }
 
 std::optional<KeptOutcome> OutcomeBook::take(const QString& window, const QString& entry, const QString& key)
@@ -552,10 +566,11 @@ void OutcomeBook::takeFromLastRun()
             return;
         }
         if (readBook(file).state == Book::State::Unreadable)
-            prompter_.tell(kKeptFileUnreadable.arg(QDir::toNativeSeparators(file)));
+            heldTells_ << kKeptFileUnreadable.arg(QDir::toNativeSeparators(file));
         entries = readRepairing().value_or(QJsonArray());
         asRead = readBook(file).bytes;
     }
+    tellHeld();
     std::vector<KeptOutcome> fromLastRun;
     int passedOver = 0;
     for (const QJsonValue& value : entries) {
@@ -587,7 +602,9 @@ void OutcomeBook::takeFromLastRun()
         fromLastRun.push_back(std::move(kept));
     }
     // What the next write leaves out is kept beside first, and told.
-    if (passedOver > 0 && !keepDamaged(asRead, passedOver, true)) {
+    const bool keptBeside = passedOver == 0 || keepDamaged(asRead, passedOver, true);
+    tellHeld();
+    if (!keptBeside) {
         taken_.clear();   // their runs' locks let go, their entries left as they are
         return;
     }

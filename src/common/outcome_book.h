@@ -129,14 +129,18 @@ private:
     // Where it cannot be, the clerk is told what will not be remembered.
     void writeDown();
     bool writeOwn(const QJsonArray& own);
+    bool writeOwnLocked(const QJsonArray& own);
     void noteWritten(bool written);
+    // What a look at the file found, told once its lock is let go.
+    void tellHeld();
     // What the file holds now (under its lock): a damaged one repaired,
     // what can be read of it written back and the file as it was kept
-    // beside, told. Nullopt where it cannot be read, or not kept beside.
+    // beside, to be told. Nullopt where it cannot be read, or not kept
+    // beside.
     std::optional<QJsonArray> readRepairing();
-    // The file as it was read, kept beside it, and the clerk told (`count`:
-    // how many entries were read of it, or how many were passed over);
-    // false where it could not be kept.
+    // The file as it was read, kept beside it, and what the clerk is told
+    // held (`count`: how many entries were read of it, or how many were
+    // passed over); false where it could not be kept.
     bool keepDamaged(const QByteArray& bytes, int count, bool passedOver);
     std::vector<const KeptOutcome*> ownOutcomes() const;
     // What this run holds not known that the file does not hold.
@@ -174,6 +178,9 @@ private:
     // went through left it; those the clerk was told it does not hold.
     QSet<QString> written_;
     QSet<QString> toldUnwritten_;
+    // Found under the file's lock, told after it: a message on screen must
+    // not hold the other programs of the data root off the file.
+    QStringList heldTells_;
 };
 
 // What the clerk reads of the outcomes kept for him (%1 where and when it

@@ -747,9 +747,7 @@ QString WageSettlementStore::fillVoucherTable(const QString& number)
         throw Refused(kNotEffective);
     common::WorkTable table(db_, session_);
     // A namesake is printed with his number.
-    const QString columns = QString(kSettlementVoucherColumns)
-                                .replace(QStringLiteral(" 姓名,"), QStringLiteral(" %1 AS 姓名,").arg(common::NamedApartSql(
-                                                                       kSettlementTable, QStringLiteral("姓名"))));
+    const QString columns = common::ColumnsNamingApart(kSettlementTable, kSettlementVoucherColumns, QStringLiteral("姓名"));
     table.createAsSelect(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM 员工工资结算表 WHERE 编号 = ? AND ") + effective,
                          {number.trimmed()});
     return table.name();

@@ -34,10 +34,6 @@ namespace {
 const QString kWageTable = QStringLiteral("工资表");
 
 // 姓名 of a print's select: a namesake with his number.
-QString namedApart()
-{
-    return QStringLiteral(" %1 AS 姓名,").arg(common::NamedApartSql(kWageTable, QStringLiteral("姓名")));
-}
 const QString kVoucherColumns =
     QStringLiteral("工资编号, 日期, 姓名, 类别, 付款方式, 支取金额, 备注, 大写, 银行, 银行帐号, 票据号码, 工地名称, "
                    "应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数");
@@ -430,7 +426,7 @@ QString WageSlipStore::fillVoucher(qint64 rowId)
     if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 行ID = ? AND ") + effective, {rowId}).toInt() == 0)
         throw Refused(kNotEffective);
     common::WorkTable table(db_, session_);
-    table.createAsSelect(QStringLiteral("SELECT ") + QString(kVoucherColumns).replace(QStringLiteral(" 姓名,"), namedApart())
+    table.createAsSelect(QStringLiteral("SELECT ") + common::ColumnsNamingApart(kWageTable, kVoucherColumns, QStringLiteral("姓名"))
                              + QStringLiteral(", 经办人 FROM 工资表 WHERE 行ID = ? AND ") + effective,
                          {rowId});
     return table.name();

@@ -2,6 +2,7 @@
 
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "platform/prompter.h"
 #include "suppliers/supplier_reports.h"
 
 #include <QComboBox>
@@ -151,6 +152,17 @@ QString settleQuestion(const SettlementFields& fields, QDate today, const QStrin
         return question;
     const QString ahead = fields.rentTo->text().trimmed().isEmpty() ? kSettleAheadQuestion : kSettleAheadRentQuestion;
     return ahead.arg(settledOn.toString(Qt::ISODate), today.toString(Qt::ISODate));
+}
+
+common::SaveOutcome settleOnceAsked(platform::Prompter& prompter,
+                                    const std::function<std::optional<common::Refusal>()>& storedRefusal,
+                                    const QString& question, const std::function<common::SaveOutcome()>& settle)
+{
+    if (const auto refusal = storedRefusal ? storedRefusal() : std::nullopt)
+        return common::SaveOutcome::refused(*refusal);
+    if (!prompter.confirm(question))
+        return common::SaveOutcome::refused(common::Refusal());
+    return settle();
 }
 
 void printSettlementDetail(platform::Db& db, const common::Session& session, const SettlementFields& fields,

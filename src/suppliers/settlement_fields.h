@@ -21,7 +21,10 @@ class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
-namespace platform { class Db; }
+namespace platform {
+class Db;
+class Prompter;
+} // namespace platform
 
 namespace suppliers {
 
@@ -71,6 +74,14 @@ inline const QString kSettleAheadRentQuestion =
 // The question before a settle: `question`, or, for a settlement dated
 // after today, one that says so, and that the rent shown runs to today.
 QString settleQuestion(const SettlementFields& fields, QDate today, const QString& question);
+
+// What a settle's save runs: what is stored refuses first (known only once
+// an earlier save of the entry whose answer was lost is settled, so that a
+// save found stored is told as stored, not refused), then `question`; 否
+// refuses with no words.
+common::SaveOutcome settleOnceAsked(platform::Prompter& prompter,
+                                    const std::function<std::optional<common::Refusal>()>& storedRefusal,
+                                    const QString& question, const std::function<common::SaveOutcome()>& settle);
 
 // 打印明细: the open payments (which 0) or the unpaid deliveries (which 1)
 // of the period shown, handed to print with their report.

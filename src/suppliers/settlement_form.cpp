@@ -1,6 +1,7 @@
 #include "suppliers/settlement_form.h"
 
 #include "platform/prompter.h"
+#include "suppliers/settlement_fields.h"
 #include "ui/enter_walk.h"
 #include "ui/figure_boxes.h"
 #include "ui/widgets.h"
@@ -155,13 +156,8 @@ void SettlementForm::settleBy(const SettleSteps& steps)
     }
     if (steps.checked)
         steps.checked();
-    const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] {
-        if (const auto refusal = steps.beforeQuestion ? steps.beforeQuestion() : std::nullopt)
-            return common::SaveOutcome::refused(*refusal);
-        if (!prompter_.confirm(steps.confirm))
-            return common::SaveOutcome::refused(common::Refusal());
-        return steps.settle();
-    });
+    const common::SaveOutcome outcome = common::saveEntry(
+        *this, prompter_, [&] { return settleOnceAsked(prompter_, steps.beforeQuestion, steps.confirm, steps.settle); });
     if (!outcome.saved()) {
         tellAndFocus(outcome.refusal);
         return;

@@ -1053,11 +1053,7 @@ void SupplierWindow::settle()
     // What is stored refuses first, once an earlier save whose answer was
     // lost is settled; then the question.
     const auto settleAsked = [&](const common::Answers&) {
-        if (const auto refusal = store.takingRefusal(s))
-            return common::SaveOutcome::refused(*refusal);
-        if (!prompter_.confirm(question))
-            return common::SaveOutcome::refused(common::Refusal());
-        return store.settle(s);
+        return settleOnceAsked(prompter_, [&] { return store.takingRefusal(s); }, question, [&] { return store.settle(s); });
     };
     const common::SaveOutcome outcome = common::runSave(
         *this, prompter_, {{}, settleAsked, {}, kSettlementEntry, [this] { return common::entryPrint(*this); }});

@@ -4,6 +4,7 @@
 #include "materials/owed_amounts.h"
 #include "common/work_table.h"
 #include "review/review_kinds.h"
+#include "suppliers/supplier_settlement_store.h"
 
 namespace suppliers {
 
@@ -43,25 +44,22 @@ QString fillOpenPaymentsTable(platform::Db& db, const common::Session& session, 
 QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& session, const QString& supplier,
                                   const QString& site, const Period& period)
 {
-    // The effective deliveries only, as the amounts count them.
+    // The rows open as the settlement takes them: unpaid, of no contract,
+    // effective.
     const std::optional<materials::Closing> closed = materials::supplierClosings(db, supplier, site).documents;
     QVariantList taken;
     const QString part = QStringLiteral("SELECT %1 AS 供应商名称, 编号, 日期, %2 AS 品名, 规格, 单位, 单价, %3 AS 数量, 金额 "
-                                        "FROM %4 WHERE %1 = ? AND 付款标志 = '未付' AND 工地名称 = ? AND ")
-                         + materials::documentsTakenCondition(period, closed, taken) + QStringLiteral("%5");
-    const auto effective = [](const QString& kind) { return QStringLiteral(" AND ") + review::effectiveCondition(kind); };
-    namespace K = names::review_kind;
-    const QStringList parts = {
-        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("大材直进直出表"),
-                 effective(K::kBulkDirectDelivery)),
-        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("材料入库表"),
-                 effective(K::kBulkReceipt)),
-        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料直进直出表"),
-                 effective(K::kSundryDirectDelivery)),
-        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料入库表"),
-                 effective(K::kSundryReceipt)),
-        part.arg(QStringLiteral("供应商名称"), QStringLiteral("资产名称"), QStringLiteral("数量"), QStringLiteral("固定资产管理表"),
-                 QString())};
+                                        "FROM %4 WHERE %1 = ? AND 工地名称 = ? AND %5 AND ")
+                         + materials::documentsTakenCondition(period, closed, taken);
+    const auto of = [&](const char* supplierColumn, const char* name, const char* quantity, const QString& table) {
+        return part.arg(QString::fromUtf8(supplierColumn), QString::fromUtf8(name), QString::fromUtf8(quantity), table,
+                        openForSettlement(table));
+    };
+    const QStringList parts = {of("姓名", "品名", "总量", QStringLiteral("大材直进直出表")),
+                               of("姓名", "品名", "总量", QStringLiteral("材料入库表")),
+                               of("姓名", "品名", "数量", QStringLiteral("零星材料直进直出表")),
+                               of("姓名", "品名", "数量", QStringLiteral("零星材料入库表")),
+                               of("供应商名称", "资产名称", "数量", QStringLiteral("固定资产管理表"))};
     QVariantList params;
     for (int i = 0; i < parts.size(); ++i)
         params << supplier.trimmed() << site.trimmed() << taken;

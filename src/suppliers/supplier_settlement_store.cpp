@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 
 namespace suppliers {
@@ -144,6 +145,14 @@ QVariant nullDate()
 }
 
 } // namespace
+
+QString openForSettlement(const QString& table)
+{
+    const MarkedTable* marked = markedTable(table);
+    if (!marked)
+        throw std::logic_error("no settlement marks the rows of this table");
+    return openCondition(*marked);
+}
 
 double SettlementFigures::difference() const
 {

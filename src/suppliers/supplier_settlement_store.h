@@ -103,6 +103,10 @@ struct DeleteGuard {
 // How a settlement finds and marks the documents of one table.
 struct MarkedTable;
 
+// The condition a row of `table`, one a settlement marks, meets while a
+// settlement without contract takes it: open, of no contract, effective.
+QString openForSettlement(const QString& table);
+
 // The refusal of the first document a settlement waits on: a payment of
 // `paymentKind` or an unpaid delivery that is not effective yet, among the
 // rows `rowsCondition` (bound with `params`) picks. Both settlement stores ask it.

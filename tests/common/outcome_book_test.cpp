@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QTest>
 #include <QUuid>
@@ -183,10 +184,20 @@ void OutcomeBookTest::damagedFileIsToldAndWhatCanBeReadTaken()
 
     TestDb t;
     ScriptedPrompter prompter;
-    prompter.expectInform(told).expectInform(common::kStillNotKnownFromLastRun.section(u'\n', 0, 0));
+    // Told with the file's lock let go: the message on screen holds no
+    // other program of the data root off the file.
+    bool lockFreeWhileTold = false;
+    prompter
+        .expectInform(told,
+                      [&] {
+                          QLockFile other(OutcomeBook::nextRunFile() + QStringLiteral(".lock"));
+                          lockFreeWhileTold = other.tryLock(0);
+                      })
+        .expectInform(common::kStillNotKnownFromLastRun.section(u'\n', 0, 0));
     OutcomeBook book(t.db(), prompter);
     book.takeFromLastRun();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(lockFreeWhileTold);
     for (int n = 1; n <= 3; ++n)
         QVERIFY2(prompter.transcript().last().contains(lineOf(n)), qPrintable(prompter.transcript().last()));
 

@@ -780,7 +780,8 @@ private Q_SLOTS:
     // counted them to: January's 01-01..01-31 to 02-01, February's from
     // 02-01. April's settlement of goods, taking a receipt dated 03-20
     // saved after March's, says it starts there; the unpaid deliveries
-    // printed before it list that receipt.
+    // printed before it list that receipt, and not a purchase contract's
+    // delivery of April, which it does not take.
     void theSettlementSaysTheDaysItSettled()
     {
         TestDb t;
@@ -803,6 +804,9 @@ private Q_SLOTS:
         goods.supplier = other;
         QVERIFY(store.settle(goods).saved());
         fx::addGoods(t.db(), QStringLiteral("材料入库表"), other, 100, QDate(2024, 3, 20));
+        // A delivery of a purchase contract is the contract's to settle.
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), other, 70, QDate(2024, 4, 5), QStringLiteral("未付"), fx::kSite,
+                     QStringLiteral("HT001"));
         goods.period = {kApr1, QDate(2024, 4, 30)};
         goods.settledOn = QDate(2024, 5, 1);
         const QString detail = suppliers::fillUnpaidDeliveriesTable(t.db(), session, other, fx::kSite, goods.period);
