@@ -236,10 +236,10 @@ struct Db::Impl {
     bool expiredSwept = false;
     // This start of the server is in the database's record of starts
     // (commit_receipts::startRecordStatement): written once a connection,
-    // as it is made, or before its first transaction where the schema made
-    // the record since.
+    // before its first transaction or question, not as it is made (a
+    // connection that only reads, as the login's, sends no write).
     bool startRecorded = false;
-    void recordStart(Db& db);
+    void recordStart();
     commit_receipts::Sweep sweep() const
     {
         return expiredSwept ? commit_receipts::Sweep::Own : commit_receipts::Sweep::Expired;
@@ -569,7 +569,6 @@ bool Db::open()
                 return false;
             }
         }
-        d_->recordStart(*this);
         d_->watch.connectionMade();
         if (declaredAnswer() == OnUnmarkedWrite::Refuse) {
             if (backend() == Backend::SQLite)
@@ -701,17 +700,18 @@ void Db::Impl::leaveStandby(Db& db)
 // Before any question on this connection: a later start judges a lost
 // transaction by the start after it, so that start must be on record by
 // the time it is asked. A server that takes no writes now is left for the
-// next connection.
-void Db::Impl::recordStart(Db& db)
+// next connection. Sent as it is, as the questions are: a failure here
+// reconnects nothing, and the next transaction or question tries again.
+void Db::Impl::recordStart()
 {
     if (!receipts || onStandby || startRecorded)
         return;
-    try {
-        db.exec(commit_receipts::startRecordStatement());
+    ++statements;
+    QSqlQuery q(connection);
+    if (awaited(Answer::AtOnce, [&q] { return q.exec(commit_receipts::startRecordStatement()); }))
         startRecorded = true;
-    } catch (const DbError& e) {
-        qWarning("this start of the server not recorded: %s", qPrintable(e.logText()));
-    }
+    else
+        qWarning("this start of the server not recorded: %s", qPrintable(q.lastError().text()));
 }
 
 QStringList Db::Impl::fatesNotKnown() const
@@ -771,6 +771,7 @@ CommitFate fateOf(const QString& status)
 // could not be asked.
 std::optional<CommitFate> Db::Impl::askTransactionStatus(const QString& id)
 {
+    recordStart();
     const std::optional<bool> ended = lostSessionEnded(id);
     if (!ended)
         return std::nullopt;
@@ -1111,7 +1112,7 @@ QString Db::Impl::beginNamingTransaction(Db& db)
         return {};
     }
     const QString begin = dialect().beginStatement();
-    recordStart(db);
+    recordStart();
     QStringList answer = onceMoreAfterReconnect(db, true, [&] {
         return sendScript(receipts ? commit_receipts::beginScript(begin, receiptSession, fatesNotKnown(), sweep())
                                    : commit_receipts::receiptlessBeginScript(begin, idQuery));
