@@ -1112,11 +1112,18 @@ QString Db::Impl::beginNamingTransaction(Db& db)
         return {};
     }
     const QString begin = dialect().beginStatement();
-    recordStart();
+    // This start of the server put on record in the same round trip, in a
+    // transaction of its own committed before this one begins: held by
+    // this one, a new start's record would hold up every other BEGIN.
+    const bool recording = receipts && !onStandby && !startRecorded;
+    const QString recordFirst =
+        recording ? QStringLiteral("BEGIN; ") + commit_receipts::startRecordStatement() + QStringLiteral("; COMMIT; ")
+                  : QString();
     QStringList answer = onceMoreAfterReconnect(db, true, [&] {
-        return sendScript(receipts ? commit_receipts::beginScript(begin, receiptSession, fatesNotKnown(), sweep())
+        return sendScript(receipts ? recordFirst + commit_receipts::beginScript(begin, receiptSession, fatesNotKnown(), sweep())
                                    : commit_receipts::receiptlessBeginScript(begin, idQuery));
     });
+    startRecorded = startRecorded || recording;
     // The schema has made the receipts since the connection was made (this
     // connection made it): from this transaction on, each writes its own.
     if (!receipts && commit_receipts::readyInAnswer(answer)) {
