@@ -293,6 +293,16 @@ QVariantList firstValuesOf(platform::Db& db, const QString& select, const QVaria
     return first.size() < values.size() ? first : QVariantList();
 }
 
+// The order of lines in date order (writtenByParts) found by another
+// index than the date's: the first part's lines of one name, which along
+// the date index would be looked for among every line of the site.
+QString sortedAfterReading(platform::Db& db, const ReportSource& source)
+{
+    QStringList terms = source.order.split(u',');
+    terms.front() = db.dialect().sortedAfterReading(terms.front().trimmed());
+    return QStringLiteral(" ORDER BY ") + terms.join(u',');
+}
+
 // A long work table whose report is ordered first by a name (by supplier)
 // rather than the date: its first part, written at once, holds the lines
 // of the name that comes first in the report's order, and those without
@@ -357,7 +367,7 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
             if (!first.isEmpty()) {
                 const auto [among, values] = platform::oneOfValues(column, first);
                 const platform::Db::ScratchWrites unflushed(db_);
-                lines.createAsSelect(select + QStringLiteral(" AND (%1)").arg(among) + order,
+                lines.createAsSelect(select + QStringLiteral(" AND (%1)").arg(among) + sortedAfterReading(db_, source),
                                      QVariantList(where.params) << values);
                 result.table = lines.name();
                 result.rest =

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 namespace common {
 
@@ -21,10 +23,42 @@ int mantissaDigits(const char* text, const char* exponentAt)
     return int(exponentAt - text) - (exponentAt - text > 1 ? 1 : 0);
 }
 
+// A magnitude that is a whole number of units, tenths, hundredths or
+// thousandths below 10^15 (nearly every amount, price, quantity and day
+// count) has its digits from that integer, some times faster than from
+// to_chars' shortest form of a double, which a sheet of thousands of lines
+// asks for a dozen times a line. The integer's decimal is then the one of at
+// most 15 digits that reads back as the magnitude: no other, however short,
+// does, so the digits are what the shortest form gives.
+std::optional<SignificantDigits> digitsOfFewDecimals(double magnitude)
+{
+    constexpr double kScales[] = {1, 10, 100, 1000};
+    if (!(magnitude >= 0))
+        return std::nullopt;
+    for (int places = 0; places < int(std::size(kScales)); ++places) {
+        const double scaled = magnitude * kScales[places];
+        if (!(scaled < 1e15))
+            return std::nullopt;
+        const double units = std::nearbyint(scaled);
+        if (units / kScales[places] != magnitude)
+            continue;
+        SignificantDigits d;
+        d.count = int(std::to_chars(d.digits, d.digits + sizeof d.digits, qint64(units)).ptr - d.digits);
+        d.exponent = d.count - 1 - places;
+        while (d.count > 1 && d.digits[d.count - 1] == '0')
+            --d.count;
+        d.whole = true;
+        return d;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 SignificantDigits significantDigits(double magnitude)
 {
+    if (const std::optional<SignificantDigits> few = digitsOfFewDecimals(magnitude))
+        return *few;
     // The shortest digits that read back as the value are its rounding to
     // 15 whenever they are no more than 15: a double is finer than the grid
     // of 15 digits, so no other point of that grid lies as near. Only a

@@ -3,7 +3,11 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 using common::roundAveragePrice;
 using common::roundDecimals;
@@ -18,6 +22,34 @@ QString exact(double value)
     return QString::number(value, 'g', 17);
 }
 
+// The digits of a magnitude as to_chars writes them, with whether they are
+// 15 or fewer: its shortest form, or where that is longer, its rounding to
+// 15. What significantDigits must give by any path.
+QString shortestDigits(double magnitude)
+{
+    const auto written = [magnitude](std::optional<int> precision) {
+        char text[40];
+        const char* end = precision ? std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
+                                                    *precision).ptr
+                                    : std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr;
+        const QString form = QString::fromLatin1(text, int(end - text));
+        QString mantissa = form.section(u'e', 0, 0).remove(u'.');
+        while (mantissa.size() > 1 && mantissa.endsWith(u'0'))
+            mantissa.chop(1);
+        return std::pair{mantissa, form.section(u'e', 1).toInt()};
+    };
+    const auto shortest = written(std::nullopt);
+    const bool whole = shortest.first.size() <= 15;
+    const auto digits = whole ? shortest : written(14);
+    return QStringLiteral("%1e%2 %3").arg(digits.first).arg(digits.second).arg(whole);
+}
+
+QString digitsOf(double magnitude)
+{
+    const common::SignificantDigits d = common::significantDigits(magnitude);
+    return QStringLiteral("%1e%2 %3").arg(QString::fromLatin1(d.digits, d.count)).arg(d.exponent).arg(d.whole);
+}
+
 } // namespace
 
 class RoundingTest : public QObject {
@@ -28,6 +60,9 @@ private Q_SLOTS:
     void averagePrice_data();
     void averagePrice();
     void otherPlaces();
+    void digitsOfShortDecimals_data();
+    void digitsOfShortDecimals();
+    void digitsOfManyFigures();
 };
 
 void RoundingTest::significant15_data()
@@ -88,6 +123,47 @@ void RoundingTest::otherPlaces()
     // Not a number: left for the caller to refuse.
     QVERIFY(std::isinf(roundAveragePrice(std::numeric_limits<double>::infinity())));
     QVERIFY(std::isnan(roundSignificant15(std::numeric_limits<double>::quiet_NaN())));
+}
+
+// The digits a figure of few decimals has, found from an integer, are its
+// shortest form's, at the edges of that way (10^15, thousandths, binary
+// noise, values it leaves to the shortest form) as anywhere else.
+void RoundingTest::digitsOfShortDecimals_data()
+{
+    QTest::addColumn<double>("magnitude");
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("0.3") << 0.3;
+    QTest::newRow("0.1 + 0.2, 17 digits") << 0.1 + 0.2;
+    QTest::newRow("thousandth") << 0.001;
+    QTest::newRow("ten thousandth") << 0.0001;
+    QTest::newRow("price") << 2939.67;
+    QTest::newRow("day count") << 46.5;
+    QTest::newRow("closing zeros") << 3600.0;
+    QTest::newRow("15 nines") << 999999999999999.0;
+    QTest::newRow("10^15") << 1e15;
+    QTest::newRow("14 digits and a tenth") << 99999999999999.9;
+    QTest::newRow("thousandths near 10^15") << 999999999999.999;
+    QTest::newRow("2^53") << 9007199254740992.0;
+    QTest::newRow("one third") << 1.0 / 3;
+    QTest::newRow("huge") << 1e300;
+    QTest::newRow("tiny") << 1e-20;
+}
+
+void RoundingTest::digitsOfShortDecimals()
+{
+    QFETCH(double, magnitude);
+    QCOMPARE(digitsOf(magnitude), shortestDigits(magnitude));
+}
+
+void RoundingTest::digitsOfManyFigures()
+{
+    // Quantities, prices, amounts as lines hold them, and their products.
+    for (int i = 0; i < 20000; ++i) {
+        const double figures[] = {i / 1000.0, i * 0.01, i * 0.1 + 0.05, i * 1.111, i * 2939.67 / 7, i * 1e9 + 0.5};
+        for (const double figure : figures)
+            if (digitsOf(figure) != shortestDigits(figure))
+                QFAIL(qPrintable(QStringLiteral("%1: %2 against %3").arg(exact(figure), digitsOf(figure), shortestDigits(figure))));
+    }
 }
 
 QUARROW_TEST(RoundingTest)

@@ -245,6 +245,11 @@ bool PostgresDialect::readsEitherRangeAlongAnIndex() const
     return true;
 }
 
+QString PostgresDialect::sortedAfterReading(const QString& column) const
+{
+    return column;
+}
+
 bool PostgresDialect::writesInWith() const
 {
     return true;

@@ -26,6 +26,7 @@ public:
     bool sortsInProcessMemory() const override;
     bool sortsNullsFirst() const override;
     bool readsEitherRangeAlongAnIndex() const override;
+    QString sortedAfterReading(const QString& column) const override;
     bool writesInWith() const override;
     QString insertOfManyRows() const override;
     QString jsonRowsSelect(const QStringList& types) const override;

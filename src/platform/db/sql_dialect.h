@@ -108,6 +108,14 @@ public:
     // for it instead, and a statement for each range costs it no round trip.
     virtual bool readsEitherRangeAlongAnIndex() const = 0;
 
+    // `column` as the first term of an ORDER BY the server sorts the rows
+    // it found by, rather than reading them along an index in that order.
+    // SQLite takes an index that gives the order over one that finds a
+    // twentieth of the rows (the lines of one supplier of a site: along the
+    // site and date index it reads every other supplier's too); PostgreSQL
+    // weighs the sort against the rows read, and has the column as it is.
+    virtual QString sortedAfterReading(const QString& column) const = 0;
+
     // Whether a WITH clause may hold a DELETE ahead of the statement's own
     // write (PostgreSQL), so that replacing rows is one statement, one
     // round trip; SQLite's WITH holds selects only.

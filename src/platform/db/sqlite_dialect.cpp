@@ -94,6 +94,12 @@ bool SqliteDialect::readsEitherRangeAlongAnIndex() const
     return false;
 }
 
+QString SqliteDialect::sortedAfterReading(const QString& column) const
+{
+    // A unary plus makes the term an expression no index gives the order of.
+    return QStringLiteral("+") + column;
+}
+
 bool SqliteDialect::writesInWith() const
 {
     return false;
