@@ -239,6 +239,8 @@ struct Db::Impl {
     // before its first transaction or question, not as it is made (a
     // connection that only reads, as the login's, sends no write).
     bool startRecorded = false;
+    // Whether this start is still to be put on record, by this connection.
+    bool startToRecord() const { return receipts && !onStandby && !startRecorded; }
     void recordStart();
     commit_receipts::Sweep sweep() const
     {
@@ -704,7 +706,7 @@ void Db::Impl::leaveStandby(Db& db)
 // reconnects nothing, and the next transaction or question tries again.
 void Db::Impl::recordStart()
 {
-    if (!receipts || onStandby || startRecorded)
+    if (!startToRecord())
         return;
     ++statements;
     QSqlQuery q(connection);
@@ -1115,7 +1117,7 @@ QString Db::Impl::beginNamingTransaction(Db& db)
     // This start of the server put on record in the same round trip, in a
     // transaction of its own committed before this one begins: held by
     // this one, a new start's record would hold up every other BEGIN.
-    const bool recording = receipts && !onStandby && !startRecorded;
+    const bool recording = startToRecord();
     const QString recordFirst =
         recording ? QStringLiteral("BEGIN; ") + commit_receipts::startRecordStatement() + QStringLiteral("; COMMIT; ")
                   : QString();
