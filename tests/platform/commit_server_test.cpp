@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -184,6 +185,7 @@ private Q_SLOTS:
     void sessionLentOutSinceTheOpenIsNoticedAtBegin();
     void poolerTurnedMidRunLendsNoWorkTable();
     void poolerOverTcpIsRefusedBeforeThePassword();
+    void fullServerIsToldAsFull();
     void lostCommitIsNotAskedOfAnotherServer_data();
     void lostCommitIsNotAskedOfAnotherServer();
     void receiptOfALostCommitIsKeptOrReadNotKnown_data();
@@ -378,6 +380,48 @@ void CommitServerTest::poolerOverTcpIsRefusedBeforeThePassword()
     Db db(overTcp);
     QVERIFY(!db.open());
     QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::ServerNotProven);
+}
+
+// Every connection the server leaves to logins that are not its superuser
+// is taken: a workstation connecting is told the server is full and what
+// can be done, not to check its settings.
+void CommitServerTest::fullServerIsToldAsFull()
+{
+    PgStandby server(freePort(), PgStandby::Kind::Unrelated);
+    QVERIFY2(server.started(), qPrintable(server.problem()));
+    {
+        Db postgres(server.target(QStringLiteral("postgres")));
+        QVERIFY2(postgres.open(), qPrintable(postgres.lastError()));
+        postgres.exec(QStringLiteral("CREATE ROLE clerk LOGIN"));
+        postgres.exec(QStringLiteral("ALTER SYSTEM SET superuser_reserved_connections = 195"));
+    }
+    QVERIFY2(server.restart(), qPrintable(server.problem()));
+    platform::DbTarget clerk = server.target(QStringLiteral("postgres"));
+    clerk.user = QStringLiteral("clerk");
+    QStringList held;
+    for (bool taken = true; taken && held.size() < 20;) {
+        const QString name = QStringLiteral("holder-%1").arg(held.size());
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        other.setHostName(clerk.host);
+        other.setPort(clerk.port);
+        other.setDatabaseName(clerk.databaseName);
+        other.setUserName(clerk.user);
+        taken = other.open();
+        held << name;
+    }
+    const auto closeAll = qScopeGuard([&held] {
+        for (const QString& name : held) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    });
+    QVERIFY(held.size() > 1 && held.size() < 20);
+
+    Db db(clerk);
+    QVERIFY(!db.open());
+    QCOMPARE(platform::connectionFailure(clerk, db.lastError()), platform::ConnectionFailure::ServerFull);
+    const QString told = platform::connectionFailureText(clerk, db.lastError());
+    QVERIFY2(told.contains(QStringLiteral("的连接已满")) && !told.contains(QStringLiteral("各项设置")), qPrintable(told));
 }
 
 void CommitServerTest::lostCommitIsNotAskedOfAnotherServer_data()
