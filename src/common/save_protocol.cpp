@@ -202,7 +202,7 @@ QString previewNumberOrTell(platform::Prompter& prompter, const std::function<QS
 {
     QString number;
     if (!tryDb([&] { number = read(); }))
-        prompter.tell(kReadFailed);
+        prompter.tell(kNumberNotRead);
     return number;
 }
 

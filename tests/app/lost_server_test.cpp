@@ -6,11 +6,14 @@
 #include "common/names.h"
 #include "common/outcome.h"
 #include "common/outcome_book.h"
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "finance/bank_window.h"
 #include "employees/employee_window.h"
 #include "employees/employee_windows.h"
 #include "finance/finance_windows.h"
+#include "materials/material_windows.h"
+#include "suppliers/supplier_windows.h"
 #include "pg_bouncer.h"
 #include "pg_proxy.h"
 #include "platform/paths.h"
@@ -81,6 +84,8 @@ struct Workstation {
         user.functionList = QString(200, u'1');
         finance::registerFinanceWindows(registry);
         employees::registerEmployeeWindows(registry);
+        materials::registerMaterialWindows(registry);
+        suppliers::registerSupplierWindows(registry);
         if (kept == Book::Kept) {
             book = std::make_unique<common::OutcomeBook>(*db, prompter);
             registry.keepOutcomesIn(*book);
@@ -208,6 +213,8 @@ private Q_SLOTS:
     void closedPagesSaveIsToldByItsPage();
     void closedWindowsSaveIsToldByWhatWasTyped();
     void entryTypedAgainUnchangedIsToldStoredAndAsksNothing();
+    void addTellsWhenItCannotReadTheNumber_data();
+    void addTellsWhenItCannotReadTheNumber();
 };
 
 void LostServerTest::init()
@@ -634,6 +641,32 @@ void LostServerTest::entryTypedAgainUnchangedIsToldStoredAndAsksNothing()
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QCOMPARE(s.stored(), 1);
     QVERIFY(s.entryOnScreen());
+}
+
+void LostServerTest::addTellsWhenItCannotReadTheNumber_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("toolbar");
+    QTest::addColumn<QString>("numberBox");
+    // On the document frame, and a window of its own.
+    QTest::newRow("大材出库登记") << names::window::kBulkIssues << "Toolbar1" << "Txt0";
+    QTest::newRow("供应商付款单") << names::window::kSupplierPayments << "TobarFK" << "TxtFK0";
+}
+
+// The server stops before 添加: the number a new entry would get cannot be
+// read. 添加 says so and what happens (the save takes one), and the number
+// box stays empty, never looking like a day without numbers.
+void LostServerTest::addTellsWhenItCannotReadTheNumber()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, toolbar);
+    QFETCH(QString, numberBox);
+    Workstation s(window);
+    s.proxy.goDown();
+    s.prompter.expectInform(common::kNumberNotRead);
+    clickPageTool(*s.window, toolbar.toUtf8(), "添加");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(child<QLineEdit>(*s.window, numberBox.toUtf8().constData())->text(), QString());
 }
 
 QUARROW_TEST(LostServerTest)
