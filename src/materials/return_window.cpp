@@ -469,7 +469,7 @@ void ReturnRegister::nextLine()
     for (ReturnField f : spec_.clearedOnNextLine)
         setFieldText(f, QString());
     const int rows = grid_->rowCount();
-    setFieldText(F::Number, rows == 0 ? previewNumber([&] { return store_.previewNumber(); })
+    setFieldText(F::Number, rows == 0 ? common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); })
                                       : common::NextSequenceNumber(grid_->item(rows - 1, gridColumn(F::Number))->text()));
     if (fieldText(F::Date).isEmpty())
         setFieldText(F::Date, common::DateDialog::shortDateText(db_.serverToday()));
@@ -613,7 +613,7 @@ void ReturnRegister::startDocument()
     cancel_->setEnabled(true);
     clear_->show();
     setFieldText(F::Date, common::DateDialog::shortDateText(db_.serverToday()));
-    setFieldText(F::Number, previewNumber([&] { return store_.previewNumber(); }));
+    setFieldText(F::Number, common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); }));
     if (!store_.kind().makerColumn.isEmpty())
         setFieldText(F::Maker, session_.personName);
     if (spec_.pickedOnStart == F::Store)
