@@ -160,8 +160,8 @@ struct Db::Impl {
     QSqlQuery sendToPostgres(const QString& sql, const QVariantList& params, Statement statement, QString* own);
     bool sessionProven() const;
     QString serverStatement(const QString& sql, bool proven);
-    QString prepareOnServer(const QString& sql, bool proven);
-    void runGuarded(const QString& sql);
+    QString prepareOnServer(const QString& sql, bool proven, const QString& replacing = {});
+    void runGuarded(const QString& sql, bool proven = false);
     void freeStatement(const QString& name);
     void forgetStatements();
     [[noreturn]] void statementFailed(const QString& sqlState, const QString& detail);
@@ -1080,12 +1080,22 @@ QSqlQuery Db::Impl::sendToPostgres(const QString& sql, const QVariantList& param
         values << boundValue(value);
     if (q.exec(executeStatement(name, values, *connection.driver())))
         return q;
-    const QSqlError error = q.lastError();
+    QSqlError error = q.lastError();
     if (!fresh)
         serverStatements.remove(sql);
     // The name is this connection's alone: a session without it is another's.
     if (!proven && sqlStateOf(error) == kNoSuchStatement)
         throw SessionLent{error.text()};
+    // A work table made again with other columns since the statement was
+    // prepared: outside a transaction it is prepared anew and run once more.
+    if (!fresh && transactionDepth == 0 && scratchWrites == 0 && sqlStateOf(error) == kResultTypeChanged) {
+        const QString again = prepareOnServer(sql, proven, name);
+        serverStatements.insert(sql, again);
+        if (q.exec(executeStatement(again, values, *connection.driver())))
+            return q;
+        error = q.lastError();
+        serverStatements.remove(sql);
+    }
     statementFailed(sqlStateOf(error), error.text());
 }
 
@@ -1106,26 +1116,31 @@ QString Db::Impl::serverStatement(const QString& sql, bool proven)
     return name;
 }
 
-QString Db::Impl::prepareOnServer(const QString& sql, bool proven)
+// `replacing`: a statement of the same text, freed in the same round trip
+// (outside a transaction only).
+QString Db::Impl::prepareOnServer(const QString& sql, bool proven, const QString& replacing)
 {
     const QString name = statementNames.next();
-    const QString prepare = prepareStatement(name, sql);
+    QString prepare = prepareStatement(name, sql);
+    if (!replacing.isEmpty())
+        prepare = QStringLiteral("DEALLOCATE %1; ").arg(replacing) + prepare;
     ++prepares;
-    if (proven) {
+    if (proven && replacing.isEmpty()) {
         QSqlQuery q(connection);
         if (!q.exec(prepare))
             statementFailed(sqlStateOf(q.lastError()), q.lastError().text());
         return name;
     }
-    runGuarded(prepare);
+    runGuarded(prepare, proven);
     return name;
 }
 
 // `sql` behind the session's guard, in one round trip: where the guard
-// fails it does not run.
-void Db::Impl::runGuarded(const QString& sql)
+// fails it does not run. Where the session needs no proof, `sql` alone.
+void Db::Impl::runGuarded(const QString& sql, bool proven)
 {
-    const ScriptAnswer answer = runPostgresScript(connection, sessionGuard(sessionPid) + QStringLiteral("; ") + sql);
+    const ScriptAnswer answer =
+        runPostgresScript(connection, proven ? sql : sessionGuard(sessionPid) + QStringLiteral("; ") + sql);
     if (answer.ok)
         return;
     if (failedSessionGuard(answer.detail))

@@ -44,6 +44,9 @@ QString sessionGuard(int pid);
 bool failedSessionGuard(const QString& detail);
 // The SQLSTATE of a prepared statement the session does not have.
 inline const QString kNoSuchStatement = QStringLiteral("26000");
+// The SQLSTATE of a prepared read whose table was made again with other
+// columns since ("cached plan must not change result type").
+inline const QString kResultTypeChanged = QStringLiteral("0A000");
 
 // The names of one connection's prepared statements: unlike the driver's
 // own (every program's first is qpsqlpstmt_1), no two programs, nor two
