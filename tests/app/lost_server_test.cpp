@@ -334,26 +334,23 @@ void LostServerTest::leavingAsksAboutTheUnsavedEntry()
 void LostServerTest::leavingFromAWindowsOwnQuestionEndsTheProgram_data()
 {
     QTest::addColumn<QString>("step");
-    QTest::addColumn<QStringList>("asked");   // parts of the questions answered 是, in order
-    const QString leaving = QStringLiteral("退出后也不会忘记它");
-    QTest::newRow("Esc") << "Esc" << QStringList{leaving};
-    QTest::newRow("title bar's close") << "close" << QStringList{leaving};
-    QTest::newRow("重置, then the program's own end") << "重置" << QStringList{QStringLiteral("重置后也不会忘记它"), leaving};
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("title bar's close") << "close";
+    QTest::newRow("重置") << "重置";
 }
 
 // A receipt whose save is not known: the clerk leaves it (Esc, the close
 // button, 重置), the window asks the server first and meets it lost. 退出
-// there ends the program as its words say, once the window's own question
-// is answered: the main window goes and the program ends, the outcome
-// kept for the next run.
+// there ends the program as its words say, once the window's step is over:
+// the program asks once whether to end with the save not known (the
+// window's step asks nothing of its own on the way), the main window goes
+// and the program ends, the outcome kept for the next run.
 void LostServerTest::leavingFromAWindowsOwnQuestionEndsTheProgram()
 {
     QFETCH(QString, step);
-    QFETCH(QStringList, asked);
     Workstation s(Workstation::Path::Direct, Workstation::Book::Kept);
     bool ended = false;
-    app::WindowRegistry none;
-    app::MainWindow main(*s.db, s.prompter, none, [&ended] { ended = true; });
+    app::MainWindow main(*s.db, s.prompter, s.registry, [&ended] { ended = true; });
     main.show();
     s.leave = [&main] { main.unloadAllWindows(); };
     s.proxy.cutNextCommitAnswerAndGoDown();
@@ -362,8 +359,7 @@ void LostServerTest::leavingFromAWindowsOwnQuestionEndsTheProgram()
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
 
     s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer("CmdLeave"));
-    for (const QString& question : asked)
-        s.prompter.expectAsk(question, true);
+    s.prompter.expectAsk(QStringLiteral("确定要退出程序吗"), true);
     if (step == "Esc")
         QTest::keyClick(s.window.get(), Qt::Key_Escape);
     else if (step == "close")
