@@ -182,6 +182,7 @@ private Q_SLOTS:
     void monthChosenAfterTheNameShowsItsDays();
     void aWageByTheMonthIsProposedTheDaysASettlementLeft_data();
     void aWageByTheMonthIsProposedTheDaysASettlementLeft();
+    void monthPaidIsProposedNothingAndAskedByWhatPaidIt();
     void savedForReviewSaysSoFirst();
     void numberTakenMeanwhileIsToldOnSave();
     void moneyIsKeptInCents_data();
@@ -327,6 +328,36 @@ void WageSlipWindowTest::moneyIsKeptInCents()
 
 // At a site whose wages pass a review, 保存 says the slip was saved before
 // it says that it prints once passed, and the panel clears.
+// 张三's March paid on a first slip (25.5 days, 3325 and 500 withheld). A
+// second slip for March proposes no day and no pay: entering 天数 says what
+// paid them, and 保存 asks naming the days and the amount; Yes stores it.
+void WageSlipWindowTest::monthPaidIsProposedNothingAndAskedByWhatPaidIt()
+{
+    OpenedRegister o;
+    o.fillNewSlip();
+    QCOMPARE(o.text("Txt2"), QStringLiteral("3325"));
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+
+    o.addForMarch();
+    o.chooseFirst("Cmb0");
+    QCOMPARE(o.text("TxtDay"), QString());
+    o.prompter.expectInform(employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg("25.5", "3825"));
+    o.enter("TxtDay");
+    QCOMPARE(o.text("TxtDay"), QString());
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), QStringLiteral("0"));
+    o.keys("Txt2", QStringLiteral("100"));
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    o.prompter.expectAsk(employees::WageSlipStore::kPaidBefore.arg("张三", fx::kSite, "2024", "3", "25.5", "3825"), true);
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT SUM(支取金额) FROM 工资表").toDouble(), 3425.0);
+}
+
 void WageSlipWindowTest::savedForReviewSaysSoFirst()
 {
     OpenedRegister o;
