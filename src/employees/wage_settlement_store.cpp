@@ -474,13 +474,25 @@ std::vector<MonthWageRows> monthWageRows(Db& db, const QString& site, int year, 
     const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 日期, 行ID"), params);
     if (rows.isEmpty())
         return paid;
+    // Whom a holder named by department and name alone is, in one read.
     std::vector<DebtHolder> unnumbered;
+    std::vector<size_t> unnumberedAt;
+    for (size_t i = 0; i < holders.size(); ++i)
+        if (holders[i].number.trimmed().isEmpty()) {
+            unnumbered.push_back(holders[i]);
+            unnumberedAt.push_back(i);
+        }
+    QStringList numbers;
     for (const DebtHolder& h : holders)
-        unnumbered.push_back(h.number.trimmed().isEmpty() ? h : DebtHolder{});
-    const QStringList found = knownEmployeeNumbers(db, unnumbered);
+        numbers << h.number.trimmed();
+    if (!unnumbered.empty()) {
+        const QStringList found = knownEmployeeNumbers(db, unnumbered);
+        for (size_t k = 0; k < unnumberedAt.size(); ++k)
+            numbers[qsizetype(unnumberedAt[k])] = found.value(qsizetype(k));
+    }
     for (size_t i = 0; i < holders.size(); ++i) {
         const DebtHolder& h = holders[i];
-        const QString number = h.number.trimmed().isEmpty() ? found.value(qsizetype(i)) : h.number.trimmed();
+        const QString number = numbers.value(qsizetype(i));
         for (int r = 0; r < rows.size(); ++r) {
             const QString kept = textOf(rows.at(r, 0)).trimmed();
             const bool named = textOf(rows.at(r, 1)).trimmed() == h.department.trimmed()

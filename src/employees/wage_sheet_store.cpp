@@ -475,7 +475,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
             if (open <= 0 && paidForDays(wageType))
                 continue;
             // Those days are paid at the wage his settlement inside the
-            // month priced it at.
+            // month priced its days at.
             const std::optional<double> settledRate = until.isValid() && until >= period.from
                                                           ? settled.rateOf(number, department, person)
                                                           : std::nullopt;
