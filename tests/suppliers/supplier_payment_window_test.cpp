@@ -753,32 +753,14 @@ private Q_SLOTS:
                                  "结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES ('FK240402001', '2024-04-02', ?, "
                                  "'现金', 628.2, '结算付款', ?, 'GJS240401001', -1, '张三', '未审核', '未审核', 0, 1)"),
                   {kWho, fx::kSite});
-        const auto pick = [](const char* number) {
-            return [number](QDialog& query) {
-                query.show();
-                if (!QTest::qWaitForWindowExposed(&query))
-                    return int(QDialog::Rejected);
-                auto* bar = query.findChild<QToolBar*>(QStringLiteral("Toolbar1"));
-                QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("查询"))), Qt::LeftButton);
-                auto* list = query.findChild<QTableWidget*>(QStringLiteral("MSF"));
-                for (int r = 0; r < list->rowCount(); ++r) {
-                    if (list->item(r, 1)->text() != QString::fromLatin1(number))
-                        continue;
-                    const QPoint row = list->visualItemRect(list->item(r, 1)).center();
-                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);   // a double click starts with a click
-                    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-                }
-                return query.result();
-            };
-        };
         p.fillNewPayment(suppliers::kSettlementPayment);
-        p.prompter.expectDialog(QStringLiteral("结算查询"), pick("GJS240401001"))
+        p.prompter.expectDialog(QStringLiteral("结算查询"), queryAndPick(QStringLiteral("GJS240401001")))
             .expectInform(suppliers::kSettlementPaidByWaiting.arg(QStringLiteral("FK240402001（628.2）")));
         p.focus(QStringLiteral("TxtFK6"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
         QCOMPARE(p.text("TxtFK7"), QString());
 
-        p.prompter.expectDialog(QStringLiteral("结算查询"), pick("GJS240401002"));
+        p.prompter.expectDialog(QStringLiteral("结算查询"), queryAndPick(QStringLiteral("GJS240401002")));
         QTest::mouseClick(p.child<QPushButton>(QStringLiteral("Cmdjsbh")), Qt::LeftButton);
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
         QCOMPARE(p.text("TxtFK7"), QStringLiteral("GJS240401002"));
