@@ -137,6 +137,7 @@ private Q_SLOTS:
     void lineRules_data();
     void lineRules();
     void cellsNeedPaidFlagAndName();
+    void aClickBelowTheLinesNamesTheEmptyRow();
     void supplierVehiclesAndPricesFillTheLine();
     void supplierReminderKeepsTheLineEditable();
     void amountTotalFollowsTyping();
@@ -332,6 +333,34 @@ void BulkReceiptWindowTest::cellsNeedPaidFlagAndName()
     press(window, "保存");
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料入库表").toInt(), 0);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A click on a row below the lines tells which row it is and that it is
+// empty; the receipt above it saves as it is.
+void BulkReceiptWindowTest::aClickBelowTheLinesNamesTheEmptyRow()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    window.show();
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
+    window.findChild<QPushButton*>("CmdGys")->click();
+    window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+    typeLine(window, 0, "钢筋", "Φ12", "4", "3");
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+
+    prompter.expectInform("第2行是空行：请选择品名或二级类别！");
+    clickCell(lines, 1, R::kColLoads);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QVERIFY(!window.lineEditor());
+
+    prompter.expectAsk(BulkReceiptRegister::kAskPrint, false);
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料入库表").toInt(), 1);
 }
 
 // The chosen supplier's plates, the plate's standard load (the last of the
