@@ -123,6 +123,15 @@ void openTodaysReceipt(BulkReceiptRegister& window, ScriptedPrompter& prompter, 
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
 }
 
+// 添加, unpaid, the supplier picked and a buyer typed: a header the checks pass.
+void startUnpaid(BulkReceiptRegister& window)
+{
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
+    window.findChild<QPushButton*>("CmdGys")->click();
+    window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+}
+
 void clickCell(QTableWidget* grid, int row, int column)
 {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
@@ -159,10 +168,7 @@ void BulkReceiptWindowTest::aReceiptWaitingForReviewSaysItWasSaved()
     ScriptedPrompter prompter;
     BulkReceiptRegister window(t.db(), prompter, session, pickers());
     window.show();
-    press(window, "添加");
-    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
-    window.findChild<QPushButton*>("CmdGys")->click();
-    window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+    startUnpaid(window);
     typeLine(window, 0, "钢筋", "Φ12", "4", "3");
     prompter.expectInform("保存成功，审核通过后方可打印！");
     press(window, "保存");
@@ -345,10 +351,7 @@ void BulkReceiptWindowTest::aClickBelowTheLinesNamesTheEmptyRow()
     ScriptedPrompter prompter;
     BulkReceiptRegister window(t.db(), prompter, session, pickers());
     window.show();
-    press(window, "添加");
-    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
-    window.findChild<QPushButton*>("CmdGys")->click();
-    window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+    startUnpaid(window);
     typeLine(window, 0, "钢筋", "Φ12", "4", "3");
     auto* lines = window.findChild<QTableWidget*>("MSH");
 
@@ -500,10 +503,7 @@ void BulkReceiptWindowTest::aLineAmountIsKeptToTheFen()
     const auto findTodays = [&] { openTodaysReceipt(window, prompter, t->serverToday()); };
 
     if (typed) {
-        press(window, "添加");
-        window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
-        window.findChild<QPushButton*>("CmdGys")->click();
-        window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+        startUnpaid(window);
         typeLine(window, 0, "钢筋", "Φ12", "2.333", "4200.127");
         typeLine(window, 1, "水泥", "P42.5", "5", "900.25");
         QCOMPARE(cell(lines, 0, R::kColAmount), QString("9798.9"));
