@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QWidget>
 
-class QLabel;
 class QProgressBar;
 
 namespace app {
