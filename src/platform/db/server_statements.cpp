@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <QSqlDriver>
+#include <QDateTime>
 #include <QSqlField>
 #include <QStringList>
 
@@ -111,6 +112,32 @@ QString prepareStatement(const QString& name, const QString& sql)
     return QStringLiteral("PREPARE %1 AS %2").arg(name, numbered);
 }
 
+namespace {
+
+// NULL as the driver takes it: besides an empty value, a null text, byte
+// array, date or time (QVariant holds those as values of their own).
+bool boundAsNull(const QVariant& value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isNull();
+    case QMetaType::QByteArray:
+        return value.toByteArray().isNull();
+    case QMetaType::QDate:
+        return value.toDate().isNull();
+    case QMetaType::QTime:
+        return value.toTime().isNull();
+    case QMetaType::QDateTime:
+        return value.toDateTime().isNull();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QString executeStatement(const QString& name, const QVariantList& values, const QSqlDriver& driver)
 {
     if (values.isEmpty())
@@ -118,7 +145,7 @@ QString executeStatement(const QString& name, const QVariantList& values, const 
     QStringList written;
     for (const QVariant& value : values) {
         QSqlField field(QString(), value.metaType());
-        if (!value.isNull())
+        if (!boundAsNull(value))
             field.setValue(value);
         written << driver.formatValue(field);
     }
