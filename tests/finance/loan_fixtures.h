@@ -60,6 +60,12 @@ inline void addSitesAndPeople(platform::Db& db)
     addPeople(db);
 }
 
+// What he owes before a test repays some of it: no repayment goes below nothing.
+inline void owes(platform::Db& db, double amount, const QString& name = QStringLiteral("王五"))
+{
+    db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = ? WHERE 姓名 = ?"), {amount, name});
+}
+
 inline double debtOf(platform::Db& db, const QString& name = QStringLiteral("王五"))
 {
     return db.scalar(QStringLiteral("SELECT 欠款金额 FROM 员工表 WHERE 姓名 = ?"), {name}).toDouble();

@@ -300,6 +300,9 @@ private Q_SLOTS:
         QFETCH(double, sign);
         LoanRepaymentProgram p;
         lx::setLevel(p.t.db(), lx::kindOf(tab), 2);
+        // A repayment finds him owing what it repays.
+        const double owed = sign < 0 ? 100 : 0;
+        lx::owes(p.t.db(), owed);
         QWidget& w = *p.openWithEntryGrant(tab);
         QCOMPARE(p.tabs()->currentIndex(), tab);
         const QByteArray list = ("MSF" + code).toUtf8();
@@ -310,7 +313,7 @@ private Q_SLOTS:
         p.press(QStringLiteral("Tobar") + code, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 状态 = 1 AND 级别 = 0").arg(table)).toInt(), 1);
-        QCOMPARE(lx::debtOf(p.t.db()), 100.0 * sign);
+        QCOMPARE(lx::debtOf(p.t.db()), owed + 100.0 * sign);
         const QString number = p.t->scalar(QStringLiteral("SELECT 编号 FROM %1").arg(table)).toString();
         QCOMPARE(int(common::ledgerRows(p.t.db(), number).size()), 1);
         QCOMPARE(p.column(list.constData(), 0), QStringList{number});
@@ -321,7 +324,7 @@ private Q_SLOTS:
         typeText(w, ("Txt" + code + "1").toUtf8().constData(), QStringLiteral("80"));
         p.prompter.expectAsk(finance::LoanRepaymentPanel::kPrintOffer, false);
         p.press(QStringLiteral("Tobar") + code, "保存");
-        QCOMPARE(lx::debtOf(p.t.db()), 80.0 * sign);
+        QCOMPARE(lx::debtOf(p.t.db()), owed + 80.0 * sign);
         const auto rows = common::ledgerRows(p.t.db(), number);
         QCOMPARE(int(rows.size()), 1);
         QCOMPARE(rows[0].moneyIn + rows[0].moneyOut, 80.0);
@@ -331,7 +334,7 @@ private Q_SLOTS:
         p.prompter.expectAsk(common::kConfirmDeleteRecord, true);
         p.press(QStringLiteral("Tobar") + code, "删除");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
-        QCOMPARE(lx::debtOf(p.t.db()), 0.0);
+        QCOMPARE(lx::debtOf(p.t.db()), owed);
         QCOMPARE(int(common::ledgerRows(p.t.db(), number).size()), 0);
         QCOMPARE(p.grid(list.constData())->rowCount(), 0);
     }
