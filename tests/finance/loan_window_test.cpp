@@ -373,6 +373,37 @@ private Q_SLOTS:
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 还款金额 FROM 还款表")).toDouble(), 99.0);
     }
 
+    // A repayment of 2000 waits at level 1; he repaid 500 meanwhile. FrmHkSh1
+    // refuses its pass naming what he owes now, and it keeps waiting.
+    void repaymentPassedBeyondDebtIsRefused()
+    {
+        LoanProgram p(names::window::kRepayments);
+        const finance::MoneyDocumentKind& k = finance::repaymentKind();
+        lx::owes(p.t.db(), 2000);
+        lx::setLevel(p.t.db(), k, 1);
+        const QString number = lx::saveNew(p.t.db(), p.session, k, lx::document(k, QStringLiteral("2000")));
+        lx::setLevel(p.t.db(), k, 0);
+        QVERIFY(!lx::saveNew(p.t.db(), p.session, k, lx::document(k, QStringLiteral("500"))).isEmpty());
+        p.session = lx::otherUser();
+        std::unique_ptr<QWidget> window(p.registry.create(names::window::kRepaymentReview1, p.context, {}));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        clickCell(child<QTableWidget>(*window, "MSF0"), 0, 1);
+        QCOMPARE(child<QLineEdit>(*window, "TxtJK0")->text(), number);
+        QLineEdit* decision = child<QComboBox>(*window, "CmbSh")->lineEdit();
+        decision->selectAll();
+        typeCommitted(decision, QStringLiteral("通过"));
+        p.prompter.expectInform(employees::kBeyondDebt.arg(QStringLiteral("2000"), QStringLiteral("王五（E1）"),
+                                                           QStringLiteral("1500")));
+        clickTool(*window, "审核");
+        QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
+        QCOMPARE(lx::debtOf(p.t.db()), 1500.0);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 还款表 WHERE 编号 = ?"), {number}).toString(),
+                 QStringLiteral("未审核"));
+        QCOMPARE(int(common::ledgerRows(p.t.db(), number).size()), 0);
+    }
+
     // FrmJkSh2 from its registry row: the second pass makes the loan
     // effective; its undo takes the ledger row and the debt back.
     void secondLevelReviewWindow()
