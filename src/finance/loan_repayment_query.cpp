@@ -78,10 +78,10 @@ bool categoryTakes(const LoanRepaymentConditions& c, const QString& category)
 
 // The person's effective wage documents of `table` the conditions choose:
 // his rows of the user's sites (the site chosen among them), their own
-// number and day in the period. The select list is the caller's.
+// number and day in the period, in `order`. The select list is the caller's.
 platform::Rows wageDocuments(Db& db, const common::Session& session, const QString& select, const QString& table,
-                             const QString& numberColumn, const QString& dateColumn, const QString& reviewKind,
-                             const LoanRepaymentConditions& c)
+                             const QString& numberColumn, const QString& dateColumn, const QString& order,
+                             const QString& reviewKind, const LoanRepaymentConditions& c)
 {
     const common::SqlFragment scope = session.siteScope();
     QString sql = select + QStringLiteral(" FROM %1 WHERE ").arg(Db::checkedIdentifier(table))
@@ -92,9 +92,7 @@ platform::Rows wageDocuments(Db& db, const common::Session& session, const QStri
     addQueryEqual(sql, params, QStringLiteral("工地名称"), c.site);
     addQueryEqual(sql, params, numberColumn, c.number);
     addQueryPeriod(sql, params, dateColumn, c.from, c.to);
-    return db.query(sql + QStringLiteral(" ORDER BY %1, %2").arg(Db::checkedIdentifier(dateColumn),
-                                                                 Db::checkedIdentifier(numberColumn)),
-                    params);
+    return db.query(sql + QStringLiteral(" ORDER BY ") + order, params);
 }
 
 common::ReportSource effectiveDocumentSource(bool loans)
@@ -168,7 +166,8 @@ void LoanRepaymentQuery::readDeductions(const LoanRepaymentConditions& c, LoanRe
         return;
     const platform::Rows slips = wageDocuments(
         db_, session_, QStringLiteral("SELECT 工资编号, 日期, 借款归还, 工地名称, 类别, 员工编号, 姓名"), QStringLiteral("工资表"),
-        QStringLiteral("工资编号"), QStringLiteral("日期"), names::review_kind::kWageSheet, c);
+        QStringLiteral("工资编号"), QStringLiteral("日期"), QStringLiteral("日期, 工资编号, 行ID"),
+        names::review_kind::kWageSheet, c);
     result.hasWageSlips = !slips.isEmpty();
     std::vector<QVariantList> deducted;
     for (int row = 0; row < slips.size(); ++row)
@@ -189,7 +188,7 @@ void LoanRepaymentQuery::readSettlements(const LoanRepaymentConditions& c, LoanR
     const platform::Rows settled =
         wageDocuments(db_, session_, QStringLiteral("SELECT 编号, 结算日期, 欠款金额, 多付转欠款, 工地名称, 部门, 员工编号, 姓名"),
                       QStringLiteral("员工工资结算表"), QStringLiteral("编号"), QStringLiteral("结算日期"),
-                      names::review_kind::kWageSettlement, c);
+                      QStringLiteral("结算日期, 编号"), names::review_kind::kWageSettlement, c);
     const QStringList columns{QStringLiteral("编号"),   QStringLiteral("结算日期"), QStringLiteral("金额"),
                               QStringLiteral("工地名称"), QStringLiteral("部门"),     QStringLiteral("员工编号"),
                               QStringLiteral("姓名")};

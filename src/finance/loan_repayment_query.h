@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <vector>
 
 namespace finance {
