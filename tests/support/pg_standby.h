@@ -110,6 +110,36 @@ public:
         return true;
     }
 
+    // Waits until the standby has replayed what the server it streams from
+    // has put in its WAL by now, written out or not (`server`, a
+    // connection to it): an open transaction's rows too.
+    bool replayedAllOf(platform::Db& server)
+    {
+        const QString written =
+            platform::textOf(server.scalar(QStringLiteral("SELECT CAST(pg_current_wal_insert_lsn() AS TEXT)")));
+        platform::Db standby(target(QStringLiteral("postgres")));
+        for (int waited = 0; waited < 20000; waited += 50) {
+            if ((standby.isOpen() || standby.open())
+                && platform::textOf(standby.scalar(QStringLiteral("SELECT CAST(pg_last_wal_replay_lsn() >= CAST(? AS pg_lsn) AS TEXT)"),
+                                                   {written}))
+                       == QLatin1String("true"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // A standby switched off and started again as a server of its own
+    // without a promotion: out of recovery from what it had replayed, on
+    // the server's own timeline, as a crashed server comes back.
+    bool startAsServer()
+    {
+        stop();
+        QFile::remove(data() + QStringLiteral("/standby.signal"));
+        started_ = start();
+        return started_;
+    }
+
     // Switched off and on again: it starts from what it had written, as
     // after a crash.
     bool restart()
