@@ -367,6 +367,10 @@ void CommitServerTest::lostCommitIsNotAskedOfAnotherServer()
     QVERIFY2(outcome.unknown, qPrintable(outcome.refusal.message));
     QVERIFY(w.db->isOpen());   // on the second server
     QCOMPARE(int(outcome.unsettled.ask()), int(CommitFate::NotKnown));
+    // Told what answers, not that the link broke.
+    QCOMPARE(outcome.refusal.message, common::notKnownMessage(outcome.unsettled, false));
+    QVERIFY2(outcome.refusal.message.startsWith(common::kNotKnownAnotherServer.arg(QStringLiteral("这次操作"))),
+             qPrintable(outcome.refusal.message));
     QCOMPARE(departments(w.t.db(), QStringLiteral("01")), 1);
 
     second.stop();

@@ -117,13 +117,17 @@ public:
     {
         const QString written =
             platform::textOf(server.scalar(QStringLiteral("SELECT CAST(pg_current_wal_insert_lsn() AS TEXT)")));
-        platform::Db standby(target(QStringLiteral("postgres")));
         for (int waited = 0; waited < 20000; waited += 50) {
-            if ((standby.isOpen() || standby.open())
-                && platform::textOf(standby.scalar(QStringLiteral("SELECT CAST(pg_last_wal_replay_lsn() >= CAST(? AS pg_lsn) AS TEXT)"),
-                                                   {written}))
-                       == QLatin1String("true"))
-                return true;
+            // A standby still starting refuses connections, or ends them.
+            try {
+                platform::Db standby(target(QStringLiteral("postgres")));
+                if (standby.open()
+                    && platform::textOf(standby.scalar(
+                           QStringLiteral("SELECT CAST(pg_last_wal_replay_lsn() >= CAST(? AS pg_lsn) AS TEXT)"), {written}))
+                           == QLatin1String("true"))
+                    return true;
+            } catch (const platform::DbError&) {
+            }
             QThread::msleep(50);
         }
         return false;
