@@ -421,9 +421,14 @@ void CommitServerTest::receiptOfALostCommitIsKeptOrReadNotKnown()
 void CommitServerTest::lostTransactionIsAskedByItsTextAlone_data()
 {
     QTest::addColumn<bool>("olderText");
-    QTest::newRow("as kept now") << false;
-    // Kept by an older build: no database, no start of the server.
-    QTest::newRow("as an older build kept it") << true;
+    QTest::addColumn<Lost>("how");
+    QTest::addColumn<CommitFate>("fate");
+    QTest::newRow("as kept now") << false << Lost::Answer << CommitFate::Committed;
+    QTest::newRow("as kept now, its COMMIT never arrived") << false << Lost::Commit << CommitFate::Aborted;
+    // Kept by an older build: no database, no start of the server. Found
+    // stored; otherwise no run of the server can be proven its own.
+    QTest::newRow("as an older build kept it") << true << Lost::Answer << CommitFate::Committed;
+    QTest::newRow("as an older build kept it, its COMMIT never arrived") << true << Lost::Commit << CommitFate::NotKnown;
 }
 
 // The text that names a lost transaction is all a question needs: asked
@@ -432,10 +437,15 @@ void CommitServerTest::lostTransactionIsAskedByItsTextAlone_data()
 void CommitServerTest::lostTransactionIsAskedByItsTextAlone()
 {
     QFETCH(bool, olderText);
+    QFETCH(Lost, how);
+    QFETCH(CommitFate, fate);
     Workstation w;
     QVERIFY(w.open(w.throughProxy()));
     QString lost;
-    w.proxy.cutNextCommitAnswerAndGoDown();
+    if (how == Lost::Answer)
+        w.proxy.cutNextCommitAnswerAndGoDown();
+    else
+        w.proxy.dropNextCommitAndGoDown();
     try {
         platform::Transaction transaction(*w.db);
         w.db->exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
@@ -450,7 +460,9 @@ void CommitServerTest::lostTransactionIsAskedByItsTextAlone()
     w.proxy.comeUp();
     Db again(w.throughProxy());
     QVERIFY(again.open());
-    QCOMPARE(int(again.commitFate(lost)), int(CommitFate::Committed));
+    QCOMPARE(int(again.commitFate(lost)), int(fate));
+    if (fate == CommitFate::NotKnown)
+        QCOMPARE(int(again.whyNotKnown(lost)), int(platform::NotKnownWhy::OlderRecord));
 }
 
 enum class Asked { SecondDatabase, Copy, CopyWhileOpen, CopyThatRanAReport, CopyOfABusyCopy, StandbyStartedAsServer };
