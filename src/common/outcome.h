@@ -298,16 +298,17 @@ inline const QString kEarlierUnnumberedWriteDone = QStringLiteral("上次操作�
 inline const QString kWriteOutcomeUnknown =
     QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认这次操作是否已经生效。连接恢复后在本窗口再做一次同样的操作："
                    "本窗口会先查明，已经生效的不会再提交一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。");
-// Where the server answers and cannot say (%1: "这次保存", "这次操作" or the
-// write as the clerk knows it): why, each followed by what the clerk can do.
+// Where the server answers and cannot say (%1: "这次保存是否已经存入", "这次操作
+// 是否已经生效" or the same of the write as the clerk knows it): why, each
+// followed by what the clerk can do.
 inline const QString kNotKnownServerStartedAgain =
-    QStringLiteral("暂时无法确认%1是否已经存入：数据库服务器在那之后重新启动过，或者现在应答的是它的一份副本，"
+    QStringLiteral("暂时无法确认%1：数据库服务器在那之后重新启动过，或者现在应答的是它的一份副本，"
                    "它只能查到已经存入的，不能说明没有存入。");
 inline const QString kNotKnownAnotherServer =
-    QStringLiteral("暂时无法确认%1是否已经存入：现在应答的不是做那次保存的数据库服务器或数据库（另一台服务器、"
-                   "备用服务器、副本或另一个数据库），它只能查到已经存入的，不能说明没有存入。");
+    QStringLiteral("暂时无法确认%1：现在应答的不是原来的数据库服务器或数据库（另一台服务器、备用服务器、副本或另一个"
+                   "数据库），它只能查到已经存入的，不能说明没有存入。");
 inline const QString kNotKnownOlderRecord =
-    QStringLiteral("暂时无法确认%1是否已经存入：它是旧版程序记下的，没有记下是服务器的哪一次运行做的，"
+    QStringLiteral("暂时无法确认%1：它是旧版程序记下的，没有记下是服务器的哪一次运行做的，"
                    "服务器只能查到已经存入的，不能说明没有存入。");
 inline const QString kLookItUpBeforeTypingAgain =
     QStringLiteral("请先查一查它是否已经存入（例如在单据查询中按日期和内容查找），确认没有再重新录入；"

@@ -203,7 +203,7 @@ bool writeBytes(const QString& file, const QByteArray& bytes)
 bool writeEntries(const QString& file, const QJsonArray& entries)
 {
     if (entries.isEmpty())
-        return (!QFile::exists(file) && !isLink(file)) || (!isLink(file) && QFile::remove(file));
+        return !isLink(file) && (!QFile::exists(file) || QFile::remove(file));
     return writeBytes(file, QJsonDocument(entries).toJson(QJsonDocument::Compact));
 }
 
@@ -540,13 +540,13 @@ bool OutcomeBook::offerToClose(bool inBackground)
         offered_.insert(kept.pending.transaction);
     if (!prompter_.confirm(kKeptServerCannotSay.arg(lines(cannotSay))))
         return false;
-    for (const KeptOutcome& kept : cannotSay)
+    QSet<QString> closed;
+    for (const KeptOutcome& kept : cannotSay) {
         qWarning("transaction %s closed by the clerk, not known", qPrintable(kept.pending.transaction));
+        closed.insert(kept.pending.transaction);
+    }
     kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
-                               [this](const KeptOutcome& kept) {
-                                   return offered_.contains(kept.pending.transaction)
-                                          && kept.pending.serverCannotSay();
-                               }),
+                               [&closed](const KeptOutcome& kept) { return closed.contains(kept.pending.transaction); }),
                 kept_.end());
     return true;
 }

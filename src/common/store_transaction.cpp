@@ -84,7 +84,9 @@ QString notKnownMessage(const UnsettledCommit& unsettled, bool save, const QStri
     const NotKnownWhy why = unsettled.whyNotKnown();
     if (why == NotKnownWhy::NoAnswer)
         return save ? kSaveNotKnown : toldAs.isEmpty() ? kWriteOutcomeUnknown : kWriteOnOutcomeUnknown.arg(toldAs);
-    const QString what = save ? QStringLiteral("这次保存") : toldAs.isEmpty() ? QStringLiteral("这次操作") : toldAs;
+    const QString what = save            ? QStringLiteral("这次保存是否已经存入")
+                         : toldAs.isEmpty() ? QStringLiteral("这次操作是否已经生效")
+                                            : toldAs + QStringLiteral("是否已经生效");
     const QString& because = why == NotKnownWhy::Restarted   ? kNotKnownServerStartedAgain
                              : why == NotKnownWhy::Elsewhere ? kNotKnownAnotherServer
                                                              : kNotKnownOlderRecord;

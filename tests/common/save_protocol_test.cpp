@@ -136,7 +136,7 @@ void SaveProtocolTest::serverThatCannotSayIsClosedOnceLookedUp()
     LostSave w;
     QCOMPARE(int(w.save().status), int(SaveOutcome::Status::Unknown));
     w.why = why;
-    w.prompter.expectAsk(because.arg(QStringLiteral("这次保存")) + common::kLookItUpBeforeTypingAgain + u'\n'
+    w.prompter.expectAsk(because.arg(QStringLiteral("这次保存是否已经存入")) + common::kLookItUpBeforeTypingAgain + u'\n'
                              + common::kLookedSaveAnew,
                          looked);
     const SaveOutcome next = w.save();

@@ -369,7 +369,7 @@ void CommitServerTest::lostCommitIsNotAskedOfAnotherServer()
     QCOMPARE(int(outcome.unsettled.ask()), int(CommitFate::NotKnown));
     // Told what answers, not that the link broke.
     QCOMPARE(outcome.refusal.message, common::notKnownMessage(outcome.unsettled, false));
-    QVERIFY2(outcome.refusal.message.startsWith(common::kNotKnownAnotherServer.arg(QStringLiteral("这次操作"))),
+    QVERIFY2(outcome.refusal.message.startsWith(common::kNotKnownAnotherServer.arg(QStringLiteral("这次操作是否已经生效"))),
              qPrintable(outcome.refusal.message));
     QCOMPARE(departments(w.t.db(), QStringLiteral("01")), 1);
 
@@ -524,8 +524,7 @@ void CommitServerTest::lostCommitIsNotToldByAnotherDatabaseOrACopy()
         if (asked == Asked::CopyWhileOpen)
             madeWhileOpen = copied(PgStandby::Kind::Copy);
         else if (asked == Asked::StandbyStartedAsServer) {
-            Db server(s.server.target(OwnServer::kDatabase));
-            madeWhileOpen = server.open() && copy->replayedAllOf(server);
+            madeWhileOpen = copy->replayedAllOf(s.server.target(OwnServer::kDatabase));
             copy->stop();   // before the COMMIT reaches it
         }
     });

@@ -111,12 +111,25 @@ public:
     }
 
     // Waits until the standby has replayed what the server it streams from
-    // has put in its WAL by now, written out or not (`server`, a
-    // connection to it): an open transaction's rows too.
-    bool replayedAllOf(platform::Db& server)
+    // (`server`) has put in its WAL by now: an open transaction's rows too,
+    // which the server sends only once they are flushed (a commit of
+    // another transaction flushes them).
+    bool replayedAllOf(const platform::DbTarget& server)
     {
-        const QString written =
-            platform::textOf(server.scalar(QStringLiteral("SELECT CAST(pg_current_wal_insert_lsn() AS TEXT)")));
+        QString written;
+        try {
+            platform::Db primary(server);
+            if (!primary.open()) {
+                problem_ = primary.lastError();
+                return false;
+            }
+            primary.exec(QStringLiteral("SELECT set_config('synchronous_commit', 'on', false)"));
+            primary.scalar(QStringLiteral("SELECT CAST(pg_current_xact_id() AS TEXT)"));
+            written = platform::textOf(primary.scalar(QStringLiteral("SELECT CAST(pg_current_wal_flush_lsn() AS TEXT)")));
+        } catch (const std::exception& e) {
+            problem_ = QStringLiteral("the server's WAL not read: %1").arg(QString::fromUtf8(e.what()));
+            return false;
+        }
         for (int waited = 0; waited < 20000; waited += 50) {
             // A standby still starting refuses connections, or ends them.
             try {
@@ -126,10 +139,11 @@ public:
                            QStringLiteral("SELECT CAST(pg_last_wal_replay_lsn() >= CAST(? AS pg_lsn) AS TEXT)"), {written}))
                            == QLatin1String("true"))
                     return true;
-            } catch (const platform::DbError&) {
+            } catch (const std::exception&) {
             }
             QThread::msleep(50);
         }
+        problem_ = QStringLiteral("the standby did not replay the server's WAL up to %1").arg(written);
         return false;
     }
 
