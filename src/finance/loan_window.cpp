@@ -1,6 +1,7 @@
 #include "finance/loan_window.h"
 
 #include "common/fund_ledger.h"
+#include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
