@@ -109,7 +109,7 @@ bool isReceiptId(const QString& transactionId);
 // (nothing is ended otherwise, and nothing can be said here), and whether
 // the transaction still runs: false, and its fate can be read by the next
 // statement.
-QString endTransactionQuery(const QString& transactionId, int boundMs);
+QString endTransactionQuery(int boundMs);
 QStringList endTransactionParameters(const QString& transactionId);
 
 // Asked once its transaction can no longer commit (endTransactionQuery),
