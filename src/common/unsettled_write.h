@@ -195,6 +195,7 @@ private:
     void resume(const KeptOutcome& kept);
     // `saving`: a save of the entry follows at once.
     void settle(platform::CommitFate fate, bool saving = false);
+    bool closedHavingLooked(const UnsettledCommit& asked);
     QString leavingQuestion(const QString& step) const;
     void showStored(const QString& number, const QString& told, const QStringList& sent);
     // Whether `fields` are the entry that went out, as answered or as typed.
