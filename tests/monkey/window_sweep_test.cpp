@@ -1757,6 +1757,7 @@ struct Shortfall {
 };
 const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("借用登记"), {"the hurried loan lends all the store holds: one more is refused on its way back (出库数量不能大于库存!)", false, true}},
+    {QStringLiteral("FrmGz"), {"the slip proposes withholding all he owes: one more is refused, no debt falls below nothing (此次减少欠款…超过…现欠款…)", false, true}},
 };
 
 // The windows that cannot show the stored document once a lost answer is

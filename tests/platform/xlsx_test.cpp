@@ -5,6 +5,7 @@
 
 #include "crafted_workbook.h"
 #include "file_mode.h"
+#include "program_share.h"
 #include "test_registry.h"
 #include "thread_cpu_time.h"
 
@@ -556,7 +557,7 @@ void XlsxTest::exportsFollowTheUmask()
     QFETCH(int, mask);
     QFETCH(int, mode);
     const QString installed = file("模板.docx");
-    QVERIFY(QFile::copy(QFINDTESTDATA("../../Module/施工日志.docx"), installed));
+    QVERIFY(QFile::copy(checkoutFile(QStringLiteral("Module/施工日志.docx")), installed));
     QVERIFY(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QString workbook = file("导出.xlsx");
     QVERIFY(writeWorkbook(workbook, "结果", {{"旧"}}));

@@ -110,11 +110,12 @@ bool isReceiptId(const QString& transactionId);
 // commit any more. Its session is ended and awaited for at most `boundMs`
 // (a COMMIT the server received may still be on its way: held by a link,
 // waiting for a lock or a standby). The parameters are those of
-// endTransactionParameters. Answers two values: whether this is that
-// server, running as itself (nothing is ended otherwise, and nothing can be
-// said here), and whether the transaction still runs: false, and its fate
-// can be read by the next statement.
-QString endTransactionQuery(int boundMs);
+// endTransactionParameters; the query's form is the id's (a receipt's or
+// not). Answers two values: whether this is that server, running as itself
+// (nothing is ended otherwise, and nothing can be said here), and whether
+// the transaction still runs: false, and its fate can be read by the next
+// statement.
+QString endTransactionQuery(const QString& transactionId, int boundMs);
 QStringList endTransactionParameters(const QString& transactionId);
 
 // Asked once its transaction can no longer commit (endTransactionQuery),
