@@ -858,6 +858,23 @@ bool startFilledEntry(QPointer<QWidget>& window)
     return window && !savingCommands(*window).isEmpty();
 }
 
+// Leaves the window by `step` (Esc, close, 退出) with an entry unsaved,
+// answering No: the window must stay, having asked about the entry, and
+// keep it (`kept`). Empty, or what went wrong, said after `where`.
+QString leavingAsksAndKeeps(SweptWindow& w, const QString& where, const QString& how, const std::function<void()>& step,
+                            const std::function<bool()>& kept)
+{
+    const qsizetype from = w.prompter.transcript().size();
+    step();
+    if (!w.window || !w.window->isVisible())
+        return where + QStringLiteral(": 否 to %1 dropped the entry").arg(how);
+    if (!asksAboutTheEntry(saidSince(w.prompter, from)))
+        return where + QStringLiteral(": %1 asked nothing; said: %2").arg(how, saidSince(w.prompter, from).join(u'/'));
+    if (!kept())
+        return where + QStringLiteral(": %1 undid the change").arg(how);
+    return {};
+}
+
 // What a new entry's own picker fills as it starts (a site ticked in the
 // check list 添加 opens, a party chosen in its pick list) is the user's
 // entry, as anything he types: Esc and the close button ask before they
@@ -883,16 +900,8 @@ QString pickOnStartAsks(SweptWindow& w, const QString& name, const EntryStart& s
             filled << field;
     const QString where = QStringLiteral("%1, %2, picked on start: %3").arg(name, start.said(), filled.join(QStringLiteral(", ")));
     QPointer<QWidget>& window = w.window;
-    const auto leave = [&](const QString& how, const std::function<void()>& step) -> QString {
-        const qsizetype from = w.prompter.transcript().size();
-        step();
-        if (!window || !window->isVisible())
-            return where + QStringLiteral(": %1 dropped the entry").arg(how);
-        if (!asksAboutTheEntry(saidSince(w.prompter, from)))
-            return where + QStringLiteral(": %1, no question; said: %2").arg(how, saidSince(w.prompter, from).join(u'/'));
-        if (entryShown(*window) != *picked)
-            return where + QStringLiteral(": %1 changed the entry").arg(how);
-        return {};
+    const auto leave = [&](const QString& how, const std::function<void()>& step) {
+        return leavingAsksAndKeeps(w, where, how, step, [&] { return entryShown(*window) == *picked; });
     };
     const QString fault = leave(QStringLiteral("Esc"), [&] {
         QWidget* focused = QApplication::focusWidget();
@@ -1012,16 +1021,9 @@ void WindowSweepTest::quitAsksEachTimeAndYesClosesAtOnce()
         QSKIP("the entry's page has no 退出: Esc and close leave it");
     const QPointer<QWidget> quit = quits.first();
     const QString where = name + u' ' + entry.field->objectName();
-    const auto asksAndKeeps = [&](const QString& how, const std::function<void()>& leave) -> QString {
-        const qsizetype from = w.prompter.transcript().size();
-        leave();
-        if (!window || !window->isVisible())
-            return where + QStringLiteral(": 否 to %1 dropped the entry").arg(how);
-        if (!asksAboutTheEntry(saidSince(w.prompter, from)))
-            return where + QStringLiteral(": %1 asked nothing; said: %2").arg(how, saidSince(w.prompter, from).join(u'/'));
-        if (!entry.field || fieldValue(entry.field) != entry.value)
-            return where + QStringLiteral(": %1 undid the change").arg(how);
-        return {};
+    const auto asksAndKeeps = [&](const QString& how, const std::function<void()>& leave) {
+        return leavingAsksAndKeeps(w, where, how, leave,
+                                   [&] { return entry.field && fieldValue(entry.field) == entry.value; });
     };
     const auto clickQuit = [&] {
         if (quit)
