@@ -493,7 +493,7 @@ void WageSettlementWindowTest::escAsksOnceTheSiteIsPicked()
     QCOMPARE(o.text("Cmb0"), fx::kSite);
 
     // On to his trade and name, chosen from their lists, and his figures.
-    o.t->exec("INSERT INTO 工种(名称) VALUES (?)", {fx::kTrade});
+    o.t->exec("INSERT INTO 工种(编号, 名称) VALUES (1, ?)", {fx::kTrade});
     o.chooseFirst("Cmb1", fx::kTrade);
     o.chooseFirst("Cmb2", QStringLiteral("张三"));
     o.enter("Txt3");
