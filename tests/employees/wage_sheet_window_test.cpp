@@ -196,7 +196,6 @@ void WageSheetWindowTest::aLineChosenForASettledMonthNamesItsSettlement()
             "VALUES ('GzJ240331001', ?, ?, '李四', 'YG005', '2024-03-31', 1, 200, '张三', 1, 0)",
             {fx::kSite, fx::kTrade});
     AddedSheet sheet(t.db());
-    QWidget* window = sheet.window.get();
     ScriptedPrompter& prompter = sheet.prompter;
     auto* lines = sheet.forMarch2024();
     const auto line = [&] {
