@@ -347,6 +347,8 @@ QWidget* FixedAssetWindow::buildStayPage()
     hooks.start = [this] {
         stay_->setDate(AF::kEntry, db_.serverToday());
         stay_->setText(AF::kNumber, common::previewNumberOrTell(prompter_, [&] { return store_.previewStayNumber(); }));
+    };
+    hooks.pickOnStart = [this] {
         pickSite(names::check_list::kFixedAssetDepreciationSite);
         stay_->control(AF::kAsset)->setFocus();
     };

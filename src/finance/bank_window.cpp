@@ -256,6 +256,8 @@ common::BookPageHooks BankWindow::movementHooks()
         datePicker_->setDate(db_.serverToday());
         date_->clear();
         txtCqk_[0]->setText(common::previewNumberOrTell(prompter_, [&] { return BankStore(db_, session_).previewMovementNumber(); }));
+    };
+    hooks.pickOnStart = [this] {
         if (links_.pickSite)
             links_.pickSite(*this);
     };

@@ -375,6 +375,10 @@ void LoanWindow::startDocument()
     fields_->number->setText(previewNumber([this] { return store_.previewNumber(); }));
     fields_->date->setText(db_.serverToday().toString(Qt::ISODate));
     maker_->setText(session_.personName);
+}
+
+void LoanWindow::pickOnStart()
+{
     if (links_.pickSite)
         links_.pickSite(*this);
     fields_->category->setFocus(Qt::OtherFocusReason);

@@ -315,6 +315,10 @@ void ReceiptWindow::startDocument()
 {
     fillNewHeader();
     lines_->setEnabled(true);
+}
+
+void ReceiptWindow::pickOnStart()
+{
     pickSite();
 }
 

@@ -616,6 +616,10 @@ void ReturnRegister::startDocument()
     setFieldText(F::Number, common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); }));
     if (!store_.kind().makerColumn.isEmpty())
         setFieldText(F::Maker, session_.personName);
+}
+
+void ReturnRegister::pickOnStart()
+{
     if (spec_.pickedOnStart == F::Store)
         pickStore();
     else

@@ -467,6 +467,10 @@ void TransferWindow::startDocument()
     txt_[0]->setText(common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); }));
     cmb_[3]->setEditText(session_.personName);
     txt_[8]->setText(session_.personName);
+}
+
+void TransferWindow::pickOnStart()
+{
     pick(links_.pickSourceStore);
 }
 

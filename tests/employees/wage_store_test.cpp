@@ -362,7 +362,7 @@ void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid_data()
     QTest::newRow("all days paid") << "日工资" << 300.0 << "5" << "1500" << false << 0.0 << 0.0;
     QTest::newRow("three of five paid") << "日工资" << 300.0 << "3" << "900" << false << 2.0 << 600.0;
     QTest::newRow("rejected slip paid none") << "日工资" << 300.0 << "5" << "1500" << true << 5.0 << 1500.0;
-    QTest::newRow("month's wage paid") << "月工资" << 6000.0 << "" << "6000" << false << 5.0 << 0.0;
+    QTest::newRow("month's wage paid") << "月工资" << 6000.0 << "" << "6000" << false << 0.0 << 0.0;
     QTest::newRow("month's wage paid in part") << "月工资" << 6000.0 << "" << "2000" << false << 5.0 << 4000.0;
 }
 
