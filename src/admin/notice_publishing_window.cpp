@@ -282,7 +282,7 @@ void NoticePublishingWindow::add()
     common::openEntryFields(*fields_, true);
     clearFields();
     publisher_->setText(session_.personName);
-    number_->setText(NoticeStore(db_, session_).previewNumber());
+    number_->setText(common::previewNumberOrTell(prompter_, [&] { return NoticeStore(db_, session_).previewNumber(); }));
     date_->setText(db_.serverToday().toString(Qt::ISODate));
     title_->setFocus();
 }

@@ -91,7 +91,7 @@ std::optional<NoticeEntry> NoticeStore::ownNotice(const QString& number)
 
 QString NoticeStore::previewNumber()
 {
-    return common::previewNumber(db_, noticeNumbers(), db_.serverToday());
+    return common::nextNumber(db_, noticeNumbers(), db_.serverToday());
 }
 
 std::optional<Refusal> NoticeStore::validate(const NoticeEntry& entry)

@@ -1,6 +1,7 @@
 #include "app/connection_opener.h"
 
 #include "app/connection_settings_dialog.h"
+#include "common/unsettled_write.h"
 #include "platform/db/connection_failure.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -218,7 +219,8 @@ void runBackAtLoopLevel(int level, std::function<void()> step)
 // 退出 leaves as the main window's 退出 does, but only once the action that
 // met the lost server is over (its refusal told, the question it was asking
 // answered): from inside it the window asking would keep itself, and
-// nothing would end. Until then the server is tried quietly, the user
+// nothing would end. What that action leaves not known is asked about
+// once, as the program ends, not by the action on its way too. Until then the server is tried quietly, the user
 // having chosen to leave; a leaving he stops (an entry kept) asks again at
 // the next action.
 void ConnectionOpener::State::leaveOnceTheActionEnds()
@@ -226,9 +228,11 @@ void ConnectionOpener::State::leaveOnceTheActionEnds()
     if (!leaveSession || *leaving)
         return;
     *leaving = true;
+    common::UnsettledWrite::programEndChosen(true);
     runBackAtLoopLevel(QThread::currentThread()->loopLevel(),
                        [leave = leaveSession, flag = std::weak_ptr<bool>(leaving)] {
                            leave();
+                           common::UnsettledWrite::programEndChosen(false);
                            if (const std::shared_ptr<bool> leaving = flag.lock())
                                *leaving = false;
                        });

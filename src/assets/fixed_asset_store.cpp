@@ -391,12 +391,12 @@ std::vector<Stay> FixedAssetStore::stays()
 
 QString FixedAssetStore::previewPurchaseNumber()
 {
-    return common::previewNumber(db_, purchaseTable().series, db_.serverToday());
+    return common::nextNumber(db_, purchaseTable().series, db_.serverToday());
 }
 
 QString FixedAssetStore::previewStayNumber()
 {
-    return common::previewNumber(db_, stayTable().series, db_.serverToday());
+    return common::nextNumber(db_, stayTable().series, db_.serverToday());
 }
 
 SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)

@@ -4,6 +4,7 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "platform/prompter.h"
 #include "ui/book_frame.h"
 #include "ui/entry_layout.h"
@@ -257,7 +258,7 @@ QWidget* FixedAssetWindow::buildPurchasePage()
     hooks.clear = [this] { purchase_->clear(); };
     hooks.start = [this] {
         purchase_->setDate(AF::kDate, db_.serverToday());
-        purchase_->setText(AF::kNumber, common::readOr([&] { return store_.previewPurchaseNumber(); }, QString()));
+        purchase_->setText(AF::kNumber, common::previewNumberOrTell(prompter_, [&] { return store_.previewPurchaseNumber(); }));
         purchase_->control(AF::kInvoice)->setFocus();
     };
     hooks.show = [this](const QString& key) -> std::optional<common::BookShown> {
@@ -345,7 +346,7 @@ QWidget* FixedAssetWindow::buildStayPage()
     };
     hooks.start = [this] {
         stay_->setDate(AF::kEntry, db_.serverToday());
-        stay_->setText(AF::kNumber, common::readOr([&] { return store_.previewStayNumber(); }, QString()));
+        stay_->setText(AF::kNumber, common::previewNumberOrTell(prompter_, [&] { return store_.previewStayNumber(); }));
     };
     hooks.pickOnStart = [this] {
         pickSite(names::check_list::kFixedAssetDepreciationSite);

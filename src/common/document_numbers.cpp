@@ -1,7 +1,6 @@
 #include "common/document_numbers.h"
 
 #include "common/outcome.h"
-#include "common/read_or.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/db/sql_dialect.h"
@@ -273,11 +272,6 @@ QString nextNumber(Db& db, const NumberSeries& series, const QDate& day)
     if (next > kLastSerial)
         return {};
     return series.prefix + dayKey(series, day) + serialText(next);
-}
-
-QString previewNumber(Db& db, const NumberSeries& series, const QDate& day)
-{
-    return readOr([&] { return nextNumber(db, series, day); }, QString());
 }
 
 namespace {

@@ -42,12 +42,9 @@ NumberSeries NewMasterNumber(const QString& table, const QString& prefix);
 // when the user starts one. It follows the highest number already stored that
 // day and every serial already drawn, but reserves nothing: the save draws
 // its own. Empty when the day's (or the master table's) 999 serials are used
-// up, when a master prefix cannot be read back, or on any database error.
-// Call it outside a save's transaction.
-QString previewNumber(platform::Db& db, const NumberSeries& series, const QDate& day);
-// The same number, telling a database failure apart from serials used up:
-// empty only when they are used up (or a master prefix cannot be read
-// back); throws DbError when the database fails.
+// up, or when a master prefix cannot be read back; throws DbError when the
+// database fails, which 添加 tells (previewNumberOrTell), never shown as a
+// day without numbers. Call it outside a save's transaction.
 QString nextNumber(platform::Db& db, const NumberSeries& series, const QDate& day);
 
 // Draws `count` consecutive numbers for a save. Must run inside the save's

@@ -109,6 +109,7 @@ QJsonObject fieldsOf(const KeptOutcome& kept, const platform::LostTransaction& l
             {QStringLiteral("toldAs"), kept.pending.toldAs},
             {QStringLiteral("numberDrawn"), kept.pending.numberDrawn},
             {QStringLiteral("about"), kept.about},
+            {QStringLiteral("typed"), kept.typed},
             {QStringLiteral("transaction"), platform::lostTransactionText(lost)}};
 }
 
@@ -664,6 +665,7 @@ void OutcomeBook::takeFromLastRun()
                          QDateTime::fromString(fields.value(QStringLiteral("at")).toString(), Qt::ISODate),
                          true};
         kept.pending.number = fields.value(QStringLiteral("number")).toString();
+        kept.typed = fields.value(QStringLiteral("typed")).toString();
         kept.pending.toldAs = fields.value(QStringLiteral("toldAs")).toString();
         kept.pending.numberDrawn = fields.value(QStringLiteral("numberDrawn")).toBool();
         kept.about = fields.value(QStringLiteral("about")).toString();

@@ -64,6 +64,9 @@ struct KeptOutcome {
     // The entry as the clerk knows it ("供应商 张三建材，付款金额 1200"), as
     // its window's fields said it when it went out; empty: they said nothing.
     QString about = {};
+    // The entry's print as typed, before the save's checks filled what they
+    // fill (an empty 备注 made "无"); empty: the same as `fields`.
+    QString typed = {};
 };
 
 class OutcomeBook : public QObject {

@@ -105,7 +105,7 @@ SaveOutcome runSave(QObject& window, platform::Prompter& prompter, const SaveSte
     hideNumberNotYetTheEntrys(window, outcome);
     // As the fields stand once the save is answered (its check may have
     // trimmed them): what the next save of the same entry finds.
-    earlier.follow(outcome, steps.fields ? steps.fields() : QString());
+    earlier.follow(outcome, steps.fields ? steps.fields() : QString(), fields);
     return outcome;
 }
 
@@ -120,7 +120,7 @@ SaveOutcome runSave(QObject& window, platform::Prompter& prompter, const std::fu
     steps.save = [&](const Answers&) { return save(); };
     const SaveOutcome outcome = saveCatchingDriver(steps, {});
     hideNumberNotYetTheEntrys(window, outcome);
-    earlier.follow(outcome, fields ? fields() : QString());
+    earlier.follow(outcome, fields ? fields() : QString(), entry);
     return outcome;
 }
 
@@ -202,7 +202,7 @@ QString previewNumberOrTell(platform::Prompter& prompter, const std::function<QS
 {
     QString number;
     if (!tryDb([&] { number = read(); }))
-        prompter.tell(kReadFailed);
+        prompter.tell(kNumberNotRead);
     return number;
 }
 

@@ -131,7 +131,9 @@ WriteOutcome runKeptWrite(QObject& window, platform::Prompter& prompter, const Q
 void tellRefusal(platform::Prompter& prompter, const Refusal& refusal);
 
 // The number 添加 shows, from `read` (which throws DbError when the database
-// fails): a failure is told as one, never shown as a day without numbers.
+// fails): a failure is told as one (kNumberNotRead), never shown as a day
+// without numbers; the box then stays empty.
 QString previewNumberOrTell(platform::Prompter& prompter, const std::function<QString()>& read);
+inline const QString kNumberNotRead = QStringLiteral("暂时读不到新的编号（操作数据库失败或网络中断），编号先空着：保存时会取得编号。");
 
 } // namespace common

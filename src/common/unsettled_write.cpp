@@ -82,11 +82,12 @@ void UnsettledWrite::follow(const SaveOutcome& outcome)
     follow(outcome, {});
 }
 
-void UnsettledWrite::follow(const SaveOutcome& outcome, const QString& fields)
+void UnsettledWrite::follow(const SaveOutcome& outcome, const QString& fields, const QString& typed)
 {
     if (outcome.status == SaveOutcome::Status::Unknown) {
         keep(outcome.unsettled, true);
         fields_ = fields;
+        typedFields_ = typed == fields ? QString() : typed;
         level_ = outcome.level;
         heldNow();
     } else if (outcome.saved()) {
@@ -102,7 +103,7 @@ std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
     const bool callsBack = bool(stored_);
     const QString number = pending_.number;
     const QString told = pending_.told();
-    const bool sameEntry = fields == fields_;
+    const bool sameEntry = sameAsSent(fields);
     const int level = level_;
     if (mayWrite())
         return std::nullopt;
@@ -155,6 +156,7 @@ void UnsettledWrite::forget()
 {
     pending_ = {};
     fields_.clear();
+    typedFields_.clear();
     look_.stop();
     if (book_)
         book_->release(*this);
@@ -164,6 +166,7 @@ KeptOutcome UnsettledWrite::asKept() const
 {
     KeptOutcome kept{windowName_, entryPath_, caption_, key_, pending_, save_, fields_, level_, at_};
     kept.about = about_;
+    kept.typed = typedFields_;
     return kept;
 }
 
@@ -213,6 +216,7 @@ void UnsettledWrite::resume(const KeptOutcome& kept)
     keep(kept.pending, kept.save);
     about_ = kept.about;
     fields_ = kept.fields;
+    typedFields_ = kept.typed;
     level_ = kept.level;
     at_ = kept.at;
     heldNow();
@@ -256,6 +260,7 @@ namespace {
 
 const char* const kLeavingAgreed = "quarrow.leavingAgreed";
 const char* const kProgramEnds = "quarrow.programEnds";
+bool programEndIsChosen = false;
 
 bool setAbove(const QObject& inside, const char* property)
 {
@@ -292,6 +297,11 @@ UnsettledWrite::ProgramEnds::ProgramEnds(QObject& window) : WindowMark(window, k
 {
 }
 
+void UnsettledWrite::programEndChosen(bool chosen)
+{
+    programEndIsChosen = chosen;
+}
+
 bool UnsettledWrite::isPendingUnder(const QObject& window)
 {
     for (QObject* child : window.findChildren<QObject*>())
@@ -316,8 +326,9 @@ UnsettledWrite::Leaving UnsettledWrite::leaving(const QString& step)
         settle(fate);
         return Leaving::Free;
     }
-    // The program asks once for all that stays not known as it ends.
-    if (setAbove(*this, kProgramEnds))
+    // The program asks once for all that stays not known as it ends, also
+    // where the asking just now chose its end.
+    if (programEndIsChosen || setAbove(*this, kProgramEnds))
         return Leaving::Agreed;
     if (!prompter_.confirm(leavingQuestion(step)))
         return Leaving::Stays;
@@ -356,7 +367,7 @@ void UnsettledWrite::settle(CommitFate fate, bool saving)
 {
     const QString number = pending_.number;
     const QString told = pending_.told();
-    const QString sent = fields_;
+    const QStringList sent{fields_, typedFields_};
     const bool drawn = pending_.numberDrawn;
     const QString toldAs = pending_.toldAs;
     forget();
@@ -386,10 +397,15 @@ void UnsettledWrite::settle(CommitFate fate, bool saving)
 
 // The window becomes the stored document; what was typed after the save
 // went out is put back over it only when the user says so.
-void UnsettledWrite::showStored(const QString& number, const QString& told, const QString& sent)
+bool UnsettledWrite::sameAsSent(const QString& fields) const
+{
+    return fields == fields_ || (!typedFields_.isEmpty() && fields == typedFields_);
+}
+
+void UnsettledWrite::showStored(const QString& number, const QString& told, const QStringList& sent)
 {
     const QString typedPrint = typed_.print();
-    const bool changed = typedPrint != sent;
+    const bool changed = typedPrint != sent.at(0) && (sent.at(1).isEmpty() || typedPrint != sent.at(1));
     const std::function<void()> putBack = changed ? typed_.take() : std::function<void()>();
     stored_(number);
     // Shown as stored: the window holds it now, no longer what was typed.

@@ -38,6 +38,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -96,8 +97,11 @@ public:
     // stored and the fields are what went out, for a window without
     // `stored`, which then does what it does after any save.
     std::optional<SaveOutcome> beforeSave(const QString& fields);
-    // After a save of the entry whose fields were `fields`.
-    void follow(const SaveOutcome& outcome, const QString& fields);
+    // After a save of the entry whose fields were `fields` once answered,
+    // and `typed` as the clerk typed them, before its checks filled what they
+    // fill: the same entry typed again, in this window or a fresh one, is
+    // either.
+    void follow(const SaveOutcome& outcome, const QString& fields, const QString& typed = {});
 
     // After a save: its commit kept when its outcome was not known, else
     // forgotten.
@@ -155,6 +159,11 @@ public:
     public:
         explicit ProgramEnds(QObject& window);
     };
+    // The clerk chose to end the program in the middle of an action (退出 in
+    // the window of a lost server), which ends once the action is over and
+    // then asks once for all that stays not known: until then an entry the
+    // action leaves asks nothing of its own, as under ProgramEnds.
+    static void programEndChosen(bool chosen);
     // The entry's outcome is known (its save went through, it was found
     // stored, or not stored): nothing to ask after.
     void forget();
@@ -188,7 +197,9 @@ private:
     void settle(platform::CommitFate fate, bool saving = false);
     bool closedHavingLooked(const UnsettledCommit& asked);
     QString leavingQuestion(const QString& step) const;
-    void showStored(const QString& number, const QString& told, const QString& sent);
+    void showStored(const QString& number, const QString& told, const QStringList& sent);
+    // Whether `fields` are the entry that went out, as answered or as typed.
+    bool sameAsSent(const QString& fields) const;
     void lookAtRecord();
 
     platform::Prompter& prompter_;
@@ -197,7 +208,8 @@ private:
     QString key_;
     bool save_ = true;   // a save (its number told as stored), else a decision
     platform::CommitFate lastFate_ = platform::CommitFate::NotKnown;
-    QString fields_;     // what the entry's fields held when its save went out
+    QString fields_;     // what the entry's fields held when its save was answered
+    QString typedFields_;   // and as typed, where its checks changed them
     TypedEntry typed_;
     int level_ = 0;      // the review level that save read
     QDateTime at_;       // when the save or write went out

@@ -66,7 +66,7 @@ QString ClaimItemStore::versionOf(const QString& number)
 
 QString ClaimItemStore::previewNumber()
 {
-    return common::previewNumber(db_, claimItemSeries(), db_.serverToday());
+    return common::nextNumber(db_, claimItemSeries(), db_.serverToday());
 }
 
 bool ClaimItemStore::inUse(const QString& number)

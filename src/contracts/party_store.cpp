@@ -86,7 +86,7 @@ QString PartyStore::versionOf(const QString& number)
 
 QString PartyStore::previewNumber()
 {
-    return common::previewNumber(db_, partySeries(), db_.serverToday());
+    return common::nextNumber(db_, partySeries(), db_.serverToday());
 }
 
 std::optional<Refusal> PartyStore::checkEntry(const Party& p)

@@ -182,7 +182,7 @@ platform::Rows EmployeeStore::list()
 
 QString EmployeeStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewMasterNumber(kEmployeeTable, QStringLiteral("YG")), db_.serverToday());
+    return common::nextNumber(db_, common::NewMasterNumber(kEmployeeTable, QStringLiteral("YG")), db_.serverToday());
 }
 
 QStringList EmployeeStore::departments()

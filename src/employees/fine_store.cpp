@@ -210,7 +210,7 @@ std::optional<ShownFine> FineStore::shown(const QString& number)
 
 QString FineStore::previewNumber()
 {
-    return common::previewNumber(db_, fineTable().series, db_.serverToday());
+    return common::nextNumber(db_, fineTable().series, db_.serverToday());
 }
 
 SaveOutcome FineStore::save(Fine f)

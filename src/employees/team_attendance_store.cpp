@@ -102,7 +102,7 @@ std::optional<Refusal> TeamAttendanceStore::missingRight(common::StoreAction act
 
 QString TeamAttendanceStore::previewNumber()
 {
-    return common::previewNumber(db_, teamNumbers(), db_.serverToday());
+    return common::nextNumber(db_, teamNumbers(), db_.serverToday());
 }
 
 std::vector<TeamAttendanceRecord> TeamAttendanceStore::records(const QDate& from, const QDate& to)

@@ -799,7 +799,7 @@ std::optional<ShownSettlement> WageSettlementStore::shown(const QString& number)
 
 QString WageSettlementStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GzJ")),
+    return common::nextNumber(db_, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GzJ")),
                                  db_.serverToday());
 }
 

@@ -655,7 +655,7 @@ WriteOutcome WageSheetStore::review(const QString& numberText, int step, review:
 
 QString WageSheetStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewWageNumber(kSheetTable, QStringLiteral("GZ")), db_.serverToday());
+    return common::nextNumber(db_, common::NewWageNumber(kSheetTable, QStringLiteral("GZ")), db_.serverToday());
 }
 
 QStringList WageSheetStore::departments()

@@ -432,7 +432,7 @@ QString WageSlipStore::fillVoucher(qint64 rowId)
 
 QString WageSlipStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewWageNumber(kWageTable, QStringLiteral("GZ")), db_.serverToday());
+    return common::nextNumber(db_, common::NewWageNumber(kWageTable, QStringLiteral("GZ")), db_.serverToday());
 }
 
 std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QString& person, const QString& number)

@@ -147,12 +147,12 @@ platform::Rows BankStore::movements()
 
 QString BankStore::previewAccountNumber()
 {
-    return common::previewNumber(db_, accountSeries(), db_.serverToday());
+    return common::nextNumber(db_, accountSeries(), db_.serverToday());
 }
 
 QString BankStore::previewMovementNumber()
 {
-    return common::previewNumber(db_, movementSeries(), db_.serverToday());
+    return common::nextNumber(db_, movementSeries(), db_.serverToday());
 }
 
 bool BankStore::accountNumberTaken(const QString& account, const QString& otherThan)

@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "platform/prompter.h"
 #include "ui/book_frame.h"
 #include "ui/entry_layout.h"
@@ -126,7 +127,7 @@ QWidget* BankWindow::buildAccountPage()
             box->clear();
     };
     hooks.start = [this] {
-        txtZh_[0]->setText(common::readOr([&] { return BankStore(db_, session_).previewAccountNumber(); }, QString()));
+        txtZh_[0]->setText(common::previewNumberOrTell(prompter_, [&] { return BankStore(db_, session_).previewAccountNumber(); }));
         txtZh_[1]->setFocus();
     };
     hooks.show = [this](const QString& key) -> std::optional<common::BookShown> {
@@ -254,7 +255,7 @@ common::BookPageHooks BankWindow::movementHooks()
     hooks.start = [this] {
         datePicker_->setDate(db_.serverToday());
         date_->clear();
-        txtCqk_[0]->setText(common::readOr([&] { return BankStore(db_, session_).previewMovementNumber(); }, QString()));
+        txtCqk_[0]->setText(common::previewNumberOrTell(prompter_, [&] { return BankStore(db_, session_).previewMovementNumber(); }));
     };
     hooks.pickOnStart = [this] {
         if (links_.pickSite)

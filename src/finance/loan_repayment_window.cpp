@@ -349,8 +349,7 @@ std::optional<std::vector<common::BookRow>> LoanRepaymentPanel::listedRows()
 void LoanRepaymentPanel::proposeEntry()
 {
     fields_->date->setText(db_.serverToday().toString(Qt::ISODate));
-    fields_->number->setText(common::readOr(
-        [&] { return MoneyDocumentStore(db_, session_, *spec_.kind).previewNumber(); }, QString()));
+    fields_->number->setText(common::previewNumberOrTell(prompter_, [&] { return MoneyDocumentStore(db_, session_, *spec_.kind).previewNumber(); }));
     handler_->setEditText(session_.personName);
     fields_->category->setFocus();
 }

@@ -570,7 +570,7 @@ QString MoneyDocumentStore::fillVoucher(const QString& number)
 
 QString MoneyDocumentStore::previewNumber()
 {
-    return common::previewNumber(db_, seriesOf(kind_), db_.serverToday());
+    return common::nextNumber(db_, seriesOf(kind_), db_.serverToday());
 }
 
 QStringList MoneyDocumentStore::subjects()

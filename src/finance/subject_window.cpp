@@ -112,7 +112,7 @@ void SubjectWindow::add()
     number_->clear();
     name_->clear();
     category_->setCurrentText(QString());
-    number_->setText(QString::number(common::readOr([&] { return store_.nextNumber(); }, 1)));
+    number_->setText(common::previewNumberOrTell(prompter_, [&] { return QString::number(store_.nextNumber()); }));
     setMode(Mode::Adding);
     name_->setFocus();
     buttons_[1]->setEnabled(false);

@@ -147,7 +147,7 @@ HaulageStore::HaulageStore(Db& db, const common::Session& session)
 
 QString HaulageStore::previewNumber()
 {
-    return common::previewNumber(db_, haulageTable().series, db_.serverToday());
+    return common::nextNumber(db_, haulageTable().series, db_.serverToday());
 }
 
 std::optional<Refusal> HaulageStore::checkEntry(const std::vector<HaulageLine>& lines)

@@ -279,7 +279,7 @@ void HaulageWindow::nextLine()
         list->setEditText(QString());
     cmb_[4]->setCurrentIndex(-1);
     const int rows = grid_->rowCount();
-    txt_[0]->setText(rows == 0 ? common::readOr([&] { return store_.previewNumber(); }, QString())
+    txt_[0]->setText(rows == 0 ? common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); })
                                : common::NextSequenceNumber(grid_->item(rows - 1, kColNumber)->text()));
     cmd_[3]->setEnabled(true);
     cmd_[4]->setEnabled(true);
@@ -388,7 +388,7 @@ void HaulageWindow::startDocument()
     cmd_[4]->setEnabled(true);
     cmd_[2]->setEnabled(false);
     txt_[1]->setText(common::DateDialog::shortDateText(db_.serverToday()));
-    txt_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
+    txt_[0]->setText(common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); }));
     cmb_[0]->setFocus(Qt::OtherFocusReason);
 }
 

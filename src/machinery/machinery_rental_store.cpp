@@ -212,7 +212,7 @@ MachineryRentalStore::MachineryRentalStore(Db& db, const common::Session& sessio
 
 QString MachineryRentalStore::previewNumber()
 {
-    return common::previewNumber(db_, rentalTable().series, db_.serverToday());
+    return common::nextNumber(db_, rentalTable().series, db_.serverToday());
 }
 
 std::optional<Refusal> MachineryRentalStore::checkEntry(const MachineryRental& rental)

@@ -72,7 +72,7 @@ StocktakeStore::StocktakeStore(Db& db, const common::Session& session)
 
 QString StocktakeStore::previewNumber()
 {
-    return common::previewNumber(db_, series(), db_.serverToday());
+    return common::nextNumber(db_, series(), db_.serverToday());
 }
 
 std::optional<Refusal> StocktakeStore::storeProblem(const QString& storeName)

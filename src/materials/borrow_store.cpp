@@ -237,7 +237,7 @@ BorrowStore::BorrowStore(Db& db, const common::Session& session)
 
 QString BorrowStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewDocumentNumber(kBorrowTable, kBorrowPrefix), db_.serverToday());
+    return common::nextNumber(db_, common::NewDocumentNumber(kBorrowTable, kBorrowPrefix), db_.serverToday());
 }
 
 std::optional<Refusal> BorrowStore::check(const BorrowLine& l, int line)

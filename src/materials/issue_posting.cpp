@@ -238,7 +238,7 @@ IssueStore::IssueStore(Db& db, const common::Session& session, const IssueKind& 
 
 QString IssueStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewDocumentNumber(kind_.table, kind_.prefix), db_.serverToday());
+    return common::nextNumber(db_, common::NewDocumentNumber(kind_.table, kind_.prefix), db_.serverToday());
 }
 
 std::optional<Refusal> IssueStore::checkEntry(const IssueKind& kind, const Issue& r)

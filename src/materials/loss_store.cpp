@@ -110,7 +110,7 @@ LossStore::LossStore(Db& db, const common::Session& session)
 
 QString LossStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewDocumentNumber(kLossTable, kLossPrefix), db_.serverToday());
+    return common::nextNumber(db_, common::NewDocumentNumber(kLossTable, kLossPrefix), db_.serverToday());
 }
 
 std::optional<Refusal> LossStore::checkEntry(const Loss& r)

@@ -422,7 +422,7 @@ void LossWindow::add()
     shownVersion_.clear();
     resetEntry();
     date_->setDate(db_.serverToday());
-    txt_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
+    txt_[0]->setText(common::previewNumberOrTell(prompter_, [&] { return store_.previewNumber(); }));
     common::enableActions(entryBar_, {kSave, kQuery, kRefresh}, {kAdd, kChange, kDelete});
     storeButton_->setEnabled(true);
     common::openEntryFields(*fields_, true);

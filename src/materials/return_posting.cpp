@@ -151,7 +151,7 @@ ReturnStore::ReturnStore(Db& db, const common::Session& session, ReturnKind kind
 
 QString ReturnStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewDocumentNumber(kind_.table, kind_.prefix), db_.serverToday());
+    return common::nextNumber(db_, common::NewDocumentNumber(kind_.table, kind_.prefix), db_.serverToday());
 }
 
 std::optional<Refusal> ReturnStore::checkLine(const ReturnKind& kind, const ReturnLine& l, int line)

@@ -5,6 +5,7 @@
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/session.h"
+#include "common/save_protocol.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
@@ -468,7 +469,7 @@ void ReturnRegister::nextLine()
     for (ReturnField f : spec_.clearedOnNextLine)
         setFieldText(f, QString());
     const int rows = grid_->rowCount();
-    setFieldText(F::Number, rows == 0 ? common::readOr([&] { return store_.previewNumber(); }, QString())
+    setFieldText(F::Number, rows == 0 ? common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); })
                                       : common::NextSequenceNumber(grid_->item(rows - 1, gridColumn(F::Number))->text()));
     if (fieldText(F::Date).isEmpty())
         setFieldText(F::Date, common::DateDialog::shortDateText(db_.serverToday()));
@@ -612,7 +613,7 @@ void ReturnRegister::startDocument()
     cancel_->setEnabled(true);
     clear_->show();
     setFieldText(F::Date, common::DateDialog::shortDateText(db_.serverToday()));
-    setFieldText(F::Number, common::readOr([&] { return store_.previewNumber(); }, QString()));
+    setFieldText(F::Number, common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); }));
     if (!store_.kind().makerColumn.isEmpty())
         setFieldText(F::Maker, session_.personName);
 }

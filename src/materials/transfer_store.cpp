@@ -150,7 +150,7 @@ TransferStore::TransferStore(Db& db, const common::Session& session)
 
 QString TransferStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewDocumentNumber(kTransferTable, kTransferPrefix), db_.serverToday());
+    return common::nextNumber(db_, common::NewDocumentNumber(kTransferTable, kTransferPrefix), db_.serverToday());
 }
 
 std::optional<Refusal> TransferStore::checkLine(const TransferLine& r, int row)

@@ -6,6 +6,7 @@
 #include "common/read_or.h"
 #include "common/session.h"
 #include "common/text_checks.h"
+#include "common/save_protocol.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
@@ -334,7 +335,7 @@ void TransferWindow::nextLine()
     for (int i : {0, 1, 2})
         cmb_[i]->setEditText(QString());
     const int rows = grid_->rowCount();
-    txt_[0]->setText(rows == 0 ? common::readOr([&] { return store_.previewNumber(); }, QString())
+    txt_[0]->setText(rows == 0 ? common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); })
                                : common::NextSequenceNumber(grid_->item(rows - 1, kColNumber)->text()));
     txt_[8]->setText(session_.personName);
     txt_[1]->setText(common::DateDialog::shortDateText(db_.serverToday()));
@@ -463,7 +464,7 @@ void TransferWindow::startDocument()
     cmd_[2]->setEnabled(false);
     cmd_[2]->show();
     txt_[1]->setText(common::DateDialog::shortDateText(db_.serverToday()));
-    txt_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
+    txt_[0]->setText(common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); }));
     cmb_[3]->setEditText(session_.personName);
     txt_[8]->setText(session_.personName);
 }

@@ -196,7 +196,7 @@ void PurchaseContractPaymentWindow::add()
     dtpFk_->setDate(db_.serverToday());
     txtFk_[9]->setText(dtpFk_->date().toString(Qt::ISODate));
     txtFk_[8]->setText(session_.personName);
-    txtFk_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
+    txtFk_[0]->setText(common::previewNumberOrTell(prompter_, [&] { return store_.previewNumber(); }));
     common::enableActions(tobarFk_, {4, 6}, {1, 2, 3, 5, 7});
     // The empty form is where the entry starts: a supplier picked next is
     // the user's.

@@ -325,8 +325,9 @@ void PurchaseContractSettlementWindow::startSettlement()
         dtpFk_->setDate(today);
     }
     txtFk_[9]->setText(session_.personName);
-    txtFk_[0]->setText(common::previewNumber(db_, common::NewDocumentNumber(QStringLiteral("供应商结算表"), QStringLiteral("GJS")),
-                                             today));
+    txtFk_[0]->setText(common::previewNumberOrTell(prompter_, [&] {
+        return common::nextNumber(db_, common::NewDocumentNumber(QStringLiteral("供应商结算表"), QStringLiteral("GJS")), today);
+    }));
     common::enableActions(toolbar_, {Settle, Reset, Exit}, {Find, Add, Delete, Print});
     cmbFk_[3]->setEditText(kUnpaid);
     setPaymentFieldsOpen(false);

@@ -358,7 +358,7 @@ void SiteRecordWindow::add()
     clearSheet();
     openEntry(true);
     setFieldText(declaration_.fillerField, session_.personName);
-    setFieldText(declaration_.numberColumn, common::readOr([&] { return store_.previewNumber(); }, QString()));
+    setFieldText(declaration_.numberColumn, common::previewNumberOrTell(prompter_, [&] { return store_.previewNumber(); }));
     setFieldText(declaration_.dayField, db_.serverToday().toString(QStringLiteral("yyyy-MM-dd")));
     focusColumn(declaration_.profile->required.front().name);
     common::markEntryUnchanged(*this);

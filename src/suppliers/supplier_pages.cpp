@@ -186,7 +186,7 @@ void SupplierWindow::toolSupplierChosen()
         return;
     }
     showHaulagePrice(supplier);
-    txtGj_[1]->setText(QString::number(common::readOr([&] { return ToolStore(db_).previewNumber(supplier); }, 1)));
+    txtGj_[1]->setText(common::previewNumberOrTell(prompter_, [&] { return QString::number(ToolStore(db_).previewNumber(supplier)); }));
 }
 
 void SupplierWindow::showToolRow(int row)
@@ -382,7 +382,7 @@ void SupplierWindow::priceSupplierChosen()
         cmbJg_[1]->setFocus();
         return;
     }
-    txtJg_[0]->setText(QString::number(common::readOr([&] { return PriceStore(db_).previewNumber(supplier); }, 1)));
+    txtJg_[0]->setText(common::previewNumberOrTell(prompter_, [&] { return QString::number(PriceStore(db_).previewNumber(supplier)); }));
 }
 
 // The lists follow the fields they depend on as they are when entered.
@@ -635,7 +635,7 @@ void SupplierWindow::addPayment()
     cmbFk_[0]->setEditText(QString());
     cmbFk_[1]->setEditText(QString());
     paymentDate_->setDate(db_.serverToday());
-    txtFk_[0]->setText(common::readOr([&] { return SupplierPaymentStore(db_, session_).previewNumber(); }, QString()));
+    txtFk_[0]->setText(common::previewNumberOrTell(prompter_, [&] { return SupplierPaymentStore(db_, session_).previewNumber(); }));
     common::enableActions(paymentBar_, {4, 6}, {1, 2, 3, 5, 7});
 }
 

@@ -315,7 +315,7 @@ QString SupplierPaymentStore::version(const QString& number)
 
 QString SupplierPaymentStore::previewNumber()
 {
-    return common::previewNumber(db_, series(), db_.serverToday());
+    return common::nextNumber(db_, series(), db_.serverToday());
 }
 
 double SupplierPaymentStore::payable(const QString& supplier, const QString& site, const QString& exceptNumber)

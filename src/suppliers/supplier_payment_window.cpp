@@ -202,7 +202,7 @@ void SupplierPaymentWindow::add()
     labSh_->clear();
     shownVersion_.clear();
     countedAmount_ = 0;
-    txtFk_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
+    txtFk_[0]->setText(common::previewNumberOrTell(prompter_, [&] { return store_.previewNumber(); }));
     txtFk_[8]->setText(session_.personName);
     common::enableActions(tobarFk_, {4, 6}, {1, 2, 3, 5, 7});
     common::markEntryUnchanged(*this);

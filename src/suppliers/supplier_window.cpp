@@ -407,7 +407,7 @@ void SupplierWindow::addSupplier()
     for (QLineEdit* field : txt_)
         field->clear();
     txt_[1]->setEnabled(true);
-    txt_[0]->setText(QString::number(common::readOr([&] { return SupplierStore(db_).previewNumber(); }, 1)));
+    txt_[0]->setText(common::previewNumberOrTell(prompter_, [&] { return QString::number(SupplierStore(db_).previewNumber()); }));
     common::enableActions(supplierBar_, {4, 5, 6}, {1, 2, 3});
     costed_->setChecked(true);
     common::openEntryFields(*supplierFields_, true);

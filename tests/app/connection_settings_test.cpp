@@ -583,6 +583,24 @@ void ConnectionSettingsTest::failureTextNamesTheCause_data()
     QTest::newRow("a relay ending TLS before a stopped server")
         << "connection to server at \"10.0.0.5\", port 5432 failed: SSL SYSCALL error: EOF detected" << 0
         << QStringList{"连接不到数据库服务器 10.0.0.5"} << QStringLiteral("证明自己的身份");
+    const QString full = QStringLiteral("的连接已满");
+    QTest::newRow("a server whose every connection is taken")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  sorry, too many clients already" << 0
+        << QStringList{"数据库服务器 10.0.0.5（端口 5432）的连接已满", "max_connections"} << QStringLiteral("各项设置");
+    QTest::newRow("a server whose last connections are the superuser's")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  remaining connection slots are reserved "
+           "for non-replication superuser connections"
+        << 0 << QStringList{full} << QStringLiteral("各项设置");
+    QTest::newRow("a full server in its Chinese")
+        << "致命错误:  已保留的连接位置为执行非复制请求的超级用户预留" << 0 << QStringList{full} << QStringLiteral("各项设置");
+    QTest::newRow("a database at its own limit")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  too many connections for database \"quarow\""
+        << 0 << QStringList{full} << QStringLiteral("没有名为");
+    QTest::newRow("a server starting up")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  the database system is starting up" << 0
+        << QStringList{"正在启动、恢复或停止", "稍后再试"} << QStringLiteral("各项设置");
+    QTest::newRow("a server shutting down, in its Chinese") << "致命错误:  数据库系统停止中" << 0
+                                                          << QStringList{"正在启动、恢复或停止"} << QStringLiteral("各项设置");
     // -1: a port that takes the connection and answers nothing.
     QTest::newRow("a server that answers nothing")
         << "connection to server at \"127.0.0.1\", port 1 failed: timeout expired" << -1

@@ -6,11 +6,14 @@
 #include "common/names.h"
 #include "common/outcome.h"
 #include "common/outcome_book.h"
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "finance/bank_window.h"
 #include "employees/employee_window.h"
 #include "employees/employee_windows.h"
 #include "finance/finance_windows.h"
+#include "materials/material_windows.h"
+#include "suppliers/supplier_windows.h"
 #include "pg_bouncer.h"
 #include "pg_proxy.h"
 #include "platform/paths.h"
@@ -81,6 +84,8 @@ struct Workstation {
         user.functionList = QString(200, u'1');
         finance::registerFinanceWindows(registry);
         employees::registerEmployeeWindows(registry);
+        materials::registerMaterialWindows(registry);
+        suppliers::registerSupplierWindows(registry);
         if (kept == Book::Kept) {
             book = std::make_unique<common::OutcomeBook>(*db, prompter);
             registry.keepOutcomesIn(*book);
@@ -208,6 +213,8 @@ private Q_SLOTS:
     void closedPagesSaveIsToldByItsPage();
     void closedWindowsSaveIsToldByWhatWasTyped();
     void entryTypedAgainUnchangedIsToldStoredAndAsksNothing();
+    void addTellsWhenItCannotReadTheNumber_data();
+    void addTellsWhenItCannotReadTheNumber();
     void damagedBookStillTellsTheSaveItCanRead();
 };
 
@@ -328,26 +335,23 @@ void LostServerTest::leavingAsksAboutTheUnsavedEntry()
 void LostServerTest::leavingFromAWindowsOwnQuestionEndsTheProgram_data()
 {
     QTest::addColumn<QString>("step");
-    QTest::addColumn<QStringList>("asked");   // parts of the questions answered 是, in order
-    const QString leaving = QStringLiteral("退出后也不会忘记它");
-    QTest::newRow("Esc") << "Esc" << QStringList{leaving};
-    QTest::newRow("title bar's close") << "close" << QStringList{leaving};
-    QTest::newRow("重置, then the program's own end") << "重置" << QStringList{QStringLiteral("重置后也不会忘记它"), leaving};
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("title bar's close") << "close";
+    QTest::newRow("重置") << "重置";
 }
 
 // A receipt whose save is not known: the clerk leaves it (Esc, the close
 // button, 重置), the window asks the server first and meets it lost. 退出
-// there ends the program as its words say, once the window's own question
-// is answered: the main window goes and the program ends, the outcome
-// kept for the next run.
+// there ends the program as its words say, once the window's step is over:
+// the program asks once whether to end with the save not known (the
+// window's step asks nothing of its own on the way), the main window goes
+// and the program ends, the outcome kept for the next run.
 void LostServerTest::leavingFromAWindowsOwnQuestionEndsTheProgram()
 {
     QFETCH(QString, step);
-    QFETCH(QStringList, asked);
     Workstation s(Workstation::Path::Direct, Workstation::Book::Kept);
     bool ended = false;
-    app::WindowRegistry none;
-    app::MainWindow main(*s.db, s.prompter, none, [&ended] { ended = true; });
+    app::MainWindow main(*s.db, s.prompter, s.registry, [&ended] { ended = true; });
     main.show();
     s.leave = [&main] { main.unloadAllWindows(); };
     s.proxy.cutNextCommitAnswerAndGoDown();
@@ -356,8 +360,7 @@ void LostServerTest::leavingFromAWindowsOwnQuestionEndsTheProgram()
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
 
     s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer("CmdLeave"));
-    for (const QString& question : asked)
-        s.prompter.expectAsk(question, true);
+    s.prompter.expectAsk(QStringLiteral("确定要退出程序吗"), true);
     if (step == "Esc")
         QTest::keyClick(s.window.get(), Qt::Key_Escape);
     else if (step == "close")
@@ -635,6 +638,32 @@ void LostServerTest::entryTypedAgainUnchangedIsToldStoredAndAsksNothing()
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QCOMPARE(s.stored(), 1);
     QVERIFY(s.entryOnScreen());
+}
+
+void LostServerTest::addTellsWhenItCannotReadTheNumber_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("toolbar");
+    QTest::addColumn<QString>("numberBox");
+    // On the document frame, and a window of its own.
+    QTest::newRow("大材出库登记") << names::window::kBulkIssues << "Toolbar1" << "Txt0";
+    QTest::newRow("供应商付款单") << names::window::kSupplierPayments << "TobarFK" << "TxtFK0";
+}
+
+// The server stops before 添加: the number a new entry would get cannot be
+// read. 添加 says so and what happens (the save takes one), and the number
+// box stays empty, never looking like a day without numbers.
+void LostServerTest::addTellsWhenItCannotReadTheNumber()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, toolbar);
+    QFETCH(QString, numberBox);
+    Workstation s(window);
+    s.proxy.goDown();
+    s.prompter.expectInform(common::kNumberNotRead);
+    clickPageTool(*s.window, toolbar.toUtf8(), "添加");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(child<QLineEdit>(*s.window, numberBox.toUtf8().constData())->text(), QString());
 }
 
 // A receipt saved while the server goes away, its window closed; the

@@ -20,12 +20,14 @@
 #include <QtTest>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace docs = store_documents;
 using common::SaveOutcome;
@@ -87,15 +89,19 @@ QWidget* shownWait()
 }
 
 // What the program's main thread did while a call waited: its event loop
-// never stood still for long, the wait was shown (and given up when asked),
-// and a read a timer sent meanwhile (the notice check's) was refused, not
-// sent on the connection the call still holds.
+// never stood still for long, the wait was shown (and given up when asked,
+// where it offered to), and a read a timer sent meanwhile (the notice
+// check's) was refused, not sent on the connection the call still holds.
 struct WhileWaiting {
     QElapsedTimer clock;
     EventLoopStalls stalls;
     QTimer ticker;
     qint64 shownAtMs = -1;
     bool readRefused = false;
+    // Whether the wait offered 放弃等待 when the user went to give up, and
+    // what it said then; where it offered none he pressed Esc.
+    std::optional<bool> offeredGiveUp;
+    QString toldWhenGivingUp;
 
     // `byEnter`: given up with Enter, as on the dialog's default button.
     WhileWaiting(Db& db, qint64 giveUpAtMs, bool byEnter = false)
@@ -111,14 +117,17 @@ struct WhileWaiting {
                     readRefused = true;
                 }
             }
-            if (dialog && giveUpAtMs >= 0 && clock.elapsed() >= giveUpAtMs)
-                if (auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(common::kGiveUpWaiting));
-                    button && button->isEnabled()) {
-                    if (byEnter)
-                        QTest::keyClick(dialog, Qt::Key_Return);
-                    else
-                        QTest::mouseClick(button, Qt::LeftButton);
-                }
+            if (!dialog || giveUpAtMs < 0 || clock.elapsed() < giveUpAtMs || offeredGiveUp)
+                return;
+            auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(common::kGiveUpWaiting));
+            offeredGiveUp = button != nullptr;
+            toldWhenGivingUp = dialog->findChild<QLabel*>(QStringLiteral("LblWaited"))->text();
+            if (!button)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else if (byEnter)
+                QTest::keyClick(dialog, Qt::Key_Return);
+            else
+                QTest::mouseClick(button, Qt::LeftButton);
         });
         ticker.start();
         clock.start();
@@ -210,18 +219,22 @@ void ServerWaitTest::silentServerIsShownAndBounded_data()
     QTest::addColumn<int>("boundMs");
     QTest::addColumn<bool>("byEnter");
     // Given up long before the bound: what the user does, not the bound, ends
-    // the wait, whatever a loaded machine takes to settle the save after.
+    // the wait. A COMMIT out cannot be given up: its wait says so, Esc does
+    // nothing, and the bound ends it, whatever a loaded machine takes to
+    // settle the save after.
     QTest::newRow("a COMMIT unanswered past its bound") << true << -1 << 3000 << false;
-    QTest::newRow("a COMMIT unanswered, given up") << true << 800 << 10000 << false;
-    QTest::newRow("a COMMIT unanswered, given up with Enter") << true << 800 << 10000 << true;
+    QTest::newRow("a COMMIT unanswered, not to be given up") << true << 800 << 3000 << false;
     QTest::newRow("a read unanswered past its bound") << false << -1 << 3000 << false;
+    QTest::newRow("a read unanswered, given up") << false << 800 << 10000 << false;
+    QTest::newRow("a read unanswered, given up with Enter") << false << 800 << 10000 << true;
 }
 
 // The server answers nothing and the link stays open, so no timeout of the
 // link ends it. The user sees the wait at once, the windows go on, and the
-// wait ends by the bound or when he gives up; the save is then settled as
-// any other whose answer was lost (it was stored: said so, stored once),
-// and a read is sent again on a new connection.
+// wait ends by the bound or when he gives up where that can stop the work;
+// the save is then settled as any other whose answer was lost (it was
+// stored: said so, stored once), and a read is sent again on a new
+// connection.
 void ServerWaitTest::silentServerIsShownAndBounded()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -250,7 +263,12 @@ void ServerWaitTest::silentServerIsShownAndBounded()
 
     QVERIFY2(meanwhile.shownAtMs >= 0 && meanwhile.shownAtMs < 2000, qPrintable(QString::number(meanwhile.shownAtMs)));
     QVERIFY(meanwhile.readRefused);
-    if (giveUpAtMs >= 0)
+    const bool givenUp = giveUpAtMs >= 0 && !save;
+    if (giveUpAtMs >= 0) {
+        QCOMPARE(meanwhile.offeredGiveUp, std::optional<bool>(!save));
+        QCOMPARE(meanwhile.toldWhenGivingUp.contains(QStringLiteral("要等服务器回应后才能知道")), save);
+    }
+    if (givenUp)
         QVERIFY2(waitedMs < boundMs, qPrintable(QString::number(waitedMs)));
     else
         QVERIFY2(waitedMs >= boundMs && waitedMs < boundMs + 5000, qPrintable(QString::number(waitedMs)));
@@ -292,9 +310,11 @@ void ServerWaitTest::frozenServerIsToldWithinTheBound()
 
 // The program as a clerk has it (its connection made by the start-up, the
 // receipts register on screen): 保存 while the server keeps the COMMIT's
-// answer. The register keeps painting, the wait is shown, 放弃等待 ends the
-// wait at once, and the save is settled as any whose answer was lost: it
-// was stored, so it is said saved, stored once.
+// answer. The register keeps painting and the wait is shown; the clerk goes
+// to give up (to stop a wrong amount, say), but the COMMIT is out: the wait
+// offers no 放弃等待 and says that the outcome comes when the server
+// answers. At the bound the save is settled as any whose answer was lost:
+// it was stored, so it is said saved (the print offered), stored once.
 void ServerWaitTest::windowPaintsWhileItsSaveWaits()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -311,6 +331,7 @@ void ServerWaitTest::windowPaintsWhileItsSaveWaits()
                                       through.host + u',' + QString::number(through.port)}));
     std::unique_ptr<Db> db = app::openDatabase(prompter, [] {});
     QVERIFY(db);
+    db->setWaits(shortWaits(60000, 60000, 4000));
     common::Session user;
     user.personId = "7";
     user.personName = "张三";
@@ -335,9 +356,9 @@ void ServerWaitTest::windowPaintsWhileItsSaveWaits()
     QTimer repaint;
     QObject::connect(&repaint, &QTimer::timeout, window.get(), [&] { window->update(); });
     repaint.start(50);
-    // Given up once the wait has lasted twice what the window may stand
-    // still, so that a window that never paints meanwhile cannot pass.
-    WhileWaiting meanwhile(*db, 3000);
+    // Gone to give up once the wait has lasted twice what the window may
+    // stand still, so that a window that never paints meanwhile cannot pass.
+    WhileWaiting meanwhile(*db, 2 * noticeableStallMs(db->waits().noticeMs));
     proxy.holdNextCommitAnswer();
     prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
     clickTool(*window, "保存");
@@ -349,7 +370,10 @@ void ServerWaitTest::windowPaintsWhileItsSaveWaits()
     // before it and a loaded machine's slack added.
     QVERIFY2(meanwhile.shownAtMs >= 0 && meanwhile.shownAtMs < db->waits().noticeMs + 1000,
              qPrintable(QString::number(meanwhile.shownAtMs)));
-    QVERIFY2(waitedMs < db->waits().controlAnswerMs, qPrintable(QString::number(waitedMs)));
+    QCOMPARE(meanwhile.offeredGiveUp, std::optional<bool>(false));
+    QVERIFY2(meanwhile.toldWhenGivingUp.contains(QStringLiteral("要等服务器回应后才能知道")),
+             qPrintable(meanwhile.toldWhenGivingUp));
+    QVERIFY2(waitedMs >= db->waits().controlAnswerMs, qPrintable(QString::number(waitedMs)));
     QVERIFY2(painted.longestMs() < noticeableStallMs(db->waits().noticeMs),
              qPrintable(QString::number(painted.longestMs())));
     QCOMPARE(database->scalar("SELECT COUNT(*) FROM 入帐表 WHERE 编号 = ?", {number}).toInt(), 1);

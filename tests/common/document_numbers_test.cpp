@@ -15,7 +15,7 @@ using common::NewMasterNumber;
 using common::NewWageNumber;
 using common::NextSequenceNumber;
 using common::NumberSeries;
-using common::previewNumber;
+using common::nextNumber;
 using platform::Db;
 using platform::DbError;
 using platform::Transaction;
@@ -138,7 +138,7 @@ void DocumentNumbersTest::followsStoredNumbersOfTheDay()
     store(t.db(), stored);
     const NumberSeries series = NewDocumentNumber(kTable, prefix);
 
-    QCOMPARE(previewNumber(t.db(), series, kDay), expected);
+    QCOMPARE(nextNumber(t.db(), series, kDay), expected);
 
     Transaction transaction(t.db());
     if (expected.isEmpty()) {
@@ -161,7 +161,7 @@ void DocumentNumbersTest::wageNumbersReadTheirOwnColumn()
     store(t.db(), {"GZ160201002"}, QStringLiteral("工资编号"));
     const NumberSeries wages = NewWageNumber(kTable, QStringLiteral("GZ"));
 
-    QCOMPARE(previewNumber(t.db(), wages, kDay), QStringLiteral("GZ160201003"));
+    QCOMPARE(nextNumber(t.db(), wages, kDay), QStringLiteral("GZ160201003"));
     QCOMPARE(drawCommitted(t.db(), wages, kDay), QStringList{"GZ160201003"});
     // The other column of the same table keeps a serial of its own.
     QCOMPARE(drawCommitted(t.db(), NewDocumentNumber(kTable, QStringLiteral("GZ")), kDay),
@@ -194,7 +194,7 @@ void DocumentNumbersTest::followsStoredMasterNumbers()
     store(t.db(), stored);
     const NumberSeries series = NewMasterNumber(kTable, prefix);
 
-    QCOMPARE(previewNumber(t.db(), series, kDay), expected);
+    QCOMPARE(nextNumber(t.db(), series, kDay), expected);
 
     Transaction transaction(t.db());
     if (expected.isEmpty() && stored.contains(prefix + "999")) {
@@ -217,11 +217,11 @@ void DocumentNumbersTest::drawsConsecutiveSerialsSharedByAllPrefixes()
 
     QCOMPARE(drawCommitted(t.db(), dr, kDay, 3), (QStringList{"DR160201001", "DR160201002", "DR160201003"}));
     // Drawn but not (yet) stored: the preview still moves past them.
-    QCOMPARE(previewNumber(t.db(), dr, kDay), QStringLiteral("DR160201004"));
+    QCOMPARE(nextNumber(t.db(), dr, kDay), QStringLiteral("DR160201004"));
     QCOMPARE(drawCommitted(t.db(), dc, kDay), QStringList{"DC160201004"});
     // A number stored without the counter (typed, imported) lifts the start.
     store(t.db(), {"DR160201050"});
-    QCOMPARE(previewNumber(t.db(), dc, kDay), QStringLiteral("DC160201051"));
+    QCOMPARE(nextNumber(t.db(), dc, kDay), QStringLiteral("DC160201051"));
     QCOMPARE(drawCommitted(t.db(), dc, kDay), QStringList{"DC160201051"});
     // Each day starts again; the previous one is untouched.
     QCOMPARE(drawCommitted(t.db(), dr, kDay.addDays(1), 2), (QStringList{"DR160202001", "DR160202002"}));
@@ -253,7 +253,7 @@ void DocumentNumbersTest::rolledBackDrawGivesItsSerialsBack()
         Transaction failedSave(t.db());
         QCOMPARE(drawNumbers(t.db(), series, kDay, 2), (QStringList{"DR160201002", "DR160201003"}));
     }
-    QCOMPARE(previewNumber(t.db(), series, kDay), QStringLiteral("DR160201002"));
+    QCOMPARE(nextNumber(t.db(), series, kDay), QStringLiteral("DR160201002"));
     QCOMPARE(drawCommitted(t.db(), series, kDay), QStringList{"DR160201002"});
 }
 
@@ -268,7 +268,7 @@ void DocumentNumbersTest::refusesToPassSerial999()
         QVERIFY_THROWS_EXCEPTION(common::Refused, drawNumbers(t.db(), series, kDay, 3));
     }
     QCOMPARE(drawCommitted(t.db(), series, kDay, 2), (QStringList{"DR160201998", "DR160201999"}));
-    QCOMPARE(previewNumber(t.db(), series, kDay), QString());
+    QCOMPARE(nextNumber(t.db(), series, kDay), QString());
     Transaction save(t.db());
     try {
         drawNumbers(t.db(), series, kDay, 1, QStringLiteral("今天的入库单号已经用完，无法保存！"));
@@ -285,10 +285,11 @@ void DocumentNumbersTest::failures()
     const NumberSeries series = NewDocumentNumber(kTable, QStringLiteral("DR"));
     // A number drawn outside the save's transaction would not be guarded.
     QVERIFY_THROWS_EXCEPTION(DbError, drawNumbers(t.db(), series, kDay));
-    QCOMPARE(previewNumber(t.db(), series, QDate()), QString());
+    QCOMPARE(nextNumber(t.db(), series, QDate()), QString());
 
+    // A read that fails is no day without numbers: 添加 tells it.
     const NumberSeries missing = NewDocumentNumber(QStringLiteral("没有这张表"), QStringLiteral("DR"));
-    QCOMPARE(previewNumber(t.db(), missing, kDay), QString());
+    QVERIFY_THROWS_EXCEPTION(DbError, nextNumber(t.db(), missing, kDay));
     Transaction save(t.db());
     QVERIFY_THROWS_EXCEPTION(DbError, drawNumbers(t.db(), missing, kDay));
 }
@@ -344,7 +345,7 @@ void DocumentNumbersTest::readsATableOfYearsByIndexRangesOnly()
             // index scans read the range their conditions bound.
             QVERIFY2(!step.contains(QStringLiteral("Seq Scan")) && !step.startsWith(QStringLiteral("SCAN")), qPrintable(step));
         }
-        previewNumber(t.db(), series, kDay);
+        nextNumber(t.db(), series, kDay);
         t->close();
         QVERIFY(t->open());
     }

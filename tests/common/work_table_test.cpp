@@ -87,13 +87,19 @@ void WorkTableTest::eachJobReplacesTheTable()
     TestDb t;
     addEmployee(t.db(), "YG001", "张三", QDate(2016, 2, 1));
     WorkTable table(t.db(), kName);
+    // The same read of each job's table, a value bound (a statement kept
+    // prepared): it reads the table as this job made it.
+    const auto columnsRead = [&t] { return t->query("SELECT * FROM find010001 WHERE 1 = ?", {1}).columnCount(); };
     table.createAsSelect("SELECT 编号, 姓名 FROM 员工表");
     QCOMPARE(table.rowCount(), 1);
+    QCOMPARE(columnsRead(), 2);
     table.createEmptyCopy("员工表");
     QCOMPARE(table.rowCount(), 0);
+    QCOMPARE(columnsRead(), int(columnsOf(t.db(), "员工表").size()));
     table.createWithColumns({{"品名", WorkColumnType::Text, 80}});
     // PostgreSQL folds the ASCII part of an unquoted name.
     QCOMPARE(columnsOf(t.db(), kName).join(',').toLower(), QString("行id,品名"));
+    QCOMPARE(columnsRead(), 2);
     table.drop();
     QVERIFY(!table.exists());
     table.drop();   // nothing left to drop: no error

@@ -427,7 +427,7 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         SundryReceiptWindow window(t.db(), prompter, session, pickers());
         window.show();
-        prompter.expectInform(common::kReadFailed);
+        prompter.expectInform(common::kNumberNotRead);
         press(window, "添加");
         QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
         QVERIFY(window.findChild<QLineEdit*>("Txt0")->text().isEmpty());

@@ -1,4 +1,6 @@
+#include "common/read_or.h"
 #include "common/report_tables.h"
+#include "common/work_table.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
 #include "pg_bouncer.h"
@@ -13,6 +15,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -184,7 +187,9 @@ private Q_SLOTS:
     void poolerThatLendsSessionsIsRefused_data();
     void poolerThatLendsSessionsIsRefused();
     void sessionLentOutSinceTheOpenIsNoticedAtBegin();
+    void poolerTurnedMidRunLendsNoWorkTable();
     void poolerOverTcpIsRefusedBeforeThePassword();
+    void fullServerIsToldAsFull();
     void lostCommitIsNotAskedOfAnotherServer_data();
     void lostCommitIsNotAskedOfAnotherServer();
     void receiptOfALostCommitIsKeptOrReadNotKnown_data();
@@ -305,6 +310,59 @@ void CommitServerTest::sessionLentOutSinceTheOpenIsNoticedAtBegin()
     QSqlDatabase::removeDatabase(QStringLiteral("lent-session-holder"));
 }
 
+// Two workstations of one login behind a pooler, each with a report's work
+// table of the same name, its own rows in it. The pooler turns to lend its
+// server processes out, each statement to the one idle longest, while the
+// first prints again and both read their tables. No read of either comes
+// from the other's session, and no print of the first lands there: each is
+// refused, naming the pooler, at its first statement in a session not its
+// own, and from then on as any connection behind such a pooler.
+void CommitServerTest::poolerTurnedMidRunLendsNoWorkTable()
+{
+    TestDb t;
+    PgBouncer pooler(t.target().port);
+    platform::DbTarget throughPooler = t.target();
+    throughPooler.host = QStringLiteral("127.0.0.1");
+    throughPooler.port = pooler.port();
+    const QList<common::WorkColumn> columns{{QStringLiteral("付款"), common::WorkColumnType::Text, 40}};
+    const auto print = [&columns](Db& db, const QString& rows) {
+        common::WorkTable table(db, QStringLiteral("find7"));
+        table.createWithColumns(columns);
+        table.insertRows(columns, std::vector<QVariantList>(5, QVariantList{rows}));
+    };
+    const QString read = QStringLiteral("SELECT 付款 FROM find7 ORDER BY 行ID");
+    struct Workstation {
+        QString rows;
+        std::unique_ptr<Db> db;
+        int refused = 0;
+    } stations[] = {{QStringLiteral("工地A的付款"), std::make_unique<Db>(throughPooler)},
+                    {QStringLiteral("工地B的付款"), std::make_unique<Db>(throughPooler)}};
+    for (Workstation& w : stations) {
+        QVERIFY2(w.db->open(), qPrintable(w.db->lastError()));
+        print(*w.db, w.rows);
+        QCOMPARE(w.db->query(read).texts(), QStringList(5, w.rows));
+    }
+
+    pooler.switchTo(PgBouncer::Mode::Transaction, true);
+    for (int round = 0; round < 10; ++round) {
+        for (Workstation& w : stations) {
+            try {
+                if (&w == &stations[0])
+                    print(*w.db, w.rows);
+                QCOMPARE(w.db->query(read).texts(), QStringList(5, w.rows));
+            } catch (const platform::DbError&) {
+                ++w.refused;
+                QCOMPARE(platform::connectionFailure(w.db->target(), w.db->lastError()),
+                         platform::ConnectionFailure::SessionNotKept);
+                const QString told = common::failedReadText(*w.db, QStringLiteral("查询信息出错！"));
+                QVERIFY2(told.contains(QStringLiteral("pool_mode = session")), qPrintable(told));
+            }
+        }
+    }
+    QVERIFY(stations[0].refused > 0);
+    QVERIFY(stations[1].refused > 0);
+}
+
 // A pooler reached over TCP is held to what any network host is: TLS with
 // the server's certificate, and a login bound to that channel. The pooler
 // gives neither: the connection stops before the login, as a server that
@@ -327,6 +385,48 @@ void CommitServerTest::poolerOverTcpIsRefusedBeforeThePassword()
     Db db(overTcp);
     QVERIFY(!db.open());
     QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::ServerNotProven);
+}
+
+// Every connection the server leaves to logins that are not its superuser
+// is taken: a workstation connecting is told the server is full and what
+// can be done, not to check its settings.
+void CommitServerTest::fullServerIsToldAsFull()
+{
+    PgStandby server(freePort(), PgStandby::Kind::Unrelated);
+    QVERIFY2(server.started(), qPrintable(server.problem()));
+    {
+        Db postgres(server.target(QStringLiteral("postgres")));
+        QVERIFY2(postgres.open(), qPrintable(postgres.lastError()));
+        postgres.exec(QStringLiteral("CREATE ROLE clerk LOGIN"));
+        postgres.exec(QStringLiteral("ALTER SYSTEM SET superuser_reserved_connections = 195"));
+    }
+    QVERIFY2(server.restart(), qPrintable(server.problem()));
+    platform::DbTarget clerk = server.target(QStringLiteral("postgres"));
+    clerk.user = QStringLiteral("clerk");
+    QStringList held;
+    for (bool taken = true; taken && held.size() < 20;) {
+        const QString name = QStringLiteral("holder-%1").arg(held.size());
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        other.setHostName(clerk.host);
+        other.setPort(clerk.port);
+        other.setDatabaseName(clerk.databaseName);
+        other.setUserName(clerk.user);
+        taken = other.open();
+        held << name;
+    }
+    const auto closeAll = qScopeGuard([&held] {
+        for (const QString& name : held) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    });
+    QVERIFY(held.size() > 1 && held.size() < 20);
+
+    Db db(clerk);
+    QVERIFY(!db.open());
+    QCOMPARE(platform::connectionFailure(clerk, db.lastError()), platform::ConnectionFailure::ServerFull);
+    const QString told = platform::connectionFailureText(clerk, db.lastError());
+    QVERIFY2(told.contains(QStringLiteral("的连接已满")) && !told.contains(QStringLiteral("各项设置")), qPrintable(told));
 }
 
 void CommitServerTest::lostCommitIsNotAskedOfAnotherServer_data()
@@ -638,11 +738,20 @@ void CommitServerTest::reportBehindAPoolerLeavesNoSessionUnflushed()
     Db db(throughPooler);
     QVERIFY2(db.open(), qPrintable(db.lastError()));
     pooler.switchTo(PgBouncer::Mode::Transaction, true);
-    db.scalar(QStringLiteral("SELECT 1"));
+    // A statement that lands in a process not the connection's own is
+    // refused, and the connection with it.
+    const auto oneStatement = [&db] {
+        try {
+            db.scalar(QStringLiteral("SELECT 1"));
+        } catch (const platform::DbError& e) {
+            qDebug("refused: %s", qPrintable(e.logText()));
+        }
+    };
+    oneStatement();
     {
         // The pooler's second process, made while the first is held.
         SessionHolder holder(throughPooler, QStringLiteral("second-process"));
-        db.scalar(QStringLiteral("SELECT 1"));
+        oneStatement();
     }
 
     common::Session session;
@@ -669,7 +778,7 @@ void CommitServerTest::reportBehindAPoolerLeavesNoSessionUnflushed()
             // Each report a statement on from the last: its statements
             // fall on the other process.
             if (report % 2 == 0)
-                db.scalar(QStringLiteral("SELECT 1"));
+                oneStatement();
         } catch (const std::exception& e) {
             qDebug("report %d: %s", report, e.what());
         }

@@ -87,6 +87,29 @@ void DbTest::bindsValuesLiterally()
     t->exec("INSERT INTO 部门表(GroupID, GroupName) VALUES (?, ?)", {"01", "O'Brien; DROP TABLE 部门表"});
     QCOMPARE(t->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = ?", {"01"}).toString(),
              QString("O'Brien; DROP TABLE 部门表"));
+    // What comes back is what was bound: a null text or date is NULL, an
+    // empty text is no NULL, a backslash and a '?' are text, a double keeps
+    // every digit.
+    t->exec("CREATE TEMP TABLE 值 (编号 INTEGER, 文字 VARCHAR(20), 日期 DATE, 数 DOUBLE PRECISION)");
+    const QVariantList bound[] = {{1, QString(), QDate(), 0.1 + 0.2},
+                                  {2, QString(""), QDate(2024, 2, 29), -1234567.891},
+                                  {3, QString("a\\b'?c"), QVariant(), 1e-9}};
+    for (const QVariantList& values : bound)
+        t->exec("INSERT INTO 值(编号, 文字, 日期, 数) VALUES (?, ?, ?, ?)", values);
+    const platform::Rows rows =
+        t->query("SELECT 编号, CASE WHEN 文字 IS NULL THEN 'NULL' ELSE '[' || 文字 || ']' END, "
+                 "CASE WHEN 日期 IS NULL THEN 'NULL' ELSE CAST(日期 AS VARCHAR(10)) END, 数 FROM 值 WHERE 编号 >= ? ORDER BY 编号",
+                 {1});
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0, 1).toString(), QString("NULL"));
+    QCOMPARE(rows.at(1, 1).toString(), QString("[]"));
+    QCOMPARE(rows.at(2, 1).toString(), QString("[a\\b'?c]"));
+    QCOMPARE(rows.at(0, 2).toString(), QString("NULL"));
+    QCOMPARE(rows.at(1, 2).toString(), QString("2024-02-29"));
+    QCOMPARE(rows.at(2, 2).toString(), QString("NULL"));
+    QCOMPARE(rows.at(0, 3).toDouble(), 0.1 + 0.2);
+    QCOMPARE(rows.at(1, 3).toDouble(), -1234567.891);
+    QCOMPARE(rows.at(2, 3).toDouble(), 1e-9);
 }
 
 void DbTest::transactionCommitsOrRollsBack()

@@ -2,6 +2,7 @@
 
 #include "common/fund_ledger.h"
 #include "common/messages.h"
+#include "common/outcome_book.h"
 #include "modal_prompter.h"
 #include "pg_proxy.h"
 #include "report_output.h"
@@ -494,6 +495,43 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
         QCOMPARE(p.t->scalar(rows).toInt(), 1);
         QCOMPARE(textOf(p.t->scalar(QStringLiteral("SELECT 备注 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number})), corrected);
+    }
+
+    // A payment of 600 with no 备注 (its save stores "无" there, and shows it)
+    // saved while the server goes away, its window closed, agreed to. Once
+    // the server is back the clerk types the same payment into a fresh
+    // window: 保存 finds the first stored and says so; nothing he typed
+    // differs from what went out, so nothing is offered as a change of it.
+    void paymentTypedAgainWithTheRemarkLeftEmptyAsksNothing()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (SupplierPaymentWindowTest_pg)");
+        Program p(0, QStringLiteral("张三"), Link::ThroughProxy);
+        common::OutcomeBook book(*p.through, p.prompter);
+        p.registry.keepOutcomesIn(book);
+        const auto openWindow = [&p] {
+            p.window.reset(p.registry.create(names::window::kSupplierPayments, p.context, {}));
+            p.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+            QApplication::setActiveWindow(p.window.get());
+        };
+        openWindow();
+        const QString number = saveWithTheAnswerLost(p);
+        QCOMPARE(p.text("TxtFK6"), QStringLiteral("无"));
+        p.prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
+        p.window->close();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        p.window.reset();
+
+        openWindow();
+        p.proxy->comeUp();
+        p.fillNewPayment(suppliers::kPrepayment);
+        p.type(QStringLiteral("TxtFK1"), QStringLiteral("600"));
+        p.prompter.expectInform(common::kEarlierSaveStored.arg(number));
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.text("TxtFK0"), number);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细 WHERE 支取金额 > 0")).toInt(), 1);
     }
 
     // A save whose answer was lost stays the payment's when the clerk

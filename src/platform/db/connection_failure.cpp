@@ -58,6 +58,33 @@ bool namesEndedLink(const QString& text)
     return containsAny(text, parts);
 }
 
+// Every connection the server allows is taken (max_connections, or the
+// database's or the login's own limit).
+bool namesFullServer(const QString& text)
+{
+    static const QStringList parts{QStringLiteral("too many clients already"),
+                                   QStringLiteral("remaining connection slots are reserved"),
+                                   QStringLiteral("too many connections for"),
+                                   QStringLiteral("已经有太多的客户"),
+                                   QStringLiteral("已保留的连接位置"),
+                                   QStringLiteral("太多的连接")};
+    return containsAny(text, parts);
+}
+
+// The server answers but takes no session yet or any more.
+bool namesServerNotReady(const QString& text)
+{
+    static const QStringList parts{QStringLiteral("the database system is starting up"),
+                                   QStringLiteral("the database system is shutting down"),
+                                   QStringLiteral("the database system is in recovery mode"),
+                                   QStringLiteral("the database system is not yet accepting connections"),
+                                   QStringLiteral("the database system is not accepting connections"),
+                                   QStringLiteral("数据库系统启动中"),
+                                   QStringLiteral("数据库系统停止中"),
+                                   QStringLiteral("数据库系统在恢复模式中")};
+    return containsAny(text, parts);
+}
+
 bool namesUnprovenServer(const QString& text)
 {
     static const QStringList parts{QStringLiteral("SSL"), QStringLiteral("certificate"),
@@ -106,6 +133,10 @@ ConnectionFailure connectionFailure(const DbTarget& target, const QString& drive
         return ConnectionFailure::ServerTooOld;
     if (driverText.startsWith(kSessionNotKept))
         return ConnectionFailure::SessionNotKept;
+    if (namesFullServer(driverText))
+        return ConnectionFailure::ServerFull;
+    if (namesServerNotReady(driverText))
+        return ConnectionFailure::ServerNotReady;
     if (!target.serverCertificate.isEmpty() && !QFile::exists(target.serverCertificate))
         return ConnectionFailure::CertificateMissing;
     if (namesMissingDatabase(driverText))
@@ -159,8 +190,19 @@ QString connectionFailureText(const platform::DbTarget& target, const QString& d
     case ConnectionFailure::SessionNotKept:
         return QStringLiteral("数据库服务器 %1（端口 %2）前面的连接池不为每个连接保留它自己的服务器会话"
                               "（事务或语句模式）：通过它，一台工作站的语句会在另一台工作站的会话里执行，"
-                              "本程序不能通过它保存单据，连接已停止。请服务器管理员把连接池设为会话模式"
+                              "本程序不能通过它读取或保存数据，连接已停止。请服务器管理员把连接池设为会话模式"
                               "（pool_mode = session），或直接连接数据库服务器。")
+            .arg(target.host)
+            .arg(target.port);
+    case ConnectionFailure::ServerFull:
+        return QStringLiteral("数据库服务器 %1（端口 %2）的连接已满：其他工作站或程序占用了它允许的全部连接，"
+                              "本工作站暂时连接不上。请稍后再试；常常如此，请服务器管理员调高它允许的连接数"
+                              "（max_connections）。")
+            .arg(target.host)
+            .arg(target.port);
+    case ConnectionFailure::ServerNotReady:
+        return QStringLiteral("数据库服务器 %1（端口 %2）正在启动、恢复或停止，暂时不接受连接：请稍后再试；"
+                              "一直如此请通知服务器管理员。")
             .arg(target.host)
             .arg(target.port);
     case ConnectionFailure::Other:

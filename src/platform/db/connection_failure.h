@@ -30,6 +30,9 @@ enum class ConnectionFailure {
     FileNotOpened,       // the database file (SQLite) could not be opened
     ServerTooOld,        // a PostgreSQL older than kLowestPostgres
     SessionNotKept,      // a pooler between lends the connection's server session to others
+    ServerFull,          // the server takes no more connections (SQLSTATE 53300): other
+                         // workstations hold every one it allows
+    ServerNotReady,      // the server is starting, recovering or shutting down (57P03)
     Other,
 };
 

@@ -5,6 +5,7 @@
 #include "platform/db/connection_failure.h"
 #include "platform/db/postgres_dialect.h"
 #include "platform/db/postgres_script.h"
+#include "platform/db/server_statements.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/db/write_watch.h"
 
@@ -150,13 +151,28 @@ struct Db::Impl {
     // one of its own read the backend's usual way, or one of its own read
     // forward only, a row at a time.
     enum class Statement { Shared, Own, OwnStreamed };
-    QSqlQuery send(Db& db, const QString& sql, const QVariantList& params, Statement statement = Statement::Shared);
-    QSqlQuery sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement);
+    // `own`: where a statement of its own was prepared on the server by name,
+    // that name, to free once read (freeStatement).
+    QSqlQuery send(Db& db, const QString& sql, const QVariantList& params, Statement statement = Statement::Shared,
+                   QString* own = nullptr);
+    QSqlQuery sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement,
+                           QString* own = nullptr);
+    QSqlQuery sendToPostgres(const QString& sql, const QVariantList& params, Statement statement, QString* own);
+    bool sessionProven() const;
+    QString serverStatement(const QString& sql, bool proven);
+    QString prepareOnServer(const QString& sql, bool proven, const QString& replacing = {});
+    void runGuarded(const QString& sql, bool proven = false);
+    void freeStatement(const QString& name);
+    void forgetStatements();
+    [[noreturn]] void statementFailed(const QString& sqlState, const QString& detail);
+    template <class Send>
+    auto refusingLentSession(const Send& send) -> decltype(send());
     template <class Send>
     auto onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send());
     QStringList sendScript(const QString& script);
     QString beginNamingTransaction(Db& db);
     void refuseLentSession(int process);
+    [[noreturn]] void endLentSession(const QString& why);
     void beginScratch(Db& db);
     bool connectToServer();
     std::optional<int> serverProcess();
@@ -181,7 +197,11 @@ struct Db::Impl {
     QSqlDatabase connection;
     // Statements with values are prepared once per connection and reused: a
     // save of a hundred lines runs the same few statements a hundred times.
+    // SQLite keeps them in the driver; PostgreSQL in the server session, by
+    // names of this connection's own (server_statements.h).
     QHash<QString, QSqlQuery> prepared;
+    QHash<QString, QString> serverStatements;
+    StatementNames statementNames;
     QString lastError;
     int transactionDepth = 0;
     bool transactionBroken = false;
@@ -251,6 +271,9 @@ struct Db::Impl {
     void liftBounds(Db& db);
     // A call is out and its answer awaited: no other may go out meanwhile.
     bool awaiting = false;
+    // The outermost transaction's COMMIT has gone out and what became of it
+    // is not settled yet: no wait meanwhile can be given up (ServerWait).
+    bool commitOut = false;
     enum class Answer { AtOnce, OfStatement };
     qint64 answerBoundMs(Answer answer) const;
     template <class Call>
@@ -269,18 +292,24 @@ bool onMainThread()
 template <class Result>
 class ShownWait final : public ServerWait {
 public:
-    ShownWait(std::future<Result>& pending, AnswerWatch& watch, const QElapsedTimer& since)
-        : pending_(pending), watch_(watch), since_(since)
+    ShownWait(std::future<Result>& pending, AnswerWatch& watch, const QElapsedTimer& since, bool canGiveUp)
+        : pending_(pending), watch_(watch), since_(since), canGiveUp_(canGiveUp)
     {
     }
     bool done() const override { return pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     qint64 waitedMs() const override { return since_.elapsed(); }
-    void giveUp() override { watch_.giveUp(); }
+    bool canGiveUp() const override { return canGiveUp_; }
+    void giveUp() override
+    {
+        if (canGiveUp_)
+            watch_.giveUp();
+    }
 
 private:
     std::future<Result>& pending_;
     AnswerWatch& watch_;
     const QElapsedTimer& since_;
+    const bool canGiveUp_;
 };
 
 } // namespace
@@ -316,7 +345,7 @@ auto Db::Impl::awaited(Answer answer, const Call& call) -> decltype(call())
     since.start();
     std::future<decltype(call())> pending = std::async(std::launch::async, call);
     if (pending.wait_for(std::chrono::milliseconds(waits.noticeMs)) != std::future_status::ready) {
-        ShownWait<decltype(call())> shown(pending, watch, since);
+        ShownWait<decltype(call())> shown(pending, watch, since, !commitOut);
         waitHost(shown);
         pending.wait();
     }
@@ -334,7 +363,7 @@ void Db::Impl::configure()
 // to be made again by the next statement.
 void Db::Impl::endSession()
 {
-    prepared.clear();
+    forgetStatements();
     connection.close();
     suspect = true;
 }
@@ -343,7 +372,7 @@ void Db::Impl::endSession()
 // no handle to it is left.
 void Db::Impl::release()
 {
-    prepared.clear();
+    forgetStatements();
     connection.close();
     connection = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
@@ -559,7 +588,7 @@ bool Db::open()
             d_->onStandby = session.value(2) == QLatin1String("1");
             if (const QString shared = d_->sessionNotKept(); !shared.isEmpty()) {
                 d_->lastError = kSessionNotKept + QStringLiteral(": ") + shared;
-                d_->prepared.clear();
+                d_->forgetStatements();
                 d_->connection.close();
                 return false;
             }
@@ -853,7 +882,7 @@ void Db::Impl::runClosingStatements()
 {
     if (!connection.isOpen() || transactionDepth > 0)
         return;
-    prepared.clear();
+    forgetStatements();
     QStringList closing = dialect().sessionClosing();
     // Only on a connection that answers and takes writes: one being made
     // again is gone, a standby's refuses.
@@ -872,7 +901,7 @@ void Db::close()
 {
     d_->runClosingStatements();
     d_->closedByCaller = true;
-    d_->prepared.clear();
+    d_->forgetStatements();
     d_->connection.close();
     d_->transactionDepth = 0;
     d_->transactionBroken = false;
@@ -957,11 +986,16 @@ void refuseUnstorableTexts(const QVariantList& params)
 
 } // namespace
 
-QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params, Statement statement)
+QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params, Statement statement, QString* own)
 {
+    ++statements;
+    if (target.backend == Backend::PostgreSQL) {
+        QSqlQuery sent = sendToPostgres(sql, params, statement, own);
+        suspect = false;
+        return sent;
+    }
     QSqlQuery q(connection);
     bool ok = false;
-    ++statements;
     if (statement != Statement::Shared) {
         // A statement of its own, not the shared prepared one: a scan's is
         // read forward only, a row at a time; any other the way the backend
@@ -977,8 +1011,8 @@ QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params,
             ok = ok && q.exec();
         }
     } else if (params.isEmpty()) {
-        // Statements without values run directly: PostgreSQL cannot prepare
-        // utility statements (BEGIN, SET, SAVEPOINT).
+        // Statements without values run directly: no statement of the ends
+        // of a transaction (BEGIN, SAVEPOINT) can be prepared.
         q.setForwardOnly(dialect().readsForwardOnly());
         ok = q.exec(sql);
     } else {
@@ -997,6 +1031,155 @@ QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params,
     }
     suspect = false;
     return q;
+}
+
+namespace {
+
+// A statement outside a transaction ran, or would have run, in a server
+// session not the connection's own: thrown where the call is out, told on
+// the thread that waits for it (endLentSession).
+struct SessionLent {
+    QString why;
+};
+
+} // namespace
+
+// A statement with values runs as one prepared on the server under a name
+// of this connection's own: shared by every run of the same text, or, for a
+// statement of its own, prepared for this run alone and freed once read.
+// Outside a transaction one without values goes as server_statements.h
+// says; inside one it runs as it is, where its BEGIN proved the session.
+QSqlQuery Db::Impl::sendToPostgres(const QString& sql, const QVariantList& params, Statement statement, QString* own)
+{
+    const bool proven = sessionProven();
+    const SessionUse use = !params.isEmpty() ? SessionUse::Prepared : proven ? SessionUse::Direct : sessionUseOf(sql);
+    QSqlQuery q(connection);
+    // A scan's is read forward only, a row at a time; any other the way the
+    // backend reads best whole.
+    q.setForwardOnly(statement == Statement::OwnStreamed || dialect().readsForwardOnly());
+    if (use == SessionUse::Guarded) {
+        runGuarded(sql);
+        return q;
+    }
+    if (use == SessionUse::Direct) {
+        if (!q.exec(sql))
+            statementFailed(sqlStateOf(q.lastError()), q.lastError().text());
+        return q;
+    }
+    const bool fresh = statement != Statement::Shared && !params.isEmpty();
+    const QString name = fresh ? prepareOnServer(sql, proven) : serverStatement(sql, proven);
+    if (fresh && own)
+        *own = name;
+    QVariantList values;
+    for (const QVariant& value : params)
+        values << boundValue(value);
+    if (q.exec(executeStatement(name, values, *connection.driver())))
+        return q;
+    QSqlError error = q.lastError();
+    if (!fresh)
+        serverStatements.remove(sql);
+    // The name is this connection's alone: a session without it is another's.
+    if (!proven && sqlStateOf(error) == kNoSuchStatement)
+        throw SessionLent{error.text()};
+    // A work table made again with other columns since the statement was
+    // prepared: outside a transaction it is prepared anew and run once more.
+    if (!fresh && transactionDepth == 0 && scratchWrites == 0 && sqlStateOf(error) == kResultTypeChanged) {
+        const QString again = prepareOnServer(sql, proven, name);
+        serverStatements.insert(sql, again);
+        if (q.exec(executeStatement(again, values, *connection.driver())))
+            return q;
+        error = q.lastError();
+        serverStatements.remove(sql);
+    }
+    statementFailed(sqlStateOf(error), error.text());
+}
+
+// Inside a transaction, or a work table's writes, the BEGIN proved the
+// session; before the connection has learnt its session there is nothing
+// to prove it by (the open checks it next).
+bool Db::Impl::sessionProven() const
+{
+    return transactionDepth > 0 || scratchWrites > 0 || sessionPid == 0;
+}
+
+QString Db::Impl::serverStatement(const QString& sql, bool proven)
+{
+    if (const auto found = serverStatements.constFind(sql); found != serverStatements.cend())
+        return *found;
+    const QString name = prepareOnServer(sql, proven);
+    serverStatements.insert(sql, name);
+    return name;
+}
+
+// `replacing`: a statement of the same text, freed in the same round trip
+// (outside a transaction only).
+QString Db::Impl::prepareOnServer(const QString& sql, bool proven, const QString& replacing)
+{
+    const QString name = statementNames.next();
+    QString prepare = prepareStatement(name, sql);
+    if (!replacing.isEmpty())
+        prepare = QStringLiteral("DEALLOCATE %1; ").arg(replacing) + prepare;
+    ++prepares;
+    if (proven && replacing.isEmpty()) {
+        QSqlQuery q(connection);
+        if (!q.exec(prepare))
+            statementFailed(sqlStateOf(q.lastError()), q.lastError().text());
+        return name;
+    }
+    runGuarded(prepare, proven);
+    return name;
+}
+
+// `sql` behind the session's guard, in one round trip: where the guard
+// fails it does not run. Where the session needs no proof, `sql` alone.
+void Db::Impl::runGuarded(const QString& sql, bool proven)
+{
+    const ScriptAnswer answer =
+        runPostgresScript(connection, proven ? sql : sessionGuard(sessionPid) + QStringLiteral("; ") + sql);
+    if (answer.ok)
+        return;
+    if (failedSessionGuard(answer.detail))
+        throw SessionLent{answer.detail};
+    statementFailed(answer.sqlState, answer.detail);
+}
+
+void Db::Impl::statementFailed(const QString& sqlState, const QString& detail)
+{
+    suspect = true;
+    if (transactionDepth > 0)
+        transactionBroken = true;
+    throw DbError(kStatementFailed, sqlState, detail);
+}
+
+// Never throws: it runs once a read is over, or while its failure goes up.
+// Left undone (the connection gone, the transaction failed), the statement
+// goes with the session.
+void Db::Impl::freeStatement(const QString& name)
+{
+    if (name.isEmpty() || !connection.isOpen() || awaiting)
+        return;
+    try {
+        QSqlQuery q(connection);
+        awaited(Answer::AtOnce, [&] { return q.exec(QStringLiteral("DEALLOCATE ") + name); });
+    } catch (const std::exception& e) {
+        qWarning("statement %s not freed: %s", qPrintable(name), e.what());
+    }
+}
+
+void Db::Impl::forgetStatements()
+{
+    prepared.clear();
+    serverStatements.clear();
+}
+
+template <class Send>
+auto Db::Impl::refusingLentSession(const Send& send) -> decltype(send())
+{
+    try {
+        return send();
+    } catch (const SessionLent& lent) {
+        endLentSession(lent.why);
+    }
 }
 
 // The version probe, sent as it is: it must not reconnect by itself.
@@ -1071,7 +1254,8 @@ auto Db::Impl::onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send)
     }
 }
 
-QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement)
+QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement,
+                                  QString* own)
 {
     // Before anything is sent: such a text would end or change on the way.
     refuseUnstorableTexts(params);
@@ -1079,8 +1263,9 @@ QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList&
         watch.noteStatement(sql, transactionDepth);
     watch.beforeSchemaChange(connection, target.backend, sql);
     const Answer answer = answersAtOnce(sql) ? Answer::AtOnce : Answer::OfStatement;
-    QSqlQuery sent = onceMoreAfterReconnect(
-        db, safeToRepeat(sql, dialect()), [&] { return awaited(answer, [&] { return send(db, sql, params, statement); }); });
+    QSqlQuery sent = onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()), [&] {
+        return refusingLentSession([&] { return awaited(answer, [&] { return send(db, sql, params, statement, own); }); });
+    });
     watch.noteSent(sql);
     return sent;
 }
@@ -1134,12 +1319,17 @@ void Db::Impl::refuseLentSession(int process)
 {
     if (sessionPid == 0 || process == sessionPid)
         return;
-    qWarning("a transaction began in server process %d, the connection was made in %d: "
-             "its server session is not its own; connection ended",
-             process, sessionPid);
+    endLentSession(QStringLiteral("a transaction began in server process %1, the connection was made in %2")
+                       .arg(process)
+                       .arg(sessionPid));
+}
+
+void Db::Impl::endLentSession(const QString& why)
+{
+    qWarning("%s: the connection's server session is not its own; connection ended", qPrintable(why));
     endSession();
     // Why the connection went, as a refused open says it: the pooler.
-    lastError = kSessionNotKept + QStringLiteral(": a transaction began in another server process");
+    lastError = kSessionNotKept + QStringLiteral(": ") + why;
     throw DbError(kStatementFailed, {}, QStringLiteral("the connection's server session is not its own"));
 }
 
@@ -1201,7 +1391,12 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
 
 void Db::scan(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& row)
 {
-    QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::OwnStreamed);
+    QString own;
+    QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::OwnStreamed, &own);
+    const auto freed = qScopeGuard([&] {
+        q.finish();
+        d_->freeStatement(own);
+    });
     // Rows come a few at a time: each wait for the next is bounded as a
     // statement's answer is (shown to nobody: `row` may be a window's).
     const int socket = backend() == Backend::PostgreSQL ? postgresSocket(d_->connection) : -1;
@@ -1251,7 +1446,9 @@ Rows Db::query(const QString& sql, const QVariantList& params)
 
 Rows Db::queryPlannedForValues(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::Own);
+    QString own;
+    QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::Own, &own);
+    const auto freed = qScopeGuard([&] { d_->freeStatement(own); });
     return d_->readWhole(*this, q);
 }
 
@@ -1441,6 +1638,8 @@ void Db::Impl::commit(Db& db)
         return;
     }
     ++commitsGoneOut;
+    d.commitOut = true;
+    const auto settled = qScopeGuard([&d] { d.commitOut = false; });
     try {
         db.exec(QStringLiteral("COMMIT"));
     } catch (const DbError& e) {

@@ -70,10 +70,13 @@ ScriptAnswer runPostgresScript(QSqlDatabase& connection, const QString& script)
         return failed(QStringLiteral("no PostgreSQL connection"));
     PGresult* result = pq.exec(conn, script.toUtf8().constData());
     ScriptAnswer answer;
-    if (result && pq.status(result) == PGRES_TUPLES_OK && pq.rows(result) > 0) {
+    const ExecStatusType status = result ? pq.status(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK && pq.rows(result) > 0) {
         answer.ok = true;
         for (int column = 0; column < pq.columns(result); ++column)
             answer.lastRow << QString::fromUtf8(pq.value(result, 0, column));
+    } else if (status == PGRES_COMMAND_OK) {
+        answer.ok = true;
     } else {
         const char* state = result ? pq.errorField(result, PG_DIAG_SQLSTATE) : nullptr;
         answer = failed(QString::fromUtf8(pq.connectionError(conn)).trimmed(), state ? QString::fromLatin1(state) : QString());

@@ -8,8 +8,9 @@ class QSqlDatabase;
 namespace platform {
 
 // What a script of several statements sent to PostgreSQL in one round trip
-// answered: the first row of its last statement's result, or why it failed
-// (the driver's words, for the log only).
+// answered: the first row of its last statement's result (none when that
+// statement returns no rows, as a CREATE), or why it failed (the driver's
+// words, for the log only). A last statement that reads no row failed.
 struct ScriptAnswer {
     bool ok = false;
     QStringList lastRow;

@@ -76,12 +76,18 @@ public:
     // True once the call has come back (answered, failed or given up).
     virtual bool done() const = 0;
     virtual qint64 waitedMs() const = 0;
+    // Whether giving up can still stop the work. Not once a COMMIT is out:
+    // the server may store it whatever this side does, and what became of
+    // it is known only when the server answers (or is asked on a new
+    // connection); nor while that is asked.
+    virtual bool canGiveUp() const = 0;
     // The user gives up: the link is ended at once, the call comes back
     // failed, and the lost connection is handled as any other.
     virtual void giveUp() = 0;
 };
-// Shows a wait and returns once it is done() (a dialog with 放弃, in the
-// program); installed with Db::setWaitHost.
+// Shows a wait and returns once it is done() (a dialog with 放弃等待 where
+// giving up can stop the work, in the program); installed with
+// Db::setWaitHost.
 using ServerWaitHost = std::function<void(ServerWait&)>;
 
 } // namespace platform
