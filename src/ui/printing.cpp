@@ -86,11 +86,17 @@ void DropTempTable(platform::Db& db, const QString& workTable)
     });
 }
 
-QString reportOrderLead(const QString& reportFile)
+ReportOrder reportOrder(const QString& reportFile)
 {
     namespace report = platform::report;
     try {
-        return report::Template::load(report::templateFile(reportFile)).orderLead();
+        const report::Template layout = report::Template::load(report::templateFile(reportFile));
+        ReportOrder order;
+        if (!layout.groupField.isEmpty())
+            order << ReportOrderKey{layout.groupField};
+        for (const report::SortField& key : layout.sort)
+            order << ReportOrderKey{key.field, key.descending};
+        return order;
     } catch (const report::ReportError&) {
         return {};
     }
