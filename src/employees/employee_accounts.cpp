@@ -80,6 +80,7 @@ struct Settled {
     double paid = 0;   // 已付金额
     double days = 0;   // 出勤天数
     bool daysFromAttendance = true;   // false: typed, its period holding no attendance at its save
+    std::optional<double> rate;   // 基本工资 it priced its days at; nothing where it kept none
 };
 using Settlements = std::map<ByKey, std::vector<Settled>>;
 
@@ -125,7 +126,7 @@ Settlements settledPeriods(Db& db, const PayKeys& p)
 {
     db.lockDocuments(QStringLiteral("员工工资期间"), p.people);
     const platform::Rows settled =
-        db.query(QStringLiteral("SELECT e.编号, s.工地名称, s.编号, s.结算日期, s.已付金额, s.出勤天数, s.按考勤天数 "
+        db.query(QStringLiteral("SELECT e.编号, s.工地名称, s.编号, s.结算日期, s.已付金额, s.出勤天数, s.按考勤天数, s.基本工资 "
                                 "FROM 员工工资结算表 s "
                                 "JOIN 员工表 e ON ")
                      + kNamesEmployee.arg(QStringLiteral("s"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
@@ -139,7 +140,9 @@ Settlements settledPeriods(Db& db, const PayKeys& p)
         if (p.days.count(key))
             settlements[key].push_back({textOf(settled.at(r, 2)).trimmed(), common::readDate(settled.at(r, 3)),
                                         storedFigure(settled.at(r, 4)), storedFigure(settled.at(r, 5)),
-                                        settled.at(r, 6).isNull() || settled.at(r, 6).toInt() != 0});
+                                        settled.at(r, 6).isNull() || settled.at(r, 6).toInt() != 0,
+                                        settled.at(r, 7).isNull() ? std::nullopt
+                                                                  : std::optional<double>(settled.at(r, 7).toDouble())});
     }
     return settlements;
 }
@@ -321,19 +324,27 @@ void refuseOverpaidOpenMonths(Db& db, const PayKeys& p, const Settlements& settl
             + kNamesEmployee.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
             + ofTheKeys(p, QStringLiteral("a")) + QStringLiteral(" AND a.日期 > ? AND a.日期 < ?"),
         p.employees + p.sites + QVariantList{from, to.addDays(1)}));
-    const platform::Rows wages = db.query(QStringLiteral("SELECT 编号, 基本工资, 工资类型 FROM 员工表 WHERE 编号 IN (%1)")
+    const platform::Rows wages = db.query(QStringLiteral("SELECT 编号, 工资类型, 基本工资 FROM 员工表 WHERE 编号 IN (%1)")
                                               .arg(platform::placeholders(p.employees.size())),
                                           p.employees);
     for (const OpenMonth& m : open) {
-        double days = 0;
+        // The days after it are priced at the wage it priced the month at:
+        // a raise entered since is no wage of that month (his wage now
+        // only where it kept none).
+        MonthPay month;
+        month.settledInside = true;
         for (const Dated& day : attended[m.key])
             if (day.date > m.last.date && day.date <= m.monthEnd)
-                days += day.amount;
-        days = common::roundSignificant15(days);
+                month.days += day.amount;
+        const double days = month.days = common::roundSignificant15(month.days);
+        month.paid = m.paid;
         std::optional<double> earns;
         for (int r = 0; r < wages.size(); ++r)
-            if (textOf(wages.at(r, 0)).trimmed() == m.key.first)
-                earns = settlementPayable(textOf(wages.at(r, 2)), storedFigure(wages.at(r, 1)), days, 0);
+            if (textOf(wages.at(r, 0)).trimmed() == m.key.first) {
+                month.wageType = textOf(wages.at(r, 1));
+                month.rate = m.last.rate.value_or(storedFigure(wages.at(r, 2)));
+                earns = month.earns();
+            }
         const QString settledBy = m.last.date.toString(Qt::ISODate);
         const auto refused = [&](const QString& message) {
             return message.arg(m.last.number, settledBy).arg(m.monthEnd.year()).arg(m.monthEnd.month()).arg(common::plainNumber(days));
@@ -567,7 +578,7 @@ QStringList columns(const char* list)
 
 // A settlement's period and whom it settles: the terms of both period
 // accounts.
-const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编号 结算日期 审核状态 审核状态2 已付金额 出勤天数 按考勤天数";
+const char* const kSettledPeriod = "编号 工地名称 部门 姓名 员工编号 结算日期 审核状态 审核状态2 已付金额 出勤天数 按考勤天数 基本工资";
 // What decides whether a dated document moves the debt.
 const char* const kDebtReview = "级别 审核状态 审核状态2 状态";
 const QStringList kSettlementKey = columns("工地名称 员工编号 结算日期");
@@ -628,8 +639,9 @@ const common::Account& payAccount()
 {
     static const common::Account account{
         QStringLiteral("员工工资账户"), refuseUncountedPay,
-        {// Who he is, and what his wage earns the days a settlement left
-         // open in its month.
+        {// Who he is, and how his wage is figured for the days a
+         // settlement left open in its month (at the wage it priced them
+         // at, his wage now where it kept none).
          {kEmployeeIdentity.table, QStringList(kEmployeeIdentity.columns) << QStringLiteral("基本工资") << QStringLiteral("工资类型"),
           kEmployeeIdentity.keyColumns},
          {QStringLiteral("员工工资结算表"), columns(kSettledPeriod), kSettlementKey},

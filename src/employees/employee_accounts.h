@@ -17,8 +17,9 @@
 // (a slip, a sheet, a settlement saved over it). His latest settlement
 // dated inside a month took that month's days up to its day: the rows for
 // the month dated after it may together pay only what his attendance of
-// the month after it earns by his wage (by the days, where the rules do not
-// figure his wage), and more is refused naming the settlement and the rows,
+// the month after it earn at the wage that settlement priced them at
+// (MonthPay; by the days, where the rules do not figure his wage), and
+// more is refused naming the settlement and the rows,
 // a settlement saved under such rows too. Key: employee number,
 // site and a day the write touched (a row's 日期 and the last day of its
 // 应付 month, a settlement's 结算日期, old and new); the rule looks at the
@@ -85,6 +86,11 @@ inline const QString kMonthSettled =
     kMonthSettledBy + QStringLiteral("，日期在其后的工资单%5不能再付这个月的工资，无法保存！");
 // What a slip or a sheet line is told when it is for such a month.
 inline const QString kMonthSettledNoPay = kMonthSettledBy + QStringLiteral("，不能再付这个月的工资！");
+// A month whose days the slips and sheet lines for it paid already. %1:
+// the person, %2: the site, %3 and %4: the year and month, %5 and %6: the
+// days and the amount they paid.
+inline const QString kMonthPaidBy = QStringLiteral("%1在%2已有%3年%4月的工资记录（%5天，%6元）");
+inline const QString kMonthPaidNoDays = kMonthPaidBy + QStringLiteral("，没有要付的天数！");
 // The month his latest settlement is dated inside: it took the days up to
 // its day, and leaves only those after it to pay. %1: the settlement, %2:
 // its day, %3 and %4: the year and month, %5: the days his attendance of

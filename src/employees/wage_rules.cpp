@@ -19,13 +19,40 @@ bool paidForDays(const QString& wageType)
     return type == kDailyWage || type == kMonthlyWage || type == kYearlyWage;
 }
 
+double MonthPay::daysLeft() const
+{
+    return std::max(0.0, common::roundSignificant15(days - paidDays));
+}
+
+std::optional<double> MonthPay::earns() const
+{
+    if (!settledInside && paidForDays(wageType) && !paidByTheDay(wageType))
+        return common::roundCents(rate);
+    return settlementPayable(wageType, rate, days, 0);
+}
+
+std::optional<double> MonthPay::payLeft() const
+{
+    const std::optional<double> earned = earns();
+    if (!earned)
+        return std::nullopt;
+    return std::max(0.0, common::roundCents(*earned - paid));
+}
+
 double proposedSlipPay(const PayFigures& f)
 {
     double gross = f.baseWage;
-    if (f.days != 0 && paidByTheDay(f.wageType))
-        gross = f.baseWage * f.days;
-    else if (f.daysAfterASettlementInside)
-        gross = settlementPayable(f.wageType, f.baseWage, *f.daysAfterASettlementInside, 0).value_or(f.baseWage);
+    if (paidByTheDay(f.wageType)) {
+        if (f.days != 0)
+            gross = f.baseWage * f.days;
+        else if (f.month && f.month->days > 0 && f.month->daysLeft() == 0)
+            gross = 0;
+    } else if (f.month && paidForDays(f.wageType)) {
+        // The base wage as the field holds it prices the month.
+        MonthPay month = *f.month;
+        month.rate = f.baseWage;
+        gross = month.payLeft().value_or(f.baseWage);
+    }
     return common::roundCents(gross + f.bonus - f.repayment - f.deductions);
 }
 

@@ -24,6 +24,32 @@ bool paidByTheDay(const QString& wageType);
 // year): without a day it pays nothing. Any other (计件) is paid as typed.
 bool paidForDays(const QString& wageType);
 
+// What a pay month of his at a site leaves to pay: the days of it no
+// settlement has settled, against what the month's wage rows dated after
+// his last settlement (slips and sheet lines not rejected) paid for them.
+// The one figure a slip, a sheet line and the cap of a month a settlement
+// took part of all go by.
+struct MonthPay {
+    QString wageType;
+    // What the open days are paid at: the 基本工资 the settlement dated
+    // inside the month priced its days at (the wage in force that month as
+    // the program knows it), else his wage now.
+    double rate = 0;
+    bool settledInside = false;   // a settlement dated inside the month took the days before it
+    double days = 0;        // his attendance of the month after the day he is settled to
+    double paidDays = 0;    // 天数 the month's rows dated after that day paid
+    double paid = 0;        // what they paid towards his wage (drawn and withheld, less bonus, plus deductions)
+
+    // The days no row has paid yet; never below nothing.
+    double daysLeft() const;
+    // What the open days earn: a daily wage per day; a monthly or yearly
+    // wage the month once, or after a settlement inside it by the days as a
+    // settlement pays them. Nothing for a wage the rules do not figure.
+    std::optional<double> earns() const;
+    // What they earn less what was paid for them, never below nothing.
+    std::optional<double> payLeft() const;
+};
+
 // What one slip pays before it is typed over.
 struct PayFigures {
     QString wageType;        // of the employee chosen last; may be empty
@@ -32,15 +58,16 @@ struct PayFigures {
     double bonus = 0;        // 奖金
     double repayment = 0;    // 借款归还: withheld against what he owes
     double deductions = 0;   // 扣款
-    // The days of the pay month after a settlement dated inside it, which
-    // took the days before: all a monthly or yearly wage has left to pay.
-    std::optional<double> daysAfterASettlementInside;
+    // The pay month as his account has it, where the month is chosen.
+    std::optional<MonthPay> month = {};
 };
 
 // The base wage times the days for a daily wage with days, else the base
-// wage once (a monthly or yearly wage is not divided by the days), or for a
-// month a settlement took part of, the days after it as a settlement pays
-// them; plus the bonus, less the repayment and the deductions. In doubles, left to right,
+// wage once (a monthly or yearly wage is not divided by the days); nothing
+// for a daily wage whose month's days are all paid, and for a monthly or
+// yearly wage what the month leaves after what paid it (for a month a
+// settlement took part of, the days after it as a settlement pays them);
+// plus the bonus, less the repayment and the deductions. In doubles, left to right,
 // kept in cents as every amount of money; negative when the deductions
 // exceed the pay.
 double proposedSlipPay(const PayFigures& figures);

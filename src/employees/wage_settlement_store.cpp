@@ -417,6 +417,15 @@ std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate
     return open;
 }
 
+namespace {
+
+std::optional<double> storedRate(const QVariant& value)
+{
+    return value.isNull() ? std::nullopt : std::optional<double>(value.toDouble());
+}
+
+} // namespace
+
 std::optional<MonthSettlement> settlementOfMonth(Db& db, const DebtHolder& h, int year, int month)
 {
     const AttendancePeriod period = AttendancePeriod::month(year, month);
@@ -427,16 +436,126 @@ std::optional<MonthSettlement> settlementOfMonth(Db& db, const DebtHolder& h, in
     // In the order his periods follow each other: the first on or after the
     // month's last day, else the last inside it.
     const platform::Rows rows = db.query(
-        QStringLiteral("SELECT 编号, 结算日期 FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
+        QStringLiteral("SELECT 编号, 结算日期, 基本工资 FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
             + QStringLiteral(" AND 结算日期 >= ? AND ") + review::notRejectedCondition(names::review_kind::kWageSettlement)
             + QStringLiteral(" ORDER BY 结算日期, 编号"),
         QVariantList{h.site.trimmed()} + naming.params + QVariantList{period.from});
     std::optional<MonthSettlement> found;
     for (int r = 0; r < rows.size() && (!found || !found->whole); ++r) {
         const QDate until = common::readDate(rows.at(r, 1));
-        found = MonthSettlement{textOf(rows.at(r, 0)).trimmed(), until, until >= period.to};
+        found = MonthSettlement{textOf(rows.at(r, 0)).trimmed(), until, until >= period.to, storedRate(rows.at(r, 2))};
     }
     return found;
+}
+
+namespace {
+
+double monthFigure(const QVariant& value)
+{
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+} // namespace
+
+std::vector<MonthWageRows> monthWageRows(Db& db, const QString& site, int year, int month,
+                                         const std::vector<DebtHolder>& holders, const OwnWageRows& own)
+{
+    std::vector<MonthWageRows> paid(holders.size());
+    if (holders.empty())
+        return paid;
+    QString sql = QStringLiteral("SELECT 员工编号, 类别, 姓名, 日期, 天数, 支取金额, 借款归还, 奖金, 扣款 FROM 工资表 "
+                                 "WHERE 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? AND 行ID <> ? AND ")
+                  + review::notRejectedCondition(names::review_kind::kWageSheet);
+    QVariantList params{site.trimmed(), year, month, own.row};
+    if (!own.number.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 工资编号 <> ?");
+        params << own.number.trimmed();
+    }
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 日期, 行ID"), params);
+    if (rows.isEmpty())
+        return paid;
+    // Whom a holder named by department and name alone is, in one read.
+    std::vector<DebtHolder> unnumbered;
+    std::vector<size_t> unnumberedAt;
+    for (size_t i = 0; i < holders.size(); ++i)
+        if (holders[i].number.trimmed().isEmpty()) {
+            unnumbered.push_back(holders[i]);
+            unnumberedAt.push_back(i);
+        }
+    QStringList numbers;
+    for (const DebtHolder& h : holders)
+        numbers << h.number.trimmed();
+    if (!unnumbered.empty()) {
+        const QStringList found = knownEmployeeNumbers(db, unnumbered);
+        for (size_t k = 0; k < unnumberedAt.size(); ++k)
+            numbers[qsizetype(unnumberedAt[k])] = found.value(qsizetype(k));
+    }
+    for (size_t i = 0; i < holders.size(); ++i) {
+        const DebtHolder& h = holders[i];
+        const QString number = numbers.value(qsizetype(i));
+        for (int r = 0; r < rows.size(); ++r) {
+            const QString kept = textOf(rows.at(r, 0)).trimmed();
+            const bool named = textOf(rows.at(r, 1)).trimmed() == h.department.trimmed()
+                               && textOf(rows.at(r, 2)).trimmed() == h.name.trimmed();
+            // By his number, under any name he had; by his names where the
+            // row kept no number, or his names name no one employee.
+            if (!(number.isEmpty() ? named : kept == number || (kept.isEmpty() && named)))
+                continue;
+            const bool wageKnown = !rows.at(r, 5).isNull() && !rows.at(r, 6).isNull();
+            const double drawn = monthFigure(rows.at(r, 5)) + monthFigure(rows.at(r, 6));
+            paid[i].push_back({common::readDate(rows.at(r, 3)), monthFigure(rows.at(r, 4)), drawn,
+                               wageKnown ? drawn - monthFigure(rows.at(r, 7)) + monthFigure(rows.at(r, 8)) : 0.0});
+        }
+    }
+    return paid;
+}
+
+PaidBefore paidBefore(const MonthWageRows& rows)
+{
+    PaidBefore p;
+    for (const MonthWageRow& row : rows) {
+        p.days += row.days;
+        p.amount += row.drawn;
+    }
+    return {common::roundSignificant15(p.days), common::roundCents(p.amount)};
+}
+
+std::optional<MonthPay> monthPay(Db& db, const DebtHolder& holderAsGiven, int year, int month, const OwnWageRows& own)
+{
+    if (!isPayYear(year) || !isPayMonth(month))
+        return std::nullopt;
+    DebtHolder h{holderAsGiven.site.trimmed(), holderAsGiven.department.trimmed(), holderAsGiven.name.trimmed(), 0,
+                 holderAsGiven.number.trimmed()};
+    if (h.number.isEmpty())
+        h.number = knownEmployeeNumbers(db, {h}).value(0);
+    const QDate until = settledUntil(db, h);
+    const std::optional<AttendancePeriod> open = openPartOfMonth(year, month, until);
+    if (!open)
+        return std::nullopt;
+    MonthPay pay;
+    const platform::Rows employee =
+        db.query(QStringLiteral("SELECT 基本工资, 工资类型 FROM 员工表 WHERE 编号 = ? ORDER BY 编号"), {h.number});
+    if (!employee.isEmpty()) {
+        pay.rate = monthFigure(employee.at(0, 0));
+        pay.wageType = textOf(employee.at(0, 1)).trimmed();
+    }
+    // A settlement inside the month priced its days at the wage of then:
+    // the days after it are paid at that wage, whatever 员工表 says now
+    // (at that, where it kept none).
+    if (const std::optional<MonthSettlement> settled = settlementOfMonth(db, h, year, month); settled && !settled->whole) {
+        pay.settledInside = true;
+        pay.rate = settled->rate.value_or(pay.rate);
+    }
+    pay.days = common::roundSignificant15(employeeAttendanceDays(db, {h.site, h.department, h.name}, h.number, *open));
+    const std::vector<MonthWageRows> rows = monthWageRows(db, h.site, year, month, {h}, own);
+    for (const MonthWageRow& row : rows.front())
+        if (!until.isValid() || row.date > until) {
+            pay.paidDays += row.days;
+            pay.paid += row.towardsWage;
+        }
+    pay.paidDays = common::roundSignificant15(pay.paidDays);
+    pay.paid = common::roundCents(pay.paid);
+    return pay;
 }
 
 QString noDayLeftNotice(const MonthSettlement& settled, int year, int month)
@@ -447,28 +566,59 @@ QString noDayLeftNotice(const MonthSettlement& settled, int year, int month)
     return kMonthPartNoDays.arg(settled.number, until).arg(year).arg(month).arg(0);
 }
 
+std::optional<QString> noDayLeftReason(Db& db, const DebtHolder& holder, int year, int month, const OwnWageRows& own)
+{
+    const std::optional<MonthPay> pay = monthPay(db, holder, year, month, own);
+    const std::optional<MonthSettlement> settled = settlementOfMonth(db, holder, year, month);
+    if (!pay)
+        return settled ? std::optional<QString>(noDayLeftNotice(*settled, year, month)) : std::nullopt;
+    if (pay->days > 0 && pay->daysLeft() == 0) {
+        const PaidBefore paid = paidBefore(monthWageRows(db, holder.site, year, month, {holder}, own).front());
+        return kMonthPaidNoDays.arg(holder.name.trimmed(), holder.site.trimmed())
+            .arg(year)
+            .arg(month)
+            .arg(common::plainNumber(paid.days), common::plainNumber(paid.amount));
+    }
+    if (pay->days == 0 && pay->settledInside && settled)
+        return noDayLeftNotice(*settled, year, month);
+    return std::nullopt;
+}
+
 SiteSettlements::SiteSettlements(Db& db, const QString& site, const QDate& from)
 {
     const platform::Rows rows = db.query(
-        QStringLiteral("SELECT 员工编号, 部门, 姓名, MAX(结算日期) FROM 员工工资结算表 WHERE 工地名称 = ? AND 结算日期 >= ? AND ")
+        QStringLiteral("SELECT 员工编号, 部门, 姓名, 结算日期, 基本工资 FROM 员工工资结算表 WHERE 工地名称 = ? AND 结算日期 >= ? AND ")
             + review::notRejectedCondition(names::review_kind::kWageSettlement)
-            + QStringLiteral(" GROUP BY 员工编号, 部门, 姓名 ORDER BY 员工编号, 部门, 姓名"),
+            + QStringLiteral(" ORDER BY 员工编号, 部门, 姓名, 结算日期, 编号"),
         {site.trimmed(), from});
     for (int r = 0; r < rows.size(); ++r)
         settled_.push_back({textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed(),
-                            textOf(rows.at(r, 2)).trimmed(), common::readDate(rows.at(r, 3))});
+                            textOf(rows.at(r, 2)).trimmed(), common::readDate(rows.at(r, 3)), storedRate(rows.at(r, 4))});
+}
+
+const SiteSettlements::Settled* SiteSettlements::latestOf(const QString& number, const QString& department,
+                                                          const QString& name) const
+{
+    const Settled* latest = nullptr;
+    for (const Settled& s : settled_) {
+        const bool his = s.number.isEmpty() ? s.department == department.trimmed() && s.name == name.trimmed()
+                                            : s.number == number.trimmed();
+        if (his && (!latest || s.day >= latest->day))
+            latest = &s;
+    }
+    return latest;
 }
 
 QDate SiteSettlements::settledUntil(const QString& number, const QString& department, const QString& name) const
 {
-    QDate until;
-    for (const Settled& s : settled_) {
-        const bool his = s.number.isEmpty() ? s.department == department.trimmed() && s.name == name.trimmed()
-                                            : s.number == number.trimmed();
-        if (his && (!until.isValid() || s.day > until))
-            until = s.day;
-    }
-    return until;
+    const Settled* latest = latestOf(number, department, name);
+    return latest ? latest->day : QDate();
+}
+
+std::optional<double> SiteSettlements::rateOf(const QString& number, const QString& department, const QString& name) const
+{
+    const Settled* latest = latestOf(number, department, name);
+    return latest ? latest->rate : std::nullopt;
 }
 
 QDate SiteSettlements::latest() const

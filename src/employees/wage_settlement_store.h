@@ -36,6 +36,7 @@
 #include "common/session.h"
 #include "employees/attendance_reader.h"
 #include "employees/employee_debt.h"
+#include "employees/wage_rules.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
@@ -219,12 +220,59 @@ struct MonthSettlement {
     QString number;
     QDate until;        // its 结算日期
     bool whole = true;  // false: to a day inside the month, the days after it open
+    // The 基本工资 it priced its days at; nothing where it kept none.
+    std::optional<double> rate = {};
 };
 std::optional<MonthSettlement> settlementOfMonth(platform::Db& db, const DebtHolder& holder, int year, int month);
+
+// The writer's own wage rows, which are not "paid before": a slip by its
+// 行ID, a sheet by its 工资编号; none for a new one.
+struct OwnWageRows {
+    qint64 row = 0;
+    QString number = {};
+};
+
+// One wage row for a pay month: the day it paid, the days it paid, what
+// it paid him (drawn and withheld) and what of it was his wage (less the
+// bonus, plus the deductions).
+struct MonthWageRow {
+    QDate date;
+    double days = 0;
+    double drawn = 0;
+    double towardsWage = 0;
+};
+using MonthWageRows = std::vector<MonthWageRow>;
+
+// The wage rows of each holder at the site for the month (slips and sheet
+// lines not rejected, other than the writer's own), found as every rule
+// finds his rows: by his number, and by department and name where a row
+// kept none. One read whatever the number of holders.
+std::vector<MonthWageRows> monthWageRows(platform::Db& db, const QString& site, int year, int month,
+                                         const std::vector<DebtHolder>& holders, const OwnWageRows& own);
+
+// What a question about a month already paid names: the days and what the
+// rows paid him.
+struct PaidBefore {
+    double days = 0;
+    double amount = 0;
+};
+PaidBefore paidBefore(const MonthWageRows& rows);
+
+// His pay month at the site as his pay account has it (wage_rules.h):
+// the days after the day he is settled to, the rows dated after it, his
+// wage or the one a settlement inside the month priced at. Nothing where a
+// settlement settled the month whole, or the month is none.
+std::optional<MonthPay> monthPay(platform::Db& db, const DebtHolder& holder, int year, int month,
+                                 const OwnWageRows& own = {});
 // What a wage slip or sheet line for the month is told when it finds no day
 // of it to pay him: the settlement that settled the month whole, or the one
 // inside it after which he has no attendance.
 QString noDayLeftNotice(const MonthSettlement& settled, int year, int month);
+// The same, and the month's rows that paid all his days there (their
+// days and amount), as monthPay finds them; nothing where a day is left
+// or he has no attendance to pay.
+std::optional<QString> noDayLeftReason(platform::Db& db, const DebtHolder& holder, int year, int month,
+                                       const OwnWageRows& own = {});
 
 // The days to which the people of a site are settled, for those whose
 // latest settlement there (not rejected) is dated `from` or later: one
@@ -235,6 +283,9 @@ public:
     // Of the employee of that number, department (工种) and name; invalid
     // when he is settled to no day from `from` on.
     QDate settledUntil(const QString& number, const QString& department, const QString& name) const;
+    // The 基本工资 his latest of them priced his days at; nothing when
+    // there is none, or it kept none.
+    std::optional<double> rateOf(const QString& number, const QString& department, const QString& name) const;
     // The latest of them all; invalid when there is none.
     QDate latest() const;
 
@@ -242,7 +293,9 @@ private:
     struct Settled {
         QString number, department, name;
         QDate day;
+        std::optional<double> rate;
     };
+    const Settled* latestOf(const QString& number, const QString& department, const QString& name) const;
     std::vector<Settled> settled_;
 };
 

@@ -198,70 +198,38 @@ void refusePaidTwice(const WageSheet& s, const QStringList& employees)
     }
 }
 
-// The employees paid on another slip or sheet of the site and month that
-// was not rejected: the numbers those rows kept, and by trimmed (trade,
-// name) the rows that kept none and every row; namesakes are two people.
-struct PaidElsewhere {
-    std::set<QString> numbers;
-    std::set<std::pair<QString, QString>> unnumbered, named;
-
-    // Whether the line's person is among them: by his number when his
-    // names name one employee, by his names otherwise.
-    bool pays(const QString& number, const std::pair<QString, QString>& names) const
-    {
-        return number.isEmpty() ? named.count(names) > 0 : numbers.count(number) > 0 || unnumbered.count(names) > 0;
-    }
-};
-
-PaidElsewhere paidElsewhere(Db& db, const QString& site, int year, int month, const QString& ownNumber)
-{
-    QString sql = QStringLiteral("SELECT DISTINCT 类别, 姓名, 员工编号 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? "
-                                 "AND 应付月份 = ? AND %1 AND 姓名 IS NOT NULL")
-                      .arg(review::notRejectedCondition(wageKind()));
-    QVariantList params{site, year, month};
-    if (!ownNumber.isEmpty()) {
-        sql += QStringLiteral(" AND 工资编号 <> ?");
-        params << ownNumber;
-    }
-    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 类别, 姓名, 员工编号"), params);
-    PaidElsewhere paid;
-    for (int r = 0; r < rows.size(); ++r) {
-        const std::pair<QString, QString> names{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()};
-        const QString number = textOf(rows.at(r, 2)).trimmed();
-        paid.named.insert(names);
-        if (number.isEmpty())
-            paid.unnumbered.insert(names);
-        else
-            paid.numbers.insert(number);
-    }
-    return paid;
-}
-
+// Asked once the sheet is written: the people of its lines that other
+// slips or sheets of the site and month (not rejected) paid, each with the
+// days and the amount they paid.
 std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, const QString& ownNumber,
                                                  const common::Answers& answers)
 {
     if (answers.yes.contains(WageSheetStore::kPaidBeforeQuestion))
         return std::nullopt;
-    const PaidElsewhere paid =
-        paidElsewhere(db, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownNumber);
     std::vector<DebtHolder> holders;
     for (const auto& [line, l] : keptLines(s))
         holders.push_back({s.site, l->department, l->person, line, l->employee.trimmed()});
-    const QStringList numbers = knownEmployeeNumbers(db, holders);
-    QStringList names;
+    const std::vector<MonthWageRows> paid =
+        monthWageRows(db, s.site, s.year.trimmed().toInt(), s.month.trimmed().toInt(), holders, {0, ownNumber});
+    QStringList names, each;
+    PaidBefore one;
     for (size_t i = 0; i < holders.size(); ++i) {
         const QString person = holders[i].name.trimmed();
-        if (paid.pays(numbers.value(qsizetype(i)), {holders[i].department.trimmed(), person}) && !names.contains(person))
-            names << person;
+        if (paid[i].empty() || names.contains(person))
+            continue;
+        one = paidBefore(paid[i]);
+        names << person;
+        each << WageSheetStore::kPaidPerson.arg(person, common::plainNumber(one.days), common::plainNumber(one.amount));
     }
     if (names.isEmpty())
         return std::nullopt;
-    return SaveOutcome::needsAnswers({common::Question{
-        WageSheetStore::kPaidBeforeQuestion,
-        WageSheetStore::kPaidBefore.arg(names.join(QStringLiteral("、")), s.site.trimmed(), s.year.trimmed(),
-                                        s.month.trimmed()),
-        true,
-        {}}});
+    const QString site = s.site.trimmed(), year = s.year.trimmed(), month = s.month.trimmed();
+    const QString text = names.size() == 1 ? WageSheetStore::kPaidBefore.arg(names.front(), site, year, month,
+                                                                             common::plainNumber(one.days),
+                                                                             common::plainNumber(one.amount))
+                                           : WageSheetStore::kPaidBeforeMany.arg(each.join(QStringLiteral("、")), site,
+                                                                                 year, month);
+    return SaveOutcome::needsAnswers({common::Question{WageSheetStore::kPaidBeforeQuestion, text, true, {}}});
 }
 
 const QString kLineColumns = QStringLiteral("工资编号, 工地名称, 应付年份, 应付月份, 付款方式, 日期, 银行, 银行帐号, 类别, 姓名, "
@@ -506,7 +474,13 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
             const QString wageType = textOf(employees.at(r, 3)).trimmed();
             if (open <= 0 && paidForDays(wageType))
                 continue;
-            result.lines.push_back(lineOfEmployee(department, person, number, employees.at(r, 2), wageType,
+            // Those days are paid at the wage his settlement inside the
+            // month priced its days at.
+            const std::optional<double> settledRate = until.isValid() && until >= period.from
+                                                          ? settled.rateOf(number, department, person)
+                                                          : std::nullopt;
+            const QVariant rate = settledRate ? QVariant(*settledRate) : employees.at(r, 2);
+            result.lines.push_back(lineOfEmployee(department, person, number, rate, wageType,
                                                   employees.at(r, 4).toDouble(), open));
         }
     } catch (const platform::DbError& error) {
@@ -519,7 +493,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
 
 std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, int year, int month,
                                                           const QString& department, const QString& person,
-                                                          const QString& number)
+                                                          const QString& number, const QString& ownSheet)
 {
     return common::readOr(
         [&]() -> std::optional<WageSheetLine> {
@@ -537,30 +511,27 @@ std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, i
             if (rows.isEmpty())
                 return std::nullopt;
             const double debt = rows.at(0, 2).toDouble();
-            const AttendanceKey key{place, department.trimmed(), person.trimmed()};
             const QString employee = textOf(rows.at(0, 3)).trimmed();
-            // The days no settlement of his has settled.
-            const std::optional<AttendancePeriod> open = openPartOfMonth(
-                year, month, settledUntil(db_, {key.site, key.department, key.person, 0, employee}));
-            const double days = open ? employeeAttendanceDays(db_, key, employee, *open) : 0.0;
-            return lineOfEmployee(department.trimmed(), person.trimmed(), textOf(rows.at(0, 3)).trimmed(), rows.at(0, 0),
-                                  textOf(rows.at(0, 1)).trimmed(), debt, days);
+            // The days no settlement, slip or other sheet has paid, at the
+            // wage they are paid at.
+            const std::optional<MonthPay> pay =
+                monthPay(db_, {place, department.trimmed(), person.trimmed(), 0, employee}, year, month, {0, ownSheet});
+            const QVariant rate = pay && pay->settledInside ? QVariant(pay->rate) : rows.at(0, 0);
+            return lineOfEmployee(department.trimmed(), person.trimmed(), employee, rate, textOf(rows.at(0, 1)).trimmed(),
+                                  debt, pay ? pay->daysLeft() : 0.0);
         },
         std::optional<WageSheetLine>());
 }
 
-std::optional<MonthSettlement> WageSheetStore::monthSettlement(const QString& site, int year, int month,
-                                                               const QString& department, const QString& person,
-                                                               const QString& number)
+std::optional<QString> WageSheetStore::noDayLeft(const QString& site, int year, int month, const QString& department,
+                                                 const QString& person, const QString& number, const QString& ownSheet)
 {
     return common::readOr(
         [&] {
-            DebtHolder holder{site.trimmed(), department.trimmed(), person.trimmed(), 0, number.trimmed()};
-            if (holder.number.isEmpty())
-                holder.number = knownEmployeeNumbers(db_, {{holder.site, holder.department, holder.name}}).value(0);
-            return settlementOfMonth(db_, holder, year, month);
+            return noDayLeftReason(db_, {site.trimmed(), department.trimmed(), person.trimmed(), 0, number.trimmed()}, year,
+                                   month, {0, ownSheet});
         },
-        std::optional<MonthSettlement>());
+        std::optional<QString>());
 }
 
 SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)

@@ -17,6 +17,7 @@
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_settlement_store.h"
 #include "platform/db/db.h"
@@ -117,7 +118,11 @@ public:
     static inline const QString kNothingPaid =
         QStringLiteral("第%1行没有要付的工资（付款金额、欠款归还、奖金和扣款都是0），请删除该行！");
     static inline const QString kFillFailed = QStringLiteral("读取员工的考勤或欠款时出错，无法生成工资表！");
-    static inline const QString kPaidBefore =
+    // One person paid before (kMonthPaidBy), or several, each with his
+    // days and amount (kPaidPerson).
+    static inline const QString kPaidBefore = kMonthPaidBy + QStringLiteral("，确认还要保存这张工资表吗？");
+    static inline const QString kPaidPerson = QStringLiteral("%1（%2天，%3元）");
+    static inline const QString kPaidBeforeMany =
         QStringLiteral("%1在%2已有%3年%4月的工资记录，确认还要保存这张工资表吗？");
     static constexpr int kPaidBeforeQuestion = 1;
     // Before a refusal of one line's settled pay.
@@ -146,16 +151,18 @@ public:
     // left out (his line would pay nothing). A fixed number of reads whatever the head count;
     // a failed read gives no lines and a refusal.
     SheetFill fill(const QString& site, int year, int month);
-    // The line of one employee of the site chosen by hand, his days those
-    // no settlement has settled: nothing when the site has no such
-    // employee in that trade, or a read failed. `number` chooses one of
-    // namesakes.
+    // The line of one employee of the site chosen by hand: his days of the
+    // month no settlement, slip or other sheet has paid (`ownSheet`, the
+    // shown sheet, pays none yet), at the wage they are paid at; nothing
+    // when the site has no such employee in that trade, or a read failed.
+    // `number` chooses one of namesakes.
     std::optional<WageSheetLine> employeeLine(const QString& site, int year, int month, const QString& department,
-                                              const QString& person, const QString& number = {});
-    // The settlement of his at the site that settled that whole month;
-    // nothing while a day of it is open or a read failed.
-    std::optional<MonthSettlement> monthSettlement(const QString& site, int year, int month, const QString& department,
-                                                   const QString& person, const QString& number = {});
+                                              const QString& person, const QString& number = {},
+                                              const QString& ownSheet = {});
+    // Why no day of the month is left to pay him (noDayLeftReason);
+    // nothing while a day is left, without attendance or when a read failed.
+    std::optional<QString> noDayLeft(const QString& site, int year, int month, const QString& department,
+                                     const QString& person, const QString& number = {}, const QString& ownSheet = {});
 
     // A new sheet, or the shown one again, at its site's level read in the
     // save's transaction; asks first about an employee already paid that

@@ -220,24 +220,23 @@ void WageSheetWindow::personChosen(int row)
             chosen = p;
     grid_->setText(row, kPersonColumn, chosen.name);
     grid_->setText(row, kEmployeeColumn, chosen.number);
-    const std::optional<WageSheetLine> line =
-        store_.employeeLine(cmb_[1]->currentText(), cmb_[2]->currentText().trimmed().toInt(),
-                            cmb_[3]->currentText().trimmed().toInt(), grid_->text(row, kDepartmentColumn), chosen.name,
-                            chosen.number);
+    const int year = cmb_[2]->currentText().trimmed().toInt();
+    const int month = cmb_[3]->currentText().trimmed().toInt();
+    const QString ownSheet = shownNumber();
+    const std::optional<WageSheetLine> line = store_.employeeLine(
+        cmb_[1]->currentText(), year, month, grid_->text(row, kDepartmentColumn), chosen.name, chosen.number, ownSheet);
     if (!line)
         return;
     for (int c : {kRepaymentColumn, kTypeColumn, kBaseWageColumn, kDaysColumn, kAmountColumn, kCapitalsColumn,
                   kEmployeeColumn})
         grid_->setText(row, c, cellOf(*line, c));
-    // No day of the month is left to pay him: say which settlement paid
-    // them, as his slip and the save's refusal do.
-    const int year = cmb_[2]->currentText().trimmed().toInt();
-    const int month = cmb_[3]->currentText().trimmed().toInt();
-    if (const std::optional<MonthSettlement> settled =
-            store_.monthSettlement(cmb_[1]->currentText(), year, month, grid_->text(row, kDepartmentColumn), chosen.name,
-                                   chosen.number);
-        settled && (settled->whole || wageFigure(line->days) == 0))
-        prompter().tell(noDayLeftNotice(*settled, year, month));
+    // No day of the month is left to pay him: say what paid them (a
+    // settlement, or his slips and sheets), as his slip does.
+    if (wageFigure(line->days) == 0)
+        if (const std::optional<QString> why = store_.noDayLeft(cmb_[1]->currentText(), year, month,
+                                                                grid_->text(row, kDepartmentColumn), chosen.name,
+                                                                chosen.number, ownSheet))
+            prompter().tell(*why);
 }
 
 // A typed figure pays the line again; a typed amount shows its capitals

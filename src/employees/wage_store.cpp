@@ -203,23 +203,17 @@ void updateSlip(Db& db, const WageSlip& s, const QString& employee, qint64 rowId
     db.exec(QStringLiteral("UPDATE 工资表 SET ") + set + QStringLiteral(" WHERE 行ID = ?"), values << rowId);
 }
 
-// Another row paying the same person at the same site for the same month,
-// not rejected: by his number where the rows kept it (also under a name he
-// had then), by trade and name otherwise.
-bool paidBefore(Db& db, const WageSlip& s, qint64 ownRow)
+// What the other rows paying him at the site for the month (not
+// rejected) paid: by his number where the rows kept it (also under a name
+// he had then), by trade and name otherwise; nothing when there is none.
+std::optional<PaidBefore> paidForTheMonth(Db& db, const WageSlip& s, qint64 ownRow)
 {
-    const QString employee = s.employee.trimmed().isEmpty()
-                                 ? knownEmployeeNumbers(db, {{s.site, s.department, s.person}}).value(0)
-                                 : s.employee.trimmed();
-    const common::SqlFragment naming =
-        rowsNaming(employee, QStringLiteral("类别"), QStringLiteral("姓名"), s.department, s.person);
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE") + naming.sql
-                         + QStringLiteral(" AND 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? AND 行ID <> ? AND ")
-                         + review::notRejectedCondition(wageKind()),
-                     naming.params
-                         + QVariantList{s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownRow})
-               .toInt()
-           > 0;
+    const MonthWageRows rows = monthWageRows(db, s.site, s.year.trimmed().toInt(), s.month.trimmed().toInt(),
+                                             {{s.site, s.department, s.person, 0, s.employee}}, {ownRow})
+                                   .front();
+    if (rows.empty())
+        return std::nullopt;
+    return paidBefore(rows);
 }
 
 } // namespace
@@ -333,10 +327,14 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         savedNumber = stored.number;
         // Asked once it is written (the transaction that asks keeps
         // nothing): what cannot be saved is refused first, never asked about.
-        if (!answers.yes.contains(kPaidBeforeQuestion) && paidBefore(db_, s, savedRow))
+        if (const std::optional<PaidBefore> paid =
+                answers.yes.contains(kPaidBeforeQuestion) ? std::nullopt : paidForTheMonth(db_, s, savedRow))
             return SaveOutcome::needsAnswers({common::Question{
                 kPaidBeforeQuestion,
-                kPaidBefore.arg(s.person.trimmed(), s.site.trimmed(), s.year.trimmed(), s.month.trimmed()), true, {}}});
+                kPaidBefore.arg(s.person.trimmed(), s.site.trimmed(), s.year.trimmed(), s.month.trimmed(),
+                                common::plainNumber(paid->days), common::plainNumber(paid->amount)),
+                true,
+                {}}});
         return SaveOutcome::done(stored.number, level);
     });
     if (outcome.saved()) {
@@ -476,35 +474,25 @@ DebtHolder slipHolder(Db& db, const QString& site, const QString& department, co
 } // namespace
 
 std::optional<double> WageSlipStore::attendanceDays(const QString& site, const QString& department,
-                                                    const QString& person, int year, int month, const QString& number)
+                                                    const QString& person, int year, int month, const QString& number,
+                                                    qint64 ownRow)
 {
-    // His rows by his number, also those stored under a name he no longer
-    // has; by name alone where the names are none's or several's.
-    const DebtHolder holder = slipHolder(db_, site, department, person, number);
-    const AttendanceKey key{holder.site, holder.department, holder.name};
-    // What a settlement settled is paid: only the days after it count.
-    const std::optional<AttendancePeriod> open = openPartOfMonth(year, month, settledUntil(db_, holder));
-    const double days = open ? employeeAttendanceDays(db_, key, holder.number, *open) : 0.0;
-    if (days == 0)
+    const std::optional<MonthPay> pay = monthPay(site, department, person, year, month, number, ownRow);
+    if (!pay || pay->daysLeft() == 0)
         return std::nullopt;
-    return days;
+    return pay->daysLeft();
 }
 
-std::optional<MonthSettlement> WageSlipStore::monthSettlement(const QString& site, const QString& department,
-                                                              const QString& person, int year, int month,
-                                                              const QString& number)
+std::optional<MonthPay> WageSlipStore::monthPay(const QString& site, const QString& department, const QString& person,
+                                                int year, int month, const QString& number, qint64 ownRow)
 {
-    return settlementOfMonth(db_, slipHolder(db_, site, department, person, number), year, month);
+    return employees::monthPay(db_, slipHolder(db_, site, department, person, number), year, month, {ownRow});
 }
 
-std::optional<double> WageSlipStore::daysAfterASettlementInside(const QString& site, const QString& department,
-                                                                const QString& person, int year, int month,
-                                                                const QString& number)
+std::optional<QString> WageSlipStore::noDayLeft(const QString& site, const QString& department, const QString& person,
+                                                int year, int month, const QString& number, qint64 ownRow)
 {
-    const std::optional<MonthSettlement> settled = monthSettlement(site, department, person, year, month, number);
-    if (!settled || settled->whole)
-        return std::nullopt;
-    return attendanceDays(site, department, person, year, month, number).value_or(0);
+    return noDayLeftReason(db_, slipHolder(db_, site, department, person, number), year, month, {ownRow});
 }
 
 QStringList WageSlipStore::sites() const

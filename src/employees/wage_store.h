@@ -18,6 +18,7 @@
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_settlement_store.h"
 #include "platform/db/db.h"
@@ -114,8 +115,8 @@ public:
     static inline const QString kNumbersUsedUp = QStringLiteral("今天的工资编号已经用完，无法保存！");
     static inline const QString kSheetRow = QStringLiteral("该记录属于批量生成的工资表，请在批量生成窗口中修改或删除！");
     static inline const QString kNotEffective = QStringLiteral("审核通过后方可打印！");
-    static inline const QString kPaidBefore =
-        QStringLiteral("%1在%2已有%3年%4月的工资记录，确认还要保存这张工资单吗？");
+    // kMonthPaidBy: the days and the amount the month's other rows paid.
+    static inline const QString kPaidBefore = kMonthPaidBy + QStringLiteral("，确认还要保存这张工资单吗？");
     // The id of the question above.
     static constexpr int kPaidBeforeQuestion = 1;
 
@@ -139,20 +140,20 @@ public:
     // The employee of that name at the site (or one without a site), or
     // the one of that number where namesakes share the name.
     std::optional<WagePresets> presets(const QString& site, const QString& person, const QString& number = {});
-    // Σ出勤 + Σ加班 of his attendance that month that no settlement of his
-    // at the site has settled; nothing when there is none.
+    // The days of his attendance that month that no settlement of his at
+    // the site has settled and no other slip or sheet line has paid;
+    // nothing when none is left. `ownRow`: the shown slip, which pays none
+    // of them yet.
     std::optional<double> attendanceDays(const QString& site, const QString& department, const QString& person,
-                                         int year, int month, const QString& number = {});
-    // The settlement of his at the site that settled that whole month, else
-    // his latest one dated inside it; nothing where none took a day of it.
-    std::optional<MonthSettlement> monthSettlement(const QString& site, const QString& department,
-                                                   const QString& person, int year, int month,
-                                                   const QString& number = {});
-    // The days of the month left to pay after his latest settlement, where
-    // that settlement is dated inside the month; nothing where none is.
-    std::optional<double> daysAfterASettlementInside(const QString& site, const QString& department,
-                                                     const QString& person, int year, int month,
-                                                     const QString& number = {});
+                                         int year, int month, const QString& number = {}, qint64 ownRow = 0);
+    // The month as his pay account has it (monthPay); nothing where a
+    // settlement settled it whole.
+    std::optional<MonthPay> monthPay(const QString& site, const QString& department, const QString& person, int year,
+                                     int month, const QString& number = {}, qint64 ownRow = 0);
+    // Why no day of the month is left to pay him (noDayLeftReason); nothing
+    // where he simply has no attendance.
+    std::optional<QString> noDayLeft(const QString& site, const QString& department, const QString& person, int year,
+                                     int month, const QString& number = {}, qint64 ownRow = 0);
 
     // The lists of the register: the user's sites, the trades, the employees
     // of a site (and those without a site), the people the query offers (a

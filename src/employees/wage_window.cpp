@@ -278,7 +278,7 @@ void WageSlipWindow::payMonthChosen()
             figure->clear();
     if (txt_[2]->text().isEmpty())
         txt_[3]->clear();
-    if (paidByTheDay(selectedWageType_) && !cmb_[0]->currentText().trimmed().isEmpty())
+    if (paidForDays(selectedWageType_) && !cmb_[0]->currentText().trimmed().isEmpty())
         showAttendanceDays();
 }
 
@@ -293,32 +293,30 @@ void WageSlipWindow::presetEmployee()
     if (!presets)
         return;
     cmb_[2]->setEditText(presets->department);
-    txt_[9]->setText(common::plainNumber(presets->baseWage));
+    presetWage_ = presets->baseWage;
+    common::proposeFigure(*txt_[9], common::plainNumber(presetWage_));
     txt_[8]->setText(common::plainNumber(presets->openDebt));
     selectedWageType_ = presets->wageType;
     figuredMonth_ = payMonth();
     // The days are the chosen employee's: another's never stay behind.
     days_->clear();
     enableDays(paidByTheDay(selectedWageType_));
-    if (paidByTheDay(selectedWageType_))
+    if (paidForDays(selectedWageType_))
         showAttendanceDays();
 }
 
-// His days of the month chosen, without a word when the month is not
-// chosen yet or he has none: entering 天数 says why.
+// His days of the month chosen that nothing has paid, without a word when
+// the month is not chosen yet or he has none: entering 天数 says why. The
+// days after a settlement inside the month are paid at the wage it priced
+// the month at, any other at his wage now.
 void WageSlipWindow::showAttendanceDays()
 {
-    const std::optional<PayMonth> chosen = chosenPayMonth();
-    if (!chosen)
+    std::optional<MonthPay> month;
+    if (!common::tryDb([&] { month = monthPay(); }) || !month)
         return;
-    std::optional<double> days;
-    if (common::tryDb([&] {
-            const ChosenPerson person = chosenPerson(*cmb_[0]);
-            days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name, chosen->year,
-                                         chosen->month, person.number);
-        })
-        && days)
-        common::offerFigure(*days_, common::plainNumber(*days));
+    common::offerFigure(*txt_[9], common::plainNumber(month->settledInside ? month->rate : presetWage_));
+    if (paidByTheDay(selectedWageType_) && month->daysLeft() > 0)
+        common::offerFigure(*days_, common::plainNumber(month->daysLeft()));
 }
 
 std::optional<WageSlipWindow::PayMonth> WageSlipWindow::chosenPayMonth() const
@@ -330,20 +328,16 @@ std::optional<WageSlipWindow::PayMonth> WageSlipWindow::chosenPayMonth() const
     return chosen;
 }
 
-// A wage by the month or the year pays only the days a settlement dated
-// inside the pay month left, as 保存 lets it; a daily wage has them in 天数.
-std::optional<double> WageSlipWindow::daysAfterASettlementInside()
+// The chosen pay month as his account has it: what it leaves to pay, the
+// shown slip paying none of it yet.
+std::optional<MonthPay> WageSlipWindow::monthPay()
 {
     const std::optional<PayMonth> chosen = chosenPayMonth();
-    if (!chosen || paidByTheDay(selectedWageType_) || !paidForDays(selectedWageType_))
+    if (!chosen)
         return std::nullopt;
-    std::optional<double> days;
-    common::tryDb([&] {
-        const ChosenPerson person = chosenPerson(*cmb_[0]);
-        days = store_.daysAfterASettlementInside(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name,
-                                                 chosen->year, chosen->month, person.number);
-    });
-    return days;
+    const ChosenPerson person = chosenPerson(*cmb_[0]);
+    return store_.monthPay(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name, chosen->year, chosen->month,
+                           person.number, shownNumber().toLongLong());
 }
 
 // Cash goes through no bank: its fields are greyed, their text stays.
@@ -371,23 +365,24 @@ void WageSlipWindow::readAttendanceDays()
     const int year = cmb_[4]->currentText().trimmed().toInt();
     const int month = cmb_[5]->currentText().trimmed().toInt();
     std::optional<double> days;
-    std::optional<MonthSettlement> settled;
+    std::optional<QString> noDayLeft;
     if (!common::tryDb([&] {
             const ChosenPerson person = chosenPerson(*cmb_[0]);
+            const qint64 ownRow = shownNumber().toLongLong();
             days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name, year, month,
-                                         person.number);
+                                         person.number, ownRow);
             if (!days)
-                settled = store_.monthSettlement(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name, year,
-                                                 month, person.number);
+                noDayLeft = store_.noDayLeft(cmb_[3]->currentText(), cmb_[2]->currentText(), person.name, year, month,
+                                             person.number, ownRow);
         })) {
         prompter().tell(common::kReadFailed);
         return;
     }
     if (days)
         common::proposeFigure(*days_, common::plainNumber(*days));
-    else if (settled)
-        // No day is left to pay: a settlement paid them all.
-        prompter().tell(noDayLeftNotice(*settled, year, month));
+    else if (noDayLeft)
+        // No day is left to pay: a settlement or earlier pay paid them all.
+        prompter().tell(*noDayLeft);
     else
         prompter().tell(kNoAttendance);
 }
@@ -401,7 +396,8 @@ void WageSlipWindow::proposePay()
     figures.bonus = fieldNumber(txt_[10]);
     figures.repayment = fieldNumber(txt_[8]);
     figures.deductions = fieldNumber(txt_[11]);
-    figures.daysAfterASettlementInside = daysAfterASettlementInside();
+    if (paidForDays(selectedWageType_))
+        common::tryDb([&] { figures.month = monthPay(); });
     common::offerFigure(*txt_[2], common::plainNumber(proposedSlipPay(figures)));
 }
 

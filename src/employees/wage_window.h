@@ -91,7 +91,7 @@ private:
         int month = 0;
     };
     std::optional<PayMonth> chosenPayMonth() const;
-    std::optional<double> daysAfterASettlementInside();
+    std::optional<MonthPay> monthPay();
     void proposePay();
     void pickSite();
     void enableDays(bool on);
@@ -109,6 +109,7 @@ private:
     // The pay month the days and the pay on the form were figured for.
     QString figuredMonth_;
     QString selectedWageType_;
+    double presetWage_ = 0;   // 基本工资 of the employee chosen last
     QString savedNumber_;   // the wage number the last save stored (the frame keys slips by row id)
 
     std::array<QLineEdit*, 13> txt_{};

@@ -34,6 +34,26 @@ const QStringList& settlementListHeaders()
     return headers;
 }
 
+namespace {
+
+// What a pick for the payment would take (pickToPay) and its save accept:
+// the payer's own, on his contract or on none as the payment is, effective
+// and not paid off. The names are compared as the pick compares them.
+QString payableBy(const PayingFor& paying, QVariantList& params)
+{
+    namespace K = names::review_kind;
+    const bool onContract = paying.mode == M::kContractPayment;
+    params << paying.caller.supplier;
+    QString sql = QStringLiteral(" AND 姓名 = ? AND COALESCE(付款标志, '') <> '已付' AND ")
+                  + review::effectiveCondition(onContract ? K::kPurchaseContractSettlement : K::kSupplierSettlement);
+    if (!onContract)
+        return sql + QStringLiteral(" AND COALESCE(合同编号, '') = ''");
+    params << paying.caller.contract;
+    return sql + QStringLiteral(" AND 合同编号 = ?");
+}
+
+} // namespace
+
 double ListedSettlement::number(int column) const
 {
     return common::typedNumber(cell(column)).value_or(0);
@@ -62,6 +82,8 @@ std::vector<ListedSettlement> listSettlements(platform::Db& db, const common::Se
         sql += QStringLiteral(" AND 结算日期 < ?");
         params << filter.to.addDays(1);
     }
+    if (filter.paying)
+        sql += payableBy(*filter.paying, params);
     const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 行ID"), params);
     std::vector<ListedSettlement> listed;
     listed.reserve(size_t(rows.size()));

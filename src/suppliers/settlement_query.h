@@ -28,12 +28,30 @@ enum : int {
 // The 27 headers: 序号, then the stored columns.
 const QStringList& settlementListHeaders();
 
+// The payment being prepared, as its window shows it (untrimmed).
+struct PaymentCaller {
+    QString supplier;
+    QString contract;   // the purchase-contract payment only
+};
+
+// A settlement picker's list for a payment (modes 1 and 2) offers only
+// what that payment may pay.
+struct PayingFor {
+    int mode = 0;
+    PaymentCaller caller;
+};
+
 struct SettlementFilter {
     QString site;
     QString supplier;
     QString contract;
     QDate from;   // invalid: no limit
     QDate to;
+    // The payer's settlements that a payment may still pay: his (on the
+    // payment's contract, or on none), effective and not paid off. One that
+    // payments waiting for their review pay off is offered, and refused
+    // naming them.
+    std::optional<PayingFor> paying;
 };
 
 // One listed settlement: its cells as the list shows them, and the version
@@ -64,12 +82,6 @@ inline const QString kNotContractSettlement = QStringLiteral("该结算不是供
 inline const QString kOtherContract = QStringLiteral("该结算单与付款供应商结算合同不一致，请重新选择！");
 inline const QString kNotContractSettlementToLoad = QStringLiteral("该结算不是供应商供销采购合同结算单，请重新查询！");
 inline const QString kContractSettlementToLoad = QStringLiteral("该结算是供应商供销采购合同结算单，请重新选择或查询！");
-
-// The payment being prepared, as its window shows it (untrimmed).
-struct PaymentCaller {
-    QString supplier;
-    QString contract;   // the purchase-contract payment only
-};
 
 // A settlement picked to pay (modes 1 and 2), or why not.
 struct SettlementToPay {

@@ -224,6 +224,9 @@ void SettlementQueryWindow::query()
     SettlementFilter filter{cmb_[0]->currentText(), cmb_[1]->currentText(), cmb_[2]->currentText(),
                             QDate::fromString(txtRq_[0]->text().trimmed(), Qt::ISODate),
                             QDate::fromString(txtRq_[1]->text().trimmed(), Qt::ISODate)};
+    // Picking a settlement to pay offers only what the payment may pay.
+    if (mode_ == M::kSupplierPayment || mode_ == M::kContractPayment)
+        filter.paying = PayingFor{mode_, caller_};
     std::vector<ListedSettlement> rows;
     const bool read = common::tryDb([&] { rows = listSettlements(db_, session_, filter); });
     fillList(rows);

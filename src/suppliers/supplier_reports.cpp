@@ -72,23 +72,25 @@ QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& sessi
 
 namespace {
 
-// Supplier, site and period of a stored settlement; empty values when it is gone.
+// Supplier, site and days of a stored settlement, then its 行ID; empty
+// values when it is gone.
 QVariantList settlementScope(platform::Db& db, const QString& number)
 {
     const platform::Rows row = db.query(
-        QStringLiteral("SELECT 姓名, 工地名称, 开始日期, 结束日期 FROM 供应商结算表 WHERE 编号 = ?"), {number.trimmed()});
+        QStringLiteral("SELECT 姓名, 工地名称, 开始日期, 结束日期, 行ID FROM 供应商结算表 WHERE 编号 = ?"), {number.trimmed()});
     if (row.isEmpty())
-        return {QString(), QString(), QDate(), QDate()};
+        return {QString(), QString(), QDate(), QDate(), QVariant(QMetaType(QMetaType::LongLong))};
     return {platform::textOf(row.at(0, 0)).trimmed(), platform::textOf(row.at(0, 1)).trimmed(), row.at(0, 2).toDate(),
-            row.at(0, 3).toDate().addDays(1)};
+            row.at(0, 3).toDate().addDays(1), row.at(0, 4).toLongLong()};
 }
 
-// The rows of `table` the settlement marked, bound with its number.
-QString markedBy(const QString& table)
+// The rows of `table` (its key `key`) the settlement marked, bound with
+// its number.
+QString markedBy(const QString& table, const QString& key = QStringLiteral("行ID"))
 {
-    return QStringLiteral("行ID IN (SELECT CAST(m.行键 AS BIGINT) FROM 供应商结算标记表 m WHERE m.结算编号 = ? "
+    return QStringLiteral("%2 IN (SELECT CAST(m.行键 AS BIGINT) FROM 供应商结算标记表 m WHERE m.结算编号 = ? "
                           "AND m.表名 = '%1')")
-        .arg(table);
+        .arg(table, key);
 }
 
 } // namespace
@@ -104,17 +106,22 @@ QString fillSettledPaymentsTable(platform::Db& db, const common::Session& sessio
 
 QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, const QString& number, bool settledOnly)
 {
-    // Paid at once inside its period: paid, yet taken by no settlement.
-    const QString paidAtOnce = QStringLiteral(" OR (%1 = ? AND 付款标志 = '已付' AND COALESCE(结算标志, 0) = 0 AND 工地名称 = ? "
-                                              "AND 日期 >= ? AND 日期 < ?%2)");
-    const QString part = QStringLiteral("SELECT %1 AS 供应商名称, 编号, 日期, %2 AS 品名, 规格, 单位, 单价, %3 AS 数量, 金额 "
-                                        "FROM %4 WHERE %5");
+    // Paid at once inside its days: paid, yet taken by no settlement. Its
+    // days may overlap another's (a late document it took dated inside
+    // them): such a document is listed by the settlement made first that
+    // holds its day, and by no other.
+    const QString paidAtOnce = QStringLiteral(
+        " OR (d.%1 = ? AND d.付款标志 = '已付' AND COALESCE(d.结算标志, 0) = 0 AND d.工地名称 = ? "
+        "AND d.日期 >= ? AND d.日期 < ?%2 AND NOT EXISTS (SELECT 1 FROM 供应商结算表 e WHERE e.姓名 = ? AND e.工地名称 = ? "
+        "AND COALESCE(e.合同编号, '') = '' AND e.行ID < ? AND e.开始日期 <= d.日期 AND e.结束日期 >= d.日期))");
+    const QString part = QStringLiteral("SELECT d.%1 AS 供应商名称, d.编号, d.日期, d.%2 AS 品名, d.规格, d.单位, d.单价, "
+                                        "d.%3 AS 数量, d.金额 FROM %4 d WHERE %5");
     const auto source = [&](const char* supplier, const char* name, const char* quantity, const char* table, bool reviewed) {
         const QString t = QString::fromUtf8(table);
         const QString who = QString::fromUtf8(supplier);
         return part.arg(who, QString::fromUtf8(name), QString::fromUtf8(quantity), t,
-                        QStringLiteral("(") + markedBy(t)
-                            + (settledOnly ? QString() : paidAtOnce.arg(who, reviewed ? QStringLiteral(" AND 状态 = 1") : QString()))
+                        QStringLiteral("(") + markedBy(t, QStringLiteral("d.行ID"))
+                            + (settledOnly ? QString() : paidAtOnce.arg(who, reviewed ? QStringLiteral(" AND d.状态 = 1") : QString()))
                             + QStringLiteral(")"));
     };
     const QStringList parts = {source("姓名", "品名", "总量", "大材直进直出表", true),
@@ -127,7 +134,7 @@ QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, 
     for (int i = 0; i < parts.size(); ++i) {
         params << number.trimmed();
         if (!settledOnly)
-            params << scope;
+            params << scope.mid(0, 4) << scope.mid(0, 2) << scope.at(4);
     }
     common::WorkTable table(db, session);
     table.createAsSelect(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))

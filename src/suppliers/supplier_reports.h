@@ -35,8 +35,9 @@ QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& sessi
 
 // What a settlement counted, for its review: the payments and goods it
 // marked (供应商结算标记表), whatever their dates; the second level adds
-// the goods of its supplier, site and period paid at once, which no
-// settlement took.
+// the goods of its supplier and site paid at once inside its days, which
+// no settlement took, each on one paper: where the days of two overlap,
+// the one made first lists it.
 QString fillSettledPaymentsTable(platform::Db& db, const common::Session& session, const QString& number);
 QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, const QString& number,
                               bool settledOnly);

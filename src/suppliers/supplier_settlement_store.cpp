@@ -632,64 +632,145 @@ review::ReviewEffects settlementLedgerEffects()
 
 namespace {
 
+// Where the rent a rental line (its money columns) still owes begins: its
+// date, or the day a settlement took it to when nothing before that day is
+// owed.
+QDate rentOwedFrom(const QVariantList& line)
+{
+    const QDate settledTo = common::readDate(line.value(5));
+    const bool owesBefore = !settledTo.isValid() || materials::OwedCalculator::rentOwedOnLine(line, settledTo) != 0;
+    return owesBefore ? line.value(0).toDate() : settledTo;
+}
+
 // The days the settlement settled, as its paper says them beside the day
-// it counted rent to: from the first of the documents it took (a late one
-// dated before the period shown) to the period's last day, to which it
-// took them. Where it took rent and no document, the days of that rent:
-// from where the earliest line's rent not taken yet begins to the day
-// before its rent day. Where it took neither, the period shown.
+// it counted rent to: from the first of the documents it took to the
+// last, and at least the period shown (a late one may lie before it, or,
+// dated inside what a later settlement closed, after it). Where it took
+// rent and no document, the days of that rent: from where the earliest
+// line's rent not taken yet begins to the day before its rent day. Where
+// it took neither, the period shown.
 Period settledSpan(const std::vector<SupplierSettlementStore::OpenRows>& open, const Period& shown, QDate rentDay)
 {
     std::optional<QDate> firstDocument;
+    std::optional<QDate> lastDocument;
     std::optional<QDate> firstRent;
-    const auto earliest = [](std::optional<QDate>& first, QDate day) {
-        if (day.isValid() && (!first || day < *first))
-            first = day;
+    const auto keep = [](std::optional<QDate>& kept, QDate day, bool later) {
+        if (day.isValid() && (!kept || (later ? day > *kept : day < *kept)))
+            kept = day;
     };
     for (const auto& o : open) {
         for (int i = 0; i < o.rows.size(); ++i) {
             const QVariantList row = amountsOfRow(o.rows, i);
             if (o.table->counts == MarkedTable::Owed) {
-                earliest(firstDocument, row.value(1).toDate());
+                keep(firstDocument, row.value(1).toDate(), false);
+                keep(lastDocument, row.value(1).toDate(), true);
             } else if (o.table->counts == MarkedTable::Rent) {
-                // A line settled to a day, owing nothing before it, owes from there.
-                const QDate settledTo = common::readDate(row.value(5));
-                const bool owesBefore =
-                    !settledTo.isValid() || materials::OwedCalculator::rentOwedOnLine(row, settledTo) != 0;
-                earliest(firstRent, owesBefore ? row.value(0).toDate() : settledTo);
+                keep(firstRent, rentOwedFrom(row), false);
             }
         }
     }
     if (firstDocument || !firstRent)
-        return {std::min(firstDocument.value_or(shown.start), shown.start), shown.end};
+        return {std::min(firstDocument.value_or(shown.start), shown.start),
+                std::max(lastDocument.value_or(shown.end), shown.end)};
     const QDate lastRentDay = rentDay.addDays(-1);
     return {std::min(*firstRent, lastRentDay), lastRentDay};
 }
 
-// The open payments the settlement takes beyond what it owes, as
-// "编号（金额）": in the order they were paid, from the one with which what
-// was paid passes `owed` (in fen).
-QStringList paymentsBeyond(const std::vector<SupplierSettlementStore::OpenRows>& open, double owed)
+qint64 fen(double amount)
 {
-    struct Payment {
-        QDate date;
-        QString number;
-        double amount;
-    };
-    std::vector<Payment> payments;
+    return qRound64(amount * 100);
+}
+
+// Something the supplier is owed, open at the site: a document or a rental
+// line's rent, and whether the settlement takes it.
+struct OwedItem {
+    QDate date;
+    qint64 amount;   // fen
+    bool taken;
+};
+
+struct OpenPayment {
+    QDate date;
+    QString number;
+    double amount;
+};
+
+QString namedPayment(const OpenPayment& p)
+{
+    return QStringLiteral("%1（%2）").arg(p.number, common::plainNumber(p.amount));
+}
+
+// The open payments the settlement takes, in the order they were paid.
+std::vector<OpenPayment> openPaymentsOf(const std::vector<SupplierSettlementStore::OpenRows>& open)
+{
+    std::vector<OpenPayment> payments;
     for (const auto& o : open)
         for (int i = 0; o.table->counts == MarkedTable::Paid && i < o.rows.size(); ++i) {
             const QVariantList row = amountsOfRow(o.rows, i);
             payments.push_back({common::readDate(row.value(1)), platform::textOf(row.value(2)).trimmed(), row.value(0).toDouble()});
         }
-    std::sort(payments.begin(), payments.end(),
-              [](const Payment& a, const Payment& b) { return std::tie(a.date, a.number) < std::tie(b.date, b.number); });
+    std::sort(payments.begin(), payments.end(), [](const OpenPayment& a, const OpenPayment& b) {
+        return std::tie(a.date, a.number) < std::tie(b.date, b.number);
+    });
+    return payments;
+}
+
+// Every open document and rental line's rent the settlement takes, then
+// the open documents it leaves (`untaken`: 日期, 金额), oldest first.
+std::vector<OwedItem> owedItems(const std::vector<SupplierSettlementStore::OpenRows>& open, const platform::Rows& untaken,
+                                QDate rentDay)
+{
+    std::vector<OwedItem> items;
+    for (const auto& o : open)
+        for (int i = 0; i < o.rows.size(); ++i) {
+            const QVariantList row = amountsOfRow(o.rows, i);
+            if (o.table->counts == MarkedTable::Owed)
+                items.push_back({row.value(1).toDate(), fen(row.value(0).toDouble()), true});
+            else if (o.table->counts == MarkedTable::Rent)
+                items.push_back({rentOwedFrom(row), fen(materials::OwedCalculator::rentOwedOnLine(row, rentDay)), true});
+        }
+    for (int i = 0; i < untaken.size(); ++i)
+        items.push_back({untaken.at(i, 0).toDate(), fen(untaken.at(i, 1).toDouble()), false});
+    // Of one day, what the settlement takes is paid first.
+    std::stable_sort(items.begin(), items.end(), [](const OwedItem& a, const OwedItem& b) { return a.date < b.date; });
+    return items;
+}
+
+// The open payments the settlement takes whose money went beyond the goods
+// it takes, as "编号（金额）": each payment pays what is owed oldest first,
+// the oldest payment first, so one that paid a document the settlement
+// leaves, or paid beyond everything owed, is named. Where credits leave
+// that naming none, the payments from the one with which what was paid
+// passes `owed`.
+QStringList paymentsBeyond(const std::vector<OpenPayment>& payments, std::vector<OwedItem> owed, double takenOwed)
+{
     QStringList beyond;
-    double paid = 0;
-    for (const Payment& p : payments) {
-        paid += p.amount;
-        if (!beyond.isEmpty() || qRound64(paid * 100) > qRound64(owed * 100))
-            beyond << QStringLiteral("%1（%2）").arg(p.number, common::plainNumber(p.amount));
+    size_t next = 0;
+    for (const OpenPayment& p : payments) {
+        qint64 left = fen(p.amount);
+        bool outside = false;
+        while (left > 0) {
+            while (next < owed.size() && owed[next].amount <= 0)
+                ++next;
+            if (next == owed.size()) {
+                outside = true;
+                break;
+            }
+            const qint64 paid = std::min(left, owed[next].amount);
+            outside = outside || !owed[next].taken;
+            left -= paid;
+            owed[next].amount -= paid;
+        }
+        if (outside)
+            beyond << namedPayment(p);
+    }
+    if (!beyond.isEmpty())
+        return beyond;
+    qint64 paid = 0;
+    for (const OpenPayment& p : payments) {
+        paid += fen(p.amount);
+        if (!beyond.isEmpty() || paid > fen(takenOwed))
+            beyond << namedPayment(p);
     }
     return beyond;
 }
@@ -701,7 +782,8 @@ QStringList paymentsBeyond(const std::vector<SupplierSettlementStore::OpenRows>&
 // figure below nothing would be a credit no later settlement, offer or
 // rule counts: the payments beyond its goods would leave the goods they
 // paid for payable again.
-std::optional<Refusal> SupplierSettlementStore::takingRefusal(QDate rentDay, const materials::SupplierClosings& closings,
+std::optional<Refusal> SupplierSettlementStore::takingRefusal(const SupplierSettlement& s, QDate rentDay,
+                                                              const materials::SupplierClosings& closings,
                                                               const std::vector<OpenRows>& open)
 {
     if (const auto& rent = closings.rent; rent && rentDay < rent->day)
@@ -709,18 +791,41 @@ std::optional<Refusal> SupplierSettlementStore::takingRefusal(QDate rentDay, con
                        settlement_field::kSettledOn);
     if (std::all_of(open.begin(), open.end(), [](const OpenRows& o) { return o.rows.isEmpty(); }))
         return Refusal(kNothingToSettle, settlement_field::kPeriod);
-    if (const SettlementFigures f = amountsOf(open, rentDay); qRound64(f.difference() * 100) < 0)
-        return Refusal(kPaidBeyondGoods.arg(common::plainNumber(f.difference()),
-                                            paymentsBeyond(open, f.unpaid).join(QStringLiteral("、"))),
+    if (const SettlementFigures f = amountsOf(open, rentDay); qRound64(f.difference() * 100) < 0) {
+        const platform::Rows untaken = untakenDocuments(s.supplier, s.site, s.period, closings.documents);
+        const QStringList beyond = paymentsBeyond(openPaymentsOf(open), owedItems(open, untaken, rentDay), f.unpaid);
+        return Refusal(kPaidBeyondGoods.arg(common::plainNumber(f.difference()), beyond.join(QStringLiteral("、"))),
                        settlement_field::kPeriod);
+    }
     return std::nullopt;
+}
+
+// The open dated documents of the supplier at the site that a settlement
+// over the period leaves (materials::documentsTakenCondition), as 日期,
+// 金额: what his open payments may have paid instead. One read.
+platform::Rows SupplierSettlementStore::untakenDocuments(const QString& supplier, const QString& site, const Period& period,
+                                                         const std::optional<materials::Closing>& closed)
+{
+    QStringList parts;
+    QVariantList params;
+    for (const MarkedTable& t : kMarkedTables) {
+        if (t.counts != MarkedTable::Owed || !t.byPeriod)
+            continue;
+        params << supplier.trimmed() << site.trimmed();
+        const QString taken = materials::documentsTakenCondition(period, closed, params);
+        parts << QStringLiteral("SELECT 日期, 金额 FROM %1 WHERE %2 = ? AND 工地名称 = ? AND %3 AND NOT %4")
+                     .arg(q(t.table), q(t.supplierColumn), openCondition(t), taken);
+    }
+    return db_.query(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+                         + QStringLiteral(") AS x ORDER BY 日期, 金额"),
+                     params);
 }
 
 std::optional<Refusal> SupplierSettlementStore::takingRefusal(const SupplierSettlement& s)
 {
     const QDate rentDay = materials::rentDayOf(s.settledOn, db_.serverToday());
     const materials::SupplierClosings closings = materials::supplierClosings(db_, s.supplier, s.site);
-    return takingRefusal(rentDay, closings, openRows(s.supplier, s.site, s.period, rentDay, closings, false));
+    return takingRefusal(s, rentDay, closings, openRows(s.supplier, s.site, s.period, rentDay, closings, false));
 }
 
 void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, const Period& settled,
@@ -775,7 +880,7 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
         const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, rentDay, closings, true);
         if (s.shownOpenRows && *s.shownOpenRows != shownRowsKey(open, rentDay))
             throw common::Refused(common::kStaleDocument, settlement_field::kPeriod);
-        if (const std::optional<Refusal> refusal = takingRefusal(rentDay, closings, open))
+        if (const std::optional<Refusal> refusal = takingRefusal(s, rentDay, closings, open))
             throw common::Refused(*refusal);
         s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday(), 1,
                                        common::numbersUsedUp(QStringLiteral("结算")))

@@ -20,7 +20,8 @@
 // that takes nothing, or whose figure would be below nothing (the open
 // payments it takes pay beyond the goods it takes: a credit nothing after
 // it would count) is refused. Its 开始日期 and 结束日期 are the days it
-// settled (materials::documentsTakenCondition, rentLinesTakenCondition).
+// settled, from the first document it took to the last
+// (materials::documentsTakenCondition, rentLinesTakenCondition).
 // It records every row it marked with the
 // values the row had, and of a rental line what it took of its rent
 // (供应商结算标记表), so that deleting it puts back exactly those rows and
@@ -156,7 +157,9 @@ public:
     std::optional<QString> pendingDocumentRefusal(const QString& supplier, const QString& site);
     // Why the settlement as shown would not be stored: it counts his rent
     // to a day before a settlement of his took it to, it takes nothing, or
-    // its payments pay beyond its goods (kPaidBeyondGoods).
+    // its payments pay beyond its goods (kPaidBeyondGoods, naming those
+    // whose money, paying his open goods oldest first, went to goods it
+    // leaves or beyond all he is owed).
     // Asked before the user is asked to confirm; the settle asks again
     // under its lock.
     std::optional<common::Refusal> takingRefusal(const SupplierSettlement& settlement);
@@ -220,8 +223,11 @@ private:
                                        const QString& contract, bool locking);
     void markRentLines(const QString& number, const PaymentDetails& details, const platform::Rows& lines);
     void restoreRentLines(const QString& number, const platform::Rows& marks);
-    std::optional<common::Refusal> takingRefusal(QDate rentDay, const materials::SupplierClosings& closings,
+    std::optional<common::Refusal> takingRefusal(const SupplierSettlement& settlement, QDate rentDay,
+                                                 const materials::SupplierClosings& closings,
                                                  const std::vector<OpenRows>& open);
+    platform::Rows untakenDocuments(const QString& supplier, const QString& site, const Period& period,
+                                    const std::optional<materials::Closing>& closed);
     QString shownRowsKey(const std::vector<OpenRows>& open, QDate rentDay) const;
     std::optional<common::Refusal> missingRight(common::StoreAction action) const;
     void insertSettlement(const SupplierSettlement& s, const Period& settled, const SettlementFigures& figures,

@@ -197,6 +197,73 @@ void typeYear(QDateEdit* picker, int year)
     QTest::keyClicks(picker, QString::number(year));
 }
 
+// A day typed into a picker, year, month and day, each where a user who
+// clicked on it types it.
+void typeDay(QDateEdit* picker, const QDate& day)
+{
+    picker->setFocus(Qt::TabFocusReason);
+    const std::pair<QDateTimeEdit::Section, QString> parts[] = {
+        {QDateTimeEdit::YearSection, day.toString(QStringLiteral("yyyy"))},
+        {QDateTimeEdit::MonthSection, day.toString(QStringLiteral("MM"))},
+        {QDateTimeEdit::DaySection, day.toString(QStringLiteral("dd"))}};
+    for (const auto& [section, digits] : parts) {
+        picker->setSelectedSection(section);
+        QTest::keyClicks(picker, digits);
+    }
+}
+
+// 宏达's unpaid receipt of `amount` dated `date`, effective.
+void addReceipt(platform::Db& db, const QString& number, const QDate& date, double amount)
+{
+    db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态) "
+                           "VALUES (?, ?, ?, '钢筋', ?, '未付', ?, 1)"),
+            {number, date, kWho, amount, kSite});
+}
+
+// 宏达's effective 应付 of `amount` on `date`.
+void addPayable(platform::Db& db, const QString& number, const QDate& date, double amount)
+{
+    db.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 支取金额, 付款类别, 工地名称, 状态, 级别) "
+                           "VALUES (?, ?, ?, ?, '应付', ?, 1, 0)"),
+            {number, date, kWho, amount, kSite});
+}
+
+suppliers::Period monthOf(int month)
+{
+    const QDate first(2024, month, 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+// 宏达 settled at the site over the month through the store, paid at once
+// or left unpaid: the settlement's number.
+QString settleMonth(platform::Db& db, int month, bool paid = true)
+{
+    const common::Session session = user();
+    suppliers::SupplierSettlement s;
+    s.supplier = kWho;
+    s.site = kSite;
+    s.period = monthOf(month);
+    s.paidFlag = paid ? QStringLiteral("已付") : QStringLiteral("未付");
+    s.way = paid ? QStringLiteral("现金") : QString();
+    s.settledOn = s.period.end.addDays(1);
+    return suppliers::SupplierSettlementStore(db, session).settle(s).number;
+}
+
+// The clerk's settlement of 宏达 at the site over the month, left unpaid:
+// its figures read for the period typed.
+void enterMonth(Opened& o, int month)
+{
+    typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
+    typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
+    const suppliers::Period period = monthOf(month);
+    typeDay(o.find<QDateEdit>(QStringLiteral("DTPSJ0")), period.start);
+    typeDay(o.find<QDateEdit>(QStringLiteral("DTPSJ1")), period.end);
+    QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
+    QCOMPARE(o.text(QStringLiteral("TxtRq0")), period.start.toString(Qt::ISODate));
+    QCOMPARE(o.text(QStringLiteral("TxtRq1")), period.end.toString(Qt::ISODate));
+    typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS4"))->lineEdit(), QStringLiteral("未付"));
+}
+
 } // namespace
 
 class SettlementWindowsTest : public QObject {
@@ -565,6 +632,105 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COALESCE(结算标志, 0) FROM 供应商帐目明细")).toInt(), 0);
         QCOMPARE(QApplication::focusWidget(), o.find<QDateEdit>(QStringLiteral("DTPSJ0")));
+    }
+
+    // March and April settled and paid at once; late receipts of 500
+    // (03-20) and 300 (05-10), paid by an 应付 of 800; May settled at 0
+    // and deleted; June's receipt of 1000 paid by an 应付 of 1000. The
+    // clerk settling June sees -300 and, as he presses 结算, is told that
+    // the 800 paid beyond June's goods (May's 300), not June's own 1000.
+    void aSettlementBelowNothingNamesThePaymentThatPaidOutsideIt()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        t->exec(QStringLiteral("DELETE FROM 材料入库表"));
+        addReceipt(t.db(), QStringLiteral("RK240310001"), QDate(2024, 3, 10), 1000);
+        QVERIFY(!settleMonth(t.db(), 3).isEmpty());
+        addReceipt(t.db(), QStringLiteral("RK240410001"), QDate(2024, 4, 10), 400);
+        QVERIFY(!settleMonth(t.db(), 4).isEmpty());
+        addReceipt(t.db(), QStringLiteral("RK240320001"), QDate(2024, 3, 20), 500);
+        addReceipt(t.db(), QStringLiteral("RK240510001"), QDate(2024, 5, 10), 300);
+        addPayable(t.db(), QStringLiteral("FK240515001"), QDate(2024, 5, 15), 800);
+        const QString may = settleMonth(t.db(), 5, false);
+        {
+            const common::Session session = user();
+            suppliers::SupplierSettlementStore store(t.db(), session);
+            QVERIFY(store.remove(may, store.versionOf(may), suppliers::DeleteGuard{}).ok);
+        }
+        addReceipt(t.db(), QStringLiteral("RK240610001"), QDate(2024, 6, 10), 1000);
+        addPayable(t.db(), QStringLiteral("FK240612001"), QDate(2024, 6, 12), 1000);
+
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        enterMonth(o, 6);
+        QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("-300"));
+        o.prompter.expectInform(suppliers::SupplierSettlementStore::kPaidBeyondGoods.arg(
+            QStringLiteral("-300"), QStringLiteral("FK240515001（800）")));
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 2);
+    }
+
+    // The days a settlement stores are those of what it took, and the
+    // clerk loading it through 查询 sees them: from a late receipt dated
+    // before its period, or, settled after a later month, to one dated
+    // inside what that month closed.
+    void aLoadedSettlementShowsTheDaysOfWhatItTook_data()
+    {
+        QTest::addColumn<int>("earlier");   // the month settled before
+        QTest::addColumn<QList<QDate>>("late");
+        QTest::addColumn<int>("settled");   // the month the clerk settles
+        QTest::addColumn<QString>("owed");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("a late receipt before its period")
+            << 3 << QList<QDate>{QDate(2024, 3, 20)} << 4 << QStringLiteral("200") << QDate(2024, 3, 20)
+            << QDate(2024, 4, 30);
+        QTest::newRow("settled after a later month")
+            << 4 << QList<QDate>{QDate(2024, 4, 20), QDate(2024, 3, 10)} << 3 << QStringLiteral("400")
+            << QDate(2024, 3, 1) << QDate(2024, 4, 20);
+    }
+    void aLoadedSettlementShowsTheDaysOfWhatItTook()
+    {
+        QFETCH(int, earlier);
+        QFETCH(QList<QDate>, late);
+        QFETCH(int, settled);
+        QFETCH(QString, owed);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        TestDb t;
+        setUp(t.db(), 1);
+        t->exec(QStringLiteral("DELETE FROM 材料入库表"));
+        addReceipt(t.db(), QStringLiteral("RK0"), QDate(2024, earlier, 8), 600);
+        QVERIFY(!settleMonth(t.db(), earlier).isEmpty());
+        for (int i = 0; i < late.size(); ++i)
+            addReceipt(t.db(), QStringLiteral("RK%1").arg(i + 1), late.at(i), 200);
+
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        enterMonth(o, settled);
+        QCOMPARE(o.text(QStringLiteral("TxtJS0")), owed);
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
+            .expectInform(suppliers::SupplierSettlementStore::kAwaitReview);
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+
+        o.prompter.expectDialog(names::window::kSettlementQuery, [](QDialog& query) {
+            query.show();
+            if (!QTest::qWaitForWindowExposed(&query))
+                return int(QDialog::Rejected);
+            press(&query, "Toolbar1", "查询");
+            auto* list = query.findChild<QTableWidget*>(QStringLiteral("MSF"));
+            if (list->rowCount() != 2)
+                return int(QDialog::Rejected);
+            const QPoint made = list->visualItemRect(list->item(1, 1)).center();   // the later one
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, made);   // a double click starts with a click
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, made);
+            return query.result();
+        });
+        press(o.window.get(), "TobarJS", "查询");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(o.text(QStringLiteral("TxtJS0")), owed);
+        QCOMPARE(o.text(QStringLiteral("TxtRq0")), from.toString(Qt::ISODate));
+        QCOMPARE(o.text(QStringLiteral("TxtRq1")), to.toString(Qt::ISODate));
     }
 
     // A settlement date typed a year ahead: the question before the

@@ -269,6 +269,22 @@ QString receiptNumber(Db& db, QDate date, double amount)
     return db.scalar(QStringLiteral("SELECT 编号 FROM 材料入库表 WHERE 日期 = ? AND 金额 = ?"), {date, amount}).toString().trimmed();
 }
 
+// A receipt of 70 paid at once on `date`, which no settlement takes: its
+// number.
+QString paidAtOnce(Db& db, QDate date)
+{
+    db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态) "
+                           "VALUES ('RK-AT-ONCE', ?, ?, '钢筋', 70, '已付', ?, 1)"),
+            {date, kWho, kSite});
+    return QStringLiteral("RK-AT-ONCE");
+}
+
+suppliers::Period month(int m)
+{
+    const QDate first(2024, m, 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
 } // namespace
 
 class LateDocumentTest : public QObject {
@@ -360,6 +376,117 @@ private Q_SLOTS:
 
         QCOMPARE(a.standing(), QStringLiteral("paid 900.4, offered 0, owed 0"));
         QVERIFY(!a.payments.save(payment(suppliers::kPayable, 0.01, QDate(2024, 6, 2))).saved());
+    }
+
+    // March and April settled and paid off; a late receipt of 500 dated
+    // 03-20, then one of 300 dated 05-10, paid by an 应付 of 800; May
+    // settled at 0 and deleted; a receipt of 1000 dated 06-10 paid by an
+    // 应付 of 1000. June's settlement would take the late 500 (dated inside
+    // what April closed) and June's 1000 with both payments, and stand at
+    // -300: it is refused naming the 800, which paid May's 300 (oldest
+    // goods first), not the 1000, which paid June's own receipt.
+    void theRefusalNamesThePaymentThatPaidOutsideThePeriod()
+    {
+        Account a(QStringLiteral("10000"));
+        Db& db = a.t.db();
+        saved(bulkReceipt(db, a.session, QDate(2024, 3, 10), 1000));
+        QCOMPARE(settleAndPay(db, a.session, month(3)), 1000.0);
+        saved(bulkReceipt(db, a.session, QDate(2024, 4, 10), 400));
+        QCOMPARE(settleAndPay(db, a.session, month(4)), 400.0);
+        saved(bulkReceipt(db, a.session, QDate(2024, 3, 20), 500));
+        saved(bulkReceipt(db, a.session, QDate(2024, 5, 10), 300));
+        const QString paidMay = saved(a.payments.save(payment(suppliers::kPayable, 800, QDate(2024, 5, 15))));
+        QString may;
+        QCOMPARE(settleAndPay(db, a.session, month(5), &may), 0.0);
+        suppliers::SupplierSettlementStore settlements(db, a.session);
+        QVERIFY(settlements.remove(may, settlements.versionOf(may), suppliers::DeleteGuard{}).ok);
+        saved(bulkReceipt(db, a.session, QDate(2024, 6, 10), 1000));
+        saved(a.payments.save(payment(suppliers::kPayable, 1000, QDate(2024, 6, 12))));
+
+        const common::SaveOutcome june = settle(db, a.session, month(6), QDate(2024, 7, 1));
+        QVERIFY(!june.saved());
+        QCOMPARE(june.refusal.message, suppliers::SupplierSettlementStore::kPaidBeyondGoods.arg(
+                                           QStringLiteral("-300"), paidMay + QStringLiteral("（800）")));
+        QCOMPARE(a.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 2);
+    }
+
+    // April settled before March: late receipts of 250 dated 04-20 and
+    // 100 dated 03-10 are taken by March's settlement (350), whose days
+    // then run from 03-01 to 04-20, the last receipt it took.
+    void aSettlementMadeAfterALaterOneStoresTheDaysItTook()
+    {
+        Account a(QStringLiteral("10000"));
+        Db& db = a.t.db();
+        saved(bulkReceipt(db, a.session, QDate(2024, 4, 10), 400));
+        QCOMPARE(settleAndPay(db, a.session, month(4)), 400.0);
+        saved(bulkReceipt(db, a.session, QDate(2024, 4, 20), 250));
+        saved(bulkReceipt(db, a.session, QDate(2024, 3, 10), 100));
+        QString march;
+        QCOMPARE(settleAndPay(db, a.session, month(3), &march), 350.0);
+        const std::optional<suppliers::SupplierSettlement> stored =
+            suppliers::SupplierSettlementStore(db, a.session).load(march);
+        QVERIFY(stored);
+        QCOMPARE(stored->period.start, QDate(2024, 3, 1));
+        QCOMPARE(stored->period.end, QDate(2024, 4, 20));
+        QCOMPARE(a.standing(), QStringLiteral("paid 750, offered 0, owed 0"));
+    }
+
+    // Two settlements whose days overlap, the second taking late receipts
+    // dated inside the first's: a receipt paid at once is listed on the
+    // second-level papers of the one that took its days first, and on no
+    // other; each lists the goods it marked.
+    void aReceiptPaidAtOnceIsOnOnePaper_data()
+    {
+        QTest::addColumn<int>("first");          // the month settled first
+        QTest::addColumn<QList<QDate>>("late");  // receipts saved after it
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QDate>("atOnce");
+        QTest::addColumn<bool>("onFirst");
+        const QList<QDate> intoMarch{QDate(2024, 3, 20)};
+        const QList<QDate> aroundMarch{QDate(2024, 4, 20), QDate(2024, 3, 10)};
+        QTest::newRow("a late receipt inside the last one's days") << 3 << intoMarch << 4 << QDate(2024, 3, 25) << true;
+        QTest::newRow("after it, in the next one's days") << 3 << intoMarch << 4 << QDate(2024, 4, 5) << false;
+        QTest::newRow("settled after a later one") << 4 << aroundMarch << 3 << QDate(2024, 4, 5) << true;
+        QTest::newRow("before the later one's days") << 4 << aroundMarch << 3 << QDate(2024, 3, 5) << false;
+    }
+    void aReceiptPaidAtOnceIsOnOnePaper()
+    {
+        QFETCH(int, first);
+        QFETCH(QList<QDate>, late);
+        QFETCH(int, second);
+        QFETCH(QDate, atOnce);
+        QFETCH(bool, onFirst);
+        Account a(QStringLiteral("10000"));
+        Db& db = a.t.db();
+        const QDate firstDay(2024, first, 8);
+        saved(bulkReceipt(db, a.session, firstDay, 600));
+        QString firstSettlement;
+        QCOMPARE(settleAndPay(db, a.session, month(first), &firstSettlement), 600.0);
+        const QString receipt = paidAtOnce(db, atOnce);
+        QStringList taken;
+        for (int i = 0; i < late.size(); ++i) {
+            saved(bulkReceipt(db, a.session, late.at(i), 200 + i));
+            taken << receiptNumber(db, late.at(i), 200 + i);
+        }
+        QString secondSettlement;
+        QVERIFY(settleAndPay(db, a.session, month(second), &secondSettlement) > 0);
+
+        QStringList onFirstPaper{receiptNumber(db, firstDay, 600)};
+        QStringList onSecondPaper = taken;
+        (onFirst ? onFirstPaper : onSecondPaper) << receipt;
+        // In the papers' order: by date.
+        const auto byDate = [&db](const QStringList& numbers) {
+            const platform::Rows rows = db.query(QStringLiteral("SELECT 编号 FROM 材料入库表 ORDER BY 日期, 编号"));
+            QStringList ordered;
+            for (int i = 0; i < rows.size(); ++i)
+                if (numbers.contains(platform::textOf(rows.at(i, 0)).trimmed()))
+                    ordered << platform::textOf(rows.at(i, 0)).trimmed();
+            return ordered;
+        };
+        QCOMPARE(listed(db, suppliers::fillSettledGoodsTable(db, a.session, firstSettlement, false), "编号"),
+                 byDate(onFirstPaper));
+        QCOMPARE(listed(db, suppliers::fillSettledGoodsTable(db, a.session, secondSettlement, false), "编号"),
+                 byDate(onSecondPaper));
     }
 
     // The detail prints list what the settlement took, not what its

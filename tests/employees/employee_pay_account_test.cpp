@@ -237,6 +237,7 @@ private Q_SLOTS:
     void monthSettledInPartPaysOnlyTheDaysAfter_data();
     void monthSettledInPartPaysOnlyTheDaysAfter();
     void settlementInsideAMonthPaidAfterItIsRefused();
+    void daysAfterASettlementInsideArePaidAtItsWage();
     void wageCountedBySettlementStays_data();
     void wageCountedBySettlementStays();
     void settlementMovedUnderAnotherIsRefused();
@@ -519,6 +520,53 @@ void EmployeePayAccountTest::monthSettledInPartPaysOnlyTheDaysAfter()
     QCOMPARE(more.refusal.message, asSheet ? WageSheetStore::kLineRefused.arg(1) + partRefusal(number, "3", "300", both, "400")
                                            : partRefusal(number, "3", "300", both, "400"));
     QCOMPARE(wageRows(t.db()), 1);
+}
+
+// March settled on the 15th at 100 a day, three days worked after it; his
+// wage raised to 150 since. Those days are March's, at March's wage: the
+// slip, the hand-added line and the month's fill propose 300 at 100, and
+// a late slip paying them at the new wage (450) is refused naming the
+// settlement, the cap priced at its wage.
+void EmployeePayAccountTest::daysAfterASettlementInsideArePaidAtItsWage()
+{
+    TestDb t;
+    setUp(t.db(), 10);
+    const common::Session session = fx::user();
+    WageSettlementStore settlements(t.db(), session);
+    const QString number = savedSettlement(settlements, settlement(QStringLiteral("2024-03-15")));
+    for (int day = 16; day <= 18; ++day)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, ?, 1, 0, 'YG001')",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, kPerson});
+    QVERIFY(registerEmployee(t.db(), session, QStringLiteral("YG001"), [](employees::Employee& e) {
+                e.baseWage = QStringLiteral("150");
+            }).saved());
+
+    WageSlipStore slips(t.db(), session);
+    const std::optional<employees::MonthPay> month = slips.monthPay(fx::kSite, fx::kTrade, kPerson, 2024, 3);
+    QVERIFY(month);
+    QCOMPARE(month->rate, 100.0);
+    QCOMPARE(month->daysLeft(), 3.0);
+    WageSheetStore sheets(t.db(), session);
+    const std::optional<employees::WageSheetLine> line = sheets.employeeLine(fx::kSite, 2024, 3, fx::kTrade, kPerson);
+    QCOMPARE(line->baseWage, QStringLiteral("100"));
+    QCOMPARE(line->amount, QStringLiteral("300"));
+    const employees::SheetFill fill = sheets.fill(fx::kSite, 2024, 3);
+    QCOMPARE(fill.lines.size(), size_t(1));
+    QCOMPARE(fill.lines[0].baseWage, QStringLiteral("100"));
+    QCOMPARE(fill.lines[0].amount, QStringLiteral("300"));
+
+    WageSlip raised = slip(QStringLiteral("2024-03-20"), QStringLiteral("450"));
+    raised.baseWage = QStringLiteral("150");
+    raised.days = QStringLiteral("3");
+    const common::SaveOutcome refused = saveSlip(slips, raised);
+    QCOMPARE(refused.status, common::SaveOutcome::Status::Refused);
+    QCOMPARE(refused.refusal.message, partRefusal(number, "3", "300", wageNumber(t.db(), 1), "450"));
+    WageSlip atMarchWage = slip(QStringLiteral("2024-03-20"), QStringLiteral("300"));
+    atMarchWage.baseWage = QStringLiteral("100");
+    atMarchWage.days = QStringLiteral("3");
+    const common::SaveOutcome saved = saveSlip(slips, atMarchWage);
+    QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
 }
 
 // March paid whole (ten days, 1000) by a slip dated the 20th before any

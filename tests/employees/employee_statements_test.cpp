@@ -198,7 +198,7 @@ void EmployeeStatementsTest::documentSendsAFixedNumber_data()
     // and leaves (one read each), and the accounts' rule reads under their
     // locks (on PostgreSQL the days marked and the people) once at the
     // commit.
-    QTest::newRow("员工工资") << "员工工资" << Expected{10, 12, 3, 16, 20, 15, 17, 17, 21, 7, 11};
+    QTest::newRow("员工工资") << "员工工资" << Expected{9, 11, 3, 15, 19, 15, 17, 17, 21, 7, 11};
     // A day's attendance marks its people's attendance accounts the same
     // way (one read for the people named by department and name, the rule's
     // reads and locks at the commit); a month's delete reads the rows it

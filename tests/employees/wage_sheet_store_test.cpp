@@ -235,6 +235,8 @@ private Q_SLOTS:
     void debtAboveTheMonthsPayIsWithheldAsFarAsItGoes_data();
     void debtAboveTheMonthsPayIsWithheldAsFarAsItGoes();
     void fillOfOneEmployee();
+    void lineAddedByHandFillsOnlyTheDaysUnpaid_data();
+    void lineAddedByHandFillsOnlyTheDaysUnpaid();
     void fillStatementsDoNotGrowWithTheHeadCount();
     void repeatedFillsArePlannedForTheirSite();
     void refusesBadEntries_data();
@@ -623,6 +625,69 @@ void WageSheetStoreTest::fillOfOneEmployee()
     QCOMPARE(people[0].name, QStringLiteral("张三"));
 }
 
+// 张三 at 300 a day worked five days of March; a slip for March paid
+// some of them. His line added by hand takes only the days no slip or
+// other sheet paid, and says why none is left; the shown sheet's own line
+// pays none of them yet.
+void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid_data()
+{
+    QTest::addColumn<QString>("slipDays");
+    QTest::addColumn<QString>("days");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("all paid") << "5" << "0" << "0";
+    QTest::newRow("two of five left") << "3" << "2" << "600";
+}
+
+void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid()
+{
+    QFETCH(QString, slipDays);
+    QFETCH(QString, days);
+    QFETCH(QString, amount);
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", employees::kDailyWage, 300);
+    for (int day = 1; day <= 5; ++day)
+        addAttendance(t.db(), "张三", QDate(2024, 3, day).toString(Qt::ISODate), 1, 0);
+    const common::Session session = fx::user();
+    employees::WageSlipStore slips(t.db(), session);
+    employees::WageSlip slip;
+    slip.date = QStringLiteral("2024-03-31");
+    slip.person = QStringLiteral("张三");
+    slip.way = QStringLiteral("现金");
+    slip.department = fx::kTrade;
+    slip.site = fx::kSite;
+    slip.year = QStringLiteral("2024");
+    slip.month = QStringLiteral("3");
+    slip.baseWage = QStringLiteral("300");
+    slip.days = slipDays;
+    slip.amount = QString::number(300 * slipDays.toInt());
+    QVERIFY(slips.save(slip).saved());
+
+    WageSheetStore store(t.db(), session);
+    const std::optional<WageSheetLine> line = store.employeeLine(fx::kSite, 2024, 3, fx::kTrade, "张三");
+    QVERIFY(line);
+    QCOMPARE(line->days, days);
+    QCOMPARE(line->amount, amount);
+    const std::optional<QString> why = store.noDayLeft(fx::kSite, 2024, 3, fx::kTrade, "张三");
+    if (days == "0")
+        QCOMPARE(why, std::optional<QString>(employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg("5", "1500")));
+    else
+        QCOMPARE(why, std::nullopt);
+
+    // A sheet paying him the days left, shown again: its own line's days
+    // are still his to pay on it.
+    if (days == "0")
+        return;
+    WageSheetLine left = *line;
+    WageSheet sheet = wageSheet({left});
+    common::Answers yes;
+    yes.answered = true;
+    yes.yes.insert(WageSheetStore::kPaidBeforeQuestion);
+    QVERIFY(store.save(sheet, yes).saved());
+    QCOMPARE(store.employeeLine(fx::kSite, 2024, 3, fx::kTrade, "张三")->days, QStringLiteral("0"));
+    QCOMPARE(store.employeeLine(fx::kSite, 2024, 3, fx::kTrade, "张三", {}, sheet.number)->days, days);
+}
+
 void WageSheetStoreTest::refusesBadEntries_data()
 {
     QTest::addColumn<WageSheet>("sheet");
@@ -876,7 +941,7 @@ void WageSheetStoreTest::employeePaidElsewhereIsAskedAbout()
     WageSheet second = wageSheet({sheetLine("李四", "1"), sheetLine("张三", "2")});
     const common::SaveOutcome asked = store.save(second);
     QCOMPARE(asked.status, common::SaveOutcome::Status::NeedsAnswers);
-    QCOMPARE(asked.questions.front().text, WageSheetStore::kPaidBefore.arg("张三", fx::kSite, "2024", "3"));
+    QCOMPARE(asked.questions.front().text, WageSheetStore::kPaidBefore.arg("张三", fx::kSite, "2024", "3", "1", "1"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 1);
     common::Answers yes;
     yes.answered = true;
@@ -890,9 +955,13 @@ void WageSheetStoreTest::employeePaidElsewhereIsAskedAbout()
     WageSheet third = wageSheet({sheetLine("张叁", "1")});
     const common::SaveOutcome renamed = store.save(third);
     QCOMPARE(renamed.status, common::SaveOutcome::Status::NeedsAnswers);
-    QCOMPARE(renamed.questions.front().text, WageSheetStore::kPaidBefore.arg("张叁", fx::kSite, "2024", "3"));
+    QCOMPARE(renamed.questions.front().text, WageSheetStore::kPaidBefore.arg("张叁", fx::kSite, "2024", "3", "2", "3"));
     WageSheet mason = wageSheet({sheetLine("张三", "1", kMason)});
     QVERIFY(store.save(mason).saved());
+    // Several paid before: each named with his own days and amount.
+    WageSheet both = wageSheet({sheetLine("李四", "1"), sheetLine("张叁", "1")});
+    QCOMPARE(store.save(both).questions.front().text,
+             WageSheetStore::kPaidBeforeMany.arg("李四（1天，1元）、张叁（2天，3元）", fx::kSite, "2024", "3"));
 }
 
 // Slips and sheets saved at once draw distinct numbers of the one serial.

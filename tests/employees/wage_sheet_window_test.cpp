@@ -40,6 +40,7 @@ private Q_SLOTS:
     void debtAboveThePayIsWithheldAsFarAsItGoes();
     void aLineChosenForASettledMonthNamesItsSettlement();
     void aLineTypedForAMonthSettledInPartIsRefusedAtIt();
+    void aLineAddedForAMonthPaidFillsNoDay();
 };
 
 namespace {
@@ -401,6 +402,40 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     printed = pdfText(pdf);
     QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("2,348.50")), qPrintable(printed));
+}
+
+// 李四's March paid on a slip (five days, 1500), 王五's not: the fill lays
+// out 王五 alone. 李四 added by hand on the next line fills no day and no
+// pay, and is told what paid his days, as his slip would be.
+void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    fx::addEmployee(t.db(), "YG002", "李四", fx::kSite);
+    fx::addEmployee(t.db(), "YG003", "王五", fx::kSite);
+    t->exec("UPDATE 员工表 SET 基本工资 = 300, 工资类型 = '日工资'");
+    for (int day = 1; day <= 5; ++day)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, ?, 1, 0, ?)",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, day == 1 ? "王五" : "李四", day == 1 ? "YG003" : "YG002"});
+    t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+            "VALUES ('2024-03-01', 2024, 3, 1, ?, ?, '李四', 1, 0, 'YG002')",
+            {fx::kSite, fx::kTrade});
+    t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 员工编号, 应付年份, 应付月份, 支取金额, 借款归还, 天数, 状态, 级别) "
+            "VALUES ('GZ240331001', '2024-03-31', '李四', ?, ?, 'YG002', 2024, 3, 1500, 0, 5, 1, 0)",
+            {fx::kTrade, fx::kSite});
+    AddedSheet sheet(t.db());
+    ScriptedPrompter& prompter = sheet.prompter;
+    auto* lines = sheet.forMarch2024();
+    QCOMPARE(cell(lines, 0, employees::kPersonColumn), QStringLiteral("王五"));
+    QCOMPARE(lines->rowCount(), 1);
+
+    click(*sheet.window, "CmdPl");
+    typeIntoCell(lines, 1, employees::kDepartmentColumn, fx::kTrade);
+    prompter.expectInform(employees::kMonthPaidNoDays.arg("李四", fx::kSite).arg(2024).arg(3).arg("5", "1500"));
+    chooseEntry(cellList(lines, 1, employees::kPersonColumn), QStringLiteral("李四"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(cell(lines, 1, employees::kDaysColumn) + u'/' + cell(lines, 1, employees::kAmountColumn), QStringLiteral("0/0"));
 }
 
 QUARROW_TEST(WageSheetWindowTest)

@@ -4,6 +4,7 @@
 
 #include "common/chinese_amount.h"
 #include "common/fund_ledger.h"
+#include "common/number_format.h"
 #include "common/write_scope.h"
 #include "employee_fixtures.h"
 #include "employees/wage_rules.h"
@@ -176,6 +177,8 @@ private Q_SLOTS:
     void saveAtTheSitesLevel_data();
     void saveAtTheSitesLevel();
     void secondSlipOfTheMonthAsksFirst();
+    void secondSlipProposesOnlyWhatIsUnpaid_data();
+    void secondSlipProposesOnlyWhatIsUnpaid();
     void refusesBadEntries_data();
     void refusesBadEntries();
     void withholdingMovesTheOneDebt();
@@ -320,7 +323,8 @@ void WageSlipStoreTest::secondSlipOfTheMonthAsksFirst()
     const common::SaveOutcome asked = store.save(second);
     QCOMPARE(asked.status, common::SaveOutcome::Status::NeedsAnswers);
     QCOMPARE(int(asked.questions.size()), 1);
-    QCOMPARE(asked.questions[0].text, WageSlipStore::kPaidBefore.arg(kPayee, fx::kSite, "2024", "3"));
+    // The days and what the first paid him: drawn and withheld (2850 + 500).
+    QCOMPARE(asked.questions[0].text, WageSlipStore::kPaidBefore.arg(kPayee, fx::kSite, "2024", "3", "22", "3350"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 1);
     // "No" saves nothing (the window stops there); "Yes" saves the second.
     common::Answers yes;
@@ -338,6 +342,86 @@ void WageSlipStoreTest::secondSlipOfTheMonthAsksFirst()
     WageSlip renamed = wageSlip();
     renamed.person = QStringLiteral("张叁");
     QCOMPARE(store.save(renamed).status, common::SaveOutcome::Status::NeedsAnswers);
+}
+
+// 张三 worked five days of April 2024, no settlement. A slip for April
+// paid some of it: a second proposes only what nothing has paid (a daily
+// wage by the days left, a monthly one what the month's wage leaves), says
+// why none is left, and its save asks naming what the first paid; a
+// rejected slip paid nothing, and the shown slip pays none of its own days.
+void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid_data()
+{
+    QTest::addColumn<QString>("wageType");
+    QTest::addColumn<double>("baseWage");
+    QTest::addColumn<QString>("firstDays");
+    QTest::addColumn<QString>("firstAmount");
+    QTest::addColumn<bool>("rejected");
+    QTest::addColumn<double>("daysLeft");
+    QTest::addColumn<double>("proposed");
+    QTest::newRow("all days paid") << "日工资" << 300.0 << "5" << "1500" << false << 0.0 << 0.0;
+    QTest::newRow("three of five paid") << "日工资" << 300.0 << "3" << "900" << false << 2.0 << 600.0;
+    QTest::newRow("rejected slip paid none") << "日工资" << 300.0 << "5" << "1500" << true << 5.0 << 1500.0;
+    QTest::newRow("month's wage paid") << "月工资" << 6000.0 << "" << "6000" << false << 5.0 << 0.0;
+    QTest::newRow("month's wage paid in part") << "月工资" << 6000.0 << "" << "2000" << false << 5.0 << 4000.0;
+}
+
+void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid()
+{
+    QFETCH(QString, wageType);
+    QFETCH(double, baseWage);
+    QFETCH(QString, firstDays);
+    QFETCH(QString, firstAmount);
+    QFETCH(bool, rejected);
+    QFETCH(double, daysLeft);
+    QFETCH(double, proposed);
+    TestDb t;
+    setUpWagePeople(t.db());
+    t->exec("UPDATE 员工表 SET 基本工资 = ?, 工资类型 = ? WHERE 编号 = 'YG001'", {baseWage, wageType});
+    for (int day = 1; day <= 5; ++day)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 4, ?, ?, ?, ?, 1, 0, 'YG001')",
+                {QDate(2024, 4, day), day, fx::kSite, fx::kTrade, kPayee});
+    if (rejected)
+        setWageLevel(t.db(), fx::kSite, 1);
+    const common::Session session = fx::user();
+    WageSlipStore store(t.db(), session);
+    const auto april = [&](const QString& days, const QString& amount) {
+        WageSlip s = wageSlip(amount);
+        s.date = QStringLiteral("2024-04-30");
+        s.month = QStringLiteral("4");
+        s.baseWage = QString::number(baseWage);
+        s.days = days;
+        s.bonus = s.repayment = s.deductions = QString();
+        return s;
+    };
+    WageSlip first = april(firstDays, firstAmount);
+    QVERIFY(store.save(first).saved());
+    if (rejected)
+        decideSlip(t.db(), first.number, 1, false);
+
+    const std::optional<employees::MonthPay> month = store.monthPay(fx::kSite, fx::kTrade, kPayee, 2024, 4);
+    QVERIFY(month);
+    const double days = store.attendanceDays(fx::kSite, fx::kTrade, kPayee, 2024, 4).value_or(0);
+    QCOMPARE(days, daysLeft);
+    const employees::PayFigures figures{wageType, employees::paidByTheDay(wageType) ? days : 0, baseWage, 0, 0, 0, month};
+    QCOMPARE(employees::proposedSlipPay(figures), proposed);
+    // Shown again, the first slip pays none of its own days yet.
+    QCOMPARE(store.attendanceDays(fx::kSite, fx::kTrade, kPayee, 2024, 4, {}, first.rowId), std::optional<double>(5));
+
+    const QString paid = common::plainNumber(employees::wageFigure(firstDays));
+    const std::optional<QString> why = store.noDayLeft(fx::kSite, fx::kTrade, kPayee, 2024, 4);
+    if (daysLeft == 0)
+        QCOMPARE(why, std::optional<QString>(employees::kMonthPaidNoDays.arg(kPayee, fx::kSite).arg(2024).arg(4).arg(paid, firstAmount)));
+    else
+        QCOMPARE(why, std::nullopt);
+    WageSlip second = april(days == 0 ? QString() : common::plainNumber(days), common::plainNumber(proposed));
+    const common::SaveOutcome outcome = store.save(second);
+    if (rejected) {
+        QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+        return;
+    }
+    QCOMPARE(outcome.status, common::SaveOutcome::Status::NeedsAnswers);
+    QCOMPARE(outcome.questions.front().text, WageSlipStore::kPaidBefore.arg(kPayee, fx::kSite, "2024", "4", paid, firstAmount));
 }
 
 void WageSlipStoreTest::refusesBadEntries_data()

@@ -182,6 +182,7 @@ private Q_SLOTS:
     void monthChosenAfterTheNameShowsItsDays();
     void aWageByTheMonthIsProposedTheDaysASettlementLeft_data();
     void aWageByTheMonthIsProposedTheDaysASettlementLeft();
+    void monthPaidIsProposedNothingAndAskedByWhatPaidIt();
     void savedForReviewSaysSoFirst();
     void numberTakenMeanwhileIsToldOnSave();
     void moneyIsKeptInCents_data();
@@ -327,6 +328,36 @@ void WageSlipWindowTest::moneyIsKeptInCents()
 
 // At a site whose wages pass a review, 保存 says the slip was saved before
 // it says that it prints once passed, and the panel clears.
+// 张三's March paid on a first slip (25.5 days, 3325 and 500 withheld). A
+// second slip for March proposes no day and no pay: entering 天数 says what
+// paid them, and 保存 asks naming the days and the amount; Yes stores it.
+void WageSlipWindowTest::monthPaidIsProposedNothingAndAskedByWhatPaidIt()
+{
+    OpenedRegister o;
+    o.fillNewSlip();
+    QCOMPARE(o.text("Txt2"), QStringLiteral("3325"));
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+
+    o.addForMarch();
+    o.chooseFirst("Cmb0");
+    QCOMPARE(o.text("TxtDay"), QString());
+    o.prompter.expectInform(employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg("25.5", "3825"));
+    o.enter("TxtDay");
+    QCOMPARE(o.text("TxtDay"), QString());
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), QStringLiteral("0"));
+    o.keys("Txt2", QStringLiteral("100"));
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    o.prompter.expectAsk(employees::WageSlipStore::kPaidBefore.arg("张三", fx::kSite, "2024", "3", "25.5", "3825"), true);
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT SUM(支取金额) FROM 工资表").toDouble(), 3425.0);
+}
+
 void WageSlipWindowTest::savedForReviewSaysSoFirst()
 {
     OpenedRegister o;
@@ -700,16 +731,20 @@ void WageSlipWindowTest::monthChosenAfterTheNameShowsItsDays()
 // settlement his March slip proposes the whole wage; a settlement dated
 // the 15th took the days before, and the slip proposes the seven days
 // after as a settlement pays them (3000 ÷ 30 × 7, 36500 ÷ 365 × 7), which
-// 保存 stores without a word.
+// 保存 stores without a word. Raised since to 150 a day, the seven days
+// are proposed at the 100 the settlement priced March at.
 void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft_data()
 {
     QTest::addColumn<QString>("wageType");
     QTest::addColumn<double>("baseWage");
     QTest::addColumn<QString>("settledTo");
+    QTest::addColumn<QVariant>("settledRate");   // its 基本工资; null: kept none
     QTest::addColumn<double>("proposed");
-    QTest::newRow("by the month, no settlement") << "月工资" << 3000.0 << "" << 3000.0;
-    QTest::newRow("by the month, settled on the 15th") << "月工资" << 3000.0 << "2024-03-15" << 700.0;
-    QTest::newRow("by the year, settled on the 15th") << "年工资" << 36500.0 << "2024-03-15" << 700.0;
+    const QVariant none;
+    QTest::newRow("by the month, no settlement") << "月工资" << 3000.0 << "" << none << 3000.0;
+    QTest::newRow("by the month, settled on the 15th") << "月工资" << 3000.0 << "2024-03-15" << none << 700.0;
+    QTest::newRow("by the year, settled on the 15th") << "年工资" << 36500.0 << "2024-03-15" << none << 700.0;
+    QTest::newRow("by the day, raised since") << "日工资" << 150.0 << "2024-03-15" << QVariant(100.0) << 700.0;
 }
 
 void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft()
@@ -717,13 +752,15 @@ void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft()
     QFETCH(QString, wageType);
     QFETCH(double, baseWage);
     QFETCH(QString, settledTo);
+    QFETCH(QVariant, settledRate);
     QFETCH(double, proposed);
     OpenedRegister o;
     o.t->exec("UPDATE 员工表 SET 欠款金额 = 0, 工资类型 = ?, 基本工资 = ? WHERE 编号 = 'YG001'", {wageType, baseWage});
     if (!settledTo.isEmpty())
-        o.t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 出勤天数, 已付金额, 结算金额, 经办人, 状态, 级别) "
-                  "VALUES ('GzJ240315001', ?, ?, '张三', 'YG001', ?, 15, 0, 1500, '张三', 1, 0)",
-                  {fx::kSite, fx::kTrade, settledTo});
+        o.t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 出勤天数, 已付金额, 结算金额, 基本工资, "
+                  "经办人, 状态, 级别) VALUES ('GzJ240315001', ?, ?, '张三', 'YG001', ?, 15, 0, 1500, ?, '张三', 1, 0)",
+                  {fx::kSite, fx::kTrade, settledTo,
+                   settledRate.isNull() ? QVariant(QMetaType(QMetaType::Double)) : settledRate});
     o.addForMarch();
     o.chooseFirst("Cmb0");
     o.enter("Txt2");

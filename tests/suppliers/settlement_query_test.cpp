@@ -47,6 +47,14 @@ SettlementFilter filter(const QString& site = {}, const QString& supplier = {}, 
     return SettlementFilter{site, supplier, contract, from, to};
 }
 
+// The list of a picker for a payment of the supplier (on the contract).
+SettlementFilter paying(int mode, const QString& supplier, const QString& contract = {})
+{
+    SettlementFilter f;
+    f.paying = suppliers::PayingFor{mode, {supplier, contract}};
+    return f;
+}
+
 QStringList numbers(const std::vector<ListedSettlement>& rows)
 {
     QStringList out;
@@ -75,7 +83,9 @@ class SettlementQueryTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The user's sites always; each filled filter narrows; both dates count.
+    // The user's sites always; each filled filter narrows; both dates
+    // count. A picker for a payment lists the payer's settlements on its
+    // contract, or on none.
     void filters_data()
     {
         QTest::addColumn<SettlementFilter>("filter");
@@ -89,6 +99,9 @@ private Q_SLOTS:
         QTest::newRow("to") << filter({}, {}, {}, {}, QDate(2024, 3, 15)) << QStringList{"GJS240301001", "GJS240315001"};
         QTest::newRow("one day") << filter({}, {}, {}, QDate(2024, 3, 31), QDate(2024, 3, 31))
                                  << QStringList{"GJS240331001"};
+        QTest::newRow("paying 宏达") << paying(M::kSupplierPayment, "宏达") << QStringList{"GJS240301001"};
+        QTest::newRow("paying 宏达 on GX01") << paying(M::kContractPayment, "宏达", "GX01") << QStringList{"GJS240315001"};
+        QTest::newRow("paying 宏达 on another contract") << paying(M::kContractPayment, "宏达", "GX02") << QStringList();
     }
     void filters()
     {

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <functional>
 
 using platform::Db;
 using platform::textOf;
@@ -194,6 +195,47 @@ void passInReviewWindow(ProgramWith<Answers>& p, const QString& name)
     QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
     QCOMPARE(pending->rowCount(), 0);
     QCOMPARE(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount(), 1);
+}
+
+// 宏达's settlement of `amount` at the site, left unpaid and effective
+// unless its columns say otherwise.
+void addSettlement(Db& db, const QString& number, double amount, const QString& supplier = kWho,
+                   const QString& paidFlag = QStringLiteral("未付"), int effective = 1, const QString& contract = {})
+{
+    db.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 结算日期, 结算金额, 付款标志, 状态, 级别, 审核状态, "
+                           "经办人, 合同编号) VALUES (?, ?, ?, '2024-04-01', ?, ?, ?, ?, ?, '张三', ?)"),
+            {number, supplier, fx::kSite, amount, paidFlag, effective, effective ? 0 : 1,
+             effective ? QVariant(QMetaType(QMetaType::QString)) : QVariant(review::kNotReviewed),
+             contract.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(contract)});
+}
+
+// The settlement query as a clerk uses it: 查询, the numbers listed into
+// `listed`, then `number` picked by a double-click; `meanwhile` runs once
+// the list is shown.
+std::function<int(QDialog&)> queryAndPick(const QString& number, QStringList* listed = nullptr,
+                                          std::function<void()> meanwhile = {})
+{
+    return [=](QDialog& query) {
+        query.show();
+        if (!QTest::qWaitForWindowExposed(&query))
+            return int(QDialog::Rejected);
+        auto* bar = query.findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+        QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("查询"))), Qt::LeftButton);
+        auto* list = query.findChild<QTableWidget*>(QStringLiteral("MSF"));
+        if (listed)
+            for (int r = 0; r < list->rowCount(); ++r)
+                *listed << list->item(r, 1)->text();
+        if (meanwhile)
+            meanwhile();
+        for (int r = 0; r < list->rowCount(); ++r) {
+            if (list->item(r, 1)->text() != number)
+                continue;
+            const QPoint row = list->visualItemRect(list->item(r, 1)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);   // a double click starts with a click
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+        }
+        return query.result();
+    };
 }
 
 } // namespace
@@ -711,32 +753,14 @@ private Q_SLOTS:
                                  "结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES ('FK240402001', '2024-04-02', ?, "
                                  "'现金', 628.2, '结算付款', ?, 'GJS240401001', -1, '张三', '未审核', '未审核', 0, 1)"),
                   {kWho, fx::kSite});
-        const auto pick = [](const char* number) {
-            return [number](QDialog& query) {
-                query.show();
-                if (!QTest::qWaitForWindowExposed(&query))
-                    return int(QDialog::Rejected);
-                auto* bar = query.findChild<QToolBar*>(QStringLiteral("Toolbar1"));
-                QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("查询"))), Qt::LeftButton);
-                auto* list = query.findChild<QTableWidget*>(QStringLiteral("MSF"));
-                for (int r = 0; r < list->rowCount(); ++r) {
-                    if (list->item(r, 1)->text() != QString::fromLatin1(number))
-                        continue;
-                    const QPoint row = list->visualItemRect(list->item(r, 1)).center();
-                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);   // a double click starts with a click
-                    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-                }
-                return query.result();
-            };
-        };
         p.fillNewPayment(suppliers::kSettlementPayment);
-        p.prompter.expectDialog(QStringLiteral("结算查询"), pick("GJS240401001"))
+        p.prompter.expectDialog(QStringLiteral("结算查询"), queryAndPick(QStringLiteral("GJS240401001")))
             .expectInform(suppliers::kSettlementPaidByWaiting.arg(QStringLiteral("FK240402001（628.2）")));
         p.focus(QStringLiteral("TxtFK6"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
         QCOMPARE(p.text("TxtFK7"), QString());
 
-        p.prompter.expectDialog(QStringLiteral("结算查询"), pick("GJS240401002"));
+        p.prompter.expectDialog(QStringLiteral("结算查询"), queryAndPick(QStringLiteral("GJS240401002")));
         QTest::mouseClick(p.child<QPushButton>(QStringLiteral("Cmdjsbh")), Qt::LeftButton);
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
         QCOMPARE(p.text("TxtFK7"), QStringLiteral("GJS240401002"));
@@ -754,6 +778,73 @@ private Q_SLOTS:
         QTest::keyClick(amount, Qt::Key_Backspace);
         QCOMPARE(p.text("TxtFK2"), QString());
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+    }
+
+    // 结算付款 chosen for 宏达: the settlement query offers only his
+    // settlements a payment may pay, not another supplier's, one paid off,
+    // one waiting for its review or one of a purchase contract. The one
+    // picked gives the payment its number and what is left of it; the
+    // clerk choosing 预付 instead, the payment names no settlement.
+    void theSettlementPickerOffersOnlyWhatThePaymentMayPay()
+    {
+        Program p;
+        addSettlement(p.t.db(), QStringLiteral("GJS240401001"), 300);
+        addSettlement(p.t.db(), QStringLiteral("GJS240401002"), 400, QStringLiteral("远大"));
+        addSettlement(p.t.db(), QStringLiteral("GJS240401003"), 500, kWho, QStringLiteral("已付"));
+        addSettlement(p.t.db(), QStringLiteral("GJS240401004"), 600, kWho, QStringLiteral("未付"), 0);
+        addSettlement(p.t.db(), QStringLiteral("GJS240401005"), 700, kWho, QStringLiteral("未付"), 1, QStringLiteral("HT001"));
+        QStringList offered;
+        p.fillNewPayment(suppliers::kSettlementPayment);
+        p.prompter.expectDialog(QStringLiteral("结算查询"), queryAndPick(QStringLiteral("GJS240401001"), &offered));
+        p.focus(QStringLiteral("TxtFK6"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(offered, QStringList{QStringLiteral("GJS240401001")});
+        QCOMPARE(p.text("TxtFK7"), QStringLiteral("GJS240401001"));
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("300"));
+
+        QApplication::setActiveWindow(p.window.get());   // back from the query
+        p.child<QComboBox>(QStringLiteral("CmbFK3"))->lineEdit()->selectAll();
+        p.type(QStringLiteral("CmbFK3"), suppliers::kPrepayment);
+        p.focus(QStringLiteral("TxtFK6"));
+        QCOMPARE(p.text("TxtFK7"), QString());
+        QVERIFY(!p.child<QPushButton>(QStringLiteral("Cmdjsbh"))->isEnabled());
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+    }
+
+    // A settlement offered, then paid off from another workstation before
+    // the clerk picks it: by a payment that passed, or by one that waits
+    // for its review, which the refusal names. The payment takes neither
+    // its number nor an amount.
+    void aSettlementPaidOffMeanwhileIsRefused_data()
+    {
+        QTest::addColumn<bool>("passed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("by a payment that passed") << true << SupplierPaymentStore::kSettlementPaid;
+        QTest::newRow("by one waiting for its review")
+            << false << suppliers::kSettlementPaidByWaiting.arg(QStringLiteral("FK240402001（300）"));
+    }
+    void aSettlementPaidOffMeanwhileIsRefused()
+    {
+        QFETCH(bool, passed);
+        QFETCH(QString, refusal);
+        Program p;
+        addSettlement(p.t.db(), QStringLiteral("GJS240401001"), 300);
+        const auto paidElsewhere = [&p, passed] {
+            p.t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算编号, "
+                                     "结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES ('FK240402001', '2024-04-02', ?, "
+                                     "'现金', 300, '结算付款', ?, 'GJS240401001', -1, '李四', ?, ?, ?, ?)"),
+                      {kWho, fx::kSite, passed ? review::kPassed : review::kNotReviewed, review::kNotReviewed,
+                       passed ? 1 : 0, 1});
+            if (passed)
+                p.t->exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '已付'"));
+        };
+        p.fillNewPayment(suppliers::kSettlementPayment);
+        p.prompter.expectDialog(QStringLiteral("结算查询"), queryAndPick(QStringLiteral("GJS240401001"), nullptr, paidElsewhere))
+            .expectInform(refusal);
+        p.focus(QStringLiteral("TxtFK6"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.text("TxtFK7"), QString());
+        QCOMPARE(p.text("TxtFK1"), QString());
     }
 
     // A payment of a two-level site passes FrmGysFkSh1, then FrmGysFkSh2,
