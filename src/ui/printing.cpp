@@ -90,11 +90,8 @@ ReportOrder reportOrder(const QString& reportFile)
 {
     namespace report = platform::report;
     try {
-        const report::Template layout = report::Template::load(report::templateFile(reportFile));
         ReportOrder order;
-        if (!layout.groupField.isEmpty())
-            order << ReportOrderKey{layout.groupField};
-        for (const report::SortField& key : layout.sort)
+        for (const report::SortField& key : report::Template::load(report::templateFile(reportFile)).order())
             order << ReportOrderKey{key.field, key.descending};
         return order;
     } catch (const report::ReportError&) {

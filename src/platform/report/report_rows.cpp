@@ -184,8 +184,8 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
     if (rest && rest->whole())
         rest.reset();
     // A table not written yet has the columns of its first part, or head.
-    const Rows* head = rest ? rest->heldHead() : nullptr;
-    const Rows* held = rest ? (head ? head : rest->heldFirstPart()) : nullptr;
+    const Rows* heldHead = rest ? rest->heldHead() : nullptr;
+    const Rows* held = rest ? (heldHead ? heldHead : rest->heldFirstPart()) : nullptr;
     const QStringList columns = held ? held->columns() : workTableColumns(db, table, layout);
     if (held)
         requireFields(columns, layout);
@@ -202,8 +202,8 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
         limits.groupedOnThePassUpTo, limits.passedInPartsOf,
         [&db, table, columns, layout, limits](int rows) { return orderedElse(db, table, columns, layout, rows, limits); },
         rest);
-    if (head)
-        return std::make_shared<HeadFirstRows>(*head, std::move(rest), std::move(rows));
+    if (heldHead)
+        return std::make_shared<HeadFirstRows>(*heldHead, std::move(rest), std::move(rows));
     return rows;
 }
 
