@@ -26,6 +26,7 @@
 #include "materials/bulk_receipt_reports.h"
 #include "peak_memory.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
 #include "platform/widget_prompter.h"
@@ -75,8 +76,11 @@ const QString kSite = QStringLiteral("一号工地");
 const QString kColumns = QStringLiteral("姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人");
 // The lines in each report's order, as its index gives it.
 const QString kByDate = QStringLiteral("日期, 行ID");
-const QString kBySupplier =
-    QStringLiteral("姓名 COLLATE pinyin, 品名 COLLATE pinyin, 规格 COLLATE pinyin, 日期, 行ID");
+QString bySupplier(const platform::Db& db)
+{
+    return QStringLiteral("姓名 COLLATE pinyin%1, 品名 COLLATE pinyin%1, 规格 COLLATE pinyin%1, 日期%1, 行ID")
+        .arg(db.dialect().nullsFirst());
+}
 
 QString linesInOrder(const QString& order)
 {
@@ -293,9 +297,9 @@ void reportBySupplier(benchmark::State& state, platform::Db& db, const common::S
     ReportRun run(db, session, materials::DetailLayout::BySupplierAndMaterial);
     run.toPageCount = true;
     run();
-    BareSelect bareSelect(db, kBySupplier);
+    BareSelect bareSelect(db, bySupplier(db));
     const Comparison whole = interleave(kReportRounds, [&] { run(); }, [&] { bareSelect(); });
-    BareFirstPage bareFirstPage(db, run.layout, run.firstPageLines, kBySupplier);
+    BareFirstPage bareFirstPage(db, run.layout, run.firstPageLines, bySupplier(db));
     run.toPageCount = false;
     const Comparison first = interleave(kFirstPageRounds, [&] { run(); }, [&] { bareFirstPage(); });
     if (!run.built) {

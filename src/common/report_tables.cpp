@@ -261,10 +261,10 @@ private:
 
 // The values of `column` among the lines, each once, in one statement.
 // Of one site, found one after another along an index on the site and the
-// column (in pinyin order where `pinyin`, as the index holds them), each
-// step reading a line at most (a loose scan, which neither server makes of
-// a DISTINCT); of several, by one grouped read of every line. Throws
-// DbError where the select does not give the column.
+// column (in pinyin order where `pinyin`, NULL first, as the index holds
+// them), each step reading a line at most (a loose scan, which neither
+// server makes of a DISTINCT); of several, by one grouped read of every
+// line. Throws DbError where the select does not give the column.
 QVariantList valuesOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& column,
                       bool oneSite, bool pinyin)
 {
@@ -277,13 +277,14 @@ QVariantList valuesOf(platform::Db& db, const QString& select, const QVariantLis
         return values;
     }
     const QString collated = pinyin ? column + QStringLiteral(" COLLATE pinyin") : column;
+    const QString along = pinyin ? collated + db.dialect().nullsFirst() : column;
     const QString next = QStringLiteral("(SELECT q.%1 FROM (%2 AND %3) q ORDER BY q.%4 LIMIT 1)");
     const platform::Rows found = db.query(
         QStringLiteral("WITH RECURSIVE v(x) AS (SELECT %1 UNION ALL SELECT %2 FROM v WHERE v.x IS NOT NULL) "
                        "SELECT x FROM v WHERE x IS NOT NULL "
                        "UNION ALL SELECT NULL WHERE EXISTS (SELECT 1 FROM (%3 AND %4 IS NULL) q)")
-            .arg(next.arg(column, select, column + QStringLiteral(" IS NOT NULL"), collated),
-                 next.arg(column, select, collated + QStringLiteral(" > v.x"), collated), select, column),
+            .arg(next.arg(column, select, column + QStringLiteral(" IS NOT NULL"), along),
+                 next.arg(column, select, collated + QStringLiteral(" > v.x"), along), select, column),
         params + params + params);
     for (int r = 0; r < found.size(); ++r)
         values << found.at(r, 0);
@@ -415,17 +416,31 @@ std::pair<std::vector<IndexedKey>, QString> indexedOrder(const ReportSource& sou
     return {keys, platform::Db::checkedIdentifier(terms.back().trimmed())};
 }
 
-// Where the index and the report may place a key's value apart: a text
-// below pinyinAboveFigures() (empty, a figure, a date: the report sorts
-// those by kind and value) or none; a date of none where the server puts
-// NULL last (the report puts it first). Empty: nowhere.
-QStringList oddValues(const platform::Db& db, const IndexedKey& key)
+// The values of a text key the index may place apart from the report's
+// order: none, or below pinyinAboveFigures() (empty, a figure, a date: the
+// report sorts those by kind and value). Both lie first among a key's
+// values in the index, as NULL does in the report's order; a date without
+// one lies first in both.
+QStringList oddValues(const IndexedKey& key)
 {
-    if (key.text)
-        return {QStringLiteral("%1 IS NULL").arg(key.column), QStringLiteral("%1 COLLATE pinyin < ?").arg(key.column)};
-    return db.dialect().sortsNullsFirst() ? QStringList() : QStringList{QStringLiteral("%1 IS NULL").arg(key.column)};
+    return {QStringLiteral("%1 IS NULL").arg(key.column), QStringLiteral("%1 COLLATE pinyin < ?").arg(key.column)};
 }
 
+// Whether a value surely lies where the index puts it in the report's order
+// too: a date, or a text that begins with a Chinese character or a Latin or
+// Greek letter, which both collations place above pinyinAboveFigures().
+bool surelyPlain(const IndexedKey& key, const QVariant& value)
+{
+    if (!key.text)
+        return true;
+    const QString text = value.isNull() ? QString() : value.toString();
+    if (text.isEmpty() || !text.front().isLetter())
+        return false;
+    const QChar::Script script = text.front().script();
+    return script == QChar::Script_Han || script == QChar::Script_Latin || script == QChar::Script_Greek;
+}
+
+// A key as a condition reads it, in the index's collation.
 QString indexed(const IndexedKey& key)
 {
     return key.text ? key.column + QStringLiteral(" COLLATE pinyin") : key.column;
@@ -500,15 +515,16 @@ platform::Rows inReportOrder(const std::vector<const platform::Rows*>& parts, co
 }
 
 // The report's first lines, kFirstPartLines of them, in its own order
-// (platform::SortKey of each key, ties by the lines' own order), in two
-// statements whatever the lines. The first reads the lines along the index
-// in its order, a head's worth: where each key's values are plain texts
-// and dates, its order is the report's. The second reads every line the
-// report may place otherwise among them: those of an odd value of a key
-// (see oddValues), their keys before it each a value some line of the
-// first holds. Any line of the report's head that the first did not read
-// is one of those, since every line the first read comes before it in the
-// report's order too; both, put in that order here, give the head.
+// (platform::SortKey of each key, ties by the lines' own order), read along
+// the index in that order: the first lines the index gives, and, where the
+// last of them has a value the index may place apart (see oddValues), the
+// lines that share its keys before that one and have such a value of it or
+// of a key after it. Every line past those read comes after them in the
+// report's order too: in the index each key's odd values lie first among
+// the values its keys before it share, so an odd line past the last read
+// shares those keys with it, and the last read is odd there as well. Both
+// reads, put in the report's order here, give the head: one statement where
+// the last line's keys are plain, two otherwise, whatever the lines.
 Head headOf(platform::Db& db, const ReportSource& source, const Where& where, const ReportOrder& order)
 {
     const auto [keys, rowKey] = indexedOrder(source, order);
@@ -517,7 +533,7 @@ Head headOf(platform::Db& db, const ReportSource& source, const Where& where, co
         return {};
     QStringList along;
     for (const IndexedKey& key : keys)
-        along << indexed(key);
+        along << indexed(key) + db.dialect().nullsFirst();
     along << rowKey;
     try {
         const platform::Rows first = db.query(
@@ -528,35 +544,35 @@ Head headOf(platform::Db& db, const ReportSource& source, const Where& where, co
         for (const IndexedKey& key : keys)
             if (first.columnIndex(key.column) < 0)
                 return {};
+        const QVariantList& last = first.row(first.size() - 1);
         QStringList parts;
         QVariantList params;
         QString prefix;
         QVariantList prefixParams;
+        bool odd = false;
         for (const IndexedKey& key : keys) {
-            for (const QString& odd : oddValues(db, key)) {
-                parts << select + where.sql + prefix + QStringLiteral(" AND ") + odd;
+            const QVariant& value = last.at(first.columnIndex(key.column));
+            odd = odd || !surelyPlain(key, value);
+            for (const QString& condition : odd && key.text ? oddValues(key) : QStringList()) {
+                parts << select + where.sql + prefix + QStringLiteral(" AND ") + condition;
                 params << where.params << prefixParams;
-                if (odd.endsWith(u'?'))
+                if (condition.endsWith(u'?'))
                     params << platform::pinyinAboveFigures();
             }
-            // The key's values among the first's lines, each once.
-            const int at = first.columnIndex(key.column);
-            QVariantList values;
-            for (int r = 0; r < first.size(); ++r)
-                if (!first.at(r, at).isNull() && !values.contains(first.at(r, at)))
-                    values << first.at(r, at);
-            if (values.isEmpty())
-                break;
-            prefix += QStringLiteral(" AND %1 IN (%2)").arg(indexed(key), platform::placeholders(values.size()));
-            prefixParams << values;
+            prefix += value.isNull() ? QStringLiteral(" AND %1 IS NULL").arg(key.column)
+                                     : QStringLiteral(" AND %1 = ?").arg(indexed(key));
+            if (!value.isNull())
+                prefixParams << value;
         }
-        const platform::Rows odd = db.query(QStringLiteral("SELECT * FROM (%1) q LIMIT %2")
-                                                .arg(parts.join(QStringLiteral(" UNION ALL ")))
-                                                .arg(kOddLinesAtMost + 1),
-                                            params);
-        if (odd.size() > kOddLinesAtMost)
+        const platform::Rows besides =
+            parts.isEmpty() ? platform::Rows()
+                            : db.query(QStringLiteral("SELECT * FROM (%1) q LIMIT %2")
+                                           .arg(parts.join(QStringLiteral(" UNION ALL ")))
+                                           .arg(kOddLinesAtMost + 1),
+                                       params);
+        if (besides.size() > kOddLinesAtMost)
             return {};
-        return {Head::Found::Head, inReportOrder({&first, &odd}, keys)};
+        return {Head::Found::Head, inReportOrder({&first, &besides}, keys)};
     } catch (const platform::DbError& e) {
         qWarning("report lines read by their first name: %s", qPrintable(e.logText()));
         return {};
