@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QLinearGradient>
@@ -99,6 +100,41 @@ void LoadingWindow::runProgress()
     bar_->setVisible(false);
     bar_->setValue(0);
     accept();
+}
+
+SchemaBuildWindow::SchemaBuildWindow(bool fresh, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(kName);
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(fresh ? kBuilding : kUpdating);
+    text->setObjectName(QStringLiteral("LblBuilding"));
+    layout->addWidget(text);
+    bar_ = new QProgressBar;
+    bar_->setRange(0, 0);
+    bar_->setTextVisible(false);
+    layout->addWidget(bar_);
+    setMinimumWidth(360);
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        adjustSize();
+        move(area.left() + (area.width() - width()) / 2, area.top() + int(0.38 * (area.height() - height())));
+    }
+    show();
+    raise();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+platform::Progress SchemaBuildWindow::progress()
+{
+    return [this](int done, int total) {
+        if (bar_->maximum() != total)
+            bar_->setMaximum(total);
+        bar_->setValue(done);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    };
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/progress.h"
+
 #include <QDialog>
 #include <QPixmap>
 #include <QWidget>
@@ -48,6 +50,26 @@ protected:
 private:
     QProgressBar* bar_;
     bool ran_ = false;
+};
+
+// Shown while start-up builds the schema (seconds on a server far away),
+// so that the screen is not left empty meanwhile: what is done and how far
+// it got, the files run of those to run. It asks nothing and takes no
+// input; gone with start-up's step.
+class SchemaBuildWindow : public QDialog {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("建立数据库");
+    static inline const QString kBuilding = QStringLiteral("正在建立数据库，请稍候……");
+    static inline const QString kUpdating = QStringLiteral("正在更新数据库结构，请稍候……");
+
+    // `fresh`: no file of the schema has run on this database yet.
+    explicit SchemaBuildWindow(bool fresh, QWidget* parent = nullptr);
+    // Moves the bar and repaints the window (no user input is handled).
+    platform::Progress progress();
+
+private:
+    QProgressBar* bar_;
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "admin/local_db.h"
 #include "admin/seeding.h"
+#include "app/splash_windows.h"
 #include "app/version.h"
 #include "app/version_check.h"
 #include "common/read_or.h"
@@ -10,7 +11,10 @@
 #include "platform/db/schema.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "ui/wait_cursor.h"
 
+#include <algorithm>
+#include <optional>
 
 namespace app {
 
@@ -29,6 +33,18 @@ QStringList Startup::workingFolders()
 }
 
 namespace {
+
+// The schema files still to run on the database, its window shown over the
+// work while they do: on a new server far away, seconds of it.
+void buildSchema(platform::Db& db, const QSet<QString>& applied)
+{
+    const QStringList files = platform::schemaFiles();
+    if (std::all_of(files.begin(), files.end(), [&](const QString& name) { return applied.contains(name); }))
+        return;
+    SchemaBuildWindow shown(applied.isEmpty());
+    const common::WaitCursor waiting;
+    platform::migrateSchema(db, applied, shown.progress());
+}
 
 bool recordsBuild(platform::Db& db, int buildNumber)
 {
@@ -72,7 +88,7 @@ StartupOutcome Startup::run()
         const int recorded = recordedBuildNumber(*db, applied);
         if (CheckBuildMayMigrate(recorded, prompter_, UpdateSettings::load(), kBuildDate) == VersionVerdict::EndProgram)
             return outcome;
-        platform::migrateSchema(*db, applied);
+        buildSchema(*db, applied);
         recordBuildNumber(*db, kBuildDate, recorded);
     } catch (const platform::DbError& e) {
         prompter_.tell(QStringLiteral("数据库结构建立失败：%1").arg(common::failureMessage(e)),

@@ -346,6 +346,8 @@ QWidget* FixedAssetWindow::buildStayPage()
     hooks.start = [this] {
         stay_->setDate(AF::kEntry, db_.serverToday());
         stay_->setText(AF::kNumber, common::readOr([&] { return store_.previewStayNumber(); }, QString()));
+    };
+    hooks.pickOnStart = [this] {
         pickSite(names::check_list::kFixedAssetDepreciationSite);
         stay_->control(AF::kAsset)->setFocus();
     };

@@ -13,6 +13,12 @@ inline const QString kPrintDataError = QStringLiteral("打印数据出错！");
 // The report could not be laid out or written (its reason is logged).
 inline const QString kPrintFailed = QStringLiteral("打印失败！");
 
+// An empty field, named as its label names it ("填写项目不能为空：领料部门！").
+inline QString emptyFieldMessage(const QString& caption)
+{
+    return QStringLiteral("填写项目不能为空：%1！").arg(caption);
+}
+
 // A supplier typed by hand that no supplier register holds.
 inline const QString kUnknownSupplier = QStringLiteral("不存在此供应商信息，请核实原材料供应商登记！");
 

@@ -90,13 +90,25 @@ struct UnsettledCommit {
     std::function<platform::CommitFate()> recorded;
     QString toldAs;   // how the user knows that document, where not by `number` (see SaveOutcome)
     QString transaction;       // the server's id of it (platform::Db::lostTransaction)
+    // While not known: why, as the server last answered.
+    std::function<platform::NotKnownWhy()> why = {};
     // `number` was drawn by that save: it is no document's until the save
     // is known stored, and one not stored leaves it to whoever draws next.
     bool numberDrawn = false;
 
     bool isSet() const { return bool(ask); }
     const QString& told() const { return toldAs.isEmpty() ? number : toldAs; }
+    platform::NotKnownWhy whyNotKnown() const { return why ? why() : platform::NotKnownWhy::NoAnswer; }
+    // The server answers, and cannot say: only "stored" can come of it
+    // there, and the clerk, having looked the entry up, may close it.
+    bool serverCannotSay() const { return whyNotKnown() != platform::NotKnownWhy::NoAnswer; }
 };
+
+// What the entry is told while its save (`save`) or write is not known: the
+// link's words while the server could not be asked, else why the server
+// that answers cannot say and what the clerk can do. `toldAs`: the write as
+// the clerk knows it, where more than "这次操作".
+QString notKnownMessage(const UnsettledCommit& unsettled, bool save, const QString& toldAs = {});
 
 // A Yes/No the store needs answered before it can save.
 struct Question {
@@ -286,6 +298,25 @@ inline const QString kEarlierUnnumberedWriteDone = QStringLiteral("上次操作�
 inline const QString kWriteOutcomeUnknown =
     QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认这次操作是否已经生效。连接恢复后在本窗口再做一次同样的操作："
                    "本窗口会先查明，已经生效的不会再提交一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。");
+// Where the server answers and cannot say (%1: "这次保存是否已经存入", "这次操作
+// 是否已经生效" or the same of the write as the clerk knows it): why, each
+// followed by what the clerk can do.
+inline const QString kNotKnownServerStartedAgain =
+    QStringLiteral("暂时无法确认%1：数据库服务器在那之后重新启动过，或者现在应答的是它的一份副本，"
+                   "它只能查到已经存入的，不能说明没有存入。");
+inline const QString kNotKnownAnotherServer =
+    QStringLiteral("暂时无法确认%1：现在应答的不是原来的数据库服务器或数据库（另一台服务器、备用服务器、副本或另一个"
+                   "数据库），它只能查到已经存入的，不能说明没有存入。");
+inline const QString kNotKnownOlderRecord =
+    QStringLiteral("暂时无法确认%1：它是旧版程序记下的，没有记下是服务器的哪一次运行做的，"
+                   "服务器只能查到已经存入的，不能说明没有存入。");
+inline const QString kLookItUpBeforeTypingAgain =
+    QStringLiteral("请先查一查它是否已经存入（例如在单据查询中按日期和内容查找），确认没有再重新录入；"
+                   "程序一查到已经存入就会告诉您。");
+// Asked after those, before the entry's next save or write: the clerk has
+// looked and closes the question.
+inline const QString kLookedSaveAnew = QStringLiteral("已经查过、确认那次没有存入，要现在保存本窗口中的内容吗？");
+inline const QString kLookedWriteAgain = QStringLiteral("已经查过、确认那次没有生效，要现在再做一次吗？");
 inline const QString kWriteOnOutcomeUnknown =
     QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认%1是否已经生效。连接恢复后在本窗口再做一次同样的操作："
                    "本窗口会先查明，已经生效的不会再提交一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。");

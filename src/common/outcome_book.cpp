@@ -5,6 +5,7 @@
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/user_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,12 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
 #include <utility>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace common {
 
@@ -53,24 +55,43 @@ QString settledText(const KeptOutcome& kept, CommitFate fate, const QString& whe
     return told.isEmpty() ? kKeptUnnumberedWriteNotDone.arg(at) : kKeptWriteNotDone.arg(at, told);
 }
 
+// Why the server that answers cannot say, after the line.
+QString whyAfterLine(const KeptOutcome& kept)
+{
+    switch (kept.pending.whyNotKnown()) {
+    case platform::NotKnownWhy::NoAnswer: return {};
+    case platform::NotKnownWhy::Restarted: return kKeptWhyServerStartedAgain;
+    case platform::NotKnownWhy::Elsewhere: return kKeptWhyAnotherServer;
+    case platform::NotKnownWhy::OlderRecord: return kKeptWhyOlderRecord;
+    }
+    return {};
+}
+
 // A number the save drew is not yet the document's: the line names none.
 QString line(const KeptOutcome& kept)
 {
     const QString at = whereAndWhen(kept, kKeptWhere);
     const QString& told = kept.pending.told();
+    const QString why = whyAfterLine(kept);
     if (kept.save)
-        return kept.pending.numberDrawn || told.isEmpty() ? kKeptSaveLine.arg(at) : kKeptChangeLine.arg(at, told);
+        return (kept.pending.numberDrawn || told.isEmpty() ? kKeptSaveLine.arg(at) : kKeptChangeLine.arg(at, told)) + why;
     if (!kept.pending.toldAs.isEmpty())
-        return at + kept.pending.toldAs;
-    return told.isEmpty() ? kKeptWriteLine.arg(at) : kKeptWriteOnLine.arg(at, told);
+        return at + kept.pending.toldAs + why;
+    return (told.isEmpty() ? kKeptWriteLine.arg(at) : kKeptWriteOnLine.arg(at, told)) + why;
 }
 
+// A message names the first few; the whole list goes to the log, which
+// no screen has to hold.
 QString lines(const std::vector<KeptOutcome>& kept)
 {
     QStringList each;
     for (const KeptOutcome& k : kept)
         each << line(k);
-    return each.join(u'\n');
+    if (each.size() <= kLinesTold)
+        return each.join(u'\n');
+    qWarning("%lld outcomes not known, the first %d of them told:\n%s", qlonglong(each.size()), kLinesTold,
+             qPrintable(each.join(u'\n')));
+    return QStringList(each.mid(0, kLinesTold)).join(u'\n') + u'\n' + kKeptMoreLines.arg(each.size() - kLinesTold);
 }
 
 QJsonObject fieldsOf(const KeptOutcome& kept, const platform::LostTransaction& lost, const QString& run)
@@ -133,14 +154,25 @@ struct Book {
     QByteArray bytes;
 };
 
+// A link in the file's place is not followed: what it leads to is no file
+// of the data root's, and is neither read nor written.
+bool isLink(const QString& file)
+{
+    return QFileInfo(file).isSymLink();
+}
+
 Book readBook(const QString& file)
 {
     const QFileInfo info(file);
-    if (!info.exists())
+    if (!info.exists() && !info.isSymLink())
         return {};
-    QFile in(file);
-    if (!info.isFile() || !in.open(QIODevice::ReadOnly))
+    QFile in;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || !QFileInfo(file).isFile()) {
+        if (fd >= 0 && !in.isOpen())
+            ::close(fd);
         return {Book::State::Unreadable, {}, {}};
+    }
     Book book{Book::State::Whole, {}, in.readAll()};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(book.bytes, &error);
@@ -153,19 +185,25 @@ Book readBook(const QString& file)
     return book;
 }
 
+// Made whole beside and put in place at once, by name: a link there is
+// refused, never written through.
 bool writeBytes(const QString& file, const QByteArray& bytes)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    if (isLink(file)) {
+        qWarning("%s is a link: not written through", qPrintable(file));
         return false;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return out.write(bytes) == bytes.size() && out.commit();
+    }
+    QString error;
+    if (platform::writeUserFile(file, bytes, platform::FileAccess::OwnerOnly, platform::ExistingFile::Replace, &error))
+        return true;
+    qWarning("%s not written: %s", qPrintable(file), qPrintable(error));
+    return false;
 }
 
 bool writeEntries(const QString& file, const QJsonArray& entries)
 {
     if (entries.isEmpty())
-        return !QFile::exists(file) || QFile::remove(file);
+        return !isLink(file) && (!QFile::exists(file) || QFile::remove(file));
     return writeBytes(file, QJsonDocument(entries).toJson(QJsonDocument::Compact));
 }
 
@@ -485,6 +523,34 @@ void OutcomeBook::tell(const std::vector<KeptOutcome>& settled)
         prompter_.tell(settledText(kept, kept.pending.recorded(), kept.lastRun ? kKeptWhereLastRun : kKeptWhere));
 }
 
+// Those the server answers for and cannot say: told once a run with why,
+// and what the clerk can do; having looked them up, he may close them.
+// `inBackground`: not those an open window of their kind holds (it tells
+// them before its save).
+bool OutcomeBook::offerToClose(bool inBackground)
+{
+    std::vector<KeptOutcome> cannotSay;
+    for (const KeptOutcome& kept : kept_)
+        if (kept.pending.serverCannotSay() && !offered_.contains(kept.pending.transaction)
+            && !(inBackground && heldByOpenWindow(kept)))
+            cannotSay.push_back(kept);
+    if (cannotSay.empty())
+        return false;
+    for (const KeptOutcome& kept : cannotSay)
+        offered_.insert(kept.pending.transaction);
+    if (!prompter_.confirm(kKeptServerCannotSay.arg(lines(cannotSay))))
+        return false;
+    QSet<QString> closed;
+    for (const KeptOutcome& kept : cannotSay) {
+        qWarning("transaction %s closed by the clerk, not known", qPrintable(kept.pending.transaction));
+        closed.insert(kept.pending.transaction);
+    }
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
+                               [&closed](const KeptOutcome& kept) { return closed.contains(kept.pending.transaction); }),
+                kept_.end());
+    return true;
+}
+
 void OutcomeBook::look()
 {
     if (busy_)
@@ -497,7 +563,8 @@ void OutcomeBook::look()
     const bool ask = ++looks_ % kAskEveryLooks == 0 && serverAnswers();
     const std::vector<KeptOutcome> settled = settleWhatIsKnown(ask, true);
     tell(settled);
-    if (!settled.empty())
+    const bool closed = offerToClose(true);
+    if (!settled.empty() || closed)
         writeDown();
     busy_ = false;
 }
@@ -520,8 +587,9 @@ bool OutcomeBook::mayEndProgram()
     const std::vector<KeptOutcome> settled = settleWhatIsKnown(serverAnswers(), false);
     busy_ = false;
     tell(settled);
+    const bool closed = offerToClose(false);
     std::vector<KeptOutcome> forgotten = unremembered();
-    if (!settled.empty() || !forgotten.empty()) {
+    if (!settled.empty() || closed || !forgotten.empty()) {
         writeDown();
         forgotten = unremembered();
     }
@@ -618,8 +686,12 @@ void OutcomeBook::takeFromLastRun()
     const std::vector<KeptOutcome> settled = settleWhatIsKnown(serverAnswers(), false);
     busy_ = false;
     tell(settled);
-    if (!kept_.empty())
-        prompter_.tell(kStillNotKnownFromLastRun.arg(lines(kept_)));
+    offerToClose(false);
+    std::vector<KeptOutcome> waiting;
+    std::copy_if(kept_.begin(), kept_.end(), std::back_inserter(waiting),
+                 [](const KeptOutcome& kept) { return !kept.pending.serverCannotSay(); });
+    if (!waiting.empty())
+        prompter_.tell(kStillNotKnownFromLastRun.arg(lines(waiting)));
     std::move(fromLastRun.begin(), fromLastRun.end(), std::back_inserter(kept_));
     writeDown();
     if (!kept_.empty() && !look_.isActive())

@@ -157,6 +157,8 @@ private:
     // open window of their kind holds.
     std::vector<KeptOutcome> settleWhatIsKnown(bool ask, bool inBackground);
     void tell(const std::vector<KeptOutcome>& settled);
+    // True when the clerk closed some.
+    bool offerToClose(bool inBackground);
     void giveOverOpenWindows();
 
     platform::Db& db_;
@@ -178,6 +180,8 @@ private:
     // went through left it; those the clerk was told it does not hold.
     QSet<QString> written_;
     QSet<QString> toldUnwritten_;
+    // Those the clerk was offered to close this run.
+    QSet<QString> offered_;
     // Found under the file's lock, told after it: a message on screen must
     // not hold the other programs of the data root off the file.
     QStringList heldTells_;
@@ -234,6 +238,18 @@ inline const QString kKeptEntriesPassedOver =
 // Told where the file cannot be read at all (a folder in its place).
 inline const QString kKeptFileUnreadable =
     QStringLiteral("记录暂时无法确认的保存的文件 %1 无法读取（那里不是可读的文件），其中记下的内容无法取回。请管理员检查。");
+// How many lines of a list a message names; the rest are counted (%1).
+inline constexpr int kLinesTold = 10;
+inline const QString kKeptMoreLines = QStringLiteral("……另有 %1 项，完整清单已记入程序日志。");
+// After a line, why the server that answers cannot say.
+inline const QString kKeptWhyServerStartedAgain = QStringLiteral("（服务器此后重新启动过，或应答的是它的副本）");
+inline const QString kKeptWhyAnotherServer = QStringLiteral("（应答的是另一台服务器或另一个数据库）");
+inline const QString kKeptWhyOlderRecord = QStringLiteral("（旧版程序记下，无法确认是服务器哪一次运行做的）");
+// Asked of those (%1 their lines): Yes closes them, the clerk having looked.
+inline const QString kKeptServerCannotSay =
+    QStringLiteral("以下保存或操作暂时无法确认是否已经存入：\n%1\n现在应答的数据库服务器只能查到已经存入的，不能说明没有存入："
+                   "程序一查到已经存入就会告诉您。请先查一查它们是否已经存入（例如在单据查询中按日期和内容查找），"
+                   "确认没有再重新录入。已经查过、不必再追问它们了吗？");
 // Told after the login when some an earlier run left stay not known.
 inline const QString kStillNotKnownFromLastRun =
     QStringLiteral("上次退出程序前以下保存或操作暂时无法确认是否已经存入，现在仍无法确认：\n%1\n连接恢复后程序会查明并告诉您；"

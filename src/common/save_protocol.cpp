@@ -193,7 +193,7 @@ WriteOutcome runKeptWrite(QObject& window, platform::Prompter& prompter, const Q
         return earlier.isPending() ? WriteOutcome::refused({}) : WriteOutcome::done();
     WriteOutcome outcome = write();
     if (outcome.unknown && !what.toldAs.isEmpty())
-        outcome.refusal.message = kWriteOnOutcomeUnknown.arg(what.toldAs);
+        outcome.refusal.message = notKnownMessage(outcome.unsettled, false, what.toldAs);
     earlier.follow(outcome, what.number, what.toldAs);
     return outcome;
 }

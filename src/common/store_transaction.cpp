@@ -60,7 +60,8 @@ Outcome throughSeam(platform::Db& db, const Write& write, const Unknown& unknown
 
 WriteOutcome writeUnknown(UnsettledCommit unsettled)
 {
-    return WriteOutcome::outcomeUnknown(kWriteOutcomeUnknown, std::move(unsettled));
+    const QString told = notKnownMessage(unsettled, false);
+    return WriteOutcome::outcomeUnknown(told, std::move(unsettled));
 }
 
 } // namespace
@@ -72,8 +73,24 @@ UnsettledCommit unsettledCommit(platform::Db& db, const QString& transactionId)
     UnsettledCommit unsettled;
     unsettled.ask = [&db, transactionId] { return db.commitFate(transactionId); };
     unsettled.recorded = [&db, transactionId] { return db.recordedCommitFate(transactionId); };
+    unsettled.why = [&db, transactionId] { return db.whyNotKnown(transactionId); };
     unsettled.transaction = transactionId;
     return unsettled;
+}
+
+QString notKnownMessage(const UnsettledCommit& unsettled, bool save, const QString& toldAs)
+{
+    using platform::NotKnownWhy;
+    const NotKnownWhy why = unsettled.whyNotKnown();
+    if (why == NotKnownWhy::NoAnswer)
+        return save ? kSaveNotKnown : toldAs.isEmpty() ? kWriteOutcomeUnknown : kWriteOnOutcomeUnknown.arg(toldAs);
+    const QString what = save            ? QStringLiteral("这次保存是否已经存入")
+                         : toldAs.isEmpty() ? QStringLiteral("这次操作是否已经生效")
+                                            : toldAs + QStringLiteral("是否已经生效");
+    const QString& because = why == NotKnownWhy::Restarted   ? kNotKnownServerStartedAgain
+                             : why == NotKnownWhy::Elsewhere ? kNotKnownAnotherServer
+                                                             : kNotKnownOlderRecord;
+    return because.arg(what) + kLookItUpBeforeTypingAgain;
 }
 
 QString failureMessage(const std::exception& error)
@@ -115,7 +132,7 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
     };
     return throughSeam<SaveOutcome>(db, save, [&](UnsettledCommit unsettled) {
         const QString& number = outcome.number;
-        SaveOutcome unknown = SaveOutcome::unknown(kSaveNotKnown, number);
+        SaveOutcome unknown = SaveOutcome::unknown(notKnownMessage(unsettled, true), number);
         unknown.level = outcome.level;
         unknown.toldAs = outcome.toldAs;
         unknown.unsettled = std::move(unsettled);

@@ -230,14 +230,26 @@ bool UnsettledWrite::mayWrite()
     lastFate_ = fate;
     if (!pending_.isSet())
         return false;
-    if (fate == CommitFate::NotKnown) {
-        prompter_.tell(save_                        ? kSaveNotKnown
-                       : asked.toldAs.isEmpty() ? kWriteOutcomeUnknown
-                                                : kWriteOnOutcomeUnknown.arg(asked.toldAs));
-        return false;
-    }
+    if (fate == CommitFate::NotKnown)
+        return closedHavingLooked(asked);
     settle(fate, true);
     return fate == CommitFate::Aborted;
+}
+
+// Told while not known; where the server answers and cannot say, the
+// clerk who has looked the entry up may close the question and write.
+bool UnsettledWrite::closedHavingLooked(const UnsettledCommit& asked)
+{
+    const QString told = notKnownMessage(asked, save_, asked.toldAs);
+    if (!asked.serverCannotSay()) {
+        prompter_.tell(told);
+        return false;
+    }
+    if (!prompter_.confirm(told + u'\n' + (save_ ? kLookedSaveAnew : kLookedWriteAgain)))
+        return false;
+    qWarning("transaction %s closed by the clerk, not known: the entry is written anew", qPrintable(asked.transaction));
+    forget();
+    return true;
 }
 
 namespace {

@@ -186,6 +186,7 @@ private:
     void resume(const KeptOutcome& kept);
     // `saving`: a save of the entry follows at once.
     void settle(platform::CommitFate fate, bool saving = false);
+    bool closedHavingLooked(const UnsettledCommit& asked);
     QString leavingQuestion(const QString& step) const;
     void showStored(const QString& number, const QString& told, const QString& sent);
     void lookAtRecord();

@@ -491,6 +491,10 @@ void AdjustmentWindow::startDocument()
 {
     setText(config_.makerBox, session_.personName);
     setText(config_.dateBox, db_.serverToday().toString(Qt::ISODate));
+}
+
+void AdjustmentWindow::pickOnStart()
+{
     pickSite(site_);
     if (!site_->currentText().isEmpty())
         contract_->setFocus(Qt::OtherFocusReason);

@@ -100,6 +100,7 @@ public:
 protected:
     void clearDocument() override;
     void startDocument() override;
+    void pickOnStart() override;
     void findDocuments() override;
     std::optional<common::ShownDocument> loadDocument(const QString& number) override;
     std::optional<common::Refusal> checkEntry() override;

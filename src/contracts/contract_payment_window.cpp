@@ -275,6 +275,10 @@ void ContractReceiptPaymentWindow::startDocument()
     dtpFk_->setDate(db_.serverToday());
     txtFk_[9]->setText(dtpFk_->date().toString(Qt::ISODate));
     txtFk_[8]->setText(session_.personName);
+}
+
+void ContractReceiptPaymentWindow::pickOnStart()
+{
     pickSite();
 }
 

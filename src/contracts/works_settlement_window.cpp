@@ -446,6 +446,10 @@ void WorksSettlementRegister::startDocument()
     setBox(BoxMaker, session_.personName);
     paymentState_->setEditText(kSettlementUnpaid);
     setPaymentFieldsOpen(false);
+}
+
+void WorksSettlementRegister::pickOnStart()
+{
     pickInto(txtJs_[BoxParty], true);
 }
 

@@ -10,7 +10,7 @@ namespace costs {
 namespace {
 
 const QString kTwoDecimals = QStringLiteral("###0.00");
-const QString kSiteRent = QStringLiteral("###.00");
+const QString kSiteAmount = QStringLiteral("###.00");
 const QString kAmount = QStringLiteral("##.00");
 const QString kRate = QStringLiteral("##.00%");
 
@@ -167,31 +167,25 @@ std::array<QString, 20> budgetComparison(const QHash<int, QString>& items, const
 QStringList siteRow(int number, const SiteFigures& s, MaterialMethod method)
 {
     const CostItems items = itemsOf(s, method);
-    const QString rent = common::formatNumber(items.rent, kSiteRent);
-    const double total = sum({items.bulk, items.sundry, shown(rent), items.subcontract, items.wages,
-                              items.depreciation, items.haulage, items.other});
-    const double budget = s.n("预算金额");
+    const auto amount = [](double v) { return common::formatNumber(v, kSiteAmount); };
+    const QStringList costs = {amount(items.bulk),        amount(items.sundry), amount(items.rent),
+                               amount(items.subcontract), amount(items.wages),  amount(items.depreciation),
+                               amount(items.haulage),     amount(items.other)};
+    double total = 0;
+    for (const QString& cost : costs)
+        total = sum({total, shown(cost)});
+    const QString budget = amount(s.n("预算金额"));
     const double subcontractPayable = sum({s.n("fbhtje"), s.n("fbhtzxje"), -s.n("fbhtjxje"), s.n("fbhtjlje"),
                                            -s.n("fbhtspje"), -s.n("fbhtfkje")});
     const double receivable = sum({s.n("zbhtje"), s.n("zbhtzxje"), -s.n("zbhtjxje"), s.n("zbhtjlje"),
                                    -s.n("zbhtspje"), -s.n("zbhtfkje"), -s.n("gcskje")});
-    const auto plain = [](double v) { return common::plainNumber(v); };
-    return {QString::number(number),
-            s.site,
-            plain(items.bulk),
-            plain(items.sundry),
-            rent,
-            plain(items.subcontract),
-            plain(items.wages),
-            plain(items.depreciation),
-            plain(items.haulage),
-            plain(items.other),
-            plain(total),
-            plain(items.income),
-            plain(budget),
-            plain(sum({budget, -total})),
-            plain(sum({subcontractPayable, s.supplierPayable})),
-            plain(receivable)};
+    return QStringList{QString::number(number), s.site} + costs
+           + QStringList{amount(total),
+                         amount(items.income),
+                         budget,
+                         amount(sum({shown(budget), -total})),
+                         amount(sum({subcontractPayable, s.supplierPayable})),
+                         amount(receivable)};
 }
 
 } // namespace costs

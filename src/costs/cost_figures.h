@@ -87,7 +87,8 @@ std::array<QString, 20> budgetComparison(const QHash<int, QString>& items, const
 
 // The sixteen cells of a site's row of FrmGdcbTj: 序号, 工地名称, the eight
 // costs, 成本总额, 预付款金额, 工程预算金额, 工程毛利润, 应付款金额, 应收款金额.
-// 租赁支出 shows two decimals ("###.00") and the total adds it so rounded.
+// Every amount shows two decimals ("###.00"), so a row reads alike across;
+// the total and the gross profit add the amounts as shown.
 QStringList siteRow(int number, const SiteFigures& site, MaterialMethod method);
 
 } // namespace costs

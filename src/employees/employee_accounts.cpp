@@ -13,6 +13,7 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -176,8 +177,7 @@ struct Uncounted {
 };
 
 const QString kSettledEmployeeField = QStringLiteral("settledEmployee:");
-// What the debt account refuses names the form's 欠款金额.
-const QString kWithheldField = QStringLiteral("debt");
+const QString& kWithheldField = kDebtField;
 
 // The concerned settlements whose `figure` no longer is what the rows of
 // their period (after the previous settlement's day, up to their own) add
@@ -529,6 +529,67 @@ void refuseWithheldOverDebt(Db& db, const QStringList& keys)
     }
 }
 
+const QString kLoweredPrefix = QStringLiteral("lowered:");
+
+// What a lowered key names: the employee and what he owed before.
+std::optional<std::pair<QString, double>> loweredOf(const QString& key)
+{
+    if (!key.startsWith(kLoweredPrefix))
+        return std::nullopt;
+    const QString rest = key.mid(kLoweredPrefix.size());
+    const qsizetype at = rest.indexOf(u':');
+    bool ok = false;
+    const qint64 cents = rest.left(at).toLongLong(&ok);
+    if (at < 0 || !ok)
+        return std::nullopt;
+    return std::pair{rest.mid(at + 1), double(cents) / 100};
+}
+
+// No write leaves what he owes below nothing: the first employee whose
+// stored debt it lowered past it is refused, naming what he owed before
+// the write (the most, where it lowered it twice).
+void refuseDebtBelowNothing(Db& db, const std::map<QString, double>& owedBefore)
+{
+    if (owedBefore.empty())
+        return;
+    QVariantList numbers;
+    for (const auto& [number, before] : owedBefore)
+        numbers << number;
+    const platform::Rows rows = db.query(QStringLiteral("SELECT 编号, 姓名, 欠款金额 FROM 员工表 WHERE 编号 IN (%1) ORDER BY 编号")
+                                             .arg(platform::placeholders(numbers.size())),
+                                         numbers);
+    for (int r = 0; r < rows.size(); ++r) {
+        const double owed = common::roundCents(storedFigure(rows.at(r, 2)));
+        if (common::centsOf(owed) >= 0)
+            continue;
+        const QString number = textOf(rows.at(r, 0)).trimmed();
+        const double before = owedBefore.at(number);
+        throw common::Refused(kBeyondDebt.arg(common::plainNumber(common::roundCents(before - owed)),
+                                              common::kNamesakeEntry.arg(textOf(rows.at(r, 1)).trimmed(), number),
+                                              common::plainNumber(before)),
+                              kWithheldField);
+    }
+}
+
+// His debt account's rules: what settlements withheld stays within what he
+// owed, and what he owes stays at or above nothing.
+void refuseDebtRules(Db& db, const QStringList& keys)
+{
+    QStringList employees;
+    std::map<QString, double> owedBefore;
+    for (const QString& key : keys) {
+        if (const auto lowered = loweredOf(key)) {
+            const auto at = owedBefore.try_emplace(lowered->first, lowered->second).first;
+            at->second = std::max(at->second, lowered->second);
+        } else {
+            employees << key;
+        }
+    }
+    if (!employees.isEmpty())
+        refuseWithheldOverDebt(db, employees);
+    refuseDebtBelowNothing(db, owedBefore);
+}
+
 // The keys (payKey) of the rows given as (site, employee number,
 // department, name, day) in the account: the number where the row kept
 // it, else the one employee the names give (none: the row's employee is
@@ -682,7 +743,7 @@ const common::Account& debtAccount()
     // its rows name are not all marked.
     constexpr bool kLoweredOnly = false;
     static const common::Account account{
-        QStringLiteral("员工欠款账户"), refuseWithheldOverDebt,
+        QStringLiteral("员工欠款账户"), refuseDebtRules,
         {{QStringLiteral("员工表"), columns("编号 工种 姓名 工地名称 欠款金额"), {QStringLiteral("编号")}, kLoweredOnly},
          {QStringLiteral("员工工资结算表"),
           columns(kSettledPeriod) << QStringLiteral("欠款金额") << QStringLiteral("多付转欠款") << QStringLiteral("状态")
@@ -698,6 +759,11 @@ const common::Account& debtAccount()
           {QStringLiteral("员工编号"), QStringLiteral("借款归还")}, kLoweredOnly}},
         employeeKeysOfRows};
     return account;
+}
+
+QString loweredDebtKey(const QString& employee, double before)
+{
+    return kLoweredPrefix + QString::number(common::centsOf(before)) + u':' + employee.trimmed();
 }
 
 void markDebtDocuments(Db& db)

@@ -51,7 +51,11 @@
 // repayment leaving him in credit are not. No effective settlement
 // withholds less than nothing (a credit paid out as pay); what one drew
 // beyond its period's earnings (多付转欠款) raises his debt like a loan.
-// Key: the employee number.
+// Nor does a write lower what he owes below nothing: a repayment, a
+// withholding, a loan or fine taken back beyond his debt is refused naming
+// it, since no window shows money the company owes him. Key: the employee
+// number; a write that lowers his debt marks too what he owed before it
+// lowered it (loweredDebtKey), which the refusal names.
 
 #include "common/accounts.h"
 #include "common/outcome.h"
@@ -114,6 +118,17 @@ inline const QString kWithheldOverDebt = QStringLiteral(
 // %1: the settlements, %2: what they withhold.
 inline const QString kNegativeWithheld =
     QStringLiteral("工资结算单%1扣除的欠款%2元小于0，请重新保存该工资结算单！");
+// The field a refusal of his debt account names: an entry's 欠款金额, or
+// the amount that moves it.
+inline const QString kDebtField = QStringLiteral("debt");
+// %1: what the write takes off his debt, %2: whom ("李月工（YG002）"), %3:
+// what he owed before it.
+inline const QString kBeyondDebt =
+    QStringLiteral("此次减少欠款%1元，超过%2现欠款%3元，欠款不能为负，无法保存！");
+
+// The key of his debt account a write marks as it lowers his debt from
+// `before` (besides his number).
+QString loweredDebtKey(const QString& employee, double before);
 
 // Marks the pay accounts the stored 工资表 rows of a wage number name (a
 // slip or a whole sheet), as the write finds them, and his debt account as

@@ -224,11 +224,16 @@ void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& change
                            "WHERE 编号 IN (%2)")
                 .arg(cases, platform::placeholders(qsizetype(keyParams.size()))),
             caseParams + keyParams);
-    // What he owes falling is what may leave a withheld debt uncovered.
+    // What he owes falling is what may leave a withheld debt uncovered, or
+    // leave him owing less than nothing; the rule names what he owed.
     QStringList lowered;
     for (const auto& [number, amount] : byNumber)
         if (amount < 0)
-            lowered << number;
+            for (const EmployeeRow& e : rows)
+                if (e.number == number) {
+                    lowered << number << loweredDebtKey(number, e.debt);
+                    break;
+                }
     common::markAccounts(db, debtAccount(), lowered);
 }
 

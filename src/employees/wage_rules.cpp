@@ -21,7 +21,15 @@ bool paidForDays(const QString& wageType)
 
 double MonthPay::daysLeft() const
 {
-    return std::max(0.0, common::roundSignificant15(days - paidDays));
+    const double unpaid = std::max(0.0, common::roundSignificant15(days - paidDays));
+    const QString type = wageType.trimmed();
+    const double daysPriced = type == kMonthlyWage ? 30 : type == kYearlyWage ? 365 : 0;
+    const std::optional<double> left = payLeft();
+    if (daysPriced == 0 || !left || rate <= 0)
+        return unpaid;
+    // A slip pays such a wage by the month and keeps no days: what the
+    // rows paid is money, and the days it leaves are those the rest buys.
+    return std::min(unpaid, common::roundSignificant15(*left / (rate / daysPriced)));
 }
 
 std::optional<double> MonthPay::earns() const

@@ -40,7 +40,9 @@ struct MonthPay {
     double paidDays = 0;    // 天数 the month's rows dated after that day paid
     double paid = 0;        // what they paid towards his wage (drawn and withheld, less bonus, plus deductions)
 
-    // The days no row has paid yet; never below nothing.
+    // The days no row has paid yet; never below nothing. For a monthly or
+    // yearly wage also no more than what the month leaves to pay buys at a
+    // day's price (÷ 30, ÷ 365): a slip pays it by the month, without days.
     double daysLeft() const;
     // What the open days earn: a daily wage per day; a monthly or yearly
     // wage the month once, or after a settlement inside it by the days as a

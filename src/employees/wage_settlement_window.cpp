@@ -401,6 +401,10 @@ void WageSettlementWindow::startDocument()
     txt_[13]->setText(db_.serverToday().toString(Qt::ISODate));
     txt_[14]->setText(session_.personName);
     txt_[0]->setText(previewNumber([this] { return store_.previewNumber(); }));
+}
+
+void WageSettlementWindow::pickOnStart()
+{
     pickSite();
 }
 

@@ -64,6 +64,7 @@ public:
 protected:
     void clearDocument() override;
     void startDocument() override;
+    void pickOnStart() override;
     common::DocumentState afterDelete() override;
     void findDocuments() override;
     std::optional<common::ShownDocument> loadDocument(const QString& number) override;

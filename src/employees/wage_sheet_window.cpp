@@ -342,6 +342,10 @@ void WageSheetWindow::startDocument()
     txt_[1]->setText(db_.serverToday().toString(Qt::ISODate));
     txt_[2]->setText(session_.personName);
     txt_[0]->setText(previewNumber([this] { return store_.previewNumber(); }));
+}
+
+void WageSheetWindow::pickOnStart()
+{
     pickSite();
 }
 

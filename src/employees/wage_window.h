@@ -61,6 +61,7 @@ public:
 protected:
     void clearDocument() override;
     void startDocument() override;
+    void pickOnStart() override;
     void findDocuments() override;
     std::optional<common::ShownDocument> loadDocument(const QString& rowId) override;
     std::optional<common::Refusal> checkEntry() override;

@@ -9,6 +9,7 @@
 // "添加" is a preview. The accounts and the movements each take their own
 // right (common::rights::kBankAccount, kBankMovement), checked here.
 
+#include "common/messages.h"
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -56,7 +57,7 @@ public:
     BankStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
     // An empty field, named as its label names it ("填写项目不能为空：银行名称！").
-    static QString emptyField(const QString& caption) { return QStringLiteral("填写项目不能为空：%1！").arg(caption); }
+    static QString emptyField(const QString& caption) { return common::emptyFieldMessage(caption); }
     static inline const QString kNoDate = QStringLiteral("发生日期不能为空！");
     static inline const QString kBadDate = QStringLiteral("发生日期格式不正确，正确的格式应该为：yyyy-mm-dd");
     static inline const QString kBadKind = QStringLiteral("类别只能是存款或取款！");

@@ -255,6 +255,8 @@ common::BookPageHooks BankWindow::movementHooks()
         datePicker_->setDate(db_.serverToday());
         date_->clear();
         txtCqk_[0]->setText(common::readOr([&] { return BankStore(db_, session_).previewMovementNumber(); }, QString()));
+    };
+    hooks.pickOnStart = [this] {
         if (links_.pickSite)
             links_.pickSite(*this);
     };

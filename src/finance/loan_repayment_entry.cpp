@@ -4,6 +4,7 @@
 #include "common/permissions.h"
 #include "common/text_checks.h"
 #include "employees/employee_debt.h"
+#include "finance/loan_repayment_query.h"
 #include "finance/loan_store.h"
 #include "finance/repayment_store.h"
 
@@ -109,11 +110,10 @@ platform::Rows LoanRepaymentEntry::list()
 std::vector<employees::ChosenPerson> LoanRepaymentEntry::personChoices(const QString& category)
 {
     if (&kind_ == &repaymentKind()) {
-        const common::SqlFragment scope = session_.siteScope();
+        const common::SqlFragment borrowers = borrowerRows(session_);
         return employees::chosenPeople(
-            db_.query(QStringLiteral("SELECT DISTINCT 借款人, 员工编号 FROM 借款表 WHERE 借款人 IS NOT NULL AND") + scope.sql
-                          + QStringLiteral(" ORDER BY 借款人, 员工编号"),
-                      scope.params));
+            db_.query(QStringLiteral("SELECT DISTINCT 人, 员工编号 FROM (%1) d ORDER BY 人, 员工编号").arg(borrowers.sql),
+                      borrowers.params));
     }
     if (category.trimmed() != kind_.person->debtCategory)
         return {};

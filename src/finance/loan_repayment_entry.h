@@ -44,7 +44,8 @@ public:
 
     // The people the person box offers for a category: a debt category of
     // loans offers the employees, the other one none (a party is typed);
-    // repayments offer whoever borrowed. Namesakes come with their numbers.
+    // repayments offer whoever borrowed or was left owing by a settlement.
+    // Namesakes come with their numbers.
     std::vector<employees::ChosenPerson> personChoices(const QString& category);
 
 private:

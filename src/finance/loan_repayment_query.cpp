@@ -3,6 +3,8 @@
 #include "common/lookups.h"
 #include "common/names.h"
 #include "common/rounding.h"
+#include "finance/loan_store.h"
+#include "finance/repayment_store.h"
 #include "review/review_kinds.h"
 
 namespace finance {
@@ -55,16 +57,42 @@ void addPerson(QString& sql, QVariantList& params, const QString& table, const Q
     params << person.trimmed();
 }
 
-void addQueryPeriod(QString& sql, QVariantList& params, const QDate& from, const QDate& to)
+void addQueryPeriod(QString& sql, QVariantList& params, const QString& column, const QDate& from, const QDate& to)
 {
+    const QString day = Db::checkedIdentifier(column);
     if (from.isValid()) {
-        sql += QStringLiteral(" AND 日期 >= ?");
+        sql += QStringLiteral(" AND %1 >= ?").arg(day);
         params << from.toString(Qt::ISODate);
     }
     if (to.isValid()) {
-        sql += QStringLiteral(" AND 日期 < ?");
+        sql += QStringLiteral(" AND %1 < ?").arg(day);
         params << to.addDays(1).toString(Qt::ISODate);
     }
+}
+
+// Whether the category chosen takes a block of what counts as `category`.
+bool categoryTakes(const LoanRepaymentConditions& c, const QString& category)
+{
+    return c.category.trimmed().isEmpty() || c.category.trimmed() == category;
+}
+
+// The person's effective wage documents of `table` the conditions choose:
+// his rows of the user's sites (the site chosen among them), their own
+// number and day in the period, in `order`. The select list is the caller's.
+platform::Rows wageDocuments(Db& db, const common::Session& session, const QString& select, const QString& table,
+                             const QString& numberColumn, const QString& dateColumn, const QString& order,
+                             const QString& reviewKind, const LoanRepaymentConditions& c)
+{
+    const common::SqlFragment scope = session.siteScope();
+    QString sql = select + QStringLiteral(" FROM %1 WHERE ").arg(Db::checkedIdentifier(table))
+                  + common::RowsOfPersonEntry(table, QStringLiteral("姓名")) + QStringLiteral(" AND") + scope.sql
+                  + QStringLiteral(" AND ") + review::effectiveCondition(reviewKind);
+    QVariantList params{c.person.trimmed()};
+    params += scope.params;
+    addQueryEqual(sql, params, QStringLiteral("工地名称"), c.site);
+    addQueryEqual(sql, params, numberColumn, c.number);
+    addQueryPeriod(sql, params, dateColumn, c.from, c.to);
+    return db.query(sql + QStringLiteral(" ORDER BY ") + order, params);
 }
 
 common::ReportSource effectiveDocumentSource(bool loans)
@@ -98,8 +126,8 @@ LoanRepaymentResult LoanRepaymentQuery::run(const LoanRepaymentConditions& condi
     result.loans = documents(true, conditions);
     result.repayments = documents(false, conditions);
     if (!conditions.person.trimmed().isEmpty()) {
-        readDeductions(conditions.person.trimmed(), result);
-        readSettlements(conditions.person.trimmed(), result);
+        readDeductions(conditions, result);
+        readSettlements(conditions, result);
         result.owed = owedBy(conditions.person.trimmed());
     }
     return result;
@@ -122,27 +150,24 @@ LoanRepaymentBlock LoanRepaymentQuery::documents(bool loans, const LoanRepayment
     addQueryEqual(sql, params, QStringLiteral("编号"), c.number);
     addPerson(sql, params, QString::fromUtf8(t.table), person, c.person);
     addQueryEqual(sql, params, QStringLiteral("工地名称"), c.site);
-    addQueryPeriod(sql, params, c.from, c.to);
+    addQueryPeriod(sql, params, QStringLiteral("日期"), c.from, c.to);
     LoanRepaymentBlock block;
     block.rows = db_.query(sql + QStringLiteral(" ORDER BY 日期, 编号"), params);
     block.total = blockTotal(block.rows, 4);
     return block;
 }
 
-// The person's effective wage slips of the user's sites, whatever their
-// date: whether he has any, and those that deducted a loan repayment.
-void LoanRepaymentQuery::readDeductions(const QString& person, LoanRepaymentResult& result)
+// The person's effective wage slips the conditions choose: whether he has
+// any, and those that deducted a loan repayment. What they withheld counts
+// as repaid.
+void LoanRepaymentQuery::readDeductions(const LoanRepaymentConditions& c, LoanRepaymentResult& result)
 {
-    const common::SqlFragment scope = session_.siteScope();
-    QVariantList params{person};
-    params += scope.params;
-    const platform::Rows slips =
-        db_.query(QStringLiteral("SELECT 工资编号, 日期, 借款归还, 工地名称, 类别, 员工编号 FROM 工资表 WHERE ")
-                      + common::RowsOfPersonEntry(QStringLiteral("工资表"), QStringLiteral("姓名")) + QStringLiteral(" AND")
-                      + scope.sql
-                      + QStringLiteral(" AND ") + review::effectiveCondition(names::review_kind::kWageSheet)
-                      + QStringLiteral(" ORDER BY 日期, 工资编号, 行ID"),
-                  params);
+    if (!categoryTakes(c, repaymentKind().person->debtCategory))
+        return;
+    const platform::Rows slips = wageDocuments(
+        db_, session_, QStringLiteral("SELECT 工资编号, 日期, 借款归还, 工地名称, 类别, 员工编号, 姓名"), QStringLiteral("工资表"),
+        QStringLiteral("工资编号"), QStringLiteral("日期"), QStringLiteral("日期, 工资编号, 行ID"),
+        names::review_kind::kWageSheet, c);
     result.hasWageSlips = !slips.isEmpty();
     std::vector<QVariantList> deducted;
     for (int row = 0; row < slips.size(); ++row)
@@ -152,47 +177,56 @@ void LoanRepaymentQuery::readDeductions(const QString& person, LoanRepaymentResu
     result.deductions.total = blockTotal(result.deductions.rows, 2);
 }
 
-// His effective settlements of the user's sites, whatever their date,
-// that withheld some of his debt or made some: one read for both blocks.
-void LoanRepaymentQuery::readSettlements(const QString& person, LoanRepaymentResult& result)
+// His effective settlements the conditions choose that withheld some of
+// his debt (repaid) or made some (lent): one read for both blocks.
+void LoanRepaymentQuery::readSettlements(const LoanRepaymentConditions& c, LoanRepaymentResult& result)
 {
-    const common::SqlFragment scope = session_.siteScope();
-    QVariantList params{person};
-    params += scope.params;
-    const platform::Rows settled = db_.query(
-        QStringLiteral("SELECT 编号, 结算日期, 欠款金额, 多付转欠款, 工地名称, 部门, 员工编号 FROM 员工工资结算表 WHERE ")
-            + common::RowsOfPersonEntry(QStringLiteral("员工工资结算表"), QStringLiteral("姓名")) + QStringLiteral(" AND")
-            + scope.sql + QStringLiteral(" AND ") + review::effectiveCondition(names::review_kind::kWageSettlement)
-            + QStringLiteral(" ORDER BY 结算日期, 编号"),
-        params);
-    const QStringList columns{QStringLiteral("编号"), QStringLiteral("结算日期"), QStringLiteral("金额"),
-                              QStringLiteral("工地名称"), QStringLiteral("部门"), QStringLiteral("员工编号")};
+    const bool withheld = categoryTakes(c, repaymentKind().person->debtCategory);
+    const bool toDebt = categoryTakes(c, loanKind().person->debtCategory);
+    if (!withheld && !toDebt)
+        return;
+    const platform::Rows settled =
+        wageDocuments(db_, session_, QStringLiteral("SELECT 编号, 结算日期, 欠款金额, 多付转欠款, 工地名称, 部门, 员工编号, 姓名"),
+                      QStringLiteral("员工工资结算表"), QStringLiteral("编号"), QStringLiteral("结算日期"),
+                      QStringLiteral("结算日期, 编号"), names::review_kind::kWageSettlement, c);
+    const QStringList columns{QStringLiteral("编号"),   QStringLiteral("结算日期"), QStringLiteral("金额"),
+                              QStringLiteral("工地名称"), QStringLiteral("部门"),     QStringLiteral("员工编号"),
+                              QStringLiteral("姓名")};
     const auto block = [&](int amountColumn) {
         std::vector<QVariantList> rows;
         for (int row = 0; row < settled.size(); ++row)
             if (common::centsOf(settled.at(row, amountColumn).toDouble()) != 0)
                 rows.push_back({settled.at(row, 0), settled.at(row, 1), settled.at(row, amountColumn), settled.at(row, 4),
-                                settled.at(row, 5), settled.at(row, 6)});
+                                settled.at(row, 5), settled.at(row, 6), settled.at(row, 7)});
         LoanRepaymentBlock b;
         b.rows = platform::Rows(columns, std::move(rows));
         b.total = blockTotal(b.rows, 2);
         return b;
     };
-    result.settlementsWithheld = block(2);
-    result.settlementsToDebt = block(3);
+    if (withheld)
+        result.settlementsWithheld = block(2);
+    if (toDebt)
+        result.settlementsToDebt = block(3);
 }
 
-// The stored debt figure of the employees the person names, as the blocks
-// list their rows: a namesake's entry his, a name everyone's so named;
-// nothing when no employee has that name.
-std::optional<double> LoanRepaymentQuery::owedBy(const QString& person)
+// What each employee the person names owes now, as the register has it:
+// a namesake's entry him, a name everyone so named; of those only the
+// employees of the user's sites and those of no site.
+std::vector<OwedNow> LoanRepaymentQuery::owedBy(const QString& person)
 {
-    const QVariant owed = db_.scalar(QStringLiteral("SELECT SUM(COALESCE(欠款金额, 0)) FROM 员工表 e WHERE ? IN (e.姓名, %1)")
-                                         .arg(common::NamesakeEntrySql(QStringLiteral("e"))),
-                                     {person});
-    if (owed.isNull())
-        return std::nullopt;
-    return common::roundCents(owed.toDouble());
+    const common::SqlFragment scope = session_.siteScope();
+    QVariantList params{person};
+    params += scope.params;
+    const platform::Rows rows = db_.query(
+        QStringLiteral("SELECT 姓名, 工种, 编号, COALESCE(欠款金额, 0) FROM 员工表 WHERE ? IN (员工表.姓名, %1) "
+                       "AND (%2 OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号")
+            .arg(common::NamesakeEntrySql(QStringLiteral("员工表")), scope.sql),
+        params);
+    std::vector<OwedNow> owed;
+    for (int r = 0; r < rows.size(); ++r)
+        owed.push_back({platform::textOf(rows.at(r, 0)).trimmed(), platform::textOf(rows.at(r, 1)).trimmed(),
+                        platform::textOf(rows.at(r, 2)).trimmed(), common::roundCents(rows.at(r, 3).toDouble())});
+    return owed;
 }
 
 QStringList LoanRepaymentQuery::numbers(bool loans)
@@ -225,17 +259,21 @@ QString namedBy(const QueriedTable& t, const QString& scope)
 
 } // namespace
 
-// Who borrowed at the user's sites, and whose settlement there turned what
-// he drew beyond his pay into debt: his debt is found here too.
+common::SqlFragment borrowerRows(const common::Session& session)
+{
+    const common::SqlFragment scope = session.siteScope();
+    return {namedBy(queriedTable(true), scope.sql)
+                + QStringLiteral(" UNION ALL SELECT 姓名, 员工编号 FROM 员工工资结算表 WHERE 姓名 IS NOT NULL "
+                                 "AND COALESCE(多付转欠款, 0) <> 0 AND")
+                + scope.sql,
+            scope.params + scope.params};
+}
+
+// His debt is found here too.
 QStringList LoanRepaymentQuery::borrowers()
 {
-    const common::SqlFragment scope = session_.siteScope();
-    return entriesOfNamed(db_,
-                          namedBy(queriedTable(true), scope.sql)
-                              + QStringLiteral(" UNION ALL SELECT 姓名, 员工编号 FROM 员工工资结算表 WHERE 姓名 IS NOT NULL "
-                                               "AND COALESCE(多付转欠款, 0) <> 0 AND")
-                              + scope.sql,
-                          scope.params + scope.params);
+    const common::SqlFragment rows = borrowerRows(session_);
+    return entriesOfNamed(db_, rows.sql, rows.params);
 }
 
 // Whoever the documents of the user's sites name.

@@ -4,8 +4,8 @@
 // effective loans and repayments of the user's sites under the query's
 // conditions, and, for one person, the loan repayments deducted from his
 // effective wage slips of those sites, what his effective settlements there
-// withheld of his debt or turned into it, and what he owes now, as the
-// register has it. Reads only.
+// withheld of his debt or turned into it, under the same conditions, and
+// what he owes now, as the register has it. Reads only.
 
 #include "common/report_tables.h"
 #include "common/session.h"
@@ -14,14 +14,17 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <optional>
+#include <vector>
 
 namespace finance {
 
 // The query's conditions as typed; a blank one adds nothing. A site
 // outside the user's sites finds nothing. The person is a name, or a
 // namesake's entry of the lists ("李四（YG002）"), which finds his rows by
-// his number.
+// his number. Every block holds only what they choose: what wage slips and
+// settlements withheld counts as repaid (收入), what a settlement turned
+// into debt as lent (借出), each dated by its own day and numbered by its
+// own number.
 struct LoanRepaymentConditions {
     QString category;
     QString number;
@@ -36,26 +39,35 @@ struct LoanRepaymentBlock {
     double total = 0;
 };
 
+// What one employee owes now, the figure of 员工登记 (员工表.欠款金额).
+struct OwedNow {
+    QString name;
+    QString department;
+    QString employee;   // 编号
+    double owed = 0;
+};
+
 struct LoanRepaymentResult {
     // 编号, 日期, 类别, 人, 金额, 方式, 经办人, 工地名称, 备注, 部门, 员工编号
     LoanRepaymentBlock loans;
     LoanRepaymentBlock repayments;
-    // With a person chosen who has wage slips: the slips that deducted a
-    // loan repayment (工资编号, 日期, 借款归还, 工地名称, 类别, 员工编号).
-    // Without a person, or a person without slips, no deduction part at all.
+    // With a person chosen who has wage slips the conditions choose: the
+    // slips that deducted a loan repayment (工资编号, 日期, 借款归还,
+    // 工地名称, 类别, 员工编号, 姓名). Without a person, or a person without
+    // such slips, no deduction part at all.
     bool hasWageSlips = false;
     LoanRepaymentBlock deductions;
-    // With a person chosen, his effective wage settlements of those sites
-    // that moved his debt (编号, 结算日期, amount, 工地名称, 部门, 员工编号):
-    // what they withheld of it (欠款金额), and what was drawn beyond the pay
-    // and became his debt (多付转欠款).
+    // With a person chosen, his effective wage settlements the conditions
+    // choose that moved his debt (编号, 结算日期, amount, 工地名称, 部门,
+    // 员工编号, 姓名): what they withheld of it (欠款金额), and what was
+    // drawn beyond the pay and became his debt (多付转欠款).
     LoanRepaymentBlock settlementsWithheld;
     LoanRepaymentBlock settlementsToDebt;
-    // What the person owes now, the figure of 员工登记 (员工表.欠款金额):
-    // a namesake's entry his, a name of several everyone's so named, as
-    // the blocks list them; nothing without a person, or for a name no
-    // employee has.
-    std::optional<double> owed;
+    // What the person owes now, each man apart: a namesake's entry his
+    // alone, a name each employee so named of the user's sites (or of no
+    // site), in number order; none at a site the user may not see, none
+    // without a person, or for a name no such employee has.
+    std::vector<OwedNow> owed;
     // Everything repaid: repayments, what wage slips and settlements withheld.
     double grandTotal() const;
     // Everything lent: loans, and what settlements turned into debt.
@@ -78,13 +90,19 @@ public:
 
 private:
     LoanRepaymentBlock documents(bool loans, const LoanRepaymentConditions& conditions);
-    void readDeductions(const QString& person, LoanRepaymentResult& result);
-    void readSettlements(const QString& person, LoanRepaymentResult& result);
-    std::optional<double> owedBy(const QString& person);
+    void readDeductions(const LoanRepaymentConditions& conditions, LoanRepaymentResult& result);
+    void readSettlements(const LoanRepaymentConditions& conditions, LoanRepaymentResult& result);
+    std::vector<OwedNow> owedBy(const QString& person);
 
     platform::Db& db_;
     const common::Session& session_;
 };
+
+// Who borrowed at the user's sites, and whose settlement there turned what
+// he drew beyond his pay into debt: a select of (人, 员工编号) rows with its
+// values. Every list of borrowers reads it, so a man whose only debt a
+// settlement made is offered wherever one who borrowed is.
+common::SqlFragment borrowerRows(const common::Session& session);
 
 // The detail report's sources: every column of the effective loans or
 // repayments, oldest first; the report frame adds the site (kept to the

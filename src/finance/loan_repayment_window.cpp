@@ -32,6 +32,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace finance {
 
 namespace {
@@ -56,6 +58,7 @@ QStringList detailHeaders(const QString& word)
 
 // A namesake's rows are told apart by the last two columns.
 const QList<int> kDetailWidths{1500, 2000, 1800, 2500, 1500, 1800, 1500, 1800, 1800, 2000, 1500, 1500};
+constexpr int kPersonColumn = 4;
 constexpr int kDepartmentColumn = 10;
 constexpr int kEmployeeColumn = 11;
 
@@ -90,8 +93,8 @@ void showDocuments(QTableWidget* grid, const LoanRepaymentBlock& block)
 }
 
 // A part of wage documents under its heading, numbered on from `first`
-// (rows of 编号, 日期, amount, 工地名称, 部门, 员工编号), closed by its total;
-// the number after its last row.
+// (rows of 编号, 日期, amount, 工地名称, 部门, 员工编号, 姓名), closed by its
+// total; the number after its last row.
 int showWagePart(QTableWidget* grid, const QString& heading, const LoanRepaymentBlock& block, int first)
 {
     appendRow(grid, {heading});
@@ -101,6 +104,7 @@ int showWagePart(QTableWidget* grid, const QString& heading, const LoanRepayment
         cells[0] = QString::number(first + row);
         cells[1] = common::fieldText(rows.at(row, 0));
         cells[2] = common::fieldText(rows.at(row, 1));
+        cells[kPersonColumn] = common::fieldText(rows.at(row, 6));
         cells[5] = common::fieldText(rows.at(row, 2));
         cells[8] = common::fieldText(rows.at(row, 3));
         cells[kDepartmentColumn] = common::fieldText(rows.at(row, 4));
@@ -123,8 +127,24 @@ void showDeductions(QTableWidget* grid, const LoanRepaymentResult& result)
         showWagePart(grid, QStringLiteral("工资结算扣除欠款"), result.settlementsWithheld, next);
     if (result.hasWageSlips || result.settlementsWithheld.rows.size() > 0)
         appendTotal(grid, QStringLiteral("总合计:"), result.grandTotal());
-    if (result.owed)
-        appendTotal(grid, LoanRepaymentWindow::kOwedNow, *result.owed);
+    // Each man the person names apart, by his number.
+    for (const OwedNow& man : result.owed) {
+        QStringList cells(grid->columnCount());
+        cells[0] = LoanRepaymentWindow::kOwedNow;
+        cells[kPersonColumn] = man.name;
+        cells[5] = common::plainNumber(man.owed);
+        cells[kDepartmentColumn] = man.department;
+        cells[kEmployeeColumn] = man.employee;
+        appendRow(grid, cells);
+    }
+}
+
+// The captions of the first column (a part's heading, 总合计:) are read
+// whole: the column is at least as wide as they need.
+void fitCaptions(QTableWidget* grid)
+{
+    const QAbstractItemView* view = grid;
+    grid->setColumnWidth(0, std::max(grid->columnWidth(0), view->sizeHintForColumn(0)));
 }
 
 // After the loans: what his settlements turned into debt, and the total of
@@ -540,6 +560,8 @@ void LoanRepaymentWindow::runQuery()
     showSettledDebt(loanGrid_, result);
     showDocuments(repaymentGrid_, result.repayments);
     showDeductions(repaymentGrid_, result);
+    for (QTableWidget* grid : {loanGrid_, repaymentGrid_})
+        fitCaptions(grid);
 }
 
 void LoanRepaymentWindow::clearGrids()

@@ -104,7 +104,8 @@ public:
     static inline const QString kChooseKindForNumber = QStringLiteral("请选择查询单据类型！");
     static inline const QString kLoanKindText = QStringLiteral("借款单");
     static inline const QString kRepaymentKindText = QStringLiteral("还款单");
-    // The last row with a person chosen: what he owes now, as 员工登记 says.
+    // The last rows with a person chosen: what each man he names owes now,
+    // as 员工登记 says, by his number.
     static inline const QString kOwedNow = QStringLiteral("现欠款:");
 
     void setPrintOutput(const common::ReportOutput& output);

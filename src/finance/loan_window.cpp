@@ -1,10 +1,12 @@
 #include "finance/loan_window.h"
 
 #include "common/fund_ledger.h"
+#include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "employees/employee_accounts.h"
 #include "employees/person_choice.h"
 #include "finance/loan_store.h"
 #include "platform/db/db.h"
@@ -186,7 +188,7 @@ bool LoanFields::focus(const QString& field) const
     const std::pair<QString, QWidget*> fields[] = {
         {F::kNumber, number}, {F::kAmount, amount}, {F::kRemark, remark}, {F::kCategory, category},
         {F::kPerson, person}, {F::kWay, way},       {F::kSite, site},     {F::kBank, bank},
-        {F::kAccount, account}, {F::kDate, date}};
+        {F::kAccount, account}, {F::kDate, date}, {employees::kDebtField, amount}};
     for (const auto& [name, widget] : fields)
         if (name == field) {
             if (widget->isEnabled())
@@ -373,6 +375,10 @@ void LoanWindow::startDocument()
     fields_->number->setText(previewNumber([this] { return store_.previewNumber(); }));
     fields_->date->setText(db_.serverToday().toString(Qt::ISODate));
     maker_->setText(session_.personName);
+}
+
+void LoanWindow::pickOnStart()
+{
     if (links_.pickSite)
         links_.pickSite(*this);
     fields_->category->setFocus(Qt::OtherFocusReason);

@@ -477,7 +477,7 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
 common::WriteOutcome MoneyDocumentStore::remove(const QString& numberText, const QString& version)
 {
     const QString number = numberText.trimmed();
-    return common::writeInTransaction(db_, [&] {
+    common::WriteOutcome outcome = common::writeInTransaction(db_, [&] {
         documents().open(number, version, {}, {}, common::SingleRowDocuments::Purpose::Delete);
         // A passed document stays; an effective one takes its stored effects
         // with it.
@@ -488,6 +488,9 @@ common::WriteOutcome MoneyDocumentStore::remove(const QString& numberText, const
             employees::markDebtDocuments(db_);
         return QStringList();
     });
+    if (kind_.person)
+        employees::tellAsDelete(outcome.refusal);
+    return outcome;
 }
 
 std::optional<ShownMoneyDocument> MoneyDocumentStore::shown(const QString& number)

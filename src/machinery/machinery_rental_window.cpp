@@ -155,6 +155,7 @@ common::LineGridSetup MachineryRentalWindow::lineGridSetup()
     setup.columns[kColPricedQuantity] = numberColumn("计价数量", 900);
     setup.columns[kColStart] = {.caption = QStringLiteral("起租日期"), .width = 2300, .editor = CellEditor::Date};
     setup.columns[kColEnd] = {.caption = QStringLiteral("结束日期"), .width = 2300, .editor = CellEditor::Date};
+    setup.hooks.emptyDate = [this](int, int) { return emptyLineDate(); };
     setup.columns[kColAmount] = numberColumn("租赁金额", 1300, EnterMove::NextLine);
     setup.columns[kColAmount].enterColumn = kColMachine;
     // Opening the amount of a line with a machine proposes its rent.
@@ -165,6 +166,13 @@ common::LineGridSetup MachineryRentalWindow::lineGridSetup()
                                 grid_->text(row, kColPricedQuantity));
     };
     return setup;
+}
+
+QDate MachineryRentalWindow::emptyLineDate() const
+{
+    const QDate today = db_.serverToday();
+    const QDate rental = common::dateFromText(header_.text(QStringLiteral("date")));
+    return rental.isValid() && rental <= today ? rental : today;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "ui/header_fields.h"
 #include "ui/payment_fields.h"
 
+#include <QDate>
 #include <functional>
 #include <optional>
 
@@ -68,6 +69,9 @@ protected:
 private:
     QWidget* buildEntryPanel();
     common::LineGridSetup lineGridSetup();
+    // Where an empty start or end date opens: the rental's own day, never
+    // after today (a day typed into it stays in the rental's month).
+    QDate emptyLineDate() const;
     void pickSite();
     void pickLessor();
     QString factorsOf(int row) const;

@@ -189,6 +189,10 @@ void StocktakeWindow::startDocument()
     header_.setText(QStringLiteral("number"), previewNumber([this] { return store_.previewNumber(); }));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
+}
+
+void StocktakeWindow::pickOnStart()
+{
     if (links_.pickStore)
         pickStore();
 }

@@ -97,6 +97,7 @@ protected:
     void clearDocument() override;
     void resetDocument() override;
     void startDocument() override;
+    void pickOnStart() override;
     void findDocuments() override;
     std::optional<common::ShownDocument> loadDocument(const QString& number) override;
     std::optional<common::Refusal> checkEntry() override;

@@ -2,6 +2,7 @@
 
 #include "common/fund_ledger.h"
 #include "common/flat_document.h"
+#include "common/messages.h"
 
 #include "common/catalogue_lookups.h"
 #include "common/document_lines.h"
@@ -207,11 +208,17 @@ common::WriteScope scopeOf(const DirectDelivery& d)
 
 std::optional<Refusal> recipientProblem(const DirectDelivery& d)
 {
-    const std::pair<const QString*, const char*> fields[] = {
-        {&d.department, "department"}, {&d.picker, "picker"}, {&d.stage, "stage"}};
-    for (const auto& [text, member] : fields)
+    struct Recipient {
+        const QString* text;
+        const char* member;
+        const char* caption;
+    };
+    const Recipient fields[] = {{&d.department, "department", "领料部门"},
+                                {&d.picker, "picker", "领料人"},
+                                {&d.stage, "stage", "分部工程或工程进度"}};
+    for (const auto& [text, member, caption] : fields)
         if (text->trimmed().isEmpty())
-            return Refusal{QStringLiteral("填写项目不能为空！"), QString::fromUtf8(member), 0, true};
+            return Refusal{common::emptyFieldMessage(QString::fromUtf8(caption)), QString::fromUtf8(member), 0, true};
     return std::nullopt;
 }
 

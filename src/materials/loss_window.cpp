@@ -426,9 +426,11 @@ void LossWindow::add()
     common::enableActions(entryBar_, {kSave, kQuery, kRefresh}, {kAdd, kChange, kDelete});
     storeButton_->setEnabled(true);
     common::openEntryFields(*fields_, true);
+    // The started form is where the entry begins: the site picked next is
+    // the user's.
+    guard_->markUnchanged();
     if (links_.pickSite)
         links_.pickSite(*this);
-    guard_->markUnchanged();
 }
 
 void LossWindow::refresh()

@@ -315,6 +315,10 @@ void ReceiptWindow::startDocument()
 {
     fillNewHeader();
     lines_->setEnabled(true);
+}
+
+void ReceiptWindow::pickOnStart()
+{
     pickSite();
 }
 
@@ -381,7 +385,7 @@ bool ReceiptWindow::lineMayBeOpened(int row, int column, const LineEntryRule& ru
     const bool named = !grid_->text(row, rule.name).trimmed().isEmpty();
     const bool startsLine = column == rule.name || column == rule.subclass;
     if (!startsLine && !named && grid_->text(row, rule.subclass).trimmed().isEmpty()) {
-        prompter().tell(kChooseNameOrSubclass);
+        prompter().tell(common::onEmptyLine(row, kChooseNameOrSubclass));
         return false;
     }
     if (column == rule.spec && !named) {

@@ -430,6 +430,7 @@ protected:
     void clearDocument() override;
     void resetDocument() override;
     void startDocument() override;
+    void pickOnStart() override;
     void findDocuments() override;
     void printDocument(const QString& number) override;
     void focusProblem(const common::Refusal& refusal) override;

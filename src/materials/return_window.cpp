@@ -615,6 +615,10 @@ void ReturnRegister::startDocument()
     setFieldText(F::Number, common::readOr([&] { return store_.previewNumber(); }, QString()));
     if (!store_.kind().makerColumn.isEmpty())
         setFieldText(F::Maker, session_.personName);
+}
+
+void ReturnRegister::pickOnStart()
+{
     if (spec_.pickedOnStart == F::Store)
         pickStore();
     else

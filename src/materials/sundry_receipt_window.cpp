@@ -106,7 +106,6 @@ void SundryReceiptWindow::startDocument()
 {
     fillNewHeader();
     sources_->showPlanField(true);
-    pickSite();
 }
 
 std::optional<common::ShownDocument> SundryReceiptWindow::loadDocument(const QString& number)

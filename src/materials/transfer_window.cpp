@@ -466,6 +466,10 @@ void TransferWindow::startDocument()
     txt_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
     cmb_[3]->setEditText(session_.personName);
     txt_[8]->setText(session_.personName);
+}
+
+void TransferWindow::pickOnStart()
+{
     pick(links_.pickSourceStore);
 }
 

@@ -88,6 +88,7 @@ protected:
 
     void clearDocument() override;
     void startDocument() override;
+    void pickOnStart() override;
     void findDocuments() override;
     common::SaveOutcome saveDocument(const common::Answers& answers) override;
     common::WriteOutcome deleteDocument(const QString& number, const QVariant& version) override;

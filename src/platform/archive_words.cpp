@@ -1,5 +1,6 @@
 #include "platform/archive_words.h"
 
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <zip.h>
@@ -55,6 +56,22 @@ QString xmlProblemText(const QXmlStreamReader& xml)
         break;
     }
     return QStringLiteral("XML格式不正确（非法的字符、字符引用或标签）");
+}
+
+QString partHeldTwiceText(zip* archive)
+{
+    QSet<QByteArray> seen;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name(archive, zip_uint64_t(index), 0);
+        if (!name)
+            continue;
+        const QByteArray folded = QByteArray(name).toLower();
+        if (seen.contains(folded))
+            return QStringLiteral("%1 在文件中出现了两次，文件已损坏或被改动过").arg(QString::fromUtf8(name));
+        seen.insert(folded);
+    }
+    return {};
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QXmlStreamReader;
+struct zip;
 
 namespace platform {
 
@@ -16,5 +17,11 @@ QString zipProblemText(int zipErrorCode);
 
 // What the XML of a part broke on; its line is told by the caller.
 QString xmlProblemText(const QXmlStreamReader& xml);
+
+// A part the archive holds twice (as a package names its parts, whatever
+// their case), told by its name; empty when none is. Which of the two a
+// reader takes is the reader's own, so what the program reads need not be
+// what Word or Excel shows: such a file is refused, never read.
+QString partHeldTwiceText(zip* archive);
 
 } // namespace platform

@@ -4,7 +4,6 @@
 #include "platform/user_files.h"
 
 #include <QFile>
-#include <QSet>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -194,25 +193,6 @@ PartRead readPart(zip_t* archive, const char* name, QByteArray& data, QString& p
     return result;
 }
 
-// A name the archive holds twice (as a package names its parts, whatever
-// their case): which of the two a reader takes is the reader's, so the
-// text checked and filled may not be the one Word shows. Empty: none.
-QString nameHeldTwice(zip_t* archive)
-{
-    QSet<QByteArray> seen;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t index = 0; index < count; ++index) {
-        const char* name = zip_get_name(archive, zip_uint64_t(index), 0);
-        if (!name)
-            continue;
-        const QByteArray folded = QByteArray(name).toLower();
-        if (seen.contains(folded))
-            return QString::fromUtf8(name);
-        seen.insert(folded);
-    }
-    return {};
-}
-
 // The template's archive open to read, or null with what stopped it.
 zip_t* openTemplate(const QString& path, QString& problem)
 {
@@ -225,8 +205,8 @@ zip_t* openTemplate(const QString& path, QString& problem)
         zip_error_fini(&error);
         return nullptr;
     }
-    if (const QString twice = nameHeldTwice(archive); !twice.isEmpty()) {
-        problem = QStringLiteral("%1 在文件中出现了两次，文件已损坏或被改动过").arg(twice);
+    if (const QString twice = partHeldTwiceText(archive); !twice.isEmpty()) {
+        problem = twice;
         zip_discard(archive);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -33,6 +34,7 @@ bool isUserInput(QEvent::Type type)
 WalkProgress::WalkProgress(QWidget* window, Holds holds)
     : window_(window)
     , strip_(new QFrame(window))
+    , steps_(new QLabel)
     , bar_(new QProgressBar)
     , cancel_(new QPushButton(kCancel))
     , holds_(holds)
@@ -41,6 +43,9 @@ WalkProgress::WalkProgress(QWidget* window, Holds holds)
     strip_->setFrameShape(QFrame::StyledPanel);
     strip_->setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(strip_);
+    steps_->setObjectName(QStringLiteral("LblSteps"));
+    steps_->hide();
+    layout->addWidget(steps_);
     layout->addWidget(bar_, 1);
     layout->addWidget(cancel_);
     bar_->setRange(0, 0);
@@ -65,12 +70,22 @@ void WalkProgress::place()
     strip_->setGeometry((window_->width() - width) / 2, window_->height() - height - 8, width, height);
 }
 
+void WalkProgress::sayStepsAs(StepsText text)
+{
+    stepsText_ = std::move(text);
+    bar_->setTextVisible(!stepsText_);
+    steps_->setVisible(bool(stepsText_));
+    place();
+}
+
 Progress WalkProgress::progress()
 {
     return [this](int done, int total) {
         if (bar_->maximum() != total)
             bar_->setMaximum(total);
         bar_->setValue(done);
+        if (stepsText_)
+            steps_->setText(stepsText_(done, total));
         QCoreApplication::processEvents();
         return !cancelled_;
     };

@@ -4,8 +4,10 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QFrame;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QWidget;
@@ -34,6 +36,11 @@ public:
     // What the walk reports to: each step moves the bar and lets the user
     // press 取消; false once he did.
     Progress progress();
+    // The steps said in words beside the bar ("第 12 / 3637 页") in place of
+    // its percentage: `text` of the steps done and of all (0 while their
+    // number is not known yet).
+    using StepsText = std::function<QString(int done, int total)>;
+    void sayStepsAs(StepsText text);
     bool cancelled() const { return cancelled_; }
 
 protected:
@@ -44,7 +51,9 @@ private:
 
     QWidget* window_;
     QFrame* strip_;
+    QLabel* steps_;
     QProgressBar* bar_;
+    StepsText stepsText_;
     QPushButton* cancel_;
     Holds holds_;
     bool cancelled_ = false;

@@ -701,6 +701,8 @@ public:
     }
 
     bool contains(const QString& name) const { return locate(name) >= 0; }
+    // A part the archive holds twice, told; empty when none is.
+    QString partHeldTwice() const { return partHeldTwiceText(archive_); }
 
     // The part, to be read once; nothing, with the reason in problem, when
     // it is missing or cannot be opened.
@@ -1244,6 +1246,8 @@ std::optional<Result> readFile(const QString& path, QString* error, ReadFailure*
     const QString reason = archive.open(path);
     if (!reason.isEmpty())
         return fail(ReadFailure::Unreadable, QStringLiteral("“%1”不是Excel工作簿（.xlsx）：%2").arg(path, reason));
+    if (const QString twice = archive.partHeldTwice(); !twice.isEmpty())
+        return fail(ReadFailure::Unreadable, QStringLiteral("“%1”无法读取：%2").arg(path, twice));
     ReadBudget budget;
     budget.progress = &progress;
     QString problem;

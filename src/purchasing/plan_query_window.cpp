@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -109,7 +110,14 @@ public:
         ok->setObjectName(QStringLiteral("Cmd"));
         auto* quit = new QPushButton(QStringLiteral("退出"));
         quit->setObjectName(QStringLiteral("Button1"));
-        auto* grid = new QGridLayout(this);
+        // The conditions stand in their frame on the dialog's panel.
+        auto* panel = new QWidget;
+        panel->setObjectName(QStringLiteral("Picture1"));
+        auto* frame = new QGroupBox(QStringLiteral("请选择合并条件"));
+        frame->setObjectName(QStringLiteral("Frm"));
+        (new QVBoxLayout(this))->addWidget(panel);
+        (new QVBoxLayout(panel))->addWidget(frame);
+        auto* grid = new QGridLayout(frame);
         grid->addWidget(new QLabel(QStringLiteral("工地(项目)名称：")), 0, 0);
         grid->addWidget(site_, 0, 1);
         grid->addWidget(pick, 0, 2);
@@ -117,6 +125,8 @@ public:
         grid->addWidget(category_, 1, 1);
         grid->addWidget(ok, 2, 1);
         grid->addWidget(quit, 2, 2);
+        common::installFocusShade(site_);
+        common::installFocusShade(category_);
         connect(pick, &QPushButton::clicked, this, [this, pickSite] {
             if (pickSite)
                 pickSite(*this);

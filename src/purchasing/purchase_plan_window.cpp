@@ -219,7 +219,7 @@ bool PurchasePlanWindow::lineMayBeEdited(int row, int column)
     const bool hasName = !grid_->text(row, kColName).trimmed().isEmpty();
     const bool begun = hasName || !grid_->text(row, kColSubclass).trimmed().isEmpty();
     if (column != kColName && column != kColSubclass && !begun) {
-        prompter().tell(kChooseNameOrSubclass);
+        prompter().tell(common::onEmptyLine(row, kChooseNameOrSubclass));
         return false;
     }
     if (column == kColSpec && !hasName) {

@@ -240,6 +240,8 @@ void BookPage::startEntry()
     setMode(Mode::New);
     hooks_.start();
     markEntryUnchanged(*this);
+    if (hooks_.pickOnStart)
+        hooks_.pickOnStart();
 }
 
 void BookPage::command(const QString& caption)

@@ -124,6 +124,9 @@ struct BookPageHooks {
     std::function<std::optional<std::vector<BookRow>>()> rows;
     std::function<void()> clear;                      // empties the fields
     std::function<void()> start;                      // 添加: a new entry's number, date and focus
+    // 添加, once the started entry is what is compared with: the picker it
+    // opens with (its site), whose pick is the user's entry; may be empty.
+    std::function<void()> pickOnStart;
     std::function<std::optional<BookShown>(const QString& key)> show;   // fills the fields from a listed row
     std::function<std::optional<Refusal>()> check;   // may be empty: the entry check before the save
     std::function<SaveOutcome(const BookEntry& entry)> save;

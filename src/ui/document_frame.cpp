@@ -310,6 +310,7 @@ void DocumentWindow::start()
     applyState(DocumentState::New);
     startDocument();
     markUnchanged();
+    pickOnStart();
 }
 
 void DocumentWindow::find()

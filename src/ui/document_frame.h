@@ -216,6 +216,10 @@ protected:
     virtual void resetDocument() {}
     // 添加: fills a new, emptied document (number preview, date, maker, ...).
     virtual void startDocument() = 0;
+    // 添加, once the started document is what the entry is compared with:
+    // the picker a new document opens with (its site, store or party).
+    // What the user picks there is his entry; the default opens none.
+    virtual void pickOnStart() {}
     // 查找: runs the finder, which hands its rows to showFound().
     virtual void findDocuments() = 0;
     // Loads the document from the store and fills the emptied entry panel;

@@ -441,7 +441,10 @@ void LineGrid::fillEditor(QWidget* editor, int row, int column)
         listEditor_->setEditText(current);
     } else if (editor == dateEditor_) {
         const QDate day = QDate::fromString(current.trimmed(), Qt::ISODate);
-        dateEditor_->setDate(day.isValid() ? day : QDate::currentDate());
+        if (day.isValid())
+            dateEditor_->setDate(day);
+        else
+            dateEditor_->setDate(setup_.hooks.emptyDate ? setup_.hooks.emptyDate(row, column) : QDate::currentDate());
     } else {
         static_cast<NumberValidator*>(numbers_)->signAllowed = col.signAllowed;
         lineEditor_->setValidator(col.editor == CellEditor::Number ? numbers_ : nullptr);
@@ -833,6 +836,11 @@ bool focusRefusedLine(QTableWidget& grid, const Refusal& refusal, int column)
         grid.setCurrentCell(refusal.line - 1, column);
     grid.setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+QString onEmptyLine(int row, const QString& message)
+{
+    return QStringLiteral("第%1行是空行：").arg(row + 1) + message;
 }
 
 } // namespace common

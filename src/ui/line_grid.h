@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -111,6 +112,9 @@ struct LineGridHooks {
     // A list value the user typed (not chose from the list) was committed;
     // after `committed`.
     std::function<void(int row, int column)> typedIn;
+    // The day the date editor of an empty cell starts at, so that a day
+    // typed into it falls in the document's month; today when not set.
+    std::function<QDate(int row, int column)> emptyDate;
 };
 
 enum class LastLine {
@@ -259,5 +263,10 @@ struct Refusal;
 // A refusal of the document's lines ("lines") takes the user to the grid, at
 // the refused line's `column` when it names one; false for any other field.
 bool focusRefusedLine(QTableWidget& grid, const Refusal& refusal, int column);
+
+// Why a cell of a line not yet begun stays shut, naming the line (`row`
+// counted from 0) and that it is empty: "第3行是空行：请选择品名或二级类别！".
+// A clerk who clicked a row below his lines by mistake sees which one.
+QString onEmptyLine(int row, const QString& message);
 
 } // namespace common

@@ -19,6 +19,7 @@
 #include "common/unsettled_write.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -251,6 +252,7 @@ private Q_SLOTS:
     void silentConnectionIsGivenUp();
     void receiptsAreKeptBounded();
     void commitHeldBehindAPoolerIsFoundStored();
+    void firstSaveUnderAStandbyAwayWaitsAsAnyDoes();
     void standbyCannotSayUntilTheServerIsBack();
     void beginWaitsForNoRemovalOfExpiredReceipts();
     void connectionThatMakesTheReceiptsWritesThem_data();
@@ -551,6 +553,55 @@ void LostCommitTest::commitHeldBehindAPoolerIsFoundStored()
     QCOMPARE(w.proxy->cuts(), 1);
     QCOMPARE(int(outcome.status), int(SaveOutcome::Status::Saved));
     QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 1);
+}
+
+// The server waits at each COMMIT for a synchronous standby that is away.
+// A connection's first save sends nothing that commits before its own
+// COMMIT: it waits there, as any save does, shown as a wait, and once that
+// wait is given up its outcome is asked and found stored, as the next
+// save's is; nothing fails at its BEGIN.
+void LostCommitTest::firstSaveUnderAStandbyAwayWaitsAsAnyDoes()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
+    TestDb t{TestDb::Content::Seeded};
+    docs::addReferences(t.db());
+    if (textOf(t->scalar(QStringLiteral("SHOW synchronous_commit"))) != QLatin1String("off"))
+        QSKIP("this cluster's sessions commit synchronously: each would wait with this test's (tools/with-postgres)");
+    // Every session of this database waits for the standby at its COMMITs,
+    // as a real server's default has it: a connection made again too.
+    t->exec("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET synchronous_commit = on', current_database()); END $$");
+    // As a server just started finds it: no start of it on the record an
+    // older build keeps (its first connection wrote one before its save).
+    t->exec(QStringLiteral("DELETE FROM 服务器启动"));
+    // As the program declares its accounts: the tests' watch over unmarked
+    // writes makes a work table of its own at a connection's first BEGIN,
+    // which would commit (and wait) before the save.
+    const std::vector<platform::CheckReads> declared = platform::declaredCheckReads();
+    const platform::OnUnmarkedWrite answer = platform::declaredAnswer();
+    platform::declareCheckReads(declared, platform::OnUnmarkedWrite::Log);
+    const auto declaredBack = qScopeGuard([&] { platform::declareCheckReads(declared, answer); });
+    platform::ServerWaits waits;
+    waits.controlAnswerMs = 3000;
+    waits.noticeMs = 300;
+    Db db(t.target());
+    db.setWaits(waits);
+    int shown = 0;
+    db.setWaitHost([&shown](platform::ServerWait& wait) {
+        ++shown;
+        while (!wait.done())
+            QThread::msleep(20);
+    });
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+    const StandbyAway away(t.db());
+    QVERIFY(StandbyAway::waitFor(db));
+    for (int save = 1; save <= 2; ++save) {
+        const int before = shown;
+        const SaveOutcome outcome = receipts(db).save(docs::bulkReceipt(), docs::allYes());
+        QVERIFY2(outcome.saved(), qPrintable(QStringLiteral("save %1: %2").arg(save).arg(outcome.refusal.message)));
+        QVERIFY(shown > before);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 编号 = ?"), {outcome.number}).toInt(), 1);
+    }
 }
 
 // Two servers on the host line, the client library trying each: the answer

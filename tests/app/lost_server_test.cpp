@@ -208,6 +208,7 @@ private Q_SLOTS:
     void closedPagesSaveIsToldByItsPage();
     void closedWindowsSaveIsToldByWhatWasTyped();
     void entryTypedAgainUnchangedIsToldStoredAndAsksNothing();
+    void damagedBookStillTellsTheSaveItCanRead();
 };
 
 void LostServerTest::init()
@@ -634,6 +635,36 @@ void LostServerTest::entryTypedAgainUnchangedIsToldStoredAndAsksNothing()
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QCOMPARE(s.stored(), 1);
     QVERIFY(s.entryOnScreen());
+}
+
+// A receipt saved while the server goes away, its window closed; the
+// program ends, and its file of saves not known loses its end (a disk
+// that filled as it was written). The next run tells the file damaged,
+// and still tells, once the server is back, that the receipt it could
+// read was stored; the register opened again stores nothing twice.
+void LostServerTest::damagedBookStillTellsTheSaveItCanRead()
+{
+    Workstation s(Workstation::Path::Direct, Workstation::Book::Kept);
+    s.loseTheSaveAndClose([&s] { clickTool(*s.window, "保存"); });
+    s.book.reset();
+    QFile file(common::OutcomeBook::nextRunFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    QVERIFY(bytes.endsWith(']'));
+    bytes.chop(1);
+    bytes += ",{\"run\":\"";
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+    file.close();
+
+    s.proxy.comeUp();
+    s.db->ensureConnection();
+    common::OutcomeBook next(*s.db, s.prompter);
+    s.prompter.expectInform(QStringLiteral("已经损坏：能读出的 1 项")).expectInform(QStringLiteral("已经存入数据库"));
+    next.takeFromLastRun();
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QVERIFY2(s.prompter.transcript().last().contains(QStringLiteral("250.5")), qPrintable(s.pending()));
+    QCOMPARE(s.stored(), 1);
 }
 
 QUARROW_TEST(LostServerTest)

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/splash_windows.h"
 #include "app/startup.h"
 #include "app/version.h"
 #include "app_fixtures.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <thread>
 
 namespace {
@@ -224,6 +226,8 @@ void StartupTest::firstStartJoinsAnotherDatabaseBeforeAnySuperuser_data()
 // connection window; once it is saved, start-up runs again at once on the
 // database it names, and the superuser is made there. The data root's own
 // database file, made for the first try, is gone, unless it is the one named.
+// While the other database's schema is built the screen says so, not left
+// empty with the login hidden behind the superuser's dialog.
 void StartupTest::firstStartJoinsAnotherDatabaseBeforeAnySuperuser()
 {
     QFETCH(bool, theRootsOwn);
@@ -235,12 +239,32 @@ void StartupTest::firstStartJoinsAnotherDatabaseBeforeAnySuperuser()
     const QString own = platform::AppPaths::defaultSqliteFile();
     const QString shared = theRootsOwn ? own : elsewhere.filePath("shared.db");
     ScriptedPrompter prompter;
+    bool joined = false;
     expectFirstStartJoining(prompter, [&](QDialog& dialog) {
         clickOption(child<QRadioButton>(dialog, "OptSqlite"));
         QTest::keyClicks(child<QLineEdit>(dialog, "TxtFile"), shared);
+        joined = true;
     });
+    QStringList toldWhileJoining;
+    const auto schemaWindow = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == app::SchemaBuildWindow::kName && window->isVisible())
+                return window;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (QWidget* window = schemaWindow(); window && joined)
+            toldWhileJoining << window->findChild<QLabel*>()->text();
+    });
+    watch.start(0);
     app::StartedDatabase started = app::startUntilLogin(prompter);
+    watch.stop();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(toldWhileJoining.isEmpty(), theRootsOwn);
+    if (!theRootsOwn)
+        QCOMPARE(toldWhileJoining.constFirst(), app::SchemaBuildWindow::kBuilding);
+    QVERIFY(!schemaWindow());
     QVERIFY(started.db);
     QCOMPARE(started.db->target().sqlitePath, shared);
     QCOMPARE(started.db->scalar("SELECT COUNT(*) FROM 用户表").toInt(), 1);

@@ -232,6 +232,14 @@ inline finance::MoneyDocument moneyDocument(const finance::MoneyDocumentKind& ki
     return d;
 }
 
+// A document that lowers its person's debt finds him owing what it repays:
+// no debt falls below nothing.
+inline void owesWhatIsRepaid(Db& db, const finance::MoneyDocumentKind& kind)
+{
+    if (kind.person && kind.person->debtSign < 0)
+        db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = 1000 WHERE 编号 = 'E1'"));
+}
+
 // What the combined loan and repayment window enters on one of its tabs.
 inline finance::MoneyDocument entered(const finance::MoneyDocumentKind& kind)
 {

@@ -243,6 +243,7 @@ Prepare moneySave(const finance::MoneyDocumentKind& kind)
 {
     return [&kind](Db& db) -> Action {
         docs::addReferences(db);
+        docs::owesWhatIsRepaid(db, kind);
         return [&db, &kind](const common::Session& s) {
             return answerOf(finance::MoneyDocumentStore(db, s, kind).save(docs::moneyDocument(kind)));
         };
@@ -253,6 +254,7 @@ Prepare moneyDelete(const finance::MoneyDocumentKind& kind)
 {
     return [&kind](Db& db) -> Action {
         docs::addReferences(db);
+        docs::owesWhatIsRepaid(db, kind);
         const common::Session maker = everyRight();
         const QString number = savedOrFail(finance::MoneyDocumentStore(db, maker, kind).save(docs::moneyDocument(kind)));
         return [&db, &kind, number](const common::Session& s) {
@@ -266,6 +268,7 @@ Prepare moneyReview(const finance::MoneyDocumentKind& kind, int step)
 {
     return [&kind, step](Db& db) -> Action {
         docs::addReferences(db);
+        docs::owesWhatIsRepaid(db, kind);
         setLevel(db, kind.reviewKind, 2);
         const common::Session maker = everyRight();
         const QString number = savedOrFail(finance::MoneyDocumentStore(db, maker, kind).save(docs::moneyDocument(kind)));
@@ -281,6 +284,7 @@ Prepare entrySave(const finance::MoneyDocumentKind& kind)
 {
     return [&kind](Db& db) -> Action {
         docs::addReferences(db);
+        docs::owesWhatIsRepaid(db, kind);
         return [&db, &kind](const common::Session& s) {
             return answerOf(finance::LoanRepaymentEntry(db, s, kind).save(docs::entered(kind)));
         };

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void walkThroughPurchaseStayAndStatistics();
     void sitePickersAndAssetNumbersAsTheUserMeetsThem();
     void refreshLeavesNothingToSave();
+    void eachEntryPageStartsWithAdd_data();
+    void eachEntryPageStartsWithAdd();
     void movingTheCurrentRowLoadsIt_data();
     void movingTheCurrentRowLoadsIt();
     void halfAUnitFreeIsProposedAndTheTopQueryShowsTheStatistics();
@@ -306,6 +308,47 @@ void FixedAssetWindowTest::sitePickersAndAssetNumbersAsTheUserMeetsThem()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(QApplication::focusWidget(), child<QWidget>(*window, "TxtZJ4"));
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 固定资产折旧表")).toInt(), 0);
+}
+
+void FixedAssetWindowTest::eachEntryPageStartsWithAdd_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("page");     // its toolbar is Tobar<page>
+    QTest::addColumn<QString>("number");   // the new entry's number box
+    QTest::newRow("purchases") << "固定资产登记" << "ZC" << "TxtZC0";
+    QTest::newRow("stays") << "固定资产折旧" << "ZJ" << "TxtZJ0";
+}
+
+// As in the other windows, an entry page's first tool is 添加 and it starts
+// a new entry; the window's own bar above the pages holds only 查询 and 退出,
+// as in 现金管理 and the other windows with a tree of pages.
+void FixedAssetWindowTest::eachEntryPageStartsWithAdd()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, page);
+    QFETCH(QString, number);
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    FixedAssetWindow window(t.db(), prompter, session, links());
+    showDialog(window);
+    const auto captions = [&](const QString& bar) {
+        QStringList texts;
+        for (const QAction* action : child<QToolBar>(window, qPrintable(bar))->actions())
+            texts << action->text();
+        return texts;
+    };
+    QCOMPARE(captions(QStringLiteral("Toolbar1")), (QStringList{"查询", "退出"}));
+    clickNode(child<QTreeWidget>(window, "Tree"), node);
+    const QString bar = QStringLiteral("Tobar") + page;
+    QCOMPARE(captions(bar), (QStringList{"添加", "修改", "删除", "保存", "查询", "打印", "刷新"}));
+    QVERIFY(child<QToolBar>(window, qPrintable(bar))->isVisible());
+    clickPageTool(window, qPrintable(bar), "添加");
+    QVERIFY(text(window, qPrintable(number)).startsWith(page));
+    QVERIFY(pageToolEnabled(window, qPrintable(bar), "保存"));
+    QVERIFY(window.isVisible());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void FixedAssetWindowTest::refreshLeavesNothingToSave()

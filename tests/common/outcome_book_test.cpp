@@ -12,7 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 #include <memory>
@@ -24,7 +26,9 @@ namespace {
 const QString kWindow = QStringLiteral("供应商(无合同)付款管理");
 
 // The text a lost transaction is kept by: a server nobody here runs, so
-// that its fate stays not known wherever it is asked.
+// that its fate stays not known wherever it is asked. The tests of the
+// file ask no server (theirs is away): what one that answers says of it
+// has a test of its own.
 QString lostTransaction(int n)
 {
     return QStringLiteral("%1:00ab:cd01@99/00000001/42/16384/1700000000000000").arg(900 + n);
@@ -32,7 +36,7 @@ QString lostTransaction(int n)
 
 QDateTime sentAt(int n)
 {
-    return QDateTime(QDate(2024, 3, 1), QTime(14, 30 + n));
+    return QDateTime(QDate(2024, 3, 1), QTime(14, 30)).addSecs(60 * n);
 }
 
 // A payment whose save was not known, as a window gives it over.
@@ -71,6 +75,24 @@ QString lineOf(int n)
     return common::kKeptSaveLine.arg(common::kKeptWhere.arg(kWindow, sentAt(n).toString(QStringLiteral("MM-dd HH:mm"))));
 }
 
+// What an ended run left: `count` payments not known, written as the file.
+void leaveInTheFile(int count)
+{
+    const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QJsonArray entries;
+    for (int n = 1; n <= count; ++n)
+        entries.append(leftByAnEndedRun(run, n, lostTransaction(n)));
+    QFile file(OutcomeBook::nextRunFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(entries).toJson()) < 0)
+        qFatal("the file of the last run not written");
+}
+
+int entriesInTheFile()
+{
+    QFile file(OutcomeBook::nextRunFile());
+    return file.open(QIODevice::ReadOnly) ? int(QJsonDocument::fromJson(file.readAll()).array().size()) : 0;
+}
+
 QStringList besideFiles()
 {
     return QDir(platform::AppPaths::dataRoot())
@@ -95,6 +117,10 @@ private Q_SLOTS:
     void outcomeTheFileCannotHoldIsToldAtOnce();
     void damagedFileIsToldAndWhatCanBeReadTaken_data();
     void damagedFileIsToldAndWhatCanBeReadTaken();
+    void linkInTheFilesPlaceIsNeitherReadNorWritten();
+    void longListIsToldShortAndWholeInTheLog();
+    void outcomesTheServerCannotTellAreClosedOnceLookedUp_data();
+    void outcomesTheServerCannotTellAreClosedOnceLookedUp();
 };
 
 void OutcomeBookTest::init()
@@ -132,12 +158,13 @@ void OutcomeBookTest::outcomeTheFileCannotHoldIsToldAtOnce()
         QVERIFY(QDir().mkpath(OutcomeBook::nextRunFile()));
     }
     TestDb t;
+    platform::Db away(t.target());
     ScriptedPrompter prompter;
     {
-        OutcomeBook book(t.db(), prompter);
+        OutcomeBook book(away, prompter);
         prompter.expectInform(QStringLiteral("无法记入"))
             .expectAsk(QStringLiteral("没能记入"), false);
-        book.keep(keptPayment(t.db(), 1));
+        book.keep(keptPayment(away, 1));
         QVERIFY(!book.mayEndProgram());
         QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
         QVERIFY2(prompter.transcript().first().contains(lineOf(1)), qPrintable(prompter.transcript().join(u'/')));
@@ -183,6 +210,7 @@ void OutcomeBookTest::damagedFileIsToldAndWhatCanBeReadTaken()
     file.close();
 
     TestDb t;
+    platform::Db away(t.target());
     ScriptedPrompter prompter;
     // Told with the file's lock let go: the message on screen holds no
     // other program of the data root off the file.
@@ -194,7 +222,7 @@ void OutcomeBookTest::damagedFileIsToldAndWhatCanBeReadTaken()
                           lockFreeWhileTold = other.tryLock(0);
                       })
         .expectInform(common::kStillNotKnownFromLastRun.section(u'\n', 0, 0));
-    OutcomeBook book(t.db(), prompter);
+    OutcomeBook book(away, prompter);
     book.takeFromLastRun();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QVERIFY(lockFreeWhileTold);
@@ -210,6 +238,97 @@ void OutcomeBookTest::damagedFileIsToldAndWhatCanBeReadTaken()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonArray now = QJsonDocument::fromJson(file.readAll()).array();
     QCOMPARE(now.size(), 3);
+}
+
+// The file's name leads, by a link, to a file outside the data root. The
+// next start does not read what it leads to (told, as a file that cannot
+// be read), and a payment not known is not written through it (told at
+// once that it will not be remembered): the file outside stays as it was.
+void OutcomeBookTest::linkInTheFilesPlaceIsNeitherReadNorWritten()
+{
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("elsewhere.json"));
+    leaveInTheFile(1);
+    QVERIFY(QFile::rename(OutcomeBook::nextRunFile(), target));
+    QVERIFY(QFile::link(target, OutcomeBook::nextRunFile()));
+    QFile before(target);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+
+    TestDb t;
+    platform::Db away(t.target());
+    ScriptedPrompter prompter;
+    OutcomeBook book(away, prompter);
+    prompter.expectInform(common::kKeptFileUnreadable.section(u'（', 0, 0).arg(QDir::toNativeSeparators(OutcomeBook::nextRunFile())));
+    book.takeFromLastRun();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    prompter.expectInform(QStringLiteral("无法记入"));
+    book.keep(keptPayment(away, 2));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    QVERIFY(QFileInfo(OutcomeBook::nextRunFile()).isSymLink());
+    QFile after(target);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
+    QVERIFY(QFile::remove(OutcomeBook::nextRunFile()));
+}
+
+// An ended run left two hundred not known. The clerk is told the first
+// few and how many more; the log holds every one.
+void OutcomeBookTest::longListIsToldShortAndWholeInTheLog()
+{
+    leaveInTheFile(200);
+    TestDb t;
+    platform::Db away(t.target());
+    ScriptedPrompter prompter;
+    OutcomeBook book(away, prompter);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^200 outcomes not known.*")
+                                                + QRegularExpression::escape(lineOf(200)) + u'$',
+                                            QRegularExpression::DotMatchesEverythingOption));
+    prompter.expectInform(common::kStillNotKnownFromLastRun.section(u'\n', 0, 0));
+    book.takeFromLastRun();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const QString told = prompter.transcript().last();
+    QVERIFY2(told.contains(lineOf(common::kLinesTold)) && !told.contains(lineOf(common::kLinesTold + 1)), qPrintable(told));
+    QVERIFY2(told.contains(common::kKeptMoreLines.arg(200 - common::kLinesTold)), qPrintable(told));
+    QVERIFY2(told.size() < 2000, qPrintable(QString::number(told.size())));
+    QCOMPARE(entriesInTheFile(), 200);
+}
+
+void OutcomeBookTest::outcomesTheServerCannotTellAreClosedOnceLookedUp_data()
+{
+    QTest::addColumn<bool>("looked");
+    QTest::addColumn<int>("keptInTheFile");
+    QTest::newRow("是: looked up") << true << 0;
+    QTest::newRow("否: kept") << false << 2;
+}
+
+// An ended run left two payments not known; the server that answers now
+// is not the one that ran them. After the login the clerk is told so, why
+// and what to do, and asked whether he has looked them up: 是 closes them,
+// 否 keeps them, for this run's end and the next start to ask again; the
+// same run does not ask again.
+void OutcomeBookTest::outcomesTheServerCannotTellAreClosedOnceLookedUp()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server that answers for a lost COMMIT is PostgreSQL (OutcomeBookTest_pg)");
+    QFETCH(bool, looked);
+    QFETCH(int, keptInTheFile);
+    leaveInTheFile(2);
+    TestDb t;
+    ScriptedPrompter prompter;
+    OutcomeBook book(t.db(), prompter);
+    prompter.expectAsk(common::kKeptServerCannotSay.section(u'\n', 2, 2).left(20), looked);
+    book.takeFromLastRun();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const QString told = prompter.transcript().last();
+    QVERIFY2(told.contains(lineOf(1) + common::kKeptWhyAnotherServer) && told.contains(lineOf(2)), qPrintable(told));
+    QCOMPARE(entriesInTheFile(), keptInTheFile);
+    if (!looked)
+        prompter.expectAsk(common::kEndWhileNotKnown.section(u'\n', 2, 2), true);
+    QVERIFY(book.mayEndProgram());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 QUARROW_TEST(OutcomeBookTest)

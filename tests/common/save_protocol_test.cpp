@@ -8,6 +8,8 @@
 using common::SaveOutcome;
 using platform::CommitFate;
 
+Q_DECLARE_METATYPE(platform::NotKnownWhy)
+
 namespace {
 
 // A window whose save went out under number `kNumber` and whose COMMIT's
@@ -16,6 +18,8 @@ constexpr auto kNumber = "FK261228001";
 
 struct LostSave {
     CommitFate fate = CommitFate::NotKnown;
+    platform::NotKnownWhy why = platform::NotKnownWhy::NoAnswer;
+    bool numberDrawn = false;
     QString fields = QStringLiteral("应付|3000");
     int written = 0;
     QObject window;
@@ -29,10 +33,23 @@ struct LostSave {
                 return SaveOutcome::done(QStringLiteral("FK261228002"));
             SaveOutcome lost = SaveOutcome::unknown(common::kSaveNotKnown, kNumber);
             lost.unsettled = {QString::fromLatin1(kNumber), [this] { return fate; }, [this] { return fate; }};
+            lost.unsettled.numberDrawn = numberDrawn;
+            lost.unsettled.why = [this] { return why; };
             return lost;
         });
     }
 };
+
+// A field of the window as the save path sees one: its text, whether it
+// takes typing.
+QObject& field(QObject& window, const QString& text, bool readOnly)
+{
+    auto* field = new QObject(&window);
+    field->setProperty("text", text);
+    field->setProperty("readOnly", readOnly);
+    field->setProperty("enabled", true);
+    return *field;
+}
 
 } // namespace
 
@@ -43,6 +60,9 @@ class SaveProtocolTest : public QObject {
 private Q_SLOTS:
     void nextSaveAsksAfterTheLostOne_data();
     void nextSaveAsksAfterTheLostOne();
+    void serverThatCannotSayIsClosedOnceLookedUp_data();
+    void serverThatCannotSayIsClosedOnceLookedUp();
+    void numberDrawnIsHiddenWhileNotKnown();
 };
 
 void SaveProtocolTest::nextSaveAsksAfterTheLostOne_data()
@@ -91,6 +111,58 @@ void SaveProtocolTest::nextSaveAsksAfterTheLostOne()
         QVERIFY(w.save().saved());
         QCOMPARE(w.written, before + 1);
     }
+}
+
+void SaveProtocolTest::serverThatCannotSayIsClosedOnceLookedUp_data()
+{
+    QTest::addColumn<platform::NotKnownWhy>("why");
+    QTest::addColumn<QString>("because");
+    QTest::addColumn<bool>("looked");
+    using platform::NotKnownWhy;
+    QTest::newRow("started again, 是") << NotKnownWhy::Restarted << common::kNotKnownServerStartedAgain << true;
+    QTest::newRow("another database, 否") << NotKnownWhy::Elsewhere << common::kNotKnownAnotherServer << false;
+    QTest::newRow("an older build's record, 是") << NotKnownWhy::OlderRecord << common::kNotKnownOlderRecord << true;
+}
+
+// The server answers and cannot say whether the lost save went in. The
+// next 保存 tells why and what to do, never that the link broke, and asks
+// whether the clerk has looked it up: 是 saves the window anew, 否 saves
+// nothing and keeps asking.
+void SaveProtocolTest::serverThatCannotSayIsClosedOnceLookedUp()
+{
+    QFETCH(platform::NotKnownWhy, why);
+    QFETCH(QString, because);
+    QFETCH(bool, looked);
+    LostSave w;
+    QCOMPARE(int(w.save().status), int(SaveOutcome::Status::Unknown));
+    w.why = why;
+    w.prompter.expectAsk(because.arg(QStringLiteral("这次保存是否已经存入")) + common::kLookItUpBeforeTypingAgain + u'\n'
+                             + common::kLookedSaveAnew,
+                         looked);
+    const SaveOutcome next = w.save();
+    QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
+    QCOMPARE(int(next.status), int(looked ? SaveOutcome::Status::Saved : SaveOutcome::Status::Refused));
+    QCOMPARE(w.written, looked ? 2 : 1);
+    if (!looked) {
+        w.prompter.expectAsk(common::kLookedSaveAnew, false);
+        QVERIFY(!w.save().saved());
+        QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
+    }
+}
+
+// A save that drew its number goes out and is not known: the fields that
+// show the number and take no typing are emptied (it is nobody's yet), the
+// number kept beside them; a field the clerk types into keeps his text.
+void SaveProtocolTest::numberDrawnIsHiddenWhileNotKnown()
+{
+    LostSave w;
+    w.numberDrawn = true;
+    QObject& shown = field(w.window, QString::fromLatin1(kNumber), true);
+    QObject& typed = field(w.window, QString::fromLatin1(kNumber), false);
+    QCOMPARE(int(w.save().status), int(SaveOutcome::Status::Unknown));
+    QCOMPARE(shown.property("text").toString(), QString());
+    QCOMPARE(shown.property(common::kWithheldNumber).toString(), QString::fromLatin1(kNumber));
+    QCOMPARE(typed.property("text").toString(), QString::fromLatin1(kNumber));
 }
 
 QUARROW_TEST(SaveProtocolTest)

@@ -3,6 +3,7 @@
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
 
+#include "program_share.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -69,21 +70,6 @@ bool noPrinter()
 {
     return false;
 }
-
-// The program's own report folder, from the source tree.
-class ProgramShare {
-public:
-    ProgramShare()
-    {
-        previous_ = qgetenv("QUARROW_SHARE_ROOT");
-        const QString templateFile = QFINDTESTDATA("../../report/YGmx.json");
-        qputenv("QUARROW_SHARE_ROOT", QFileInfo(templateFile).dir().absolutePath().section('/', 0, -2).toUtf8());
-    }
-    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-
-private:
-    QByteArray previous_;
-};
 
 } // namespace
 

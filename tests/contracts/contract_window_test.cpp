@@ -31,13 +31,6 @@ using namespace driving;
 
 namespace {
 
-QString sourceShare()
-{
-    QDir root = QFileInfo(QFINDTESTDATA("../../Module/合同.docx")).dir();
-    root.cdUp();
-    return root.absolutePath();
-}
-
 // The pick lists as the dialogs would answer: the site, and each party's
 // block with its number.
 contracts::ContractLinks pickers()
@@ -181,7 +174,7 @@ void ContractWindowTest::addedContractIsSavedFoundAndShown()
     QTemporaryDir root;
     ScriptedPrompter prompter;
     const common::Session session = user();
-    ContractRegister window(t.db(), prompter, session, pickers(), nullptr, root.path(), sourceShare());
+    ContractRegister window(t.db(), prompter, session, pickers(), nullptr, root.path(), checkoutFolder());
     showDialog(window);
     pressTool(window, "添加");
     const QString number = text(window, "Txt0");
@@ -386,7 +379,7 @@ void ContractWindowTest::textMenuAndItsTransferStrip()
     QTemporaryDir root;
     ScriptedPrompter prompter;
     const common::Session session = user();
-    ContractRegister window(t.db(), prompter, session, pickers(), nullptr, root.path(), sourceShare());
+    ContractRegister window(t.db(), prompter, session, pickers(), nullptr, root.path(), checkoutFolder());
     showDialog(window);
     auto* strip = child<QPushButton>(window, "Cd");
     // (An upload asks for the contract's maker first: the empty window has none.)

@@ -4,6 +4,7 @@
 
 #include "contract_fixtures.h"
 #include "local_ftp_server.h"
+#include "program_share.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -20,14 +21,6 @@ using namespace contract_fixtures;
 namespace {
 
 const QString kNumber = QStringLiteral("FBHT240305001");
-
-// The installed template: the sources' Module folder.
-QString shareRoot()
-{
-    QDir root = QFileInfo(QFINDTESTDATA("../../Module/合同.docx")).dir();
-    root.cdUp();
-    return root.absolutePath();
-}
 
 QByteArray readFile(const QString& path)
 {
@@ -109,7 +102,7 @@ void SubcontractTextTest::textCarriesTheFieldsAndItems()
     QTemporaryDir root;
     const common::Session session = user(kMaker);
     ScriptedPrompter prompter;
-    ContractText text(t.db(), prompter, session, root.path(), shareRoot());
+    ContractText text(t.db(), prompter, session, root.path(), checkoutFolder());
     QVERIFY(text.generate(fields()));
     const QString xml = platform::documentXml(root.path() + "/Contract/" + kNumber + ".docx");
     QCOMPARE(bookmarkText(xml, "Htbh"), kNumber);
@@ -141,7 +134,7 @@ void SubcontractTextTest::failedGenerationKeepsThePreviousText()
     QTemporaryDir root;
     const common::Session session = user(kMaker);
     ScriptedPrompter prompter;
-    ContractText text(t.db(), prompter, session, root.path(), shareRoot());
+    ContractText text(t.db(), prompter, session, root.path(), checkoutFolder());
     const QString path = root.path() + "/Contract/" + kNumber + ".docx";
     writeFile(path, "the previous text");
     // A template without the bookmarks.
@@ -165,7 +158,7 @@ void SubcontractTextTest::mainContractStartsEmpty()
     QTemporaryDir root;
     const common::Session session = user(kMaker);
     ScriptedPrompter prompter;
-    ContractText text(t.db(), prompter, session, root.path(), shareRoot());
+    ContractText text(t.db(), prompter, session, root.path(), checkoutFolder());
     const QString path = root.path() + "/Contract/" + kNumber + ".docx";
     QVERIFY(text.makeEmpty(kNumber));
     QVERIFY(platform::documentXml(path).contains(QStringLiteral("<w:body><w:p/>")));
@@ -205,7 +198,7 @@ void SubcontractTextTest::uploadIsRefusedBeforeAnyTransfer()
     const common::Session session = contract_fixtures::user(user);
     ScriptedPrompter prompter;
     prompter.expectInform(message);
-    QVERIFY(!ContractText(t.db(), prompter, session, root.path(), shareRoot()).upload(number, kMaker));
+    QVERIFY(!ContractText(t.db(), prompter, session, root.path(), checkoutFolder()).upload(number, kMaker));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
@@ -217,7 +210,7 @@ void SubcontractTextTest::textGoesToTheHostAndComesBack()
     QTemporaryDir root;
     const common::Session session = user(kMaker);
     ScriptedPrompter prompter;
-    ContractText text(t.db(), prompter, session, root.path(), shareRoot());
+    ContractText text(t.db(), prompter, session, root.path(), checkoutFolder());
     writeFile(root.path() + "/Contract/" + kNumber + ".docx", "the contract text");
     QVERIFY(text.upload(kNumber, kMaker));
     QCOMPARE(readFile(server.home() + "/Contract/" + kNumber + ".docx"), QByteArray("the contract text"));

@@ -40,7 +40,7 @@ void CostFiguresTest::siteRowOfNothingShowsZeros()
     QCOMPARE(row.at(0), QStringLiteral("3"));
     QCOMPARE(row.at(1), QStringLiteral("一号工地"));
     for (int c = 2; c < 16; ++c)
-        QCOMPARE(row.at(c), c == 4 ? QStringLiteral(".00") : QStringLiteral("0"));
+        QCOMPARE(row.at(c), QStringLiteral(".00"));
 }
 
 void CostFiguresTest::methodChangesOnlyMaterialCells()
@@ -50,14 +50,14 @@ void CostFiguresTest::methodChangesOnlyMaterialCells()
                                 {"ylje", 100}, {"预算金额", 10000}});
     const QStringList byIssue = siteRow(1, s, MaterialMethod::ByIssue);
     const QStringList byReceipt = siteRow(1, s, MaterialMethod::ByReceipt);
-    QCOMPARE(byIssue.mid(2, 2), (QStringList{"1150", "510"}));
-    QCOMPARE(byReceipt.mid(2, 2), (QStringList{"500", "110"}));
+    QCOMPARE(byIssue.mid(2, 2), (QStringList{"1150.00", "510.00"}));
+    QCOMPARE(byReceipt.mid(2, 2), (QStringList{"500.00", "110.00"}));
     QList<int> changed;
     for (int c = 0; c < 16; ++c)
         if (byIssue.at(c) != byReceipt.at(c))
             changed << c;
     QCOMPARE(changed, (QList<int>{2, 3, 10, 13}));
-    QCOMPARE(siteRow(1, s, MaterialMethod::None).mid(2, 2), (QStringList{"0", "0"}));
+    QCOMPARE(siteRow(1, s, MaterialMethod::None).mid(2, 2), (QStringList{".00", ".00"}));
 }
 
 void CostFiguresTest::siteRentIsShownAndTotalledRounded()
@@ -77,11 +77,11 @@ void CostFiguresTest::payableAndReceivable()
     s.supplierPayable = 250;
     const QStringList row = siteRow(1, s, MaterialMethod::ByIssue);
     // Sub-contracts 5000 + 200 − 30 + 20 − 50 − 1000 = 4140; suppliers 250.
-    QCOMPARE(row.at(14), QStringLiteral("4390"));
+    QCOMPARE(row.at(14), QStringLiteral("4390.00"));
     // 20000 + 400 − 300 + 100 − 60 − 3000 − 2500
-    QCOMPARE(row.at(15), QStringLiteral("14640"));
-    QCOMPARE(row.at(11), QStringLiteral("5500"));
-    QCOMPARE(row.at(5), QStringLiteral("1000"));
+    QCOMPARE(row.at(15), QStringLiteral("14640.00"));
+    QCOMPARE(row.at(11), QStringLiteral("5500.00"));
+    QCOMPARE(row.at(5), QStringLiteral("1000.00"));
 }
 
 void CostFiguresTest::sheetTotalsTheShownFields()

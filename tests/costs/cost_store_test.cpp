@@ -174,7 +174,7 @@ void CostStoreTest::viewRowAgreesWithTheSheet()
     const QStringList row = siteRow(1, store.siteFigures({fx::kSiteA}).at(0), MaterialMethod::ByIssue);
     // 应付款金额: the sub-contract's 4150, less the 310 paid to the two
     // suppliers, who are registered for no kind and so owed nothing.
-    QCOMPARE(row.mid(10), (QStringList{"5000", "5500", "10000", "5000", "3840", "14600"}));
+    QCOMPARE(row.mid(10), (QStringList{"5000.00", "5500.00", "10000.00", "5000.00", "3840.00", "14600.00"}));
 }
 
 // 应付款金额's supplier part is what the suppliers' accounts say the site
@@ -206,7 +206,7 @@ void CostStoreTest::whatTheSiteOwesIsWhatItsSuppliersAccountsSay()
              {a, c, a, d, a, d, a, d, a, d});
     CostStore store(t.db(), fx::user());
     const SiteFigures site = store.siteFigures({a}).at(0);
-    QCOMPARE(siteRow(1, site, MaterialMethod::ByIssue).at(14), QStringLiteral("450"));
+    QCOMPARE(siteRow(1, site, MaterialMethod::ByIssue).at(14), QStringLiteral("450.00"));
     QCOMPARE(site.supplierPayable, 450.0);
 }
 
@@ -276,7 +276,7 @@ void CostStoreTest::aSettlementOwesWhatPaysItNot()
         QVERIFY2(paid.saved(), qPrintable(paid.refusal.message));
     }
     QCOMPARE(owedNow(), owed);
-    QCOMPARE(siteRow(1, store.siteFigures({a}).at(0), MaterialMethod::ByIssue).at(14), common::plainNumber(owed));
+    QCOMPARE(siteRow(1, store.siteFigures({a}).at(0), MaterialMethod::ByIssue).at(14), common::formatNumber(owed, QStringLiteral("###.00")));
 }
 
 // A purchase contract settled with 250 left to pay, 100 of it paid since by

@@ -408,11 +408,13 @@ void CostWindowsTest::siteStatisticsFromTheSheet()
     QCOMPARE(spans, (QList<int>{3, 2, 2, 2, 2}));
     QCOMPARE(heading, QStringLiteral("租赁支出"));
     QCOMPARE(rows.size(), size_t(5));
-    QCOMPARE(rows[2], (QStringList{"1", fx::kSiteA, "1150", "510", "550.00", "1000", "1000", "620", "100", "70", "5000",
-                                   "5500", "10000", "5000", "3840", "14600"}));
-    QCOMPARE(rows[3].mid(0, 5), (QStringList{"2", fx::kSiteB, "10", "0", "600.00"}));
-    // A site without rent shows its 租赁支出 in the mask's own form.
-    QCOMPARE(rows[4].mid(0, 5), (QStringList{"3", fx::kSiteC, "5", "0", ".00"}));
+    // Every amount in the one mask of 租赁支出, so that 成本总额 reads
+    // alike beside the costs it adds up.
+    QCOMPARE(rows[2], (QStringList{"1", fx::kSiteA, "1150.00", "510.00", "550.00", "1000.00", "1000.00", "620.00",
+                                   "100.00", "70.00", "5000.00", "5500.00", "10000.00", "5000.00", "3840.00", "14600.00"}));
+    QCOMPARE(rows[3].mid(0, 5), (QStringList{"2", fx::kSiteB, "10.00", ".00", "600.00"}));
+    // Nothing at all shows in the mask's own form.
+    QCOMPARE(rows[4].mid(0, 5), (QStringList{"3", fx::kSiteC, "5.00", ".00", ".00"}));
     const platform::Rows printed = t->query(QStringLiteral("SELECT ID, 工地名称, 成本合计, 应收账款 FROM ")
                                             + session.userTempTable() + QStringLiteral(" ORDER BY ID"));
     QCOMPARE(printed.size(), 3);

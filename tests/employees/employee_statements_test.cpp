@@ -1,3 +1,4 @@
+#include "common/names.h"
 #include "employees/attendance_store.h"
 #include "employees/team_attendance_store.h"
 #include "employees/wage_rules.h"

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void refusesBadEntries_data();
     void refusesBadEntries();
     void chargesOnlyAnEmployee();
+    void cashFineOfANamesakeNamesHimByNumber();
     void failedSaveStoresNothing();
     void staleScreenChangesNothing();
     void concurrentNumbersAreDistinct();
@@ -286,6 +287,38 @@ void FineStoreTest::chargesOnlyAnEmployee()
     f.capitals = QStringLiteral("玖万元整");
     const QString number = saved(store, f);
     QCOMPARE(t->scalar("SELECT 大写 FROM 罚款表 WHERE 编号 = ?", {number}).toString(), QStringLiteral("伍拾元整"));
+}
+
+// The ledger is read without the fine beside it: its 摘要 is all that tells
+// which of two 张三 paid, whether the fine took effect at its save or at its
+// pass. A name alone shared by no other stays plain.
+void FineStoreTest::cashFineOfANamesakeNamesHimByNumber()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    fx::addEmployee(t.db(), "YG003", "张三", fx::kSite);
+    const common::Session session = fx::user();
+    FineStore store(t.db(), session);
+    Fine his = fine("100", employees::kCashNow);
+    his.employee = QStringLiteral("YG003");
+    const QString now = saved(store, his);
+    fx::setFineLevel(t.db(), fx::kSite, 1);
+    const QString passed = saved(store, his);
+    const common::Session reviewer = fx::user(QStringLiteral("审核员"), QStringLiteral("9"));
+    const common::WriteOutcome pass = FineStore(t.db(), reviewer).review(passed, 1, ReviewDecision::Pass, {});
+    QVERIFY2(pass.refusal.message.isEmpty(), qPrintable(pass.refusal.message));
+    Fine other = fine("40", employees::kCashNow, QStringLiteral("李四"));
+    fx::setFineLevel(t.db(), fx::kSite, 0);
+    const QString plain = saved(store, other);
+
+    for (const QString& number : {now, passed}) {
+        const std::vector<common::FundFlowRow> ledger = common::ledgerRows(t.db(), number);
+        QCOMPARE(int(ledger.size()), 1);
+        QCOMPARE(ledger[0].memo, QStringLiteral("员工张三（YG003）罚款:100"));
+    }
+    QCOMPARE(common::ledgerRows(t.db(), plain).at(0).memo, QStringLiteral("员工李四罚款:40"));
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG003"), 0.0);
 }
 
 void FineStoreTest::failedSaveStoresNothing()

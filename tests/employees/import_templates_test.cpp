@@ -3,6 +3,7 @@
 #include "employees/attendance_store.h"
 #include "employees/employee_store.h"
 #include "platform/xlsx.h"
+#include "program_share.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 QString moduleFile(const char* name)
 {
-    return QFINDTESTDATA(QStringLiteral("../../Module/") + QString::fromUtf8(name));
+    return checkoutFile(QStringLiteral("Module/") + QString::fromUtf8(name));
 }
 
 QStringList headingRow(const QString& path, const QString& sheet)

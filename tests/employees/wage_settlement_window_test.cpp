@@ -1,5 +1,6 @@
 #include "employees/wage_settlement_window.h"
 
+#include "check_list_answers.h"
 #include "common/names.h"
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
@@ -152,6 +153,7 @@ private Q_SLOTS:
     void namesakeChosenByNumber();
     void nextChoiceShowsNoDaysOfTheLast();
     void aNameNobodyHasShowsNoFigureOfTheLast();
+    void escAsksOnceTheSiteIsPicked();
     void reportKeepsEffectiveSettlementsInScope();
     void reportTellsNamesakesApartByNumber();
     void queryFindsANamesakeByNumber();
@@ -465,6 +467,54 @@ void WageSettlementWindowTest::aNameNobodyHasShowsNoFigureOfTheLast()
         QVERIFY2(o.text(QString::fromUtf8(field)).isEmpty(), field);
     QCOMPARE(o.child<QLabel>("LabDebt")->text(), QString());
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+}
+
+// 添加 opens the site picker: the site the clerk ticks there is his entry,
+// not the empty form, and so is everything his employee then shows. Esc
+// asks before either goes, and 否 keeps them; the picker closed without a
+// site leaves the empty form, which Esc leaves without a word.
+void WageSettlementWindowTest::escAsksOnceTheSiteIsPicked()
+{
+    Opened o(names::window::kWageSettlements);
+    const auto escape = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : o.window.get(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    };
+    tickFirstRowWhenAsked(o.prompter);
+    o.press("添加");
+    // (The picker gives the window back its activation, as the desktop does.)
+    QApplication::setActiveWindow(o.window.get());
+    QCOMPARE(o.text("Cmb0"), fx::kSite);
+    o.prompter.expectAsk(common::DocumentWindow::kAskDiscard, false);
+    escape();
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QVERIFY(o.window->isVisible());
+    QCOMPARE(o.text("Cmb0"), fx::kSite);
+
+    // On to his trade and name, chosen from their lists, and his figures.
+    o.t->exec("INSERT INTO 工种(编号, 名称) VALUES (1, ?)", {fx::kTrade});
+    o.chooseFirst("Cmb1", fx::kTrade);
+    o.chooseFirst("Cmb2", QStringLiteral("张三"));
+    o.enter("Txt3");
+    QCOMPARE(o.text("Txt3"), QStringLiteral("11"));
+    o.enter("Txt8");
+    QCOMPARE(o.text("Txt8"), QStringLiteral("1350"));
+    o.prompter.expectAsk(common::DocumentWindow::kAskDiscard, false);
+    escape();
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QVERIFY(o.window->isVisible());
+    QCOMPARE(o.text("Cmb2") + u'/' + o.text("Txt8"), QStringLiteral("张三/1350"));
+
+    o.prompter.expectAsk(common::DocumentWindow::kAskReset, true);
+    o.prompter.expectDialog(names::window::kCheckList, [](QDialog&) { return int(QDialog::Rejected); });
+    o.press("重置");
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.text("Cmb0"), QString());
+    escape();
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QVERIFY(!o.window->isVisible());
 }
 
 // Effective settlements of the user's sites only; empty date boxes leave

@@ -625,27 +625,40 @@ void WageSheetStoreTest::fillOfOneEmployee()
     QCOMPARE(people[0].name, QStringLiteral("张三"));
 }
 
-// 张三 at 300 a day worked five days of March; a slip for March paid
-// some of them. His line added by hand takes only the days no slip or
-// other sheet paid, and says why none is left; the shown sheet's own line
-// pays none of them yet.
+// 张三 worked five days of March; a slip for March paid some of it. His
+// line added by hand takes only what no slip or other sheet paid and says
+// why nothing is left; the shown sheet's own line pays none of it yet. A
+// month's or a year's wage is paid by the month on a slip, which keeps no
+// days: what it paid leaves the days that what is left of the month buys,
+// at his wage's price of a day, never more than he worked.
 void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid_data()
 {
+    QTest::addColumn<QString>("wageType");
+    QTest::addColumn<double>("baseWage");
     QTest::addColumn<QString>("slipDays");
+    QTest::addColumn<QString>("slipAmount");
     QTest::addColumn<QString>("days");
     QTest::addColumn<QString>("amount");
-    QTest::newRow("all paid") << "5" << "0" << "0";
-    QTest::newRow("two of five left") << "3" << "2" << "600";
+    QTest::newRow("all paid") << "日工资" << 300.0 << "5" << "1500" << "0" << "0";
+    QTest::newRow("two of five left") << "日工资" << 300.0 << "3" << "900" << "2" << "600";
+    QTest::newRow("month's wage paid") << "月工资" << 6000.0 << "" << "6000" << "0" << "0";
+    QTest::newRow("month's wage paid but 500") << "月工资" << 6000.0 << "" << "5500" << "2.5" << "500";
+    QTest::newRow("more left than his days earn") << "月工资" << 6000.0 << "" << "2000" << "5" << "1000";
+    QTest::newRow("year's wage paid") << "年工资" << 36500.0 << "" << "36500" << "0" << "0";
+    QTest::newRow("year's wage paid but 200") << "年工资" << 36500.0 << "" << "36300" << "2" << "200";
 }
 
 void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid()
 {
+    QFETCH(QString, wageType);
+    QFETCH(double, baseWage);
     QFETCH(QString, slipDays);
+    QFETCH(QString, slipAmount);
     QFETCH(QString, days);
     QFETCH(QString, amount);
     TestDb t;
     fx::addSites(t.db());
-    addPaidEmployee(t.db(), "YG001", "张三", employees::kDailyWage, 300);
+    addPaidEmployee(t.db(), "YG001", "张三", wageType, baseWage);
     for (int day = 1; day <= 5; ++day)
         addAttendance(t.db(), "张三", QDate(2024, 3, day).toString(Qt::ISODate), 1, 0);
     const common::Session session = fx::user();
@@ -658,9 +671,9 @@ void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid()
     slip.site = fx::kSite;
     slip.year = QStringLiteral("2024");
     slip.month = QStringLiteral("3");
-    slip.baseWage = QStringLiteral("300");
+    slip.baseWage = common::plainNumber(baseWage);
     slip.days = slipDays;
-    slip.amount = QString::number(300 * slipDays.toInt());
+    slip.amount = slipAmount;
     QVERIFY(slips.save(slip).saved());
 
     WageSheetStore store(t.db(), session);
@@ -669,12 +682,14 @@ void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid()
     QCOMPARE(line->days, days);
     QCOMPARE(line->amount, amount);
     const std::optional<QString> why = store.noDayLeft(fx::kSite, 2024, 3, fx::kTrade, "张三");
+    const QString paidDays = common::plainNumber(employees::wageFigure(slipDays));
     if (days == "0")
-        QCOMPARE(why, std::optional<QString>(employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg("5", "1500")));
+        QCOMPARE(why, std::optional<QString>(
+                          employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg(paidDays, slipAmount)));
     else
         QCOMPARE(why, std::nullopt);
 
-    // A sheet paying him the days left, shown again: its own line's days
+    // A sheet paying him what is left, shown again: its own line's days
     // are still his to pay on it.
     if (days == "0")
         return;

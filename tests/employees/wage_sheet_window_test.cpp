@@ -1,6 +1,7 @@
 #include "employees/wage_sheet_window.h"
 
 #include "common/names.h"
+#include "common/number_format.h"
 #include "check_list_answers.h"
 #include "common/save_protocol.h"
 #include "dialogs/check_list_dialog.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void debtAboveThePayIsWithheldAsFarAsItGoes();
     void aLineChosenForASettledMonthNamesItsSettlement();
     void aLineTypedForAMonthSettledInPartIsRefusedAtIt();
+    void aLineAddedForAMonthPaidFillsNoDay_data();
     void aLineAddedForAMonthPaidFillsNoDay();
 };
 
@@ -194,7 +196,6 @@ void WageSheetWindowTest::aLineChosenForASettledMonthNamesItsSettlement()
             "VALUES ('GzJ240331001', ?, ?, '李四', 'YG005', '2024-03-31', 1, 200, '张三', 1, 0)",
             {fx::kSite, fx::kTrade});
     AddedSheet sheet(t.db());
-    QWidget* window = sheet.window.get();
     ScriptedPrompter& prompter = sheet.prompter;
     auto* lines = sheet.forMarch2024();
     const auto line = [&] {
@@ -404,16 +405,31 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("2,348.50")), qPrintable(printed));
 }
 
-// 李四's March paid on a slip (five days, 1500), 王五's not: the fill lays
-// out 王五 alone. 李四 added by hand on the next line fills no day and no
-// pay, and is told what paid his days, as his slip would be.
+// 李四's March paid on a slip (five days at 300 a day, or his month's
+// wage, which a slip pays without days), 王五's not: the fill lays out 王五
+// alone. 李四 added by hand on the next line fills no day and no pay, and is
+// told what paid his days, as his slip would be.
+void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay_data()
+{
+    QTest::addColumn<QString>("wageType");
+    QTest::addColumn<double>("baseWage");
+    QTest::addColumn<int>("slipDays");
+    QTest::addColumn<double>("paid");
+    QTest::newRow("by the day") << "日工资" << 300.0 << 5 << 1500.0;
+    QTest::newRow("by the month") << "月工资" << 6000.0 << 0 << 6000.0;
+}
+
 void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay()
 {
+    QFETCH(QString, wageType);
+    QFETCH(double, baseWage);
+    QFETCH(int, slipDays);
+    QFETCH(double, paid);
     TestDb t;
     fx::addSites(t.db());
     fx::addEmployee(t.db(), "YG002", "李四", fx::kSite);
     fx::addEmployee(t.db(), "YG003", "王五", fx::kSite);
-    t->exec("UPDATE 员工表 SET 基本工资 = 300, 工资类型 = '日工资'");
+    t->exec("UPDATE 员工表 SET 基本工资 = ?, 工资类型 = ?", {baseWage, wageType});
     for (int day = 1; day <= 5; ++day)
         t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
                 "VALUES (?, 2024, 3, ?, ?, ?, ?, 1, 0, ?)",
@@ -422,8 +438,8 @@ void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay()
             "VALUES ('2024-03-01', 2024, 3, 1, ?, ?, '李四', 1, 0, 'YG002')",
             {fx::kSite, fx::kTrade});
     t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 员工编号, 应付年份, 应付月份, 支取金额, 借款归还, 天数, 状态, 级别) "
-            "VALUES ('GZ240331001', '2024-03-31', '李四', ?, ?, 'YG002', 2024, 3, 1500, 0, 5, 1, 0)",
-            {fx::kTrade, fx::kSite});
+            "VALUES ('GZ240331001', '2024-03-31', '李四', ?, ?, 'YG002', 2024, 3, ?, 0, ?, 1, 0)",
+            {fx::kTrade, fx::kSite, paid, slipDays});
     AddedSheet sheet(t.db());
     ScriptedPrompter& prompter = sheet.prompter;
     auto* lines = sheet.forMarch2024();
@@ -432,7 +448,10 @@ void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay()
 
     click(*sheet.window, "CmdPl");
     typeIntoCell(lines, 1, employees::kDepartmentColumn, fx::kTrade);
-    prompter.expectInform(employees::kMonthPaidNoDays.arg("李四", fx::kSite).arg(2024).arg(3).arg("5", "1500"));
+    prompter.expectInform(employees::kMonthPaidNoDays.arg("李四", fx::kSite)
+                              .arg(2024)
+                              .arg(3)
+                              .arg(QString::number(slipDays), common::plainNumber(paid)));
     chooseEntry(cellList(lines, 1, employees::kPersonColumn), QStringLiteral("李四"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QCOMPARE(cell(lines, 1, employees::kDaysColumn) + u'/' + cell(lines, 1, employees::kAmountColumn), QStringLiteral("0/0"));

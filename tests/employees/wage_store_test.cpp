@@ -95,7 +95,8 @@ void setUpWagePeople(Db& db)
 {
     fx::addSites(db);
     fx::addEmployee(db, "YG001", kPayee, fx::kSite);
-    db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = 150, 工资类型 = '日工资' WHERE 编号 = 'YG001'"));
+    // He owes enough for every slip here to withhold its 500.
+    db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = 150, 工资类型 = '日工资', 欠款金额 = 5000 WHERE 编号 = 'YG001'"));
 }
 
 // The rows of a batch sheet: the sheet alone writes 工资类型.
@@ -361,7 +362,7 @@ void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid_data()
     QTest::newRow("all days paid") << "日工资" << 300.0 << "5" << "1500" << false << 0.0 << 0.0;
     QTest::newRow("three of five paid") << "日工资" << 300.0 << "3" << "900" << false << 2.0 << 600.0;
     QTest::newRow("rejected slip paid none") << "日工资" << 300.0 << "5" << "1500" << true << 5.0 << 1500.0;
-    QTest::newRow("month's wage paid") << "月工资" << 6000.0 << "" << "6000" << false << 5.0 << 0.0;
+    QTest::newRow("month's wage paid") << "月工资" << 6000.0 << "" << "6000" << false << 0.0 << 0.0;
     QTest::newRow("month's wage paid in part") << "月工资" << 6000.0 << "" << "2000" << false << 5.0 << 4000.0;
 }
 
@@ -486,6 +487,7 @@ void WageSlipStoreTest::withholdingMovesTheOneDebt()
     setUpWagePeople(t.db());
     fx::addEmployee(t.db(), "YG003", kPayee, fx::kSite, 0, QStringLiteral("瓦工"));
     t->exec("UPDATE 员工表 SET 欠款金额 = 500, 基本工资 = 10, 工资类型 = '日工资' WHERE 编号 = 'YG003'");
+    t->exec("UPDATE 员工表 SET 欠款金额 = 0 WHERE 编号 = 'YG001'");
     const common::Session session = fx::user();
     WageSlipStore store(t.db(), session);
     QCOMPARE(store.presets(fx::kSite, kPayee)->openDebt, 0.0);   // the carpenter, the site's first

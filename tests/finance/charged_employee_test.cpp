@@ -84,7 +84,8 @@ public:
         case Kind::Repayment: {
             finance::MoneyDocument d;
             d.date = QDate(2024, 3, 5);
-            d.amount = QStringLiteral("500");
+            // A repayment of what he owes: no more may be repaid.
+            d.amount = kind_ == Kind::Loan ? QStringLiteral("500") : QStringLiteral("100");
             d.site = kSite;
             d.category = moneyKindOf(kind_).person->debtCategory;
             d.department = kTrade;
@@ -266,7 +267,7 @@ void ChargedEmployeeTest::kinds()
     QTest::addColumn<int>("kind");
     QTest::addColumn<double>("effect");   // what the effective document does to his debt of 100
     QTest::newRow("loan") << int(Kind::Loan) << 500.0;
-    QTest::newRow("repayment") << int(Kind::Repayment) << -500.0;
+    QTest::newRow("repayment") << int(Kind::Repayment) << -100.0;
     QTest::newRow("fine from pay") << int(Kind::Fine) << 80.0;
     QTest::newRow("wage slip") << int(Kind::Slip) << -30.0;
     QTest::newRow("wage sheet") << int(Kind::Sheet) << -30.0;

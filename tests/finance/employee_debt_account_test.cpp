@@ -1,6 +1,7 @@
 #include "employees/employee_accounts.h"
 #include "employees/fine_store.h"
 #include "employees/wage_settlement_store.h"
+#include "finance/loan_repayment_entry.h"
 
 #include "loan_fixtures.h"
 #include "test_db.h"
@@ -126,12 +127,15 @@ private Q_SLOTS:
     void chargeUndoneUnderWithheldDebt();
     void chargeUndoneWhileSettlementPassed_data();
     void chargeUndoneWhileSettlementPassed();
-    void creditAfterTheWithholdingGoesThrough();
+    void repaymentAfterTheWithholdingGoesThrough();
     void debtLeftBelowWithheldTakesOnlyWhatRaisesIt();
+    void repaymentBeyondDebtIsRefused_data();
+    void repaymentBeyondDebtIsRefused();
 };
 
-// A repayment of 300 with nothing lent leaves him 300 in credit. Two
-// waiting settlements, March's and April's, each read that credit: neither
+// An older program took a repayment of 300 with nothing lent: he is 300
+// in credit. Two waiting settlements, March's and April's, each read that
+// credit: neither
 // withholds it (a credit is not paid out as pay), so both passed pay out
 // his wage alone and the credit stays his. A settlement an older program
 // stored withholding −300 is refused at its pass.
@@ -139,8 +143,7 @@ void EmployeeDebtAccountTest::creditIsNotPaidOutTwice()
 {
     TestDb t;
     setUp(t.db());
-    QVERIFY(!lx::saveNew(t.db(), lx::maker(), finance::repaymentKind(), lx::document(finance::repaymentKind(), "300")).isEmpty());
-    QCOMPARE(lx::debtOf(t.db()), -300.0);
+    lx::owes(t.db(), -300, kPerson);
     setLevel(t.db(), QStringLiteral("员工工资结算"), 1);
     const QStringList numbers = {savedSettlement(t.db(), QStringLiteral("2024-03-31")),
                                  savedSettlement(t.db(), QStringLiteral("2024-04-30"))};
@@ -234,12 +237,12 @@ void EmployeeDebtAccountTest::chargeUndoneWhileSettlementPassed()
 }
 
 // He borrowed 300, and March's settlement withheld it (nothing owed
-// after). Lent 100 in April and repaying 150 then, he is 50 in credit:
-// March withheld no more than he owed when it took effect, and nothing
-// withholds since, so the repayment goes through. A repayment dated in
+// after). Lent 100 in April and repaying it then, he owes nothing: March
+// withheld no more than he owed when it took effect, and nothing withholds
+// since, so the repayment goes through. A repayment of 150 dated in
 // March, before the settlement, would leave March having withheld 300 of
 // the 150 he owed then: refused with those figures.
-void EmployeeDebtAccountTest::creditAfterTheWithholdingGoesThrough()
+void EmployeeDebtAccountTest::repaymentAfterTheWithholdingGoesThrough()
 {
     TestDb t;
     setUp(t.db());
@@ -257,10 +260,10 @@ void EmployeeDebtAccountTest::creditAfterTheWithholdingGoesThrough()
     QCOMPARE(refused.refusal.message, employees::kWithheldOverDebt.arg(march, QStringLiteral("300"), QStringLiteral("150")));
     QCOMPARE(lx::debtOf(t.db()), 100.0);
 
-    finance::MoneyDocument repaid = lx::document(finance::repaymentKind(), "150");
+    finance::MoneyDocument repaid = lx::document(finance::repaymentKind(), "100");
     repaid.date = QDate(2024, 4, 5);
     QVERIFY(!lx::saveNew(t.db(), lx::maker(), finance::repaymentKind(), repaid).isEmpty());
-    QCOMPARE(lx::debtOf(t.db()), -50.0);
+    QCOMPARE(lx::debtOf(t.db()), 0.0);
 }
 
 // An older program left him at −300 under a settlement that withheld 300:
@@ -281,6 +284,93 @@ void EmployeeDebtAccountTest::debtLeftBelowWithheldTakesOnlyWhatRaisesIt()
     QCOMPARE(repaid.refusal.message,
              employees::kWithheldOverDebt.arg(QStringLiteral("GzJ240331001"), QStringLiteral("300"), QStringLiteral("50")));
     QCOMPARE(lx::debtOf(t.db()), -200.0);
+}
+
+void EmployeeDebtAccountTest::repaymentBeyondDebtIsRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("refusal");   // its %1 and %3 (what he owed); empty: it goes through
+    const QString beyond = employees::kBeyondDebt.arg(QStringLiteral("%1"), QStringLiteral("王五（E1）"), QStringLiteral("%3"));
+    QTest::newRow("new at level 0") << "new" << "2500" << beyond.arg(QStringLiteral("2500"), QStringLiteral("2000"));
+    QTest::newRow("a fen beyond") << "new" << "2000.01" << beyond.arg(QStringLiteral("2000.01"), QStringLiteral("2000"));
+    QTest::newRow("all he owes") << "new" << "2000" << "";
+    // What he owed without the repayment being changed.
+    QTest::newRow("changed from 2000") << "edit" << "2500" << beyond.arg(QStringLiteral("2500"), QStringLiteral("2000"));
+    // He repaid 500 while it waited for its pass.
+    QTest::newRow("passed at level 1") << "pass" << "2000" << beyond.arg(QStringLiteral("2000"), QStringLiteral("1500"));
+    QTest::newRow("entered in 借款还款管理") << "entry" << "2500" << beyond.arg(QStringLiteral("2500"), QStringLiteral("2000"));
+    // The loan of 2000 he repaid, deleted: he would be owed 2000.
+    QTest::newRow("its loan deleted")
+        << "loan deleted" << "2000"
+        << QString(beyond.arg(QStringLiteral("2000"), QStringLiteral("0"))).replace(employees::kCannotSave, employees::kCannotDelete);
+}
+
+// He owes 2000. A repayment beyond it would leave him owed money that no
+// window shows: refused before COMMIT naming his debt, on every path that
+// lowers it, and nothing is stored of it; all he owes goes through.
+void EmployeeDebtAccountTest::repaymentBeyondDebtIsRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, amount);
+    QFETCH(QString, refusal);
+    TestDb t;
+    setUp(t.db());
+    const finance::MoneyDocumentKind& k = finance::repaymentKind();
+    const common::Session maker = lx::maker();
+    MoneyDocumentStore repayments(t.db(), maker, k);
+    QString loan;
+    if (path == QStringLiteral("loan deleted"))
+        loan = lx::saveNew(t.db(), maker, finance::loanKind(), lx::document(finance::loanKind(), "2000"));
+    else
+        lx::owes(t.db(), 2000, kPerson);
+    QString waiting;
+    if (path == QStringLiteral("pass")) {
+        lx::setLevel(t.db(), k, 1);
+        waiting = lx::saveNew(t.db(), maker, k, lx::document(k, amount));
+        lx::setLevel(t.db(), k, 0);
+        QVERIFY(!lx::saveNew(t.db(), maker, k, lx::document(k, "500")).isEmpty());
+    }
+    QString edited;
+    if (path == QStringLiteral("edit") || path == QStringLiteral("loan deleted"))
+        edited = lx::saveNew(t.db(), maker, k, lx::document(k, "2000"));
+    const double owed = lx::debtOf(t.db());
+    const auto counted = [&] {
+        return t->scalar("SELECT COUNT(*) FROM 还款表").toInt() * 1000 + t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt();
+    };
+    const int before = counted();
+
+    common::Refusal answer;
+    if (path == QStringLiteral("new")) {
+        answer = repayments.save(lx::document(k, amount)).refusal;
+    } else if (path == QStringLiteral("edit")) {
+        finance::MoneyDocument d = repayments.shown(edited)->document;
+        d.amount = amount;
+        answer = repayments.save(d).refusal;
+    } else if (path == QStringLiteral("pass")) {
+        answer = MoneyDocumentStore(t.db(), lx::superuser(), k).review(waiting, 1, ReviewDecision::Pass, {}).refusal;
+    } else if (path == QStringLiteral("entry")) {
+        common::Session granted = maker;
+        granted.grantedPages = {21, 22, 23};
+        finance::MoneyDocument d = lx::document(k, amount);
+        d.department.clear();
+        answer = finance::LoanRepaymentEntry(t.db(), granted, k).save(d).refusal;
+    } else {
+        MoneyDocumentStore loans(t.db(), maker, finance::loanKind());
+        answer = loans.remove(loan, loans.shown(loan)->document.version).refusal;
+    }
+    QCOMPARE(answer.message, refusal);
+    if (refusal.isEmpty()) {
+        QCOMPARE(lx::debtOf(t.db()), 0.0);
+        return;
+    }
+    QCOMPARE(answer.field, employees::kDebtField);
+    QCOMPARE(lx::debtOf(t.db()), owed);
+    QCOMPARE(counted(), before);
+    if (!edited.isEmpty())
+        QCOMPARE(t->scalar("SELECT 还款金额 FROM 还款表 WHERE 编号 = ?", {edited}).toDouble(), 2000.0);
+    if (!loan.isEmpty())
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM 借款表").toInt(), 1);
 }
 
 QUARROW_TEST(EmployeeDebtAccountTest)

@@ -60,6 +60,12 @@ inline void addSitesAndPeople(platform::Db& db)
     addPeople(db);
 }
 
+// What he owes before a test repays some of it: no repayment goes below nothing.
+inline void owes(platform::Db& db, double amount, const QString& name = QStringLiteral("王五"))
+{
+    db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = ? WHERE 姓名 = ?"), {amount, name});
+}
+
 inline double debtOf(platform::Db& db, const QString& name = QStringLiteral("王五"))
 {
     return db.scalar(QStringLiteral("SELECT 欠款金额 FROM 员工表 WHERE 姓名 = ?"), {name}).toDouble();
@@ -168,10 +174,11 @@ inline void addNamesakes(platform::Db& db)
 }
 
 // Two 李四 carpenters of the site; YG001, paid 100 a day, worked ten
-// March days, borrowed 500 and had it withheld from a slip that drew 2150
-// more; his March settlement then found 2650 paid for 1000 earned and
-// turned the 1650 drawn beyond into his debt. The settlement's number.
-inline QString addOverpaidSettlement(platform::Db& db, const common::Session& session)
+// March days, borrowed 500 on 03-01 and had it withheld from a slip of
+// 03-20 that drew 2150 more (not `borrowed`: a slip of 2650 alone); his
+// settlement of 03-31 then found 2650 paid for 1000 earned and turned the
+// 1650 drawn beyond into his debt. The settlement's number.
+inline QString addOverpaidSettlement(platform::Db& db, const common::Session& session, bool borrowed = true)
 {
     for (const char* number : {"YG001", "YG002"})
         db.exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额, 基本工资, 工资类型) "
@@ -181,13 +188,15 @@ inline QString addOverpaidSettlement(platform::Db& db, const common::Session& se
         db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
                                "VALUES (?, 2024, 3, ?, ?, ?, '李四', 1, 0, 'YG001')"),
                 {QDate(2024, 3, day), day, kSite, kTrade});
-    addDocument(db, true, "JK240301005", "2024-03-01", "借出", "李四", 500);
-    db.exec(QStringLiteral("UPDATE 借款表 SET 员工编号 = 'YG001', 部门 = ? WHERE 编号 = 'JK240301005'"), {kTrade});
-    db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = 500 WHERE 编号 = 'YG001'"));
+    if (borrowed) {
+        addDocument(db, true, "JK240301005", "2024-03-01", "借出", "李四", 500);
+        db.exec(QStringLiteral("UPDATE 借款表 SET 员工编号 = 'YG001', 部门 = ? WHERE 编号 = 'JK240301005'"), {kTrade});
+        db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = 500 WHERE 编号 = 'YG001'"));
+    }
     employees::WageSlip slip;
     slip.date = QStringLiteral("2024-03-20");
-    slip.amount = QStringLiteral("2150");
-    slip.repayment = QStringLiteral("500");
+    slip.amount = borrowed ? QStringLiteral("2150") : QStringLiteral("2650");
+    slip.repayment = borrowed ? QStringLiteral("500") : QStringLiteral("0");
     slip.baseWage = QStringLiteral("100");
     slip.days = QStringLiteral("10");
     slip.person = QStringLiteral("李四");

@@ -79,16 +79,19 @@ private Q_SLOTS:
     void effectiveAtOnce_data()
     {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("owed");   // before
         QTest::addColumn<double>("debt");
-        QTest::newRow("loan") << 0 << 100.0;
-        QTest::newRow("repayment") << 1 << -100.0;
+        QTest::newRow("loan") << 0 << 0.0 << 100.0;
+        QTest::newRow("repayment") << 1 << 100.0 << 0.0;
     }
     void effectiveAtOnce()
     {
         QFETCH(int, kind);
+        QFETCH(double, owed);
         QFETCH(double, debt);
         TestDb t;
         lx::addPeople(t.db());
+        lx::owes(t.db(), owed);
         const finance::MoneyDocumentKind& k = lx::kindOf(kind);
         lx::setLevel(t.db(), k, 2);
         const QString number = savedNumber(t.db(), k, panelDocument(k, QStringLiteral("100")));
@@ -189,18 +192,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("category");
+        QTest::addColumn<double>("owed");   // before the document
         QTest::addColumn<double>("editedDebt");
-        QTest::newRow("借出") << 0 << "借出" << 80.0;
-        QTest::newRow("借入") << 0 << "借入" << 0.0;
-        QTest::newRow("收入") << 1 << "收入" << -80.0;
+        QTest::newRow("借出") << 0 << "借出" << 0.0 << 80.0;
+        QTest::newRow("借入") << 0 << "借入" << 0.0 << 0.0;
+        QTest::newRow("收入") << 1 << "收入" << 100.0 << 20.0;
     }
     void editAndDelete()
     {
         QFETCH(int, kind);
         QFETCH(QString, category);
+        QFETCH(double, owed);
         QFETCH(double, editedDebt);
         TestDb t;
         lx::addPeople(t.db());
+        lx::owes(t.db(), owed);
         const finance::MoneyDocumentKind& k = lx::kindOf(kind);
         MoneyDocument d = panelDocument(k, QStringLiteral("100"));
         d.category = category;
@@ -221,7 +227,7 @@ private Q_SLOTS:
                                                  .remove(d.number, finance::moneyDocumentVersion(t.db(), k, d.number));
         QVERIFY(!foreign.ok);
         QVERIFY(entry.remove(d.number, finance::moneyDocumentVersion(t.db(), k, d.number)).ok);
-        QCOMPARE(lx::debtOf(t.db()), 0.0);
+        QCOMPARE(lx::debtOf(t.db()), owed);
         QCOMPARE(int(common::ledgerRows(t.db(), d.number).size()), 0);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(k.table)).toInt(), 0);
     }

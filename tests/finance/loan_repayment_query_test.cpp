@@ -1,5 +1,8 @@
 #include "finance/loan_repayment_query.h"
 
+#include "common/number_format.h"
+#include "finance/loan_repayment_entry.h"
+
 #include "common/report_tables.h"
 #include "employees/employee_store.h"
 #include "loan_fixtures.h"
@@ -18,6 +21,15 @@ namespace loan_repayment_query_helpers {
 QStringList numbersOf(const platform::Rows& rows)
 {
     return rows.texts(0);
+}
+
+// What each man owes now, as "number figure".
+QStringList owedOf(const finance::LoanRepaymentResult& result)
+{
+    QStringList owed;
+    for (const finance::OwedNow& man : result.owed)
+        owed << man.employee + u' ' + common::plainNumber(man.owed);
+    return owed;
 }
 
 } // namespace loan_repayment_query_helpers
@@ -200,7 +212,7 @@ private Q_SLOTS:
     // beyond his pay, which his settlement turned into debt: the query
     // lists that debt with his loans, and what he owes now is 员工登记's
     // figure, what the blocks add up to. His namesake owes nothing; the
-    // name both share lists both, and what both owe.
+    // name both share lists both, and what each owes apart.
     void settledDebtIsTheRegistersFigure()
     {
         TestDb t;
@@ -222,16 +234,122 @@ private Q_SLOTS:
         QCOMPARE(numbersOf(result.settlementsToDebt.rows), QStringList{settlement});
         QCOMPARE(result.lentTotal(), 2150.0);
         QCOMPARE(result.grandTotal(), 500.0);
-        QCOMPARE(result.owed, std::optional<double>(registered));
+        QCOMPARE(owedOf(result), QStringList{"YG001 1650"});
+        QCOMPARE(result.owed.front().owed, registered);
         QCOMPARE(result.lentTotal() - result.grandTotal(), registered);
 
         c.person = QStringLiteral("李四（YG002）");
-        QCOMPARE(query.run(c).owed, std::optional<double>(0.0));
+        QCOMPARE(owedOf(query.run(c)), QStringList{"YG002 0"});
         QCOMPARE(query.run(c).settlementsToDebt.rows.size(), 0);
         c.person = QStringLiteral("李四");
-        QCOMPARE(query.run(c).owed, std::optional<double>(1650.0));
+        QCOMPARE(owedOf(query.run(c)), (QStringList{"YG001 1650", "YG002 0"}));
         c.person = QStringLiteral("周八");
-        QCOMPARE(query.run(c).owed, std::optional<double>());
+        QCOMPARE(owedOf(query.run(c)), QStringList());
+    }
+
+    // 李四（YG001） borrowed 500 on 03-01, a slip of 03-20 withheld it and
+    // his settlement of 03-31 turned 1650 into debt. Every block holds only
+    // what the conditions choose: dated in the period by its own day, of
+    // the category it counts as (withheld: 收入, turned into debt: 借出),
+    // at the site chosen, under the number chosen; what he owes now stays.
+    void blocksHoldOnlyWhatTheConditionsChoose_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("number");   // "slip" and "settlement": theirs
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("blocks");   // loans, slips (deductions), withheld and into debt
+        const QString all = QStringLiteral("JK240301005/slip//settlement");
+        QTest::newRow("no condition") << "" << "" << "" << QDate() << QDate() << QStringList{all};
+        QTest::newRow("March") << "" << "" << "" << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QStringList{all};
+        QTest::newRow("April") << "" << "" << "" << QDate(2024, 4, 1) << QDate(2024, 4, 30) << QStringList{"///"};
+        QTest::newRow("up to the slip's day") << "" << "" << "" << QDate() << QDate(2024, 3, 20)
+                                             << QStringList{"JK240301005/slip//"};
+        QTest::newRow("from the settlement's day") << "" << "" << "" << QDate(2024, 3, 31) << QDate()
+                                                  << QStringList{"///settlement"};
+        QTest::newRow("借出") << "借出" << "" << "" << QDate() << QDate() << QStringList{"JK240301005///settlement"};
+        QTest::newRow("收入") << "收入" << "" << "" << QDate() << QDate() << QStringList{"/slip//"};
+        QTest::newRow("借入") << "借入" << "" << "" << QDate() << QDate() << QStringList{"///"};
+        QTest::newRow("another site of the user's") << "" << "" << lx::kOtherSite << QDate() << QDate()
+                                                    << QStringList{"///"};
+        QTest::newRow("the settlement's number") << "" << "settlement" << "" << QDate() << QDate()
+                                                 << QStringList{"///settlement"};
+        QTest::newRow("the slip's number") << "" << "slip" << "" << QDate() << QDate() << QStringList{"/slip//"};
+    }
+    void blocksHoldOnlyWhatTheConditionsChoose()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, number);
+        QFETCH(QString, site);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, blocks);
+        TestDb t;
+        common::Session session = lx::maker();
+        session.sites = {lx::kSite, lx::kOtherSite};
+        const QString settlement = lx::addOverpaidSettlement(t.db(), session);
+        const QString slip = t->scalar("SELECT 工资编号 FROM 工资表").toString();
+        const auto named = [&](QString text) {
+            return text.replace(QStringLiteral("settlement"), settlement).replace(QStringLiteral("slip"), slip);
+        };
+        LoanRepaymentConditions c{category, named(number), QStringLiteral("李四（YG001）"), site, from, to};
+        const auto result = LoanRepaymentQuery(t.db(), session).run(c);
+        const QStringList listed{numbersOf(result.loans.rows).join(u','), numbersOf(result.deductions.rows).join(u','),
+                                 numbersOf(result.settlementsWithheld.rows).join(u','),
+                                 numbersOf(result.settlementsToDebt.rows).join(u',')};
+        QCOMPARE(listed.join(u'/'), named(blocks.first()));
+        QCOMPARE(result.hasWageSlips, !result.deductions.rows.isEmpty());
+        QCOMPARE(result.repayments.rows.size(), 0);
+        QCOMPARE(result.lentTotal(), (listed[0].isEmpty() ? 0.0 : 500.0) + (listed[3].isEmpty() ? 0.0 : 1650.0));
+        QCOMPARE(result.grandTotal(), listed[1].isEmpty() ? 0.0 : 500.0);
+        QCOMPARE(owedOf(result), QStringList{"YG001 1650"});
+        // A settlement's row names its man.
+        if (!listed[3].isEmpty())
+            QCOMPARE(result.settlementsToDebt.rows.value(0, QStringLiteral("姓名")).toString(), QStringLiteral("李四"));
+    }
+
+    // A 李四 of 外地工地, a site the user is not given, owes 300: no choice
+    // shows his figure. Chosen by number, a man's is his alone; the name
+    // alone gives each 李四 the user may see, apart.
+    void owedIsOfTheMenTheUserMaySee_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QStringList>("owed");
+        QTest::newRow("YG001") << "李四（YG001）" << QStringList{"YG001 1650"};
+        QTest::newRow("the name") << "李四" << QStringList{"YG001 1650", "YG002 0"};
+        QTest::newRow("the man at the unseen site") << "李四（YG009）" << QStringList();
+    }
+    void owedIsOfTheMenTheUserMaySee()
+    {
+        QFETCH(QString, person);
+        QFETCH(QStringList, owed);
+        TestDb t;
+        const common::Session session = lx::maker();
+        lx::addOverpaidSettlement(t.db(), session);
+        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG009', '李四', ?, '外地工地', 300)",
+                {lx::kTrade});
+        LoanRepaymentConditions c;
+        c.person = person;
+        QCOMPARE(owedOf(LoanRepaymentQuery(t.db(), session).run(c)), owed);
+    }
+
+    // 李四（YG001） borrowed nothing: his only debt is what his settlement
+    // turned into debt. 借款对象 offers him, and so does the repayment
+    // panel's person list, where he repays it.
+    void aManWhoseOnlyDebtASettlementMadeIsOffered()
+    {
+        TestDb t;
+        common::Session session = lx::maker();
+        lx::addOverpaidSettlement(t.db(), session, false);
+        QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'YG001'").toDouble(), 1650.0);
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM 借款表").toInt(), 0);
+        QCOMPARE(LoanRepaymentQuery(t.db(), session).borrowers(), QStringList{"李四"});
+        session.grantedPages = {21, 22, 23};
+        const auto offered = finance::LoanRepaymentEntry(t.db(), session, finance::repaymentKind()).personChoices(QStringLiteral("收入"));
+        QCOMPARE(int(offered.size()), 1);
+        QCOMPARE(offered[0].name, QStringLiteral("李四"));
+        QCOMPARE(offered[0].number, QStringLiteral("YG001"));
     }
 
     // The detail report: effective rows only, by kind, site or scope,

@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(p.column("MSFMX1", 10).first(), QStringLiteral("木工"));
         QCOMPARE(p.column("MSFMX1", 11).first(), QStringLiteral("YG004"));
         QCOMPARE(p.column("MSFMX2", 5), (QStringList{"500", "500", "", "20", "20", "520", "0"}));
-        QCOMPARE(p.column("MSFMX2", 11), (QStringList{"YG004", "", "", "YG004", "", "", ""}));
+        QCOMPARE(p.column("MSFMX2", 11), (QStringList{"YG004", "", "", "YG004", "", "", "YG004"}));
         QCOMPARE(p.grid("MSFMX2")->horizontalHeaderItem(11)->text(), QStringLiteral("员工编号"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
@@ -281,6 +281,47 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 
+    // Asked for April, when 李四（YG001） has nothing, the grids hold none of
+    // his March documents, only what he owes now, named by his number.
+    // Without the period his settlement's row names him and its heading is
+    // read whole. The name alone, shared with a 李四 of a site the user is
+    // not given who owes 300, gives what each 李四 the user may see owes,
+    // apart, and nothing of the other.
+    void theQueryHoldsThePeriodAndTheMenTheUserMaySee()
+    {
+        LoanRepaymentProgram p;
+        lx::addOverpaidSettlement(p.t.db(), p.session);
+        p.t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG009', '李四', ?, '外地工地', 300)",
+                  {lx::kTrade});
+        QWidget& w = *p.openAsTheMenuDoes();
+        type(w, "CmbTj3", QStringLiteral("李四（YG001）"));
+        typeText(w, "TxtTj0", QStringLiteral("2024-04-01"));
+        typeText(w, "TxtTj1", QStringLiteral("2024-04-30"));
+        click(w, "CmdTj");
+        QCOMPARE(p.grid("MSFMX1")->rowCount(), 0);
+        QCOMPARE(p.column("MSFMX2", 0), QStringList{finance::LoanRepaymentWindow::kOwedNow});
+        QCOMPARE(p.column("MSFMX2", 5), QStringList{"1650"});
+        QCOMPARE(p.column("MSFMX2", 11), QStringList{"YG001"});
+
+        click(w, "CmdClear");
+        type(w, "CmbTj3", QStringLiteral("李四（YG001）"));
+        click(w, "CmdTj");
+        QTableWidget* loans = p.grid("MSFMX1");
+        QCOMPARE(p.column("MSFMX1", 0).at(2), QStringLiteral("工资结算多付转欠款"));
+        QCOMPARE(p.column("MSFMX1", 4).at(3), QStringLiteral("李四"));
+        const QAbstractItemView* view = loans;
+        QVERIFY(loans->columnWidth(0) >= view->sizeHintForColumn(0));
+
+        click(w, "CmdClear");
+        type(w, "CmbTj3", QStringLiteral("李四"));
+        click(w, "CmdTj");
+        const QStringList captions = p.column("MSFMX2", 0);
+        QCOMPARE(captions.mid(captions.size() - 2), (QStringList{finance::LoanRepaymentWindow::kOwedNow, finance::LoanRepaymentWindow::kOwedNow}));
+        QCOMPARE(p.column("MSFMX2", 5).mid(captions.size() - 2), (QStringList{"1650", "0"}));
+        QCOMPARE(p.column("MSFMX2", 11).mid(captions.size() - 2), (QStringList{"YG001", "YG002"}));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
     // With a test grant: a document saved on its panel takes effect at
     // once; an edit 100 → 80 and the delete move exactly its effect.
     void entryTakesEffectAtOnce_data()
@@ -300,6 +341,9 @@ private Q_SLOTS:
         QFETCH(double, sign);
         LoanRepaymentProgram p;
         lx::setLevel(p.t.db(), lx::kindOf(tab), 2);
+        // A repayment finds him owing what it repays.
+        const double owed = sign < 0 ? 100 : 0;
+        lx::owes(p.t.db(), owed);
         QWidget& w = *p.openWithEntryGrant(tab);
         QCOMPARE(p.tabs()->currentIndex(), tab);
         const QByteArray list = ("MSF" + code).toUtf8();
@@ -310,7 +354,7 @@ private Q_SLOTS:
         p.press(QStringLiteral("Tobar") + code, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 状态 = 1 AND 级别 = 0").arg(table)).toInt(), 1);
-        QCOMPARE(lx::debtOf(p.t.db()), 100.0 * sign);
+        QCOMPARE(lx::debtOf(p.t.db()), owed + 100.0 * sign);
         const QString number = p.t->scalar(QStringLiteral("SELECT 编号 FROM %1").arg(table)).toString();
         QCOMPARE(int(common::ledgerRows(p.t.db(), number).size()), 1);
         QCOMPARE(p.column(list.constData(), 0), QStringList{number});
@@ -321,7 +365,7 @@ private Q_SLOTS:
         typeText(w, ("Txt" + code + "1").toUtf8().constData(), QStringLiteral("80"));
         p.prompter.expectAsk(finance::LoanRepaymentPanel::kPrintOffer, false);
         p.press(QStringLiteral("Tobar") + code, "保存");
-        QCOMPARE(lx::debtOf(p.t.db()), 80.0 * sign);
+        QCOMPARE(lx::debtOf(p.t.db()), owed + 80.0 * sign);
         const auto rows = common::ledgerRows(p.t.db(), number);
         QCOMPARE(int(rows.size()), 1);
         QCOMPARE(rows[0].moneyIn + rows[0].moneyOut, 80.0);
@@ -331,7 +375,7 @@ private Q_SLOTS:
         p.prompter.expectAsk(common::kConfirmDeleteRecord, true);
         p.press(QStringLiteral("Tobar") + code, "删除");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
-        QCOMPARE(lx::debtOf(p.t.db()), 0.0);
+        QCOMPARE(lx::debtOf(p.t.db()), owed);
         QCOMPARE(int(common::ledgerRows(p.t.db(), number).size()), 0);
         QCOMPARE(p.grid(list.constData())->rowCount(), 0);
     }

@@ -90,13 +90,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("namesake");      // another 王五 at the other site
         QTest::newRow("借出 level 0") << 0 << "借出" << 0 << "王五借款(现金)" << 0.0 << 1000.0 << 1000.0 << false;
         QTest::newRow("借入 level 0") << 0 << "借入" << 0 << "木工借款(王五)" << 1000.0 << 0.0 << 0.0 << false;
-        QTest::newRow("收入 level 0") << 1 << "收入" << 0 << "王五还款(现金)" << 1000.0 << 0.0 << -1000.0 << false;
-        QTest::newRow("付款 level 0") << 1 << "付款" << 0 << "木工还款(王五)" << 0.0 << 1000.0 << 0.0 << false;
+        // A repayment finds 王五 owing 1000.
+        QTest::newRow("收入 level 0") << 1 << "收入" << 0 << "王五还款(现金)" << 1000.0 << 0.0 << 0.0 << false;
+        QTest::newRow("付款 level 0") << 1 << "付款" << 0 << "木工还款(王五)" << 0.0 << 1000.0 << 1000.0 << false;
         QTest::newRow("借出 level 1") << 0 << "借出" << 1 << "" << 0.0 << 0.0 << 0.0 << false;
-        QTest::newRow("收入 level 2") << 1 << "收入" << 2 << "" << 0.0 << 0.0 << 0.0 << false;
+        QTest::newRow("收入 level 2") << 1 << "收入" << 2 << "" << 0.0 << 0.0 << 1000.0 << false;
         // A namesake's memo names him by his number.
         QTest::newRow("借出 of a namesake") << 0 << "借出" << 0 << "王五（E1）借款(现金)" << 0.0 << 1000.0 << 1000.0 << true;
-        QTest::newRow("收入 of a namesake") << 1 << "收入" << 0 << "王五（E1）还款(现金)" << 1000.0 << 0.0 << -1000.0 << true;
+        QTest::newRow("收入 of a namesake") << 1 << "收入" << 0 << "王五（E1）还款(现金)" << 1000.0 << 0.0 << 0.0 << true;
     }
     void effectAtSave()
     {
@@ -114,6 +115,8 @@ private Q_SLOTS:
             t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('E9', '王五', ?, ?, 0)",
                     {lx::kTrade, lx::kOtherSite});
         const finance::MoneyDocumentKind& k = lx::kindOf(kind);
+        if (kind == 1)
+            lx::owes(t.db(), 1000);
         lx::setLevel(t.db(), k, level);
         const common::SaveOutcome outcome =
             MoneyDocumentStore(t.db(), lx::maker(), k).save(lx::document(k, QStringLiteral(" 1000 "), category));
@@ -154,6 +157,7 @@ private Q_SLOTS:
         lx::addPeople(t.db());
         const finance::MoneyDocumentKind& k = lx::kindOf(kind);
         lx::setLevel(t.db(), k, 0);
+        lx::owes(t.db(), 1000);
         const QString number = lx::saveNew(t.db(), lx::maker(), k, lx::document(k, QStringLiteral("300.456")));
         QVERIFY(!number.isEmpty());
         const auto column = [&](const char* name) {
@@ -181,15 +185,16 @@ private Q_SLOTS:
         QTest::addColumn<double>("zhaoDebt");
         QTest::addColumn<int>("ledgerRows");
         QTest::newRow("loan 1000 to 1500") << 0 << 0 << "amount:1500" << 0 << 1500.0 << 0.0 << 1;
-        QTest::newRow("repayment 100 to 80") << 1 << 0 << "amount:80" << 0 << -80.0 << 0.0 << 1;
+        // A repayment finds 王五 and 赵六 owing 1000 each.
+        QTest::newRow("repayment 100 to 80") << 1 << 0 << "amount:80" << 0 << 920.0 << 1000.0 << 1;
         QTest::newRow("借出 becomes 借入") << 0 << 0 << "category:借入" << 0 << 0.0 << 0.0 << 1;
-        QTest::newRow("收入 becomes 付款") << 1 << 0 << "category:付款" << 0 << 0.0 << 0.0 << 1;
+        QTest::newRow("收入 becomes 付款") << 1 << 0 << "category:付款" << 0 << 1000.0 << 1000.0 << 1;
         QTest::newRow("loan to another person") << 0 << 0 << "person:赵六" << 0 << 0.0 << 1000.0 << 1;
-        QTest::newRow("repayment to another person") << 1 << 0 << "person:赵六" << 0 << 0.0 << -1000.0 << 1;
+        QTest::newRow("repayment to another person") << 1 << 0 << "person:赵六" << 0 << 1000.0 << 0.0 << 1;
         QTest::newRow("effective loan re-saved at level 1") << 0 << 0 << "amount:1000" << 1 << 0.0 << 0.0 << 0;
-        QTest::newRow("effective repayment re-saved at level 2") << 1 << 0 << "amount:1000" << 2 << 0.0 << 0.0 << 0;
+        QTest::newRow("effective repayment re-saved at level 2") << 1 << 0 << "amount:1000" << 2 << 1000.0 << 1000.0 << 0;
         QTest::newRow("waiting loan re-saved at level 0") << 0 << 1 << "amount:1000" << 0 << 1000.0 << 0.0 << 1;
-        QTest::newRow("waiting repayment re-saved at level 0") << 1 << 2 << "amount:1000" << 0 << -1000.0 << 0.0 << 1;
+        QTest::newRow("waiting repayment re-saved at level 0") << 1 << 2 << "amount:1000" << 0 << 0.0 << 1000.0 << 1;
     }
     void resaveMovesTheStoredEffect()
     {
@@ -203,6 +208,10 @@ private Q_SLOTS:
         TestDb t;
         lx::addPeople(t.db());
         const finance::MoneyDocumentKind& k = lx::kindOf(kind);
+        if (kind == 1) {
+            lx::owes(t.db(), 1000);
+            lx::owes(t.db(), 1000, QStringLiteral("赵六"));
+        }
         lx::setLevel(t.db(), k, firstLevel);
         const QString first = kind == 1 && change.startsWith(QStringLiteral("amount:8")) ? QStringLiteral("100")
                                                                                         : QStringLiteral("1000");
@@ -276,6 +285,11 @@ private Q_SLOTS:
             t->exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES (?, '周九', ?, ?)"),
                     {QString::fromUtf8(number), lx::kTrade, lx::kSite});
         const finance::MoneyDocumentKind& k = lx::kindOf(kind);
+        // A repayment finds whom it may name owing what it repays.
+        if (kind == 1)
+            for (const QString& name : {QStringLiteral("王五"), QStringLiteral("孙七")})
+                lx::owes(t.db(), 1000, name);
+        const QVariant owedBefore = t->scalar(QStringLiteral("SELECT SUM(欠款金额) FROM 员工表"));
         MoneyDocument d = lx::document(k);
         for (const QString& assignment : what.split(u';')) {
             const QString key = assignment.section(u'=', 0, 0);
@@ -311,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(t.db(), k), field.isEmpty() ? 1 : 0);
         if (!field.isEmpty()) {
             QCOMPARE(allLedgerRows(t.db()), 0);
-            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 欠款金额 <> 0")).toInt(), 0);
+            QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(欠款金额) FROM 员工表")), owedBefore);
         }
     }
 
@@ -325,12 +339,13 @@ private Q_SLOTS:
         QTest::addColumn<double>("debt");       // 王五's afterwards
         QTest::newRow("effective 借出") << 0 << "借出" << 0 << "" << "" << 0.0;
         QTest::newRow("effective 借入") << 0 << "借入" << 0 << "" << "" << 0.0;
-        QTest::newRow("effective 收入") << 1 << "收入" << 0 << "" << "" << 0.0;
+        // A repayment finds 王五 owing 1000.
+        QTest::newRow("effective 收入") << 1 << "收入" << 0 << "" << "" << 1000.0;
         QTest::newRow("waiting 借出") << 0 << "借出" << 1 << "" << "" << 0.0;
-        QTest::newRow("rejected 收入") << 1 << "收入" << 1 << "rejected" << "" << 0.0;
+        QTest::newRow("rejected 收入") << 1 << "收入" << 1 << "rejected" << "" << 1000.0;
         QTest::newRow("a stale second delete") << 0 << "借出" << 0 << "stale" << "该单据已被其他用户修改" << 0.0;
         QTest::newRow("passed 借出") << 0 << "借出" << 1 << "passed" << "审核通过" << 1000.0;
-        QTest::newRow("another maker") << 1 << "收入" << 0 << "other maker" << "只有制单人" << -1000.0;
+        QTest::newRow("another maker") << 1 << "收入" << 0 << "other maker" << "只有制单人" << 0.0;
         QTest::newRow("the superuser") << 0 << "借出" << 0 << "superuser" << "" << 0.0;
     }
     void deletes()
@@ -344,6 +359,8 @@ private Q_SLOTS:
         TestDb t;
         lx::addPeople(t.db());
         const finance::MoneyDocumentKind& k = lx::kindOf(kind);
+        if (kind == 1)
+            lx::owes(t.db(), 1000);
         lx::setLevel(t.db(), k, level);
         const QString number = lx::saveNew(t.db(), lx::maker(), k, lx::document(k, QStringLiteral("1000"), category));
         if (before == QStringLiteral("passed"))
@@ -376,7 +393,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("states");    // 审核状态/审核状态2 afterwards
         QTest::addColumn<int>("effective");
         QTest::addColumn<QString>("memo");      // the one ledger row's; empty: none
-        QTest::addColumn<double>("debt");
+        QTest::addColumn<double>("debt");       // what it moved of 王五's
         for (int kind : {0, 1}) {
             const QByteArray name = kind == 0 ? "loan " : "repayment ";
             const double sign = kind == 0 ? 1 : -1;
@@ -416,6 +433,9 @@ private Q_SLOTS:
         TestDb t;
         lx::addPeople(t.db());
         const finance::MoneyDocumentKind& k = lx::kindOf(kind % 2);
+        // A repayment finds him owing what it repays.
+        const double owed = kind % 2 == 1 ? 1000 : 0;
+        lx::owes(t.db(), owed);
         lx::setLevel(t.db(), k, level);
         const QString category = kind >= 2 ? k.person->categories[1] : QString();
         const QString number = lx::saveNew(t.db(), lx::maker(), k, lx::document(k, QStringLiteral("1000"), category));
@@ -435,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(int(rows.size()), memo.isEmpty() ? 0 : 1);
         if (!memo.isEmpty())
             QCOMPARE(rows[0].memo, memo);
-        QCOMPARE(lx::debtOf(t.db()), debt);
+        QCOMPARE(lx::debtOf(t.db()), owed + debt);
     }
 
     void reviewNeedsItsRight()
@@ -482,6 +502,7 @@ private Q_SLOTS:
         TestDb t;
         lx::addPeople(t.db());
         const finance::MoneyDocumentKind& k = finance::repaymentKind();
+        lx::owes(t.db(), 1000);
         lx::setLevel(t.db(), k, level);
         const QString number = lx::saveNew(t.db(), lx::maker(), k, lx::document(k));
         for (const QString& step : steps.split(u',', Qt::SkipEmptyParts))
@@ -605,6 +626,7 @@ private Q_SLOTS:
             QSKIP("one writer at a time on SQLite");
         TestDb t;
         lx::addPeople(t.db());
+        lx::owes(t.db(), 300);
         const finance::MoneyDocumentKind* kinds[] = {&finance::loanKind(), &finance::repaymentKind()};
         QString numbers[2];
         for (int i = 0; i < 2; ++i) {
@@ -619,7 +641,7 @@ private Q_SLOTS:
                 throw platform::DbError(outcome.refusal.message);
         });
         QCOMPARE(failures.join(QString()), QString());
-        QCOMPARE(lx::debtOf(t.db()), 700.0);
+        QCOMPARE(lx::debtOf(t.db()), 1000.0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "finance/loan_window.h"
+#include "employees/employee_accounts.h"
 
 #include "common/fund_ledger.h"
 #include "common/messages.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
     {
         LoanProgram p(names::window::kRepayments);
         QVERIFY(p.created);
+        lx::owes(p.t.db(), 300);
         p.show();
         LoanWindow& window = *p.created;
         p.expectSitePick();
@@ -120,7 +122,7 @@ private Q_SLOTS:
         p.prompter.expectAsk(QStringLiteral("是否打印还款单"), false);
         clickTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
-        QCOMPARE(lx::debtOf(p.t.db()), -300.0);
+        QCOMPARE(lx::debtOf(p.t.db()), 0.0);
         QCOMPARE(int(common::ledgerRows(p.t.db(), number).size()), 1);
 
         clickTool(window, "查找");
@@ -146,6 +148,40 @@ private Q_SLOTS:
         QCOMPARE(text(window, "TxtJK1"), QStringLiteral("300"));
         QVERIFY(toolEnabled(window, "保存"));
         QVERIFY(toolEnabled(window, "打印"));
+    }
+
+    // 王五 owes 2000: 还款管理 refuses a repayment of 2500 naming his debt,
+    // keeps the entry with the amount in focus and stores nothing; all he
+    // owes is then taken.
+    void repaymentBeyondDebtIsRefused()
+    {
+        LoanProgram p(names::window::kRepayments);
+        lx::owes(p.t.db(), 2000);
+        p.show();
+        LoanWindow& window = *p.created;
+        p.expectSitePick();
+        clickTool(window, "添加");
+        chooseInList(window, "CmbJK0", QStringLiteral("收入"));
+        chooseInList(window, "CmbJK1", lx::kTrade);
+        chooseInList(window, "CmbJK2", QStringLiteral("王五"));
+        typeText(window, "TxtJK1", QStringLiteral("2500"));
+        chooseInList(window, "CmbJK3", QStringLiteral("现金"));
+        p.prompter.expectInform(employees::kBeyondDebt.arg(QStringLiteral("2500"), QStringLiteral("王五（E1）"),
+                                                           QStringLiteral("2000")));
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
+        QCOMPARE(window.focusWidget(), child<QWidget>(window, "TxtJK1"));
+        QCOMPARE(text(window, "TxtJK1"), QStringLiteral("2500"));
+        QCOMPARE(lx::debtOf(p.t.db()), 2000.0);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 还款表")).toInt()
+                     + p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt(),
+                 0);
+
+        typeText(window, "TxtJK1", QStringLiteral("2000"));
+        p.prompter.expectAsk(QStringLiteral("是否打印还款单"), false);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
+        QCOMPARE(lx::debtOf(p.t.db()), 0.0);
     }
 
     // The kind → borrower cascade: no site asks for it, 借入 names a party
@@ -209,19 +245,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("voucher");
+        QTest::addColumn<double>("owed");   // E4's before
         QTest::addColumn<double>("debt");
-        QTest::newRow("借款管理") << names::window::kLoans << "借出" << "是否打印借款单" << 300.0;
-        QTest::newRow("还款管理") << names::window::kRepayments << "收入" << "是否打印还款单" << -300.0;
+        QTest::newRow("借款管理") << names::window::kLoans << "借出" << "是否打印借款单" << 0.0 << 300.0;
+        QTest::newRow("还款管理") << names::window::kRepayments << "收入" << "是否打印还款单" << 300.0 << 0.0;
     }
     void namesakeChosenByNumber()
     {
         QFETCH(QString, window);
         QFETCH(QString, category);
         QFETCH(QString, voucher);
+        QFETCH(double, owed);
         QFETCH(double, debt);
         LoanProgram p(window);
-        p.t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('E4', '王五', ?, ?, 0)",
-                  {lx::kTrade, lx::kSite});
+        p.t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('E4', '王五', ?, ?, ?)",
+                  {lx::kTrade, lx::kSite, owed});
         p.show();
         LoanWindow& w = *p.created;
         p.expectSitePick();
@@ -286,6 +324,7 @@ private Q_SLOTS:
         ProgramShare share;
         LoanProgram p(kind == 0 ? names::window::kLoans : names::window::kRepayments);
         const finance::MoneyDocumentKind& k = lx::kindOf(kind);
+        lx::owes(p.t.db(), 1250.5);
         const QString number = lx::saveNew(p.t.db(), p.session, k, lx::document(k, QStringLiteral("1250.5")));
         p.show();
         LoanWindow& window = *p.created;
@@ -332,6 +371,37 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 还款表")).toString(), QStringLiteral("未审核"));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 还款金额 FROM 还款表")).toDouble(), 99.0);
+    }
+
+    // A repayment of 2000 waits at level 1; he repaid 500 meanwhile. FrmHkSh1
+    // refuses its pass naming what he owes now, and it keeps waiting.
+    void repaymentPassedBeyondDebtIsRefused()
+    {
+        LoanProgram p(names::window::kRepayments);
+        const finance::MoneyDocumentKind& k = finance::repaymentKind();
+        lx::owes(p.t.db(), 2000);
+        lx::setLevel(p.t.db(), k, 1);
+        const QString number = lx::saveNew(p.t.db(), p.session, k, lx::document(k, QStringLiteral("2000")));
+        lx::setLevel(p.t.db(), k, 0);
+        QVERIFY(!lx::saveNew(p.t.db(), p.session, k, lx::document(k, QStringLiteral("500"))).isEmpty());
+        p.session = lx::otherUser();
+        std::unique_ptr<QWidget> window(p.registry.create(names::window::kRepaymentReview1, p.context, {}));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        clickCell(child<QTableWidget>(*window, "MSF0"), 0, 1);
+        QCOMPARE(child<QLineEdit>(*window, "TxtJK0")->text(), number);
+        QLineEdit* decision = child<QComboBox>(*window, "CmbSh")->lineEdit();
+        decision->selectAll();
+        typeCommitted(decision, QStringLiteral("通过"));
+        p.prompter.expectInform(employees::kBeyondDebt.arg(QStringLiteral("2000"), QStringLiteral("王五（E1）"),
+                                                           QStringLiteral("1500")));
+        clickTool(*window, "审核");
+        QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
+        QCOMPARE(lx::debtOf(p.t.db()), 1500.0);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 还款表 WHERE 编号 = ?"), {number}).toString(),
+                 QStringLiteral("未审核"));
+        QCOMPARE(int(common::ledgerRows(p.t.db(), number).size()), 0);
     }
 
     // FrmJkSh2 from its registry row: the second pass makes the loan

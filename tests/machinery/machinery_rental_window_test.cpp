@@ -12,7 +12,9 @@
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void amountsAreKeptInCents_data();
     void amountsAreKeptInCents();
     void reachedFromItsMenu();
+    void anEmptyLineDateOpensOnTheRentalsDay_data();
+    void anEmptyLineDateOpensOnTheRentalsDay();
 };
 
 // 2 × 1.5 × 3 = 9; an amount typed over stands until a factor changes; the
@@ -378,6 +382,48 @@ void MachineryRentalWindowTest::reachedFromItsMenu()
     main.logIn(session);
     main.runCommand(QStringLiteral("mnu_sbzl"));
     QVERIFY(opened);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void MachineryRentalWindowTest::anEmptyLineDateOpensOnTheRentalsDay_data()
+{
+    QTest::addColumn<int>("daysAhead");   // the rental's date from today
+    QTest::addColumn<int>("column");
+    QTest::newRow("start, last month") << -40 << int(W::kColStart);
+    QTest::newRow("end, last month") << -40 << int(W::kColEnd);
+    QTest::newRow("start, dated ahead") << 3 << int(W::kColStart);
+}
+
+// A day typed into an empty start or end date falls in the rental's own
+// month, never in today's; a rental dated ahead opens on today.
+void MachineryRentalWindowTest::anEmptyLineDateOpensOnTheRentalsDay()
+{
+    QFETCH(int, daysAhead);
+    QFETCH(int, column);
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    W window(t.db(), prompter, session, rentalLinks(t.db(), session));
+    showDialog(window);
+    startRental(window);
+    const QDate today = t->serverToday();
+    const QDate rental = today.addDays(daysAhead);
+    typeText(window, "Txt1", rental.toString(Qt::ISODate));
+    typeIntoCell(lines(window), 0, W::kColMachine, QStringLiteral("塔吊"));
+
+    clickCell(lines(window), 0, column);
+    auto* picker = qobject_cast<QDateEdit*>(QApplication::focusWidget());
+    QVERIFY(picker);
+    const QDate opened = daysAhead > 0 ? today : rental;
+    QCOMPARE(picker->date(), opened);
+    // The day typed over the day the picker shows.
+    QTest::keyClick(picker, Qt::Key_End);
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    QTest::keyClicks(picker, "25");
+    QTest::keyClick(picker, Qt::Key_Return);
+    QCOMPARE(cell(lines(window), 0, column), QDate(opened.year(), opened.month(), 25).toString(Qt::ISODate));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

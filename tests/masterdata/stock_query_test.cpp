@@ -2,6 +2,7 @@
 #include "masterdata/stock_query_store.h"
 #include "masterdata/stock_query_window.h"
 #include "platform/xlsx.h"
+#include "program_share.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -43,22 +44,6 @@ common::Session keeper()
     session.stores = {1, 2};
     return session;
 }
-
-// Report templates are read from the program's share folder: the sources.
-class ProgramShare {
-public:
-    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
-    {
-        const QFileInfo templateFile(QFINDTESTDATA("../../report/ClKcFind.json"));
-        QDir root = templateFile.dir();
-        root.cdUp();
-        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
-    }
-    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-
-private:
-    QByteArray previous_;
-};
 
 void press(QWidget& window, const char* caption)
 {

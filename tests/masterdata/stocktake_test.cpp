@@ -5,6 +5,7 @@
 #include "dialogs/document_finder_dialog.h"
 #include "ui/window_registry.h"
 #include "pg_proxy.h"
+#include "program_share.h"
 #include "scripted_prompter.h"
 #include "register_grants.h"
 #include "window_driving.h"
@@ -79,21 +80,6 @@ QStringList stock(platform::Db& db)
 {
     return table(db, "SELECT 编号, 数量, 单位平均价格, 金额 FROM 材料规格表 ORDER BY 编号");
 }
-
-// Report templates are read from the program's share folder: the sources.
-class ProgramShare {
-public:
-    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
-    {
-        QDir root = QFileInfo(QFINDTESTDATA("../../report/PDD.json")).dir();
-        root.cdUp();
-        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
-    }
-    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-
-private:
-    QByteArray previous_;
-};
 
 template <typename T>
 T* child(QWidget& window, const QString& name)

@@ -7,6 +7,7 @@
 #include "ui/printing.h"
 
 #include "material_store_fixture.h"
+#include "program_share.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -21,21 +22,6 @@
 using platform::Db;
 
 namespace {
-
-// The templates come from the sources' report folder.
-class LoanTemplates {
-public:
-    LoanTemplates() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
-    {
-        QDir root = QFileInfo(QFINDTESTDATA("../../report/gh.json")).dir();
-        root.cdUp();
-        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
-    }
-    ~LoanTemplates() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-
-private:
-    QByteArray previous_;
-};
 
 // A printed PDF's text without blanks.
 QString printedText(const QString& pdf)
@@ -95,7 +81,7 @@ private Q_SLOTS:
     {
         QFETCH(int, paperCode);
         const auto paper = common::PaperChoice(paperCode);
-        LoanTemplates templates;
+        ProgramShare templates;
         TestDb t;
         material_store_fixture::addStock(t.db(), "(1, '零星材料', '', '扣件', '直角', '个', 1, 20, 200, 10)");
         const common::Session session = material_store_fixture::user();

@@ -91,7 +91,7 @@ private Q_SLOTS:
 // double-click and 上一条/下一条 over the issues found.
 void BulkIssueWindowTest::pickedIssueIsSavedPrintedFoundAndWalked()
 {
-    ProgramShare share("DcCkdBig.json");
+    ProgramShare share;
     Program p;
     R& window = *p.window;
     QTemporaryDir folder;

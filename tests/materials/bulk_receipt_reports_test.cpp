@@ -4,6 +4,7 @@
 #include "platform/db/sql_dialect.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
+#include "program_share.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -91,21 +92,6 @@ QList<double> amounts(platform::Db& db, const QString& table)
         result << rows.at(r, 0).toDouble();
     return result;
 }
-
-// Report templates are read from the program's share folder: the sources.
-class ProgramShare {
-public:
-    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
-    {
-        QDir root = QFileInfo(QFINDTESTDATA("../../report/rkdBig.json")).dir();
-        root.cdUp();
-        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
-    }
-    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-
-private:
-    QByteArray previous_;
-};
 
 // The PDF's text without blanks: pdftotext drops the narrow ones between
 // Chinese and digits.

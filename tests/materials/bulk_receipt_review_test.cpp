@@ -9,6 +9,7 @@
 #include "review/review_window.h"
 #include "common/read_or.h"
 #include "pg_proxy.h"
+#include "program_share.h"
 #include "scripted_prompter.h"
 #include "register_grants.h"
 #include "test_db.h"
@@ -130,21 +131,6 @@ QStringList queueLabels(platform::Db& db, const common::Session& session)
         labels << row.label + ":" + row.number;
     return labels;
 }
-
-// Report templates are read from the program's share folder: the sources.
-class ProgramShare {
-public:
-    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
-    {
-        QDir root = QFileInfo(QFINDTESTDATA("../../report/jhsh.json")).dir();
-        root.cdUp();
-        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
-    }
-    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-
-private:
-    QByteArray previous_;
-};
 
 // The PDF's text without blanks.
 QString pdfText(const QString& path)

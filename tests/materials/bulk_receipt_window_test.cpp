@@ -123,6 +123,15 @@ void openTodaysReceipt(BulkReceiptRegister& window, ScriptedPrompter& prompter, 
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
 }
 
+// 添加, unpaid, the supplier picked and a buyer typed: a header the checks pass.
+void startUnpaid(BulkReceiptRegister& window)
+{
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
+    window.findChild<QPushButton*>("CmdGys")->click();
+    window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+}
+
 void clickCell(QTableWidget* grid, int row, int column)
 {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
@@ -137,6 +146,7 @@ private Q_SLOTS:
     void lineRules_data();
     void lineRules();
     void cellsNeedPaidFlagAndName();
+    void aClickBelowTheLinesNamesTheEmptyRow();
     void supplierVehiclesAndPricesFillTheLine();
     void supplierReminderKeepsTheLineEditable();
     void amountTotalFollowsTyping();
@@ -158,10 +168,7 @@ void BulkReceiptWindowTest::aReceiptWaitingForReviewSaysItWasSaved()
     ScriptedPrompter prompter;
     BulkReceiptRegister window(t.db(), prompter, session, pickers());
     window.show();
-    press(window, "添加");
-    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
-    window.findChild<QPushButton*>("CmdGys")->click();
-    window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+    startUnpaid(window);
     typeLine(window, 0, "钢筋", "Φ12", "4", "3");
     prompter.expectInform("保存成功，审核通过后方可打印！");
     press(window, "保存");
@@ -334,6 +341,31 @@ void BulkReceiptWindowTest::cellsNeedPaidFlagAndName()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
+// A click on a row below the lines tells which row it is and that it is
+// empty; the receipt above it saves as it is.
+void BulkReceiptWindowTest::aClickBelowTheLinesNamesTheEmptyRow()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    window.show();
+    startUnpaid(window);
+    typeLine(window, 0, "钢筋", "Φ12", "4", "3");
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+
+    prompter.expectInform("第2行是空行：请选择品名或二级类别！");
+    clickCell(lines, 1, R::kColLoads);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QVERIFY(!window.lineEditor());
+
+    prompter.expectAsk(BulkReceiptRegister::kAskPrint, false);
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料入库表").toInt(), 1);
+}
+
 // The chosen supplier's plates, the plate's standard load (the last of the
 // supplier's rows with it) and the supplier's agreed price before the stock
 // average.
@@ -471,10 +503,7 @@ void BulkReceiptWindowTest::aLineAmountIsKeptToTheFen()
     const auto findTodays = [&] { openTodaysReceipt(window, prompter, t->serverToday()); };
 
     if (typed) {
-        press(window, "添加");
-        window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
-        window.findChild<QPushButton*>("CmdGys")->click();
-        window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+        startUnpaid(window);
         typeLine(window, 0, "钢筋", "Φ12", "2.333", "4200.127");
         typeLine(window, 1, "水泥", "P42.5", "5", "900.25");
         QCOMPARE(cell(lines, 0, R::kColAmount), QString("9798.9"));

@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "materials/direct_delivery_reports.h"
 #include "platform/db/db.h"
+#include "program_share.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -67,20 +68,6 @@ common::Session clerk()
     session.sites = {"甲工地"};
     return session;
 }
-
-class ProgramShare {
-public:
-    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
-    {
-        QDir root = QFileInfo(QFINDTESTDATA("../../report/rkdDczjzc.json")).dir();
-        root.cdUp();
-        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
-    }
-    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-
-private:
-    QByteArray previous_;
-};
 
 QString pdfText(const QString& path)
 {

@@ -3,6 +3,7 @@
 #include "materials/direct_delivery_store.h"
 #include "common/fund_ledger.h"
 #include "review/review_window.h"
+#include "program_share.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -69,20 +70,6 @@ void clickListed(QWidget& window, int list, int row)
     auto* grid = window.findChild<QTableWidget*>(QStringLiteral("MSF%1").arg(list));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 1)).center());
 }
-
-class ProgramShare {
-public:
-    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
-    {
-        QDir root = QFileInfo(QFINDTESTDATA("../../report/rkdDczjzc.json")).dir();
-        root.cdUp();
-        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
-    }
-    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-
-private:
-    QByteArray previous_;
-};
 
 QString pdfText(const QString& path)
 {

@@ -344,7 +344,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("line");
         QTest::newRow("bulk gap") << "bulk" << "gap" << "单据明细必须顺序填写不能空行或隔行填写！" << "lines" << 3;
-        QTest::newRow("bulk no department") << "bulk" << "department" << "填写项目不能为空！" << "department" << 0;
+        QTest::newRow("bulk no department") << "bulk" << "department" << "填写项目不能为空：领料部门！" << "department" << 0;
         QTest::newRow("bulk zero quantity")
             << "bulk" << "zero" << "第2行存在总量为空或0的情况或库房存在为空的情况，请检查！" << "lines" << 2;
         QTest::newRow("bulk paid without way") << "bulk" << "way" << "付款方式不能为空！" << "paymentWay" << 0;

@@ -144,6 +144,8 @@ private Q_SLOTS:
     void sundryPlanFillsItsOpenLines();
     void sundryWindowShowsItsOwnNotes_data();
     void sundryWindowShowsItsOwnNotes();
+    void anEmptyRecipientIsNamed_data();
+    void anEmptyRecipientIsNamed();
 };
 
 namespace {
@@ -550,4 +552,45 @@ void DirectDeliveryWindowTest::sundryWindowShowsItsOwnNotes()
 }
 
 QUARROW_TEST(DirectDeliveryWindowTest)
+void DirectDeliveryWindowTest::anEmptyRecipientIsNamed_data()
+{
+    QTest::addColumn<QString>("left");   // the recipient box left empty
+    QTest::addColumn<QString>("message");
+    QTest::newRow("department") << "Cmb4" << "填写项目不能为空：领料部门！";
+    QTest::newRow("picker") << "Cmb5" << "填写项目不能为空：领料人！";
+    QTest::newRow("stage") << "Cmb6" << "填写项目不能为空：分部工程或工程进度！";
+}
+
+// A bulk delivery without one of the three who took it names that field
+// and takes the clerk there; nothing is stored.
+void DirectDeliveryWindowTest::anEmptyRecipientIsNamed()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, message);
+    TestDb t;
+    addSiteAndStore(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    DirectDeliveryWindow window(materials::bulkDirectDeliveryWindow(), t.db(), prompter, session, pickers());
+    window.show();
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    startUnpaid(window);
+    for (const auto& [box, text] : {std::pair{"Cmb3", "李四"}, std::pair{"Cmb4", "木工班"}, std::pair{"Cmb5", "王五"},
+                                    std::pair{"Cmb6", "基础"}})
+        if (left != QString::fromUtf8(box))
+            typeHeader(window, box, QString::fromUtf8(text));
+    typeInto(lines, 0, window.column(LineField::Name), "钢筋");
+    pickFromList(lines, 0, window.column(LineField::Spec), "Φ12");
+    typeInto(lines, 0, window.column(LineField::Store), "一号库");
+    typeInto(lines, 0, window.column(LineField::Quantity), "4");
+
+    prompter.expectInform(message);
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 大材直进直出表").toInt(), 0);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused == window.findChild<QComboBox*>(left) ? left : focused->parentWidget()->objectName(), left);
+}
+
 #include "direct_delivery_window_test.moc"

@@ -565,23 +565,30 @@ private Q_SLOTS:
 
     void escAsksWhileTheEntryHoldsInput_data()
     {
+        QTest::addColumn<bool>("sitePicked");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("quantity typed") << "3";
-        QTest::newRow("nothing typed") << "";
+        QTest::newRow("quantity typed") << true << "3";
+        QTest::newRow("site picked") << true << "";
+        QTest::newRow("nothing picked or typed") << false << "";
     }
 
     // Esc asks, as in every document window, once the user has entered
-    // something in a new write-off; a new one left as started closes.
+    // something in a new write-off, the site he ticked in the picker 添加
+    // opens included; a new one left as started closes.
     void escAsksWhileTheEntryHoldsInput()
     {
+        QFETCH(bool, sitePicked);
         QFETCH(QString, typed);
         Program p;
         W& window = *p.window;
-        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName,
+                                sitePicked ? std::function<int(QDialog&)>(tickFirstRow)
+                                           : [](QDialog&) { return int(QDialog::Rejected); });
         clickEntryTool(window, "添加");
         auto* quantity = child<QLineEdit>(window, "TxtBs2");
-        if (!typed.isEmpty()) {
+        if (!typed.isEmpty())
             typeText(window, "TxtBs2", typed);
+        if (sitePicked) {
             p.prompter.expectAsk(common::DocumentWindow::kAskDiscard, false);
             QTest::keyClick(quantity, Qt::Key_Escape);
             QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));

@@ -7,6 +7,7 @@
 #include "platform/db/db.h"
 #include "scripted_prompter.h"
 #include "window_driving.h"
+#include "program_share.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -49,22 +50,6 @@ inline QString stockOf(platform::Db& db, int id)
     const platform::Rows rows = db.query("SELECT 数量, 金额 FROM 材料规格表 WHERE 编号 = ?", {id});
     return QStringLiteral("%1/%2").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble());
 }
-
-// Templates are read from the program's share folder: the sources. The
-// voucher template named finds it.
-class ProgramShare {
-public:
-    explicit ProgramShare(const char* voucherTemplate) : previous_(qgetenv("QUARROW_SHARE_ROOT"))
-    {
-        QDir root = QFileInfo(QFINDTESTDATA(QStringLiteral("../../report/") + QString::fromUtf8(voucherTemplate))).dir();
-        root.cdUp();
-        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
-    }
-    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-
-private:
-    QByteArray previous_;
-};
 
 // pdftotext drops the narrow blanks between Chinese and digits.
 inline QString pdfText(const QString& path)

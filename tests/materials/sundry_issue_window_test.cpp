@@ -95,7 +95,7 @@ private Q_SLOTS:
 // show it again.
 void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
 {
-    ProgramShare share("LxCkdBig.json");
+    ProgramShare share;
     Program p;
     R& window = *p.window;
     QTemporaryDir folder;

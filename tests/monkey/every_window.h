@@ -98,7 +98,8 @@ inline void addEntryPartners(platform::Db& db)
     db.exec("INSERT INTO 供销合同表(编号, 日期, 工地名称, 甲方, 乙方, 付款限额, 合同金额, 制单人, 审核状态, 结算标志, 状态, 级别) "
             "VALUES ('GXHT240301001', ?, '一号工地', '本公司', '宏达建材', 60, 90100, '张三', '通过', 0, 1, 0)",
             {db.serverToday()});
-    db.exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG001', '赵六', '木工', '一号工地', 0)");
+    // He owes 100: an entry may repay or withhold the figures a sweep types.
+    db.exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG001', '赵六', '木工', '一号工地', 100)");
     db.exec("INSERT INTO 工种(编号, 名称) VALUES (1, '木工')");
 }
 

@@ -733,6 +733,42 @@ bool startAt(QPointer<QWidget>& window, const EntryStart& start)
     return window && !savingCommands(*window).isEmpty();
 }
 
+// Every field of the window's entry as it shows it, by name, grids cell by
+// cell: two equal prints are the same entry on screen.
+QStringList entryShown(QWidget& window)
+{
+    QStringList shown;
+    int unnamed = 0;
+    for (QWidget* widget : common::entryPanelOf(window).findChildren<QWidget*>()) {
+        bool inside = false;
+        for (QWidget* up = widget->parentWidget(); up && up != &window && !inside; up = up->parentWidget())
+            inside = qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QAbstractItemView*>(up) || qobject_cast<QComboBox*>(up);
+        if (inside)
+            continue;
+        const QString named = widget->objectName().isEmpty() ? QString::number(unnamed++) : widget->objectName();
+        if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
+            for (int r = 0; r < grid->rowCount(); ++r)
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    if (const QTableWidgetItem* item = grid->item(r, c); item && !item->text().isEmpty())
+                        shown << QStringLiteral("%1(%2,%3)=%4").arg(named).arg(r).arg(c).arg(item->text());
+        } else if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget)
+                   || qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
+                   || qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+            shown << named + u'=' + fieldValue(widget);
+        }
+    }
+    return shown;
+}
+
+// A new entry's own picker (the site check list, a pick list 添加 opens)
+// closed without a choice: everything else answered as the entry sweeps do.
+int declinePicks(QDialog& dialog)
+{
+    if (dialog.objectName() == names::window::kCheckList || dialog.objectName() == dialogs::PickListDialog::kName)
+        return int(QDialog::Rejected);
+    return entry_dialogs::answerEntryDialog(dialog);
+}
+
 // A search keyword, or a field of a part that runs a query (its 查询 or
 // 统计 beside it, no 保存): a condition, not an entry.
 bool isQueryCondition(const QWidget& field, const QWidget& window)
@@ -822,6 +858,58 @@ bool startFilledEntry(QPointer<QWidget>& window)
     return window && !savingCommands(*window).isEmpty();
 }
 
+// Leaves the window by `step` (Esc, close, 退出) with an entry unsaved,
+// answering No: the window must stay, having asked about the entry, and
+// keep it (`kept`). Empty, or what went wrong, said after `where`.
+QString leavingAsksAndKeeps(SweptWindow& w, const QString& where, const QString& how, const std::function<void()>& step,
+                            const std::function<bool()>& kept)
+{
+    const qsizetype from = w.prompter.transcript().size();
+    step();
+    if (!w.window || !w.window->isVisible())
+        return where + QStringLiteral(": 否 to %1 dropped the entry").arg(how);
+    if (!asksAboutTheEntry(saidSince(w.prompter, from)))
+        return where + QStringLiteral(": %1 asked nothing; said: %2").arg(how, saidSince(w.prompter, from).join(u'/'));
+    if (!kept())
+        return where + QStringLiteral(": %1 undid the change").arg(how);
+    return {};
+}
+
+// What a new entry's own picker fills as it starts (a site ticked in the
+// check list 添加 opens, a party chosen in its pick list) is the user's
+// entry, as anything he types: Esc and the close button ask before they
+// drop it, and 否 keeps it. Seen as what the start shows with the pick made
+// against the same start with the picker closed. Empty, or what went wrong.
+QString pickOnStartAsks(SweptWindow& w, const QString& name, const EntryStart& start)
+{
+    const auto startWith = [&](std::function<int(QDialog&)> dialogs) -> std::optional<QStringList> {
+        w.prompter.answerEveryQuestion(false, std::move(dialogs));
+        w.reopen(name);
+        if (!w.show() || !startAt(w.window, start))
+            return std::nullopt;
+        return entryShown(*w.window);
+    };
+    const std::optional<QStringList> declined = startWith(declinePicks);
+    const std::optional<QStringList> picked = startWith(entry_dialogs::answerPickingFirst);
+    w.prompter.answerEveryQuestion(false, entry_dialogs::answerEntryDialog);
+    if (!declined || !picked || *declined == *picked)
+        return {};
+    QStringList filled;
+    for (const QString& field : *picked)
+        if (!declined->contains(field))
+            filled << field;
+    const QString where = QStringLiteral("%1, %2, picked on start: %3").arg(name, start.said(), filled.join(QStringLiteral(", ")));
+    QPointer<QWidget>& window = w.window;
+    const auto leave = [&](const QString& how, const std::function<void()>& step) {
+        return leavingAsksAndKeeps(w, where, how, step, [&] { return entryShown(*window) == *picked; });
+    };
+    const QString fault = leave(QStringLiteral("Esc"), [&] {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && window->isAncestorOf(focused) ? focused : window.data(), Qt::Key_Escape);
+    });
+    return fault.isEmpty() ? leave(QStringLiteral("close"), [&] { window->close(); }) : fault;
+}
+
 } // namespace
 
 class WindowSweepTest : public QObject {
@@ -856,8 +944,9 @@ void WindowSweepTest::everyWindow()
 
 // A window that can save what is entered into it asks before Esc or its
 // close button drops a change of any kind of field (a text typed, an item
-// chosen, a date or a number stepped, a box ticked), each changed alone,
-// in a new entry and in a stored row shown, on every page; No keeps it.
+// chosen, a date or a number stepped, a box ticked, what the picker a new
+// entry opens with filled), each changed alone, in a new entry and in a
+// stored row shown, on every page; No keeps it.
 void WindowSweepTest::escAndCloseAskBeforeAnyChangeIsDropped()
 {
     QFETCH(QString, name);
@@ -870,7 +959,12 @@ void WindowSweepTest::escAndCloseAskBeforeAnyChangeIsDropped()
     QPointer<QWidget>& window = w.window;
     int changed = 0;
     bool fresh = true;   // as opened, nothing done in it yet
-    for (const EntryStart& start : everyEntryStart(*window))
+    for (const EntryStart& start : everyEntryStart(*window)) {
+        if (!start.stored) {
+            const QString fault = pickOnStartAsks(w, name, start);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            fresh = false;
+        }
         for (bool started = false; const Input input : kEveryInput) {
             if (!fresh && !started)
                 w.reopen(name);
@@ -903,6 +997,7 @@ void WindowSweepTest::escAndCloseAskBeforeAnyChangeIsDropped()
                      qPrintable(where + QStringLiteral(": close, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
             QCOMPARE(fieldValue(field), entry.value);
         }
+    }
     if (changed == 0)
         QSKIP("no field of its entries takes a change (levels chosen by a picker, hidden passwords)");
 }
@@ -926,16 +1021,9 @@ void WindowSweepTest::quitAsksEachTimeAndYesClosesAtOnce()
         QSKIP("the entry's page has no 退出: Esc and close leave it");
     const QPointer<QWidget> quit = quits.first();
     const QString where = name + u' ' + entry.field->objectName();
-    const auto asksAndKeeps = [&](const QString& how, const std::function<void()>& leave) -> QString {
-        const qsizetype from = w.prompter.transcript().size();
-        leave();
-        if (!window || !window->isVisible())
-            return where + QStringLiteral(": 否 to %1 dropped the entry").arg(how);
-        if (!asksAboutTheEntry(saidSince(w.prompter, from)))
-            return where + QStringLiteral(": %1 asked nothing; said: %2").arg(how, saidSince(w.prompter, from).join(u'/'));
-        if (!entry.field || fieldValue(entry.field) != entry.value)
-            return where + QStringLiteral(": %1 undid the change").arg(how);
-        return {};
+    const auto asksAndKeeps = [&](const QString& how, const std::function<void()>& leave) {
+        return leavingAsksAndKeeps(w, where, how, leave,
+                                   [&] { return entry.field && fieldValue(entry.field) == entry.value; });
     };
     const auto clickQuit = [&] {
         if (quit)
@@ -963,8 +1051,8 @@ void WindowSweepTest::quitAsksEachTimeAndYesClosesAtOnce()
 
 // Where nothing differs from what was last opened, shown, started, or
 // saved, the window closes by its 退出 without a word: freshly opened, with
-// the first row of its lists shown, with an entry started and nothing typed,
-// and after a save that went through.
+// the first row of its lists shown, with an entry started and nothing typed
+// or picked, and after a save that went through.
 void WindowSweepTest::nothingUnsavedLeavesWithoutAQuestion()
 {
     QFETCH(QString, name);
@@ -1005,11 +1093,14 @@ void WindowSweepTest::nothingUnsavedLeavesWithoutAQuestion()
     if (!window || !savesEntries(*window))
         return;
 
+    // (Its picker closed without a choice: a site picked is an entry.)
     QVERIFY(w.show());
+    w.prompter.answerEveryQuestion(false, declinePicks);
     startEntry(window);
-    fault = leavesQuietly(QStringLiteral("with an entry started and nothing typed"));
+    fault = leavesQuietly(QStringLiteral("with an entry started and nothing typed or picked"));
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
+    w.prompter.answerEveryQuestion(false, answerEntryDialog);
     QVERIFY(window && w.show());
     startEntry(window);
     if (!window || savingCommands(*window).isEmpty())
@@ -1668,6 +1759,7 @@ struct Shortfall {
 };
 const std::map<QString, Shortfall> kCorrectionFallsShort = {
     {QStringLiteral("借用登记"), {"the hurried loan lends all the store holds: one more is refused on its way back (出库数量不能大于库存!)", false, true}},
+    {QStringLiteral("FrmGz"), {"the slip proposes withholding all he owes: one more is refused, no debt falls below nothing (此次减少欠款…超过…现欠款…)", false, true}},
 };
 
 // The windows that cannot show the stored document once a lost answer is

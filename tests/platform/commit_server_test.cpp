@@ -23,6 +23,7 @@
 Q_DECLARE_METATYPE(PgBouncer::Mode)
 Q_DECLARE_METATYPE(PgStandby::Kind)
 Q_DECLARE_METATYPE(platform::CommitFate)
+Q_DECLARE_METATYPE(platform::NotKnownWhy)
 
 using platform::CommitFate;
 using platform::Db;
@@ -144,8 +145,9 @@ struct OwnServer {
         db->close();
         return db->open();
     }
-    // The id of the transaction lost, as a program keeps it.
-    QString lose(Lost how)
+    // The id of the transaction lost, as a program keeps it; `whileOpen`
+    // runs once the transaction has its receipt, before its COMMIT.
+    QString lose(Lost how, const std::function<void()>& whileOpen = {})
     {
         if (how == Lost::Answer)
             proxy.cutNextCommitAnswerAndGoDown();
@@ -154,6 +156,8 @@ struct OwnServer {
         try {
             platform::Transaction transaction(*db);
             db->exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
+            if (whileOpen)
+                whileOpen();
             transaction.commit();
         } catch (const platform::CommitOutcomeUnknown& e) {
             return e.transactionId();
@@ -199,6 +203,7 @@ private Q_SLOTS:
     void lostCommitIsNotAskedOfAnotherServer();
     void receiptOfALostCommitIsKeptOrReadNotKnown_data();
     void receiptOfALostCommitIsKeptOrReadNotKnown();
+    void lostTransactionIsAskedByItsTextAlone_data();
     void lostTransactionIsAskedByItsTextAlone();
     void lostCommitIsNotToldByAnotherDatabaseOrACopy_data();
     void lostCommitIsNotToldByAnotherDatabaseOrACopy();
@@ -376,6 +381,10 @@ void CommitServerTest::lostCommitIsNotAskedOfAnotherServer()
     QVERIFY2(outcome.unknown, qPrintable(outcome.refusal.message));
     QVERIFY(w.db->isOpen());   // on the second server
     QCOMPARE(int(outcome.unsettled.ask()), int(CommitFate::NotKnown));
+    // Told what answers, not that the link broke.
+    QCOMPARE(outcome.refusal.message, common::notKnownMessage(outcome.unsettled, false));
+    QVERIFY2(outcome.refusal.message.startsWith(common::kNotKnownAnotherServer.arg(QStringLiteral("这次操作是否已经生效"))),
+             qPrintable(outcome.refusal.message));
     QCOMPARE(departments(w.t.db(), QStringLiteral("01")), 1);
 
     second.stop();
@@ -423,15 +432,34 @@ void CommitServerTest::receiptOfALostCommitIsKeptOrReadNotKnown()
     QCOMPARE(int(outcome.unsettled.recorded()), int(fate));
 }
 
+void CommitServerTest::lostTransactionIsAskedByItsTextAlone_data()
+{
+    QTest::addColumn<bool>("olderText");
+    QTest::addColumn<Lost>("how");
+    QTest::addColumn<CommitFate>("fate");
+    QTest::newRow("as kept now") << false << Lost::Answer << CommitFate::Committed;
+    QTest::newRow("as kept now, its COMMIT never arrived") << false << Lost::Commit << CommitFate::Aborted;
+    // Kept by an older build: no database, no start of the server. Found
+    // stored; otherwise no run of the server can be proven its own.
+    QTest::newRow("as an older build kept it") << true << Lost::Answer << CommitFate::Committed;
+    QTest::newRow("as an older build kept it, its COMMIT never arrived") << true << Lost::Commit << CommitFate::NotKnown;
+}
+
 // The text that names a lost transaction is all a question needs: asked
 // by another connection that never saw it (the program started again),
 // it is answered as by the one that lost it.
 void CommitServerTest::lostTransactionIsAskedByItsTextAlone()
 {
+    QFETCH(bool, olderText);
+    QFETCH(Lost, how);
+    QFETCH(CommitFate, fate);
     Workstation w;
     QVERIFY(w.open(w.throughProxy()));
     QString lost;
-    w.proxy.cutNextCommitAnswerAndGoDown();
+    if (how == Lost::Answer)
+        w.proxy.cutNextCommitAnswerAndGoDown();
+    else
+        w.proxy.dropNextCommitAndGoDown();
     try {
         platform::Transaction transaction(*w.db);
         w.db->exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
@@ -440,51 +468,87 @@ void CommitServerTest::lostTransactionIsAskedByItsTextAlone()
         lost = e.transactionId();
     }
     QVERIFY(!lost.isEmpty());
+    if (olderText)
+        lost = lost.section(u'/', 0, 2);
     w.db.reset();
     w.proxy.comeUp();
     Db again(w.throughProxy());
     QVERIFY(again.open());
-    QCOMPARE(int(again.commitFate(lost)), int(CommitFate::Committed));
+    QCOMPARE(int(again.commitFate(lost)), int(fate));
+    if (fate == CommitFate::NotKnown)
+        QCOMPARE(int(again.whyNotKnown(lost)), int(platform::NotKnownWhy::OlderRecord));
 }
 
-enum class Asked { SecondDatabase, Copy, CopyOfABusyCopy };
+enum class Asked { SecondDatabase, Copy, CopyWhileOpen, CopyThatRanAReport, CopyOfABusyCopy, StandbyStartedAsServer };
 
 void CommitServerTest::lostCommitIsNotToldByAnotherDatabaseOrACopy_data()
 {
     QTest::addColumn<Asked>("asked");
+    QTest::addColumn<platform::NotKnownWhy>("why");
     // The settings turned to another database of the same server.
-    QTest::newRow("second database of the server") << Asked::SecondDatabase;
+    QTest::newRow("second database of the server") << Asked::SecondDatabase << platform::NotKnownWhy::Elsewhere;
     // A base backup of the server started as a server, before the save: it
     // shares the server's identifier, its timeline and the ids it gives out.
-    QTest::newRow("base backup started as a server") << Asked::Copy;
+    QTest::newRow("base backup started as a server") << Asked::Copy << platform::NotKnownWhy::Restarted;
+    // Made while the save's transaction was open: to the copy, the
+    // transaction was cut off by a crash, and the ids go on past it.
+    QTest::newRow("base backup made while the save was open") << Asked::CopyWhileOpen
+                                                              << platform::NotKnownWhy::Restarted;
+    // Made before the save; a report's work tables on the copy took ids
+    // past the lost one before anything asked there.
+    QTest::newRow("base backup that ran a report") << Asked::CopyThatRanAReport << platform::NotKnownWhy::Restarted;
     // A copy of such a copy, which had given out ids past the lost one.
-    QTest::newRow("copy of a busy copy") << Asked::CopyOfABusyCopy;
+    QTest::newRow("copy of a busy copy") << Asked::CopyOfABusyCopy << platform::NotKnownWhy::Restarted;
+    // A hot standby that had replayed the open save's receipt, started as
+    // a server without a promotion: the server's timeline goes on there.
+    QTest::newRow("standby started as a server unpromoted") << Asked::StandbyStartedAsServer
+                                                            << platform::NotKnownWhy::Restarted;
 }
 
 // A COMMIT reaches the server and its answer is lost; asked first of
-// another database of the server, or of a copy of the server made before
-// (as a host line "<server>,<copy>" reaches it while the server is away),
-// its fate is not known there, never "not stored". Once the server answers
-// again, it is found stored.
+// another database of the server, or of a copy of the server (as a host
+// line "<server>,<copy>" reaches it while the server is away), its fate is
+// not known there, never "not stored", and told why. Once the server
+// answers again, it is found stored.
 void CommitServerTest::lostCommitIsNotToldByAnotherDatabaseOrACopy()
 {
     QFETCH(Asked, asked);
+    QFETCH(platform::NotKnownWhy, why);
     OwnServer s;
     QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    // The server's start is on record before any copy is made.
+    QVERIFY(addDepartment(*s.db, QStringLiteral("09")).ok);
     std::unique_ptr<PgStandby> copy;
     platform::DbTarget other = s.server.target(QStringLiteral("quarrow2"));
-    if (asked == Asked::SecondDatabase) {
-        QVERIFY(s.server.holdDatabase(QStringLiteral("quarrow2")));
-    } else {
-        copy = std::make_unique<PgStandby>(freePort(), PgStandby::Kind::Copy, &s.server);
-        QVERIFY2(copy->started(), qPrintable(copy->problem()));
+    const auto copied = [&](PgStandby::Kind kind) {
+        copy = std::make_unique<PgStandby>(freePort(), kind, &s.server);
         other = copy->target(OwnServer::kDatabase);
-    }
+        return copy->started();
+    };
+    if (asked == Asked::SecondDatabase)
+        QVERIFY(s.server.holdDatabase(QStringLiteral("quarrow2")));
+    else if (asked == Asked::StandbyStartedAsServer)
+        QVERIFY2(copied(PgStandby::Kind::Standby), qPrintable(copy->problem()));
+    else if (asked != Asked::CopyWhileOpen)
+        QVERIFY2(copied(PgStandby::Kind::Copy), qPrintable(copy->problem()));
     // The server goes on after the copy was made.
     QVERIFY(addDepartment(*s.db, QStringLiteral("00")).ok);
-    const QString lost = s.lose(Lost::Answer);
+    bool madeWhileOpen = true;
+    const QString lost = s.lose(Lost::Answer, [&] {
+        if (asked == Asked::CopyWhileOpen)
+            madeWhileOpen = copied(PgStandby::Kind::Copy);
+        else if (asked == Asked::StandbyStartedAsServer) {
+            madeWhileOpen = copy->replayedAllOf(s.server.target(OwnServer::kDatabase));
+            copy->stop();   // before the COMMIT reaches it
+        }
+    });
+    QVERIFY2(madeWhileOpen, qPrintable(copy ? copy->problem() : QString()));
     QVERIFY(!lost.isEmpty());
     std::unique_ptr<PgStandby> copyOfCopy;
+    if (asked == Asked::CopyThatRanAReport)
+        givesOutPast(other, lost);
+    if (asked == Asked::StandbyStartedAsServer)
+        QVERIFY2(copy->startAsServer(), qPrintable(copy->problem()));
     if (asked == Asked::CopyOfABusyCopy) {
         givesOutPast(other, lost);
         copyOfCopy = std::make_unique<PgStandby>(freePort(), PgStandby::Kind::Copy, copy.get());
@@ -493,7 +557,12 @@ void CommitServerTest::lostCommitIsNotToldByAnotherDatabaseOrACopy()
         other = copyOfCopy->target(OwnServer::kDatabase);
     }
 
-    QCOMPARE(int(askedOf(other, lost)), int(CommitFate::NotKnown));
+    Db asker(other);
+    QVERIFY2(asker.open(), qPrintable(asker.lastError()));
+    QCOMPARE(int(asker.commitFate(lost)), int(CommitFate::NotKnown));
+    QCOMPARE(int(asker.whyNotKnown(lost)), int(why));
+    // Nothing of it is on the copy, or in the other database.
+    QCOMPARE(departments(asker, QStringLiteral("01")), 0);
     s.proxy.comeUp();
     QCOMPARE(int(askedOf(s.throughProxy(), lost)), int(CommitFate::Committed));
 }
@@ -503,12 +572,14 @@ void CommitServerTest::lostCommitIsToldByTheServerStartedAgain_data()
     QTest::addColumn<Lost>("lost");
     QTest::addColumn<CommitFate>("fate");
     QTest::newRow("answer lost") << Lost::Answer << CommitFate::Committed;
-    QTest::newRow("COMMIT never arrived") << Lost::Commit << CommitFate::Aborted;
+    QTest::newRow("COMMIT never arrived") << Lost::Commit << CommitFate::NotKnown;
 }
 
 // The server stops as if switched off after a COMMIT was lost, and starts
-// again from what it wrote: a later start of the same server, which went on
-// from the transaction's, tells what became of it.
+// again from what it wrote: a later start finds the transaction stored
+// where it is, and otherwise cannot say it is not (a copy of the server
+// started from its files is such a later start to PostgreSQL): not known,
+// because the server started again.
 void CommitServerTest::lostCommitIsToldByTheServerStartedAgain()
 {
     QFETCH(Lost, lost);
@@ -525,7 +596,11 @@ void CommitServerTest::lostCommitIsToldByTheServerStartedAgain()
     }
     QVERIFY2(s.server.restart(), qPrintable(s.server.problem()));
     s.proxy.comeUp();
-    QCOMPARE(int(askedOf(s.throughProxy(), id)), int(fate));
+    Db asker(s.throughProxy());
+    QVERIFY(asker.open());
+    QCOMPARE(int(asker.commitFate(id)), int(fate));
+    if (fate == CommitFate::NotKnown)
+        QCOMPARE(int(asker.whyNotKnown(id)), int(platform::NotKnownWhy::Restarted));
 }
 
 // Two servers on the host line, the first out of reach as the program

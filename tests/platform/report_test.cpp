@@ -2,6 +2,7 @@
 #include "platform/report/report_preview.h"
 #include "platform/walk_progress.h"
 
+#include "program_share.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -158,13 +159,8 @@ QString render(Db& db, const QByteArray& json, const Formulas& formulas, const Q
 // Our own templates, as the program reads them beside itself.
 Template programTemplate(const QString& name)
 {
-    QDir share = QFileInfo(QFINDTESTDATA("../../report/fkd.json")).dir();
-    share.cdUp();
-    const QByteArray previous = qgetenv("QUARROW_SHARE_ROOT");
-    qputenv("QUARROW_SHARE_ROOT", share.absolutePath().toUtf8());
-    const Template layout = Template::load(platform::report::templateFile(name));
-    qputenv("QUARROW_SHARE_ROOT", previous);
-    return layout;
+    const ProgramShare share;
+    return Template::load(platform::report::templateFile(name));
 }
 
 // A voucher's work table: the columns of the receipt and payment vouchers.
@@ -988,10 +984,11 @@ void ReportTest::aLongPrintoutShowsItsProgressAndCancelLeavesNoFile_data()
 }
 
 // A long report saved as a PDF, or printed by a printer that writes a file:
-// the strip over the preview counts the pages painted of all while the
-// preview repaints, and 取消 stops it, leaving no file where the user chose
-// and saying nothing. Written through, the strip reaches every page and the
-// file holds them.
+// the strip over the preview says the pages painted of all while the
+// preview repaints, the preview's tools showing as off, for they take no
+// click meanwhile, and on again after. 取消 stops it, says so, and leaves
+// no file where the user chose. Written through, the strip reaches every
+// page, the file holds them and the user is told where it went.
 void ReportTest::aLongPrintoutShowsItsProgressAndCancelLeavesNoFile()
 {
     QFETCH(bool, printed);
@@ -1019,6 +1016,13 @@ void ReportTest::aLongPrintoutShowsItsProgressAndCancelLeavesNoFile()
             return int(QDialog::Accepted);
         });
     };
+    const QStringList tools{"打印", platform::report::kSavePdf, "关闭", "下一页"};
+    const auto toolsOn = [&] {
+        int on = 0;
+        for (const QString& tool : tools)
+            on += preview.findChild<QAction*>(tool)->isEnabled();
+        return on;
+    };
 
     // What the strip showed while the file was written, its 取消 clicked
     // once some pages were painted.
@@ -1026,6 +1030,8 @@ void ReportTest::aLongPrintoutShowsItsProgressAndCancelLeavesNoFile()
         int done = 0;
         int of = 0;
         int paints = 0;
+        QString said;          // the strip's words once the pages were counted
+        int toolsOn = 0;       // the most of `tools` on at once meanwhile
     } seen;
     bool cancel = true;
     QTimer watch;
@@ -1037,6 +1043,9 @@ void ReportTest::aLongPrintoutShowsItsProgressAndCancelLeavesNoFile()
         seen.done = std::max(seen.done, bar->value());
         seen.of = bar->maximum();
         ++seen.paints;
+        seen.toolsOn = std::max(seen.toolsOn, toolsOn());
+        if (const auto* said = strip->findChild<QLabel*>(); said && bar->maximum() > 0)
+            seen.said = said->text() + u'|' + QString::number(bar->value());
         // The window is laid out and painted again meanwhile.
         preview.resize(preview.width() - 1, preview.height());
         if (cancel && bar->maximum() > 0 && bar->value() >= 3)
@@ -1045,10 +1054,15 @@ void ReportTest::aLongPrintoutShowsItsProgressAndCancelLeavesNoFile()
     watch.start(1);
     const QString command = printed ? QStringLiteral("打印") : platform::report::kSavePdf;
     choose();
+    prompter.expectInform(printed ? platform::report::kPrintToFileCancelled : platform::report::kPdfCancelled);
     driving::clickTool(preview, command);
     QCOMPARE(seen.of, pages);
     QVERIFY2(seen.done >= 3 && seen.done < pages, qPrintable(QString::number(seen.done)));
     QVERIFY(seen.paints > 1);
+    const QString painted = seen.said.section(u'|', 1);
+    QCOMPARE(seen.said, QStringLiteral("第 %1 / %2 页|%1").arg(painted).arg(pages));
+    QCOMPARE(seen.toolsOn, 0);
+    QCOMPARE(toolsOn(), int(tools.size()));
     QVERIFY(!preview.findChild<QWidget*>(platform::WalkProgress::kName));
     QVERIFY(QDir(QFileInfo(path).path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
@@ -1056,11 +1070,15 @@ void ReportTest::aLongPrintoutShowsItsProgressAndCancelLeavesNoFile()
     cancel = false;
     seen = {};
     choose();
-    if (!printed)
+    if (printed)
+        prompter.expectInform(QStringLiteral("报表已打印到文件：%1，共 %2 页").arg(QDir::toNativeSeparators(path)).arg(pages));
+    else
         prompter.expectInform("报表已保存为PDF文件");
     driving::clickTool(preview, command);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(seen.done, pages);
+    QCOMPARE(seen.said, QStringLiteral("第 %1 / %1 页|%1").arg(pages));
+    QCOMPARE(toolsOn(), int(tools.size()));
     QCOMPARE(pdfPages(path), pages);
 }
 

@@ -7,6 +7,7 @@
 #include "disk_without_modes.h"
 #include "file_mode.h"
 #include "other_account.h"
+#include "program_share.h"
 #include "small_disk.h"
 #include "test_registry.h"
 
@@ -86,7 +87,7 @@ bool write(Writer writer, const QString& path, QString* error, const std::functi
         return platform::report::writePdf(report, path, error);
     }
     case Writer::TemplateFill:
-        return platform::fillTemplate(QFINDTESTDATA("../../Module/施工日志.docx"), path, {}, {}, {}, error);
+        return platform::fillTemplate(checkoutFile(QStringLiteral("Module/施工日志.docx")), path, {}, {}, {}, error);
     case Writer::EmptyDocument:
         return platform::writeEmptyDocument(path, error);
     }

@@ -5,6 +5,7 @@
 
 #include "crafted_workbook.h"
 #include "file_mode.h"
+#include "program_share.h"
 #include "test_registry.h"
 #include "thread_cpu_time.h"
 
@@ -446,6 +447,8 @@ void XlsxTest::hostileFilesAreRefusedInTheProgramsWords_data()
     QTest::newRow("template whose part beside the text lies about its checksum") << "docx part crc" << "校验";
     // Which of the two a reader takes is its own: the second lies.
     QTest::newRow("template holding its text twice") << "docx twice" << "两次";
+    // Excel would show one of the two sheets and the import read the other.
+    QTest::newRow("workbook holding a sheet twice") << "sheet twice" << "xl/worksheets/sheet1.xml 在文件中出现了两次";
 }
 
 // A file damaged or made to mislead is refused, and why is told in the
@@ -469,6 +472,14 @@ void XlsxTest::hostileFilesAreRefusedInTheProgramsWords()
     } else if (shape == "stored crc" || shape == "deflated crc") {
         writeZip(path, parts, shape == "stored crc" ? QStringList{sheetPart} : QStringList{});
         lieAboutChecksum(path, sheetPart.toUtf8());
+    } else if (shape == "sheet twice") {
+        const QByteArray twin = "xl/worksheets/sheetX.xml";
+        parts.append({QString::fromUtf8(twin), sheetXml("<row r=\"1\"><c r=\"A1\"><v>9</v></c></row>")});
+        writeZip(path, parts);
+        QFile zipped(path);
+        QVERIFY(zipped.open(QIODevice::ReadWrite));
+        const QByteArray renamed = zipped.readAll().replace(twin, sheetPart.toUtf8());
+        QVERIFY(zipped.seek(0) && zipped.write(renamed) == renamed.size());
     } else if (shape == "rels crc") {
         writeZip(path, parts, {"_rels/.rels"});
         lieAboutChecksum(path, "_rels/.rels");
@@ -546,7 +557,7 @@ void XlsxTest::exportsFollowTheUmask()
     QFETCH(int, mask);
     QFETCH(int, mode);
     const QString installed = file("模板.docx");
-    QVERIFY(QFile::copy(QFINDTESTDATA("../../Module/施工日志.docx"), installed));
+    QVERIFY(QFile::copy(checkoutFile(QStringLiteral("Module/施工日志.docx")), installed));
     QVERIFY(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QString workbook = file("导出.xlsx");
     QVERIFY(writeWorkbook(workbook, "结果", {{"旧"}}));

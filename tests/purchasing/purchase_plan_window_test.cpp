@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -679,7 +680,8 @@ private Q_SLOTS:
         QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     }
 
-    // 计划合并 writes the merged view (30 / 4.50 / 140.00) into the query.
+    // 计划合并 asks in its frame "请选择合并条件" and writes the merged view
+    // (30 / 4.50 / 140.00) into the query.
     void mergeWritesTheMergedView()
     {
         TestDb t;
@@ -690,8 +692,15 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         PlanQueryWindow window(t.db(), prompter, session, purchasing::PlanQueryKind::Comprehensive);
         window.show();
-        prompter.expectDialog(names::window::kPlanMergeConditions, [](QDialog& dialog) {
+        QStringList framed;   // the conditions and buttons inside the captioned frame
+        prompter.expectDialog(names::window::kPlanMergeConditions, [&framed](QDialog& dialog) {
             dialog.show();
+            if (const auto* frame = dialog.findChild<QGroupBox*>("Frm"); frame && frame->isVisible()) {
+                framed << frame->title();
+                for (const char* name : {"Cmb0", "cmdgd", "Cmb1", "Cmd", "Button1"})
+                    if (frame->isAncestorOf(dialog.findChild<QWidget*>(name)))
+                        framed << QString::fromUtf8(name);
+            }
             dialog.findChild<QComboBox*>("Cmb0")->setEditText(kSite);
             dialog.findChild<QComboBox*>("Cmb1")->setCurrentIndex(0);
             QTest::mouseClick(dialog.findChild<QPushButton*>("Cmd"), Qt::LeftButton);
@@ -706,6 +715,7 @@ private Q_SLOTS:
                  QStringList({"30", "4.50", "140.00", "0", "30.00"}));
         QVERIFY(!window.findChild<QLineEdit*>("Txt0")->isVisible());
         QVERIFY(enabled(window, "打印"));
+        QCOMPARE(framed, QStringList({"请选择合并条件", "Cmb0", "cmdgd", "Cmb1", "Cmd", "Button1"}));
     }
 
     // The comprehensive view: 到货平均单价 "###.000" ("0" while nothing

@@ -2,6 +2,7 @@
 
 #include "platform/docx.h"
 #include "file_mode.h"
+#include "program_share.h"
 #include "test_registry.h"
 
 #include <QCryptographicHash>
@@ -20,14 +21,6 @@ using siterecords::SiteLog;
 using siterecords::SiteLogDocument;
 
 namespace {
-
-// The program's installed files: the sources' Module and BackUpMB.
-QString shareRoot()
-{
-    QDir root = QFileInfo(QFINDTESTDATA("../../Module/施工日志.docx")).dir();
-    root.cdUp();
-    return root.absolutePath();
-}
 
 QByteArray digestOf(const QString& path)
 {
@@ -75,7 +68,7 @@ private Q_SLOTS:
 void SiteLogDocumentTest::fillsTheTrimmedTextsAtTheirBookmarks()
 {
     QTemporaryDir data;
-    const SiteLogDocument document(data.path(), shareRoot());
+    const SiteLogDocument document(data.path(), checkoutFolder());
     const SiteLog log = paddedLog();
     QString error;
     QVERIFY2(document.fill(log, &error), qPrintable(error));
@@ -96,7 +89,7 @@ void SiteLogDocumentTest::officeReadsTheSheet()
     if (office.isEmpty())
         QSKIP("LibreOffice is not installed");
     QTemporaryDir data;
-    const SiteLogDocument document(data.path(), shareRoot());
+    const SiteLogDocument document(data.path(), checkoutFolder());
     QVERIFY(document.fill(paddedLog()));
     QProcess convert;
     // A profile of its own: the test neither reads nor leaves one in the home folder.
@@ -115,7 +108,7 @@ void SiteLogDocumentTest::officeReadsTheSheet()
 void SiteLogDocumentTest::aMissingBookmarkIsNamedAndLeavesNoFile()
 {
     QTemporaryDir data;
-    const SiteLogDocument document(data.path(), shareRoot());
+    const SiteLogDocument document(data.path(), checkoutFolder());
     QVERIFY(document.fill(paddedLog()));
     // A template without bookmarks in place of the data root's copy.
     const QString used = data.filePath(QStringLiteral("Module/施工日志.docx"));
@@ -131,20 +124,20 @@ void SiteLogDocumentTest::aMissingBookmarkIsNamedAndLeavesNoFile()
 void SiteLogDocumentTest::repairRestoresFromTheBackupOnly()
 {
     QTemporaryDir data;
-    const SiteLogDocument document(data.path(), shareRoot());
+    const SiteLogDocument document(data.path(), checkoutFolder());
     const QString used = data.filePath(QStringLiteral("Module/施工日志.docx"));
     QDir().mkpath(QFileInfo(used).absolutePath());
     QVERIFY(platform::writeEmptyDocument(used));
     QVERIFY(!document.fill(paddedLog()));
-    const QByteArray installed = digestOf(shareRoot() + QStringLiteral("/Module/施工日志.docx"));
-    const QByteArray backup = digestOf(shareRoot() + QStringLiteral("/BackUpMB/施工日志.docx"));
+    const QByteArray installed = digestOf(checkoutFolder() + QStringLiteral("/Module/施工日志.docx"));
+    const QByteArray backup = digestOf(checkoutFolder() + QStringLiteral("/BackUpMB/施工日志.docx"));
 
     QString error;
     QVERIFY2(document.repairTemplate(&error), qPrintable(error));
     QCOMPARE(digestOf(used), backup);
     QVERIFY(document.fill(paddedLog()));
-    QCOMPARE(digestOf(shareRoot() + QStringLiteral("/Module/施工日志.docx")), installed);
-    QCOMPARE(digestOf(shareRoot() + QStringLiteral("/BackUpMB/施工日志.docx")), backup);
+    QCOMPARE(digestOf(checkoutFolder() + QStringLiteral("/Module/施工日志.docx")), installed);
+    QCOMPARE(digestOf(checkoutFolder() + QStringLiteral("/BackUpMB/施工日志.docx")), backup);
 
     // Without a backup nothing changes and the user is told why.
     QTemporaryDir bare;
@@ -157,8 +150,8 @@ void SiteLogDocumentTest::repairRestoresFromTheBackupOnly()
 void SiteLogDocumentTest::emptySheetIsAFreshCopy()
 {
     QTemporaryDir data;
-    const SiteLogDocument document(data.path(), shareRoot());
-    const QString installed = shareRoot() + QStringLiteral("/Module/空施工日志.docx");
+    const SiteLogDocument document(data.path(), checkoutFolder());
+    const QString installed = checkoutFolder() + QStringLiteral("/Module/空施工日志.docx");
     const QByteArray before = digestOf(installed);
     const QString sheet = document.freshEmptySheet();
     QVERIFY(sheet.startsWith(data.path()));
@@ -199,7 +192,7 @@ void SiteLogDocumentTest::filesFollowTheUmaskInPrivateFolders()
                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     const mode_t before = ::umask(mode_t(mask));
     const auto restore = qScopeGuard([&] { ::umask(before); });
-    const SiteLogDocument document(data.path(), shareRoot());
+    const SiteLogDocument document(data.path(), checkoutFolder());
     QString error;
     QVERIFY2(document.fill(paddedLog(), &error), qPrintable(error));
     QVERIFY(!document.freshEmptySheet().isEmpty());

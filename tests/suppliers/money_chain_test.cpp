@@ -452,19 +452,23 @@ private Q_SLOTS:
         QMutex mutex;
         QStringList failures;
         std::atomic<int> done{0};
-        int settled = 0;
+        // A settlement needs every document of its supplier at its site
+        // decided, and how the workstations interleave decides how often that
+        // holds: under load a run of kSteps may end with none made. The
+        // workstations then go on, for a bounded while, until one is made.
+        std::atomic<int> settled{0};
         const QStringList crashed = runWorkstations(t, int(std::size(kUsers)), [&](Db& db, int index) {
             Workstation station(db, kUsers[index], 4200 + quint32(index));
-            for (int step = 0; step < kSteps; ++step) {
+            for (int step = 0; step < kSteps || (settled == 0 && step < 5 * kSteps); ++step) {
+                const int before = station.settlements;
                 const Step result = station.act();
+                settled += station.settlements - before;
                 QMutexLocker lock(&mutex);
                 if (result.ok)
                     ++done;
                 if (result.failed)
                     failures << result.message;
             }
-            QMutexLocker lock(&mutex);
-            settled += station.settlements;
         });
         QCOMPARE(crashed, QStringList(int(std::size(kUsers))));
         QCOMPARE(failures, QStringList());

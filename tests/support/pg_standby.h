@@ -110,6 +110,54 @@ public:
         return true;
     }
 
+    // Waits until the standby has replayed what the server it streams from
+    // (`server`) has put in its WAL by now: an open transaction's rows too,
+    // which the server sends only once they are flushed (a commit of
+    // another transaction flushes them).
+    bool replayedAllOf(const platform::DbTarget& server)
+    {
+        QString written;
+        try {
+            platform::Db primary(server);
+            if (!primary.open()) {
+                problem_ = primary.lastError();
+                return false;
+            }
+            primary.exec(QStringLiteral("SELECT set_config('synchronous_commit', 'on', false)"));
+            primary.scalar(QStringLiteral("SELECT CAST(pg_current_xact_id() AS TEXT)"));
+            written = platform::textOf(primary.scalar(QStringLiteral("SELECT CAST(pg_current_wal_flush_lsn() AS TEXT)")));
+        } catch (const std::exception& e) {
+            problem_ = QStringLiteral("the server's WAL not read: %1").arg(QString::fromUtf8(e.what()));
+            return false;
+        }
+        for (int waited = 0; waited < 20000; waited += 50) {
+            // A standby still starting refuses connections, or ends them.
+            try {
+                platform::Db standby(target(QStringLiteral("postgres")));
+                if (standby.open()
+                    && platform::textOf(standby.scalar(
+                           QStringLiteral("SELECT CAST(pg_last_wal_replay_lsn() >= CAST(? AS pg_lsn) AS TEXT)"), {written}))
+                           == QLatin1String("true"))
+                    return true;
+            } catch (const std::exception&) {
+            }
+            QThread::msleep(50);
+        }
+        problem_ = QStringLiteral("the standby did not replay the server's WAL up to %1").arg(written);
+        return false;
+    }
+
+    // A standby switched off and started again as a server of its own
+    // without a promotion: out of recovery from what it had replayed, on
+    // the server's own timeline, as a crashed server comes back.
+    bool startAsServer()
+    {
+        stop();
+        QFile::remove(data() + QStringLiteral("/standby.signal"));
+        started_ = start();
+        return started_;
+    }
+
     // Switched off and on again: it starts from what it had written, as
     // after a crash.
     bool restart()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "program_share.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
@@ -7,23 +9,6 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QTest>
-
-// Report templates are read from the program's share folder: the sources.
-class ProgramShare {
-public:
-    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
-    {
-        QDir root = QFileInfo(QFINDTESTDATA("../../report/tkd.json")).dir();
-        root.cdUp();
-        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
-    }
-    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-    ProgramShare(const ProgramShare&) = delete;
-    ProgramShare& operator=(const ProgramShare&) = delete;
-
-private:
-    QByteArray previous_;
-};
 
 // A rendered PDF's text without blanks: pdftotext drops the narrow ones
 // between Chinese and digits.

@@ -56,32 +56,32 @@ const QString kStarted = QStringLiteral("CAST(%1 AS TEXT)").arg(kStartedNumber);
 const QString kRunBy =
     QStringLiteral("pg_backend_pid(), %1, %2, %3, %4").arg(kSystemIdentifier, kTimeline, kDatabase, kStarted);
 
-// The start the transaction ran under is this one (bound twice: the start,
-// empty for a text that names none, which is judged as before).
-const QString kSameStart = QStringLiteral("(CAST(? AS TEXT) = '' OR %1 = CAST(? AS TEXT))").arg(kStarted);
-
-// This database's own record of starts says that the start after the
-// transaction's began past it (bound: the transaction's full id, then its
-// start): the database went on from that start with the transaction over.
-// A copy made before the transaction began starts below it.
-const QString kLaterStartPast = QStringLiteral(
-    "COALESCE((SELECT n.首个事务 > CAST(? AS BIGINT) FROM 服务器启动 n WHERE n.首个事务 > "
-    "(SELECT t.首个事务 FROM 服务器启动 t WHERE t.启动 = CAST(NULLIF(CAST(? AS TEXT), '') AS BIGINT)) "
-    "ORDER BY n.首个事务 LIMIT 1), FALSE)");
-
-// The server and database that ran the transaction (bound: its identifier,
-// its timeline, the database twice, the start; with `laterStarts`, the
-// transaction's full id and the start again), running as itself: the same
-// start, or, where the database keeps the record of starts, a later one
-// that went on from it. A CASE, so that a server in recovery is never asked
-// for the WAL it writes (it has none, and would fail).
-QString sameRun(bool laterStarts)
+// The bound texts of a question, in a row of their own (p), each an empty
+// text where none was kept (an older build's text names no database nor
+// start): the columns server, timeline, database and started.
+QString runColumns()
 {
-    return QStringLiteral("(CASE WHEN pg_is_in_recovery() THEN FALSE ELSE %1 = CAST(? AS TEXT) "
-                          "AND substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8) = CAST(? AS TEXT) "
-                          "AND (CAST(? AS TEXT) = '' OR (%2 = CAST(? AS TEXT) AND (%3 = CAST(? AS TEXT)%4))) END)")
-        .arg(kSystemIdentifier, kDatabase, kStarted,
-             laterStarts ? QStringLiteral(" OR ") + kLaterStartPast : QString());
+    return QStringLiteral("COALESCE(CAST(? AS TEXT), '') AS server, COALESCE(CAST(? AS TEXT), '') AS timeline, "
+                          "COALESCE(CAST(? AS TEXT), '') AS database, COALESCE(CAST(? AS TEXT), '') AS started");
+}
+
+// The server that ran the transaction (its identifier and timeline in p),
+// running as itself. A CASE, so that a server in recovery is never asked
+// for the WAL it writes (it has none, and would fail).
+QString sameServer()
+{
+    return QStringLiteral("COALESCE(CASE WHEN pg_is_in_recovery() THEN FALSE ELSE %1 = p.server "
+                          "AND substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8) = p.timeline END, FALSE)")
+        .arg(kSystemIdentifier);
+}
+
+// The very run of the server and database that ran it: the same start
+// too. A later start of the same server, or a copy started from its files
+// (to PostgreSQL the server after a crash, whatever its own record says),
+// cannot tell that the transaction did not commit: only this run can.
+QString veryRun()
+{
+    return QStringLiteral("(%1 AND %2 = p.database AND %3 = p.started)").arg(sameServer(), kDatabase, kStarted);
 }
 
 // Separates the receipt from who ran it in a lost transaction's text: no
@@ -100,7 +100,7 @@ QString readyProbe()
 {
     return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('提交凭据') "
                           "AND attname = '写入时间' AND NOT attisdropped) "
-                          "AND to_regclass('提交凭据清除') IS NOT NULL AND to_regclass('服务器启动') IS NOT NULL "
+                          "AND to_regclass('提交凭据清除') IS NOT NULL "
                           "THEN 1 ELSE 0 END");
 }
 
@@ -117,15 +117,6 @@ RunBy runByOfAnswer(const QStringList& answer)
 bool readyInAnswer(const QStringList& answer)
 {
     return answer.value(6) == QLatin1String("1");
-}
-
-QString startRecordStatement()
-{
-    return QStringLiteral("INSERT INTO 服务器启动(启动, 首个事务) SELECT s.启动, "
-                          "CAST(CAST(pg_current_xact_id() AS TEXT) AS BIGINT) FROM (SELECT %1 AS 启动) s "
-                          "WHERE NOT EXISTS (SELECT 1 FROM 服务器启动 r WHERE r.启动 = s.启动) "
-                          "ON CONFLICT (启动) DO NOTHING")
-        .arg(kStartedNumber);
 }
 
 QString lostTransactionId(const QString& receiptOrId, const RunBy& runBy)
@@ -213,14 +204,11 @@ bool isReceiptId(const QString& transactionId)
 
 namespace {
 
-// What sameRun binds, in its order.
-QStringList sameRunParameters(const QString& transactionId, bool laterStarts)
+// What runColumns binds, in its order.
+QStringList runParameters(const QString& transactionId)
 {
     const RunBy by = runByOf(transactionId);
-    QStringList parameters{by.server, by.timeline, by.database, by.database, by.started};
-    if (laterStarts)
-        parameters << fullIdOf(receiptOf(transactionId)) << by.started;
-    return parameters;
+    return {by.server, by.timeline, by.database, by.started};
 }
 
 } // namespace
@@ -234,18 +222,19 @@ QStringList sameRunParameters(const QString& transactionId, bool laterStarts)
 // Only the start that ran it can still run it, or have a session of it to
 // end: a later one ended them all as it started. An id past any this
 // server has given (a copy of it from before) never ran here.
-QString endTransactionQuery(const QString& transactionId, int boundMs)
+QString endTransactionQuery(int boundMs)
 {
-    return QStringLiteral("WITH here AS MATERIALIZED (SELECT %1 AS same, %2 AS live), "
-                          "running AS MATERIALIZED (SELECT a.pid FROM pg_stat_activity a, here WHERE here.same "
-                          "AND here.live AND (a.pid = CAST(? AS INTEGER) OR CAST(? AS INTEGER) = 0) "
-                          "AND a.pid <> pg_backend_pid() AND CAST(a.backend_xid AS TEXT) = CAST(? AS TEXT)) "
+    return QStringLiteral("WITH p AS MATERIALIZED (SELECT %1, CAST(? AS INTEGER) AS pid, CAST(? AS TEXT) AS xid32, "
+                          "CAST(? AS xid8) AS xid), "
+                          "here AS MATERIALIZED (SELECT %2 AS same FROM p), "
+                          "running AS MATERIALIZED (SELECT a.pid FROM pg_stat_activity a, here, p WHERE here.same "
+                          "AND (a.pid = p.pid OR p.pid = 0) "
+                          "AND a.pid <> pg_backend_pid() AND CAST(a.backend_xid AS TEXT) = p.xid32) "
                           "SELECT here.same, CASE WHEN (SELECT COUNT(*) FROM running "
                           "WHERE NOT pg_terminate_backend(running.pid, %3)) < 0 OR NOT here.same THEN NULL "
-                          "WHEN NOT here.live THEN FALSE "
-                          "WHEN CAST(? AS xid8) >= pg_snapshot_xmax(pg_current_snapshot()) THEN FALSE "
-                          "ELSE pg_xact_status(CAST(? AS xid8)) = 'in progress' END FROM here")
-        .arg(sameRun(isReceiptId(transactionId)), kSameStart)
+                          "WHEN p.xid >= pg_snapshot_xmax(pg_current_snapshot()) THEN FALSE "
+                          "ELSE pg_xact_status(p.xid) = 'in progress' END FROM here, p")
+        .arg(runColumns(), veryRun())
         .arg(boundMs);
 }
 
@@ -254,10 +243,8 @@ QStringList endTransactionParameters(const QString& transactionId)
 {
     const RunBy by = runByOf(transactionId);
     const QString full = fullIdOf(receiptOf(transactionId));
-    const QString process = QString::number(by.process);
-    return sameRunParameters(transactionId, isReceiptId(transactionId))
-           + QStringList{by.started, by.started, process, process, QString::number(full.toULongLong() & 0xffffffffULL),
-                         full, full};
+    return runParameters(transactionId)
+           + QStringList{QString::number(by.process), QString::number(full.toULongLong() & 0xffffffffULL), full};
 }
 
 // A bare id (no receipt: the schema was being built) is read from the
@@ -267,21 +254,28 @@ QStringList endTransactionParameters(const QString& transactionId)
 QString statusQuery(const QString& transactionId)
 {
     const bool receipt = isReceiptId(transactionId);
-    const QString found =
-        receipt ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) THEN 'committed' "
-                                 "WHEN EXISTS (SELECT 1 FROM 提交凭据清除 c WHERE c.事务上限 >= p.xid) THEN NULL "
+    const QString stored = receipt ? QStringLiteral("WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) "
+                                                    "THEN 'committed' ")
+                                   : QString();
+    const QString ofThisRun =
+        receipt ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM 提交凭据清除 c WHERE c.事务上限 >= p.xid) THEN NULL "
                                  "ELSE 'aborted' END")
                 : QStringLiteral("CASE WHEN CAST(p.id AS xid8) < pg_snapshot_xmax(pg_current_snapshot()) "
+                                 "AND pg_xact_status(CAST(p.id AS xid8)) IN ('committed', 'aborted') "
                                  "THEN pg_xact_status(CAST(p.id AS xid8)) END");
-    return QStringLiteral("SELECT CASE WHEN %1 THEN %2 END FROM (SELECT CAST(? AS TEXT) AS id, "
-                          "CAST(? AS BIGINT) AS xid) p")
-        .arg(sameRun(receipt), found);
+    return QStringLiteral("SELECT CASE WHEN pg_is_in_recovery() THEN 'elsewhere' %1"
+                          "WHEN %2 THEN %3 "
+                          "WHEN p.database = '' AND %4 THEN 'older record' "
+                          "WHEN %4 AND %5 = p.database THEN 'restarted' "
+                          "ELSE 'elsewhere' END "
+                          "FROM (SELECT %6, CAST(? AS TEXT) AS id, CAST(? AS BIGINT) AS xid) p")
+        .arg(stored, veryRun(), ofThisRun, sameServer(), kDatabase, runColumns());
 }
 
 QStringList statusParameters(const QString& transactionId)
 {
     const QString receipt = receiptOf(transactionId);
-    return sameRunParameters(transactionId, isReceiptId(transactionId)) + QStringList{receipt, fullIdOf(receipt)};
+    return runParameters(transactionId) + QStringList{receipt, fullIdOf(receipt)};
 }
 
 } // namespace platform::commit_receipts

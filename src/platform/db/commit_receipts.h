@@ -7,22 +7,22 @@
 // may have been switched or restored underneath, and the id reused there).
 // An id without a receipt part is asked by its transaction id alone.
 //
-// Only the server that ran the transaction can say, and only once it runs
-// as itself: a standby (in recovery) may not have applied the COMMIT yet,
-// and another server never saw it. A copy of the server promoted to run on
-// its own shares the server's system identifier and is not in recovery, but
-// it writes on a timeline of its own from its promotion on: the server is
-// known by both. Neither tells apart two databases of one server, nor a
-// base backup of the server started as a server of its own (it shares the
-// identifier and the timeline, and goes on giving out the same ids): a
-// transaction is known too by its database (its oid, which a second
-// database or one copied from it as a template does not share) and by the
-// server's start it ran under (pg_postmaster_start_time, which a copy
-// started does not share). A later start of the same server judges it
-// only where the database's own record of starts (服务器启动) says that
-// the start after the transaction's began past it: a copy made before the
-// transaction began started below it, and so does a copy of that copy,
-// whatever it gave out since.
+// Only the server that ran the transaction can say it did not commit, and
+// only that very run of it: a standby (in recovery) may not have applied
+// the COMMIT yet, and another server never saw it. A copy of the server
+// promoted to run on its own shares the server's system identifier and is
+// not in recovery, but it writes on a timeline of its own from its
+// promotion on: the server is known by both. Neither tells apart two
+// databases of one server, nor a base backup of the server started as a
+// server of its own (it shares the identifier and the timeline, and goes
+// on giving out the same ids): a transaction is known too by its database
+// (its oid, which a second database or one copied from it as a template
+// does not share) and by the server's start it ran under
+// (pg_postmaster_start_time, which a copy started does not share). To
+// PostgreSQL a copy started from the server's files is the server after a
+// crash, whatever it inherited of the server's own records: so once the
+// server has started again, and from any copy, a receipt found says
+// "committed" and nothing else is said; the rest stays not known, with why.
 //
 // Each transaction learns with its BEGIN which server runs it and in which
 // of its processes, as the server itself tells them: a connection pooler
@@ -46,8 +46,8 @@ QString newSession();
 // identifier (which a standby and a promoted copy share with it), the
 // timeline it writes on (which a promoted copy does not), the database's
 // oid and the server's start (which a base backup started does not). A
-// text kept by an older build names no database nor start: it is judged by
-// the identifier and the timeline alone.
+// text kept by an older build names no database nor start: no run can be
+// proven its own, and only "committed" is told of it.
 struct RunBy {
     int process = 0;
     QString server;
@@ -59,12 +59,6 @@ RunBy runByOfAnswer(const QStringList& answer);
 // Whether the receiptless BEGIN script's answer says the database keeps
 // receipts by now.
 bool readyInAnswer(const QStringList& answer);
-
-// Written as a connection is made to a server that takes writes, outside
-// any transaction: this start of the server in the database's record of
-// starts, with the first transaction seen there, unless it is there
-// already (nothing is written then, and no transaction id is taken).
-QString startRecordStatement();
 
 // The one text that names a transaction whose COMMIT answer was lost, all
 // a question about it needs: its receipt (or its bare id), then the server
@@ -110,20 +104,24 @@ bool isReceiptId(const QString& transactionId);
 // commit any more. Its session is ended and awaited for at most `boundMs`
 // (a COMMIT the server received may still be on its way: held by a link,
 // waiting for a lock or a standby). The parameters are those of
-// endTransactionParameters. Answers two values: whether this is that
-// server, running as itself (nothing is ended otherwise, and nothing can be
-// said here), and whether the transaction still runs: false, and its fate
-// can be read by the next statement.
+// endTransactionParameters; the query's form is the id's (a receipt's or
+// not). Answers two values: whether this is that server, running as itself
+// (nothing is ended otherwise, and nothing can be said here), and whether
+// the transaction still runs: false, and its fate can be read by the next
+// statement.
 QString endTransactionQuery(int boundMs);
 QStringList endTransactionParameters(const QString& transactionId);
 
 // Asked once its transaction can no longer commit (endTransactionQuery),
-// with statusParameters: 'committed' when it is in this database, 'aborted'
-// when it never committed here; NULL when this is not that server and
-// database running as itself (another database, a copy, a start that did
-// not go on from the transaction's), when the receipt may have been
-// removed since (kKeptDays), or when the server no longer knows an id
-// without a receipt.
+// with statusParameters: 'committed' when its receipt is in this database
+// (on any server that is not in recovery); 'aborted' only where this is
+// the very run of the server and database that ran it and its receipt is
+// not there; otherwise why nothing more can be said: 'restarted' (the
+// same server and database, another start: started again, or a copy
+// started from its files), 'elsewhere' (another server, a standby or
+// another database), 'older record' (a text that names no run). NULL where
+// that very run cannot say either: its receipt may have been removed since
+// (kKeptDays), or it no longer knows an id without a receipt.
 QString statusQuery(const QString& transactionId);
 QStringList statusParameters(const QString& transactionId);
 

@@ -224,6 +224,8 @@ struct Db::Impl {
     // Transactions whose COMMIT answer was lost, and what the server said
     // of each once it could be asked.
     QHash<QString, CommitFate> unsettledCommits;
+    // Why each still not known is so, as the server last answered.
+    QHash<QString, NotKnownWhy> notKnownWhy;
     std::optional<bool> lostSessionEnded(const QString& id);
     // Each transaction writes its receipt where the database keeps them
     // (commit_receipts.h), under this connection's session key: known as
@@ -234,14 +236,6 @@ struct Db::Impl {
     // The connection's first transaction with receipts removed those that
     // expired (commit_receipts::kKeptDays).
     bool expiredSwept = false;
-    // This start of the server is in the database's record of starts
-    // (commit_receipts::startRecordStatement): written once a connection,
-    // before its first transaction or question, not as it is made (a
-    // connection that only reads, as the login's, sends no write).
-    bool startRecorded = false;
-    // Whether this start is still to be put on record, by this connection.
-    bool startToRecord() const { return receipts && !onStandby && !startRecorded; }
-    void recordStart();
     commit_receipts::Sweep sweep() const
     {
         return expiredSwept ? commit_receipts::Sweep::Own : commit_receipts::Sweep::Expired;
@@ -528,7 +522,6 @@ bool Db::open()
     d_->sessionPid = 0;
     d_->onStandby = false;
     d_->expiredSwept = false;
-    d_->startRecorded = false;
     if (!d_->connectToServer()) {
         d_->lastError = d_->connection.lastError().text();
         return false;
@@ -699,23 +692,6 @@ void Db::Impl::leaveStandby(Db& db)
     reopenQuietly(db);
 }
 
-// Before any question on this connection: a later start judges a lost
-// transaction by the start after it, so that start must be on record by
-// the time it is asked. A server that takes no writes now is left for the
-// next connection. Sent as it is, as the questions are: a failure here
-// reconnects nothing, and the next transaction or question tries again.
-void Db::Impl::recordStart()
-{
-    if (!startToRecord())
-        return;
-    ++statements;
-    QSqlQuery q(connection);
-    if (awaited(Answer::AtOnce, [&q] { return q.exec(commit_receipts::startRecordStatement()); }))
-        startRecorded = true;
-    else
-        qWarning("this start of the server not recorded: %s", qPrintable(q.lastError().text()));
-}
-
 QStringList Db::Impl::fatesNotKnown() const
 {
     QStringList ids;
@@ -735,7 +711,7 @@ std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
     ++statements;
     QSqlQuery q(connection);
     q.setForwardOnly(true);
-    if (!q.prepare(commit_receipts::endTransactionQuery(id, kLostSessionEndMs))) {
+    if (!q.prepare(commit_receipts::endTransactionQuery(kLostSessionEndMs))) {
         qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
         return std::nullopt;
     }
@@ -746,10 +722,11 @@ std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
         return std::nullopt;
     }
     const bool here = q.value(0).toBool();
-    const bool ended = here && !q.value(1).toBool();
+    const bool ended = !here || !q.value(1).toBool();
     q.finish();
     if (!here)
-        qWarning("transaction %s ran on another server, or this one is in recovery: not asked here", qPrintable(id));
+        qWarning("transaction %s ran on another server, database or start of it: only found stored here",
+                 qPrintable(id));
     else if (!ended)
         qWarning("transaction %s still runs on the server", qPrintable(id));
     return ended;
@@ -766,6 +743,17 @@ CommitFate fateOf(const QString& status)
     return CommitFate::NotKnown;
 }
 
+NotKnownWhy whyOf(const QString& status)
+{
+    if (status == QLatin1String("restarted"))
+        return NotKnownWhy::Restarted;
+    if (status == QLatin1String("elsewhere"))
+        return NotKnownWhy::Elsewhere;
+    if (status == QLatin1String("older record"))
+        return NotKnownWhy::OlderRecord;
+    return NotKnownWhy::NoAnswer;
+}
+
 } // namespace
 
 // Sent as it is, as the probe is: a failure here must not reconnect. The
@@ -773,12 +761,13 @@ CommitFate fateOf(const QString& status)
 // could not be asked.
 std::optional<CommitFate> Db::Impl::askTransactionStatus(const QString& id)
 {
-    recordStart();
     const std::optional<bool> ended = lostSessionEnded(id);
     if (!ended)
         return std::nullopt;
-    if (!*ended)
+    if (!*ended) {
+        notKnownWhy.insert(id, NotKnownWhy::NoAnswer);
         return CommitFate::NotKnown;
+    }
     ++statements;
     QSqlQuery q(connection);
     q.setForwardOnly(true);
@@ -792,9 +781,10 @@ std::optional<CommitFate> Db::Impl::askTransactionStatus(const QString& id)
         qWarning("transaction status not read: %s", qPrintable(q.lastError().text()));
         return std::nullopt;
     }
-    const CommitFate fate = fateOf(textOf(q.value(0)));
+    const QString status = textOf(q.value(0));
     q.finish();
-    return fate;
+    notKnownWhy.insert(id, whyOf(status));
+    return fateOf(status);
 }
 
 // At each connection made: the server may say now what it could not then.
@@ -813,6 +803,11 @@ void Db::Impl::askAfterUnsettledCommits()
 CommitFate Db::recordedCommitFate(const QString& transactionId) const
 {
     return d_->unsettledCommits.value(transactionId, CommitFate::NotKnown);
+}
+
+NotKnownWhy Db::whyNotKnown(const QString& transactionId) const
+{
+    return d_->notKnownWhy.value(transactionId, NotKnownWhy::NoAnswer);
 }
 
 std::optional<LostTransaction> Db::lostTransaction(const QString& transactionId) const
@@ -1114,18 +1109,10 @@ QString Db::Impl::beginNamingTransaction(Db& db)
         return {};
     }
     const QString begin = dialect().beginStatement();
-    // This start of the server put on record in the same round trip, in a
-    // transaction of its own committed before this one begins: held by
-    // this one, a new start's record would hold up every other BEGIN.
-    const bool recording = startToRecord();
-    const QString recordFirst =
-        recording ? QStringLiteral("BEGIN; ") + commit_receipts::startRecordStatement() + QStringLiteral("; COMMIT; ")
-                  : QString();
     QStringList answer = onceMoreAfterReconnect(db, true, [&] {
-        return sendScript(receipts ? recordFirst + commit_receipts::beginScript(begin, receiptSession, fatesNotKnown(), sweep())
+        return sendScript(receipts ? commit_receipts::beginScript(begin, receiptSession, fatesNotKnown(), sweep())
                                    : commit_receipts::receiptlessBeginScript(begin, idQuery));
     });
-    startRecorded = startRecorded || recording;
     // The schema has made the receipts since the connection was made (this
     // connection made it): from this transaction on, each writes its own.
     if (!receipts && commit_receipts::readyInAnswer(answer)) {

@@ -193,6 +193,9 @@ public:
     // not known yet is asked on the connection now (one round trip).
     CommitFate commitFate(const QString& transactionId);
     CommitFate recordedCommitFate(const QString& transactionId) const;
+    // While it is not known: why, as the server last answered (NoAnswer
+    // until one did).
+    NotKnownWhy whyNotKnown(const QString& transactionId) const;
     // One of them while its fate is not known, as its server knows it
     // (lost_transaction.h): what a program ending now asks after in its
     // next run; nullopt once the fate is known, or for an id never lost here.

@@ -57,15 +57,35 @@ QSet<QString> appliedSchemaFiles(Db& db)
     return applied;
 }
 
+namespace {
+
+// Runs one schema file in a transaction of its own, unless another start
+// ran it meanwhile; true when this one did.
+bool applyFile(Db& db, const QString& name)
+{
+    Transaction tx(db);
+    db.buildingSchema();
+    lockSchema(db);
+    if (alreadyApplied(db, name))
+        return false;
+    db.execScript(readSchemaFile(name));
+    db.exec(QStringLiteral("INSERT INTO SchemaMigrations(文件, 执行时间) VALUES (?, ?)"), {name, db.serverNow()});
+    tx.commit();
+    return true;
+}
+
+} // namespace
+
 QStringList migrateSchema(Db& db)
 {
     return migrateSchema(db, appliedSchemaFiles(db));
 }
 
-QStringList migrateSchema(Db& db, const QSet<QString>& applied)
+QStringList migrateSchema(Db& db, const QSet<QString>& applied, const Progress& progress)
 {
     const QStringList files = schemaFiles();
-    if (std::all_of(files.begin(), files.end(), [&](const QString& name) { return applied.contains(name); }))
+    const auto pending = std::count_if(files.begin(), files.end(), [&](const QString& name) { return !applied.contains(name); });
+    if (pending == 0)
         return {};
     // A file may build an index over years of rows, and a workstation that
     // starts meanwhile waits on the schema lock until it is done.
@@ -78,17 +98,12 @@ QStringList migrateSchema(Db& db, const QSet<QString>& applied)
         tx.commit();
     }
     QStringList ran;
+    int done = 0;
     for (const QString& name : files) {
-        Transaction tx(db);
-        db.buildingSchema();
-        lockSchema(db);
-        if (alreadyApplied(db, name))
-            continue;
-        db.execScript(readSchemaFile(name));
-        db.exec(QStringLiteral("INSERT INTO SchemaMigrations(文件, 执行时间) VALUES (?, ?)"),
-                {name, db.serverNow()});
-        tx.commit();
-        ran << name;
+        if (applyFile(db, name))
+            ran << name;
+        if (!applied.contains(name))
+            stepDone(progress, ++done, int(pending));
     }
     return ran;
 }

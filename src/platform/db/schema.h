@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/progress.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -18,7 +20,9 @@ QSet<QString> appliedSchemaFiles(Db& db);
 // transaction, and is recorded in SchemaMigrations. Throws DbError.
 // Returns the names of the files that ran. `applied` is what the caller
 // has just read: a file missing from it is asked again under the lock.
-QStringList migrateSchema(Db& db, const QSet<QString>& applied);
+// `progress` is told the files done of those missing from `applied`, each
+// once it is committed (no transaction is open then).
+QStringList migrateSchema(Db& db, const QSet<QString>& applied, const Progress& progress = {});
 QStringList migrateSchema(Db& db);
 
 // The schema files compiled into the program, in number order.

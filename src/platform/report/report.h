@@ -113,5 +113,17 @@ inline const QString kSavePdf = QStringLiteral("保存为PDF");
 // Told once the PDF file is written, with its path.
 inline const QString kPdfSaved = QStringLiteral("报表已保存为PDF文件：%1");
 inline const QString kNoPrinterSavePdf = QStringLiteral("您没有安装打印机，不能打印。是否将报表保存为PDF文件？");
+// The progress strip of a print or PDF: pages painted of all, or, while
+// their number is not known yet, the pages laid out so far.
+inline const QString kPagesDone = QStringLiteral("第 %1 / %2 页");
+inline const QString kPagesLaidOut = QStringLiteral("已排 %1 页…");
+// Told when 取消 stopped a print or a PDF: nothing of it left anywhere.
+inline const QString kPrintCancelled = QStringLiteral("打印已取消，报表没有送往打印机。");
+inline const QString kPrintToFileCancelled = QStringLiteral("打印已取消，没有留下文件。");
+inline const QString kPdfCancelled = QStringLiteral("保存为PDF已取消，没有留下文件。");
+// Told once a print is handed to the printer (its name, the pages), or
+// written whole by a printer that writes a file (its path, the pages).
+inline const QString kPrintSent = QStringLiteral("报表已送往打印机“%1”，共 %2 页。");
+inline const QString kPrintedToFile = QStringLiteral("报表已打印到文件：%1，共 %2 页。");
 
 } // namespace platform::report

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <limits>
 
@@ -31,6 +32,30 @@ constexpr double kMinZoom = 0.02;
 // tens of megabytes.
 constexpr double kMaxZoom = 0.25;
 
+// The tools of a toolbar shown as off for as long as it lives (a click on
+// one would go nowhere meanwhile), and on again after.
+class ToolsOff {
+public:
+    explicit ToolsOff(QToolBar& bar)
+    {
+        for (QAction* tool : bar.actions())
+            if (tool->isEnabled() && !tool->isSeparator() && !qobject_cast<QWidgetAction*>(tool)) {
+                tool->setEnabled(false);
+                off_ << tool;
+            }
+    }
+    ~ToolsOff()
+    {
+        for (QAction* tool : off_)
+            tool->setEnabled(true);
+    }
+    ToolsOff(const ToolsOff&) = delete;
+    ToolsOff& operator=(const ToolsOff&) = delete;
+
+private:
+    QList<QAction*> off_;
+};
+
 } // namespace
 
 ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* parent, PrinterCheck hasPrinter)
@@ -46,7 +71,7 @@ ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* 
     sheets_.setPageLayout(report.layout().page.layout());
     pages_ = std::make_unique<PagedReport>(report, sheets_);
 
-    auto* bar = new QToolBar;
+    auto* bar = tools_ = new QToolBar;
     bar->setObjectName(QStringLiteral("Toolbar1"));
     auto add = [&](const QString& caption, auto slot) {
         QAction* action = bar->addAction(caption);
@@ -229,30 +254,36 @@ void ReportPreview::render()
 // The pages laid out to their count while the strip shows how many so
 // far, the window repainting and 取消 stopping it; false, having said why
 // where the rows cannot be read, when they are not all laid out.
-bool ReportPreview::completeWithProgress()
+bool ReportPreview::completeWithProgress(const QString& cancelled)
 {
     if (layingOut_)
         return false;
     if (following_)
         following_->stop();
-    const bool complete = withProgress([this](const Progress& progress) {
-        while (pages_->layOutMore())
-            stepDone(progress, pageCount(), 0);
-    });
+    const bool complete = withProgress(
+        [this](const Progress& progress) {
+            while (pages_->layOutMore())
+                stepDone(progress, pageCount(), 0);
+        },
+        cancelled);
     renderOrTell();
     return complete && pages_->complete();
 }
 
 // Long work over the report with the progress strip over the preview,
-// which takes no other input meanwhile; false when the user pressed 取消,
-// or when the rows could not be read (said).
-bool ReportPreview::withProgress(const std::function<void(const Progress&)>& work)
+// which takes no other input meanwhile: its tools show as off.
+bool ReportPreview::withProgress(const std::function<void(const Progress&)>& work, const QString& cancelled)
 {
     try {
+        const ToolsOff off(*tools_);
         WalkProgress walk(this);
+        walk.sayStepsAs([](int done, int total) {
+            return total > 0 ? kPagesDone.arg(done).arg(total) : kPagesLaidOut.arg(done);
+        });
         work(walk.progress());
         return true;
     } catch (const Cancelled&) {
+        prompter_.tell(cancelled);
         return false;
     } catch (const DbError& e) {
         qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
@@ -263,7 +294,7 @@ bool ReportPreview::withProgress(const std::function<void(const Progress&)>& wor
 
 void ReportPreview::printAll()
 {
-    if (!completeWithProgress())
+    if (!completeWithProgress(kPrintCancelled))
         return;
     if (hasPrinter_ && !hasPrinter_()) {
         if (prompter_.confirm(kNoPrinterSavePdf))
@@ -279,16 +310,24 @@ void ReportPreview::printAll()
     dialog.setObjectName(QStringLiteral("打印"));
     if (prompter_.runDialog(dialog) != QDialog::Accepted)
         return;
+    // A printer that writes a file leaves none when stopped.
+    const QString toFile = printer_->outputFileName();
     QString error;
     bool printed = true;
-    if (withProgress([&](const Progress& progress) { printed = print(report_, *printer_, &error, progress); })
-        && !printed)
+    if (!withProgress([&](const Progress& progress) { printed = print(report_, *printer_, &error, progress); },
+                      toFile.isEmpty() ? kPrintCancelled : kPrintToFileCancelled))
+        return;
+    if (!printed)
         prompter_.tell(error, MessageIcon::Warning);
+    else if (toFile.isEmpty())
+        prompter_.tell(kPrintSent.arg(printer_->printerName()).arg(pageCount()));
+    else
+        prompter_.tell(kPrintedToFile.arg(QDir::toNativeSeparators(toFile)).arg(pageCount()));
 }
 
 void ReportPreview::saveAsPdf()
 {
-    if (!completeWithProgress())
+    if (!completeWithProgress(kPdfCancelled))
         return;
     QString path = prompter_.chooseSaveFile(kSavePdf, AppPaths::documentsFolder() + u'/' + report_.pdfFileName(),
                                             QStringLiteral("PDF文件 (*.pdf)"));
@@ -298,7 +337,8 @@ void ReportPreview::saveAsPdf()
         path += QStringLiteral(".pdf");
     QString error;
     bool written = false;
-    if (!withProgress([&](const Progress& progress) { written = writePdf(report_, path, &error, progress); }))
+    if (!withProgress([&](const Progress& progress) { written = writePdf(report_, path, &error, progress); },
+                      kPdfCancelled))
         return;
     if (!written) {
         prompter_.tell(error, MessageIcon::Warning);

@@ -11,6 +11,7 @@
 class QLabel;
 class QScrollArea;
 class QTimer;
+class QToolBar;
 
 namespace platform {
 class Prompter;
@@ -29,8 +30,10 @@ namespace platform::report {
 // file the user chooses, in his documents folder at first, named after the
 // document. Both wait for the page count first, then paint every page, the
 // progress strip over the preview showing the pages laid out and then
-// painted of all, the preview repainting meanwhile; 取消 stops either, and
-// a file stopped while it was written is not left where the user chose.
+// painted of all ("第 12 / 3637 页"), the preview repainting meanwhile and
+// its tools off, 取消 being the one way out. 取消 stops either, saying so,
+// and a file stopped while it was written is not left where the user
+// chose. A finished print says where it went and how many pages.
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
@@ -58,8 +61,11 @@ private:
     void layOutNextPart();
     // Which page shows, and how many there are or are so far.
     void showPageLabel();
-    bool completeWithProgress();
-    bool withProgress(const std::function<void(const Progress&)>& work);
+    bool completeWithProgress(const QString& cancelled);
+    // Runs `work` with the progress strip; false when it did not finish
+    // (`cancelled` told when the user stopped it, the rows' failure when
+    // they could not be read).
+    bool withProgress(const std::function<void(const Progress&)>& work, const QString& cancelled);
     QRectF paper() const;
     void printAll();
     void saveAsPdf();
@@ -76,6 +82,7 @@ private:
     std::unique_ptr<PagedReport> pages_;
     QTimer* following_ = nullptr;   // lays out the pages after the first
     bool layingOut_ = false;
+    QToolBar* tools_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QLabel* sheet_ = nullptr;
     QLabel* pageLabel_ = nullptr;
