@@ -129,20 +129,6 @@ struct OwnServer {
         if (!server.started() || !server.holdDatabase(kDatabase))
             return false;
         db = std::make_unique<Db>(throughProxy());
-        return db->open() && startNotOnRecord();
-    }
-    // The server's start goes on record with the first transaction after
-    // the schema is built, not while it is built (its later files put it on
-    // record there), so that a copy made now holds no record of it, however
-    // many files the schema has.
-    bool startNotOnRecord()
-    {
-        {
-            platform::Transaction transaction(*db);
-            db->exec(QStringLiteral("DELETE FROM 服务器启动"));
-            transaction.commit();
-        }
-        db->close();
         return db->open();
     }
     // The id of the transaction lost, as a program keeps it; `whileOpen`
