@@ -11,12 +11,14 @@
 //   the same date index, painted on a sheet of the preview's size.
 // - Its PDF and its printout (a printer that writes a PDF file), shown,
 //   not compared.
-// - The same report grouped by supplier, to its first page and to its page
-//   count, shown beside the report by date's.
+// - The same report grouped by supplier (its lines by supplier, 品名, 规格
+//   and date), to its page count against one SELECT of the lines in that
+//   order, and to its first page against a bare first page read by the
+//   index in that order.
 // - The peak memory of the whole process on the way to the page count, at
 //   most 200 MB, of which the report may add 30 MB. The same report over
 //   1,000,000 lines of 2024 may add no more, and shows its first page
-//   within a second.
+//   within a second; grouped by supplier, within 100 ms.
 // Each line names the lines the report holds at this scale.
 
 #include "bench_db.h"
@@ -24,6 +26,7 @@
 #include "materials/bulk_receipt_reports.h"
 #include "peak_memory.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
 #include "platform/widget_prompter.h"
@@ -63,8 +66,26 @@ constexpr double kAddedLimitMb = 30;
 // The first page of a report over any history, the table built from its
 // first days included.
 constexpr double kFirstPageLimitMs = 1000;
+// The report by supplier's first page over any history: a page of the index
+// in its order read, laid out and painted.
+constexpr double kBySupplierFirstPageLimitMs = 100;
+// Rounds of that first page, each from its table built anew: one alone may
+// meet the machine's other work.
+constexpr int kBySupplierRounds = 5;
 const QString kSite = QStringLiteral("一号工地");
 const QString kColumns = QStringLiteral("姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人");
+// The lines in each report's order, as its index gives it.
+const QString kByDate = QStringLiteral("日期, 行ID");
+QString bySupplier(const platform::Db& db)
+{
+    return QStringLiteral("姓名 COLLATE pinyin%1, 品名 COLLATE pinyin%1, 规格 COLLATE pinyin%1, 日期%1, 行ID")
+        .arg(db.dialect().nullsFirst());
+}
+
+QString linesInOrder(const QString& order)
+{
+    return QStringLiteral("SELECT %1 FROM 材料入库表 WHERE 工地名称 = ? AND 状态 = 1 ORDER BY %2").arg(kColumns, order);
+}
 
 // `count` lines of 2024 in one INSERT … SELECT over the series n = 0 …
 // count - 1: a hundred lines a document, twenty suppliers, a hundred
@@ -99,6 +120,7 @@ struct ReportRun {
     ReportRun(platform::Db& database, const common::Session& user,
               materials::DetailLayout by = materials::DetailLayout::ByDate)
         : db(database), session(user), layout(detailLayout(by))
+        , order(common::reportOrder(materials::BulkReceiptReportStore::detailReport(by)))
     {
     }
 
@@ -106,6 +128,7 @@ struct ReportRun {
     const common::Session& session;
     platform::WidgetPrompter prompter;
     report::Template layout;
+    common::ReportOrder order;
     bool toPageCount = false;
     int pages = 0;
     int firstPageLines = 0;
@@ -119,7 +142,7 @@ struct ReportRun {
         QElapsedTimer clock;
         clock.start();
         materials::BulkReceiptReportStore store(db, session);
-        const auto table = store.buildDetailTable({}, layout.orderLead());
+        const auto table = store.buildDetailTable({}, order);
         if (table.outcome != materials::BulkReceiptReportStore::Outcome::Built) {
             built = false;
             return;
@@ -139,9 +162,10 @@ struct ReportRun {
 };
 
 // A first page as a skilled hand paints it: the lines it holds, read by
-// the date index as the report reads them, the title, the period and the
-// captions above them, each line a row of boxes with its values in them,
-// the page number below, on a sheet of the preview's size at its zoom.
+// the index in the report's order as the report reads them, the title, the
+// period and the captions above them, each line a row of boxes with its
+// values in them, the page number below, on a sheet of the preview's size
+// at its zoom.
 struct BareFirstPage {
     platform::Db& db;
     const report::Template& layout;
@@ -149,14 +173,11 @@ struct BareFirstPage {
     QSqlQuery select;
     QPrinter printer{QPrinter::HighResolution};
 
-    BareFirstPage(platform::Db& database, const report::Template& t, int pageLines)
+    BareFirstPage(platform::Db& database, const report::Template& t, int pageLines, const QString& order = kByDate)
         : db(database)
         , layout(t)
         , lines(pageLines)
-        , select(prepared(db, QStringLiteral("SELECT %1 FROM 材料入库表 WHERE 工地名称 = ? AND 状态 = 1 ORDER BY 日期, "
-                                             "行ID LIMIT %2")
-                                  .arg(kColumns)
-                                  .arg(pageLines)))
+        , select(prepared(db, linesInOrder(order) + QStringLiteral(" LIMIT %1").arg(pageLines)))
     {
         printer.setPageLayout(layout.page.layout());
     }
@@ -247,41 +268,14 @@ double printedMs(platform::Db& db, const common::Session& session, bool toPrinte
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// The report grouped by supplier (jcmx) over the same lines, to its first
-// page and to its page count, shown beside the report by date's: the
-// median of a few rounds, each from its table built anew.
-constexpr int kBySupplierRounds = 5;
+// One SELECT of the report's lines in `order`, read into memory.
+struct BareSelect {
+    QSqlQuery select;
 
-void reportBySupplier(platform::Db& db, const common::Session& session, const std::string& lines, double byDateFirstMs,
-                      double byDatePagesMs)
-{
-    ReportRun run(db, session, materials::DetailLayout::BySupplierAndMaterial);
-    run.toPageCount = true;
-    std::vector<double> first;
-    std::vector<double> pages;
-    for (int round = 0; round < kBySupplierRounds; ++round) {
-        run();
-        first.push_back(run.firstPageMs);
-        pages.push_back(run.pageCountMs);
-    }
-    const std::string name = "detail report by supplier over " + lines;
-    reportFigure(name + " to its first page (by date " + std::to_string(int(std::lround(byDateFirstMs))) + " ms)",
-                 median(first), run.built, " ms", 0);
-    reportFigure(name + " to its page count, " + std::to_string(run.pages) + " pages (by date " +
-                     std::to_string(int(std::lround(byDatePagesMs))) + " ms)",
-                 median(pages), run.built, " ms", 0);
-}
+    BareSelect(platform::Db& db, const QString& order) : select(prepared(db, linesInOrder(order))) {}
 
-void DetailReport(benchmark::State& state)
-{
-    BenchDb b({kSite}, {QStringLiteral("材料入库表")});
-    platform::Db& db = b.db();
-    addLines(db, kReportLines);
-    b.settle();
-    ReportRun run(db, b.session);
-    QSqlQuery select = prepared(
-        db, QStringLiteral("SELECT %1 FROM 材料入库表 WHERE 工地名称 = ? AND 状态 = 1 ORDER BY 日期, 行ID").arg(kColumns));
-    const auto bareSelect = [&] {
+    void operator()()
+    {
         bench::run(select, {kSite});
         QList<QVariantList> lines;
         while (select.next()) {
@@ -291,7 +285,44 @@ void DetailReport(benchmark::State& state)
             lines << line;
         }
         select.finish();
-    };
+    }
+};
+
+// The report grouped by supplier (jcmx) over the same lines, beside the
+// report by date: to its page count against the bare SELECT in its order,
+// to its first page against a bare first page read by its index.
+void reportBySupplier(benchmark::State& state, platform::Db& db, const common::Session& session,
+                      const std::string& lines)
+{
+    ReportRun run(db, session, materials::DetailLayout::BySupplierAndMaterial);
+    run.toPageCount = true;
+    run();
+    BareSelect bareSelect(db, bySupplier(db));
+    const Comparison whole = interleave(kReportRounds, [&] { run(); }, [&] { bareSelect(); });
+    BareFirstPage bareFirstPage(db, run.layout, run.firstPageLines, bySupplier(db));
+    run.toPageCount = false;
+    const Comparison first = interleave(kFirstPageRounds, [&] { run(); }, [&] { bareFirstPage(); });
+    if (!run.built) {
+        reportFailure(state, "report by supplier", QStringLiteral("the detail table was not built"));
+        return;
+    }
+    bench::report(state, "report by supplier",
+                  "Detail report by supplier over " + lines + " to its page count / bare SELECT in its order", whole,
+                  1, kPageCountLimit);
+    bench::report(state, "report by supplier first page",
+                  "Detail report by supplier over " + lines + " to its first page / a bare first page of " +
+                      std::to_string(run.firstPageLines) + " lines by the index in its order",
+                  first, 1, kFirstPageLimit);
+}
+
+void DetailReport(benchmark::State& state)
+{
+    BenchDb b({kSite}, {QStringLiteral("材料入库表")});
+    platform::Db& db = b.db();
+    addLines(db, kReportLines);
+    b.settle();
+    ReportRun run(db, b.session);
+    BareSelect bareSelect(db, kByDate);
     // Before the rounds: what the baseline's reads leave behind would count
     // against the report. Every page laid out: the memory of the whole
     // report, and the lines and pages it has.
@@ -301,7 +332,7 @@ void DetailReport(benchmark::State& state)
     const int rows = run.rows;
     BareFirstPage bareFirstPage(db, run.layout, run.firstPageLines);
     for (auto _ : state) {
-        const Comparison whole = interleave(kReportRounds, [&] { run(); }, bareSelect);
+        const Comparison whole = interleave(kReportRounds, [&] { run(); }, [&] { bareSelect(); });
         run.toPageCount = false;
         const Comparison first = interleave(kFirstPageRounds, [&] { run(); }, [&] { bareFirstPage(); });
         if (!run.built) {
@@ -317,7 +348,7 @@ void DetailReport(benchmark::State& state)
                "Detail report over " + lines + " to its first page / a bare first page of " +
                    std::to_string(run.firstPageLines) + " lines by the date index",
                first, 1, kFirstPageLimit);
-        reportBySupplier(db, b.session, lines, median(first.measured) * 1000, median(whole.measured) * 1000);
+        reportBySupplier(state, db, b.session, lines);
         state.counters["peak_mb"] = use.peakMb;
         state.counters["added_mb"] = use.addedMb;
         reportPeakMemory("detail report over " + lines, use.peakMb, kPeakLimitMb);
@@ -361,12 +392,19 @@ void DetailReportPeakMemory(benchmark::State& state)
                      run.firstPageMs, run.firstPageMs < kFirstPageLimitMs, " ms", 0);
         reportFigure(lines + " to its page count", run.pageCountMs, true, " ms", 0);
         ReportRun bySupplier(db, b.session, materials::DetailLayout::BySupplierAndMaterial);
+        std::vector<double> firstPages;
+        for (int round = 0; round < kBySupplierRounds; ++round) {
+            bySupplier();
+            firstPages.push_back(bySupplier.firstPageMs);
+        }
         bySupplier.toPageCount = true;
         bySupplier();
-        reportFigure("detail report by supplier over " + countText(bySupplier.rows) + " lines to its first page",
-                     bySupplier.firstPageMs, bySupplier.built, " ms", 0);
-        reportFigure("detail report by supplier over " + countText(bySupplier.rows) + " lines to its page count",
-                     bySupplier.pageCountMs, bySupplier.built, " ms", 0);
+        const std::string bySupplierLines = "detail report by supplier over " + countText(bySupplier.rows) + " lines";
+        const double firstPageMs = median(firstPages);
+        reportFigure(bySupplierLines + " to its first page (limit " +
+                         std::to_string(int(kBySupplierFirstPageLimitMs)) + " ms)",
+                     firstPageMs, bySupplier.built && firstPageMs < kBySupplierFirstPageLimitMs, " ms", 0);
+        reportFigure(bySupplierLines + " to its page count", bySupplier.pageCountMs, bySupplier.built, " ms", 0);
     }
 }
 

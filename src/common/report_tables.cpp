@@ -9,6 +9,8 @@
 #include "platform/db/sql_dialect.h"
 
 #include <QCollator>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <initializer_list>
@@ -31,7 +33,13 @@ struct Where {
     QString sql;
     QVariantList params;
     bool oneSite = false;   // the user's sites are one
+    bool siteFixed = false;   // its lines are of one site: his only one, or the one typed
 };
+
+bool listed(const QStringList& names, const QString& name)
+{
+    return names.contains(name.trimmed(), Qt::CaseInsensitive);
+}
 
 // How the user's sites are written. One site as a range of one value is
 // the same condition, but one the server cannot take for a constant: a
@@ -39,12 +47,16 @@ struct Where {
 // the date (firstPartOf).
 enum class SiteScope { List, OneAsRange };
 
+// `pinyinNames`: a value typed for one of the source's pinyinColumns is
+// compared in that collation, the same test of equality (pinyin ties are
+// broken by code point), but one the index in that order serves.
 Where whereClause(const ReportSource& source, const ReportConditions& conditions, const Session& session,
-                  SiteScope sites = SiteScope::List)
+                  SiteScope sites = SiteScope::List, bool pinyinNames = false)
 {
     Where w;
     const SqlFragment scope = session.siteScope(source.siteColumn);
     w.oneSite = scope.params.size() == 1;
+    w.siteFixed = w.oneSite;
     if (sites == SiteScope::OneAsRange && w.oneSite) {
         const QString column = platform::Db::checkedIdentifier(source.siteColumn);
         w.sql = QStringLiteral(" WHERE %1 >= ? AND %1 <= ?").arg(column);
@@ -58,10 +70,13 @@ Where whereClause(const ReportSource& source, const ReportConditions& conditions
     for (const ReportCondition& condition : conditions.equal) {
         if (!counts(condition))
             continue;
+        const QString column = condition.sql.isEmpty() ? platform::Db::checkedIdentifier(condition.column) : QString();
+        const bool pinyin = pinyinNames && listed(source.pinyinColumns, column);
         w.sql += condition.sql.isEmpty()
-                     ? QStringLiteral(" AND %1 = ?").arg(platform::Db::checkedIdentifier(condition.column))
+                     ? QStringLiteral(" AND %1%2 = ?").arg(column, pinyin ? QStringLiteral(" COLLATE pinyin") : QString())
                      : QStringLiteral(" AND ") + condition.sql;
         w.params << condition.value.trimmed();
+        w.siteFixed = w.siteFixed || column.compare(source.siteColumn, Qt::CaseInsensitive) == 0;
     }
     const QString date = platform::Db::checkedIdentifier(source.dateColumn);
     if (!conditions.start.isEmpty()) {
@@ -209,37 +224,49 @@ private:
     bool whole_ = false;
 };
 
-// A long work table in date order, its first part held as the lines were
-// read: the report shows its first pages from them, and the table is
-// written, whole, in one statement, once the pages after are asked for.
-class DateParts : public TableParts {
+// A long work table written whole in one statement once the pages after
+// its first are asked for, some of its lines held meanwhile as they were
+// read: of a table in date order, its first part (the lines of its first
+// days, in the table's order); of one by names, the report's head (its
+// first lines in its own order, read along the index in that order).
+class HeldParts : public TableParts {
 public:
-    DateParts(platform::Db& db, QString table, QString select, QVariantList params, QString date, QString order,
-              platform::Rows firstPart)
-        : TableParts(db, std::move(table), std::move(select), std::move(params), std::move(date), std::move(order))
-        , firstPart_(std::move(firstPart))
+    enum class Held { FirstPart, Head };
+
+    HeldParts(platform::Db& db, QString table, QString select, QVariantList params, QString column, QString order,
+              platform::Rows held, Held kind)
+        : TableParts(db, std::move(table), std::move(select), std::move(params), std::move(column), std::move(order))
+        , held_(std::move(held))
+        , kind_(kind)
     {
     }
 
-    const platform::Rows* heldFirstPart() const override { return whole() ? nullptr : &firstPart_; }
+    const platform::Rows* heldFirstPart() const override { return heldAs(Held::FirstPart); }
+    const platform::Rows* heldHead() const override { return heldAs(Held::Head); }
+    // A date's lines follow the server's order of dates; a name's, pinyin.
+    bool partsInServerOrder() const override { return kind_ == Held::FirstPart; }
 
 private:
+    const platform::Rows* heldAs(Held kind) const { return kind_ == kind && !whole() ? &held_ : nullptr; }
+
     void writeRest(WorkTable& table) override
     {
         table.createAsSelect(lines(), params());
-        firstPart_ = {};
+        held_ = {};
     }
 
-    platform::Rows firstPart_;
+    platform::Rows held_;
+    Held kind_;
 };
 
 // The values of `column` among the lines, each once, in one statement.
 // Of one site, found one after another along an index on the site and the
-// column, each step reading a line at most (a loose scan, which neither
+// column (in pinyin order where `pinyin`, NULL first, as the index holds
+// them), each step reading a line at most (a loose scan, which neither
 // server makes of a DISTINCT); of several, by one grouped read of every
 // line. Throws DbError where the select does not give the column.
 QVariantList valuesOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& column,
-                      bool oneSite)
+                      bool oneSite, bool pinyin)
 {
     QVariantList values;
     if (!oneSite) {
@@ -249,13 +276,15 @@ QVariantList valuesOf(platform::Db& db, const QString& select, const QVariantLis
             values << grouped.at(r, 0);
         return values;
     }
-    const QString next = QStringLiteral("(SELECT q.%1 FROM (%2 AND %1 %3) q ORDER BY q.%1 LIMIT 1)");
+    const QString collated = pinyin ? column + QStringLiteral(" COLLATE pinyin") : column;
+    const QString along = pinyin ? collated + db.dialect().nullsFirst() : column;
+    const QString next = QStringLiteral("(SELECT q.%1 FROM (%2 AND %3) q ORDER BY q.%4 LIMIT 1)");
     const platform::Rows found = db.query(
         QStringLiteral("WITH RECURSIVE v(x) AS (SELECT %1 UNION ALL SELECT %2 FROM v WHERE v.x IS NOT NULL) "
                        "SELECT x FROM v WHERE x IS NOT NULL "
                        "UNION ALL SELECT NULL WHERE EXISTS (SELECT 1 FROM (%3 AND %4 IS NULL) q)")
-            .arg(next.arg(column, select, QStringLiteral("IS NOT NULL")), next.arg(column, select, QStringLiteral("> v.x")),
-                 select, column),
+            .arg(next.arg(column, select, column + QStringLiteral(" IS NOT NULL"), along),
+                 next.arg(column, select, collated + QStringLiteral(" > v.x"), along), select, column),
         params + params + params);
     for (int r = 0; r < found.size(); ++r)
         values << found.at(r, 0);
@@ -267,11 +296,11 @@ QVariantList valuesOf(platform::Db& db, const QString& select, const QVariantLis
 // are lines of it; empty where they would be every value, or where the
 // select does not give the column.
 QVariantList firstValuesOf(platform::Db& db, const QString& select, const QVariantList& params, const QString& column,
-                           bool oneSite)
+                           bool oneSite, bool pinyin)
 {
     QVariantList values;
     try {
-        values = valuesOf(db, select, params, column, oneSite);
+        values = valuesOf(db, select, params, column, oneSite, pinyin);
     } catch (const platform::DbError& e) {
         qWarning("report lines written whole: %s", qPrintable(e.logText()));
         return {};
@@ -333,6 +362,223 @@ private:
     QVariantList first_;   // the first part's names
 };
 
+// ---- the head of a report by names: its first lines along the index in its order
+
+// Lines a report by names reads besides its head's that the index places
+// apart from the report's order; past this many its first name's lines are
+// written and put in order instead.
+constexpr int kOddLinesAtMost = 2000;
+
+// A key of the report's order as the index holds it: a text in pinyin, or
+// the date.
+struct IndexedKey {
+    QString column;
+    bool text = false;
+};
+
+// What the head's read found: the head, fewer lines than it (the table is
+// then written whole at once), or nothing it can tell.
+struct Head {
+    enum class Found { Head, Short, Unknown } found = Found::Unknown;
+    platform::Rows rows;
+};
+
+// The select's columns with `items` before them; empty where the select
+// is not a plain "SELECT columns FROM …".
+QString withColumnsBefore(const QString& select, const QString& items)
+{
+    const QString head = QStringLiteral("SELECT ");
+    if (!select.startsWith(head, Qt::CaseInsensitive) || select.mid(head.size()).startsWith(u"DISTINCT", Qt::CaseInsensitive))
+        return {};
+    return head + items + QStringLiteral(", ") + select.mid(head.size());
+}
+
+// The report's order as the index holds it, and the column that tells the
+// lines apart, the last of the source's order (the date before it); empty
+// where the index does not give the order: a key outside it or descending,
+// no date among the keys (the lines' ties are by date, then that column).
+std::pair<std::vector<IndexedKey>, QString> indexedOrder(const ReportSource& source, const ReportOrder& order)
+{
+    const QStringList terms = source.order.split(u',');
+    if (terms.size() != 2 || terms.front().trimmed().compare(source.dateColumn, Qt::CaseInsensitive) != 0)
+        return {};
+    std::vector<IndexedKey> keys;
+    bool dated = false;
+    for (const ReportOrderKey& key : order) {
+        const bool date = key.field.compare(source.dateColumn, Qt::CaseInsensitive) == 0;
+        if (key.descending || (!date && !listed(source.pinyinColumns, key.field)))
+            return {};
+        keys.push_back({platform::Db::checkedIdentifier(key.field), !date});
+        dated = dated || date;
+    }
+    if (!dated)
+        return {};
+    return {keys, platform::Db::checkedIdentifier(terms.back().trimmed())};
+}
+
+// The values of a text key the index may place apart from the report's
+// order: none, or below pinyinAboveFigures() (empty, a figure, a date: the
+// report sorts those by kind and value). Both lie first among a key's
+// values in the index, as NULL does in the report's order; a date without
+// one lies first in both.
+QStringList oddValues(const IndexedKey& key)
+{
+    return {QStringLiteral("%1 IS NULL").arg(key.column), QStringLiteral("%1 COLLATE pinyin < ?").arg(key.column)};
+}
+
+// Whether a value surely lies where the index puts it in the report's order
+// too: a date, or a text that begins with a Chinese character or a Latin or
+// Greek letter, which both collations place above pinyinAboveFigures().
+bool surelyPlain(const IndexedKey& key, const QVariant& value)
+{
+    if (!key.text)
+        return true;
+    const QString text = value.isNull() ? QString() : value.toString();
+    if (text.isEmpty() || !text.front().isLetter())
+        return false;
+    const QChar::Script script = text.front().script();
+    return script == QChar::Script_Han || script == QChar::Script_Latin || script == QChar::Script_Greek;
+}
+
+// A key as a condition reads it, in the index's collation.
+QString indexed(const IndexedKey& key)
+{
+    return key.text ? key.column + QStringLiteral(" COLLATE pinyin") : key.column;
+}
+
+const QString kRowColumn = QStringLiteral("报表行号");
+
+// Each value's platform::SortKey, found once per distinct text: a page's
+// lines repeat their names and days.
+class SortKeys {
+public:
+    const platform::SortKey& of(const QVariant& value)
+    {
+        if (value.typeId() != QMetaType::QString) {
+            scratch_ = platform::sortKeyOf(value);
+            return scratch_;
+        }
+        const QString text = value.toString();
+        auto known = known_.constFind(text);
+        if (known == known_.cend())
+            known = known_.insert(text, platform::sortKeyOf(value));
+        return *known;
+    }
+
+private:
+    QHash<QString, platform::SortKey> known_;
+    platform::SortKey scratch_;
+};
+
+// The first kFirstPartLines of `lines` (each line once: the second read
+// may hold lines of the first), in the report's order: each key by
+// platform::SortKey, as the report compares them, ties by the lines' own
+// order (kRowColumn, their first column). Without that column.
+platform::Rows inReportOrder(const std::vector<const platform::Rows*>& parts, const std::vector<IndexedKey>& keys)
+{
+    const QStringList columns = parts.front()->columns();
+    std::vector<int> at;
+    for (const IndexedKey& key : keys)
+        at.push_back(parts.front()->columnIndex(key.column));
+    struct Line {
+        const QVariantList* values;
+        qint64 row;
+        std::vector<platform::SortKey> keys;
+    };
+    std::vector<Line> lines;
+    QSet<qint64> seen;
+    std::vector<SortKeys> known(keys.size());
+    for (const platform::Rows* part : parts)
+        for (int r = 0; r < part->size(); ++r) {
+            const qint64 row = part->at(r, 0).toLongLong();
+            if (seen.contains(row))
+                continue;
+            seen.insert(row);
+            Line line{&part->row(r), row, {}};
+            for (size_t k = 0; k < at.size(); ++k)
+                line.keys.push_back(known[k].of(part->at(r, at[k])));
+            lines.push_back(std::move(line));
+        }
+    const QCollator collator = platform::pinyinCollator();
+    const auto before = [&](const Line& a, const Line& b) {
+        for (size_t k = 0; k < at.size(); ++k)
+            if (const int c = platform::compareSortKeys(a.keys[k], b.keys[k], collator); c != 0)
+                return c < 0;
+        return a.row < b.row;
+    };
+    const size_t count = std::min(lines.size(), size_t(kFirstPartLines));
+    std::partial_sort(lines.begin(), lines.begin() + qsizetype(count), lines.end(), before);
+    std::vector<QVariantList> head;
+    for (size_t i = 0; i < count; ++i)
+        head.push_back(lines[i].values->mid(1));
+    return platform::Rows(columns.mid(1), std::move(head));
+}
+
+// The report's first lines, kFirstPartLines of them, in its own order
+// (platform::SortKey of each key, ties by the lines' own order), read along
+// the index in that order: the first lines the index gives, and, where the
+// last of them has a value the index may place apart (see oddValues), the
+// lines that share its keys before that one and have such a value of it or
+// of a key after it. Every line past those read comes after them in the
+// report's order too: in the index each key's odd values lie first among
+// the values its keys before it share, so an odd line past the last read
+// shares those keys with it, and the last read is odd there as well. Both
+// reads, put in the report's order here, give the head: one statement where
+// the last line's keys are plain, two otherwise, whatever the lines.
+Head headOf(platform::Db& db, const ReportSource& source, const Where& where, const ReportOrder& order)
+{
+    const auto [keys, rowKey] = indexedOrder(source, order);
+    const QString select = withColumnsBefore(source.select, QStringLiteral("%1 AS %2").arg(rowKey, kRowColumn));
+    if (keys.empty() || select.isEmpty() || !where.siteFixed)
+        return {};
+    QStringList along;
+    for (const IndexedKey& key : keys)
+        along << indexed(key) + db.dialect().nullsFirst();
+    along << rowKey;
+    try {
+        const platform::Rows first = db.query(
+            select + where.sql + QStringLiteral(" ORDER BY %1 LIMIT %2").arg(along.join(QStringLiteral(", "))).arg(kFirstPartLines),
+            where.params);
+        if (first.size() < kFirstPartLines)
+            return {Head::Found::Short, {}};
+        for (const IndexedKey& key : keys)
+            if (first.columnIndex(key.column) < 0)
+                return {};
+        const QVariantList& last = first.row(first.size() - 1);
+        QStringList parts;
+        QVariantList params;
+        QString prefix;
+        QVariantList prefixParams;
+        bool odd = false;
+        for (const IndexedKey& key : keys) {
+            const QVariant& value = last.at(first.columnIndex(key.column));
+            odd = odd || !surelyPlain(key, value);
+            for (const QString& condition : odd && key.text ? oddValues(key) : QStringList()) {
+                parts << select + where.sql + prefix + QStringLiteral(" AND ") + condition;
+                params << where.params << prefixParams;
+                if (condition.endsWith(u'?'))
+                    params << platform::pinyinAboveFigures();
+            }
+            prefix += value.isNull() ? QStringLiteral(" AND %1 IS NULL").arg(key.column)
+                                     : QStringLiteral(" AND %1 = ?").arg(indexed(key));
+            if (!value.isNull())
+                prefixParams << value;
+        }
+        const platform::Rows besides =
+            parts.isEmpty() ? platform::Rows()
+                            : db.query(QStringLiteral("SELECT * FROM (%1) q LIMIT %2")
+                                           .arg(parts.join(QStringLiteral(" UNION ALL ")))
+                                           .arg(kOddLinesAtMost + 1),
+                                       params);
+        if (besides.size() > kOddLinesAtMost)
+            return {};
+        return {Head::Found::Head, inReportOrder({&first, &besides}, keys)};
+    } catch (const platform::DbError& e) {
+        qWarning("report lines read by their first name: %s", qPrintable(e.logText()));
+        return {};
+    }
+}
+
 } // namespace
 
 ReportTables::ReportTables(platform::Db& db, const Session& session) : db_(db), session_(session)
@@ -350,8 +596,9 @@ QString ReportTables::summaryTable() const
 }
 
 ReportBuild ReportTables::build(const ReportSource& source, const ReportConditions& conditions, const QString& summary,
-                                const QString& orderLead)
+                                const ReportOrder& order)
 {
+    const QString orderLead = order.isEmpty() ? QString() : order.first().field;
     const Where where = whereClause(source, conditions, session_);
     ReportBuild result = where.checked;
     if (result.outcome != ReportOutcome::Built)
@@ -359,11 +606,22 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
     const bool built = tryDb([&] {
         WorkTable lines(db_, workTable());
         const QString select = source.select + where.sql;
-        const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
+        const QString orderBy = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
         const bool byName = !orderLead.isEmpty() && orderLead.compare(source.dateColumn, Qt::CaseInsensitive) != 0;
         if (byName && writtenByParts(source, summary)) {
             const QString column = platform::Db::checkedIdentifier(orderLead);
-            const QVariantList first = firstValuesOf(db_, select, where.params, column, where.oneSite);
+            const Head head =
+                headOf(db_, source, whereClause(source, conditions, session_, SiteScope::List, true), order);
+            if (head.found == Head::Found::Head) {
+                result.table = lines.name();
+                result.rest = std::make_shared<HeldParts>(db_, lines.name(), select, where.params, column, orderBy,
+                                                          head.rows, HeldParts::Held::Head);
+                return;
+            }
+            const QVariantList first =
+                head.found == Head::Found::Short
+                    ? QVariantList()
+                    : firstValuesOf(db_, select, where.params, column, where.oneSite, listed(source.pinyinColumns, column));
             if (!first.isEmpty()) {
                 const auto [among, values] = platform::oneOfValues(column, first);
                 const platform::Db::ScratchWrites unflushed(db_);
@@ -371,7 +629,7 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
                                      QVariantList(where.params) << values);
                 result.table = lines.name();
                 result.rest =
-                    std::make_shared<NameParts>(db_, lines.name(), select, where.params, column, order, first);
+                    std::make_shared<NameParts>(db_, lines.name(), select, where.params, column, orderBy, first);
                 return;
             }
         } else if (writtenByParts(source, summary)) {
@@ -379,16 +637,16 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
             const Where bound = whereClause(source, conditions, session_, SiteScope::OneAsRange);
             const QString site = bound.oneSite ? platform::Db::checkedIdentifier(source.siteColumn) : QString();
             platform::Rows first = firstPartOf(db_, select, where.params, source.select + bound.sql, bound.params, date,
-                                               site, order);
+                                               site, orderBy);
             if (holdsDatedLines(first, date)) {
                 result.table = lines.name();
-                result.rest =
-                    std::make_shared<DateParts>(db_, lines.name(), select, where.params, date, order, std::move(first));
+                result.rest = std::make_shared<HeldParts>(db_, lines.name(), select, where.params, date, orderBy,
+                                                          std::move(first), HeldParts::Held::FirstPart);
                 return;
             }
         }
         const platform::Db::ScratchWrites unflushed(db_);
-        lines.createAsSelect(select + order, where.params);
+        lines.createAsSelect(select + orderBy, where.params);
         if (source.emptyIsNothingFound && lines.rowCount() == 0) {
             result.outcome = ReportOutcome::NothingFound;
             return;

@@ -59,6 +59,11 @@ struct ReportSource {
     // The end date counts whole: the lines before the next day.
     QString dateColumn = QStringLiteral("日期");
     QString order;
+    // Text columns that an index of the table holds, after the site, in
+    // pinyin order with the date (and then the order's last column, which
+    // tells the lines apart) in the order of a report laid out by them:
+    // such a report reads its first lines along it, a page of them.
+    QStringList pinyinColumns = {};
     // Run over the filled work table ("%1" in it) before any summary: fills
     // in what the lines lack. Empty: nothing.
     QString completion;
@@ -67,6 +72,14 @@ struct ReportSource {
     // report previews empty.
     bool emptyIsNothingFound = false;
 };
+
+// A report's order as its template lays the lines out: its group field,
+// then its sort keys.
+struct ReportOrderKey {
+    QString field;
+    bool descending = false;
+};
+using ReportOrder = QList<ReportOrderKey>;
 
 enum class ReportOutcome { Built, BadStart, BadEnd, NothingFound, Failed };
 
@@ -99,12 +112,16 @@ public:
     // begins with the date column), more than a page's worth and neither
     // summed nor completed, are written a part at a time by date, read by
     // the date index: the first days now, the rest left to the report.
-    // A report ordered first by another of the select's columns
-    // (`orderLead`, a name such as the supplier) is written by its values
-    // instead: the lines of the name that comes first in the report's
-    // order (and those without one) now, the rest left to the report.
+    // A report whose `order` begins with another of the select's columns
+    // (a name such as the supplier) is written by its values instead. Of one
+    // site, its order all among the source's pinyinColumns and its date,
+    // nothing is written yet: its first lines are read along the index in
+    // that order and held, the table written whole once the pages after
+    // are asked for. Otherwise the lines of the name that comes first in
+    // the report's order (and those without one) are written now, the rest
+    // left to the report.
     ReportBuild build(const ReportSource& source, const ReportConditions& conditions, const QString& summary = {},
-                      const QString& orderLead = {});
+                      const ReportOrder& order = {});
 
     // The names of the user's sites, in site order: the site box's list.
     QStringList siteNames();

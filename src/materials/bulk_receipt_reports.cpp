@@ -84,6 +84,9 @@ common::ReportSource detailSource()
     source.select = QStringLiteral("SELECT 姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人 FROM 材料入库表");
     source.condition = QStringLiteral("状态 = 1");
     source.order = QStringLiteral("日期, 行ID");
+    // By supplier, its first page is read along the index in its order
+    // (db/schema/0370_receipt_supplier_order_index.sql).
+    source.pinyinColumns = {QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("规格")};
     return source;
 }
 
@@ -147,9 +150,9 @@ QString BulkReceiptReportStore::statisticsReport(StatisticsLayout layout)
 }
 
 BulkReceiptReportStore::Build BulkReceiptReportStore::buildDetailTable(const ReceiptReportFilter& filter,
-                                                                       const QString& orderLead)
+                                                                       const common::ReportOrder& order)
 {
-    return tables_.build(detailSource(), conditionsOf(filter, ReceiptReportKind::Detail), {}, orderLead);
+    return tables_.build(detailSource(), conditionsOf(filter, ReceiptReportKind::Detail), {}, order);
 }
 
 BulkReceiptReportStore::Build BulkReceiptReportStore::buildStatisticsTables(const ReceiptReportFilter& filter,

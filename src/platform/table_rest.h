@@ -37,6 +37,12 @@ public:
     // writeNext(). Until then it is not there to read. Null: the first part
     // is in the table.
     virtual const Rows* heldFirstPart() const { return nullptr; }
+    // The report's first rows in its own order, read along an index of the
+    // lines that gives it, held while nothing is written: the report lays
+    // out and paints its first page from them alone, and once it needs
+    // more, has the table written whole by writeNext() and reads it from
+    // its first row. Null: none.
+    virtual const Rows* heldHead() const { return nullptr; }
 };
 
 } // namespace platform

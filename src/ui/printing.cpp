@@ -86,11 +86,14 @@ void DropTempTable(platform::Db& db, const QString& workTable)
     });
 }
 
-QString reportOrderLead(const QString& reportFile)
+ReportOrder reportOrder(const QString& reportFile)
 {
     namespace report = platform::report;
     try {
-        return report::Template::load(report::templateFile(reportFile)).orderLead();
+        ReportOrder order;
+        for (const report::SortField& key : report::Template::load(report::templateFile(reportFile)).order())
+            order << ReportOrderKey{key.field, key.descending};
+        return order;
     } catch (const report::ReportError&) {
         return {};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/report_tables.h"
 #include "platform/report/report_template.h"
 #include "platform/table_rest.h"
 
@@ -77,10 +78,10 @@ struct PrintRequest {
     std::shared_ptr<platform::TableRest> rest = {};
 };
 
-// The field a report's order begins with (Template::orderLead), read from
-// its template: what ReportTables::build writes a long table by. Empty
-// where the template cannot be read (the printing says so).
-QString reportOrderLead(const QString& reportFile);
+// A report's order as its template lays the lines out (its group field,
+// then its sort keys): what ReportTables::build writes a long table by.
+// Empty where the template cannot be read (the printing says so).
+ReportOrder reportOrder(const QString& reportFile);
 
 // Prints the work table through the template. Neither the preview nor a PDF
 // needs a printer: the printer check runs when the user prints from the

@@ -509,7 +509,7 @@ bool ReportFrame::BuildReportTable()
     {
         const WaitCursor waiting;
         built = tables_.build(mode().source, conditions(), chosenLayout().summary,
-                              reportOrderLead(reportFileFor(chosenLayout().reportBase, paper_)));
+                              reportOrder(reportFileFor(chosenLayout().reportBase, paper_)));
     }
     switch (built.outcome) {
     case ReportOutcome::Built:

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -93,10 +95,13 @@ QList<double> amounts(platform::Db& db, const QString& table)
 
 // The PDF's text without blanks: pdftotext drops the narrow ones between
 // Chinese and digits.
-QString pdfText(const QString& path)
+QString pdfText(const QString& path, int page = 0)
 {
     QProcess process;
-    process.start("pdftotext", {"-layout", path, "-"});
+    QStringList arguments{"-layout", path, "-"};
+    if (page > 0)
+        arguments = QStringList{"-f", QString::number(page), "-l", QString::number(page)} + arguments;
+    process.start("pdftotext", arguments);
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         qFatal("pdftotext failed on %s", qPrintable(path));
     return QString::fromUtf8(process.readAllStandardOutput()).remove(QRegularExpression("\\s"));
@@ -155,6 +160,8 @@ private Q_SLOTS:
     void longDetailReportPrintsAsHeld_data();
     void longDetailReportPrintsAsHeld();
     void bySupplierSendsAsManyStatementsWhateverItsSuppliers();
+    void bySupplierPagesAsTheLinesSortedWhole_data();
+    void bySupplierPagesAsTheLinesSortedWhole();
     void voucher_data();
     void voucher();
     void voucherPrintsThePriceAsStored();
@@ -346,8 +353,8 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
     const int longDay = platform::report::kHeldReportRows * 27 / 20;
     // The report by date shows its first page from the first days, and
     // counts the rest by its days and suppliers (whose long name wraps);
-    // the one by supplier is written by its suppliers, the first ones
-    // first: its first page from their lines counted, then the rest.
+    // the one by supplier shows its first page from its first lines read
+    // along the index in its order, then counts the whole.
     QTest::newRow("by date") << materials::DetailLayout::ByDate << 25 << 0 << false << 0 << false << true;
     QTest::newRow("by supplier and material") << materials::DetailLayout::BySupplierAndMaterial << 25 << 0 << false
                                               << 0 << false << true;
@@ -363,9 +370,10 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
     // of whole days.
     QTest::newRow("by date, a buyer's name on two lines") << materials::DetailLayout::ByDate << 25 << 0 << false << 0
                                                           << true << true;
-    // Not counted, the report by supplier is put in order here.
+    // Not counted, the report by supplier is put in order here once its
+    // first page is shown.
     QTest::newRow("by supplier, a buyer's name on two lines") << materials::DetailLayout::BySupplierAndMaterial << 25
-                                                              << 0 << false << 0 << true << false;
+                                                              << 0 << false << 0 << true << true;
 }
 
 // The detail report over more lines than a report holds whole, its table
@@ -398,7 +406,8 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     const report::Template layoutFile =
         report::Template::load(report::templateFile(BulkReceiptReportStore::detailReport(layout)));
     const qint64 beforeBuild = t->statementCount();
-    const BulkReceiptReportStore::Build built = store.buildDetailTable(undated(), layoutFile.orderLead());
+    const BulkReceiptReportStore::Build built =
+        store.buildDetailTable(undated(), common::reportOrder(BulkReceiptReportStore::detailReport(layout)));
     QCOMPARE(built.outcome, Outcome::Built);
     QVERIFY(built.rest && !built.rest->whole());
     const report::Formulas formulas{{"Tjrq", "统计日期：2024-01-01至2024-01-25"}};
@@ -420,7 +429,7 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     QVERIFY(built.rest->whole());
     // Counted, or by date on the pass that wrote the table: on both
     // backends; by supplier and not counted, found here once it was whole.
-    QCOMPARE(left.rows().visitsInOrder(), firstPageFirst || !buyerWraps);
+    QCOMPARE(left.rows().visitsInOrder(), layout == materials::DetailLayout::ByDate || !buyerWraps);
 
     const report::Report held(layoutFile, report::readWorkTable(t.db(), built.table, layoutFile), formulas);
     QVERIFY(held.rows().size() > report::kHeldReportRows);
@@ -570,17 +579,97 @@ void BulkReceiptReportsTest::bySupplierSendsAsManyStatementsWhateverItsSuppliers
     addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3 / 2, 25);
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
-    const platform::report::Template layoutFile = platform::report::Template::load(
-        platform::report::templateFile(BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial)));
     const auto statementsToBuild = [&] {
         const qint64 before = t->statementCount();
-        const BulkReceiptReportStore::Build built = store.buildDetailTable(undated(), layoutFile.orderLead());
+        const BulkReceiptReportStore::Build built = store.buildDetailTable(
+            undated(), common::reportOrder(BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial)));
         return built.outcome == Outcome::Built && built.rest && !built.rest->whole() ? t->statementCount() - before : -1;
     };
     const qint64 fiveSuppliers = statementsToBuild();
     QVERIFY(fiveSuppliers > 0);
     t->exec("UPDATE 材料入库表 SET 姓名 = '供应商' || CAST(行ID % 60 AS VARCHAR(10))");
     QCOMPARE(statementsToBuild(), fiveSuppliers);
+}
+
+void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole_data()
+{
+    QTest::addColumn<QStringList>("changes");   // to the site's years
+    QTest::addColumn<bool>("readAlongItsOrder");   // its first page from a page of lines, nothing written
+    // 安达 comes first, then 宏达建材: where the index's order of their lines
+    // and the report's part, the first page shows it. Lines alike on every
+    // key of the order (a supplier's material on a day) are many.
+    QTest::newRow("names alike") << QStringList() << true;
+    QTest::newRow("lines without a supplier, figures for names")
+        << QStringList{"UPDATE 材料入库表 SET 姓名 = NULL WHERE 行ID % 37 = 1",
+                       "UPDATE 材料入库表 SET 姓名 = '' WHERE 行ID % 41 = 2",
+                       "UPDATE 材料入库表 SET 规格 = CASE 行ID % 3 WHEN 0 THEN '8' WHEN 1 THEN '10' ELSE '8.0' END "
+                       "WHERE 姓名 IN ('安达', '宏达建材（集团）股份有限公司第二分公司驻工地供应站') AND 行ID % 2 = 0",
+                       "UPDATE 材料入库表 SET 品名 = '325水泥' WHERE 姓名 = '安达' AND 行ID % 7 = 0"}
+        << true;
+    QTest::newRow("days left empty") << QStringList{"UPDATE 材料入库表 SET 日期 = NULL WHERE 行ID % 13 = 0"} << true;
+    QTest::newRow("letters alike but for their case")
+        << QStringList{"UPDATE 材料入库表 SET 品名 = CASE 行ID % 3 WHEN 0 THEN 'abc板' WHEN 1 THEN 'ABC板' ELSE 'Abc板' END "
+                       "WHERE 姓名 = '安达'"}
+        << true;
+    // More such lines than the report reads besides a page: its first
+    // supplier's lines are written and put in order here.
+    QTest::newRow("most lines without a supplier")
+        << QStringList{"UPDATE 材料入库表 SET 姓名 = NULL WHERE 行ID % 100 > 4"} << false;
+}
+
+// The report by supplier, its first page as the preview shows it first
+// and then its every page, against the same lines read whole and sorted
+// here: the same lines on each page, in the same order, with the same
+// 小计 and 合计, on both backends. Read along the index in its order, that
+// first page costs two statements whatever the lines, and nothing is
+// written before it.
+void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(bool, readAlongItsOrder);
+    ProgramShare share;
+    TestDb t;
+    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3 / 2, 25);
+    for (const QString& change : changes)
+        t->exec(change);
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    namespace report = platform::report;
+    const QString reportFile = BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial);
+    const report::Template layout = report::Template::load(report::templateFile(reportFile));
+    const qint64 beforeBuild = t->statementCount();
+    const BulkReceiptReportStore::Build built = store.buildDetailTable(undated(), common::reportOrder(reportFile));
+    QCOMPARE(built.outcome, Outcome::Built);
+    QVERIFY(built.rest && !built.rest->whole());
+    QCOMPARE(built.rest->heldHead() != nullptr, readAlongItsOrder);
+    const report::Report left(layout, report::openWorkTable(t.db(), built.table, layout, {}, built.rest));
+    QTemporaryDir folder;
+    const QString firstPdf = folder.filePath("first.pdf");
+    {
+        QPdfWriter writer(firstPdf);
+        writer.setResolution(600);
+        writer.setPageLayout(layout.page.layout());
+        const report::PagedReport paged(left, writer);
+        QPainter painter(&writer);
+        paged.paintPage(painter, 0);
+    }
+    if (readAlongItsOrder) {
+        QVERIFY(!built.rest->whole());
+        QVERIFY2(t->statementCount() - beforeBuild <= 2, qPrintable(QString::number(t->statementCount() - beforeBuild)));
+    }
+    const QString leftPdf = folder.filePath("left.pdf");
+    QVERIFY(report::writePdf(left, leftPdf));
+    QVERIFY(built.rest->whole());
+
+    const report::Report held(layout, report::readWorkTable(t.db(), built.table, layout));
+    const QString heldPdf = folder.filePath("held.pdf");
+    QVERIFY(report::writePdf(held, heldPdf));
+    const QString whole = pdfText(heldPdf);
+    QVERIFY(whole.contains("小计") && whole.contains("合计") && whole.contains("安达"));
+    QCOMPARE(pdfText(leftPdf), whole);
+    // Its footer counts the pages once they are known.
+    const QRegularExpression footer("第\\d+页(共\\d+页)?");
+    QCOMPARE(pdfText(firstPdf).remove(footer), pdfText(heldPdf, 1).remove(footer));
 }
 
 QUARROW_TEST(BulkReceiptReportsTest)

@@ -1,3 +1,4 @@
+#include "platform/db/collation.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void namesComeBackInPinyinOrder_data();
     void namesComeBackInPinyinOrder();
     void reopenedConnectionStillKnowsTheOrder();
+    void aboveFiguresLieOnlyTexts();
 };
 
 void CollationTest::namesComeBackInPinyinOrder_data()
@@ -54,6 +56,28 @@ void CollationTest::reopenedConnectionStillKnowsTheOrder()
     t->close();
     QVERIFY(t->open());
     QCOMPARE(storeNamesInPinyinOrder(t.db()), QStringList({"阿坝", "张三"}));
+}
+
+// A report read along an index in pinyin order takes the texts below
+// pinyinAboveFigures() for those it must put in order itself, and the rest
+// for texts in the grids' order: the server's collation splits them so.
+void CollationTest::aboveFiguresLieOnlyTexts()
+{
+    const QStringList below{"", " 安", "8", "-5", "+3", ".5", "1,234.5", "12%", "1e5", "2024-01-05", "2024/1/5 08:30",
+                            "12mm", "(新)", "#1", "¥5", "９号"};
+    const QStringList above{"阿坝", "吖", "中", "A", "a", "z", "Φ12", "Ⅻ"};
+    TestDb t;
+    int number = 0;
+    for (const QString& text : below + above)
+        t->exec("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)", {++number, text});
+    const platform::Rows found =
+        t->query("SELECT 编号 FROM 库房信息表 WHERE 名称 COLLATE pinyin < ? ORDER BY 编号", {platform::pinyinAboveFigures()});
+    QStringList foundBelow;
+    for (int r = 0; r < found.size(); ++r)
+        foundBelow << below.value(found.at(r, 0).toInt() - 1, QStringLiteral("above: ") + above.value(found.at(r, 0).toInt() - 1 - below.size()));
+    QCOMPARE(foundBelow, below);
+    for (const QString& text : above)
+        QCOMPARE(platform::sortKeyOf(text).kind, platform::SortKind::Text);
 }
 
 QUARROW_TEST(CollationTest)

@@ -190,6 +190,11 @@ QCollator pinyinCollator()
     return collator;
 }
 
+QString pinyinAboveFigures()
+{
+    return QStringLiteral("9") + QChar(0xFFFF);
+}
+
 void installPinyinOnSqlite(Db& db)
 {
     const QVariant handle = db.connection().driver()->handle();

@@ -22,6 +22,14 @@ class Rows;
 // The collator of that order: Chinese (China), letter case ignored.
 QCollator pinyinCollator();
 
+// A text between the two halves of the pinyin order: below it lie the
+// empty text and every text that begins with a blank, a figure, a sign or
+// a point (all that the grids sort as numbers, dates or empty among them);
+// above it only texts that begin with a letter or a Chinese character,
+// which the grids sort as texts, in this same order. "9" and the highest
+// character, which both collations place above every other.
+QString pinyinAboveFigures();
+
 // One value's place in the order the grids sort in, which the printed
 // reports follow too: empty first, then numbers (a text that reads as a
 // number counts by its value: 2 before 10), dates and times, then texts in

@@ -1464,6 +1464,7 @@ void Db::execScript(const QString& script)
 {
     QString expanded = script;
     expanded.replace(QStringLiteral("@IDENTITY@"), dialect().identityColumn());
+    expanded.replace(QStringLiteral("@NULLS_FIRST@"), dialect().nullsFirst());
     for (const QString& statement : splitStatements(expanded))
         exec(statement);
 }

@@ -240,6 +240,11 @@ bool PostgresDialect::sortsNullsFirst() const
     return false;
 }
 
+QString PostgresDialect::nullsFirst() const
+{
+    return QStringLiteral(" NULLS FIRST");
+}
+
 bool PostgresDialect::readsEitherRangeAlongAnIndex() const
 {
     return true;

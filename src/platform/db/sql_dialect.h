@@ -100,6 +100,10 @@ public:
     // or after them (PostgreSQL): a reader that resumes an order after a
     // row it saw must look for the NULLs where the order put them.
     virtual bool sortsNullsFirst() const = 0;
+    // What an ascending ORDER BY term, or an index's column, takes to put
+    // NULL before every value, as SQLite does by itself (leading blank
+    // included; `@NULLS_FIRST@` in the schema files).
+    virtual QString nullsFirst() const = 0;
 
     // Whether a condition of either of two ranges of one indexed column
     // ("日期 IS NULL OR 日期 <= ?") is read along the index, each range by

@@ -89,6 +89,11 @@ bool SqliteDialect::sortsNullsFirst() const
     return true;
 }
 
+QString SqliteDialect::nullsFirst() const
+{
+    return {};
+}
+
 bool SqliteDialect::readsEitherRangeAlongAnIndex() const
 {
     return false;

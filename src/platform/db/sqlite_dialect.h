@@ -21,6 +21,7 @@ public:
     bool readsForwardOnly() const override;
     bool sortsInProcessMemory() const override;
     bool sortsNullsFirst() const override;
+    QString nullsFirst() const override;
     bool readsEitherRangeAlongAnIndex() const override;
     QString sortedAfterReading(const QString& column) const override;
     bool writesInWith() const override;

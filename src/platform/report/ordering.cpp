@@ -93,9 +93,7 @@ std::vector<std::pair<int, bool>> orderKeys(const QStringList& names, const Temp
                 return;
             }
     };
-    if (!layout.groupField.isEmpty())
-        add(layout.groupField, false);
-    for (const SortField& key : layout.sort)
+    for (const SortField& key : layout.order())
         add(key.field, key.descending);
     add(QStringLiteral("行ID"), false);
     if (keys.empty())

@@ -214,11 +214,12 @@ bool Template::hasTotals() const
     return false;
 }
 
-QString Template::orderLead() const
+QList<SortField> Template::order() const
 {
+    QList<SortField> keys;
     if (!groupField.isEmpty())
-        return groupField;
-    return sort.isEmpty() ? QString() : sort.first().field;
+        keys << SortField{groupField};
+    return keys + sort;
 }
 
 QStringList Template::fields() const

@@ -84,9 +84,9 @@ struct Template {
     QString numberField;
 
     bool hasTotals() const;
-    // The field the report's order begins with: its group field, else its
-    // first sort key; empty where it names neither.
-    QString orderLead() const;
+    // The keys the report's order reads in turn: its group field, then its
+    // sort keys.
+    QList<SortField> order() const;
     // Every field the template reads from the rows.
     QStringList fields() const;
 
