@@ -427,7 +427,7 @@ void AdjustmentWindow::chooseContract()
         contract_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    serial_->setText(QString::number(common::readOr([&] { return store_.previewSerial(contract); }, 0)));
+    serial_->setText(previewNumber([&] { return QString::number(store_.previewSerial(contract)); }));
     shownSerial_ = 0;
     if (!common::readOr([&] { return contracts::contractOpen(db_, contract); }, false)) {
         prompter().tell(AdjustmentStore::settledMessage(store_.config()));
