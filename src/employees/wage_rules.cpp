@@ -19,11 +19,22 @@ bool paidForDays(const QString& wageType)
     return type == kDailyWage || type == kMonthlyWage || type == kYearlyWage;
 }
 
+namespace {
+
+// The days a monthly (30) or yearly (365) wage is the price of; 0 for any
+// other wage.
+double daysPricedBy(const QString& type)
+{
+    return type == kMonthlyWage ? 30 : type == kYearlyWage ? 365 : 0;
+}
+
+} // namespace
+
 double MonthPay::daysLeft() const
 {
     const double unpaid = std::max(0.0, common::roundSignificant15(days - paidDays));
     const QString type = wageType.trimmed();
-    const double daysPriced = type == kMonthlyWage ? 30 : type == kYearlyWage ? 365 : 0;
+    const double daysPriced = daysPricedBy(type);
     const std::optional<double> left = payLeft();
     if (daysPriced == 0 || !left || rate <= 0)
         return unpaid;
@@ -81,10 +92,8 @@ std::optional<double> sheetLinePay(const SheetLineFigures& f)
     double gross = 0;
     if (type == kDailyWage)
         gross = f.baseWage * f.days;
-    else if (type == kMonthlyWage)
-        gross = wholeYuan(f.baseWage / 30 * f.days);
-    else if (type == kYearlyWage)
-        gross = wholeYuan(f.baseWage / 365 * f.days);
+    else if (const double daysPriced = daysPricedBy(type); daysPriced > 0)
+        gross = wholeYuan(f.baseWage / daysPriced * f.days);
     else
         return std::nullopt;
     return common::roundCents(gross - f.repayment + f.bonus - f.deductions);
@@ -95,10 +104,8 @@ std::optional<double> settlementPayable(const QString& wageType, double baseWage
     const QString type = wageType.trimmed();
     if (type == kDailyWage)
         return common::roundCents(baseWage * days - debt);
-    if (type == kMonthlyWage)
-        return wholeYuan(baseWage / 30 * days - debt);
-    if (type == kYearlyWage)
-        return wholeYuan(baseWage / 365 * days - debt);
+    if (const double daysPriced = daysPricedBy(type); daysPriced > 0)
+        return wholeYuan(baseWage / daysPriced * days - debt);
     return std::nullopt;
 }
 
