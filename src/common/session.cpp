@@ -37,6 +37,13 @@ SqlFragment Session::siteScope(const QString& column) const
     return inList(column, values);
 }
 
+SqlFragment Session::siteScopeOrNone(const QString& column) const
+{
+    const SqlFragment scope = siteScope(column);
+    const QString name = platform::Db::checkedIdentifier(column);
+    return {QStringLiteral(" (%1 OR %2 IS NULL OR %2 = '')").arg(scope.sql, name), scope.params};
+}
+
 SqlFragment Session::storeScope(const QString& column) const
 {
     if (stores.isEmpty())

@@ -46,6 +46,9 @@ public:
     QStringList scopeSites() const;
     // " <column> IN (?,...)" over the scope's sites; never empty.
     SqlFragment siteScope(const QString& column = QStringLiteral("工地名称")) const;
+    // The same, or no site at all: an employee registered at none is every
+    // site's to see.
+    SqlFragment siteScopeOrNone(const QString& column = QStringLiteral("工地名称")) const;
     SqlFragment projectScope() const { return siteScope(QStringLiteral("工程名称")); }
     // " <column> IN (?,...)" over the user's stores; a condition that matches
     // no row when he has none.

@@ -214,12 +214,12 @@ void LoanRepaymentQuery::readSettlements(const LoanRepaymentConditions& c, LoanR
 // employees of the user's sites and those of no site.
 std::vector<OwedNow> LoanRepaymentQuery::owedBy(const QString& person)
 {
-    const common::SqlFragment scope = session_.siteScope();
+    const common::SqlFragment scope = session_.siteScopeOrNone();
     QVariantList params{person};
     params += scope.params;
     const platform::Rows rows = db_.query(
         QStringLiteral("SELECT 姓名, 工种, 编号, COALESCE(欠款金额, 0) FROM 员工表 WHERE ? IN (员工表.姓名, %1) "
-                       "AND (%2 OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号")
+                       "AND%2 ORDER BY 编号")
             .arg(common::NamesakeEntrySql(QStringLiteral("员工表")), scope.sql),
         params);
     std::vector<OwedNow> owed;

@@ -627,9 +627,9 @@ platform::Rows MoneyDocumentStore::find(const MoneyDocumentQuery& q)
 
 QStringList MoneyDocumentStore::departments()
 {
-    const common::SqlFragment scope = session_.siteScope();
-    return db_.query(QStringLiteral("SELECT DISTINCT 工种 FROM 员工表 WHERE 工种 IS NOT NULL AND 工种 <> '' AND ((")
-                         + scope.sql + QStringLiteral(") OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 工种"),
+    const common::SqlFragment scope = session_.siteScopeOrNone();
+    return db_.query(QStringLiteral("SELECT DISTINCT 工种 FROM 员工表 WHERE 工种 IS NOT NULL AND 工种 <> '' AND")
+                         + scope.sql + QStringLiteral(" ORDER BY 工种"),
                      scope.params)
         .texts();
 }
