@@ -35,6 +35,7 @@
 #include "common/outcome.h"
 #include "common/session.h"
 #include "employees/attendance_reader.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "platform/db/db.h"
@@ -225,13 +226,6 @@ struct MonthSettlement {
 };
 std::optional<MonthSettlement> settlementOfMonth(platform::Db& db, const DebtHolder& holder, int year, int month);
 
-// The writer's own wage rows, which are not "paid before": a slip by its
-// 行ID, a sheet by its 工资编号; none for a new one.
-struct OwnWageRows {
-    qint64 row = 0;
-    QString number = {};
-};
-
 // One wage row for a pay month: the day it paid, the days it paid, what
 // it paid him (drawn and withheld) and what of it was his wage (less the
 // bonus, plus the deductions).
@@ -258,12 +252,6 @@ struct PaidBefore {
 };
 PaidBefore paidBefore(const MonthWageRows& rows);
 
-// His pay month at the site as his pay account has it (wage_rules.h):
-// the days after the day he is settled to, the rows dated after it, his
-// wage or the one a settlement inside the month priced at. Nothing where a
-// settlement settled the month whole, or the month is none.
-std::optional<MonthPay> monthPay(platform::Db& db, const DebtHolder& holder, int year, int month,
-                                 const OwnWageRows& own = {});
 // What a wage slip or sheet line for the month is told when it finds no day
 // of it to pay him: the settlement that settled the month whole, or the one
 // inside it after which he has no attendance.
