@@ -787,15 +787,18 @@ std::map<ByKey, std::vector<MonthRow>> monthRowsOf(Db& db, const PayKeys& p, con
                   + kNamesEmployee.arg(QStringLiteral("w"), QStringLiteral("类别")) + QStringLiteral(" WHERE ")
                   + ofTheKeys(p, QStringLiteral("w")) + QStringLiteral(" AND ")
                   + review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w"))
-                  + QStringLiteral(" AND w.应付年份 IN (%1) AND w.应付月份 IN (%2) AND w.行ID <> ?")
+                  + QStringLiteral(" AND w.应付年份 IN (%1) AND w.应付月份 IN (%2)")
                         .arg(platform::placeholders(yearList.size()), platform::placeholders(monthList.size()));
     QVariantList params = p.employees + p.sites + yearList + monthList;
-    params << own.row;
+    if (own.row != 0) {
+        sql += QStringLiteral(" AND w.行ID <> ?");
+        params << own.row;
+    }
     if (!own.number.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND w.工资编号 <> ?");
         params << own.number.trimmed();
     }
-    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY w.日期, w.行ID"), params);
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY w.日期, w.工资编号"), params);
     std::map<ByKey, std::vector<MonthRow>> byKey;
     for (int r = 0; r < rows.size(); ++r) {
         const bool wageKnown = !rows.at(r, 6).isNull() && !rows.at(r, 7).isNull();

@@ -35,7 +35,9 @@ double MonthPay::daysLeft() const
     const double unpaid = std::max(0.0, common::roundSignificant15(days - paidDays));
     const double daysPriced = daysPricedBy(wageType.trimmed());
     const std::optional<double> left = payLeft();
-    if (daysPriced == 0 || !left || rate <= 0)
+    // Nothing paid leaves every day: a price rounded to the yuan buys
+    // back no whole day.
+    if (daysPriced == 0 || !left || rate <= 0 || common::centsOf(paid) <= 0)
         return unpaid;
     // What the rows paid is money, and the days it leaves are those the
     // rest buys.
