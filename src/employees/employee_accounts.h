@@ -126,11 +126,6 @@ inline const QString kMonthPartNoDays = kMonthPartSettledBy + QStringLiteral("�
 // took effect, as the documents dated up to then and still effective have it.
 inline const QString kWithheldOverDebt = QStringLiteral(
     "工资结算单%1已扣欠款%2元，大于该员工结算时的欠款%3元，无法保存！") + kSettledWayOut;
-// The same of the settlement being saved, before it has a number of its
-// own: what it withholds is worked out again at its save. %1: what it
-// withholds, %2: what he owed on its date.
-inline const QString kWithheldOverDebtHere = QStringLiteral(
-    "此工资结算单扣除欠款%1元，大于该员工结算日期时的欠款%2元，无法保存！请重新保存，按结算日期的欠款扣除。");
 // %1: the settlements, %2: what they withhold.
 inline const QString kNegativeWithheld =
     QStringLiteral("工资结算单%1扣除的欠款%2元小于0，请重新保存该工资结算单！");

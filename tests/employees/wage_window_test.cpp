@@ -183,6 +183,8 @@ private Q_SLOTS:
     void aWageByTheMonthIsProposedTheDaysASettlementLeft_data();
     void aWageByTheMonthIsProposedTheDaysASettlementLeft();
     void monthPaidIsProposedNothingAndAskedByWhatPaidIt();
+    void monthWithoutADayIsProposedNothingAndAsked_data();
+    void monthWithoutADayIsProposedNothingAndAsked();
     void savedForReviewSaysSoFirst();
     void numberTakenMeanwhileIsToldOnSave();
     void moneyIsKeptInCents_data();
@@ -360,6 +362,46 @@ void WageSlipWindowTest::monthPaidIsProposedNothingAndAskedByWhatPaidIt()
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
     QCOMPARE(o.t->scalar("SELECT SUM(支取金额) FROM 工资表").toDouble(), 3425.0);
+}
+
+// 张三 worked no day of April 2024. Paid by the year or by the day, his
+// April slip proposes no pay; the 300 typed is asked about at 保存 in words
+// that say no day is recorded: No keeps the slip unsaved as typed, Yes
+// stores it.
+void WageSlipWindowTest::monthWithoutADayIsProposedNothingAndAsked_data()
+{
+    QTest::addColumn<QString>("wageType");
+    QTest::addColumn<double>("baseWage");
+    QTest::newRow("by the year") << "年工资" << 72000.0;
+    QTest::newRow("by the day") << "日工资" << 300.0;
+}
+
+void WageSlipWindowTest::monthWithoutADayIsProposedNothingAndAsked()
+{
+    QFETCH(QString, wageType);
+    QFETCH(double, baseWage);
+    OpenedRegister o;
+    o.t->exec("UPDATE 员工表 SET 欠款金额 = 0, 工资类型 = ?, 基本工资 = ? WHERE 编号 = 'YG001'", {wageType, baseWage});
+    o.addAtTheFirstSite();
+    o.chooseFirst("Cmb0");
+    o.type("Cmb4", QStringLiteral("2024"));
+    o.type("Cmb5", QStringLiteral("4"));
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), QString());
+    o.keys("Txt2", QStringLiteral("300"));
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    const QString asked = employees::WageSlipStore::kNotAttended.arg("张三", fx::kSite).arg(2024).arg(4);
+    o.prompter.expectAsk(asked, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
+    QCOMPARE(o.text("Txt2"), QStringLiteral("300"));
+    o.prompter.expectAsk(asked, true);
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT 支取金额 FROM 工资表").toDouble(), 300.0);
 }
 
 void WageSlipWindowTest::savedForReviewSaysSoFirst()
