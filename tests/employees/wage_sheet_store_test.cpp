@@ -680,6 +680,17 @@ void WageSheetStoreTest::yearlyMonthIsPaidOnceBySlipOrLine()
         slip.amount = QStringLiteral("2900");
         QVERIFY(slips.save(slip).saved());
         QCOMPARE(line()->days + u'/' + line()->amount, QStringLiteral("0/0"));
+        // His 29 days typed on the line anyway: asked naming the month as
+        // paid in full by the slip.
+        WageSheetLine typed = *line();
+        typed.days = QStringLiteral("29");
+        WageSheetStore::recompute(typed);
+        WageSheet sheet = wageSheet({typed});
+        sheet.month = QStringLiteral("2");
+        const common::SaveOutcome asked = store.save(sheet);
+        QCOMPARE(asked.status, common::SaveOutcome::Status::NeedsAnswers);
+        QCOMPARE(asked.questions.front().text, WageSheetStore::kPaidInFull.arg("张三", fx::kSite).arg(2024).arg(2).arg(
+                                                   "29", "2900", slip.number, "2900"));
     } else {
         WageSheetLine added = *line();
         QCOMPARE(added.days + u'/' + added.amount, QStringLiteral("29/2900"));
