@@ -836,75 +836,94 @@ QStringList numbersOfMonths(Db& db, const std::vector<PayMonthOf>& months)
 
 } // namespace
 
+namespace {
+
+// What the pay months of some men were read from: their wages, their
+// settlements, their attendance and the months' wage rows.
+struct MonthReads {
+    QHash<QString, std::pair<QString, double>> wageOf;   // his number: (工资类型, 基本工资)
+    Settlements settlements;
+    DatedRows attended;
+    std::map<ByKey, std::vector<MonthRow>> rows;
+};
+
+// One pay month of his at the site as the reads have it; nothing where his
+// latest settlement there settled it whole.
+std::optional<MonthPay> pricedMonth(MonthReads& reads, const ByKey& key, int year, int month)
+{
+    const AttendancePeriod period = AttendancePeriod::month(year, month);
+    const auto settled = reads.settlements.find(key);
+    const Settled* last = settled == reads.settlements.end() ? nullptr : &settled->second.back();
+    const QDate until = last ? last->date : QDate();
+    if (until.isValid() && until >= period.to)
+        return std::nullopt;
+    MonthPay pay;
+    pay.wageType = reads.wageOf.value(key.first).first;
+    pay.rate = reads.wageOf.value(key.first).second;
+    QDate openFrom = period.from;
+    // A settlement inside the month priced its days at the wage of then:
+    // the days after it are paid at that wage, whatever 员工表 says now (at
+    // that, where it kept none).
+    if (until.isValid() && until >= period.from) {
+        pay.settledInside = true;
+        pay.rate = last->rate.value_or(pay.rate);
+        openFrom = until.addDays(1);
+    }
+    for (const Dated& day : reads.attended[key])
+        if (day.date >= openFrom && day.date <= period.to)
+            pay.days += day.amount;
+    pay.days = common::roundSignificant15(pay.days);
+    for (const MonthRow& row : reads.rows[key]) {
+        if (row.year != year || row.month != month || (until.isValid() && row.date <= until))
+            continue;
+        pay.paidDays += row.days;
+        pay.paid += row.towardsWage.value_or(0);
+        if (!pay.paidBy.contains(row.number))
+            pay.paidBy << row.number;
+    }
+    pay.paidDays = common::roundSignificant15(pay.paidDays);
+    pay.paid = common::roundCents(pay.paid);
+    return pay;
+}
+
+} // namespace
+
 std::vector<std::optional<MonthPay>> monthPays(Db& db, const std::vector<PayMonthOf>& months, const OwnWageRows& own)
 {
     std::vector<std::optional<MonthPay>> pays(months.size());
     const QStringList numbers = numbersOfMonths(db, months);
+    const auto known = [&](size_t i) {
+        return !numbers.value(qsizetype(i)).isEmpty() && isPayYear(months[i].year) && isPayMonth(months[i].month);
+    };
     QStringList keys;
     std::set<int> years, monthNumbers;
     QDate from, to;
     for (size_t i = 0; i < months.size(); ++i) {
-        const PayMonthOf& m = months[i];
-        if (numbers.value(qsizetype(i)).isEmpty() || !isPayYear(m.year) || !isPayMonth(m.month))
+        if (!known(i))
             continue;
-        keys << payKey(m.holder.site, numbers.value(qsizetype(i)), QDate());
-        years.insert(m.year);
-        monthNumbers.insert(m.month);
-        const AttendancePeriod period = AttendancePeriod::month(m.year, m.month);
+        keys << payKey(months[i].holder.site, numbers.value(qsizetype(i)), QDate());
+        years.insert(months[i].year);
+        monthNumbers.insert(months[i].month);
+        const AttendancePeriod period = AttendancePeriod::month(months[i].year, months[i].month);
         from = from.isValid() ? std::min(from, period.from) : period.from;
         to = to.isValid() ? std::max(to, period.to) : period.to;
     }
     if (keys.isEmpty())
         return pays;
     const PayKeys p = payKeysOf(keys);
+    MonthReads reads;
     const platform::Rows wages = db.query(QStringLiteral("SELECT 编号, 工资类型, 基本工资 FROM 员工表 WHERE 编号 IN (%1) ORDER BY 编号")
                                               .arg(platform::placeholders(p.employees.size())),
                                           p.employees);
-    QHash<QString, std::pair<QString, double>> wageOf;
     for (int r = 0; r < wages.size(); ++r)
-        wageOf.insert(textOf(wages.at(r, 0)).trimmed(), {textOf(wages.at(r, 1)).trimmed(), storedFigure(wages.at(r, 2))});
-    const Settlements settlements = settlementsOf(db, p);
-    DatedRows attended = attendedDays(db, p, from, to);
-    std::map<ByKey, std::vector<MonthRow>> rows = monthRowsOf(db, p, years, monthNumbers, own);
-    for (size_t i = 0; i < months.size(); ++i) {
-        const PayMonthOf& m = months[i];
-        const ByKey key{numbers.value(qsizetype(i)), m.holder.site.trimmed()};
-        if (key.first.isEmpty() || !isPayYear(m.year) || !isPayMonth(m.month))
-            continue;
-        const AttendancePeriod period = AttendancePeriod::month(m.year, m.month);
-        const auto settled = settlements.find(key);
-        const Settled* last = settled == settlements.end() ? nullptr : &settled->second.back();
-        const QDate until = last ? last->date : QDate();
-        if (until.isValid() && until >= period.to)
-            continue;
-        MonthPay pay;
-        pay.wageType = wageOf.value(key.first).first;
-        pay.rate = wageOf.value(key.first).second;
-        QDate openFrom = period.from;
-        // A settlement inside the month priced its days at the wage of
-        // then: the days after it are paid at that wage, whatever 员工表
-        // says now (at that, where it kept none).
-        if (until.isValid() && until >= period.from) {
-            pay.settledInside = true;
-            pay.rate = last->rate.value_or(pay.rate);
-            openFrom = until.addDays(1);
-        }
-        for (const Dated& day : attended[key])
-            if (day.date >= openFrom && day.date <= period.to)
-                pay.days += day.amount;
-        pay.days = common::roundSignificant15(pay.days);
-        for (const MonthRow& row : rows[key]) {
-            if (row.year != m.year || row.month != m.month || (until.isValid() && row.date <= until))
-                continue;
-            pay.paidDays += row.days;
-            pay.paid += row.towardsWage.value_or(0);
-            if (!pay.paidBy.contains(row.number))
-                pay.paidBy << row.number;
-        }
-        pay.paidDays = common::roundSignificant15(pay.paidDays);
-        pay.paid = common::roundCents(pay.paid);
-        pays[i] = pay;
-    }
+        reads.wageOf.insert(textOf(wages.at(r, 0)).trimmed(), {textOf(wages.at(r, 1)).trimmed(), storedFigure(wages.at(r, 2))});
+    reads.settlements = settlementsOf(db, p);
+    reads.attended = attendedDays(db, p, from, to);
+    reads.rows = monthRowsOf(db, p, years, monthNumbers, own);
+    for (size_t i = 0; i < months.size(); ++i)
+        if (known(i))
+            pays[i] = pricedMonth(reads, {numbers.value(qsizetype(i)), months[i].holder.site.trimmed()}, months[i].year,
+                                  months[i].month);
     return pays;
 }
 
