@@ -403,23 +403,6 @@ void markSettlementTakingEffect(Db& db, const review::DocumentKey& key)
 
 } // namespace
 
-QDate settledUntil(Db& db, const DebtHolder& h)
-{
-    const QDate day = latestSettlement(db, h.site.trimmed(), h.department.trimmed(), h.name.trimmed(), {}, h.number.trimmed());
-    return day == kNoEarlierSettlement ? QDate() : day;
-}
-
-std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate& settledUntil)
-{
-    AttendancePeriod open = AttendancePeriod::month(year, month);
-    if (!settledUntil.isValid() || settledUntil < open.from)
-        return open;
-    if (settledUntil >= open.to)
-        return std::nullopt;
-    open.from = settledUntil.addDays(1);
-    return open;
-}
-
 namespace {
 
 std::optional<double> storedRate(const QVariant& value)

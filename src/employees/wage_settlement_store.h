@@ -12,8 +12,10 @@
 // the save stores is what the rules give, whatever a field held. The user
 // types only 结算扣款 and 结算奖励, the days where there is no attendance in
 // the period and 应付金额 where the employee's wage type is none the rules
-// know. A settlement withholds of his debt what the period's pay (less what
-// was drawn in it) covers; the rest stays his debt for a later one. What
+// know. A settlement withholds of what he owed on its 结算日期 what the
+// period's pay (less what was drawn in it) covers, as his debt account's
+// rule holds it (withholdableDebt): a loan dated after it, and the rest,
+// stay his debt for a later one. What
 // was drawn in the period beyond what it earned (its 应付 and its bonus)
 // is no payment below nothing: the settlement pays 0 and that much becomes
 // his debt (多付转欠款). One that would still come out below 0 (a
@@ -200,17 +202,6 @@ private:
     platform::Db& db_;
     const common::Session& session_;
 };
-
-// What his settlements at a site have settled: every day up to the
-// 结算日期 of his latest one that was not rejected, whatever key a wage row
-// pays by (its date or its 应付 month). Invalid when none settled him
-// there. A settlement kept its 员工编号; one stored before numbers were
-// kept names him by department and name.
-QDate settledUntil(platform::Db& db, const DebtHolder& holder);
-
-// The days of a pay month no settlement has settled: those after the day
-// he is settled to; nothing when that day is the month's last or later.
-std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate& settledUntil);
 
 // The settlement of his at a site that settled a pay month: the first not
 // rejected whose period holds the month's last day (the month settled
