@@ -33,4 +33,9 @@ SqlFragment EmployeesOfSite(const QString& site, const QString& alias)
     return EmployeesOf({siteColumn(alias) + QStringLiteral(" = ?"), {site.trimmed()}}, alias);
 }
 
+bool IsEmployeeOfSite(const QString& employeeSite, const QString& site)
+{
+    return employeeSite.trimmed().isEmpty() || employeeSite.trimmed() == site.trimmed();
+}
+
 } // namespace common

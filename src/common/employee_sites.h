@@ -21,5 +21,8 @@ SqlFragment EmployeesOf(const SqlFragment& ofSite, const QString& alias = {});
 SqlFragment EmployeesOfUser(const Session& session, const QString& alias = {});
 // The employees of one site and those of none.
 SqlFragment EmployeesOfSite(const QString& site, const QString& alias = {});
+// The same of one employee read already: registered at `employeeSite`, is
+// he one of `site`'s?
+bool IsEmployeeOfSite(const QString& employeeSite, const QString& site);
 
 } // namespace common

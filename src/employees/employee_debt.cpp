@@ -65,7 +65,7 @@ std::vector<const EmployeeRow*> matches(const std::vector<EmployeeRow>& rows, co
 {
     std::vector<const EmployeeRow*> found;
     for (const EmployeeRow& e : rows)
-        if (h.number.isEmpty() ? e.department == h.department && e.name == h.name && (e.site.isEmpty() || e.site == h.site)
+        if (h.number.isEmpty() ? e.department == h.department && e.name == h.name && common::IsEmployeeOfSite(e.site, h.site)
                                : e.number == h.number)
             found.push_back(&e);
     return found;
@@ -115,7 +115,7 @@ void refuseNumbersOfOthers(platform::Db& db, const std::vector<DebtHolder>& chos
         const std::vector<const EmployeeRow*> found = matches(rows, h);
         const bool fits = found.size() == 1 && found.front()->department.trimmed() == h.department
                           && found.front()->name.trimmed() == h.name
-                          && (found.front()->site.isEmpty() || found.front()->site == h.site);
+                          && common::IsEmployeeOfSite(found.front()->site, h.site);
         if (!fits)
             throw common::Refused(kNotThatEmployee.arg(h.number, h.department, h.name), field, h.line);
     }
