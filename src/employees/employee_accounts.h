@@ -107,6 +107,9 @@ inline const QString kMonthPaidBy = QStringLiteral("%1在%2已有%3年%4月的�
 inline const QString kMonthPaidInFull =
     QStringLiteral("%1在%2的%3年%4月工资已付清：该月出勤%5天应付%6元，工资单%7已付%8元");
 inline const QString kMonthPaidNoDays = kMonthPaidInFull + QStringLiteral("，没有要付的工资！");
+// The same of a month they paid in part.
+inline const QString kMonthPaidInPart =
+    QStringLiteral("%1在%2已有%3年%4月的工资记录：该月出勤%5天应付%6元，工资单%7已付%8元");
 // A month of a wage paid by the days with no day attended. %1: the
 // person, %2: the site, %3 and %4: the year and month.
 inline const QString kMonthNotAttended = QStringLiteral("%1在%2没有%3年%4月的考勤记录，这个月没有记录出勤的天数");
@@ -241,7 +244,8 @@ std::vector<std::optional<MonthPay>> monthPays(platform::Db& db, const std::vect
                                                const OwnWageRows& own = {});
 std::optional<MonthPay> monthPay(platform::Db& db, const DebtHolder& holder, int year, int month,
                                  const OwnWageRows& own = {});
-// What a month paid in full is told: `message` begins with kMonthPaidInFull.
+// What a month paid is told: `message` begins with kMonthPaidInFull or
+// kMonthPaidInPart.
 QString monthPaidInFull(const QString& message, const DebtHolder& holder, int year, int month, const MonthPay& pay);
 
 // What a settlement of his dated `day` may withhold of his debt, as his

@@ -230,12 +230,13 @@ std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, con
     QString text = names.size() == 1 ? WageSheetStore::kPaidBefore.arg(names.front(), site).arg(year).arg(month).arg(
                                            common::plainNumber(one.days), common::plainNumber(one.amount))
                                      : WageSheetStore::kPaidBeforeMany.arg(each.join(QStringLiteral("、")), site).arg(year).arg(month);
-    // One man whose month the others paid in full is told so, with what
-    // his days earn and what paid them.
+    // One man paid by the days is told what his days earn and what paid
+    // them.
     if (names.size() == 1)
         if (const std::optional<MonthPay> pay = monthPay(db, holders[onlyAt], year, month, {0, ownNumber});
-            pay && pay->paidInFull())
-            text = monthPaidInFull(WageSheetStore::kPaidInFull, holders[onlyAt], year, month, *pay);
+            pay && paidForDays(pay->wageType) && !pay->paidBy.isEmpty())
+            text = monthPaidInFull(pay->paidInFull() ? WageSheetStore::kPaidInFull : WageSheetStore::kPaidInPart,
+                                   holders[onlyAt], year, month, *pay);
     return SaveOutcome::needsAnswers({common::Question{WageSheetStore::kPaidBeforeQuestion, text, true, {}}});
 }
 

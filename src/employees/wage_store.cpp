@@ -218,8 +218,9 @@ std::optional<PaidBefore> paidForTheMonth(Db& db, const WageSlip& s, qint64 ownR
 }
 
 // What the save asks about the month before it keeps a slip: for a wage
-// paid by the days, a month without a day recorded or paid in full by the
-// other rows; else the other rows paying it at all.
+// paid by the days, a month without a day recorded, or what its days earn
+// and what the other rows paid of it; else the other rows paying it at
+// all.
 std::optional<QString> monthQuestion(Db& db, const WageSlip& s, const QString& employee, qint64 ownRow)
 {
     const int year = s.year.trimmed().toInt();
@@ -230,6 +231,8 @@ std::optional<QString> monthQuestion(Db& db, const WageSlip& s, const QString& e
             return WageSlipStore::kNotAttended.arg(holder.name, holder.site).arg(year).arg(month);
         if (pay->paidInFull())
             return monthPaidInFull(WageSlipStore::kPaidInFull, holder, year, month, *pay);
+        if (!pay->paidBy.isEmpty())
+            return monthPaidInFull(WageSlipStore::kPaidInPart, holder, year, month, *pay);
     }
     if (const std::optional<PaidBefore> paid = paidForTheMonth(db, s, ownRow))
         return WageSlipStore::kPaidBefore.arg(holder.name, holder.site, s.year.trimmed(), s.month.trimmed(),

@@ -335,8 +335,10 @@ void WageSlipStoreTest::secondSlipOfTheMonthAsksFirst()
     const common::SaveOutcome asked = store.save(second);
     QCOMPARE(asked.status, common::SaveOutcome::Status::NeedsAnswers);
     QCOMPARE(int(asked.questions.size()), 1);
-    // The days and what the first paid him: drawn and withheld (2850 + 500).
-    QCOMPARE(asked.questions[0].text, WageSlipStore::kPaidBefore.arg(kPayee, fx::kSite, "2024", "3", "22", "3350"));
+    // What his 31 days earn, and what the first paid of it: drawn and
+    // withheld, less its bonus, plus its deductions (2850 + 500 − 100 + 50).
+    QCOMPARE(asked.questions[0].text,
+             WageSlipStore::kPaidInPart.arg(kPayee, fx::kSite).arg(2024).arg(3).arg("31", "4650", first.number, "3300"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 1);
     // "No" saves nothing (the window stops there); "Yes" saves the second.
     common::Answers yes;
@@ -441,11 +443,11 @@ void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid()
         return;
     }
     QCOMPARE(outcome.status, common::SaveOutcome::Status::NeedsAnswers);
-    const QString paidDays = common::plainNumber(employees::wageFigure(firstDays));
     QCOMPARE(outcome.questions.front().text,
              daysLeft == 0 ? WageSlipStore::kPaidInFull.arg(kPayee, fx::kSite).arg(2024).arg(4).arg("5", earns, first.number,
                                                                                                     firstAmount)
-                           : WageSlipStore::kPaidBefore.arg(kPayee, fx::kSite, "2024", "4", paidDays, firstAmount));
+                           : WageSlipStore::kPaidInPart.arg(kPayee, fx::kSite).arg(2024).arg(4).arg("5", earns, first.number,
+                                                                                                    firstAmount));
 }
 
 namespace {
