@@ -595,7 +595,28 @@ void ConnectionSettingsTest::failureTextNamesTheCause_data()
         << "致命错误:  已保留的连接位置为执行非复制请求的超级用户预留" << 0 << QStringList{full} << QStringLiteral("各项设置");
     QTest::newRow("a database at its own limit")
         << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  too many connections for database \"quarow\""
-        << 0 << QStringList{full} << QStringLiteral("没有名为");
+        << 0 << QStringList{"数据库 quarow 的连接已达到", "ALTER DATABASE quarow CONNECTION LIMIT"}
+        << QStringLiteral("max_connections");
+    // The server's code, in whatever language its words: the client
+    // library's messages in full.
+    QTest::newRow("a login at its own limit, by the server's code")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: SCHWERWIEGEND:  53300: zu viele Verbindungen "
+           "von Rolle \u00bbclerk\u00ab\nLOCATION:  InitializeSessionUserId, miscinit.c:842"
+        << 0 << QStringList{"用户 clerk 的连接已达到", "ALTER ROLE clerk CONNECTION LIMIT"} << QStringLiteral("max_connections");
+    QTest::newRow("a login and a database of one name, the database's limit")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  53300: x \"clerk\"\n"
+           "LOCATION:  CheckMyDatabase, postinit.c:384"
+        << -2 << QStringList{"数据库 clerk 的连接已达到"} << QStringLiteral("max_connections");
+    QTest::newRow("a server full, by its code") << "致命错误:  53300: 对不起, 已经有太多的客户" << 0
+                                                << QStringList{full, "max_connections"} << QStringLiteral("各项设置");
+    QTest::newRow("a wrong password, by its code") << "FATAL:  28P01: Passwort-Authentifizierung fehlgeschlagen" << 0
+                                                   << QStringList{"拒绝了用户 clerk 的登录"} << QStringLiteral("各项设置");
+    QTest::newRow("a pooler at its max_client_conn")
+        << "connection to server at \"10.0.0.5\", port 6432 failed: FATAL:  no more connections allowed (max_client_conn)"
+        << 0 << QStringList{"连接池", "max_client_conn"} << QStringLiteral("max_connections");
+    QTest::newRow("a pooler giving up its wait") << "connection to server at \"10.0.0.5\", port 6432 failed: "
+                                                    "FATAL:  query_wait_timeout"
+                                                 << 0 << QStringList{"连接池", "query_wait_timeout"} << QStringLiteral("版本太旧");
     QTest::newRow("a server starting up")
         << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  the database system is starting up" << 0
         << QStringList{"正在启动、恢复或停止", "稍后再试"} << QStringLiteral("各项设置");
@@ -604,7 +625,7 @@ void ConnectionSettingsTest::failureTextNamesTheCause_data()
     // -1: a port that takes the connection and answers nothing.
     QTest::newRow("a server that answers nothing")
         << "connection to server at \"127.0.0.1\", port 1 failed: timeout expired" << -1
-        << QStringList{"无法连接数据库服务器 127.0.0.1（端口 "} << refused;
+        << QStringList{"127.0.0.1（端口 ", "秒内没有让本工作站登录", "连接池"} << QStringLiteral("各项设置");
     QTest::newRow("no server at the address")
         << "connection to server at \"127.0.0.1\", port 1 failed: Connection refused" << closedPort()
         << QStringList{"连接不到数据库服务器 127.0.0.1"} << refused;
@@ -628,7 +649,10 @@ void ConnectionSettingsTest::failureTextNamesTheCause()
         said << QStringLiteral("（端口 %1）").arg(port);
     platform::DbTarget target;
     target.backend = platform::Backend::PostgreSQL;
-    target.databaseName = QStringLiteral("quarow");
+    // -2: a database named as the login.
+    target.databaseName = port == -2 ? QStringLiteral("clerk") : QStringLiteral("quarow");
+    if (port == -2)
+        port = 0;
     target.user = QStringLiteral("clerk");
     target.host = port ? QStringLiteral("127.0.0.1") : QStringLiteral("10.0.0.5");
     target.port = port ? port : 5432;
