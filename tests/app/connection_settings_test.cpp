@@ -96,8 +96,8 @@ private Q_SLOTS:
     void portFieldRefusesLetters();
     void storedPasswordIsNeverShown();
     void passwordNoteShowsWhole();
-    void keptPasswordStaysWithItsLogin_data();
-    void keptPasswordStaysWithItsLogin();
+    void keptPasswordStaysWithItsServer_data();
+    void keptPasswordStaysWithItsServer();
     void startUpWindowSendsTheKeptPasswordNowhereElse();
     void sessionChangeTakesSuperuserOrOperationPassword_data();
     void sessionChangeTakesSuperuserOrOperationPassword();
@@ -248,22 +248,23 @@ void ConnectionSettingsTest::passwordNoteShowsWhole()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
-void ConnectionSettingsTest::keptPasswordStaysWithItsLogin_data()
+void ConnectionSettingsTest::keptPasswordStaysWithItsServer_data()
 {
     QTest::addColumn<QString>("box");     // the field typed into; "" none
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("kept");
     QTest::newRow("nothing changed") << "" << "" << true;
+    QTest::newRow("the login") << "cmb2" << "x" << true;
+    QTest::newRow("the database") << "cmb1" << "x" << true;
     QTest::newRow("the host") << "cmb4" << "x" << false;
     QTest::newRow("the port") << "TxtDKH" << "1" << false;
-    QTest::newRow("the login") << "cmb2" << "x" << false;
-    QTest::newRow("the database") << "cmb1" << "x" << false;
 }
 
-// The stored password was typed for one login to one database on one
-// server: once any of them changes, the window no longer says it is kept
-// and an empty password box saves none.
-void ConnectionSettingsTest::keptPasswordStaysWithItsLogin()
+// The stored password was typed for one server. Another database or login
+// there keeps it, and the window says so; another host or port does not
+// get it: the window says it must be typed again, and an empty box is not
+// saved as no password without a question.
+void ConnectionSettingsTest::keptPasswordStaysWithItsServer()
 {
     QFETCH(QString, box);
     QFETCH(QString, typed);
@@ -276,7 +277,7 @@ void ConnectionSettingsTest::keptPasswordStaysWithItsLogin()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* password = field<QLineEdit>(dialog, "TxtPassword");
-    QVERIFY(!password->placeholderText().isEmpty());
+    QCOMPARE(password->placeholderText(), QString("已保存（不修改请留空）"));
     if (!box.isEmpty()) {
         QWidget* widget = dialog.findChild<QWidget*>(box);
         auto* combo = qobject_cast<QComboBox*>(widget);
@@ -285,12 +286,20 @@ void ConnectionSettingsTest::keptPasswordStaysWithItsLogin()
         edit->end(false);
         QTest::keyClicks(edit, typed);
     }
-    QCOMPARE(password->placeholderText().isEmpty(), !kept);
+    QCOMPARE(password->placeholderText(),
+             kept ? QString("已保存（不修改请留空）") : ConnectionSettingsDialog::kRetypePassword);
+    if (!kept) {
+        prompter.expectAsk("不会发往新的服务器", false);
+        QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!QFile::exists(path));
+        QTest::keyClicks(password, "n3w");
+    }
     QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     ServerSettings stored;
     QVERIFY(app::readServerSettings(path, root.file("k"), stored));
-    QCOMPARE(stored.dbPassword, kept ? QString("s3cret") : QString());
+    QCOMPARE(stored.dbPassword, kept ? QString("s3cret") : QString("n3w"));
     QCOMPARE(dialog.settings().dbPassword, stored.dbPassword);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
@@ -320,6 +329,8 @@ void ConnectionSettingsTest::startUpWindowSendsTheKeptPasswordNowhereElse()
         QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         return dialog.result();
     });
+    // Told the stored password stays behind; saved without one.
+    prompter.expectAsk("不会发往新的服务器", true);
     for (int i = 1; i < app::ConnectionOpener::kMaxAttempts; ++i)
         prompter.expectDialog("数据库参数设置", [](QDialog&) { return int(QDialog::Rejected); });
     prompter.expectInform("请检查IP地址或域名输入是否准确;服务器是否开启！", "Velkan提示");
@@ -379,7 +390,7 @@ void ConnectionSettingsTest::sessionChangeTakesSuperuserOrOperationPassword()
     if (!typed.isEmpty() && !saved)
         prompter.expectInform("操作密码不正确");
     if (saved)
-        prompter.expectInform("下次启动程序时生效");
+        prompter.expectAsk("不会发往新的服务器", true).expectInform("下次启动程序时生效");
 
     app::WindowRegistry registry;
     app::registerAllWindows(registry, prompter);
