@@ -64,6 +64,19 @@ bool namesEndedLink(const QString& text)
     return containsAny(text, parts);
 }
 
+// Every connection the server allows is taken (max_connections, or the
+// database's or the login's own limit).
+bool namesFullServer(const QString& text)
+{
+    static const QStringList parts{QStringLiteral("too many clients already"),
+                                   QStringLiteral("remaining connection slots are reserved"),
+                                   QStringLiteral("too many connections for"),
+                                   QStringLiteral("已经有太多的客户"),
+                                   QStringLiteral("已保留的连接位置"),
+                                   QStringLiteral("太多的连接")};
+    return containsAny(text, parts);
+}
+
 // What the server itself said, past the client library's words of where it
 // connected: its severity is followed by two spaces in every language
 // ("FATAL:  ", "致命错误:  "), the library's own words by one. Empty when
@@ -104,18 +117,24 @@ bool namesQuoted(const QString& said, const QString& name)
 }
 
 // The server refused a connection for a limit (SQLSTATE 53300): the login's
-// own or the database's when its words name them, otherwise the server's.
-// A login and a database of one name are told apart by the place in the
-// server that refused, where the client library names it.
+// own or the database's, as its words say in English or Chinese, or in
+// another language as they name the login or the database; otherwise the
+// server's. A login and a database of one name are told apart by the place
+// in the server that refused, where the client library names it.
 ConnectionFailure limitReached(const DbTarget& target, const QString& text)
 {
     const QString said = serverWords(text);
+    if (said.contains(QLatin1String("too many connections for role")) || said.contains(QStringLiteral("由角色")))
+        return ConnectionFailure::LoginAtItsLimit;
+    if (said.contains(QLatin1String("too many connections for database")) || said.contains(QStringLiteral("到数据库")))
+        return ConnectionFailure::DatabaseAtItsLimit;
+    if (namesFullServer(said))
+        return ConnectionFailure::ServerFull;
     const bool login = namesQuoted(said, target.user);
     const bool database = namesQuoted(said, target.databaseName);
     if (login && database)
-        return text.contains(QLatin1String("CheckMyDatabase")) || said.contains(QLatin1String("for database"))
-                   ? ConnectionFailure::DatabaseAtItsLimit
-                   : ConnectionFailure::LoginAtItsLimit;
+        return text.contains(QLatin1String("CheckMyDatabase")) ? ConnectionFailure::DatabaseAtItsLimit
+                                                               : ConnectionFailure::LoginAtItsLimit;
     if (login)
         return ConnectionFailure::LoginAtItsLimit;
     if (database)
@@ -152,19 +171,6 @@ std::optional<ConnectionFailure> byPooler(const QString& text)
     if (text.contains(QLatin1String("query_wait_timeout")))
         return ConnectionFailure::PoolerWaitEnded;
     return std::nullopt;
-}
-
-// Every connection the server allows is taken (max_connections, or the
-// database's or the login's own limit).
-bool namesFullServer(const QString& text)
-{
-    static const QStringList parts{QStringLiteral("too many clients already"),
-                                   QStringLiteral("remaining connection slots are reserved"),
-                                   QStringLiteral("too many connections for"),
-                                   QStringLiteral("已经有太多的客户"),
-                                   QStringLiteral("已保留的连接位置"),
-                                   QStringLiteral("太多的连接")};
-    return containsAny(text, parts);
 }
 
 // The server answers but takes no session yet or any more.
