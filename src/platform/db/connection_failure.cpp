@@ -105,7 +105,7 @@ QString serverCode(const QString& text)
 
 // Whether the server's words name `name`, whichever quotes its language
 // puts around a name: the name stands apart from the letters about it.
-bool namesQuoted(const QString& said, const QString& name)
+bool namesApart(const QString& said, const QString& name)
 {
     const auto partOfName = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
     for (qsizetype at = name.isEmpty() ? -1 : said.indexOf(name); at >= 0; at = said.indexOf(name, at + 1)) {
@@ -130,8 +130,8 @@ ConnectionFailure limitReached(const DbTarget& target, const QString& text)
         return ConnectionFailure::DatabaseAtItsLimit;
     if (namesFullServer(said))
         return ConnectionFailure::ServerFull;
-    const bool login = namesQuoted(said, target.user);
-    const bool database = namesQuoted(said, target.databaseName);
+    const bool login = namesApart(said, target.user);
+    const bool database = namesApart(said, target.databaseName);
     if (login && database)
         return text.contains(QLatin1String("CheckMyDatabase")) ? ConnectionFailure::DatabaseAtItsLimit
                                                                : ConnectionFailure::LoginAtItsLimit;
@@ -157,7 +157,7 @@ std::optional<ConnectionFailure> byServerCode(const DbTarget& target, const QStr
     // The access list's refusal names the host, the login and the database;
     // a login the server does not know, the login alone.
     if (code == QLatin1String("28000"))
-        return namesQuoted(serverWords(text), target.databaseName) ? ConnectionFailure::DatabaseNotOpen
+        return namesApart(serverWords(text), target.databaseName) ? ConnectionFailure::DatabaseNotOpen
                                                                  : ConnectionFailure::LoginRefused;
     return std::nullopt;
 }
@@ -233,7 +233,7 @@ std::optional<ConnectionFailure> namedFailure(const DbTarget& target, const QStr
         return ConnectionFailure::ServerTooOld;
     if (driverText.startsWith(kSessionNotKept))
         return ConnectionFailure::SessionNotKept;
-    if (driverText.startsWith(kEndedAsMade) && !driverText.contains(QLatin1String("query_wait_timeout")))
+    if (driverText.startsWith(kEndedAsMade))
         return ConnectionFailure::EndedAsMade;
     if (const std::optional<ConnectionFailure> pooler = byPooler(driverText))
         return pooler;
