@@ -852,7 +852,6 @@ QWidget* SupplierWindow::buildSettlementPage()
         cmbJs_[size_t(i)]->setEnabled(false);
     for (int i = 0; i < 6; ++i)
         txtJs_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtJS%1").arg(i));
-    txtJs_[5]->installEventFilter(this);
     settlementNumber_ = common::makeTextBox(QStringLiteral("TxtBh"));
     settlementNumber_->setEnabled(false);
     bank_ = common::makeTextBox(QStringLiteral("TxtBank"));
@@ -1048,7 +1047,6 @@ void SupplierWindow::settle()
         focusAt(refusal->field);
         return;
     }
-    txtJs_[5]->setText(s.handler);
     const QString question = settleQuestion(settlementFields(), db_.serverToday(), kConfirmSettle);
     // What is stored refuses first, once an earlier save whose answer was
     // lost is settled; then the question.
@@ -1112,6 +1110,7 @@ void SupplierWindow::deleteSettlement()
 void SupplierWindow::clearSettlementPage()
 {
     clearSettlementFields(settlementFields());
+    txtJs_[5]->setText(session_.personName);
     shownSettlementVersion_.clear();
     settlementOpenRows_.reset();
 }
