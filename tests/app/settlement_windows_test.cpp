@@ -382,6 +382,22 @@ private Q_SLOTS:
         QCOMPARE(o.text(QStringLiteral("CmbJS0")), QStringLiteral("租赁材料"));
     }
 
+    // 结算 with no supplier named says so by the field's name and puts the
+    // focus there; nothing is stored.
+    void settlingWithoutASupplierNamesTheField()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
+        o.prompter.expectInform(QStringLiteral("填写项目不能为空：供应商名称！"));
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QWidget* supplier = o.find<QComboBox>(QStringLiteral("CmbJS1"));
+        QVERIFY(o.window->focusWidget() == supplier || supplier->isAncestorOf(o.window->focusWidget()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+    }
+
     // A stored settlement deleted with the focus in 经办制单人: the window
     // coming back to the front after "删除成功！" holds nothing typed, and
     // 退出 leaves at once.
