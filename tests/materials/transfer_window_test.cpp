@@ -233,7 +233,7 @@ private Q_SLOTS:
     void aNumberNotReadAtAddIsToldBySave()
     {
         Program p;
-        p.t->exec("INSERT INTO 工地名称(工地名称) VALUES ('一号工地')");
+        p.t->exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, '一号工地')");
         W& window = *p.window;
         p.t->exec("ALTER TABLE 编号计数表 RENAME TO 编号计数表_暂离");
         const auto tickRow = [](int row) {
