@@ -2,6 +2,7 @@
 #include "common/report_tables.h"
 #include "common/work_table.h"
 #include "common/session.h"
+#include "common/save_protocol.h"
 #include "common/store_transaction.h"
 #include "pg_bouncer.h"
 #include "pg_proxy.h"
@@ -9,6 +10,7 @@
 #include "platform/db/commit_receipts.h"
 #include "platform/db/connection_failure.h"
 #include "platform/report/report.h"
+#include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -20,8 +22,13 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <memory>
+#include <thread>
+
+#include <signal.h>
 
 Q_DECLARE_METATYPE(PgBouncer::Mode)
 Q_DECLARE_METATYPE(PgStandby::Kind)
@@ -176,6 +183,77 @@ void givesOutPast(const platform::DbTarget& target, const QString& lost)
     qFatal("the copy gave out no id past the lost one");
 }
 
+// A server process of the test's own server held still, as a process stuck
+// in I/O or on a starved host is, and let go again. Held from a thread of
+// its own once its title says it waits (its COMMIT waiting on a standby),
+// or at once.
+class HeldProcess {
+public:
+    explicit HeldProcess(int pid) : pid_(pid) {}
+    ~HeldProcess()
+    {
+        if (waiter_.joinable())
+            waiter_.join();
+        release();
+    }
+    void holdNow()
+    {
+        held_ = ::kill(pid_, SIGSTOP) == 0;
+    }
+    // Once the process's title shows it waiting ("… COMMIT waiting for
+    // 0/…"), or after a few seconds whatever it shows.
+    void holdOnceWaiting()
+    {
+        waiter_ = std::thread([this] {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 10000) {
+                QFile title(QStringLiteral("/proc/%1/cmdline").arg(pid_));
+                if (title.open(QIODevice::ReadOnly) && title.readAll().contains("waiting for"))
+                    break;
+                QThread::msleep(20);
+            }
+            holdNow();
+        });
+    }
+    void waitUntilHeld()
+    {
+        if (waiter_.joinable())
+            waiter_.join();
+    }
+    bool held() const { return held_; }
+    void release()
+    {
+        if (held_)
+            ::kill(pid_, SIGCONT);
+        held_ = false;
+    }
+
+private:
+    int pid_;
+    std::atomic<bool> held_{false};
+    std::thread waiter_;
+};
+
+// The test's own server made to wait at each COMMIT for a synchronous
+// standby that does not exist: the commit is written there, and waits to be
+// confirmed (wait_event SyncRep), visible to nobody yet.
+bool waitsOnAnAbsentStandby(OwnServer& s)
+{
+    Db admin(s.server.target(QStringLiteral("postgres")));
+    if (!admin.open())
+        return false;
+    admin.exec(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = 'absent_standby'"));
+    admin.exec(QStringLiteral("SELECT pg_reload_conf()"));
+    for (int i = 0; i < 100; ++i) {
+        if (textOf(s.db->scalar(QStringLiteral("SELECT current_setting('synchronous_standby_names')")))
+            == QStringLiteral("absent_standby"))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Lost)
@@ -200,6 +278,8 @@ private Q_SLOTS:
     void lostCommitIsNotToldByAnotherDatabaseOrACopy();
     void lostCommitIsToldByTheServerStartedAgain_data();
     void lostCommitIsToldByTheServerStartedAgain();
+    void commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItEnds();
+    void newestTransactionAskedWhileOpenIsNotKnown();
     void connectionOnAStandbyMovesToThePrimaryOnceBack();
     void reportBehindAPoolerLeavesNoSessionUnflushed();
 };
@@ -687,6 +767,89 @@ void CommitServerTest::lostCommitIsToldByTheServerStartedAgain()
     QCOMPARE(int(asker.commitFate(id)), int(fate));
     if (fate == CommitFate::NotKnown)
         QCOMPARE(int(asker.whyNotKnown(id)), int(platform::NotKnownWhy::Restarted));
+}
+
+// A payment saved while the server waits at each COMMIT for a synchronous
+// standby that is not there; its COMMIT is out and waits, and the server
+// process that runs it is held still, past the bound within which asking
+// ends it. The save is not known, since the server may still store it,
+// never "not stored". Let go, it commits; the window's next 保存 finds it
+// stored and stores nothing again.
+void CommitServerTest::commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItEnds()
+{
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("09")).ok);
+    QVERIFY(waitsOnAnAbsentStandby(s));
+    platform::ServerWaits waits = s.db->waits();
+    waits.controlAnswerMs = 3000;
+    s.db->setWaits(waits);
+
+    QObject window;
+    ScriptedPrompter prompter;
+    std::unique_ptr<HeldProcess> process;
+    const auto save = [&] {
+        return common::runSave(window, prompter, [] { return QStringLiteral("工程部|01"); }, [&] {
+            return common::saveInTransaction(*s.db, [&] {
+                if (!process) {
+                    process = std::make_unique<HeldProcess>(s.db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+                    process->holdOnceWaiting();
+                }
+                s.db->exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
+                return common::SaveOutcome::done({});
+            });
+        });
+    };
+    prompter.expectInform(QStringLiteral("服务器可能还在存入它"));
+    const common::SaveOutcome lost = save();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(int(lost.status), int(common::SaveOutcome::Status::Unknown));
+    process->waitUntilHeld();
+    QVERIFY(process->held());
+    QCOMPARE(int(lost.unsettled.whyNotKnown()), int(platform::NotKnownWhy::StillRunning));
+    Db other(s.server.target(OwnServer::kDatabase));
+    QVERIFY(other.open());
+    QCOMPARE(departments(other, QStringLiteral("01")), 0);
+    // Asked again while it is held: still not known.
+    QCOMPARE(int(lost.unsettled.ask()), int(CommitFate::NotKnown));
+
+    process->release();
+    prompter.expectInform(common::kEarlierUnnumberedSaveStored);
+    QVERIFY(save().saved());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(departments(other, QStringLiteral("01")), 1);
+}
+
+// The newest transaction of all, its COMMIT held on the way and its server
+// process held still: asked while it is open, its fate is not known (it
+// may still commit), never "not stored", though no transaction after it
+// has completed. Once its process goes on and ends, it is told.
+void CommitServerTest::newestTransactionAskedWhileOpenIsNotKnown()
+{
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("09")).ok);
+    std::unique_ptr<HeldProcess> process;
+    s.proxy.holdNextCommit();
+    QString lost;
+    try {
+        platform::Transaction transaction(*s.db);
+        s.db->exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
+        process = std::make_unique<HeldProcess>(s.db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+        process->holdNow();
+        transaction.commit();
+    } catch (const platform::CommitOutcomeUnknown& e) {
+        lost = e.transactionId();
+    } catch (const platform::DbError& e) {
+        QFAIL(qPrintable(QStringLiteral("told not stored while open: ") + e.logText()));
+    }
+    QVERIFY(process && process->held());
+    QVERIFY(!lost.isEmpty());
+    QCOMPARE(int(s.db->whyNotKnown(lost)), int(platform::NotKnownWhy::StillRunning));
+    QCOMPARE(int(askedOf(s.throughProxy(), lost)), int(CommitFate::NotKnown));
+
+    process->release();
+    QCOMPARE(int(askedOf(s.throughProxy(), lost)), int(CommitFate::Aborted));
 }
 
 // Two servers on the host line, the first out of reach as the program

@@ -761,30 +761,6 @@ std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
     return ended;
 }
 
-namespace {
-
-CommitFate fateOf(const QString& status)
-{
-    if (status == QLatin1String("committed"))
-        return CommitFate::Committed;
-    if (status == QLatin1String("aborted"))
-        return CommitFate::Aborted;
-    return CommitFate::NotKnown;
-}
-
-NotKnownWhy whyOf(const QString& status)
-{
-    if (status == QLatin1String("restarted"))
-        return NotKnownWhy::Restarted;
-    if (status == QLatin1String("elsewhere"))
-        return NotKnownWhy::Elsewhere;
-    if (status == QLatin1String("older record"))
-        return NotKnownWhy::OlderRecord;
-    return NotKnownWhy::NoAnswer;
-}
-
-} // namespace
-
 // Sent as it is, as the probe is: a failure here must not reconnect. The
 // fate, not known while the server cannot say; nullopt when the question
 // could not be asked.
@@ -794,7 +770,7 @@ std::optional<CommitFate> Db::Impl::askTransactionStatus(const QString& id)
     if (!ended)
         return std::nullopt;
     if (!*ended) {
-        notKnownWhy.insert(id, NotKnownWhy::NoAnswer);
+        notKnownWhy.insert(id, NotKnownWhy::StillRunning);
         return CommitFate::NotKnown;
     }
     ++statements;
@@ -810,10 +786,10 @@ std::optional<CommitFate> Db::Impl::askTransactionStatus(const QString& id)
         qWarning("transaction status not read: %s", qPrintable(q.lastError().text()));
         return std::nullopt;
     }
-    const QString status = textOf(q.value(0));
+    const commit_receipts::StatusAnswer answer = commit_receipts::statusAnswerOf(textOf(q.value(0)));
     q.finish();
-    notKnownWhy.insert(id, whyOf(status));
-    return fateOf(status);
+    notKnownWhy.insert(id, answer.why);
+    return answer.fate;
 }
 
 // At each connection made: the server may say now what it could not then.
@@ -836,7 +812,7 @@ CommitFate Db::recordedCommitFate(const QString& transactionId) const
 
 NotKnownWhy Db::whyNotKnown(const QString& transactionId) const
 {
-    return d_->notKnownWhy.value(transactionId, NotKnownWhy::NoAnswer);
+    return d_->notKnownWhy.value(transactionId, NotKnownWhy::NotAsked);
 }
 
 std::optional<LostTransaction> Db::lostTransaction(const QString& transactionId) const
