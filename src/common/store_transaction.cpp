@@ -4,6 +4,7 @@
 #include "common/read_or.h"
 #include "common/stock_posting.h"
 #include "platform/db/db.h"
+#include "platform/db/timelines_seen.h"
 
 #include <type_traits>
 
@@ -117,6 +118,8 @@ QString failureMessage(const std::exception& error)
     qWarning("write failed: %s", db ? qPrintable(db->logText()) : error.what());
     if (dynamic_cast<const platform::UnstorableText*>(&error))
         return platform::kUnstorableText;
+    if (dynamic_cast<const platform::OlderTimeline*>(&error))
+        return platform::kOlderTimeline;
     if (dynamic_cast<const platform::CommitOutcomeUnknown*>(&error))
         return kWriteOutcomeUnknown;
     if (db && db->isLockWaitTimeout())

@@ -9,6 +9,8 @@
 #include "pg_standby.h"
 #include "platform/db/commit_receipts.h"
 #include "platform/db/connection_failure.h"
+#include "platform/db/timelines_seen.h"
+#include "platform/paths.h"
 #include "platform/report/report.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -236,18 +238,19 @@ private:
 };
 
 // The test's own server made to wait at each COMMIT for a synchronous
-// standby that does not exist: the commit is written there, and waits to be
-// confirmed (wait_event SyncRep), visible to nobody yet.
-bool waitsOnAnAbsentStandby(OwnServer& s)
+// standby named `names` (none: it waits for none), as the workstation's
+// session sees it. A standby that does not exist: the commit is written
+// there, and waits to be confirmed (wait_event SyncRep), visible to nobody
+// yet.
+bool waitsOnStandbys(OwnServer& s, const QString& names)
 {
     Db admin(s.server.target(QStringLiteral("postgres")));
     if (!admin.open())
         return false;
-    admin.exec(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = 'absent_standby'"));
+    admin.exec(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = '%1'").arg(names));
     admin.exec(QStringLiteral("SELECT pg_reload_conf()"));
     for (int i = 0; i < 100; ++i) {
-        if (textOf(s.db->scalar(QStringLiteral("SELECT current_setting('synchronous_standby_names')")))
-            == QStringLiteral("absent_standby"))
+        if (textOf(s.db->scalar(QStringLiteral("SELECT current_setting('synchronous_standby_names')"))) == names)
             return true;
         QThread::msleep(50);
     }
@@ -280,6 +283,7 @@ private Q_SLOTS:
     void lostCommitIsToldByTheServerStartedAgain();
     void commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItEnds();
     void newestTransactionAskedWhileOpenIsNotKnown();
+    void oldPrimaryStartedAgainTakesNoSave();
     void connectionOnAStandbyMovesToThePrimaryOnceBack();
     void reportBehindAPoolerLeavesNoSessionUnflushed();
 };
@@ -780,9 +784,13 @@ void CommitServerTest::commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItE
     OwnServer s;
     QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
     QVERIFY(addDepartment(*s.db, QStringLiteral("09")).ok);
-    QVERIFY(waitsOnAnAbsentStandby(s));
+    QVERIFY(waitsOnStandbys(s, QStringLiteral("absent_standby")));
+    // Its receipts go as the connection closes, a COMMIT of its own.
+    const auto waitsNoMore = qScopeGuard([&s] { waitsOnStandbys(s, {}); });
+    // The COMMIT given up on sooner than the program's own bound, but not
+    // the question after it, which waits out the ending's bound.
     platform::ServerWaits waits = s.db->waits();
-    waits.controlAnswerMs = 3000;
+    waits.controlAnswerMs = 9000;
     s.db->setWaits(waits);
 
     QObject window;
@@ -800,10 +808,9 @@ void CommitServerTest::commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItE
             });
         });
     };
-    prompter.expectInform(QStringLiteral("服务器可能还在存入它"));
     const common::SaveOutcome lost = save();
-    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QCOMPARE(int(lost.status), int(common::SaveOutcome::Status::Unknown));
+    QVERIFY2(lost.refusal.message.contains(QStringLiteral("服务器可能还在存入它")), qPrintable(lost.refusal.message));
     process->waitUntilHeld();
     QVERIFY(process->held());
     QCOMPARE(int(lost.unsettled.whyNotKnown()), int(platform::NotKnownWhy::StillRunning));
@@ -820,36 +827,78 @@ void CommitServerTest::commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItE
     QCOMPARE(departments(other, QStringLiteral("01")), 1);
 }
 
-// The newest transaction of all, its COMMIT held on the way and its server
-// process held still: asked while it is open, its fate is not known (it
-// may still commit), never "not stored", though no transaction after it
-// has completed. Once its process goes on and ends, it is told.
+// The newest transaction of all, open, its server process held still:
+// asked while it is open, its fate is not known (it may still commit),
+// never "not stored", though no transaction after it has completed. Once
+// its process goes on, and ends, it is told not stored.
 void CommitServerTest::newestTransactionAskedWhileOpenIsNotKnown()
 {
     OwnServer s;
     QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
     QVERIFY(addDepartment(*s.db, QStringLiteral("09")).ok);
+    Db holder(s.server.target(OwnServer::kDatabase));
+    QVERIFY(holder.open());
     std::unique_ptr<HeldProcess> process;
-    s.proxy.holdNextCommit();
     QString lost;
-    try {
-        platform::Transaction transaction(*s.db);
-        s.db->exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
-        process = std::make_unique<HeldProcess>(s.db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+    {
+        platform::Transaction open(holder);
+        holder.exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
+        // The transaction as the program names it, read of the server.
+        const platform::Rows run = holder.query(QStringLiteral(
+            "SELECT r.凭据, pg_backend_pid(), CAST(c.system_identifier AS TEXT), "
+            "substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8), "
+            "(SELECT CAST(oid AS TEXT) FROM pg_database WHERE datname = current_database()), "
+            "CAST(CAST(EXTRACT(EPOCH FROM pg_postmaster_start_time()) * 1000000 AS BIGINT) AS TEXT) "
+            "FROM 提交凭据 r, pg_control_system() c WHERE split_part(r.凭据, ':', 1) = CAST(pg_current_xact_id() AS TEXT)"));
+        QVERIFY(!run.isEmpty());
+        const platform::commit_receipts::RunBy by{run.at(0, 1).toInt(), run.at(0, 2).toString(), run.at(0, 3).toString(),
+                                                  run.at(0, 4).toString(), run.at(0, 5).toString()};
+        lost = platform::commit_receipts::lostTransactionId(run.at(0, 0).toString(), by);
+        process = std::make_unique<HeldProcess>(by.process);
         process->holdNow();
-        transaction.commit();
-    } catch (const platform::CommitOutcomeUnknown& e) {
-        lost = e.transactionId();
-    } catch (const platform::DbError& e) {
-        QFAIL(qPrintable(QStringLiteral("told not stored while open: ") + e.logText()));
+        QVERIFY(process->held());
+        Db asker(s.throughProxy());
+        QVERIFY(asker.open());
+        QCOMPARE(int(asker.commitFate(lost)), int(CommitFate::NotKnown));
+        QCOMPARE(int(asker.whyNotKnown(lost)), int(platform::NotKnownWhy::StillRunning));
+        QCOMPARE(departments(asker, QStringLiteral("01")), 0);
+        process->release();
     }
-    QVERIFY(process && process->held());
-    QVERIFY(!lost.isEmpty());
-    QCOMPARE(int(s.db->whyNotKnown(lost)), int(platform::NotKnownWhy::StillRunning));
-    QCOMPARE(int(askedOf(s.throughProxy(), lost)), int(CommitFate::NotKnown));
-
-    process->release();
     QCOMPARE(int(askedOf(s.throughProxy(), lost)), int(CommitFate::Aborted));
+}
+
+// The server's standby is promoted and a workstation saves there; the old
+// server is started again (or was never stopped) and another workstation
+// still reaches it. It writes on the older timeline: a save there would be
+// lost to the server the others use, and is refused, told as what it is,
+// nothing of it written.
+void CommitServerTest::oldPrimaryStartedAgainTakesNoSave()
+{
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("01")).ok);
+    PgStandby standby(freePort(), PgStandby::Kind::Standby, &s.server);
+    QVERIFY2(standby.started(), qPrintable(standby.problem()));
+    QVERIFY(standby.pauseOnceItHas(OwnServer::kDatabase));
+    QVERIFY2(standby.promote(), qPrintable(standby.problem()));
+    {
+        Db promoted(standby.target(OwnServer::kDatabase));
+        QVERIFY2(promoted.open(), qPrintable(promoted.lastError()));
+        QVERIFY(addDepartment(promoted, QStringLiteral("02")).ok);
+    }
+
+    const common::WriteOutcome refused = addDepartment(*s.db, QStringLiteral("03"));
+    QVERIFY(!refused.ok && !refused.unknown);
+    QCOMPARE(refused.refusal.message, platform::kOlderTimeline);
+    QCOMPARE(departments(*s.db, QStringLiteral("03")), 0);
+    QVERIFY(s.db->isOpen() && !s.db->inTransaction());
+    // Kept for the workstations that connect afresh, where only its owner reads it.
+    Db again(s.throughProxy());
+    QVERIFY(again.open());
+    QCOMPARE(addDepartment(again, QStringLiteral("03")).refusal.message, platform::kOlderTimeline);
+    QCOMPARE(int(QFile::permissions(platform::AppPaths::dataFile(QStringLiteral("server-timelines.json")))
+                 & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)),
+             0);
 }
 
 // Two servers on the host line, the first out of reach as the program

@@ -1,6 +1,7 @@
 #include "platform/db/db.h"
 #include "platform/db/answer_watch.h"
 #include "platform/db/commit_receipts.h"
+#include "platform/db/timelines_seen.h"
 #include "platform/db/commits_sent.h"
 #include "platform/db/connection_failure.h"
 #include "platform/db/postgres_dialect.h"
@@ -171,6 +172,7 @@ struct Db::Impl {
     auto onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send());
     QStringList sendScript(const QString& script);
     QString beginNamingTransaction(Db& db);
+    void refuseOlderTimeline(const commit_receipts::RunBy& runBy);
     void refuseLentSession(int process);
     [[noreturn]] void endLentSession(const QString& why);
     void beginScratch(Db& db);
@@ -1283,7 +1285,27 @@ QString Db::Impl::beginNamingTransaction(Db& db)
     expiredSwept = receipts;
     const commit_receipts::RunBy runBy = commit_receipts::runByOfAnswer(answer);
     refuseLentSession(runBy.process);
+    refuseOlderTimeline(runBy);
     return commit_receipts::lostTransactionId(answer.value(0), runBy);
+}
+
+// A server writing on an older timeline than one seen of it (an old primary
+// started again after its standby took over): nothing is written there, the
+// transaction rolled back before it writes anything.
+void Db::Impl::refuseOlderTimeline(const commit_receipts::RunBy& runBy)
+{
+    QString seen;
+    if (timelineIsCurrent(runBy.server, runBy.timeline, &seen))
+        return;
+    qWarning("server %s writes on timeline %s, where timeline %s was seen of it: nothing is written there",
+             qPrintable(runBy.server), qPrintable(runBy.timeline), qPrintable(seen));
+    try {
+        sendScript(QStringLiteral("ROLLBACK"));
+    } catch (const DbError& e) {
+        qWarning("rollback not sent (%s): the connection is ended", qPrintable(e.logText()));
+        endSession();
+    }
+    throw OlderTimeline(seen, runBy.timeline);
 }
 
 // A transaction that began in another process than the connection's own: a
