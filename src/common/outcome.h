@@ -327,13 +327,14 @@ inline const QString kNotKnownOlderRecord =
 inline const QString kNotKnownNoLongerSays =
     QStringLiteral("暂时无法确认%1：数据库服务器上它的提交记录已经过了保存期限被清除，服务器不能再说明它是否存入。");
 // The server that ran it was not asked yet, or runs it still.
-inline const QString kNotKnownNotAsked =
-    QStringLiteral("暂时无法确认%1：还问不到原来的数据库服务器。连接恢复后程序会查明并告诉您，本窗口再保存或再做一次前"
-                   "也会先查明，已经存入的不会再存一次。请不要在别处重新录入：服务器可能还在存入它。");
+inline const QString kNotAskedYet =
+    QStringLiteral("：还问不到原来的数据库服务器。连接恢复后程序会查明并告诉您，本窗口再保存或再做一次前也会先查明，"
+                   "不会重复存入或重复生效。请不要在别处重新录入：服务器可能还在存入它。");
+inline const QString kNotKnownNotAsked = QStringLiteral("暂时无法确认%1") + kNotAskedYet;
 inline const QString kNotKnownStillRunning =
     QStringLiteral("暂时无法确认%1：它的提交在数据库服务器上还没有结束（可能在等备用服务器确认，或者服务器上处理它的进程"
                    "没有响应），服务器可能还在存入它。它结束后程序会查明并告诉您，本窗口再保存或再做一次前也会先查明，"
-                   "已经存入的不会再存一次。请不要在别处重新录入。");
+                   "不会重复存入或重复生效。请不要在别处重新录入。");
 // Where the clerk can look it up: only the database that ran it can show
 // it; the one that answers now shows only what it holds.
 inline const QString kLookItUpBeforeTypingAgain =
