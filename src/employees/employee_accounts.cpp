@@ -56,8 +56,8 @@ struct PayKeys {
     std::map<ByKey, std::set<QDate>> days;
     QStringList people;   // employee|site, each once, sorted
     QVariantList employees, sites;
-    // Set: every employee registered at this site, there, whatever their
-    // number, in place of the lists.
+    // Where set, the keys are every employee registered at this site, at
+    // this site, in place of the lists.
     QString site = {};
 };
 
