@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QThread>
 #include <memory>
+#include <atomic>
 #include <thread>
 
 #include <signal.h>
@@ -294,6 +295,7 @@ private Q_SLOTS:
     void lostCommitIsToldByTheServerStartedAgain();
     void commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItEnds();
     void newestTransactionAskedWhileOpenIsNotKnown();
+    void closeUnderAStandbyAwayEndsAndTakesItsReceipts();
     void oldPrimaryStartedAgainTakesNoSave();
     void connectionOnAStandbyMovesToThePrimaryOnceBack();
     void reportBehindAPoolerLeavesNoSessionUnflushed();
@@ -950,6 +952,52 @@ void CommitServerTest::commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItE
     QVERIFY(save().saved());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QCOMPARE(departments(other, QStringLiteral("01")), 1);
+}
+
+// A connection's receipts go as it closes, in a COMMIT of their own: with
+// the synchronous standby away that COMMIT would wait for it without end,
+// and the program's close with it. It ends at once, the receipts gone.
+void CommitServerTest::closeUnderAStandbyAwayEndsAndTakesItsReceipts()
+{
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("09")).ok);
+    Db other(s.server.target(OwnServer::kDatabase));
+    QVERIFY(other.open());
+    const int receipts = other.scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据")).toInt();
+    QVERIFY(receipts > 0);
+    QVERIFY(waitsOnStandbys(s, QStringLiteral("absent_standby")));
+    const platform::DbTarget admin = s.server.target(QStringLiteral("postgres"));
+    // The connection closed, the server is told by one of the test's own.
+    const auto waitForNoStandby = [admin] {
+        Db db(admin);
+        if (db.open()) {
+            db.exec(QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names"));
+            db.exec(QStringLiteral("SELECT pg_reload_conf()"));
+        }
+    };
+    const auto waitsNoMore = qScopeGuard(waitForNoStandby);
+
+    // Bounded by what a clerk leaving the program would notice. Past it a
+    // watchdog of its own connection lets the server wait for no standby,
+    // so that the close ends and the test tells why.
+    std::atomic<bool> closed{false};
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!closed && waited.elapsed() < 10000)
+            QThread::msleep(20);
+        if (closed)
+            return;
+        released = true;
+        waitForNoStandby();
+    });
+    s.db->close();
+    closed = true;
+    watchdog.join();
+    QVERIFY2(!released, "the close waited on the standby that is away");
+    QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据")).toInt(), 0);
 }
 
 // The newest transaction of all, open, its server process held still:

@@ -192,9 +192,15 @@ QString receiptlessBeginScript(const QString& begin, const QString& idQuery)
     return begin + QStringLiteral("; ") + idQuery + QStringLiteral(", %1, %2").arg(kRunBy, readyProbe());
 }
 
+// Leaving receipts behind is harmless (a later BEGIN sweeps them), so the
+// deletion commits once written here: under a synchronous standby that is
+// away its COMMIT would otherwise wait without end, and the program's close
+// with it. The setting ends with the transaction.
 QString closingStatement(const QString& session)
 {
-    return QStringLiteral("DELETE FROM 提交凭据 WHERE 会话 = %1").arg(quoted(checkedSession(session)));
+    return QStringLiteral("BEGIN; SET LOCAL synchronous_commit = local; "
+                          "DELETE FROM 提交凭据 WHERE 会话 = %1; COMMIT")
+        .arg(quoted(checkedSession(session)));
 }
 
 bool isReceiptId(const QString& transactionId)
