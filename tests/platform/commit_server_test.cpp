@@ -21,7 +21,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 Q_DECLARE_METATYPE(PgBouncer::Mode)
 Q_DECLARE_METATYPE(PgStandby::Kind)
@@ -107,6 +110,68 @@ private:
     std::unique_ptr<QSqlQuery> query_;
 };
 
+// Clients of the pooler that keep it busy, as an office's other
+// workstations do: each runs short transactions one after another, on a
+// thread of its own, until it goes.
+class BusyClients {
+public:
+    BusyClients(const platform::DbTarget& target, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this, target, i] { work(target, QStringLiteral("busy-client-%1").arg(i)); });
+    }
+    ~BusyClients()
+    {
+        stop_ = true;
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    BusyClients(const BusyClients&) = delete;
+    BusyClients& operator=(const BusyClients&) = delete;
+
+private:
+    void work(const platform::DbTarget& target, const QString& name)
+    {
+        {
+            QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            connection.setHostName(target.host);
+            connection.setPort(target.port);
+            connection.setDatabaseName(target.databaseName);
+            connection.setUserName(target.user);
+            if (connection.open()) {
+                QSqlQuery q(connection);
+                while (!stop_) {
+                    q.exec(QStringLiteral("BEGIN"));
+                    q.exec(QStringLiteral("SELECT pg_sleep(0.002)"));
+                    q.exec(QStringLiteral("COMMIT"));
+                }
+            }
+            connection.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+platform::DbTarget throughPoolerOf(const TestDb& t, const PgBouncer& pooler)
+{
+    platform::DbTarget target = t.target();
+    target.host = QStringLiteral("127.0.0.1");
+    target.port = pooler.port();
+    return target;
+}
+
+// A refused open behind a pooler that lends its sessions waits for the
+// notice that never comes: shortly, for a test.
+void waitBrieflyForTheNotice(Db& db)
+{
+    platform::ServerWaits waits = db.waits();
+    waits.sessionNoticeMs = 300;
+    db.setWaits(waits);
+}
+
 int freePort()
 {
     QTcpServer probe;
@@ -188,6 +253,8 @@ private Q_SLOTS:
     void poolerThatLendsSessionsIsRefused();
     void sessionLentOutSinceTheOpenIsNoticedAtBegin();
     void poolerTurnedMidRunLendsNoWorkTable();
+    void poolerTurnedMidRunShowsNoWorkstationAnothersRows();
+    void busyLendingPoolerIsRefusedAtEveryOpen();
     void poolerOverTcpIsRefusedBeforeThePassword();
     void fullServerIsToldAsFull();
     void lostCommitIsNotAskedOfAnotherServer_data();
@@ -361,6 +428,82 @@ void CommitServerTest::poolerTurnedMidRunLendsNoWorkTable()
     }
     QVERIFY(stations[0].refused > 0);
     QVERIFY(stations[1].refused > 0);
+}
+
+// Two workstations of one login behind a busy pooler, each with its print
+// work table and its own rows in it. The pooler turns to lend its server
+// processes out between transactions, to whichever client asks next, while
+// both print and read on; run after run. A lent session ends the
+// connection, which the next statement makes again: however busy the pool,
+// that open is refused, naming the pooler, and a session handed over by
+// chance holds no work table of the workstation's name. No read ever shows
+// the other workstation's rows.
+void CommitServerTest::poolerTurnedMidRunShowsNoWorkstationAnothersRows()
+{
+    TestDb t;
+    const QList<common::WorkColumn> columns{{QStringLiteral("付款"), common::WorkColumnType::Text, 40}};
+    int refused = 0;
+    for (int run = 0; run < 4; ++run) {
+        PgBouncer pooler(t.target().port);
+        const platform::DbTarget throughPooler = throughPoolerOf(t, pooler);
+        struct Workstation {
+            QString rows;
+            std::unique_ptr<Db> db;
+            common::Session session;
+        } stations[] = {{QStringLiteral("工地A的付款"), std::make_unique<Db>(throughPooler), {}},
+                        {QStringLiteral("工地B的付款"), std::make_unique<Db>(throughPooler), {}}};
+        const auto print = [&columns](Workstation& w) {
+            common::WorkTable table(*w.db, w.session);
+            table.createWithColumns(columns);
+            table.insertRows(columns, std::vector<QVariantList>(5, QVariantList{w.rows}));
+        };
+        const auto read = [](Workstation& w) {
+            return w.db->query(QStringLiteral("SELECT 付款 FROM %1 ORDER BY 行ID").arg(w.session.userTempTable())).texts();
+        };
+        for (Workstation& w : stations) {
+            waitBrieflyForTheNotice(*w.db);
+            QVERIFY2(w.db->open(), qPrintable(w.db->lastError()));
+            w.session.personId = QStringLiteral("000007");
+            w.session.ownNameTag = w.db->ownNameTag();
+            print(w);
+            QCOMPARE(read(w), QStringList(5, w.rows));
+        }
+        BusyClients busy(throughPooler, 6);
+        pooler.switchTo(PgBouncer::Mode::Transaction);
+        for (int round = 0; round < 40; ++round) {
+            for (Workstation& w : stations) {
+                try {
+                    if (&w == &stations[0])
+                        print(w);
+                    const QStringList rows = read(w);
+                    QVERIFY2(rows.isEmpty() || rows == QStringList(5, w.rows), qPrintable(rows.join(u',')));
+                } catch (const platform::DbError&) {
+                    ++refused;
+                    QCOMPARE(platform::connectionFailure(w.db->target(), w.db->lastError()),
+                             platform::ConnectionFailure::SessionNotKept);
+                }
+            }
+        }
+    }
+    QVERIFY(refused > 0);
+}
+
+// A pooler that lends its server processes out, kept busy by other clients:
+// chance hands a connection the process it was made in now and again, and
+// yet every open is refused, naming the pooler.
+void CommitServerTest::busyLendingPoolerIsRefusedAtEveryOpen()
+{
+    TestDb t;
+    PgBouncer pooler(t.target().port, PgBouncer::Mode::Transaction);
+    const platform::DbTarget throughPooler = throughPoolerOf(t, pooler);
+    BusyClients busy(throughPooler, 8);
+    Db db(throughPooler);
+    waitBrieflyForTheNotice(db);
+    for (int open = 0; open < 200; ++open) {
+        QVERIFY2(!db.open(), qPrintable(QStringLiteral("open %1 accepted").arg(open)));
+        QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::SessionNotKept);
+        db.close();
+    }
 }
 
 // A pooler reached over TCP is held to what any network host is: TLS with
