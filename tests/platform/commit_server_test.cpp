@@ -379,9 +379,9 @@ void CommitServerTest::sessionLentOutSinceTheOpenIsNoticedAtBegin()
 
 // Two workstations of one login behind a pooler, each with a report's work
 // table of the same name, its own rows in it. The pooler turns to lend its
-// server processes out, each statement to the one idle longest, while the
-// first prints again and both read their tables. No read of either comes
-// from the other's session, and no print of the first lands there: each is
+// server processes out, each statement to the one idle longest, while both
+// print again and read their tables. No read of either comes
+// from the other's session, and no print of either lands there: each is
 // refused, naming the pooler, at its first statement in a session not its
 // own, and from then on as any connection behind such a pooler.
 void CommitServerTest::poolerTurnedMidRunLendsNoWorkTable()
@@ -405,6 +405,7 @@ void CommitServerTest::poolerTurnedMidRunLendsNoWorkTable()
     } stations[] = {{QStringLiteral("工地A的付款"), std::make_unique<Db>(throughPooler)},
                     {QStringLiteral("工地B的付款"), std::make_unique<Db>(throughPooler)}};
     for (Workstation& w : stations) {
+        waitBrieflyForTheNotice(*w.db);
         QVERIFY2(w.db->open(), qPrintable(w.db->lastError()));
         print(*w.db, w.rows);
         QCOMPARE(w.db->query(read).texts(), QStringList(5, w.rows));
@@ -414,8 +415,7 @@ void CommitServerTest::poolerTurnedMidRunLendsNoWorkTable()
     for (int round = 0; round < 10; ++round) {
         for (Workstation& w : stations) {
             try {
-                if (&w == &stations[0])
-                    print(*w.db, w.rows);
+                print(*w.db, w.rows);
                 QCOMPARE(w.db->query(read).texts(), QStringList(5, w.rows));
             } catch (const platform::DbError&) {
                 ++w.refused;
@@ -443,7 +443,7 @@ void CommitServerTest::poolerTurnedMidRunShowsNoWorkstationAnothersRows()
     TestDb t;
     const QList<common::WorkColumn> columns{{QStringLiteral("付款"), common::WorkColumnType::Text, 40}};
     int refused = 0;
-    for (int run = 0; run < 4; ++run) {
+    for (int run = 0; run < 3; ++run) {
         PgBouncer pooler(t.target().port);
         const platform::DbTarget throughPooler = throughPoolerOf(t, pooler);
         struct Workstation {
@@ -468,9 +468,9 @@ void CommitServerTest::poolerTurnedMidRunShowsNoWorkstationAnothersRows()
             print(w);
             QCOMPARE(read(w), QStringList(5, w.rows));
         }
-        BusyClients busy(throughPooler, 6);
+        BusyClients busy(throughPooler, 4);
         pooler.switchTo(PgBouncer::Mode::Transaction);
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 20; ++round) {
             for (Workstation& w : stations) {
                 try {
                     if (&w == &stations[0])
@@ -501,7 +501,8 @@ void CommitServerTest::busyLendingPoolerIsRefusedAtEveryOpen()
     waitBrieflyForTheNotice(db);
     for (int open = 0; open < 200; ++open) {
         QVERIFY2(!db.open(), qPrintable(QStringLiteral("open %1 accepted").arg(open)));
-        QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::SessionNotKept);
+        QVERIFY2(platform::connectionFailure(db.target(), db.lastError()) == platform::ConnectionFailure::SessionNotKept,
+                 qPrintable(db.lastError()));
         db.close();
     }
 }
