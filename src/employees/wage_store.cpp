@@ -2,6 +2,7 @@
 
 #include "common/chinese_amount.h"
 #include "common/document_lines.h"
+#include "common/employee_sites.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
 #include "common/lookups.h"
@@ -216,6 +217,29 @@ std::optional<PaidBefore> paidForTheMonth(Db& db, const WageSlip& s, qint64 ownR
     return paidBefore(rows);
 }
 
+// What the save asks about the month before it keeps a slip: for a wage
+// paid by the days, a month without a day recorded, or what its days earn
+// and what the other rows paid of it; else the other rows paying it at
+// all.
+std::optional<QString> monthQuestion(Db& db, const WageSlip& s, const QString& employee, qint64 ownRow)
+{
+    const int year = s.year.trimmed().toInt();
+    const int month = s.month.trimmed().toInt();
+    const DebtHolder holder{s.site.trimmed(), s.department.trimmed(), s.person.trimmed(), 0, employee};
+    if (const std::optional<MonthPay> pay = monthPay(db, holder, year, month, {ownRow}); pay && paidForDays(pay->wageType)) {
+        if (pay->days == 0 && !pay->settledInside)
+            return WageSlipStore::kNotAttended.arg(holder.name, holder.site).arg(year).arg(month);
+        if (pay->paidInFull())
+            return monthPaidInFull(WageSlipStore::kPaidInFull, holder, year, month, *pay);
+        if (!pay->paidBy.isEmpty())
+            return monthPaidInFull(WageSlipStore::kPaidInPart, holder, year, month, *pay);
+    }
+    if (const std::optional<PaidBefore> paid = paidForTheMonth(db, s, ownRow))
+        return WageSlipStore::kPaidBefore.arg(holder.name, holder.site, s.year.trimmed(), s.month.trimmed(),
+                                              common::plainNumber(paid->days), common::plainNumber(paid->amount));
+    return std::nullopt;
+}
+
 } // namespace
 
 const review::ReviewKind& wageKind()
@@ -327,14 +351,9 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         savedNumber = stored.number;
         // Asked once it is written (the transaction that asks keeps
         // nothing): what cannot be saved is refused first, never asked about.
-        if (const std::optional<PaidBefore> paid =
-                answers.yes.contains(kPaidBeforeQuestion) ? std::nullopt : paidForTheMonth(db_, s, savedRow))
-            return SaveOutcome::needsAnswers({common::Question{
-                kPaidBeforeQuestion,
-                kPaidBefore.arg(s.person.trimmed(), s.site.trimmed(), s.year.trimmed(), s.month.trimmed(),
-                                common::plainNumber(paid->days), common::plainNumber(paid->amount)),
-                true,
-                {}}});
+        if (const std::optional<QString> question =
+                answers.yes.contains(kPaidBeforeQuestion) ? std::nullopt : monthQuestion(db_, s, employee, savedRow))
+            return SaveOutcome::needsAnswers({common::Question{kPaidBeforeQuestion, *question, true, {}}});
         return SaveOutcome::done(stored.number, level);
     });
     if (outcome.saved()) {
@@ -439,9 +458,9 @@ std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QSt
 {
     // The site's own employee before one without a site; a namesake of
     // another site is someone else.
-    QString sql = QStringLiteral("SELECT 工种, 基本工资, 工资类型 FROM 员工表 WHERE 姓名 = ? "
-                                 "AND (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL)");
-    QVariantList params{person.trimmed(), site.trimmed()};
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
+    QString sql = QStringLiteral("SELECT 工种, 基本工资, 工资类型 FROM 员工表 WHERE 姓名 = ? AND") + staff.sql;
+    QVariantList params = QVariantList{person.trimmed()} + staff.params;
     if (!number.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND 编号 = ?");
         params << number.trimmed();
@@ -507,9 +526,9 @@ QStringList WageSlipStore::departments()
 
 std::vector<ChosenPerson> WageSlipStore::people(const QString& site, const QString& department)
 {
-    QString sql = QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
-                                 "AND 姓名 IS NOT NULL");
-    QVariantList params{site.trimmed()};
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
+    QString sql = QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE") + staff.sql + QStringLiteral(" AND 姓名 IS NOT NULL");
+    QVariantList params = staff.params;
     if (!department.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND 工种 = ?");
         params << department.trimmed();

@@ -1,6 +1,9 @@
 #include "finance/money_document_store.h"
 
+#include "common/messages.h"
+
 #include "common/document_lines.h"
+#include "common/employee_sites.h"
 #include "common/find_conditions.h"
 #include "common/lookups.h"
 #include <stdexcept>
@@ -293,27 +296,33 @@ common::SingleRowDocuments MoneyDocumentStore::documents() const
 // it needs filled, the bank of a payment not in cash, the remark's length.
 std::optional<Refusal> MoneyDocumentStore::missingPersonSideEntry(MoneyDocument& d) const
 {
+    const PersonSide& side = *kind_.person;
+    const auto empty = [](const QString& caption, const QString& field) {
+        return Refusal(common::emptyFieldMessage(caption), field);
+    };
     if (d.amount.isEmpty())
-        return Refusal(kEmptyField, F::kAmount);
+        return empty(kind_.amountCaption, F::kAmount);
     const std::optional<double> amount = common::typedNumber(d.amount, false);
     // Below a cent nothing is paid: the amount is kept in cents.
     if (!amount || common::roundCents(*amount) <= 0)
         return Refusal(kBadAmount.arg(kind_.amountCaption), F::kAmount);
     if (auto problem = common::numberProblem(*amount, kind_.amountCaption, F::kAmount))
         return problem;
-    const std::pair<const QString*, const QString*> required[] = {
-        {&d.category, &F::kCategory}, {&d.person, &F::kPerson}, {&d.way, &F::kWay}};
-    for (const auto& [value, field] : required)
+    const std::tuple<const QString*, const QString*, const QString*> required[] = {
+        {&d.category, &side.categoryCaption, &F::kCategory},
+        {&d.person, &side.personCaption, &F::kPerson},
+        {&d.way, &kind_.wayCaption, &F::kWay}};
+    for (const auto& [value, caption, field] : required)
         if (value->isEmpty())
-            return Refusal(kEmptyField, *field);
+            return empty(*caption, *field);
     common::keepBankOnlyThroughBank(d.way, true, d.bank, d.account);
     if (common::throughBank(d.way) && (d.bank.isEmpty() || d.account.isEmpty())) {
         return Refusal(kNoBankAccount, d.bank.isEmpty() ? F::kBank : F::kAccount);
     }
     if (d.site.isEmpty())
-        return Refusal(kEmptyField, F::kSite);
+        return empty(QStringLiteral("工地名称"), F::kSite);
     if (!d.date.isValid())
-        return Refusal(kEmptyField, F::kDate);
+        return empty(side.dateCaption, F::kDate);
     if (auto problem = common::dateProblem(d.date, QStringLiteral("日期"), F::kDate))
         return problem;
     if (common::characterCount(d.remark) > 100)
@@ -539,13 +548,16 @@ common::WriteOutcome MoneyDocumentStore::review(const QString& numberText, int s
                                                 const QString& opinion)
 {
     const QString number = numberText.trimmed();
-    return common::writeInTransaction(db_, [&] {
+    common::WriteOutcome outcome = common::writeInTransaction(db_, [&] {
         review::DecisionRules rules;
         rules.effects = ledgerEffects();
         rules.secondLevelPassed = kind_.secondLevelPassed;
         review::ReviewService(db_, session_).decide(reviewKind(), {number}, step, decision, opinion, rules);
         return QStringList();
     });
+    if (kind_.person)
+        employees::tellAsDecision(outcome.refusal, decision);
+    return outcome;
 }
 
 QString MoneyDocumentStore::fillVoucher(const QString& number)
@@ -627,7 +639,7 @@ platform::Rows MoneyDocumentStore::find(const MoneyDocumentQuery& q)
 
 QStringList MoneyDocumentStore::departments()
 {
-    const common::SqlFragment scope = session_.siteScopeOrNone();
+    const common::SqlFragment scope = common::EmployeesOfUser(session_);
     return db_.query(QStringLiteral("SELECT DISTINCT 工种 FROM 员工表 WHERE 工种 IS NOT NULL AND 工种 <> '' AND")
                          + scope.sql + QStringLiteral(" ORDER BY 工种"),
                      scope.params)

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void debtAboveThePayIsWithheldAsFarAsItGoes();
     void aLineChosenForASettledMonthNamesItsSettlement();
     void aLineTypedForAMonthSettledInPartIsRefusedAtIt();
+    void aDeletedLineRenumbersTheLinesBelow();
     void aLineAddedForAMonthPaidFillsNoDay_data();
     void aLineAddedForAMonthPaidFillsNoDay();
 };
@@ -405,8 +406,67 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("2,348.50")), qPrintable(printed));
 }
 
-// 李四's March paid on a slip (five days at 300 a day, or his month's
-// wage, which a slip pays without days), 王五's not: the fill lays out 王五
+// The fill lays out three men; 删除行 on the first moves the others up and
+// their 序号 follow (1, 2), so a refusal naming 第2行 names the line whose
+// 序号 is 2.
+void WageSheetWindowTest::aDeletedLineRenumbersTheLinesBelow()
+{
+    const ProgramShare share;
+    TestDb t;
+    fx::addSites(t.db());
+    const char* names[] = {"张三", "李四", "王五"};
+    for (int i = 0; i < 3; ++i) {
+        const QString number = QStringLiteral("YG00%1").arg(i + 1);
+        fx::addEmployee(t.db(), number, names[i], fx::kSite);
+        t->exec("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = ?", {number});
+        for (int d = 1; d <= 5; ++d)
+            t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                    "VALUES (?, 2024, 3, ?, ?, ?, ?, 1, 0, ?)",
+                    {QDate(2024, 3, d), d, fx::kSite, fx::kTrade, QString::fromUtf8(names[i]), number});
+    }
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    employees::registerEmployeeWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> created(registry.create(names::window::kBatchWageSheets, context, {}));
+    auto* window = qobject_cast<WageSheetWindow*>(created.get());
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::setActiveWindow(window);
+    prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
+    clickTool(*window, "添加");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    type(*window, "Cmb2", QStringLiteral("2024"));
+    chooseInList(*window, "Cmb3", QStringLiteral("3"));
+    auto* lines = child<QTableWidget>(*window, "MSH");
+    QCOMPARE(lines->rowCount(), 3);
+
+    clickCell(lines, 0, employees::kSerialColumn);
+    click(*window, "CmbDeleteRow");
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(cell(lines, 0, employees::kPersonColumn), QStringLiteral("李四"));
+    QCOMPARE(cell(lines, 0, employees::kSerialColumn), QStringLiteral("1"));
+    QCOMPARE(cell(lines, 1, employees::kSerialColumn), QStringLiteral("2"));
+
+    // 王五's line, now the second, pays nothing: the refusal names it as its 序号 does.
+    typeIntoCell(lines, 1, employees::kDaysColumn, QStringLiteral("0"));
+    chooseInList(*window, "Cmb4", QStringLiteral("现金"));
+    prompter.expectInform(WageSheetStore::kNothingPaid.arg(cell(lines, 1, employees::kSerialColumn)));
+    clickTool(*window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
+}
+
+// 李四's March paid on a slip (five days at 300 a day, or five days of his
+// month's wage, which a slip pays without days), 王五's not: the fill lays out 王五
 // alone. 李四 added by hand on the next line fills no day and no pay, and is
 // told what paid his days, as his slip would be.
 void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay_data()
@@ -416,7 +476,7 @@ void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay_data()
     QTest::addColumn<int>("slipDays");
     QTest::addColumn<double>("paid");
     QTest::newRow("by the day") << "日工资" << 300.0 << 5 << 1500.0;
-    QTest::newRow("by the month") << "月工资" << 6000.0 << 0 << 6000.0;
+    QTest::newRow("by the month") << "月工资" << 6000.0 << 0 << 1000.0;
 }
 
 void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay()
@@ -451,7 +511,7 @@ void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay()
     prompter.expectInform(employees::kMonthPaidNoDays.arg("李四", fx::kSite)
                               .arg(2024)
                               .arg(3)
-                              .arg(QString::number(slipDays), common::plainNumber(paid)));
+                              .arg("5", common::plainNumber(paid), "GZ240331001", common::plainNumber(paid)));
     chooseEntry(cellList(lines, 1, employees::kPersonColumn), QStringLiteral("李四"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QCOMPARE(cell(lines, 1, employees::kDaysColumn) + u'/' + cell(lines, 1, employees::kAmountColumn), QStringLiteral("0/0"));
