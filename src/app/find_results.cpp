@@ -11,9 +11,11 @@ namespace {
 // Where the export keeps numbers-as-text (document and voucher numbers).
 constexpr int kTextColumn = 6;
 
-QString paged(const FindStatement& statement, int limit, int offset)
+// The page's bounds bound as the statement's values are: every page is then
+// the one text the server keeps prepared.
+QString paged(const FindStatement& statement)
 {
-    return statement.sql() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(offset);
+    return statement.sql() + QStringLiteral(" LIMIT ? OFFSET ?");
 }
 
 } // namespace
@@ -46,7 +48,7 @@ void FindResult::previous()
 void FindResult::readPage(int start)
 {
     // One record more than a page tells whether another page follows.
-    const platform::Rows rows = db_.query(paged(statement_, kPageSize + 1, start), statement_.params);
+    const platform::Rows rows = db_.query(paged(statement_), QVariantList(statement_.params) << kPageSize + 1 << start);
     page_.clear();
     for (int r = 0; r < std::min(rows.size(), kPageSize); ++r)
         page_.push_back(numbered(start + r + 1, rows.row(r)));

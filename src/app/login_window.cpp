@@ -301,6 +301,7 @@ void LoginWindow::logIn()
     session.queryList = granted->queryList;
     session.sites = tickedSites();
     session.stores = common::storeNumbers(row->kfList);
+    session.ownNameTag = db_->ownNameTag();
     session_ = std::move(session);
     accept();
 }

@@ -39,8 +39,15 @@ public:
     bool isSuperuser() const { return personName == kSuperuserName; }
     bool hasFunction(int functionId) const;
     bool hasQuery(int position) const;
+    // The tag of the connection's own names (Db::ownNameTag), set by the
+    // login: a work table a pooler could show another workstation of the
+    // same login carries it, so that none ever holds one of the same name.
+    QString ownNameTag;
     // The name of the user's print work table.
-    QString userTempTable() const { return QStringLiteral("find") + personId; }
+    QString userTempTable() const
+    {
+        return QStringLiteral("find") + personId + (ownNameTag.isEmpty() ? QString() : u'_' + ownNameTag);
+    }
 
     // Site names of the scope: the ticked sites, or the fallback site.
     QStringList scopeSites() const;

@@ -368,7 +368,7 @@ QString fromAnchor(const QString& day, const LedgerAnchor& anchor, Side side, bo
 // listing's order after the first `skipped` of them, their fields in the
 // shared columns.
 QString partSelect(size_t index, const LedgerSection& section, const SharedLayout& shared, const QString& condition,
-                   int count, int skipped)
+                   int count, int skipped, QVariantList& params)
 {
     const LedgerKind& kind = *section.kind;
     QStringList columns;
@@ -377,10 +377,12 @@ QString partSelect(size_t index, const LedgerSection& section, const SharedLayou
     const std::vector<int>& at = shared.columnOf.at(section.kind);
     for (int f = 0; f < kind.fields.size(); ++f)
         columns[at[size_t(f)]] = kind.fields.at(f);
+    // Bound, as every value is: each page would otherwise be a text of its
+    // own, prepared and kept by the server.
+    params << count << skipped;
     return QStringLiteral("SELECT * FROM (SELECT %1 AS 段, 行ID AS 键, %2 AS 日, 编号 AS 号, %3 FROM %4 "
-                          "WHERE %5 ORDER BY 3, 4, 2 LIMIT %6 OFFSET %7) AS 页%1")
-        .arg(QString::number(index), dayField(kind), columns.join(u','), section.table, condition,
-             QString::number(count), QString::number(skipped));
+                          "WHERE %5 ORDER BY 3, 4, 2 LIMIT ? OFFSET ?) AS 页%1")
+        .arg(QString::number(index), dayField(kind), columns.join(u','), section.table, condition);
 }
 
 // The page whose anchor is the nearest known one at or before `line` among
@@ -413,17 +415,17 @@ int firstPageLineFrom(int line)
 // that open a page: their day, number and key, in the listing's order, the
 // rest of the shared columns empty.
 QString aheadSelect(size_t index, const LedgerSection& section, const SharedLayout& shared, const QString& condition,
-                    int startLine)
+                    int startLine, QVariantList& params)
 {
     QStringList columns;
     for (const FieldSort sort : shared.sorts)
         columns << typedNull(sort);
+    params << firstPageLineFrom(startLine) - startLine;
     return QStringLiteral("SELECT * FROM (SELECT %1 AS 段, 键, 日, 号, %2 FROM (SELECT 行ID AS 键, %3 AS 日, 编号 AS 号, "
                           "ROW_NUMBER() OVER (ORDER BY %3, 编号, 行ID) AS 序 FROM %4 WHERE %5) AS 行 "
-                          "WHERE (序 - 1) % %6 = %7) AS 锚%8")
+                          "WHERE (序 - 1) % %6 = ?) AS 锚%7")
         .arg(QString::number(kAheadRows + int(index)), columns.join(u','), dayField(*section.kind), section.table,
-             condition, QString::number(LedgerListing::kPageLines),
-             QString::number(firstPageLineFrom(startLine) - startLine), QString::number(index));
+             condition, QString::number(LedgerListing::kPageLines), QString::number(index));
 }
 
 // The anchor of the page that opens at `line`, from row `r` of a read
@@ -472,7 +474,7 @@ PageRead planRead(const LedgerListing& listing, const SharedLayout& shared, int 
         if (goesOn && endKnown)
             condition += QStringLiteral(" AND ")
                          + fromAnchor(dayField(*section.kind), anchors[next], Side::Before, nullsFirst, read.params);
-        read.branches << partSelect(s.section, section, shared, condition, to - from, from - startLine);
+        read.branches << partSelect(s.section, section, shared, condition, to - from, from - startLine, read.params);
         read.partStart[s.section] = from - first;
         // A part whose section goes on past a page not read yet has no end
         // but its count: a server plans it by its estimates, which may read
@@ -482,8 +484,8 @@ PageRead planRead(const LedgerListing& listing, const SharedLayout& shared, int 
         // The first screen learns nothing ahead.
         if (goesOn && !endKnown && page > 0) {
             int same = 0;
-            read.branches << aheadSelect(s.section, section, shared,
-                                         partCondition(s, from, from == first, read.params, same), startLine);
+            const QString ahead = partCondition(s, from, from == first, read.params, same);
+            read.branches << aheadSelect(s.section, section, shared, ahead, startLine, read.params);
             read.aheadLines[s.section] = {startLine, s.firstLine + s.lineCount};
         }
     }

@@ -139,7 +139,10 @@ void LoginWindowTest::rightPasswordBuildsTheSession()
     QCOMPARE(session.functionList, QString("No"));
     QCOMPARE(session.queryList, QString("No"));
     QVERIFY(!session.hasFunction(1));
-    QCOMPARE(session.userTempTable(), QString("find020001"));
+    // Behind the user's id, the tag of the connection's own names (none on SQLite).
+    QCOMPARE(session.ownNameTag, t->ownNameTag());
+    QCOMPARE(session.userTempTable(),
+             session.ownNameTag.isEmpty() ? QString("find020001") : "find020001_" + session.ownNameTag);
     QCOMPARE(session.sites, QStringList({"一号工地", "O'Neil工地"}));
     QCOMPARE(session.stores, QList<int>({3, 5}));
 

@@ -29,9 +29,11 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <memory>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 
@@ -123,6 +125,68 @@ private:
     QString name_;
     std::unique_ptr<QSqlQuery> query_;
 };
+
+// Clients of the pooler that keep it busy, as an office's other
+// workstations do: each runs short transactions one after another, on a
+// thread of its own, until it goes.
+class BusyClients {
+public:
+    BusyClients(const platform::DbTarget& target, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this, target, i] { work(target, QStringLiteral("busy-client-%1").arg(i)); });
+    }
+    ~BusyClients()
+    {
+        stop_ = true;
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    BusyClients(const BusyClients&) = delete;
+    BusyClients& operator=(const BusyClients&) = delete;
+
+private:
+    void work(const platform::DbTarget& target, const QString& name)
+    {
+        {
+            QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            connection.setHostName(target.host);
+            connection.setPort(target.port);
+            connection.setDatabaseName(target.databaseName);
+            connection.setUserName(target.user);
+            if (connection.open()) {
+                QSqlQuery q(connection);
+                while (!stop_) {
+                    q.exec(QStringLiteral("BEGIN"));
+                    q.exec(QStringLiteral("SELECT pg_sleep(0.002)"));
+                    q.exec(QStringLiteral("COMMIT"));
+                }
+            }
+            connection.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+platform::DbTarget throughPoolerOf(const TestDb& t, const PgBouncer& pooler)
+{
+    platform::DbTarget target = t.target();
+    target.host = QStringLiteral("127.0.0.1");
+    target.port = pooler.port();
+    return target;
+}
+
+// A refused open behind a pooler that lends its sessions waits for the
+// notice that never comes: shortly, for a test.
+void waitBrieflyForTheNotice(Db& db)
+{
+    platform::ServerWaits waits = db.waits();
+    waits.sessionNoticeMs = 300;
+    db.setWaits(waits);
+}
 
 int freePort()
 {
@@ -277,6 +341,8 @@ private Q_SLOTS:
     void poolerThatLendsSessionsIsRefused();
     void sessionLentOutSinceTheOpenIsNoticedAtBegin();
     void poolerTurnedMidRunLendsNoWorkTable();
+    void poolerTurnedMidRunShowsNoWorkstationAnothersRows();
+    void busyLendingPoolerIsRefusedAtEveryOpen();
     void poolerOverTcpIsRefusedBeforeThePassword();
     void fullServerIsToldAsFull();
     void connectionLimitIsToldAsWhatItIs_data();
@@ -409,9 +475,9 @@ void CommitServerTest::sessionLentOutSinceTheOpenIsNoticedAtBegin()
 
 // Two workstations of one login behind a pooler, each with a report's work
 // table of the same name, its own rows in it. The pooler turns to lend its
-// server processes out, each statement to the one idle longest, while the
-// first prints again and both read their tables. No read of either comes
-// from the other's session, and no print of the first lands there: each is
+// server processes out, each statement to the one idle longest, while both
+// print again and read their tables. No read of either comes
+// from the other's session, and no print of either lands there: each is
 // refused, naming the pooler, at its first statement in a session not its
 // own, and from then on as any connection behind such a pooler.
 void CommitServerTest::poolerTurnedMidRunLendsNoWorkTable()
@@ -435,6 +501,7 @@ void CommitServerTest::poolerTurnedMidRunLendsNoWorkTable()
     } stations[] = {{QStringLiteral("工地A的付款"), std::make_unique<Db>(throughPooler)},
                     {QStringLiteral("工地B的付款"), std::make_unique<Db>(throughPooler)}};
     for (Workstation& w : stations) {
+        waitBrieflyForTheNotice(*w.db);
         QVERIFY2(w.db->open(), qPrintable(w.db->lastError()));
         print(*w.db, w.rows);
         QCOMPARE(w.db->query(read).texts(), QStringList(5, w.rows));
@@ -444,8 +511,7 @@ void CommitServerTest::poolerTurnedMidRunLendsNoWorkTable()
     for (int round = 0; round < 10; ++round) {
         for (Workstation& w : stations) {
             try {
-                if (&w == &stations[0])
-                    print(*w.db, w.rows);
+                print(*w.db, w.rows);
                 QCOMPARE(w.db->query(read).texts(), QStringList(5, w.rows));
             } catch (const platform::DbError&) {
                 ++w.refused;
@@ -458,6 +524,83 @@ void CommitServerTest::poolerTurnedMidRunLendsNoWorkTable()
     }
     QVERIFY(stations[0].refused > 0);
     QVERIFY(stations[1].refused > 0);
+}
+
+// Two workstations of one login behind a busy pooler, each with its print
+// work table and its own rows in it. The pooler turns to lend its server
+// processes out between transactions, to whichever client asks next, while
+// both print and read on; run after run. A lent session ends the
+// connection, which the next statement makes again: however busy the pool,
+// that open is refused, naming the pooler, and a session handed over by
+// chance holds no work table of the workstation's name. No read ever shows
+// the other workstation's rows.
+void CommitServerTest::poolerTurnedMidRunShowsNoWorkstationAnothersRows()
+{
+    TestDb t;
+    const QList<common::WorkColumn> columns{{QStringLiteral("付款"), common::WorkColumnType::Text, 40}};
+    int refused = 0;
+    for (int run = 0; run < 3; ++run) {
+        PgBouncer pooler(t.target().port);
+        const platform::DbTarget throughPooler = throughPoolerOf(t, pooler);
+        struct Workstation {
+            QString rows;
+            std::unique_ptr<Db> db;
+            common::Session session;
+        } stations[] = {{QStringLiteral("工地A的付款"), std::make_unique<Db>(throughPooler), {}},
+                        {QStringLiteral("工地B的付款"), std::make_unique<Db>(throughPooler), {}}};
+        const auto print = [&columns](Workstation& w) {
+            common::WorkTable table(*w.db, w.session);
+            table.createWithColumns(columns);
+            table.insertRows(columns, std::vector<QVariantList>(5, QVariantList{w.rows}));
+        };
+        const auto read = [](Workstation& w) {
+            return w.db->query(QStringLiteral("SELECT 付款 FROM %1 ORDER BY 行ID").arg(w.session.userTempTable())).texts();
+        };
+        for (Workstation& w : stations) {
+            waitBrieflyForTheNotice(*w.db);
+            QVERIFY2(w.db->open(), qPrintable(w.db->lastError()));
+            w.session.personId = QStringLiteral("000007");
+            w.session.ownNameTag = w.db->ownNameTag();
+            print(w);
+            QCOMPARE(read(w), QStringList(5, w.rows));
+        }
+        BusyClients busy(throughPooler, 4);
+        pooler.switchTo(PgBouncer::Mode::Transaction);
+        for (int round = 0; round < 20; ++round) {
+            for (Workstation& w : stations) {
+                try {
+                    if (&w == &stations[0])
+                        print(w);
+                    const QStringList rows = read(w);
+                    QVERIFY2(rows.isEmpty() || rows == QStringList(5, w.rows), qPrintable(rows.join(u',')));
+                } catch (const platform::DbError&) {
+                    ++refused;
+                    QCOMPARE(platform::connectionFailure(w.db->target(), w.db->lastError()),
+                             platform::ConnectionFailure::SessionNotKept);
+                }
+            }
+        }
+    }
+    QVERIFY(refused > 0);
+}
+
+// A pooler that lends its server processes out, kept busy by other clients:
+// chance hands a connection the process it was made in now and again, and
+// yet every open is refused, naming the pooler.
+void CommitServerTest::busyLendingPoolerIsRefusedAtEveryOpen()
+{
+    TestDb t;
+    PgBouncer pooler(t.target().port, PgBouncer::Mode::Transaction);
+    const platform::DbTarget throughPooler = throughPoolerOf(t, pooler);
+    BusyClients busy(throughPooler, 8);
+    Db db(throughPooler);
+    waitBrieflyForTheNotice(db);
+    for (int open = 0; open < 200; ++open) {
+        QVERIFY2(!db.open(), qPrintable(QStringLiteral("open %1 accepted").arg(open)));
+        QVERIFY2(platform::connectionFailure(db.target(), db.lastError()) == platform::ConnectionFailure::SessionNotKept,
+                 qPrintable(db.lastError()));
+        db.close();
+    }
 }
 
 // A pooler reached over TCP is held to what any network host is: TLS with

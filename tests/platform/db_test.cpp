@@ -1,9 +1,11 @@
 #include "pg_proxy.h"
 #include "platform/db/connection_failure.h"
+#include "platform/db/server_session.h"
 #include "test_db.h"
 #include "test_registry.h"
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void lockRowSerialisesWriters();
     void columnLookupIgnoresCase();
     void ownPlanReadsAsTheSharedStatement();
+    void preparedStatementsStayBounded();
     void periodIncludesWholeLastDay();
     void retargetOpensAnotherDatabase();
     void backgroundKeepAliveReopensWithoutAsking();
@@ -463,6 +466,38 @@ void DbTest::ownPlanReadsAsTheSharedStatement()
         for (int r = 0; r < own.size(); ++r)
             QCOMPARE(own.row(r), shared.row(r));
     }
+}
+
+// A day of pages and one-off reads on one connection: every text a new
+// one, read as shared statements, statements of their own and scans. What
+// the server keeps prepared for the connection stays within its bound, the
+// least used freed as others come, and a text freed runs again.
+void DbTest::preparedStatementsStayBounded()
+{
+    if (TestDb::backend() != Backend::PostgreSQL)
+        QSKIP("statements kept in a server session (DbTest_pg)");
+    TestDb t;
+    const auto kept = [&t] { return t->scalar("SELECT COUNT(*) FROM pg_prepared_statements").toInt(); };
+    const int before = kept();
+    const QString page = QStringLiteral("SELECT n FROM generate_series(1, 100) AS s(n) ORDER BY n LIMIT ? OFFSET ?");
+    for (int i = 0; i < 3000; ++i) {
+        QCOMPARE(t->scalar(page, {1, i % 100}).toInt(), i % 100 + 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT CAST(? AS INTEGER) + %1").arg(i), {1}).toInt(), i + 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT %1").arg(i)).toInt(), i);
+        if (i % 10 == 0) {
+            const platform::Rows own =
+                t->queryPlannedForValues(QStringLiteral("SELECT CAST(? AS INTEGER) * %1").arg(i), {2});
+            QCOMPARE(own.at(0, 0).toInt(), 2 * i);
+            int scanned = 0;
+            t->scan(QStringLiteral("SELECT CAST(? AS INTEGER) - %1").arg(i), {i}, [&](const QSqlQuery& q) {
+                scanned += 1 + q.value(0).toInt();
+            });
+            QCOMPARE(scanned, 1);
+        }
+    }
+    QVERIFY2(kept() - before <= platform::ServerSession::kKeptAtMost + 2, qPrintable(QString::number(kept())));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT CAST(? AS INTEGER) + 0"), {5}).toInt(), 5);
+    QCOMPARE(t->scalar(page, {1, 7}).toInt(), 8);
 }
 
 void DbTest::periodIncludesWholeLastDay()

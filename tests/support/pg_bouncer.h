@@ -77,6 +77,8 @@ public:
     }
 
 private:
+    // Its output is not read as it runs: a line a client connection would
+    // fill the pipe and stop the pooler after some hundred.
     void writeSettings(Mode mode)
     {
         const char* const modes[] = {"session", "transaction", "statement"};
@@ -90,7 +92,7 @@ private:
               QStringLiteral("[databases]\n* = host=127.0.0.1 port=%1\n"
                              "[pgbouncer]\nlisten_addr = 127.0.0.1\nlisten_port = %2\nunix_socket_dir =\n"
                              "auth_type = trust\nauth_file = %3\npool_mode = %4\n%5"
-                             "ignore_startup_parameters = extra_float_digits\n")
+                             "ignore_startup_parameters = extra_float_digits\nlog_connections = 0\nlog_disconnections = 0\n")
                   .arg(serverPort_)
                   .arg(port_)
                   .arg(dir_.filePath(QStringLiteral("users.txt")))

@@ -6,7 +6,7 @@
 #include "platform/db/connection_failure.h"
 #include "platform/db/postgres_dialect.h"
 #include "platform/db/postgres_script.h"
-#include "platform/db/server_statements.h"
+#include "platform/db/server_session.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/db/write_watch.h"
 
@@ -36,6 +36,13 @@ namespace platform {
 namespace {
 
 QAtomicInteger<int> connectionCounter;
+
+// A statement outside a transaction ran, or would have run, in a server
+// session not the connection's own: thrown where the call is out, told on
+// the thread that waits for it (endLentSession).
+struct SessionLent {
+    QString why;
+};
 
 // How long the session of a COMMIT whose answer was lost is awaited once
 // it is told to end; still there after that, its fate is not known yet.
@@ -161,7 +168,7 @@ struct Db::Impl {
     QSqlQuery sendToPostgres(const QString& sql, const QVariantList& params, Statement statement, QString* own);
     bool sessionProven() const;
     QString serverStatement(const QString& sql, bool proven);
-    QString prepareOnServer(const QString& sql, bool proven, const QString& replacing = {});
+    QString prepareOnServer(const QString& sql, bool proven);
     void runGuarded(const QString& sql, bool proven = false);
     void freeStatement(const QString& name);
     void forgetStatements();
@@ -177,9 +184,7 @@ struct Db::Impl {
     [[noreturn]] void endLentSession(const QString& why);
     void beginScratch(Db& db);
     bool connectToServer();
-    std::optional<int> serverProcess();
     QString sessionNotKept();
-    QString sessionLentTo(QSqlDatabase& second);
     void leaveStandby(Db& db);
     void settleUnansweredCommit(Db& db, const DbError& lost);
     void failedWhileReading(Db& db, const QSqlQuery& q);
@@ -200,10 +205,9 @@ struct Db::Impl {
     // Statements with values are prepared once per connection and reused: a
     // save of a hundred lines runs the same few statements a hundred times.
     // SQLite keeps them in the driver; PostgreSQL in the server session, by
-    // names of this connection's own (server_statements.h).
+    // names of this connection's own (server_session.h).
     QHash<QString, QSqlQuery> prepared;
-    QHash<QString, QString> serverStatements;
-    StatementNames statementNames;
+    ServerSession server;
     QString lastError;
     int transactionDepth = 0;
     bool transactionBroken = false;
@@ -212,10 +216,6 @@ struct Db::Impl {
     // and the process there that run it (commit_receipts::lostTransactionId):
     // only that server can say what became of it, once that process is ended.
     QString transactionId;
-    // The server process the connection was made in, as the server names
-    // it: every transaction of the connection runs there, or the server
-    // session is not the connection's own (a pooler hands it to others).
-    int sessionPid = 0;
     // The connection was made to a server in recovery (a standby): it reads,
     // and each write first tries to reach a server that takes it.
     bool onStandby = false;
@@ -249,6 +249,7 @@ struct Db::Impl {
     // Why each still not known is so, as the server last answered.
     QHash<QString, NotKnownWhy> notKnownWhy;
     std::optional<bool> lostSessionEnded(const QString& id);
+    std::optional<QStringList> askServer(const QString& sql, const QStringList& values);
     // Each transaction writes its receipt where the database keeps them
     // (commit_receipts.h), under this connection's session key: known as
     // the connection opens, or found by the first BEGIN after the schema
@@ -550,7 +551,7 @@ bool Db::open()
     // Whoever opens wants the connection: a failed attempt leaves it lost,
     // not ended, and the next failing statement tries again.
     d_->closedByCaller = false;
-    d_->sessionPid = 0;
+    d_->server.setProcess(0);
     d_->onStandby = false;
     d_->expiredSwept = false;
     if (!d_->connectToServer()) {
@@ -595,7 +596,7 @@ bool Db::open()
             d_->liftBounds(*this);
         d_->receipts = answerMayBeLost && session.value(0) == QLatin1String("1");
         if (answerMayBeLost) {
-            d_->sessionPid = session.value(1).toInt();
+            d_->server.setProcess(session.value(1).toInt());
             d_->onStandby = session.value(2) == QLatin1String("1");
             if (const QString shared = d_->sessionNotKept(); !shared.isEmpty()) {
                 d_->lastError = kSessionNotKept + QStringLiteral(": ") + shared;
@@ -641,20 +642,6 @@ bool Db::Impl::connectToServer()
     return openNow();
 }
 
-// The server process of the connection's next statement, as the server
-// names it; nullopt when it could not be asked. Sent as it is, as the probe.
-std::optional<int> Db::Impl::serverProcess()
-{
-    ++statements;
-    QSqlQuery q(connection);
-    q.setForwardOnly(true);
-    if (!awaited(Answer::AtOnce, [&q] { return q.exec(QStringLiteral("SELECT pg_backend_pid()")); }) || !q.next())
-        return std::nullopt;
-    const int pid = q.value(0).toInt();
-    q.finish();
-    return pid;
-}
-
 // Whether the server session the connection was made in is its own for as
 // long as it lasts, as the program needs it: its prepared statements, its
 // work tables and its settings live there, and its transactions are asked
@@ -664,17 +651,12 @@ std::optional<int> Db::Impl::serverProcess()
 //
 // A connection straight to the server was told the server's own process
 // as it was made. Behind a pooler (which tells one of its own making) a
-// second connection to the same host holds a transaction open while this
-// one looks again: a pooler that keeps sessions gives the second another
-// process and this one its own again; one that lends them out hands the
-// second the process this one just left (it hands out the last one freed
-// first), or, with that one kept busy, this one another. A pooler that
-// will not hold a transaction open at all, or cannot give the second
-// connection a process within the bound of a call, is refused as well: it
-// cannot be judged.
+// second connection to the same host proves it (sessionLentOut). A pooler
+// that cannot give the second connection a process within the bound of a
+// call is refused as well: it cannot be judged.
 QString Db::Impl::sessionNotKept()
 {
-    if (sessionPid != 0 && sessionPid == postgresClientSidePid(connection))
+    if (server.process() != 0 && server.process() == postgresClientSidePid(connection))
         return {};
     DbTarget sameHost = target;
     sameHost.host = postgresConnectedHost(connection);
@@ -685,9 +667,11 @@ QString Db::Impl::sessionNotKept()
     {
         QSqlDatabase second = QSqlDatabase::addDatabase(dialect().driverName(), name);
         dialect().configure(second, sameHost);
-        ++statements;
         if (second.open()) {
-            problem = sessionLentTo(second);
+            // The listen, the notice, the wait and the end of the listen.
+            statements += 4;
+            problem = sessionLentOut(connection, second, server.process(), server.newName(), waits.controlAnswerMs,
+                                     waits.sessionNoticeMs);
             second.close();
         } else {
             problem = QStringLiteral("no second connection to check the first's server session: ")
@@ -696,29 +680,6 @@ QString Db::Impl::sessionNotKept()
     }
     QSqlDatabase::removeDatabase(name);
     return problem;
-}
-
-// Why the connection's server session is not its own, as `second` (another
-// connection to the same host) finds holding a transaction open; empty when
-// it is.
-QString Db::Impl::sessionLentTo(QSqlDatabase& second)
-{
-    ScriptAnswer held;
-    {
-        const AnswerWatch watch(postgresSocket(second), waits.controlAnswerMs);
-        held = runPostgresScript(second, QStringLiteral("BEGIN; SELECT pg_backend_pid()"));
-    }
-    if (!held.ok)
-        return QStringLiteral("a second connection could not hold a transaction: ") + held.detail;
-    if (held.lastRow.value(0).toInt() == sessionPid)
-        return QStringLiteral("a second connection's transaction ran in server process %1, where this connection was made")
-            .arg(sessionPid);
-    const std::optional<int> again = serverProcess();
-    if (!again)
-        return QStringLiteral("the server process not asked again");
-    if (*again != sessionPid)
-        return QStringLiteral("made in server process %1, this connection then ran in %2").arg(sessionPid).arg(*again);
-    return {};
 }
 
 // A write goes to a server that takes it: on a standby the connection is
@@ -748,28 +709,52 @@ QStringList Db::Impl::fatesNotKnown() const
 // not be asked (the connection went with it).
 std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
 {
-    ++statements;
-    QSqlQuery q(connection);
-    q.setForwardOnly(true);
-    if (!q.prepare(commit_receipts::endTransactionQuery(kLostSessionEndMs))) {
-        qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
+    const std::optional<QStringList> row =
+        askServer(commit_receipts::endTransactionQuery(kLostSessionEndMs), commit_receipts::endTransactionParameters(id));
+    if (!row) {
+        qWarning("the session of transaction %s not ended", qPrintable(id));
         return std::nullopt;
     }
-    for (const QString& value : commit_receipts::endTransactionParameters(id))
-        q.addBindValue(value);
-    if (!awaited(Answer::AtOnce, [&q] { return q.exec(); }) || !q.next()) {
-        qWarning("the session of transaction %s not ended: %s", qPrintable(id), qPrintable(q.lastError().text()));
-        return std::nullopt;
-    }
-    const bool here = q.value(0).toBool();
-    const bool ended = !here || !q.value(1).toBool();
-    q.finish();
+    const bool here = QVariant(row->value(0)).toBool();
+    const bool ended = !here || !QVariant(row->value(1)).toBool();
     if (!here)
         qWarning("transaction %s ran on another server, database or start of it: only found stored here",
                  qPrintable(id));
     else if (!ended)
         qWarning("transaction %s still runs on the server", qPrintable(id));
     return ended;
+}
+
+// A question about a lost transaction, sent as every statement with values
+// is (server_session.h), but as the probe is: a failure here must not
+// reconnect, and a session found lent out ends the connection. The first
+// row's values as texts; nullopt when it could not be asked or read.
+std::optional<QStringList> Db::Impl::askServer(const QString& sql, const QStringList& values)
+{
+    ++statements;
+    QVariantList params;
+    for (const QString& value : values)
+        params << value;
+    try {
+        QSqlQuery q = awaited(Answer::AtOnce, [&] { return sendToPostgres(sql, params, Statement::Shared, nullptr); });
+        suspect = false;
+        if (!q.next()) {
+            qWarning("no answer read: %s", qPrintable(q.lastError().text()));
+            return std::nullopt;
+        }
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << textOf(q.value(i));
+        q.finish();
+        return row;
+    } catch (const SessionLent& lent) {
+        qWarning("%s: the connection's server session is not its own; connection ended", qPrintable(lent.why));
+        endSession();
+        lastError = kSessionNotKept + QStringLiteral(": ") + lent.why;
+    } catch (const DbError& e) {
+        qWarning("not asked: %s", qPrintable(e.logText()));
+    }
+    return std::nullopt;
 }
 
 // Sent as it is, as the probe is: a failure here must not reconnect. The
@@ -784,21 +769,12 @@ std::optional<CommitFate> Db::Impl::askTransactionStatus(const QString& id)
         notKnownWhy.insert(id, NotKnownWhy::StillRunning);
         return CommitFate::NotKnown;
     }
-    ++statements;
-    QSqlQuery q(connection);
-    q.setForwardOnly(true);
-    if (!q.prepare(commit_receipts::statusQuery(id))) {
-        qWarning("transaction status not asked: %s", qPrintable(q.lastError().text()));
+    const std::optional<QStringList> row = askServer(commit_receipts::statusQuery(id), commit_receipts::statusParameters(id));
+    if (!row) {
+        qWarning("transaction status not read");
         return std::nullopt;
     }
-    for (const QString& value : commit_receipts::statusParameters(id))
-        q.addBindValue(value);
-    if (!awaited(Answer::AtOnce, [&q] { return q.exec(); }) || !q.next()) {
-        qWarning("transaction status not read: %s", qPrintable(q.lastError().text()));
-        return std::nullopt;
-    }
-    const commit_receipts::StatusAnswer answer = commit_receipts::statusAnswerOf(textOf(q.value(0)));
-    q.finish();
+    const commit_receipts::StatusAnswer answer = commit_receipts::statusAnswerOf(row->value(0));
     notKnownWhy.insert(id, answer.why);
     return answer.fate;
 }
@@ -1020,21 +996,10 @@ QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params,
     return q;
 }
 
-namespace {
-
-// A statement outside a transaction ran, or would have run, in a server
-// session not the connection's own: thrown where the call is out, told on
-// the thread that waits for it (endLentSession).
-struct SessionLent {
-    QString why;
-};
-
-} // namespace
-
 // A statement with values runs as one prepared on the server under a name
 // of this connection's own: shared by every run of the same text, or, for a
 // statement of its own, prepared for this run alone and freed once read.
-// Outside a transaction one without values goes as server_statements.h
+// Outside a transaction one without values goes as server_session.h
 // says; inside one it runs as it is, where its BEGIN proved the session.
 QSqlQuery Db::Impl::sendToPostgres(const QString& sql, const QVariantList& params, Statement statement, QString* own)
 {
@@ -1064,19 +1029,19 @@ QSqlQuery Db::Impl::sendToPostgres(const QString& sql, const QVariantList& param
         return q;
     QSqlError error = q.lastError();
     if (!fresh)
-        serverStatements.remove(sql);
+        server.drop(sql);
     // The name is this connection's alone: a session without it is another's.
     if (!proven && sqlStateOf(error) == kNoSuchStatement)
         throw SessionLent{error.text()};
     // A work table made again with other columns since the statement was
     // prepared: outside a transaction it is prepared anew and run once more.
     if (!fresh && transactionDepth == 0 && scratchWrites == 0 && sqlStateOf(error) == kResultTypeChanged) {
-        const QString again = prepareOnServer(sql, proven, name);
-        serverStatements.insert(sql, again);
+        const QString again = prepareOnServer(sql, proven);
+        server.keep(sql, again);
         if (q.exec(executeStatement(again, values, *connection.driver())))
             return q;
         error = q.lastError();
-        serverStatements.remove(sql);
+        server.drop(sql);
     }
     statementFailed(sqlStateOf(error), error.text());
 }
@@ -1086,34 +1051,32 @@ QSqlQuery Db::Impl::sendToPostgres(const QString& sql, const QVariantList& param
 // to prove it by (the open checks it next).
 bool Db::Impl::sessionProven() const
 {
-    return transactionDepth > 0 || scratchWrites > 0 || sessionPid == 0;
+    return transactionDepth > 0 || scratchWrites > 0 || server.process() == 0;
 }
 
 QString Db::Impl::serverStatement(const QString& sql, bool proven)
 {
-    if (const auto found = serverStatements.constFind(sql); found != serverStatements.cend())
-        return *found;
+    if (const std::optional<QString> kept = server.kept(sql))
+        return *kept;
     const QString name = prepareOnServer(sql, proven);
-    serverStatements.insert(sql, name);
+    server.keep(sql, name);
     return name;
 }
 
-// `replacing`: a statement of the same text, freed in the same round trip
-// (outside a transaction only).
-QString Db::Impl::prepareOnServer(const QString& sql, bool proven, const QString& replacing)
+// The statements to free go in the same round trip.
+QString Db::Impl::prepareOnServer(const QString& sql, bool proven)
 {
-    const QString name = statementNames.next();
-    QString prepare = prepareStatement(name, sql);
-    if (!replacing.isEmpty())
-        prepare = QStringLiteral("DEALLOCATE %1; ").arg(replacing) + prepare;
+    const QString name = server.newName();
+    const QString prepare = server.takeFrees() + prepareStatement(name, sql);
     ++prepares;
-    if (proven && replacing.isEmpty()) {
+    if (proven && !prepare.startsWith(QLatin1String("DEALLOCATE"))) {
         QSqlQuery q(connection);
         if (!q.exec(prepare))
             statementFailed(sqlStateOf(q.lastError()), q.lastError().text());
-        return name;
+    } else {
+        runGuarded(prepare, proven);
     }
-    runGuarded(prepare, proven);
+    server.prepared(name);
     return name;
 }
 
@@ -1122,7 +1085,7 @@ QString Db::Impl::prepareOnServer(const QString& sql, bool proven, const QString
 void Db::Impl::runGuarded(const QString& sql, bool proven)
 {
     const ScriptAnswer answer =
-        runPostgresScript(connection, proven ? sql : sessionGuard(sessionPid) + QStringLiteral("; ") + sql);
+        runPostgresScript(connection, proven ? sql : sessionGuard(server.process()) + QStringLiteral("; ") + sql);
     if (answer.ok)
         return;
     if (failedSessionGuard(answer.detail))
@@ -1139,24 +1102,17 @@ void Db::Impl::statementFailed(const QString& sqlState, const QString& detail)
 }
 
 // Never throws: it runs once a read is over, or while its failure goes up.
-// Left undone (the connection gone, the transaction failed), the statement
-// goes with the session.
+// Freed with the next prepare: no round trip of its own. Left undone (the
+// connection gone), the statement goes with the session.
 void Db::Impl::freeStatement(const QString& name)
 {
-    if (name.isEmpty() || !connection.isOpen() || awaiting)
-        return;
-    try {
-        QSqlQuery q(connection);
-        awaited(Answer::AtOnce, [&] { return q.exec(QStringLiteral("DEALLOCATE ") + name); });
-    } catch (const std::exception& e) {
-        qWarning("statement %s not freed: %s", qPrintable(name), e.what());
-    }
+    server.release(name);
 }
 
 void Db::Impl::forgetStatements()
 {
     prepared.clear();
-    serverStatements.clear();
+    server.forget();
 }
 
 template <class Send>
@@ -1324,11 +1280,11 @@ void Db::Impl::refuseOlderTimeline(const commit_receipts::RunBy& runBy)
 // connection, and the connection made again is checked anew.
 void Db::Impl::refuseLentSession(int process)
 {
-    if (sessionPid == 0 || process == sessionPid)
+    if (server.process() == 0 || process == server.process())
         return;
     endLentSession(QStringLiteral("a transaction began in server process %1, the connection was made in %2")
                        .arg(process)
-                       .arg(sessionPid));
+                       .arg(server.process()));
 }
 
 void Db::Impl::endLentSession(const QString& why)
@@ -1556,6 +1512,11 @@ void Db::lockNumber(int key)
 QString Db::lockingClause() const
 {
     return dialect().forUpdateClause();
+}
+
+QString Db::ownNameTag() const
+{
+    return backend() == Backend::PostgreSQL ? d_->server.tag() : QString();
 }
 
 bool Db::tableExists(const QString& table)

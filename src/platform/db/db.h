@@ -312,6 +312,12 @@ public:
     qint64 statementCount() const;
     qint64 prepareCount() const;
 
+    // The tag the names of this connection's own carry in the server
+    // session (its work tables among them): no other session, another
+    // workstation's or one a pooler hands over, holds a name of the same.
+    // Empty on SQLite, whose temporary tables no other connection reaches.
+    QString ownNameTag() const;
+
     bool tableExists(const QString& table);
     // Identifiers that must be spliced (work tables) come from code; this
     // refuses anything but letters, digits and '_'.

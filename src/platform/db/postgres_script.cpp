@@ -2,12 +2,13 @@
 
 #include "platform/late_library.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
 
-#include <QElapsedTimer>
-
+#include <cerrno>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -133,6 +134,36 @@ int postgresConnectedPort(QSqlDatabase& connection)
     PGconn* conn = handleOf(connection);
     const char* number = conn && port ? port(conn) : nullptr;
     return number ? QByteArray(number).toInt() : 0;
+}
+
+bool awaitPostgresNotice(QSqlDatabase& connection, const QString& channel, int boundMs)
+{
+    static const auto consume = libpq<decltype(&PQconsumeInput)>("PQconsumeInput");
+    static const auto notifies = libpq<decltype(&PQnotifies)>("PQnotifies");
+    static const auto release = libpq<decltype(&PQfreemem)>("PQfreemem");
+    PGconn* conn = handleOf(connection);
+    const int socket = postgresSocket(connection);
+    if (!conn || !consume || !notifies || !release || socket < 0)
+        return false;
+    const QByteArray wanted = channel.toUtf8();
+    const QDeadlineTimer deadline(boundMs);
+    for (;;) {
+        if (!consume(conn))
+            return false;
+        bool came = false;
+        while (PGnotify* notice = notifies(conn)) {
+            came = came || wanted == notice->relname;
+            release(notice);
+        }
+        if (came)
+            return true;
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        pollfd readable{socket, POLLIN, 0};
+        if (::poll(&readable, 1, int(left)) < 0 && errno != EINTR)
+            return false;
+    }
 }
 
 QString postgresRefusalInFull(const QString& connectionString, int boundMs)

@@ -39,6 +39,9 @@ int postgresClientSidePid(QSqlDatabase& connection);
 // tries each host of a line in turn); empty and 0 when there is none.
 QString postgresConnectedHost(QSqlDatabase& connection);
 int postgresConnectedPort(QSqlDatabase& connection);
+// Waits, sending nothing, for a notice on `channel` to reach the
+// connection; false when none came within `boundMs`.
+bool awaitPostgresNotice(QSqlDatabase& connection, const QString& channel, int boundMs);
 
 // Connects once as `connectionString` says, the client library's messages
 // in full: a refusal then names the server's SQLSTATE and the place in the

@@ -58,6 +58,11 @@ struct ServerWaits {
     int answerMarginMs = 15000;
     // A wait this long is shown to the user (who may give it up).
     int noticeMs = 800;
+    // Behind a pooler, the notice that proves the connection's server
+    // session its own at open (server_session.h) comes within a round trip
+    // of the link where the pooler keeps the session; this long without
+    // it, the pooler is one that lends sessions out.
+    int sessionNoticeMs = 3000;
 
     int statementAnswerMs() const { return statementMs + answerMarginMs; }
 };

@@ -470,8 +470,8 @@ private:
     {
         const QString& key = columns_.at(keys_.front().first);
         const auto [past, params] = pastSlices();
-        return db_.scalar(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1 LIMIT 1 OFFSET %4").arg(key, table_, past).arg(rows),
-                          params);
+        return db_.scalar(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1 LIMIT 1 OFFSET ?").arg(key, table_, past),
+                          QVariantList(params) << rows);
     }
 
     // The next slice: the rows past those read up to the day (the key's

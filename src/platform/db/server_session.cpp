@@ -1,4 +1,7 @@
-#include "platform/db/server_statements.h"
+#include "platform/db/server_session.h"
+
+#include "platform/db/answer_watch.h"
+#include "platform/db/postgres_script.h"
 
 #include <QRandomGenerator>
 #include <QSqlDriver>
@@ -79,14 +82,117 @@ bool failedSessionGuard(const QString& detail)
     return detail.contains(QLatin1String("server session lent out"));
 }
 
-StatementNames::StatementNames()
+ServerSession::ServerSession()
     : tag_(QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffffULL, 16))
 {
 }
 
-QString StatementNames::next()
+QString ServerSession::newName()
 {
     return QStringLiteral("quarrow_%1_%2").arg(tag_).arg(++count_);
+}
+
+std::optional<QString> ServerSession::kept(const QString& sql)
+{
+    const auto found = statements_.find(sql);
+    if (found == statements_.end())
+        return std::nullopt;
+    uses_.splice(uses_.begin(), uses_, found->use);
+    return found->name;
+}
+
+void ServerSession::keep(const QString& sql, const QString& name)
+{
+    drop(sql);
+    uses_.push_front(sql);
+    statements_.insert(sql, Kept{name, uses_.begin()});
+    while (statements_.size() > kKeptAtMost) {
+        drop(uses_.back());
+    }
+}
+
+void ServerSession::drop(const QString& sql)
+{
+    const auto found = statements_.find(sql);
+    if (found == statements_.end())
+        return;
+    release(found->name);
+    uses_.erase(found->use);
+    statements_.erase(found);
+}
+
+// Only what the session as it is now holds: a DEALLOCATE of a name it
+// does not know would fail the PREPARE sent with it.
+void ServerSession::release(const QString& name)
+{
+    if (live_.remove(name))
+        frees_ << name;
+}
+
+QString ServerSession::takeFrees()
+{
+    QString frees;
+    for (const QString& name : std::as_const(frees_))
+        frees += QStringLiteral("DEALLOCATE %1; ").arg(name);
+    frees_.clear();
+    return frees;
+}
+
+void ServerSession::forget()
+{
+    uses_.clear();
+    statements_.clear();
+    frees_.clear();
+    live_.clear();
+}
+
+namespace {
+
+// The server process a script's last statement ran in, as its first column
+// says; why not, where it failed.
+std::optional<int> ranIn(QSqlDatabase& connection, const QString& script, int boundMs, QString& why)
+{
+    ScriptAnswer answer;
+    {
+        const AnswerWatch watch(postgresSocket(connection), boundMs);
+        answer = runPostgresScript(connection, script);
+    }
+    if (!answer.ok || answer.lastRow.isEmpty()) {
+        why = answer.detail;
+        return std::nullopt;
+    }
+    return answer.lastRow.value(0).toInt();
+}
+
+} // namespace
+
+QString sessionLentOut(QSqlDatabase& own, QSqlDatabase& second, int pid, const QString& channel, int answerMs,
+                       int noticeMs)
+{
+    QString why;
+    const std::optional<int> listening =
+        ranIn(own, QStringLiteral("LISTEN %1; SELECT pg_backend_pid()").arg(channel), answerMs, why);
+    if (!listening)
+        return QStringLiteral("the session's channel not opened: ") + why;
+    if (*listening != pid)
+        return QStringLiteral("made in server process %1, this connection then ran in %2").arg(pid).arg(*listening);
+    const std::optional<int> notifying =
+        ranIn(second, QStringLiteral("SELECT pg_backend_pid(), pg_notify('%1', '')").arg(channel), answerMs, why);
+    if (!notifying)
+        return QStringLiteral("a second connection could not notify: ") + why;
+    if (*notifying == pid)
+        return QStringLiteral("a second connection ran in server process %1, where this connection was made").arg(pid);
+    if (!awaitPostgresNotice(own, channel, noticeMs))
+        return QStringLiteral("no notice reached the connection through its server process %1 within %2 ms")
+            .arg(pid)
+            .arg(noticeMs);
+    const std::optional<int> closed =
+        ranIn(own, QStringLiteral("UNLISTEN %1; SELECT pg_backend_pid()").arg(channel), answerMs, why);
+    if (!closed)
+        return QStringLiteral("the session's channel not closed: ") + why;
+    if (*closed != pid)
+        return QStringLiteral("made in server process %1, this connection then ran in %2").arg(pid).arg(*closed);
+    return {};
 }
 
 // As the driver reads a statement it prepares: a '?' inside quotes is text.

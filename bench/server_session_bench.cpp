@@ -1,0 +1,113 @@
+// What a day of reading leaves in a workstation's server process
+// (PostgreSQL): one connection pages through the query panel (大材入库查询,
+// 下一页 from the first page on) and through the detail report of receipts
+// as its preview reads a page, 3,000 pages in all over 60,000 lines; then
+// the statements the connection keeps prepared there and the memory of
+// that process, each against its limit.
+//
+// The limits are what an office server holds for thirty workstations at
+// once, each connection a process of its own. A small office server has
+// 4 to 8 GB, of which PostgreSQL's shared buffers and the system's cache
+// take half: thirty processes of 24 MB each (the process's own account of
+// its memory, its catalogue caches included) are some 700 MB, what such a
+// server can give beside them. The statements are bounded by what the
+// connection keeps prepared (a save's and a window's few dozen texts, the
+// least used freed), 100 with some left over for those of one run that
+// wait to be freed with the next.
+
+#include "app/find_items.h"
+#include "app/find_results.h"
+#include "bench_db.h"
+#include "bench_rounds.h"
+#include "materials/bulk_receipt_reports.h"
+#include "platform/db/db.h"
+#include "platform/report/report.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace bench;
+namespace report = platform::report;
+
+constexpr int kLines = 60000;
+constexpr int kPanelPages = 1500;
+constexpr int kReportPages = 1500;
+constexpr int kReportPageLines = 40;
+constexpr int kStatementLimit = 100;
+constexpr double kSessionLimitMb = 24;
+const QString kSite = QStringLiteral("一号工地");
+
+void addLines(platform::Db& db)
+{
+    platform::Transaction t(db);
+    db.exec(QStringLiteral(
+                "INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 数量, 总量, 付款标志, 单价, 金额, 单位, 工地名称, 采购人, "
+                "制单人, 状态, 级别) SELECT 'DR240315' || SUBSTR(CAST(1000 + n / 100 % 1000 AS VARCHAR(4)), 2, 3), "
+                "CAST('2024-01-01' AS DATE) + CAST(n % 300 AS INTEGER), '供应商' || (n % 20), '材料' || (n % 100), "
+                "'Φ12', 1, CAST(n % 9 + 1 AS DOUBLE PRECISION), '已付', 10, CAST((n % 9 + 1) * 10 AS DOUBLE PRECISION), "
+                "'吨', ?, '李四', '张三', 1, 0 FROM generate_series(0, %1) AS s(n)")
+                .arg(kLines - 1),
+            {kSite});
+    t.commit();
+}
+
+int pagePanel(platform::Db& db, const common::Session& session)
+{
+    const app::find::FindItem& receipts = *app::find::findItemByMode(3);
+    const auto built = app::find::buildFindStatement(receipts, {}, session);
+    if (!std::holds_alternative<app::find::FindStatement>(built))
+        return 0;
+    app::find::FindResult result(db, receipts, std::get<app::find::FindStatement>(built));
+    result.open();
+    int pages = 1;
+    for (; pages < kPanelPages && result.hasNext(); ++pages)
+        result.next();
+    return pages;
+}
+
+int pageReport(platform::Db& db, const common::Session& session)
+{
+    materials::BulkReceiptReportStore store(db, session);
+    const common::ReportOrder order = common::reportOrder(materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate));
+    const auto table = store.buildDetailTable({}, order);
+    if (table.outcome != materials::BulkReceiptReportStore::Outcome::Built)
+        return 0;
+    const report::Template layout = report::Template::load(
+        report::templateFile(materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
+    const std::shared_ptr<const report::ReportRows> rows = report::openWorkTable(db, table.table, layout, {}, table.rest);
+    int pages = 0;
+    for (; pages < kReportPages && !rows->read(pages * kReportPageLines, kReportPageLines).empty(); ++pages) {
+    }
+    return pages;
+}
+
+void ServerSession(benchmark::State& state)
+{
+    if (benchBackend() != platform::Backend::PostgreSQL) {
+        state.SkipWithError("a server session is PostgreSQL's");
+        return;
+    }
+    BenchDb bench({kSite});
+    platform::Db& db = bench.db();
+    addLines(db);
+    bench.settle();
+    for (auto _ : state) {
+        const int pages = pagePanel(db, bench.session) + pageReport(db, bench.session);
+        if (pages != kPanelPages + kReportPages) {
+            reportFailure(state, "server session", QStringLiteral("%1 pages read of %2").arg(pages).arg(kPanelPages + kReportPages));
+            return;
+        }
+        const int statements = db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt();
+        const double megabytes =
+            db.scalar(QStringLiteral("SELECT SUM(total_bytes) FROM pg_backend_memory_contexts")).toDouble() / (1024 * 1024);
+        reportFigure("server statements after 3000 pages", statements, statements <= kStatementLimit,
+                     " (limit " + std::to_string(kStatementLimit) + ")", 0);
+        reportFigure("server session memory after 3000 pages", megabytes, megabytes <= kSessionLimitMb,
+                     " MB (limit " + std::to_string(int(kSessionLimitMb)) + ")", 1);
+    }
+}
+
+} // namespace
+
+BENCHMARK(ServerSession)->Iterations(1)->Unit(benchmark::kMillisecond);
