@@ -1,5 +1,6 @@
 #include "app/find_items.h"
 
+#include "common/employee_sites.h"
 #include "common/lookups.h"
 #include "common/number_format.h"
 #include "common/header_format.h"
@@ -394,9 +395,8 @@ std::optional<common::Refusal> standardTerms(Terms& terms, const FindItem& item,
     else if (item.siteOrUnplaced) {
         // People are listed (and exported) as the employee register lists
         // them: another site's staff stays that site's.
-        const common::SqlFragment scope = session.siteScope();
-        terms.add(QStringLiteral("(") + scope.sql.trimmed() + QStringLiteral(" OR 工地名称 = '' OR 工地名称 IS NULL)"),
-                  scope.params);
+        const common::SqlFragment staff = common::EmployeesOfUser(session);
+        terms.add(staff.sql.trimmed(), staff.params);
     }
     if (item.dates)
         return addPeriod(terms, item.dateColumn, f.start, f.end);

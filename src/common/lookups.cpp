@@ -1,6 +1,7 @@
 #include "common/lookups.h"
 
 #include "common/db_routines.h"
+#include "common/employee_sites.h"
 #include "common/read_or.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -200,20 +201,9 @@ std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name)
     return rows.at(0, 0).toInt();
 }
 
-namespace {
-
-// The employees a user may be offered: those of his sites and those of none.
-SqlFragment offeredEmployees(const Session& session)
-{
-    const SqlFragment scope = session.siteScope();
-    return {QStringLiteral(" (%1 OR 工地名称 = '' OR 工地名称 IS NULL)").arg(scope.sql), scope.params};
-}
-
-} // namespace
-
 QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes namesakes, const QString& trade)
 {
-    SqlFragment offered = offeredEmployees(session);
+    SqlFragment offered = EmployeesOfUser(session);
     if (!trade.trimmed().isEmpty()) {
         offered.sql += QStringLiteral(" AND 工种 = ?");
         offered.params << trade.trimmed();
@@ -228,7 +218,7 @@ QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes na
 
 platform::Rows EmployeeNamesAndNumbers(platform::Db& db, const Session& session)
 {
-    const SqlFragment offered = offeredEmployees(session);
+    const SqlFragment offered = EmployeesOfUser(session);
     return db.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 姓名 IS NOT NULL AND%1 ORDER BY 姓名, 编号")
                         .arg(offered.sql),
                     offered.params);
@@ -325,7 +315,7 @@ QString RowsOfPersonEntry(const QString& table, const QString& nameColumn)
 
 QStringList EmployeeTrades(platform::Db& db, const Session& session)
 {
-    const SqlFragment offered = offeredEmployees(session);
+    const SqlFragment offered = EmployeesOfUser(session);
     return db.query(QStringLiteral("SELECT DISTINCT 工种 FROM 员工表 WHERE 工种 IS NOT NULL AND%1 ORDER BY 工种")
                         .arg(offered.sql),
                     offered.params)

@@ -6,10 +6,18 @@ namespace common {
 
 namespace {
 
+// A column, or a table's (alias's) column: "e.工地名称".
+QString checkedColumn(const QString& column)
+{
+    const qsizetype dot = column.indexOf(u'.');
+    if (dot < 0)
+        return platform::Db::checkedIdentifier(column);
+    return platform::Db::checkedIdentifier(column.left(dot)) + u'.' + platform::Db::checkedIdentifier(column.mid(dot + 1));
+}
+
 SqlFragment inList(const QString& column, const QVariantList& values)
 {
-    return {QStringLiteral(" %1 IN (%2)").arg(platform::Db::checkedIdentifier(column), platform::placeholders(values.size())),
-            values};
+    return {QStringLiteral(" %1 IN (%2)").arg(checkedColumn(column), platform::placeholders(values.size())), values};
 }
 
 } // namespace
@@ -35,13 +43,6 @@ SqlFragment Session::siteScope(const QString& column) const
     for (const QString& site : scopeSites())
         values << site;
     return inList(column, values);
-}
-
-SqlFragment Session::siteScopeOrNone(const QString& column) const
-{
-    const SqlFragment scope = siteScope(column);
-    const QString name = platform::Db::checkedIdentifier(column);
-    return {QStringLiteral(" (%1 OR %2 IS NULL OR %2 = '')").arg(scope.sql, name), scope.params};
 }
 
 SqlFragment Session::storeScope(const QString& column) const

@@ -44,11 +44,10 @@ public:
 
     // Site names of the scope: the ticked sites, or the fallback site.
     QStringList scopeSites() const;
-    // " <column> IN (?,...)" over the scope's sites; never empty.
+    // " <column> IN (?,...)" over the scope's sites; never empty. The column
+    // may be a table's ("e.工地名称"). Employees are scoped by
+    // common/employee_sites.h: one of no site is every site's.
     SqlFragment siteScope(const QString& column = QStringLiteral("工地名称")) const;
-    // The same, or no site at all: an employee registered at none is every
-    // site's to see.
-    SqlFragment siteScopeOrNone(const QString& column = QStringLiteral("工地名称")) const;
     SqlFragment projectScope() const { return siteScope(QStringLiteral("工程名称")); }
     // " <column> IN (?,...)" over the user's stores; a condition that matches
     // no row when he has none.

@@ -1,5 +1,6 @@
 #include "common/site_people.h"
 
+#include "common/employee_sites.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 
@@ -48,10 +49,11 @@ QStringList departmentPeople(platform::Db& db, const Session& session, const QSt
                                          "ORDER BY p.提货人编号"),
                           {number, department.trimmed()})
                      .texts();
-    return result + db.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE (工种 = ? AND 工地名称 = ?) "
-                                            "OR 工地名称 = '' OR 工地名称 IS NULL ORDER BY 编号"),
-                             {department.trimmed(), site.trimmed()})
-                        .texts();
+    const SqlFragment staff =
+        EmployeesOf({QStringLiteral("工种 = ? AND 工地名称 = ?"), {department.trimmed(), site.trimmed()}});
+    return result
+        + db.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE") + staff.sql + QStringLiteral(" ORDER BY 编号"), staff.params)
+              .texts();
 }
 
 } // namespace common

@@ -1,6 +1,7 @@
 #include "employees/attendance_store.h"
 
 #include "common/document_lines.h"
+#include "common/employee_sites.h"
 #include "common/find_conditions.h"
 #include "common/flat_document.h"
 #include "common/import_store.h"
@@ -255,9 +256,9 @@ std::optional<Refusal> AttendanceStore::check(const AttendanceSheet& sheet)
 
 std::vector<AttendanceLine> AttendanceStore::newDayLines(const QString& site, const QString& department)
 {
-    QString sql =
-        QStringLiteral("SELECT 工种, 姓名, 编号 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')");
-    QVariantList params{site.trimmed()};
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
+    QString sql = QStringLiteral("SELECT 工种, 姓名, 编号 FROM 员工表 WHERE") + staff.sql;
+    QVariantList params = staff.params;
     if (!department.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND 工种 = ?");
         params << department.trimmed();
@@ -627,10 +628,10 @@ std::optional<QString> AttendanceStore::importRowProblem(ImportedRow& row)
         }
         row.employee = holder.number;
     } else {
+        const common::SqlFragment staff = common::EmployeesOfSite(row.site);
         const QVariant known = db_.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 姓名 = ? AND 工种 = ? "
-                           "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')"),
-            {holder.name, holder.department, row.site});
+            QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 姓名 = ? AND 工种 = ? AND") + staff.sql,
+            QVariantList{holder.name, holder.department} + staff.params);
         if (known.toInt() == 0)
             return kImportUnknownEmployee.arg(row.site, holder.department, holder.name);
         // A row without a number would count for each of them.

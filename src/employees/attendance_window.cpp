@@ -1,5 +1,6 @@
 #include "employees/attendance_window.h"
 
+#include "common/employee_sites.h"
 #include "employees/person_choice.h"
 
 #include "common/number_format.h"
@@ -576,13 +577,14 @@ void AttendanceWindow::refillOnEntry(QComboBox* combo)
     if (combo == cmbKq_[2]) {
         // The people a sheet of the site can hold: the site's and those
         // without a site, of the department when one is chosen.
+        const common::SqlFragment staff = common::EmployeesOfSite(cmbKq_[0]->currentText());
         common::RefillComboKeepingText(db_,
-                                 QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL "
-                                                "AND (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
-                                                "AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) ORDER BY 姓名"),
-                                 {cmbKq_[0]->currentText().trimmed(), cmbKq_[1]->currentText().trimmed(),
-                                  cmbKq_[1]->currentText().trimmed()},
-                                 *combo);
+                                       QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND") + staff.sql
+                                           + QStringLiteral(" AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) ORDER BY 姓名"),
+                                       staff.params
+                                           + QVariantList{cmbKq_[1]->currentText().trimmed(),
+                                                          cmbKq_[1]->currentText().trimmed()},
+                                       *combo);
         return;
     }
     if (combo == cmbDel_[6])

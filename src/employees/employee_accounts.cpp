@@ -1,6 +1,7 @@
 #include "employees/employee_accounts.h"
 
 #include "common/document_lines.h"
+#include "common/employee_sites.h"
 #include "common/lookups.h"
 #include "common/names.h"
 #include "common/number_format.h"
@@ -9,6 +10,7 @@
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_kinds.h"
+#include "review/review_service.h"
 
 #include <QHash>
 #include <algorithm>
@@ -42,8 +44,8 @@ QString payKey(const QString& site, const QString& employee, const QDate& day)
 // A row of a table that names its employee by 员工编号, or where it kept
 // none (stored before the number existed) by department and name at its
 // site, as the debt service finds him.
-const QString kNamedByName = QStringLiteral(
-    "(%1.%2 = e.工种 AND %1.姓名 = e.姓名 AND (e.工地名称 = %1.工地名称 OR e.工地名称 IS NULL OR e.工地名称 = ''))");
+const QString kNamedByName = QStringLiteral("(%1.%2 = e.工种 AND %1.姓名 = e.姓名 AND")
+    + common::EmployeesOf({QStringLiteral("e.工地名称 = %1.工地名称"), {}}, QStringLiteral("e")).sql + QStringLiteral(")");
 const QString kNamesEmployee =
     QStringLiteral("(%1.员工编号 = e.编号 OR (%1.员工编号 IS NULL AND ") + kNamedByName + QStringLiteral("))");
 
@@ -822,12 +824,27 @@ QString settledRefusal(const QStringList& parts, const QStringList& settlements)
     return parts.join(u'；') + kCannotSave + kSettledWayOut.arg(settlements.join(u'、'));
 }
 
+namespace {
+
+// The rules run at COMMIT and know no writer: a refusal of one is told in
+// the word of the write it was here.
+void tellAs(common::Refusal& refusal, const QString& cannot)
+{
+    if (!settledEmployeeOf(refusal).isEmpty() || refusal.field == kWithheldField)
+        refusal.message.replace(kCannotSave, cannot);
+}
+
+} // namespace
+
 void tellAsDelete(common::Refusal& refusal)
 {
-    // The rules run at COMMIT and know no writer: a delete's refusal is
-    // told in its own word here.
-    if (!settledEmployeeOf(refusal).isEmpty() || refusal.field == kWithheldField)
-        refusal.message.replace(kCannotSave, kCannotDelete);
+    tellAs(refusal, kCannotDelete);
+}
+
+void tellAsDecision(common::Refusal& refusal, review::ReviewDecision decision)
+{
+    if (decision == review::ReviewDecision::Undo)
+        tellAs(refusal, kCannotUndo);
 }
 
 void markUnchangedEmployees(Db& db)

@@ -65,6 +65,10 @@
 #include <QString>
 #include <vector>
 
+namespace review {
+enum class ReviewDecision;
+}
+
 namespace employees {
 
 const common::Account& payAccount();
@@ -143,6 +147,7 @@ void markDebtDocuments(platform::Db& db);
 // What a refused write cannot do: a save, or a delete (tellAsDelete).
 inline const QString kCannotSave = QStringLiteral("，无法保存！");
 inline const QString kCannotDelete = QStringLiteral("，无法删除！");
+inline const QString kCannotUndo = QStringLiteral("，无法反审核！");
 // One settlement the attendance no longer adds up for. %1: the
 // settlement, %2: whom it settled ("李四（YG002）"), %3: the days it
 // counted, %4: the days the attendance of its period holds now.
@@ -154,6 +159,9 @@ QString settledRefusal(const QStringList& parts, const QStringList& settlements)
 // A refusal of a settled period, or of a settlement's withholding, told as
 // what the write was: a delete.
 void tellAsDelete(common::Refusal& refusal);
+// The same of a review decision: an undo's refusal says it was not undone,
+// nothing having been saved.
+void tellAsDecision(common::Refusal& refusal, review::ReviewDecision decision);
 
 // One person-day of attendance a write adds, changes or deletes.
 struct AttendanceDay {

@@ -1,6 +1,7 @@
 #include "employees/employee_debt.h"
 
 #include "common/accounts.h"
+#include "common/employee_sites.h"
 #include "common/outcome.h"
 #include "common/rounding.h"
 #include "employees/employee_accounts.h"
@@ -64,7 +65,7 @@ std::vector<const EmployeeRow*> matches(const std::vector<EmployeeRow>& rows, co
 {
     std::vector<const EmployeeRow*> found;
     for (const EmployeeRow& e : rows)
-        if (h.number.isEmpty() ? e.department == h.department && e.name == h.name && (e.site.isEmpty() || e.site == h.site)
+        if (h.number.isEmpty() ? e.department == h.department && e.name == h.name && common::IsEmployeeOfSite(e.site, h.site)
                                : e.number == h.number)
             found.push_back(&e);
     return found;
@@ -114,7 +115,7 @@ void refuseNumbersOfOthers(platform::Db& db, const std::vector<DebtHolder>& chos
         const std::vector<const EmployeeRow*> found = matches(rows, h);
         const bool fits = found.size() == 1 && found.front()->department.trimmed() == h.department
                           && found.front()->name.trimmed() == h.name
-                          && (found.front()->site.isEmpty() || found.front()->site == h.site);
+                          && common::IsEmployeeOfSite(found.front()->site, h.site);
         if (!fits)
             throw common::Refused(kNotThatEmployee.arg(h.number, h.department, h.name), field, h.line);
     }
@@ -279,16 +280,18 @@ std::vector<ChosenPerson> chosenPeople(const platform::Rows& rows)
 
 std::vector<ChosenPerson> debtHolders(platform::Db& db, const QString& site, const QString& department)
 {
-    return chosenPeople(db.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 工种 = ? AND 姓名 IS NOT NULL "
-                                                "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
-                                 {department.trimmed(), site.trimmed()}));
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
+    return chosenPeople(db.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 工种 = ? AND 姓名 IS NOT NULL AND")
+                                     + staff.sql + QStringLiteral(" ORDER BY 编号"),
+                                 QVariantList{department.trimmed()} + staff.params));
 }
 
 QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name, const QString& number,
                              const QString& field)
 {
-    QString sql = QStringLiteral("SELECT 工种 FROM 员工表 WHERE 姓名 = ? AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')");
-    QVariantList params{name.trimmed(), site.trimmed()};
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
+    QString sql = QStringLiteral("SELECT 工种 FROM 员工表 WHERE 姓名 = ? AND") + staff.sql;
+    QVariantList params = QVariantList{name.trimmed()} + staff.params;
     if (!number.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND 编号 = ?");
         params << number.trimmed();

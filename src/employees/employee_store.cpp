@@ -1,5 +1,6 @@
 #include "employees/employee_store.h"
 
+#include "common/employee_sites.h"
 #include "employees/employee_accounts.h"
 
 #include "common/document_lines.h"
@@ -55,6 +56,14 @@ std::optional<Refusal> valueProblem(const Employee& e)
                                      TextField{e.site, "工地名称", 50, "site"}});
 }
 
+// What a new employee owes as the register takes him: never below nothing,
+// as every other writer of his debt keeps it (no window shows money the
+// company owes him).
+std::optional<Refusal> openingDebtProblem(double debt)
+{
+    return common::numberProblem(debt, QStringLiteral("欠款金额"), QStringLiteral("debt"));
+}
+
 QVariant textOrNull(const QString& text)
 {
     return text.trimmed();
@@ -87,9 +96,10 @@ const NamingTable kStampedTables[] = {
 // for one without a site.
 QString fits(const NamingTable& t, const QString& e)
 {
-    return QStringLiteral("%2.工种 = %1.%3 AND %2.姓名 = %1.%4 "
-                          "AND (%2.工地名称 = %1.工地名称 OR %2.工地名称 IS NULL OR %2.工地名称 = '')")
-        .arg(QString::fromUtf8(t.table), e, QString::fromUtf8(t.department), QString::fromUtf8(t.person));
+    const QString table = QString::fromUtf8(t.table);
+    return QStringLiteral("%2.工种 = %1.%3 AND %2.姓名 = %1.%4 AND")
+               .arg(table, e, QString::fromUtf8(t.department), QString::fromUtf8(t.person))
+        + common::EmployeesOf({e + QStringLiteral(".工地名称 = ") + table + QStringLiteral(".工地名称"), {}}, e).sql;
 }
 
 // A person-day is one per number: a row the number would give a second day
@@ -164,11 +174,10 @@ std::optional<Refusal> EmployeeStore::missingRight(common::StoreAction action) c
 
 platform::Rows EmployeeStore::list()
 {
-    const common::SqlFragment scope = session_.siteScope();
+    const common::SqlFragment scope = common::EmployeesOfUser(session_);
     // One read: each row's version comes from the very values listed.
-    const platform::Rows whole = db_.query(QStringLiteral("SELECT * FROM 员工表 WHERE (") + scope.sql
-                                               + QStringLiteral(" OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 编号"),
-                                           scope.params);
+    const platform::Rows whole =
+        db_.query(QStringLiteral("SELECT * FROM 员工表 WHERE") + scope.sql + QStringLiteral(" ORDER BY 编号"), scope.params);
     const QStringList columns = kEmployeeColumns.split(QStringLiteral(", "));
     std::vector<QVariantList> rows;
     for (int r = 0; r < whole.size(); ++r) {
@@ -220,10 +229,11 @@ bool EmployeeStore::namedByDocuments(const QString& number, const QString& name,
 std::optional<common::Question> EmployeeStore::namesakeQuestion(const Employee& e)
 {
     const QString site = e.site.trimmed();
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
     const platform::Rows rows = db_.query(
-        QStringLiteral("SELECT 编号, 工地名称 FROM 员工表 WHERE 工种 = ? AND 姓名 = ? AND 编号 <> ? "
-                       "AND (? = '' OR 工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
-        {e.department.trimmed(), e.name.trimmed(), e.number.trimmed(), site, site});
+        QStringLiteral("SELECT 编号, 工地名称 FROM 员工表 WHERE 工种 = ? AND 姓名 = ? AND 编号 <> ? AND (CAST(? AS VARCHAR(50)) = '' OR")
+            + staff.sql + QStringLiteral(") ORDER BY 编号"),
+        QVariantList{e.department.trimmed(), e.name.trimmed(), e.number.trimmed(), site} + staff.params);
     if (rows.isEmpty())
         return std::nullopt;
     const QString where = textOf(rows.at(0, 1)).trimmed();
@@ -301,6 +311,8 @@ void EmployeeStore::write(const Employee& e, double newDebt, DoubtfulDays doubtf
     if (e.version.isEmpty()) {
         if (taken)
             throw Refused(kNumberTaken.arg(number), EF::kNumber);
+        if (auto p = openingDebtProblem(newDebt))
+            throw Refused(*p);
         if (doubtful == DoubtfulDays::His)
             takeDoubtfulDays(e);
         stampUnnumberedRows(db_, e.department, e.name);
@@ -425,7 +437,7 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
         if (!debt.trimmed().isEmpty() && !common::typedNumber(debt))
             return refuseRow(Refusal(QStringLiteral("欠款金额必须为数字！"), QStringLiteral("debt")));
         in.debt = common::roundCents(common::typedFigure(debt));
-        if (auto p = common::numberProblem(in.debt, QStringLiteral("欠款金额"), QStringLiteral("debt"), 0, {true}))
+        if (auto p = openingDebtProblem(in.debt))
             return refuseRow(*p);
         if (numbers.contains(e.number.trimmed()))
             return refuseRow(Refusal(kImportDuplicate.arg(e.number.trimmed()), EF::kNumber));

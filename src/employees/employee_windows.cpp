@@ -1,6 +1,7 @@
 #include "employees/employee_windows.h"
 
 #include "admin/file_chooser_dialog.h"
+#include "common/employee_sites.h"
 #include "common/messages.h"
 #include "common/lookups.h"
 #include "common/names.h"
@@ -81,8 +82,8 @@ common::ReportDeclaration fineReport(const app::WindowContext& context)
     ReportBox person = box("Cmb2", "被罚款人", "姓名", ReportBox::List::OnFocus);
     // "%1" of the list stands for the user's sites.
     person.listSql = common::PersonEntriesSql([](const QString& e) {
-        return QStringLiteral("(CAST(? AS VARCHAR(30)) = '' OR %1.工种 = ?) AND (%2 OR %1.工地名称 = '' OR %1.工地名称 IS NULL)")
-            .arg(e, QStringLiteral("%1"));
+        return QStringLiteral("(CAST(? AS VARCHAR(30)) = '' OR %1.工种 = ?) AND").arg(e)
+            + common::EmployeesOf({QStringLiteral("%1"), {}}, e).sql;
     });
     person.listParams = {QStringLiteral("Cmb1"), QStringLiteral("Cmb1"), common::kSitesParams,
                          QStringLiteral("Cmb1"), QStringLiteral("Cmb1"), common::kSitesParams};

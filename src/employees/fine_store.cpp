@@ -2,6 +2,7 @@
 
 #include "common/chinese_amount.h"
 #include "common/document_lines.h"
+#include "common/employee_sites.h"
 #include "common/find_conditions.h"
 #include "common/fund_ledger.h"
 #include "common/lookups.h"
@@ -284,13 +285,15 @@ WriteOutcome FineStore::review(const QString& numberText, int step, review::Revi
                                const QString& opinion)
 {
     const QString number = numberText.trimmed();
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::DecisionRules rules;
         rules.effects = fineEffects();
         rules.secondLevelPassed = kSecondLevelPassed;
         review::ReviewService(db_, session_).decide(fineKind(), {number}, step, decision, opinion, rules);
         return {};
     });
+    tellAsDecision(outcome.refusal, decision);
+    return outcome;
 }
 
 QString FineStore::fillVoucherTable(const QString& number)
@@ -328,14 +331,16 @@ std::vector<ChosenPerson> FineStore::people(const QString& site, const QString& 
 
 QStringList FineStore::peopleInScope(const QString& department)
 {
-    const common::SqlFragment scope = session_.siteScope();
-    QString sql = QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND ((") + scope.sql;
-    QVariantList params = scope.params;
+    common::SqlFragment own = session_.siteScope();
     if (!department.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND 工种 = ?");
-        params << department.trimmed();
+        own.sql += QStringLiteral(" AND 工种 = ?");
+        own.params << department.trimmed();
     }
-    return db_.query(sql + QStringLiteral(") OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 编号"), params).texts();
+    const common::SqlFragment staff = common::EmployeesOf(own);
+    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND") + staff.sql
+                         + QStringLiteral(" ORDER BY 编号"),
+                     staff.params)
+        .texts();
 }
 
 } // namespace employees

@@ -1,6 +1,7 @@
 #include "employees/wage_settlement_store.h"
 
 #include "common/chinese_amount.h"
+#include "common/employee_sites.h"
 #include "common/lookups.h"
 #include "common/document_lines.h"
 #include "common/fund_ledger.h"
@@ -868,7 +869,7 @@ WriteOutcome WageSettlementStore::review(const QString& numberText, int step, re
                                          const QString& opinion)
 {
     const QString number = numberText.trimmed();
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         review::DecisionRules rules;
         rules.effects = wageSettlementEffects();
@@ -886,6 +887,8 @@ WriteOutcome WageSettlementStore::review(const QString& numberText, int step, re
         reviews.decide(wageSettlementKind(), {number}, step, decision, opinion, rules);
         return {};
     });
+    tellAsDecision(outcome.refusal, decision);
+    return outcome;
 }
 
 QString WageSettlementStore::fillVoucherTable(const QString& number)
@@ -910,9 +913,11 @@ QStringList WageSettlementStore::departments()
 
 std::vector<SettlementPerson> WageSettlementStore::people(const QString& site, const QString& department)
 {
-    return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE ((工种 = ? AND 工地名称 = ?) OR 工地名称 = '' "
-                                                 "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
-                                  {department.trimmed(), site.trimmed()}));
+    const common::SqlFragment staff =
+        common::EmployeesOf({QStringLiteral("工种 = ? AND 工地名称 = ?"), {department.trimmed(), site.trimmed()}});
+    return chosenPeople(db_.query(
+        QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE") + staff.sql + QStringLiteral(" AND 姓名 IS NOT NULL ORDER BY 编号"),
+        staff.params));
 }
 
 QStringList WageSettlementStore::queryPeople()

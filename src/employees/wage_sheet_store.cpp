@@ -641,7 +641,7 @@ WriteOutcome WageSheetStore::review(const QString& numberText, int step, review:
                                     const QString& opinion)
 {
     const QString number = numberText.trimmed();
-    return common::writeInTransaction(db_, [&]() -> QStringList {
+    WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::DecisionRules rules;
         rules.effects = wageEffects();
         rules.secondLevelPassed = kSecondLevelPassed;
@@ -651,6 +651,8 @@ WriteOutcome WageSheetStore::review(const QString& numberText, int step, review:
         review::ReviewService(db_, session_).decide(wageKind(), {number}, step, decision, opinion, rules);
         return {};
     });
+    tellAsDecision(outcome.refusal, decision);
+    return outcome;
 }
 
 QString WageSheetStore::previewNumber()

@@ -106,6 +106,8 @@ common::LineGridSetup WageSheetWindow::lineGridSetup()
     setup.columns[kRemarkColumn].enterColumn = kDepartmentColumn;
     // Whom the line pays: namesakes of one trade are told apart by it.
     setup.columns[kEmployeeColumn] = LineColumn{.caption = QStringLiteral("员工编号"), .width = 1000};
+    // A refusal names a line by its place ("第N行"): the 序号 must say the same.
+    setup.renumbersOnDelete = true;
     setup.hooks.entries = [this](int row, int column) { return lineList(row, column); };
     setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeOpened(row, column); };
     setup.hooks.leaving = [this](int row, int column) {

@@ -2,6 +2,7 @@
 
 #include "common/chinese_amount.h"
 #include "common/document_lines.h"
+#include "common/employee_sites.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
 #include "common/lookups.h"
@@ -439,9 +440,9 @@ std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QSt
 {
     // The site's own employee before one without a site; a namesake of
     // another site is someone else.
-    QString sql = QStringLiteral("SELECT 工种, 基本工资, 工资类型 FROM 员工表 WHERE 姓名 = ? "
-                                 "AND (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL)");
-    QVariantList params{person.trimmed(), site.trimmed()};
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
+    QString sql = QStringLiteral("SELECT 工种, 基本工资, 工资类型 FROM 员工表 WHERE 姓名 = ? AND") + staff.sql;
+    QVariantList params = QVariantList{person.trimmed()} + staff.params;
     if (!number.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND 编号 = ?");
         params << number.trimmed();
@@ -507,9 +508,9 @@ QStringList WageSlipStore::departments()
 
 std::vector<ChosenPerson> WageSlipStore::people(const QString& site, const QString& department)
 {
-    QString sql = QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
-                                 "AND 姓名 IS NOT NULL");
-    QVariantList params{site.trimmed()};
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
+    QString sql = QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE") + staff.sql + QStringLiteral(" AND 姓名 IS NOT NULL");
+    QVariantList params = staff.params;
     if (!department.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND 工种 = ?");
         params << department.trimmed();

@@ -1,8 +1,10 @@
 #include "finance/loan_repayment_query.h"
 
+#include "common/employee_sites.h"
 #include "common/lookups.h"
 #include "common/names.h"
 #include "common/rounding.h"
+#include "employees/fine_store.h"
 #include "finance/loan_store.h"
 #include "finance/repayment_store.h"
 #include "review/review_kinds.h"
@@ -115,7 +117,7 @@ double LoanRepaymentResult::grandTotal() const
 
 double LoanRepaymentResult::lentTotal() const
 {
-    return common::roundSignificant15(loans.total + settlementsToDebt.total);
+    return common::roundSignificant15(loans.total + settlementsToDebt.total + finesToDebt.total);
 }
 
 LoanRepaymentQuery::LoanRepaymentQuery(Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -128,6 +130,7 @@ LoanRepaymentResult LoanRepaymentQuery::run(const LoanRepaymentConditions& condi
     if (!conditions.person.trimmed().isEmpty()) {
         readDeductions(conditions, result);
         readSettlements(conditions, result);
+        readFines(conditions, result);
         result.owed = owedBy(conditions.person.trimmed());
     }
     return result;
@@ -209,12 +212,30 @@ void LoanRepaymentQuery::readSettlements(const LoanRepaymentConditions& c, LoanR
         result.settlementsToDebt = block(3);
 }
 
+// His effective fines the conditions choose that his pay bears: what the
+// register's debt counts beside his loans. One paid at once in cash moved
+// no debt.
+void LoanRepaymentQuery::readFines(const LoanRepaymentConditions& c, LoanRepaymentResult& result)
+{
+    if (!categoryTakes(c, loanKind().person->debtCategory))
+        return;
+    const platform::Rows fines = wageDocuments(
+        db_, session_, QStringLiteral("SELECT 编号, 日期, 金额, 工地名称, 部门, 员工编号, 姓名, 付款方式"), QStringLiteral("罚款表"),
+        QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("日期, 编号"), names::review_kind::kFine, c);
+    std::vector<QVariantList> fromPay;
+    for (int row = 0; row < fines.size(); ++row)
+        if (platform::textOf(fines.at(row, 7)).trimmed() == employees::kFromPay)
+            fromPay.push_back(fines.row(row).mid(0, 7));
+    result.finesToDebt.rows = platform::Rows(fines.columns().mid(0, 7), std::move(fromPay));
+    result.finesToDebt.total = blockTotal(result.finesToDebt.rows, 2);
+}
+
 // What each employee the person names owes now, as the register has it:
 // a namesake's entry him, a name everyone so named; of those only the
 // employees of the user's sites and those of no site.
 std::vector<OwedNow> LoanRepaymentQuery::owedBy(const QString& person)
 {
-    const common::SqlFragment scope = session_.siteScopeOrNone();
+    const common::SqlFragment scope = common::EmployeesOfUser(session_);
     QVariantList params{person};
     params += scope.params;
     const platform::Rows rows = db_.query(

@@ -4,8 +4,9 @@
 // effective loans and repayments of the user's sites under the query's
 // conditions, and, for one person, the loan repayments deducted from his
 // effective wage slips of those sites, what his effective settlements there
-// withheld of his debt or turned into it, under the same conditions, and
-// what he owes now, as the register has it. Reads only.
+// withheld of his debt or turned into it, his fines taken from his pay,
+// under the same conditions, and what he owes now, as the register has it.
+// Reads only.
 
 #include "common/report_tables.h"
 #include "common/session.h"
@@ -63,6 +64,11 @@ struct LoanRepaymentResult {
     // drawn beyond the pay and became his debt (多付转欠款).
     LoanRepaymentBlock settlementsWithheld;
     LoanRepaymentBlock settlementsToDebt;
+    // With a person chosen, his effective fines the conditions choose that
+    // were taken from his pay (工资或结算扣款): each raised his debt as a
+    // loan does, so counts as lent (编号, 日期, 金额, 工地名称, 部门,
+    // 员工编号, 姓名).
+    LoanRepaymentBlock finesToDebt;
     // What the person owes now, each man apart: a namesake's entry his
     // alone, a name each employee so named of the user's sites (or of no
     // site), in number order; none at a site the user may not see, none
@@ -70,7 +76,8 @@ struct LoanRepaymentResult {
     std::vector<OwedNow> owed;
     // Everything repaid: repayments, what wage slips and settlements withheld.
     double grandTotal() const;
-    // Everything lent: loans, and what settlements turned into debt.
+    // Everything lent: loans, what settlements turned into debt, fines
+    // taken from pay.
     double lentTotal() const;
 };
 
@@ -92,6 +99,7 @@ private:
     LoanRepaymentBlock documents(bool loans, const LoanRepaymentConditions& conditions);
     void readDeductions(const LoanRepaymentConditions& conditions, LoanRepaymentResult& result);
     void readSettlements(const LoanRepaymentConditions& conditions, LoanRepaymentResult& result);
+    void readFines(const LoanRepaymentConditions& conditions, LoanRepaymentResult& result);
     std::vector<OwedNow> owedBy(const QString& person);
 
     platform::Db& db_;

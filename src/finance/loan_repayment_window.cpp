@@ -147,14 +147,17 @@ void fitCaptions(QTableWidget* grid)
     grid->setColumnWidth(0, std::max(grid->columnWidth(0), view->sizeHintForColumn(0)));
 }
 
-// After the loans: what his settlements turned into debt, and the total of
-// all he came to owe.
+// After the loans: what his settlements turned into debt and the fines his
+// pay bears, numbered on, and the total of all he came to owe.
 void showSettledDebt(QTableWidget* grid, const LoanRepaymentResult& result)
 {
-    if (result.settlementsToDebt.rows.size() == 0)
-        return;
-    showWagePart(grid, QStringLiteral("工资结算多付转欠款"), result.settlementsToDebt, result.loans.rows.size() + 1);
-    appendTotal(grid, QStringLiteral("总合计:"), result.lentTotal());
+    int next = result.loans.rows.size() + 1;
+    if (result.settlementsToDebt.rows.size() > 0)
+        next = showWagePart(grid, QStringLiteral("工资结算多付转欠款"), result.settlementsToDebt, next);
+    if (result.finesToDebt.rows.size() > 0)
+        showWagePart(grid, LoanRepaymentWindow::kFinesFromPay, result.finesToDebt, next);
+    if (result.settlementsToDebt.rows.size() > 0 || result.finesToDebt.rows.size() > 0)
+        appendTotal(grid, QStringLiteral("总合计:"), result.lentTotal());
 }
 
 } // namespace

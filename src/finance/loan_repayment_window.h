@@ -107,6 +107,8 @@ public:
     // The last rows with a person chosen: what each man he names owes now,
     // as 员工登记 says, by his number.
     static inline const QString kOwedNow = QStringLiteral("现欠款:");
+    // The heading of his fines his pay bears, among what he came to owe.
+    static inline const QString kFinesFromPay = QStringLiteral("罚款工资或结算扣款");
 
     void setPrintOutput(const common::ReportOutput& output);
 

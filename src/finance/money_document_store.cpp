@@ -1,6 +1,7 @@
 #include "finance/money_document_store.h"
 
 #include "common/document_lines.h"
+#include "common/employee_sites.h"
 #include "common/find_conditions.h"
 #include "common/lookups.h"
 #include <stdexcept>
@@ -539,13 +540,16 @@ common::WriteOutcome MoneyDocumentStore::review(const QString& numberText, int s
                                                 const QString& opinion)
 {
     const QString number = numberText.trimmed();
-    return common::writeInTransaction(db_, [&] {
+    common::WriteOutcome outcome = common::writeInTransaction(db_, [&] {
         review::DecisionRules rules;
         rules.effects = ledgerEffects();
         rules.secondLevelPassed = kind_.secondLevelPassed;
         review::ReviewService(db_, session_).decide(reviewKind(), {number}, step, decision, opinion, rules);
         return QStringList();
     });
+    if (kind_.person)
+        employees::tellAsDecision(outcome.refusal, decision);
+    return outcome;
 }
 
 QString MoneyDocumentStore::fillVoucher(const QString& number)
@@ -627,7 +631,7 @@ platform::Rows MoneyDocumentStore::find(const MoneyDocumentQuery& q)
 
 QStringList MoneyDocumentStore::departments()
 {
-    const common::SqlFragment scope = session_.siteScopeOrNone();
+    const common::SqlFragment scope = common::EmployeesOfUser(session_);
     return db_.query(QStringLiteral("SELECT DISTINCT 工种 FROM 员工表 WHERE 工种 IS NOT NULL AND 工种 <> '' AND")
                          + scope.sql + QStringLiteral(" ORDER BY 工种"),
                      scope.params)

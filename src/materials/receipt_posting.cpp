@@ -1,6 +1,7 @@
 #include "materials/receipt_posting.h"
 
 #include "common/document_lines.h"
+#include "common/employee_sites.h"
 #include "common/fund_ledger.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
@@ -627,9 +628,8 @@ QString supplierPlateLoad(Db& db, const QString& plate, const QString& supplier)
 
 QStringList siteBuyers(Db& db, const QString& site)
 {
-    return db.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL "
-                                   "ORDER BY 编号"),
-                    {site.trimmed()})
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
+    return db.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE") + staff.sql + QStringLiteral(" ORDER BY 编号"), staff.params)
         .texts();
 }
 

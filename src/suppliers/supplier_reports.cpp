@@ -72,16 +72,22 @@ QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& sessi
 
 namespace {
 
-// Supplier, site and days of a stored settlement, then its 行ID; empty
-// values when it is gone.
+// The days a settlement chose, those it stored before it kept them.
+const QString kChosenStart = QStringLiteral("COALESCE(%1.选定开始日期, %1.开始日期)");
+const QString kChosenEnd = QStringLiteral("COALESCE(%1.选定结束日期, %1.结束日期)");
+
+// Supplier, site and days of a stored settlement, its chosen days, then
+// its 行ID; empty values when it is gone.
 QVariantList settlementScope(platform::Db& db, const QString& number)
 {
-    const platform::Rows row = db.query(
-        QStringLiteral("SELECT 姓名, 工地名称, 开始日期, 结束日期, 行ID FROM 供应商结算表 WHERE 编号 = ?"), {number.trimmed()});
+    const platform::Rows row =
+        db.query(QStringLiteral("SELECT 姓名, 工地名称, 开始日期, 结束日期, %1, %2, 行ID FROM 供应商结算表 s WHERE 编号 = ?")
+                     .arg(kChosenStart.arg(QStringLiteral("s")), kChosenEnd.arg(QStringLiteral("s"))),
+                 {number.trimmed()});
     if (row.isEmpty())
-        return {QString(), QString(), QDate(), QDate(), QVariant(QMetaType(QMetaType::LongLong))};
+        return {QString(), QString(), QDate(), QDate(), QDate(), QDate(), QVariant(QMetaType(QMetaType::LongLong))};
     return {platform::textOf(row.at(0, 0)).trimmed(), platform::textOf(row.at(0, 1)).trimmed(), row.at(0, 2).toDate(),
-            row.at(0, 3).toDate().addDays(1), row.at(0, 4).toLongLong()};
+            row.at(0, 3).toDate().addDays(1), row.at(0, 4).toDate(), row.at(0, 5).toDate(), row.at(0, 6).toLongLong()};
 }
 
 // The rows of `table` (its key `key`) the settlement marked, bound with
@@ -108,12 +114,18 @@ QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, 
 {
     // Paid at once inside its days: paid, yet taken by no settlement. Its
     // days may overlap another's (a late document it took dated inside
-    // them): such a document is listed by the settlement made first that
-    // holds its day, and by no other.
+    // them): such a document is listed by the settlement whose chosen days
+    // hold its day, else by the one made first that holds it, and by no
+    // other, whichever was deleted and settled again.
+    const QString chosenHolds = QStringLiteral("(CASE WHEN %1 <= d.日期 AND %2 >= d.日期 THEN 0 ELSE 1 END)");
+    const QString theirs = chosenHolds.arg(kChosenStart.arg(QStringLiteral("e")), kChosenEnd.arg(QStringLiteral("e")));
+    const QString its = chosenHolds.arg(QStringLiteral("?"), QStringLiteral("?"));
     const QString paidAtOnce = QStringLiteral(
         " OR (d.%1 = ? AND d.付款标志 = '已付' AND COALESCE(d.结算标志, 0) = 0 AND d.工地名称 = ? "
         "AND d.日期 >= ? AND d.日期 < ?%2 AND NOT EXISTS (SELECT 1 FROM 供应商结算表 e WHERE e.姓名 = ? AND e.工地名称 = ? "
-        "AND COALESCE(e.合同编号, '') = '' AND e.行ID < ? AND e.开始日期 <= d.日期 AND e.结束日期 >= d.日期))");
+        "AND COALESCE(e.合同编号, '') = '' AND e.行ID <> ? AND e.开始日期 <= d.日期 AND e.结束日期 >= d.日期 "
+        "AND (") + theirs + QStringLiteral(" < ") + its + QStringLiteral(" OR (") + theirs + QStringLiteral(" = ") + its
+        + QStringLiteral(" AND e.行ID < ?))))");
     const QString part = QStringLiteral("SELECT d.%1 AS 供应商名称, d.编号, d.日期, d.%2 AS 品名, d.规格, d.单位, d.单价, "
                                         "d.%3 AS 数量, d.金额 FROM %4 d WHERE %5");
     const auto source = [&](const char* supplier, const char* name, const char* quantity, const char* table, bool reviewed) {
@@ -133,8 +145,10 @@ QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, 
     QVariantList params;
     for (int i = 0; i < parts.size(); ++i) {
         params << number.trimmed();
-        if (!settledOnly)
-            params << scope.mid(0, 4) << scope.mid(0, 2) << scope.at(4);
+        if (!settledOnly) {
+            const QVariantList chosen = scope.mid(4, 2);
+            params << scope.mid(0, 4) << scope.mid(0, 2) << scope.at(6) << chosen << chosen << scope.at(6);
+        }
     }
     common::WorkTable table(db, session);
     table.createAsSelect(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))

@@ -834,11 +834,13 @@ void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, cons
     const review::ReviewColumns columns = review::ReviewService::columnsAtSave(settlementKind(), level);
     db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, "
                             "银行帐号, 备注, 结算日期, 工地名称, 付款标志, 开始日期, 结束日期, 经办人, 审核状态, 审核状态2, "
-                            "状态, 级别, 租金截止日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            "状态, 级别, 租金截止日期, 选定开始日期, 选定结束日期) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {s.number, s.kind.trimmed(), s.supplier.trimmed(), figures.unpaid, figures.paid, figures.difference(),
               s.way.trimmed(), s.bank, s.account, s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(),
               settled.start, settled.end, common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective,
-              columns.level, figures.rentTo.isValid() ? QVariant(figures.rentTo) : nullDate()});
+              columns.level, figures.rentTo.isValid() ? QVariant(figures.rentTo) : nullDate(), s.period.start,
+              s.period.end});
 }
 
 std::optional<Refusal> SupplierSettlementStore::missingRight(common::StoreAction action) const

@@ -133,7 +133,10 @@ void PasswordChangeTest::changesOnlyTheAccountWhosePasswordWasTyped()
     if (!changedId.isEmpty()) {
         const QString stored =
             t->scalar("SELECT PersonPassword FROM 用户表 WHERE PersonID = ?", {changedId}).toString();
-        QVERIFY(!stored.contains(newPassword.trimmed()));
+        // Stored as a password hash, never the text: the hash's salt and
+        // digest are random letters, which may hold a short password by chance.
+        QVERIFY2(stored.startsWith(QStringLiteral("$argon2")), qPrintable(stored));
+        QVERIFY(stored != newPassword.trimmed());
     }
 }
 

@@ -489,6 +489,53 @@ private Q_SLOTS:
                  byDate(onSecondPaper));
     }
 
+    // The same two settlements, the first deleted and its month settled
+    // again after the second: the receipt paid at once stays on the paper
+    // of the month whose chosen days hold it, the new one, though the
+    // second settlement, made before it now, reaches over its day.
+    void aReceiptPaidAtOnceStaysOnItsMonthsPaper_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QList<QDate>>("late");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QDate>("atOnce");
+        QTest::newRow("March settled again") << 3 << QList<QDate>{QDate(2024, 3, 20)} << 4 << QDate(2024, 3, 25);
+        QTest::newRow("April settled again") << 4 << QList<QDate>{QDate(2024, 4, 20), QDate(2024, 3, 10)} << 3
+                                             << QDate(2024, 4, 5);
+    }
+    void aReceiptPaidAtOnceStaysOnItsMonthsPaper()
+    {
+        QFETCH(int, first);
+        QFETCH(QList<QDate>, late);
+        QFETCH(int, second);
+        QFETCH(QDate, atOnce);
+        Account a(QStringLiteral("10000"));
+        Db& db = a.t.db();
+        const QDate firstDay(2024, first, 8);
+        saved(bulkReceipt(db, a.session, firstDay, 600));
+        const QString deleted = saved(settle(db, a.session, month(first), month(first).end.addDays(1)));
+        const QString receipt = paidAtOnce(db, atOnce);
+        QStringList taken;
+        for (int i = 0; i < late.size(); ++i) {
+            saved(bulkReceipt(db, a.session, late.at(i), 200 + i));
+            taken << receiptNumber(db, late.at(i), 200 + i);
+        }
+        const QString secondSettlement = saved(settle(db, a.session, month(second), month(second).end.addDays(1)));
+        suppliers::SupplierSettlementStore settlements(db, a.session);
+        QVERIFY(settlements.remove(deleted, settlements.versionOf(deleted), suppliers::DeleteGuard{}).ok);
+        const QString again = saved(settle(db, a.session, month(first), month(first).end.addDays(2)));
+
+        QStringList onAgain{receiptNumber(db, firstDay, 600), receipt};
+        QStringList onSecond = taken;
+        const auto sorted = [](QStringList numbers) {
+            numbers.sort();
+            return numbers;
+        };
+        QCOMPARE(sorted(listed(db, suppliers::fillSettledGoodsTable(db, a.session, again, false), "编号")), sorted(onAgain));
+        QCOMPARE(sorted(listed(db, suppliers::fillSettledGoodsTable(db, a.session, secondSettlement, false), "编号")),
+                 sorted(onSecond));
+    }
+
     // The detail prints list what the settlement took, not what its
     // period holds: before it, every open payment it would take whatever
     // its date; after it, the payments and goods it marked, never a late

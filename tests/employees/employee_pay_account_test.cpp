@@ -739,7 +739,9 @@ void EmployeePayAccountTest::rejectionWidensTheNextPeriod()
     QCOMPARE(settlements.review(march, 1, ReviewDecision::Reject, {}).refusal.message, refusalOf(april, "300", "500"));
     QVERIFY(settlements.review(april, 1, ReviewDecision::Reject, {}).ok);
     savedSlip(slips, slip(QStringLiteral("2024-04-15"), QStringLiteral("100")));
-    QCOMPARE(settlements.review(april, 1, ReviewDecision::Undo, {}).refusal.message, refusalOf(april, "300", "400"));
+    // Told as the undo it was: nothing was being saved.
+    QCOMPARE(settlements.review(april, 1, ReviewDecision::Undo, {}).refusal.message,
+             refusalOf(april, "300", "400").replace(employees::kCannotSave, employees::kCannotUndo));
     QCOMPARE(t->scalar("SELECT 审核状态 FROM 员工工资结算表 WHERE 编号 = ?", {april}).toString(), review::kRejected);
 }
 

@@ -333,6 +333,11 @@ void EmployeeStoreTest::importsEveryRowOrNone()
     bad.back() = sheetRow("YG104", "丁", QStringLiteral("2021-13-45"), 0.0, fx::kSite);
     QVERIFY(store.importWorkbook(workbook(dir, bad)).refusal.message.contains(EmployeeStore::kBadDate));
     QCOMPARE(employeeCount(t.db()), 0);
+    // A debt below nothing would be money owed to him that no window shows.
+    bad.back() = sheetRow("YG104", "丁", QVariant(), -300.0, fx::kSite);
+    QCOMPARE(store.importWorkbook(workbook(dir, bad)).refusal.message,
+             EmployeeStore::kImportBadRow.arg(5).arg(QStringLiteral("欠款金额不能为负数，请检查！")));
+    QCOMPARE(employeeCount(t.db()), 0);
 
     const common::SaveOutcome saved = store.importWorkbook(workbook(dir, rows));
     QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));

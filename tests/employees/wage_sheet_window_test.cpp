@@ -41,6 +41,7 @@ private Q_SLOTS:
     void debtAboveThePayIsWithheldAsFarAsItGoes();
     void aLineChosenForASettledMonthNamesItsSettlement();
     void aLineTypedForAMonthSettledInPartIsRefusedAtIt();
+    void aDeletedLineRenumbersTheLinesBelow();
     void aLineAddedForAMonthPaidFillsNoDay_data();
     void aLineAddedForAMonthPaidFillsNoDay();
 };
@@ -403,6 +404,65 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     printed = pdfText(pdf);
     QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("2,348.50")), qPrintable(printed));
+}
+
+// The fill lays out three men; 删除行 on the first moves the others up and
+// their 序号 follow (1, 2), so a refusal naming 第2行 names the line whose
+// 序号 is 2.
+void WageSheetWindowTest::aDeletedLineRenumbersTheLinesBelow()
+{
+    const ProgramShare share;
+    TestDb t;
+    fx::addSites(t.db());
+    const char* names[] = {"张三", "李四", "王五"};
+    for (int i = 0; i < 3; ++i) {
+        const QString number = QStringLiteral("YG00%1").arg(i + 1);
+        fx::addEmployee(t.db(), number, names[i], fx::kSite);
+        t->exec("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = ?", {number});
+        for (int d = 1; d <= 5; ++d)
+            t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                    "VALUES (?, 2024, 3, ?, ?, ?, ?, 1, 0, ?)",
+                    {QDate(2024, 3, d), d, fx::kSite, fx::kTrade, QString::fromUtf8(names[i]), number});
+    }
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    employees::registerEmployeeWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> created(registry.create(names::window::kBatchWageSheets, context, {}));
+    auto* window = qobject_cast<WageSheetWindow*>(created.get());
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::setActiveWindow(window);
+    prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
+    clickTool(*window, "添加");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    type(*window, "Cmb2", QStringLiteral("2024"));
+    chooseInList(*window, "Cmb3", QStringLiteral("3"));
+    auto* lines = child<QTableWidget>(*window, "MSH");
+    QCOMPARE(lines->rowCount(), 3);
+
+    clickCell(lines, 0, employees::kSerialColumn);
+    click(*window, "CmbDeleteRow");
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(cell(lines, 0, employees::kPersonColumn), QStringLiteral("李四"));
+    QCOMPARE(cell(lines, 0, employees::kSerialColumn), QStringLiteral("1"));
+    QCOMPARE(cell(lines, 1, employees::kSerialColumn), QStringLiteral("2"));
+
+    // 王五's line, now the second, pays nothing: the refusal names it as its 序号 does.
+    typeIntoCell(lines, 1, employees::kDaysColumn, QStringLiteral("0"));
+    chooseInList(*window, "Cmb4", QStringLiteral("现金"));
+    prompter.expectInform(WageSheetStore::kNothingPaid.arg(cell(lines, 1, employees::kSerialColumn)));
+    clickTool(*window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
 }
 
 // 李四's March paid on a slip (five days at 300 a day, or his month's

@@ -125,6 +125,8 @@ private Q_SLOTS:
     void creditIsNotPaidOutTwice();
     void chargeUndoneUnderWithheldDebt_data();
     void chargeUndoneUnderWithheldDebt();
+    void chargeUndoneBeyondDebtIsNotUndone_data();
+    void chargeUndoneBeyondDebtIsNotUndone();
     void chargeUndoneWhileSettlementPassed_data();
     void chargeUndoneWhileSettlementPassed();
     void repaymentAfterTheWithholdingGoesThrough();
@@ -188,7 +190,8 @@ void EmployeeDebtAccountTest::chargeUndoneUnderWithheldDebt()
     QCOMPARE(lx::debtOf(t.db()), 0.0);
 
     const common::WriteOutcome undo = charge.undo(t.db());
-    QCOMPARE(undo.refusal.message, employees::kWithheldOverDebt.arg(number, QStringLiteral("300"), QStringLiteral("0")));
+    QCOMPARE(undo.refusal.message, QString(employees::kWithheldOverDebt.arg(number, QStringLiteral("300"), QStringLiteral("0")))
+                                       .replace(employees::kCannotSave, employees::kCannotUndo));
     QCOMPARE(lx::debtOf(t.db()), 0.0);
 
     const common::Session maker = lx::maker();
@@ -203,6 +206,30 @@ void EmployeeDebtAccountTest::chargeUndoneUnderWithheldDebt()
 // the loan is taken back on another: each alone fits, together he would be
 // −300 with 300 withheld. Each held at its COMMIT in turn, the other
 // meeting it there: only one gets through.
+void EmployeeDebtAccountTest::chargeUndoneBeyondDebtIsNotUndone_data()
+{
+    chargeUndoneUnderWithheldDebt_data();
+}
+
+// He owed 300 (a loan, or a fine from his pay) and repaid it. Taking the
+// charge's pass back would leave him owed 300: refused, and told as the
+// undo it was (nothing was being saved); the charge stays passed.
+void EmployeeDebtAccountTest::chargeUndoneBeyondDebtIsNotUndone()
+{
+    QFETCH(bool, loan);
+    TestDb t;
+    setUp(t.db());
+    const Charge charge = passedCharge(t.db(), loan);
+    QVERIFY(!lx::saveNew(t.db(), lx::maker(), finance::repaymentKind(), lx::document(finance::repaymentKind(), "300")).isEmpty());
+    QCOMPARE(lx::debtOf(t.db()), 0.0);
+
+    const common::WriteOutcome undo = charge.undo(t.db());
+    const QString beyond = employees::kBeyondDebt.arg(QStringLiteral("300"), QStringLiteral("王五（E1）"), QStringLiteral("0"));
+    QCOMPARE(undo.refusal.message, QString(beyond).replace(employees::kCannotSave, employees::kCannotUndo));
+    QVERIFY(undo.refusal.message.endsWith(QStringLiteral("无法反审核！")));
+    QCOMPARE(lx::debtOf(t.db()), 0.0);
+}
+
 void EmployeeDebtAccountTest::chargeUndoneWhileSettlementPassed_data()
 {
     QTest::addColumn<bool>("passHeld");

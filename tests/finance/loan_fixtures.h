@@ -2,6 +2,7 @@
 
 #include "common/fund_ledger.h"
 #include "common/session.h"
+#include "employees/fine_store.h"
 #include "employees/wage_settlement_store.h"
 #include "employees/wage_store.h"
 #include "finance/loan_store.h"
@@ -218,6 +219,27 @@ inline QString addOverpaidSettlement(platform::Db& db, const common::Session& se
     const common::SaveOutcome saved = employees::WageSettlementStore(db, session).save(settlement);
     if (!saved.saved())
         qFatal("settlement not saved: %s", qPrintable(saved.refusal.message));
+    return saved.number;
+}
+
+// A fine of 李四（YG001） at the site, effective at once: taken from his pay
+// (it raises his debt) or paid in cash.
+inline QString addFine(platform::Db& db, const common::Session& session, const QString& amount, const QString& way,
+                       const QString& date)
+{
+    employees::Fine f;
+    f.site = kSite;
+    f.department = kTrade;
+    f.person = QStringLiteral("李四");
+    f.employee = QStringLiteral("YG001");
+    f.reason = QStringLiteral("未戴安全帽");
+    f.amount = amount;
+    f.capitals = QStringLiteral("元整");
+    f.way = way;
+    f.date = date;
+    const common::SaveOutcome saved = employees::FineStore(db, session).save(f);
+    if (!saved.saved())
+        qFatal("fine not saved: %s", qPrintable(saved.refusal.message));
     return saved.number;
 }
 

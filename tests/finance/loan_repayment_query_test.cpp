@@ -317,8 +317,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("person");
         QTest::addColumn<QStringList>("owed");
         QTest::newRow("YG001") << "李四（YG001）" << QStringList{"YG001 1650"};
-        QTest::newRow("the name") << "李四" << QStringList{"YG001 1650", "YG002 0"};
+        QTest::newRow("the name") << "李四" << QStringList{"YG001 1650", "YG002 0", "YG007 100", "YG008 200"};
         QTest::newRow("the man at the unseen site") << "李四（YG009）" << QStringList();
+        // Registered at no site, a man is every site's.
+        QTest::newRow("a man of no site") << "李四（YG007）" << QStringList{"YG007 100"};
+        QTest::newRow("a man of an empty site") << "李四（YG008）" << QStringList{"YG008 200"};
     }
     void owedIsOfTheMenTheUserMaySee()
     {
@@ -327,11 +330,38 @@ private Q_SLOTS:
         TestDb t;
         const common::Session session = lx::maker();
         lx::addOverpaidSettlement(t.db(), session);
-        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG009', '李四', ?, '外地工地', 300)",
-                {lx::kTrade});
+        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG009', '李四', ?, '外地工地', 300), "
+                "('YG007', '李四', ?, NULL, 100), ('YG008', '李四', ?, '', 200)",
+                {lx::kTrade, lx::kTrade, lx::kTrade});
         LoanRepaymentConditions c;
         c.person = person;
         QCOMPARE(owedOf(LoanRepaymentQuery(t.db(), session).run(c)), owed);
+    }
+
+    // A fine of 100 taken from 李四（YG001）'s pay raised what he owes as a
+    // loan does: it is listed with what he came to owe (借出), so the
+    // blocks add up to his 现欠款; one of 50 paid in cash moved no debt and
+    // is not.
+    void finesFromPayAreListedWithWhatHeOwes()
+    {
+        TestDb t;
+        const common::Session session = lx::maker();
+        lx::addOverpaidSettlement(t.db(), session);
+        const QString fine = lx::addFine(t.db(), session, QStringLiteral("100"), employees::kFromPay, QStringLiteral("2024-04-05"));
+        lx::addFine(t.db(), session, QStringLiteral("50"), employees::kCashNow, QStringLiteral("2024-04-06"));
+        LoanRepaymentQuery query(t.db(), session);
+        LoanRepaymentConditions c;
+        c.person = QStringLiteral("李四（YG001）");
+        const auto result = query.run(c);
+        QCOMPARE(numbersOf(result.finesToDebt.rows), QStringList{fine});
+        QCOMPARE(result.finesToDebt.total, 100.0);
+        QCOMPARE(owedOf(result), QStringList{"YG001 1750"});
+        QCOMPARE(result.lentTotal() - result.grandTotal(), 1750.0);
+        c.category = QStringLiteral("收入");
+        QCOMPARE(query.run(c).finesToDebt.rows.size(), 0);
+        c.category.clear();
+        c.to = QDate(2024, 3, 31);
+        QCOMPARE(query.run(c).finesToDebt.rows.size(), 0);
     }
 
     // 李四（YG001） borrowed nothing: his only debt is what his settlement

@@ -281,6 +281,24 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 
+    // A fine taken from his pay shows with what he came to owe, so the
+    // grids add up to the 现欠款 they end with.
+    void aFineFromPayShowsWithWhatHeOwes()
+    {
+        LoanRepaymentProgram p;
+        lx::addOverpaidSettlement(p.t.db(), p.session);
+        const QString fine = lx::addFine(p.t.db(), p.session, QStringLiteral("100"), employees::kFromPay, QStringLiteral("2024-04-05"));
+        QWidget& w = *p.openAsTheMenuDoes();
+        type(w, "CmbTj3", QStringLiteral("李四（YG001）"));
+        click(w, "CmdTj");
+        QCOMPARE(p.column("MSFMX1", 0), (QStringList{"1", "合计:", "工资结算多付转欠款", "2", "合计:",
+                                                     finance::LoanRepaymentWindow::kFinesFromPay, "3", "合计:", "总合计:"}));
+        QCOMPARE(p.column("MSFMX1", 1).at(6), fine);
+        QCOMPARE(p.column("MSFMX1", 5).last(), QStringLiteral("2250"));
+        QCOMPARE(p.column("MSFMX2", 5).last(), QStringLiteral("1750"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
     // Asked for April, when 李四（YG001） has nothing, the grids hold none of
     // his March documents, only what he owes now, named by his number.
     // Without the period his settlement's row names him and its heading is

@@ -579,6 +579,15 @@ private Q_SLOTS:
         QCOMPARE(chosenNames(store.people(lx::kSite, lx::kTrade)), (QStringList{"王五", "赵六", "孙七"}));
         QCOMPARE(chosenNames(store.people(lx::kOtherSite, lx::kTrade)), QStringList());
         QCOMPARE(store.departments(), QStringList{lx::kTrade});
+        // The trades of men registered at no site are every site's; another
+        // site's stay its own.
+        t->exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES ('E6', '钱九', '电工', NULL), "
+                               "('E7', '郑十', '瓦工', ''), ('E8', '冯一', '油漆工', '二号工地')"));
+        QStringList departments = store.departments();
+        departments.sort();
+        QStringList expected{lx::kTrade, QStringLiteral("电工"), QStringLiteral("瓦工")};
+        expected.sort();
+        QCOMPARE(departments, expected);
     }
 
     void concurrentNumbersAreDistinct()

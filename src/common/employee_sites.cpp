@@ -1,0 +1,41 @@
+#include "common/employee_sites.h"
+
+#include "platform/db/db.h"
+
+namespace common {
+
+namespace {
+
+QString siteColumn(const QString& alias)
+{
+    const QString column = QStringLiteral("工地名称");
+    return alias.isEmpty() ? column : platform::Db::checkedIdentifier(alias) + u'.' + column;
+}
+
+} // namespace
+
+SqlFragment EmployeesOf(const SqlFragment& ofSite, const QString& alias)
+{
+    const QString column = siteColumn(alias);
+    // Concatenated, not arg(): a condition may carry a placeholder of its own.
+    return {QStringLiteral(" (") + ofSite.sql.trimmed() + QStringLiteral(" OR ") + column + QStringLiteral(" = '' OR ")
+                + column + QStringLiteral(" IS NULL)"),
+            ofSite.params};
+}
+
+SqlFragment EmployeesOfUser(const Session& session, const QString& alias)
+{
+    return EmployeesOf(session.siteScope(siteColumn(alias)), alias);
+}
+
+SqlFragment EmployeesOfSite(const QString& site, const QString& alias)
+{
+    return EmployeesOf({siteColumn(alias) + QStringLiteral(" = ?"), {site.trimmed()}}, alias);
+}
+
+bool IsEmployeeOfSite(const QString& employeeSite, const QString& site)
+{
+    return employeeSite.trimmed().isEmpty() || employeeSite.trimmed() == site.trimmed();
+}
+
+} // namespace common
