@@ -576,6 +576,32 @@ HeadReads headReads(platform::Db& db, const ReportSource& source, const Where& w
     return reads;
 }
 
+// The reads of the lines that share the keys of the last line read along
+// the index (`first`) before one where it has a value the index may place
+// apart (see oddValues), and have such a value there or at a key after it.
+void addOddLines(QStringList& parts, QVariantList& params, const HeadReads& reads, const Where& where,
+                 const platform::Rows& first)
+{
+    const QVariantList& last = first.row(first.size() - 1);
+    QString prefix;
+    QVariantList prefixParams;
+    bool odd = false;
+    for (const IndexedKey& key : reads.keys) {
+        const QVariant& value = last.at(first.columnIndex(key.column));
+        odd = odd || !surelyPlain(key, value);
+        for (const QString& condition : odd && key.text ? oddValues(key) : QStringList()) {
+            parts << reads.select + where.sql + prefix + QStringLiteral(" AND ") + condition;
+            params << where.params << prefixParams;
+            if (condition.endsWith(u'?'))
+                params << platform::pinyinAboveFigures();
+        }
+        prefix += value.isNull() ? QStringLiteral(" AND %1 IS NULL").arg(key.column)
+                                 : QStringLiteral(" AND %1 = ?").arg(indexed(key));
+        if (!value.isNull())
+            prefixParams << value;
+    }
+}
+
 // The report's first lines, kFirstPartLines of them, in its own order
 // (platform::SortKey of each key, ties by the lines' own order), read along
 // the index in that order: the first lines the index gives of those whose
@@ -602,26 +628,8 @@ Head headOf(platform::Db& db, const ReportSource& source, const Where& where, co
                 return {};
         QStringList parts;
         QVariantList params;
-        if (first.size() == kFirstPartLines) {
-            const QVariantList& last = first.row(first.size() - 1);
-            QString prefix;
-            QVariantList prefixParams;
-            bool odd = false;
-            for (const IndexedKey& key : keys) {
-                const QVariant& value = last.at(first.columnIndex(key.column));
-                odd = odd || !surelyPlain(key, value);
-                for (const QString& condition : odd && key.text ? oddValues(key) : QStringList()) {
-                    parts << reads.select + where.sql + prefix + QStringLiteral(" AND ") + condition;
-                    params << where.params << prefixParams;
-                    if (condition.endsWith(u'?'))
-                        params << platform::pinyinAboveFigures();
-                }
-                prefix += value.isNull() ? QStringLiteral(" AND %1 IS NULL").arg(key.column)
-                                         : QStringLiteral(" AND %1 = ?").arg(indexed(key));
-                if (!value.isNull())
-                    prefixParams << value;
-            }
-        }
+        if (first.size() == kFirstPartLines)
+            addOddLines(parts, params, reads, where, first);
         parts << reads.untrimmed.sql;
         params << reads.untrimmed.params;
         const platform::Rows besides = db.query(QStringLiteral("SELECT * FROM (%1) q LIMIT %2")
