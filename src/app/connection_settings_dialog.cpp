@@ -136,17 +136,26 @@ void ConnectionSettingsDialog::load(const ServerSettings& current)
     showWhetherPasswordKept();
 }
 
-// The stored password was typed for one login on one server: sent to any
-// other, it would reach whoever answers there.
+// The stored password was typed for one server: sent to any other, it
+// would reach whoever answers there. Another database or login on that
+// server changes nothing of who receives it, and keeps it.
 QString ConnectionSettingsDialog::keptPassword(const ServerSettings& entered) const
 {
-    return entered.sameLogin(stored_) ? stored_.dbPassword : QString();
+    return entered.sameServer(stored_) ? stored_.dbPassword : QString();
+}
+
+// A stored password the entered server does not get.
+bool ConnectionSettingsDialog::passwordLeftBehind(const ServerSettings& entered) const
+{
+    return !entered.usesSqliteFile() && !stored_.dbPassword.isEmpty() && keptPassword(entered).isEmpty();
 }
 
 void ConnectionSettingsDialog::showWhetherPasswordKept()
 {
-    password_->setPlaceholderText(keptPassword(entered()).isEmpty() ? QString()
-                                                                    : QStringLiteral("已保存（不修改请留空）"));
+    const ServerSettings now = entered();
+    password_->setPlaceholderText(passwordLeftBehind(now)        ? kRetypePassword
+                                  : keptPassword(now).isEmpty() ? QString()
+                                                                : QStringLiteral("已保存（不修改请留空）"));
 }
 
 void ConnectionSettingsDialog::showFailure(const QString& why)
@@ -234,6 +243,13 @@ void ConnectionSettingsDialog::confirm()
     if (mayChange_ && !mayChange_())
         return;
     ServerSettings entered = this->entered();
+    if (entered.dbPassword.isEmpty() && passwordLeftBehind(entered)
+        && !prompter_.ask(QStringLiteral("提示"),
+                          QStringLiteral("服务器的地址或端口已更改：保存的密码只发往输入它时的服务器，不会发往新的服务器。\n"
+                                         "不输入密码就保存吗？选“否”回去为新的服务器输入密码。"))) {
+        password_->setFocus();
+        return;
+    }
     if (entered.dbPassword.isEmpty())
         entered.dbPassword = keptPassword(entered);
     if (!writeServerSettings(settingsPath_, keyFile_, entered)) {

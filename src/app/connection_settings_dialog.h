@@ -18,11 +18,15 @@ namespace app {
 // 数据库参数设置: where the business database is. The only writer of the
 // settings file; the values change only when the user confirms. A stored
 // password is never shown: the box stays empty, and an empty box keeps it
-// for the login, database and server it was stored for, never for another.
+// for the server it was stored for (whatever database or login there),
+// never for another: there the box asks for it again.
 class ConnectionSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kDefaultPort = 5432;
+    // The password box's note once the server is not the one the stored
+    // password was typed for.
+    static inline const QString kRetypePassword = QStringLiteral("服务器已更改，请重新输入密码");
 
     ConnectionSettingsDialog(const ServerSettings& current, QString settingsPath, QString keyFile,
                              platform::Prompter& prompter, QWidget* parent = nullptr);
@@ -49,6 +53,7 @@ private:
     // The fields as they stand, the password box as typed.
     ServerSettings entered() const;
     QString keptPassword(const ServerSettings& entered) const;
+    bool passwordLeftBehind(const ServerSettings& entered) const;
     void showWhetherPasswordKept();
 
     ServerSettings settings_;

@@ -54,12 +54,11 @@ platform::DbTarget ServerSettings::target(const QString& serverCertificate) cons
     return target;
 }
 
-bool ServerSettings::sameLogin(const ServerSettings& other) const
+bool ServerSettings::sameServer(const ServerSettings& other) const
 {
     const platform::DbTarget mine = target({});
     const platform::DbTarget theirs = other.target({});
-    return mine.backend == theirs.backend && mine.sqlitePath == theirs.sqlitePath
-        && mine.databaseName == theirs.databaseName && mine.user == theirs.user && mine.host == theirs.host
+    return mine.backend == theirs.backend && mine.sqlitePath == theirs.sqlitePath && mine.host == theirs.host
         && mine.port == theirs.port;
 }
 

@@ -24,9 +24,9 @@ struct ServerSettings {
     // prove itself against the certificate file; one reached through socket
     // folders alone is trusted as far as its folder is.
     platform::DbTarget target(const QString& serverCertificate) const;
-    // Whether both name the same login to the same database on the same
-    // server: a kept password goes nowhere else.
-    bool sameLogin(const ServerSettings& other) const;
+    // Whether both reach the same server (the same host line and port, or
+    // the same file): a kept password goes to no other.
+    bool sameServer(const ServerSettings& other) const;
 };
 
 // The shared server's certificate, as its set-up printed it: a file beside

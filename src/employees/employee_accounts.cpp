@@ -7,6 +7,7 @@
 #include "common/number_format.h"
 #include "common/outcome.h"
 #include "common/rounding.h"
+#include "employees/attendance_reader.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_kinds.h"
@@ -122,12 +123,10 @@ QString ofTheKeys(const PayKeys& p, const QString& table)
     return kOfTheKeys.arg(platform::placeholders(p.employees.size()), table, platform::placeholders(p.sites.size()));
 }
 
-// The marks lock the days; the periods around them are the employee's at
-// the site, locked here as one, then his settlements there that were not
-// rejected, in the order their periods follow each other.
-Settlements settledPeriods(Db& db, const PayKeys& p)
+// His settlements at the site that were not rejected, in the order their
+// periods follow each other.
+Settlements settlementsOf(Db& db, const PayKeys& p)
 {
-    db.lockDocuments(QStringLiteral("员工工资期间"), p.people);
     const platform::Rows settled =
         db.query(QStringLiteral("SELECT e.编号, s.工地名称, s.编号, s.结算日期, s.已付金额, s.出勤天数, s.按考勤天数, s.基本工资 "
                                 "FROM 员工工资结算表 s "
@@ -150,6 +149,14 @@ Settlements settledPeriods(Db& db, const PayKeys& p)
     return settlements;
 }
 
+// The marks lock the days; the periods around them are the employee's at
+// the site, locked here as one, then read.
+Settlements settledPeriods(Db& db, const PayKeys& p)
+{
+    db.lockDocuments(QStringLiteral("员工工资期间"), p.people);
+    return settlementsOf(db, p);
+}
+
 // Rows read as (employee number, site, day, amount); a NULL amount adds
 // nothing.
 DatedRows datedRows(const platform::Rows& rows)
@@ -160,6 +167,22 @@ DatedRows datedRows(const platform::Rows& rows)
             byKey[{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()}].push_back(
                 {common::readDate(rows.at(r, 2)), rows.at(r, 3).toDouble()});
     return byKey;
+}
+
+// The days of their attendance rows (出勤 and 加班 of each), of the days
+// from `from` to `to` where given.
+DatedRows attendedDays(Db& db, const PayKeys& p, const QDate& from = {}, const QDate& to = {})
+{
+    QString sql = QStringLiteral("SELECT e.编号, a.工地名称, a.日期, COALESCE(a.出勤, 0) + COALESCE(a.加班, 0) "
+                                 "FROM 员工考勤表 a JOIN 员工表 e ON ")
+                  + kNamesEmployee.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
+                  + ofTheKeys(p, QStringLiteral("a"));
+    QVariantList params = p.employees + p.sites;
+    if (from.isValid() && to.isValid()) {
+        sql += QStringLiteral(" AND a.日期 >= ? AND a.日期 < ?");
+        params << from << to.addDays(1);
+    }
+    return datedRows(db.query(sql, params));
 }
 
 // One settlement whose figure no longer is what its period's rows hold.
@@ -261,16 +284,13 @@ void refuseSettledMonths(const PayKeys& p, const Settlements& settlements, const
     }
 }
 
-// The month his latest settlement at a site is dated inside, and the wage
+// The month his latest settlement at a site is dated inside, with wage
 // rows for it dated after that settlement: they are in no settled period,
 // and all that is left to pay of the month are its days after it.
 struct OpenMonth {
     ByKey key;
     Settled last;
     QDate monthEnd;
-    double paid = 0;   // what the rows pay towards the month's wage
-    double days = 0;   // the 天数 they pay
-    QStringList wages;
 };
 
 // The open months a write touched: the settlement written, or a row of the
@@ -285,21 +305,18 @@ std::vector<OpenMonth> touchedOpenMonths(const PayKeys& p, const Settlements& se
         if (last.date >= monthEnd)
             continue;
         const std::set<QDate>& touched = p.days.at(key);
-        OpenMonth m{key, last, monthEnd};
         bool concerned = touched.count(last.date) > 0;
+        bool paidAfter = false;
         for (int r = 0; r < rows.size(); ++r) {
             const QDate day = common::readDate(rows.at(r, 2));
             if (ByKey{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()} != key || day <= last.date
                 || payMonthEnd(rows.at(r, 4), rows.at(r, 5)) != monthEnd)
                 continue;
             concerned = concerned || touched.count(day) > 0;
-            m.paid += storedFigure(rows.at(r, 3));
-            m.days += storedFigure(rows.at(r, 7));
-            if (const QString wage = textOf(rows.at(r, 6)).trimmed(); !m.wages.contains(wage))
-                m.wages << wage;
+            paidAfter = true;
         }
-        if (concerned && !m.wages.isEmpty())
-            open.push_back(m);
+        if (concerned && paidAfter)
+            open.push_back({key, last, monthEnd});
     }
     return open;
 }
@@ -315,50 +332,29 @@ void refuseOverpaidOpenMonths(Db& db, const PayKeys& p, const Settlements& settl
     const std::vector<OpenMonth> open = touchedOpenMonths(p, settlements, rows);
     if (open.empty())
         return;
-    QDate from = open.front().last.date, to = open.front().monthEnd;
-    for (const OpenMonth& m : open) {
-        from = std::min(from, m.last.date);
-        to = std::max(to, m.monthEnd);
-    }
-    DatedRows attended = datedRows(db.query(
-        QStringLiteral("SELECT e.编号, a.工地名称, a.日期, COALESCE(a.出勤, 0) + COALESCE(a.加班, 0) "
-                       "FROM 员工考勤表 a JOIN 员工表 e ON ")
-            + kNamesEmployee.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
-            + ofTheKeys(p, QStringLiteral("a")) + QStringLiteral(" AND a.日期 > ? AND a.日期 < ?"),
-        p.employees + p.sites + QVariantList{from, to.addDays(1)}));
-    const platform::Rows wages = db.query(QStringLiteral("SELECT 编号, 工资类型, 基本工资 FROM 员工表 WHERE 编号 IN (%1)")
-                                              .arg(platform::placeholders(p.employees.size())),
-                                          p.employees);
-    for (const OpenMonth& m : open) {
-        // The days after it are priced at the wage it priced the month at:
-        // a raise entered since is no wage of that month (his wage now
-        // only where it kept none).
-        MonthPay month;
-        month.settledInside = true;
-        for (const Dated& day : attended[m.key])
-            if (day.date > m.last.date && day.date <= m.monthEnd)
-                month.days += day.amount;
-        const double days = month.days = common::roundSignificant15(month.days);
-        month.paid = m.paid;
-        std::optional<double> earns;
-        for (int r = 0; r < wages.size(); ++r)
-            if (textOf(wages.at(r, 0)).trimmed() == m.key.first) {
-                month.wageType = textOf(wages.at(r, 1));
-                month.rate = m.last.rate.value_or(storedFigure(wages.at(r, 2)));
-                earns = month.earns();
-            }
-        const QString settledBy = m.last.date.toString(Qt::ISODate);
+    std::vector<PayMonthOf> months;
+    for (const OpenMonth& m : open)
+        months.push_back({{m.key.second, {}, {}, 0, m.key.first}, m.monthEnd.year(), m.monthEnd.month()});
+    const std::vector<std::optional<MonthPay>> pays = monthPays(db, months);
+    for (size_t i = 0; i < open.size(); ++i) {
+        const OpenMonth& m = open[i];
+        if (!pays[i])
+            continue;
+        const MonthPay& month = *pays[i];
+        const std::optional<double> earns = month.earns();
         const auto refused = [&](const QString& message) {
-            return message.arg(m.last.number, settledBy).arg(m.monthEnd.year()).arg(m.monthEnd.month()).arg(common::plainNumber(days));
+            return message.arg(m.last.number, m.last.date.toString(Qt::ISODate))
+                .arg(m.monthEnd.year())
+                .arg(m.monthEnd.month())
+                .arg(common::plainNumber(month.days));
         };
-        if (earns && common::centsOf(m.paid) > common::centsOf(*earns))
+        if (earns && common::centsOf(month.paid) > common::centsOf(*earns))
             throw common::Refused(refused(kMonthPartOverpaid)
-                                      .arg(common::plainNumber(*earns), m.wages.join(u'、'),
-                                           common::plainNumber(common::roundCents(m.paid))),
+                                      .arg(common::plainNumber(*earns), month.paidBy.join(u'、'),
+                                           common::plainNumber(month.paid)),
                                   kSettledEmployeeField + m.key.first);
-        if (!earns && common::roundSignificant15(m.days) > days)
-            throw common::Refused(refused(kMonthPartOverDays)
-                                      .arg(m.wages.join(u'、'), common::plainNumber(common::roundSignificant15(m.days))),
+        if (!earns && month.paidDays > month.days)
+            throw common::Refused(refused(kMonthPartOverDays).arg(month.paidBy.join(u'、'), common::plainNumber(month.paidDays)),
                                   kSettledEmployeeField + m.key.first);
     }
 }
@@ -397,12 +393,7 @@ void refuseUncountedDays(Db& db, const QStringList& keys)
     const Settlements settlements = settledPeriods(db, p);
     if (settlements.empty())
         return;
-    DatedRows days = datedRows(db.query(
-        QStringLiteral("SELECT e.编号, a.工地名称, a.日期, COALESCE(a.出勤, 0) + COALESCE(a.加班, 0) "
-                       "FROM 员工考勤表 a JOIN 员工表 e ON ")
-            + kNamesEmployee.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
-            + ofTheKeys(p, QStringLiteral("a")),
-        p.employees + p.sites));
+    DatedRows days = attendedDays(db, p);
     const Uncounted u = uncounted(p, settlements, days, &Settled::days, &Settled::daysFromAttendance);
     if (u.numbers.isEmpty())
         return;
@@ -429,20 +420,22 @@ void refuseUncountedDays(Db& db, const QStringList& keys)
 // it (a loan lent, a fine taken from pay, a settlement's pay drawn beyond
 // what it earned) and what lowers it (a repayment, a wage row's 借款归还, a
 // settlement's withholding), as (employee, day, change, settlement number
-// for a withholding, else empty).
+// for a withholding, else empty, and the settlement that made it, else
+// empty).
 const QString kDatedDebtChanges = QStringLiteral(
-    "SELECT e.编号, x.日期, x.借款金额, '' FROM 借款表 x JOIN 员工表 e ON %1 WHERE %5 AND x.借款类别 = '借出' AND %6 "
-    "UNION ALL SELECT e.编号, x.日期, -x.还款金额, '' FROM 还款表 x JOIN 员工表 e ON %2 WHERE %5 AND x.还款类别 = '收入' AND %7 "
-    "UNION ALL SELECT e.编号, x.日期, x.金额, '' FROM 罚款表 x JOIN 员工表 e ON %3 WHERE %5 AND x.付款方式 = '工资或结算扣款' AND %8 "
-    "UNION ALL SELECT e.编号, x.日期, -x.借款归还, '' FROM 工资表 x JOIN 员工表 e ON %4 WHERE %5 AND %9 "
-    "UNION ALL SELECT e.编号, x.结算日期, -x.欠款金额, x.编号 FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5 AND %11 "
-    "UNION ALL SELECT e.编号, x.结算日期, x.多付转欠款, '' FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5 AND %11 "
+    "SELECT e.编号, x.日期, x.借款金额, '', '' FROM 借款表 x JOIN 员工表 e ON %1 WHERE %5 AND x.借款类别 = '借出' AND %6 "
+    "UNION ALL SELECT e.编号, x.日期, -x.还款金额, '', '' FROM 还款表 x JOIN 员工表 e ON %2 WHERE %5 AND x.还款类别 = '收入' AND %7 "
+    "UNION ALL SELECT e.编号, x.日期, x.金额, '', '' FROM 罚款表 x JOIN 员工表 e ON %3 WHERE %5 AND x.付款方式 = '工资或结算扣款' AND %8 "
+    "UNION ALL SELECT e.编号, x.日期, -x.借款归还, '', '' FROM 工资表 x JOIN 员工表 e ON %4 WHERE %5 AND %9 "
+    "UNION ALL SELECT e.编号, x.结算日期, -x.欠款金额, x.编号, x.编号 FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5 AND %11 "
+    "UNION ALL SELECT e.编号, x.结算日期, x.多付转欠款, '', x.编号 FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5 AND %11 "
     "AND x.多付转欠款 <> 0");
 
 struct DebtChangeOn {
     QDate day;
     double amount = 0;
     QString settlement;   // the settlement that withheld it; empty: another document
+    QString by = {};      // the settlement that made it, withheld or drawn beyond; empty: another document
 };
 
 struct DebtHistory {
@@ -478,7 +471,8 @@ std::map<QString, DebtHistory> debtHistories(Db& db, const QStringList& keys)
     for (int r = 0; r < rows.size(); ++r)
         if (!rows.at(r, 2).isNull())
             histories[textOf(rows.at(r, 0)).trimmed()].changes.push_back(
-                {common::readDate(rows.at(r, 1)), rows.at(r, 2).toDouble(), textOf(rows.at(r, 3)).trimmed()});
+                {common::readDate(rows.at(r, 1)), rows.at(r, 2).toDouble(), textOf(rows.at(r, 3)).trimmed(),
+                 textOf(rows.at(r, 4)).trimmed()});
     return histories;
 }
 
@@ -489,6 +483,18 @@ bool after(const DebtChangeOn& change, const DebtChangeOn& settlement)
     if (change.day != settlement.day)
         return change.day > settlement.day;
     return !change.settlement.isEmpty() && change.settlement > settlement.settlement;
+}
+
+// What he owed after a point of his debt's history (a settlement, dated
+// and numbered): what he owes now less every change after it, leaving out
+// the changes of the settlement `skip`.
+double owedAfter(const DebtHistory& history, const DebtChangeOn& point, const QString& skip = {})
+{
+    double later = 0;
+    for (const DebtChangeOn& c : history.changes)
+        if (after(c, point) && (skip.isEmpty() || c.by != skip))
+            later += c.amount;
+    return history.now - later;
 }
 
 // A settlement withholds what he owed when it took effect: the debt as it
@@ -509,11 +515,7 @@ void refuseWithheldOverDebt(Db& db, const QStringList& keys)
                 below -= s.amount;
                 continue;
             }
-            double later = 0;
-            for (const DebtChangeOn& c : history.changes)
-                if (after(c, s))
-                    later += c.amount;
-            const double standing = history.now - later;
+            const double standing = owedAfter(history, s);
             if (common::centsOf(standing) < 0 && over.isEmpty()) {
                 over << s.settlement;
                 withheld = -s.amount;
@@ -761,6 +763,205 @@ const common::Account& debtAccount()
           {QStringLiteral("员工编号"), QStringLiteral("借款归还")}, kLoweredOnly}},
         employeeKeysOfRows};
     return account;
+}
+
+namespace {
+
+// One wage row for a pay month, as monthPays reads it.
+struct MonthRow {
+    QDate date;
+    int year = 0, month = 0;
+    double days = 0;
+    std::optional<double> towardsWage;   // drawn and withheld, less the bonus, plus the deductions
+    QString number;
+};
+
+std::map<ByKey, std::vector<MonthRow>> monthRowsOf(Db& db, const PayKeys& p, const std::set<int>& years,
+                                                   const std::set<int>& months, const OwnWageRows& own)
+{
+    QVariantList yearList, monthList;
+    for (int y : years)
+        yearList << y;
+    for (int m : months)
+        monthList << m;
+    QString sql = QStringLiteral("SELECT e.编号, w.工地名称, w.日期, w.应付年份, w.应付月份, w.天数, w.支取金额, w.借款归还, "
+                                 "w.奖金, w.扣款, w.工资编号 FROM 工资表 w JOIN 员工表 e ON ")
+                  + kNamesEmployee.arg(QStringLiteral("w"), QStringLiteral("类别")) + QStringLiteral(" WHERE ")
+                  + ofTheKeys(p, QStringLiteral("w")) + QStringLiteral(" AND ")
+                  + review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w"))
+                  + QStringLiteral(" AND w.应付年份 IN (%1) AND w.应付月份 IN (%2)")
+                        .arg(platform::placeholders(yearList.size()), platform::placeholders(monthList.size()));
+    QVariantList params = p.employees + p.sites + yearList + monthList;
+    if (own.row != 0) {
+        sql += QStringLiteral(" AND w.行ID <> ?");
+        params << own.row;
+    }
+    if (!own.number.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND w.工资编号 <> ?");
+        params << own.number.trimmed();
+    }
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY w.日期, w.工资编号"), params);
+    std::map<ByKey, std::vector<MonthRow>> byKey;
+    for (int r = 0; r < rows.size(); ++r) {
+        const bool wageKnown = !rows.at(r, 6).isNull() && !rows.at(r, 7).isNull();
+        byKey[{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()}].push_back(
+            {common::readDate(rows.at(r, 2)), rows.at(r, 3).toInt(), rows.at(r, 4).toInt(), storedFigure(rows.at(r, 5)),
+             wageKnown ? std::optional<double>(rows.at(r, 6).toDouble() + rows.at(r, 7).toDouble()
+                                               - storedFigure(rows.at(r, 8)) + storedFigure(rows.at(r, 9)))
+                       : std::nullopt,
+             textOf(rows.at(r, 10)).trimmed()});
+    }
+    return byKey;
+}
+
+// Whom each month is of: his number, those named by names alone found in
+// one read.
+QStringList numbersOfMonths(Db& db, const std::vector<PayMonthOf>& months)
+{
+    QStringList numbers;
+    std::vector<DebtHolder> unnumbered;
+    std::vector<qsizetype> at;
+    for (const PayMonthOf& m : months) {
+        numbers << m.holder.number.trimmed();
+        if (numbers.back().isEmpty()) {
+            unnumbered.push_back({m.holder.site.trimmed(), m.holder.department.trimmed(), m.holder.name.trimmed()});
+            at.push_back(numbers.size() - 1);
+        }
+    }
+    if (!unnumbered.empty()) {
+        const QStringList found = knownEmployeeNumbers(db, unnumbered);
+        for (size_t k = 0; k < at.size(); ++k)
+            numbers[at[k]] = found.value(qsizetype(k));
+    }
+    return numbers;
+}
+
+} // namespace
+
+namespace {
+
+// What the pay months of some men were read from: their wages, their
+// settlements, their attendance and the months' wage rows.
+struct MonthReads {
+    QHash<QString, std::pair<QString, double>> wageOf;   // his number: (工资类型, 基本工资)
+    Settlements settlements;
+    DatedRows attended;
+    std::map<ByKey, std::vector<MonthRow>> rows;
+};
+
+// One pay month of his at the site as the reads have it; nothing where his
+// latest settlement there settled it whole.
+std::optional<MonthPay> pricedMonth(MonthReads& reads, const ByKey& key, int year, int month)
+{
+    const AttendancePeriod period = AttendancePeriod::month(year, month);
+    const auto settled = reads.settlements.find(key);
+    const Settled* last = settled == reads.settlements.end() ? nullptr : &settled->second.back();
+    const QDate until = last ? last->date : QDate();
+    if (until.isValid() && until >= period.to)
+        return std::nullopt;
+    MonthPay pay;
+    pay.wageType = reads.wageOf.value(key.first).first;
+    pay.rate = reads.wageOf.value(key.first).second;
+    QDate openFrom = period.from;
+    // A settlement inside the month priced its days at the wage of then:
+    // the days after it are paid at that wage, whatever 员工表 says now (at
+    // that, where it kept none).
+    if (until.isValid() && until >= period.from) {
+        pay.settledInside = true;
+        pay.rate = last->rate.value_or(pay.rate);
+        openFrom = until.addDays(1);
+    }
+    for (const Dated& day : reads.attended[key])
+        if (day.date >= openFrom && day.date <= period.to)
+            pay.days += day.amount;
+    pay.days = common::roundSignificant15(pay.days);
+    for (const MonthRow& row : reads.rows[key]) {
+        if (row.year != year || row.month != month || (until.isValid() && row.date <= until))
+            continue;
+        pay.paidDays += row.days;
+        pay.paid += row.towardsWage.value_or(0);
+        if (!pay.paidBy.contains(row.number))
+            pay.paidBy << row.number;
+    }
+    pay.paidDays = common::roundSignificant15(pay.paidDays);
+    pay.paid = common::roundCents(pay.paid);
+    return pay;
+}
+
+} // namespace
+
+std::vector<std::optional<MonthPay>> monthPays(Db& db, const std::vector<PayMonthOf>& months, const OwnWageRows& own)
+{
+    std::vector<std::optional<MonthPay>> pays(months.size());
+    const QStringList numbers = numbersOfMonths(db, months);
+    const auto known = [&](size_t i) {
+        return !numbers.value(qsizetype(i)).isEmpty() && isPayYear(months[i].year) && isPayMonth(months[i].month);
+    };
+    QStringList keys;
+    std::set<int> years, monthNumbers;
+    QDate from, to;
+    for (size_t i = 0; i < months.size(); ++i) {
+        if (!known(i))
+            continue;
+        keys << payKey(months[i].holder.site, numbers.value(qsizetype(i)), QDate());
+        years.insert(months[i].year);
+        monthNumbers.insert(months[i].month);
+        const AttendancePeriod period = AttendancePeriod::month(months[i].year, months[i].month);
+        from = from.isValid() ? std::min(from, period.from) : period.from;
+        to = to.isValid() ? std::max(to, period.to) : period.to;
+    }
+    if (keys.isEmpty())
+        return pays;
+    const PayKeys p = payKeysOf(keys);
+    MonthReads reads;
+    const platform::Rows wages = db.query(QStringLiteral("SELECT 编号, 工资类型, 基本工资 FROM 员工表 WHERE 编号 IN (%1) ORDER BY 编号")
+                                              .arg(platform::placeholders(p.employees.size())),
+                                          p.employees);
+    for (int r = 0; r < wages.size(); ++r)
+        reads.wageOf.insert(textOf(wages.at(r, 0)).trimmed(), {textOf(wages.at(r, 1)).trimmed(), storedFigure(wages.at(r, 2))});
+    reads.settlements = settlementsOf(db, p);
+    reads.attended = attendedDays(db, p, from, to);
+    reads.rows = monthRowsOf(db, p, years, monthNumbers, own);
+    for (size_t i = 0; i < months.size(); ++i)
+        if (known(i))
+            pays[i] = pricedMonth(reads, {numbers.value(qsizetype(i)), months[i].holder.site.trimmed()}, months[i].year,
+                                  months[i].month);
+    return pays;
+}
+
+std::optional<MonthPay> monthPay(Db& db, const DebtHolder& holder, int year, int month, const OwnWageRows& own)
+{
+    return monthPays(db, {{holder, year, month}}, own).front();
+}
+
+QString monthPaidInFull(const QString& message, const DebtHolder& holder, int year, int month, const MonthPay& pay)
+{
+    return message.arg(holder.name.trimmed(), holder.site.trimmed())
+        .arg(year)
+        .arg(month)
+        .arg(common::plainNumber(pay.days), common::plainNumber(pay.earns().value_or(0)), pay.paidBy.join(u'、'),
+             common::plainNumber(pay.paid));
+}
+
+double withholdableDebt(Db& db, const QString& employeeNumber, const QDate& day, const QString& own, double ownEffect)
+{
+    const QString employee = employeeNumber.trimmed();
+    if (employee.isEmpty())
+        return 0;
+    DebtHistory history = debtHistories(db, {employee})[employee];
+    // Without what the settlement saved again took off: none of it is
+    // his debt's history any more.
+    history.now += ownEffect;
+    // A new settlement comes after those of its day: its number is drawn
+    // last, and "~" sorts after every number drawn.
+    const DebtChangeOn point{day, 0, own.trimmed().isEmpty() ? QStringLiteral("~") : own.trimmed()};
+    // What it takes off is off what he owes now and off what every later
+    // settlement found him owing as well.
+    double may = std::min(history.now, owedAfter(history, point, own.trimmed()));
+    for (const DebtChangeOn& s : history.changes)
+        if (!s.settlement.isEmpty() && s.by != own.trimmed() && s.amount < 0 && after(s, point))
+            may = std::min(may, owedAfter(history, s, own.trimmed()));
+    return std::max(0.0, common::roundCents(may));
 }
 
 QString loweredDebtKey(const QString& employee, double before)

@@ -59,6 +59,8 @@
 
 #include "common/accounts.h"
 #include "common/outcome.h"
+#include "employees/employee_debt.h"
+#include "employees/wage_rules.h"
 #include "platform/db/db.h"
 
 #include <QDate>
@@ -98,7 +100,19 @@ inline const QString kMonthSettledNoPay = kMonthSettledBy + QStringLiteral("，�
 // the person, %2: the site, %3 and %4: the year and month, %5 and %6: the
 // days and the amount they paid.
 inline const QString kMonthPaidBy = QStringLiteral("%1在%2已有%3年%4月的工资记录（%5天，%6元）");
-inline const QString kMonthPaidNoDays = kMonthPaidBy + QStringLiteral("，没有要付的天数！");
+// A month his slips and sheet lines paid in full. %1: the person, %2: the
+// site, %3 and %4: the year and month, %5 and %6: the days attended and
+// what they earn by his wage, %7: the wage numbers that paid it, %8: what
+// they paid towards his wage.
+inline const QString kMonthPaidInFull =
+    QStringLiteral("%1在%2的%3年%4月工资已付清：该月出勤%5天应付%6元，工资单%7已付%8元");
+inline const QString kMonthPaidNoDays = kMonthPaidInFull + QStringLiteral("，没有要付的工资！");
+// The same of a month they paid in part.
+inline const QString kMonthPaidInPart =
+    QStringLiteral("%1在%2已有%3年%4月的工资记录：该月出勤%5天应付%6元，工资单%7已付%8元");
+// A month of a wage paid by the days with no day attended. %1: the
+// person, %2: the site, %3 and %4: the year and month.
+inline const QString kMonthNotAttended = QStringLiteral("%1在%2没有%3年%4月的考勤记录，这个月没有记录出勤的天数");
 // The month his latest settlement is dated inside: it took the days up to
 // its day, and leaves only those after it to pay. %1: the settlement, %2:
 // its day, %3 and %4: the year and month, %5: the days his attendance of
@@ -202,5 +216,46 @@ void markEmployeeAccounts(platform::Db& db, const QString& employeeNumber);
 // debt account too, whatever way its withholding moves the debt.
 enum class SettlementMark { Pay, TakingEffect };
 void markSettlementPay(platform::Db& db, const QString& settlementNumber, SettlementMark mark = SettlementMark::Pay);
+
+// The writer's own wage rows, which are not "paid before": a slip by its
+// 行ID, a sheet by its 工资编号; none for a new one.
+struct OwnWageRows {
+    qint64 row = 0;
+    QString number = {};
+};
+
+// One pay month of one man at a site.
+struct PayMonthOf {
+    DebtHolder holder;   // by his number; where it is empty, by the site, department and name
+    int year = 0;
+    int month = 0;
+};
+
+// Each pay month as his pay account prices it (MonthPay): the days of his
+// attendance in it after the day his latest settlement at the site (not
+// rejected) is dated, the month's wage rows dated after that day (slips
+// and sheet lines not rejected, other than the writer's own), his wage or
+// the one a settlement inside the month priced its days at. Every
+// proposer and the rule of a month a settlement took part of read it
+// here. Nothing where the month is none, a settlement settled it whole, or
+// the names name no one employee. A fixed number of reads whatever the
+// number of months.
+std::vector<std::optional<MonthPay>> monthPays(platform::Db& db, const std::vector<PayMonthOf>& months,
+                                               const OwnWageRows& own = {});
+std::optional<MonthPay> monthPay(platform::Db& db, const DebtHolder& holder, int year, int month,
+                                 const OwnWageRows& own = {});
+// What a month paid is told: `message` begins with kMonthPaidInFull or
+// kMonthPaidInPart.
+QString monthPaidInFull(const QString& message, const DebtHolder& holder, int year, int month, const MonthPay& pay);
+
+// What a settlement of his dated `day` may withhold of his debt, as his
+// debt account's rule holds it: what he owed as it took effect (what he
+// owes now less every effective change dated after it), and no more than
+// leaves what he owes now and what each later effective settlement found
+// him owing at or above nothing; never below nothing. `own`: the stored
+// settlement saved again, none of whose changes count; `ownEffect`: what
+// its effect took off his debt as it stands now (0 once reversed).
+double withholdableDebt(platform::Db& db, const QString& employee, const QDate& day, const QString& own = {},
+                        double ownEffect = 0);
 
 } // namespace employees

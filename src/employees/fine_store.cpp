@@ -6,6 +6,7 @@
 #include "common/find_conditions.h"
 #include "common/fund_ledger.h"
 #include "common/lookups.h"
+#include "common/messages.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
@@ -125,15 +126,24 @@ review::ReviewEffects fineEffects()
     return effects;
 }
 
+std::optional<Refusal> FineStore::firstEmptyField(const Fine& f)
+{
+    // In the slip's order, each by the caption it shows.
+    const std::tuple<const QString*, const QString*, const char*> order[] = {
+        {&f.site, &FF::kSite, "工地名称"},         {&f.reason, &FF::kReason, "罚款事由"},
+        {&f.department, &FF::kDepartment, "部门"}, {&f.amount, &FF::kAmount, "罚款金额"},
+        {&f.person, &FF::kPerson, "被罚款人"},     {&f.capitals, &FF::kCapitals, "大写"},
+        {&f.way, &FF::kWay, "罚款支付方式"},       {&f.date, &FF::kDate, "罚款日期"}};
+    for (const auto& [text, field, caption] : order)
+        if (text->trimmed().isEmpty())
+            return Refusal(common::emptyFieldMessage(QString::fromUtf8(caption)), *field);
+    return std::nullopt;
+}
+
 std::optional<Refusal> FineStore::check(const Fine& f)
 {
-    const std::pair<const QString*, const QString*> order[] = {
-        {&f.site, &FF::kSite},     {&f.reason, &FF::kReason},     {&f.department, &FF::kDepartment},
-        {&f.amount, &FF::kAmount}, {&f.person, &FF::kPerson},     {&f.capitals, &FF::kCapitals},
-        {&f.way, &FF::kWay},       {&f.date, &FF::kDate}};
-    for (const auto& [text, field] : order)
-        if (text->trimmed().isEmpty())
-            return Refusal(kEmptyField, *field);
+    if (auto empty = firstEmptyField(f))
+        return empty;
     if (common::characterCount(f.reason.trimmed()) > 100)
         return Refusal(kReasonTooLong, FF::kReason);
     // What is wrong with the amount: no number at all, or none above zero.

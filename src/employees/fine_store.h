@@ -84,7 +84,6 @@ class FineStore {
 public:
     FineStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
-    static inline const QString kEmptyField = QStringLiteral("输入项不能为空！");
     static inline const QString kReasonTooLong =
         QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)");
     static inline const QString kAmountNotANumber = QStringLiteral("罚款金额必须是数字！");
@@ -97,6 +96,8 @@ public:
     static inline const QString kNotEffective = QStringLiteral("审核通过后方可打印！");
     // Who may save, delete and decide: common::rights::kFine.
 
+    // The first empty field of the slip, told by its caption.
+    static std::optional<common::Refusal> firstEmptyField(const Fine& fine);
     // The slip's checks in its order (编号 excepted: the save draws it),
     // then the amount, date and way.
     static std::optional<common::Refusal> check(const Fine& fine);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace employees {
 
@@ -69,14 +70,23 @@ const QStringList& TeamAttendanceStore::teams()
     return names;
 }
 
+std::optional<Refusal> TeamAttendanceStore::firstEmptyField(const TeamAttendanceRecord& r, int line)
+{
+    // In the panel's order, each by the caption it shows.
+    const std::tuple<const QString*, const QString*, const char*> required[] = {
+        {&r.contractor, &TF::kContractor, "分包商名称"}, {&r.date, &TF::kDate, "发生日期"},
+        {&r.skilled, &TF::kSkilled, "大工人数"},         {&r.helpers, &TF::kHelpers, "小工人数"},
+        {&r.site, &TF::kSite, "工地名称"},               {&r.team, &TF::kTeam, "所属班组"}};
+    for (const auto& [text, field, caption] : required)
+        if (text->trimmed().isEmpty())
+            return Refusal(common::emptyFieldMessage(QString::fromUtf8(caption)), *field, line);
+    return std::nullopt;
+}
+
 std::optional<Refusal> TeamAttendanceStore::check(const TeamAttendanceRecord& r, int line)
 {
-    const std::pair<const QString*, QString> required[] = {
-        {&r.contractor, TF::kContractor}, {&r.date, TF::kDate}, {&r.skilled, TF::kSkilled},
-        {&r.helpers, TF::kHelpers},       {&r.site, TF::kSite}, {&r.team, TF::kTeam}};
-    for (const auto& [text, field] : required)
-        if (text->trimmed().isEmpty())
-            return Refusal(kEmptyField, field, line);
+    if (auto empty = firstEmptyField(r, line))
+        return empty;
     if (!teams().contains(r.team.trimmed()))
         return Refusal(kUnknownTeam, TF::kTeam, line);
     const std::optional<QDate> date = common::recognisedDate(r.date.trimmed());

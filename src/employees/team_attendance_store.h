@@ -49,7 +49,6 @@ class TeamAttendanceStore {
 public:
     TeamAttendanceStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
-    static inline const QString kEmptyField = QStringLiteral("填写项不能为空，请检查！");
     static inline const QString kBadDate = QStringLiteral("发生日期不是有效的日期！");
     static inline const QString kBadCount = QStringLiteral("%1必须为不小于0的整数！");
     static inline const QString kUnknownTeam = QStringLiteral("所属班组只能是列表中的班组！");
@@ -60,6 +59,8 @@ public:
 
     // The nine teams, in the order the list offers them.
     static const QStringList& teams();
+    // A row's first empty field, told by its caption in the panel.
+    static std::optional<common::Refusal> firstEmptyField(const TeamAttendanceRecord& record, int line);
     // A row's checks; `line` (1-based) names it in the refusal.
     static std::optional<common::Refusal> check(const TeamAttendanceRecord& record, int line);
 

@@ -1,5 +1,6 @@
 #include "employees/team_attendance_window.h"
 
+#include "common/messages.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
@@ -331,7 +332,8 @@ void TeamAttendanceWindow::confirm()
         return;
     const TeamAttendanceRecord record = panelRecord();
     if (record.number.isEmpty() || record.maker.isEmpty()) {
-        prompter_.tell(TeamAttendanceStore::kEmptyField);
+        prompter_.tell(common::emptyFieldMessage(record.number.isEmpty() ? QStringLiteral("机器编号")
+                                                                         : QStringLiteral("制单人")));
         return;
     }
     if (auto refusal = TeamAttendanceStore::check(record, 0)) {

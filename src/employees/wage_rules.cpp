@@ -21,11 +21,11 @@ bool paidForDays(const QString& wageType)
 
 namespace {
 
-// The days a monthly (30) or yearly (365) wage is the price of; 0 for any
-// other wage.
+// The days a monthly (30) or yearly (365) wage is the price of, 1 for a
+// daily wage; 0 for any other wage.
 double daysPricedBy(const QString& type)
 {
-    return type == kMonthlyWage ? 30 : type == kYearlyWage ? 365 : 0;
+    return type == kDailyWage ? 1 : type == kMonthlyWage ? 30 : type == kYearlyWage ? 365 : 0;
 }
 
 } // namespace
@@ -33,20 +33,19 @@ double daysPricedBy(const QString& type)
 double MonthPay::daysLeft() const
 {
     const double unpaid = std::max(0.0, common::roundSignificant15(days - paidDays));
-    const QString type = wageType.trimmed();
-    const double daysPriced = daysPricedBy(type);
+    const double daysPriced = daysPricedBy(wageType.trimmed());
     const std::optional<double> left = payLeft();
-    if (daysPriced == 0 || !left || rate <= 0)
+    // Nothing paid leaves every day: a price rounded to the yuan buys
+    // back no whole day.
+    if (daysPriced == 0 || !left || rate <= 0 || common::centsOf(paid) <= 0)
         return unpaid;
-    // A slip pays such a wage by the month and keeps no days: what the
-    // rows paid is money, and the days it leaves are those the rest buys.
+    // What the rows paid is money, and the days it leaves are those the
+    // rest buys.
     return std::min(unpaid, common::roundSignificant15(*left / (rate / daysPriced)));
 }
 
 std::optional<double> MonthPay::earns() const
 {
-    if (!settledInside && paidForDays(wageType) && !paidByTheDay(wageType))
-        return common::roundCents(rate);
     return settlementPayable(wageType, rate, days, 0);
 }
 
@@ -58,21 +57,29 @@ std::optional<double> MonthPay::payLeft() const
     return std::max(0.0, common::roundCents(*earned - paid));
 }
 
-double proposedSlipPay(const PayFigures& f)
+bool MonthPay::paidInFull() const
 {
-    double gross = f.baseWage;
-    if (paidByTheDay(f.wageType)) {
+    return days > 0 && daysLeft() == 0;
+}
+
+std::optional<double> proposedSlipPay(const PayFigures& f)
+{
+    std::optional<double> gross;
+    if (!paidForDays(f.wageType)) {
+        gross = f.baseWage;
+    } else if (paidByTheDay(f.wageType)) {
         if (f.days != 0)
             gross = f.baseWage * f.days;
-        else if (f.month && f.month->days > 0 && f.month->daysLeft() == 0)
-            gross = 0;
-    } else if (f.month && paidForDays(f.wageType)) {
-        // The base wage as the field holds it prices the month.
+    } else if (f.month && f.month->days > 0) {
+        // The base wage as the field holds it prices the month's days.
         MonthPay month = *f.month;
         month.rate = f.baseWage;
-        gross = month.payLeft().value_or(f.baseWage);
+        if (!month.paidInFull())
+            gross = month.payLeft();
     }
-    return common::roundCents(gross + f.bonus - f.repayment - f.deductions);
+    if (!gross)
+        return std::nullopt;
+    return common::roundCents(*gross + f.bonus - f.repayment - f.deductions);
 }
 
 namespace {

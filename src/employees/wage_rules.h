@@ -25,10 +25,11 @@ bool paidByTheDay(const QString& wageType);
 bool paidForDays(const QString& wageType);
 
 // What a pay month of his at a site leaves to pay: the days of it no
-// settlement has settled, against what the month's wage rows dated after
+// settlement has settled, priced by his wage type as a sheet line and a
+// settlement price them, against what the month's wage rows dated after
 // his last settlement (slips and sheet lines not rejected) paid for them.
 // The one figure a slip, a sheet line and the cap of a month a settlement
-// took part of all go by.
+// took part of all go by; his pay account reads it (monthPay).
 struct MonthPay {
     QString wageType;
     // What the open days are paid at: the 基本工资 the settlement dated
@@ -39,17 +40,20 @@ struct MonthPay {
     double days = 0;        // his attendance of the month after the day he is settled to
     double paidDays = 0;    // 天数 the month's rows dated after that day paid
     double paid = 0;        // what they paid towards his wage (drawn and withheld, less bonus, plus deductions)
+    QStringList paidBy = {};   // their 工资编号, each once, in the order they paid
 
-    // The days no row has paid yet; never below nothing. For a monthly or
-    // yearly wage also no more than what the month leaves to pay buys at a
-    // day's price (÷ 30, ÷ 365): a slip pays it by the month, without days.
+    // The days no row has paid yet; never below nothing, and no more than
+    // what the month leaves to pay buys at a day's price (the day's wage,
+    // or ÷ 30, ÷ 365): a slip pays by money and may keep no days.
     double daysLeft() const;
-    // What the open days earn: a daily wage per day; a monthly or yearly
-    // wage the month once, or after a settlement inside it by the days as a
-    // settlement pays them. Nothing for a wage the rules do not figure.
+    // What the open days earn: a daily wage per day, a monthly wage ÷ 30
+    // and a yearly wage ÷ 365 per day, rounded as a settlement rounds it;
+    // without a day nothing. None for a wage the rules do not figure.
     std::optional<double> earns() const;
     // What they earn less what was paid for them, never below nothing.
     std::optional<double> payLeft() const;
+    // Days attended, and every one of them paid.
+    bool paidInFull() const;
 };
 
 // What one slip pays before it is typed over.
@@ -64,15 +68,16 @@ struct PayFigures {
     std::optional<MonthPay> month = {};
 };
 
-// The base wage times the days for a daily wage with days, else the base
-// wage once (a monthly or yearly wage is not divided by the days); nothing
-// for a daily wage whose month's days are all paid, and for a monthly or
-// yearly wage what the month leaves after what paid it (for a month a
-// settlement took part of, the days after it as a settlement pays them);
-// plus the bonus, less the repayment and the deductions. In doubles, left to right,
+// What a slip proposes: the base wage times the days on it for a daily
+// wage; for a monthly or yearly wage what the month leaves to pay after
+// what paid it, its days priced at the base wage on the slip; the base
+// wage once for a wage the rules do not figure; plus the bonus, less the
+// repayment and the deductions. Nothing to propose for a wage paid by
+// the days without a day on the slip or attended, or with every day paid:
+// no pay is owed for days no one recorded. In doubles, left to right,
 // kept in cents as every amount of money; negative when the deductions
 // exceed the pay.
-double proposedSlipPay(const PayFigures& figures);
+std::optional<double> proposedSlipPay(const PayFigures& figures);
 
 // One line of a batch wage sheet: what its figures pay.
 struct SheetLineFigures {

@@ -151,15 +151,18 @@ double ownRecordedDebt(Db& db, const QString& ownNumber, const QString& site, co
 // that effect.
 enum class OwnEffect { Standing, Reversed };
 
-// What a settlement withholds is what he owes, never below nothing: a
-// credit (more paid back than he owed) is not paid out as pay, once or
-// twice; it stays his, on his record.
-double debtToSettle(Db& db, const DebtHolder& holder, const QString& ownNumber, OwnEffect own)
+// What a settlement withholds is what he owed on its date, never below
+// nothing, as his debt account's rule holds it (withholdableDebt): a loan
+// dated after it is a later settlement's; a credit (more paid back than he
+// owed) is not paid out as pay, once or twice; it stays his, on his
+// record. Without a date, what he owes now.
+double debtToSettle(Db& db, const DebtHolder& holder, const QString& ownNumber, OwnEffect own, const QDate& day = {})
 {
+    const double ownEffect = own == OwnEffect::Standing ? ownRecordedDebt(db, ownNumber, holder.site, holder.name) : 0.0;
+    if (day.isValid() && !holder.number.trimmed().isEmpty())
+        return withholdableDebt(db, holder.number, day, ownNumber, ownEffect);
     const double debt = employeeDebt(db, holder).value_or(0);
-    return std::max(0.0, common::roundCents(own == OwnEffect::Standing
-                                                ? debt + ownRecordedDebt(db, ownNumber, holder.site, holder.name)
-                                                : debt));
+    return std::max(0.0, common::roundCents(debt + ownEffect));
 }
 
 // Whom the settlement settles: the person the form names, with the number
@@ -246,7 +249,7 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     f.paid = paidInPeriod(db, holder, f.lastSettlement, *date);
     f.deduction = formAmount(s.deduction);
     f.bonus = formAmount(s.bonus);
-    f.owed = debtToSettle(db, holder, ownNumber, own);
+    f.owed = debtToSettle(db, holder, ownNumber, own, *date);
     f.debt = withheldDebt(f, f.owed);
     const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
     f.payableByRule = payable.has_value();
@@ -401,23 +404,6 @@ void markSettlementTakingEffect(Db& db, const review::DocumentKey& key)
 
 } // namespace
 
-QDate settledUntil(Db& db, const DebtHolder& h)
-{
-    const QDate day = latestSettlement(db, h.site.trimmed(), h.department.trimmed(), h.name.trimmed(), {}, h.number.trimmed());
-    return day == kNoEarlierSettlement ? QDate() : day;
-}
-
-std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate& settledUntil)
-{
-    AttendancePeriod open = AttendancePeriod::month(year, month);
-    if (!settledUntil.isValid() || settledUntil < open.from)
-        return open;
-    if (settledUntil >= open.to)
-        return std::nullopt;
-    open.from = settledUntil.addDays(1);
-    return open;
-}
-
 namespace {
 
 std::optional<double> storedRate(const QVariant& value)
@@ -521,44 +507,6 @@ PaidBefore paidBefore(const MonthWageRows& rows)
     return {common::roundSignificant15(p.days), common::roundCents(p.amount)};
 }
 
-std::optional<MonthPay> monthPay(Db& db, const DebtHolder& holderAsGiven, int year, int month, const OwnWageRows& own)
-{
-    if (!isPayYear(year) || !isPayMonth(month))
-        return std::nullopt;
-    DebtHolder h{holderAsGiven.site.trimmed(), holderAsGiven.department.trimmed(), holderAsGiven.name.trimmed(), 0,
-                 holderAsGiven.number.trimmed()};
-    if (h.number.isEmpty())
-        h.number = knownEmployeeNumbers(db, {h}).value(0);
-    const QDate until = settledUntil(db, h);
-    const std::optional<AttendancePeriod> open = openPartOfMonth(year, month, until);
-    if (!open)
-        return std::nullopt;
-    MonthPay pay;
-    const platform::Rows employee =
-        db.query(QStringLiteral("SELECT 基本工资, 工资类型 FROM 员工表 WHERE 编号 = ? ORDER BY 编号"), {h.number});
-    if (!employee.isEmpty()) {
-        pay.rate = monthFigure(employee.at(0, 0));
-        pay.wageType = textOf(employee.at(0, 1)).trimmed();
-    }
-    // A settlement inside the month priced its days at the wage of then:
-    // the days after it are paid at that wage, whatever 员工表 says now
-    // (at that, where it kept none).
-    if (const std::optional<MonthSettlement> settled = settlementOfMonth(db, h, year, month); settled && !settled->whole) {
-        pay.settledInside = true;
-        pay.rate = settled->rate.value_or(pay.rate);
-    }
-    pay.days = common::roundSignificant15(employeeAttendanceDays(db, {h.site, h.department, h.name}, h.number, *open));
-    const std::vector<MonthWageRows> rows = monthWageRows(db, h.site, year, month, {h}, own);
-    for (const MonthWageRow& row : rows.front())
-        if (!until.isValid() || row.date > until) {
-            pay.paidDays += row.days;
-            pay.paid += row.towardsWage;
-        }
-    pay.paidDays = common::roundSignificant15(pay.paidDays);
-    pay.paid = common::roundCents(pay.paid);
-    return pay;
-}
-
 QString noDayLeftNotice(const MonthSettlement& settled, int year, int month)
 {
     const QString until = settled.until.toString(Qt::ISODate);
@@ -573,13 +521,8 @@ std::optional<QString> noDayLeftReason(Db& db, const DebtHolder& holder, int yea
     const std::optional<MonthSettlement> settled = settlementOfMonth(db, holder, year, month);
     if (!pay)
         return settled ? std::optional<QString>(noDayLeftNotice(*settled, year, month)) : std::nullopt;
-    if (pay->days > 0 && pay->daysLeft() == 0) {
-        const PaidBefore paid = paidBefore(monthWageRows(db, holder.site, year, month, {holder}, own).front());
-        return kMonthPaidNoDays.arg(holder.name.trimmed(), holder.site.trimmed())
-            .arg(year)
-            .arg(month)
-            .arg(common::plainNumber(paid.days), common::plainNumber(paid.amount));
-    }
+    if (pay->paidInFull())
+        return monthPaidInFull(kMonthPaidNoDays, holder, year, month, *pay);
     if (pay->days == 0 && pay->settledInside && settled)
         return noDayLeftNotice(*settled, year, month);
     return std::nullopt;
@@ -732,7 +675,7 @@ std::optional<SettlementEmployee> WageSettlementStore::employee(const WageSettle
     } catch (const Refused&) {
         return std::nullopt;
     }
-    e.debt = debtToSettle(db_, holder, ownNumber(s), OwnEffect::Standing);
+    e.debt = debtToSettle(db_, holder, ownNumber(s), OwnEffect::Standing, common::recognisedDate(s.date).value_or(QDate()));
     return e;
 }
 

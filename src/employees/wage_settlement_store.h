@@ -12,8 +12,10 @@
 // the save stores is what the rules give, whatever a field held. The user
 // types only 结算扣款 and 结算奖励, the days where there is no attendance in
 // the period and 应付金额 where the employee's wage type is none the rules
-// know. A settlement withholds of his debt what the period's pay (less what
-// was drawn in it) covers; the rest stays his debt for a later one. What
+// know. A settlement withholds of what he owed on its 结算日期 what the
+// period's pay (less what was drawn in it) covers, as his debt account's
+// rule holds it (withholdableDebt): a loan dated after it, and the rest,
+// stay his debt for a later one. What
 // was drawn in the period beyond what it earned (its 应付 and its bonus)
 // is no payment below nothing: the settlement pays 0 and that much becomes
 // his debt (多付转欠款). One that would still come out below 0 (a
@@ -35,6 +37,7 @@
 #include "common/outcome.h"
 #include "common/session.h"
 #include "employees/attendance_reader.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "platform/db/db.h"
@@ -200,17 +203,6 @@ private:
     const common::Session& session_;
 };
 
-// What his settlements at a site have settled: every day up to the
-// 结算日期 of his latest one that was not rejected, whatever key a wage row
-// pays by (its date or its 应付 month). Invalid when none settled him
-// there. A settlement kept its 员工编号; one stored before numbers were
-// kept names him by department and name.
-QDate settledUntil(platform::Db& db, const DebtHolder& holder);
-
-// The days of a pay month no settlement has settled: those after the day
-// he is settled to; nothing when that day is the month's last or later.
-std::optional<AttendancePeriod> openPartOfMonth(int year, int month, const QDate& settledUntil);
-
 // The settlement of his at a site that settled a pay month: the first not
 // rejected whose period holds the month's last day (the month settled
 // whole), as his pay account finds it; else his latest dated inside the
@@ -224,13 +216,6 @@ struct MonthSettlement {
     std::optional<double> rate = {};
 };
 std::optional<MonthSettlement> settlementOfMonth(platform::Db& db, const DebtHolder& holder, int year, int month);
-
-// The writer's own wage rows, which are not "paid before": a slip by its
-// 行ID, a sheet by its 工资编号; none for a new one.
-struct OwnWageRows {
-    qint64 row = 0;
-    QString number = {};
-};
 
 // One wage row for a pay month: the day it paid, the days it paid, what
 // it paid him (drawn and withheld) and what of it was his wage (less the
@@ -258,12 +243,6 @@ struct PaidBefore {
 };
 PaidBefore paidBefore(const MonthWageRows& rows);
 
-// His pay month at the site as his pay account has it (wage_rules.h):
-// the days after the day he is settled to, the rows dated after it, his
-// wage or the one a settlement inside the month priced at. Nothing where a
-// settlement settled the month whole, or the month is none.
-std::optional<MonthPay> monthPay(platform::Db& db, const DebtHolder& holder, int year, int month,
-                                 const OwnWageRows& own = {});
 // What a wage slip or sheet line for the month is told when it finds no day
 // of it to pay him: the settlement that settled the month whole, or the one
 // inside it after which he has no attendance.

@@ -213,22 +213,30 @@ std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, con
         monthWageRows(db, s.site, s.year.trimmed().toInt(), s.month.trimmed().toInt(), holders, {0, ownNumber});
     QStringList names, each;
     PaidBefore one;
+    size_t onlyAt = 0;
     for (size_t i = 0; i < holders.size(); ++i) {
         const QString person = holders[i].name.trimmed();
         if (paid[i].empty() || names.contains(person))
             continue;
         one = paidBefore(paid[i]);
+        onlyAt = i;
         names << person;
         each << WageSheetStore::kPaidPerson.arg(person, common::plainNumber(one.days), common::plainNumber(one.amount));
     }
     if (names.isEmpty())
         return std::nullopt;
-    const QString site = s.site.trimmed(), year = s.year.trimmed(), month = s.month.trimmed();
-    const QString text = names.size() == 1 ? WageSheetStore::kPaidBefore.arg(names.front(), site, year, month,
-                                                                             common::plainNumber(one.days),
-                                                                             common::plainNumber(one.amount))
-                                           : WageSheetStore::kPaidBeforeMany.arg(each.join(QStringLiteral("、")), site,
-                                                                                 year, month);
+    const int year = s.year.trimmed().toInt(), month = s.month.trimmed().toInt();
+    const QString site = s.site.trimmed();
+    QString text = names.size() == 1 ? WageSheetStore::kPaidBefore.arg(names.front(), site).arg(year).arg(month).arg(
+                                           common::plainNumber(one.days), common::plainNumber(one.amount))
+                                     : WageSheetStore::kPaidBeforeMany.arg(each.join(QStringLiteral("、")), site).arg(year).arg(month);
+    // One man paid by the days is told what his days earn and what paid
+    // them.
+    if (names.size() == 1)
+        if (const std::optional<MonthPay> pay = monthPay(db, holders[onlyAt], year, month, {0, ownNumber});
+            pay && paidForDays(pay->wageType) && !pay->paidBy.isEmpty())
+            text = monthPaidInFull(pay->paidInFull() ? WageSheetStore::kPaidInFull : WageSheetStore::kPaidInPart,
+                                   holders[onlyAt], year, month, *pay);
     return SaveOutcome::needsAnswers({common::Question{WageSheetStore::kPaidBeforeQuestion, text, true, {}}});
 }
 

@@ -124,6 +124,10 @@ public:
     static inline const QString kPaidPerson = QStringLiteral("%1（%2天，%3元）");
     static inline const QString kPaidBeforeMany =
         QStringLiteral("%1在%2已有%3年%4月的工资记录，确认还要保存这张工资表吗？");
+    // One person paid by the days whose month the others paid in full or in
+    // part (kMonthPaidInFull, kMonthPaidInPart).
+    static inline const QString kPaidInFull = kMonthPaidInFull + QStringLiteral("，确认还要保存这张工资表吗？");
+    static inline const QString kPaidInPart = kMonthPaidInPart + QStringLiteral("，确认还要保存这张工资表吗？");
     static constexpr int kPaidBeforeQuestion = 1;
     // Before a refusal of one line's settled pay.
     static inline const QString kLineRefused = QStringLiteral("第%1行：");

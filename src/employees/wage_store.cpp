@@ -217,6 +217,29 @@ std::optional<PaidBefore> paidForTheMonth(Db& db, const WageSlip& s, qint64 ownR
     return paidBefore(rows);
 }
 
+// What the save asks about the month before it keeps a slip: for a wage
+// paid by the days, a month without a day recorded, or what its days earn
+// and what the other rows paid of it; else the other rows paying it at
+// all.
+std::optional<QString> monthQuestion(Db& db, const WageSlip& s, const QString& employee, qint64 ownRow)
+{
+    const int year = s.year.trimmed().toInt();
+    const int month = s.month.trimmed().toInt();
+    const DebtHolder holder{s.site.trimmed(), s.department.trimmed(), s.person.trimmed(), 0, employee};
+    if (const std::optional<MonthPay> pay = monthPay(db, holder, year, month, {ownRow}); pay && paidForDays(pay->wageType)) {
+        if (pay->days == 0 && !pay->settledInside)
+            return WageSlipStore::kNotAttended.arg(holder.name, holder.site).arg(year).arg(month);
+        if (pay->paidInFull())
+            return monthPaidInFull(WageSlipStore::kPaidInFull, holder, year, month, *pay);
+        if (!pay->paidBy.isEmpty())
+            return monthPaidInFull(WageSlipStore::kPaidInPart, holder, year, month, *pay);
+    }
+    if (const std::optional<PaidBefore> paid = paidForTheMonth(db, s, ownRow))
+        return WageSlipStore::kPaidBefore.arg(holder.name, holder.site, s.year.trimmed(), s.month.trimmed(),
+                                              common::plainNumber(paid->days), common::plainNumber(paid->amount));
+    return std::nullopt;
+}
+
 } // namespace
 
 const review::ReviewKind& wageKind()
@@ -328,14 +351,9 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         savedNumber = stored.number;
         // Asked once it is written (the transaction that asks keeps
         // nothing): what cannot be saved is refused first, never asked about.
-        if (const std::optional<PaidBefore> paid =
-                answers.yes.contains(kPaidBeforeQuestion) ? std::nullopt : paidForTheMonth(db_, s, savedRow))
-            return SaveOutcome::needsAnswers({common::Question{
-                kPaidBeforeQuestion,
-                kPaidBefore.arg(s.person.trimmed(), s.site.trimmed(), s.year.trimmed(), s.month.trimmed(),
-                                common::plainNumber(paid->days), common::plainNumber(paid->amount)),
-                true,
-                {}}});
+        if (const std::optional<QString> question =
+                answers.yes.contains(kPaidBeforeQuestion) ? std::nullopt : monthQuestion(db_, s, employee, savedRow))
+            return SaveOutcome::needsAnswers({common::Question{kPaidBeforeQuestion, *question, true, {}}});
         return SaveOutcome::done(stored.number, level);
     });
     if (outcome.saved()) {

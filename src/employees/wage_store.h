@@ -117,7 +117,13 @@ public:
     static inline const QString kNotEffective = QStringLiteral("审核通过后方可打印！");
     // kMonthPaidBy: the days and the amount the month's other rows paid.
     static inline const QString kPaidBefore = kMonthPaidBy + QStringLiteral("，确认还要保存这张工资单吗？");
-    // The id of the question above.
+    // A month of a wage paid by the days that other rows paid in full or in
+    // part (kMonthPaidInFull, kMonthPaidInPart), or with no day recorded
+    // (kMonthNotAttended).
+    static inline const QString kPaidInFull = kMonthPaidInFull + QStringLiteral("，确认还要保存这张工资单吗？");
+    static inline const QString kPaidInPart = kMonthPaidInPart + QStringLiteral("，确认还要保存这张工资单吗？");
+    static inline const QString kNotAttended = kMonthNotAttended + QStringLiteral("，确认还要保存这张工资单吗？");
+    // The id of the questions above, one asked a save.
     static constexpr int kPaidBeforeQuestion = 1;
 
     // The entry checks in the register's order, before any database work.

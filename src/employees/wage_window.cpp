@@ -398,7 +398,10 @@ void WageSlipWindow::proposePay()
     figures.deductions = fieldNumber(txt_[11]);
     if (paidForDays(selectedWageType_))
         common::tryDb([&] { figures.month = monthPay(); });
-    common::offerFigure(*txt_[2], common::plainNumber(proposedSlipPay(figures)));
+    // Nothing proposed (no day recorded, or all paid) leaves the box for
+    // the clerk: what he types is asked about at the save.
+    const std::optional<double> pay = proposedSlipPay(figures);
+    common::offerFigure(*txt_[2], pay ? common::plainNumber(*pay) : QString());
 }
 
 void WageSlipWindow::pickSite()

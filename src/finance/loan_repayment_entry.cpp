@@ -2,11 +2,14 @@
 
 #include "common/lookups.h"
 #include "common/permissions.h"
+#include "common/messages.h"
 #include "common/text_checks.h"
 #include "employees/employee_debt.h"
 #include "finance/loan_repayment_query.h"
 #include "finance/loan_store.h"
 #include "finance/repayment_store.h"
+
+#include <tuple>
 
 namespace finance {
 
@@ -39,12 +42,16 @@ std::optional<common::Refusal> LoanRepaymentEntry::check(const MoneyDocument& d,
     namespace F = money_field;
     if (d.number.isEmpty())
         return common::Refusal(kNoNumber, F::kNumber);
-    const std::pair<QString, const QString*> required[] = {
-        {d.amount, &F::kAmount}, {capitals, &F::kAmount}, {d.category, &F::kCategory}, {d.person, &F::kPerson},
-        {d.way, &F::kWay},       {d.handler, &F::kHandler}, {d.site, &F::kSite}};
-    for (const auto& [value, field] : required)
+    const PersonSide& side = *kind_.person;
+    const QString handler = QStringLiteral("经办人"), site = QStringLiteral("工地名称"), inCapitals = QStringLiteral("大写");
+    const std::tuple<QString, const QString*, const QString*> required[] = {
+        {d.amount, &kind_.amountCaption, &F::kAmount},     {capitals, &inCapitals, &F::kAmount},
+        {d.category, &side.categoryCaption, &F::kCategory}, {d.person, &side.personCaption, &F::kPerson},
+        {d.way, &kind_.wayCaption, &F::kWay},               {d.handler, &handler, &F::kHandler},
+        {d.site, &site, &F::kSite}};
+    for (const auto& [value, caption, field] : required)
         if (value.trimmed().isEmpty())
-            return common::Refusal(kEmptyEntry, *field);
+            return common::Refusal(common::emptyFieldMessage(*caption), *field);
     if (common::characterCount(d.remark) > 100)
         return common::Refusal(MoneyDocumentStore::kRemarkTooLong, F::kRemark);
     return std::nullopt;

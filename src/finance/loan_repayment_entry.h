@@ -25,7 +25,6 @@ QList<int> loanRepaymentTabs(const common::Session& session);
 class LoanRepaymentEntry {
 public:
     static inline const QString kNoNumber = QStringLiteral("编号不能为空！");
-    static inline const QString kEmptyEntry = QStringLiteral("填写项目不能为空！");
 
     // kind: loanKind() or repaymentKind().
     LoanRepaymentEntry(platform::Db& db, const common::Session& session, const MoneyDocumentKind& kind);

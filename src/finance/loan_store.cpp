@@ -37,6 +37,7 @@ MoneyDocumentKind makeLoanKind()
                           QStringLiteral("借款人"),
                           QStringLiteral("借款类别"),
                           QStringLiteral("借款人"),
+                          QStringLiteral("借款日期"),
                           {QStringLiteral("借出"), QStringLiteral("借入")},
                           QStringLiteral("借出"),
                           +1};

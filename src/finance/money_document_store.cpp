@@ -1,5 +1,7 @@
 #include "finance/money_document_store.h"
 
+#include "common/messages.h"
+
 #include "common/document_lines.h"
 #include "common/employee_sites.h"
 #include "common/find_conditions.h"
@@ -294,27 +296,33 @@ common::SingleRowDocuments MoneyDocumentStore::documents() const
 // it needs filled, the bank of a payment not in cash, the remark's length.
 std::optional<Refusal> MoneyDocumentStore::missingPersonSideEntry(MoneyDocument& d) const
 {
+    const PersonSide& side = *kind_.person;
+    const auto empty = [](const QString& caption, const QString& field) {
+        return Refusal(common::emptyFieldMessage(caption), field);
+    };
     if (d.amount.isEmpty())
-        return Refusal(kEmptyField, F::kAmount);
+        return empty(kind_.amountCaption, F::kAmount);
     const std::optional<double> amount = common::typedNumber(d.amount, false);
     // Below a cent nothing is paid: the amount is kept in cents.
     if (!amount || common::roundCents(*amount) <= 0)
         return Refusal(kBadAmount.arg(kind_.amountCaption), F::kAmount);
     if (auto problem = common::numberProblem(*amount, kind_.amountCaption, F::kAmount))
         return problem;
-    const std::pair<const QString*, const QString*> required[] = {
-        {&d.category, &F::kCategory}, {&d.person, &F::kPerson}, {&d.way, &F::kWay}};
-    for (const auto& [value, field] : required)
+    const std::tuple<const QString*, const QString*, const QString*> required[] = {
+        {&d.category, &side.categoryCaption, &F::kCategory},
+        {&d.person, &side.personCaption, &F::kPerson},
+        {&d.way, &kind_.wayCaption, &F::kWay}};
+    for (const auto& [value, caption, field] : required)
         if (value->isEmpty())
-            return Refusal(kEmptyField, *field);
+            return empty(*caption, *field);
     common::keepBankOnlyThroughBank(d.way, true, d.bank, d.account);
     if (common::throughBank(d.way) && (d.bank.isEmpty() || d.account.isEmpty())) {
         return Refusal(kNoBankAccount, d.bank.isEmpty() ? F::kBank : F::kAccount);
     }
     if (d.site.isEmpty())
-        return Refusal(kEmptyField, F::kSite);
+        return empty(QStringLiteral("工地名称"), F::kSite);
     if (!d.date.isValid())
-        return Refusal(kEmptyField, F::kDate);
+        return empty(side.dateCaption, F::kDate);
     if (auto problem = common::dateProblem(d.date, QStringLiteral("日期"), F::kDate))
         return problem;
     if (common::characterCount(d.remark) > 100)

@@ -45,6 +45,7 @@ struct PersonSide {
     QString personColumn;      // 借款人 / 还款人
     QString categoryCaption;
     QString personCaption;
+    QString dateCaption;       // 借款日期 / 还款日期
     QStringList categories;    // 借出, 借入 / 收入, 付款
     QString debtCategory;      // 借出 / 收入
     int debtSign = 0;          // +1 raises the debt, -1 lowers it
@@ -162,8 +163,8 @@ public:
     static inline const QString kNoWay = QStringLiteral("%1不能为空！");
     static inline const QString kNoBank = QStringLiteral("银行或帐号不能为空!");
     static inline const QString kNotEffective = QStringLiteral("审核通过后方可打印！");
-    // The checks of a document with a person side.
-    static inline const QString kEmptyField = QStringLiteral("输入项不能为空！");
+    // The checks of a document with a person side; an empty field is named
+    // (common::emptyFieldMessage).
     static inline const QString kNoBankAccount = QStringLiteral("银行账户信息不能为空请选择银行信息！");
     static inline const QString kRemarkTooLong =
         QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)");

@@ -33,6 +33,7 @@ MoneyDocumentKind makeRepaymentKind()
                           QStringLiteral("还款人"),
                           QStringLiteral("还款类别"),
                           QStringLiteral("还款人"),
+                          QStringLiteral("还款日期"),
                           {QStringLiteral("收入"), QStringLiteral("付款")},
                           QStringLiteral("收入"),
                           -1};

@@ -225,7 +225,8 @@ void HaulageWindow::recomputeAmount()
 // The fields a line needs, in this order; the first empty one takes the focus.
 std::optional<HaulageWindow::RequiredField> HaulageWindow::firstEmptyField() const
 {
-    return firstEmpty({{txt_[0], "机器编号"}, {txt_[1], "发生日期"}, {txt_[2], "始发地"}, {txt_[3], "目的地"},
+    // The number is the program's: a preview, or a stored line's.
+    return firstEmpty({{txt_[1], "发生日期"}, {txt_[2], "始发地"}, {txt_[3], "目的地"},
                        {txt_[4], "数量"}, {cmb_[0], "运输单位或运输人"}, {cmb_[1], "运输工具"}, {cmb_[2], "工地名称"},
                        {cmb_[3], "单价"}, {cmb_[4], "付款标志"}});
 }
@@ -278,9 +279,7 @@ void HaulageWindow::nextLine()
     for (QComboBox* list : cmb_)
         list->setEditText(QString());
     cmb_[4]->setCurrentIndex(-1);
-    const int rows = grid_->rowCount();
-    txt_[0]->setText(rows == 0 ? common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); })
-                               : common::NextSequenceNumber(grid_->item(rows - 1, kColNumber)->text()));
+    txt_[0]->setText(nextLineNumber([&] { return store_.previewNumber(); }));
     cmd_[3]->setEnabled(true);
     cmd_[4]->setEnabled(true);
     cmb_[0]->setFocus(Qt::OtherFocusReason);
@@ -388,7 +387,7 @@ void HaulageWindow::startDocument()
     cmd_[4]->setEnabled(true);
     cmd_[2]->setEnabled(false);
     txt_[1]->setText(common::DateDialog::shortDateText(db_.serverToday()));
-    txt_[0]->setText(common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); }));
+    txt_[0]->setText(nextLineNumber([&] { return store_.previewNumber(); }));
     cmb_[0]->setFocus(Qt::OtherFocusReason);
 }
 

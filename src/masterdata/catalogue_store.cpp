@@ -7,6 +7,7 @@
 
 #include "common/catalogue_lookups.h"
 #include "common/db_routines.h"
+#include "common/messages.h"
 #include "common/number_format.h"
 #include "common/row_ids.h"
 #include "common/session.h"
@@ -16,6 +17,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <tuple>
 
 using common::Refusal;
 using common::SaveOutcome;
@@ -502,17 +504,24 @@ bool CatalogueStore::stockItemExists(const QString& name, const QString& spec, i
     return exists(db_, sql + QStringLiteral(" LIMIT 1"), params);
 }
 
+std::optional<Refusal> CatalogueStore::firstEmptyStockField(const StockItemFields& f)
+{
+    // The first empty field of the upper row, then of the lower one, by
+    // the caption the page shows beside it.
+    const std::tuple<const QString*, const char*, const char*> required[] = {
+        {&f.number, "TxtSL0", "编号"},   {&f.spec, "TxtSL1", "规格"}, {&f.quantity, "TxtSL2", "初始数量"},
+        {&f.category, "CmbSL0", "类别"}, {&f.name, "CmbSL1", "品名"}, {&f.store, "CmbSL2", "所属库房"},
+    };
+    for (const auto& [text, field, caption] : required)
+        if (text->trimmed().isEmpty())
+            return problem(common::emptyFieldMessage(QString::fromUtf8(caption)), QString::fromLatin1(field));
+    return std::nullopt;
+}
+
 std::optional<Refusal> CatalogueStore::checkStockItem(const StockItemFields& f, CatalogueEditMode mode, int& storeNumber)
 {
-    // The focus goes to the first empty field of the upper row, then of
-    // the lower one.
-    const std::pair<const QString*, const char*> required[] = {
-        {&f.number, "TxtSL0"}, {&f.spec, "TxtSL1"}, {&f.quantity, "TxtSL2"},
-        {&f.category, "CmbSL0"}, {&f.name, "CmbSL1"}, {&f.store, "CmbSL2"},
-    };
-    for (const auto& [text, field] : required)
-        if (text->trimmed().isEmpty())
-            return problem(kIncomplete, QString::fromLatin1(field));
+    if (auto empty = firstEmptyStockField(f))
+        return empty;
     if (f.unit.trimmed().isEmpty())
         return problem(kUnitMissing, QStringLiteral("CmbSL4"));
 

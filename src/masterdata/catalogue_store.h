@@ -132,7 +132,6 @@ public:
     CatalogueStore(platform::Db& db, common::Session& session) : db_(db), session_(session) {}
 
     static inline const QString kImportSheet = QStringLiteral("材料库表");
-    static inline const QString kIncomplete = QStringLiteral("请把信息填写完整！");
     static inline const QString kNotANumber = QStringLiteral("%1必须是数字！");
     static inline const QString kUnitMissing = QStringLiteral("单位不能为空！");
     static inline const QString kStockDuplicateOnAdd =
@@ -184,6 +183,8 @@ public:
 
     // ---- stock page
     common::SaveOutcome saveStockItem(const StockItemFields& fields, CatalogueEditMode mode);
+    // The first empty required field of the stock page, told by its caption.
+    static std::optional<common::Refusal> firstEmptyStockField(const StockItemFields& fields);
     common::WriteOutcome deleteStockItem(const QString& number, const QString& storeText);
 
     // Adds every row of the workbook's sheet 材料库表 whose name and

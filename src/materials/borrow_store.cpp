@@ -240,6 +240,13 @@ QString BorrowStore::previewNumber()
     return common::nextNumber(db_, common::NewDocumentNumber(kBorrowTable, kBorrowPrefix), db_.serverToday());
 }
 
+std::optional<Refusal> BorrowStore::checkEntered(BorrowLine line, bool newLoans, int lineNumber)
+{
+    if (newLoans)
+        line.number = kBorrowPrefix;
+    return check(line, lineNumber);
+}
+
 std::optional<Refusal> BorrowStore::check(const BorrowLine& l, int line)
 {
     const QString at = atLine(line);
@@ -297,13 +304,9 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
     std::vector<BorrowLine> lines;
     for (const BorrowLine& line : entered)
         lines.push_back(trimmedLoan(line));
-    for (size_t i = 0; i < lines.size(); ++i) {
-        BorrowLine checked = lines[i];
-        if (newLoans)
-            checked.number = kBorrowPrefix;   // drawn by the save
-        if (auto problem = check(checked, int(i) + 1))
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (auto problem = checkEntered(lines[i], newLoans, int(i) + 1))
             return common::SaveOutcome::refused(*problem);
-    }
     if (!newLoans)
         if (auto problem = common::repeatedLineProblem(lines, QStringLiteral("借用记录"),
                                                        [](const BorrowLine&) { return true; }))

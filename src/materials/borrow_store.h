@@ -79,6 +79,9 @@ public:
     // "quantity", "site", "department", "person", "name", "unit", "store",
     // "remark"; `line` (1-based) names the grid line. No database access.
     static std::optional<common::Refusal> check(const BorrowLine& line, int lineNumber = 0);
+    // The same of a line as entered: new loans take the numbers the save
+    // draws, whatever their boxes show.
+    static std::optional<common::Refusal> checkEntered(BorrowLine line, bool newLoans, int lineNumber = 0);
 
     // Saves the grid in one transaction. newLoans: every line gets a new
     // number and the logged-in user as maker. Otherwise each line is a

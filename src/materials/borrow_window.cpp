@@ -330,7 +330,7 @@ void BorrowRegister::confirmLine()
     if (text(kColRemark).trimmed().isEmpty())
         setText(kColRemark, QStringLiteral("无"));
     const BorrowLine line = lineOf([this](int column) { return text(column); });
-    if (const auto problem = BorrowStore::check(line)) {
+    if (const auto problem = BorrowStore::checkEntered(line, newLoans_)) {
         prompter().tell(problem->message);
         focusProblem(*problem);
         return;
@@ -380,9 +380,7 @@ void BorrowRegister::nextLine()
                   kColPerson, kColUnit})
         setText(c, QString());
     setText(kColFlag, kLoanOpen);   // what the save stores
-    const int rows = grid_->rowCount();
-    setText(kColNumber, rows == 0 ? previewNumber([&] { return store_.previewNumber(); })
-                                  : common::NextSequenceNumber(grid_->item(rows - 1, kColNumber)->text()));
+    setText(kColNumber, nextLineNumber([&] { return store_.previewNumber(); }));
     setText(kColMaker, session_.personName);
     setText(kColDate, common::DateDialog::shortDateText(db_.serverToday()));
     confirm_->setEnabled(true);
@@ -482,7 +480,7 @@ void BorrowRegister::startDocument()
     cancel_->setEnabled(true);
     clear_->show();
     setText(kColDate, common::DateDialog::shortDateText(db_.serverToday()));
-    setText(kColNumber, previewNumber([&] { return store_.previewNumber(); }));
+    setText(kColNumber, nextLineNumber([&] { return store_.previewNumber(); }));
     setText(kColMaker, session_.personName);
     storeButton_->setFocus(Qt::OtherFocusReason);
 }
@@ -523,15 +521,9 @@ bool BorrowRegister::showStoredLines(const QStringList& numbers)
 
 common::SaveOutcome BorrowRegister::saveDocument(const common::Answers&)
 {
-    const std::vector<BorrowLine> lines = gridLines();
-    // New loans show a number each, the first read and the next ones following it.
-    if (newLoans_) {
-        QStringList shown;
-        for (const BorrowLine& l : lines)
-            shown << l.number.trimmed();
-        setPreviewedNumbers(shown);
-    }
-    common::SaveOutcome outcome = store_.save(lines, newLoans_);
+    if (newLoans_)
+        previewLineNumbers();
+    common::SaveOutcome outcome = store_.save(gridLines(), newLoans_);
     if (outcome.saved())
         lastSaved_ = outcome.number.split(u',');
     return outcome;

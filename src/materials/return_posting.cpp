@@ -231,13 +231,9 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
     std::vector<ReturnLine> lines;
     for (const ReturnLine& line : entered)
         lines.push_back(normalised(line));
-    for (size_t i = 0; i < lines.size(); ++i) {
-        ReturnLine checked = lines[i];
-        if (newReturn && checked.number.isEmpty())
-            checked.number = kind_.prefix;   // drawn by the save
-        if (auto problem = check(checked, int(i) + 1))
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (auto problem = checkEntered(lines[i], newReturn, int(i) + 1))
             return common::SaveOutcome::refused(*problem);
-    }
     // The amount is money, kept to the fen as a receipt keeps its lines
     // (1.111 × 2939.67 is 3265.97) once the amount entered has agreed with
     // 数量 × 单价: the stock row's value rises by just what the line stores.

@@ -103,6 +103,14 @@ public:
     {
         return checkLine(kind_, line, lineNumber);
     }
+    // The same of a line as entered: a new return's line whose number is
+    // not read yet takes the one the save draws.
+    std::optional<common::Refusal> checkEntered(ReturnLine line, bool newReturn, int lineNumber = 0) const
+    {
+        if (newReturn && line.number.trimmed().isEmpty())
+            line.number = kind_.prefix;
+        return check(line, lineNumber);
+    }
 
     // Saves the grid in one transaction. newReturn: every line gets a new
     // number. Otherwise each line's stored rows (by its number, as found)

@@ -433,7 +433,7 @@ void ReturnRegister::confirmLine()
     if (fieldText(F::Remark).trimmed().isEmpty())
         setFieldText(F::Remark, QStringLiteral("无"));
     const ReturnLine line = panelLine();
-    if (const auto problem = store_.check(line)) {
+    if (const auto problem = store_.checkEntered(line, newReturn_)) {
         prompter().tell(problem->message);
         focusProblem(*problem);
         return;
@@ -468,9 +468,7 @@ void ReturnRegister::nextLine()
     mode_ = LineMode::Append;
     for (ReturnField f : spec_.clearedOnNextLine)
         setFieldText(f, QString());
-    const int rows = grid_->rowCount();
-    setFieldText(F::Number, rows == 0 ? common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); })
-                                      : common::NextSequenceNumber(grid_->item(rows - 1, gridColumn(F::Number))->text()));
+    setFieldText(F::Number, nextLineNumber([&] { return store_.previewNumber(); }));
     if (fieldText(F::Date).isEmpty())
         setFieldText(F::Date, common::DateDialog::shortDateText(db_.serverToday()));
     if (!store_.kind().makerColumn.isEmpty())
@@ -613,7 +611,7 @@ void ReturnRegister::startDocument()
     cancel_->setEnabled(true);
     clear_->show();
     setFieldText(F::Date, common::DateDialog::shortDateText(db_.serverToday()));
-    setFieldText(F::Number, common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); }));
+    setFieldText(F::Number, nextLineNumber([&] { return store_.previewNumber(); }));
     if (!store_.kind().makerColumn.isEmpty())
         setFieldText(F::Maker, session_.personName);
 }
@@ -654,6 +652,8 @@ bool ReturnRegister::showStoredLines(const QStringList& numbers)
 
 common::SaveOutcome ReturnRegister::saveDocument(const common::Answers& answers)
 {
+    if (newReturn_)
+        previewLineNumbers();
     common::SaveOutcome outcome = store_.save(gridLines(), newReturn_, answers);
     if (outcome.saved())
         lastSaved_ = outcome.number.split(u',');

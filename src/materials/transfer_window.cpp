@@ -279,8 +279,9 @@ void TransferWindow::checkSourceStock()
 // empty one, which takes the focus ("" for an overlong remark, told here).
 std::optional<QString> TransferWindow::emptyField()
 {
+    // The number is the program's: a preview, or a stored line's.
     if (const std::optional<RequiredField> empty = firstEmpty(
-            {{txt_[0], "调拨单编号"}, {txt_[1], "调拨日期"}, {txt_[2], "调出库房名称"}, {txt_[3], "调出工地名称"},
+            {{txt_[1], "调拨日期"}, {txt_[2], "调出库房名称"}, {txt_[3], "调出工地名称"},
              {txt_[4], "调拨数量"},   {txt_[5], "材料类别"}, {txt_[6], "调入库房名称"}, {cmb_[0], "品名"},
              {cmb_[1], "规格"},       {cmb_[2], "单位"},     {cmb_[3], "调拨人"},       {cmb_[4], "提货人"}})) {
         empty->field->setFocus(Qt::OtherFocusReason);
@@ -334,9 +335,7 @@ void TransferWindow::nextLine()
         txt_[i]->clear();
     for (int i : {0, 1, 2})
         cmb_[i]->setEditText(QString());
-    const int rows = grid_->rowCount();
-    txt_[0]->setText(rows == 0 ? common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); })
-                               : common::NextSequenceNumber(grid_->item(rows - 1, kColNumber)->text()));
+    txt_[0]->setText(nextLineNumber([&] { return store_.previewNumber(); }));
     txt_[8]->setText(session_.personName);
     txt_[1]->setText(common::DateDialog::shortDateText(db_.serverToday()));
     cmd_[3]->setEnabled(true);
@@ -464,7 +463,7 @@ void TransferWindow::startDocument()
     cmd_[2]->setEnabled(false);
     cmd_[2]->show();
     txt_[1]->setText(common::DateDialog::shortDateText(db_.serverToday()));
-    txt_[0]->setText(common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); }));
+    txt_[0]->setText(nextLineNumber([&] { return store_.previewNumber(); }));
     cmb_[3]->setEditText(session_.personName);
     txt_[8]->setText(session_.personName);
 }

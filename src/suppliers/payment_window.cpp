@@ -356,7 +356,7 @@ void PaymentWindowBase::enterAmount()
         return;
     for (int i : {1, 2, 3}) {
         if (cmbFk_[size_t(i)]->currentText().trimmed().isEmpty()) {
-            prompter_.tell(SupplierPaymentStore::kIncomplete);
+            prompter_.tell(SupplierPaymentStore::emptyFirstField(i - 1));
             cmbFk_[size_t(i)]->setFocus(Qt::OtherFocusReason);
             return;
         }

@@ -61,6 +61,9 @@ QFormLayout* settlementPaymentForm(const SettlementFields& fields, QPushButton* 
     form->addRow(QStringLiteral("银行帐号："), fields.account);
     form->addRow(QStringLiteral("备注："), fields.texts[4]);
     form->addRow(QStringLiteral("经办制单人："), fields.texts[5]);
+    // The maker is who settles (a stored settlement's, as it was stored):
+    // the delete lock and the review lists know him by it, so it takes no typing.
+    fields.texts[5]->setReadOnly(true);
     form->addRow(QStringLiteral("结算日期："), fields.settledOn);
     return form;
 }

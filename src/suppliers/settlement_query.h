@@ -32,6 +32,7 @@ const QStringList& settlementListHeaders();
 struct PaymentCaller {
     QString supplier;
     QString contract;   // the purchase-contract payment only
+    QString site = {};  // the payment's 工地名称, where it names one
 };
 
 // A settlement picker's list for a payment (modes 1 and 2) offers only

@@ -77,6 +77,12 @@ SettlementQueryWindow::SettlementQueryWindow(platform::Db& db, platform::Prompte
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolbar_);
     layout->addWidget(buildFilters());
+    // A settlement picked to pay is looked for where the payment already
+    // points: its site, its supplier, its contract.
+    if (mode_ == M::kSupplierPayment || mode_ == M::kContractPayment)
+        for (const auto& [box, text] : {std::pair{cmb_[0], &caller_.site}, std::pair{cmb_[1], &caller_.supplier},
+                                        std::pair{cmb_[2], &caller_.contract}})
+            box->setEditText(text->trimmed());
     layout->addWidget(grid_, 1);
     layout->addWidget(buildPanel());
     panel_->hide();

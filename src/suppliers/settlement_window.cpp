@@ -152,8 +152,6 @@ bool SupplierSettlementWindow::eventFilter(QObject* watched, QEvent* event)
     if (auto* field = qobject_cast<QLineEdit*>(watched)) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             common::shadeForFocus(field, event->type() == QEvent::FocusIn);
-        if (field == txtJs_[5] && event->type() == QEvent::FocusIn)
-            field->setText(session_.personName);
     }
     // The window coming back to the front (after the voucher's preview, on
     // the way out) or a picker's calendar opening is no visit of the user's.
@@ -345,7 +343,6 @@ void SupplierSettlementWindow::settle()
     SupplierSettlement s = settlementShown();
     SettleSteps steps;
     steps.check = [&] { return store.check(s); };
-    steps.checked = [&] { txtJs_[5]->setText(s.handler); };
     steps.beforeQuestion = [&] { return store.takingRefusal(s); };
     steps.confirm = settleQuestion(fields(), db_.serverToday(), kConfirmSettle);
     steps.settle = [&] { return store.settle(s); };
@@ -418,6 +415,7 @@ void SupplierSettlementWindow::clearWindow()
     for (int i = 0; i < 2; ++i)
         shown[size_t(i)] = common::isBlankDate(*dtpsj_[size_t(i)]) ? db_.serverToday() : dtpsj_[size_t(i)]->date();
     clearSettlementFields(fields());
+    txtJs_[5]->setText(session_.personName);
     for (int i = 0; i < 2; ++i)
         txtRq_[size_t(i)]->setText(shown[size_t(i)].toString(Qt::ISODate));
     periodFigures_->stop();

@@ -291,7 +291,8 @@ QWidget* SupplierWindow::buildPricePage()
             links_.pickMaterial(*this, category);
         }
     });
-    priceLabel_ = new QLabel(QStringLiteral("单位平均价格"));
+    // Its colon until a category is chosen, which names the price without one.
+    priceLabel_ = new QLabel(QStringLiteral("单位平均价格："));
     priceLabel_->setObjectName(QStringLiteral("LabJG1"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("材料大类："), cmbJg_[0]);
@@ -316,6 +317,8 @@ QWidget* SupplierWindow::buildPricePage()
     layout->addWidget(priceFields_);
     layout->addWidget(new QLabel(QStringLiteral(
         "注：1、对于固定的长期合作的供应商，可以在设置他们各种所供材料的价格,在材料入库时将自动调用它们到入库单")));
+    layout->addWidget(new QLabel(QStringLiteral("2、由于租赁材料比较特殊，同种材料不同规格的日租金基本是一样的,如果是一样的，"
+                                                "只要设置一种规格的单价就可以了，系统默认所有规格都以当前设置的价格")));
     layout->addWidget(new QLabel(QStringLiteral("3、此功能选用，不用不影响系统操作。")));
     layout->addWidget(new QLabel(QStringLiteral("供应商原材料价格列表")));
     layout->addWidget(priceGrid_, 1);
@@ -683,7 +686,7 @@ void SupplierWindow::enterAmount()
         return;
     for (int i : {1, 2, 3}) {
         if (cmbFk_[size_t(i)]->currentText().trimmed().isEmpty()) {
-            prompter_.tell(SupplierPaymentStore::kIncomplete);
+            prompter_.tell(SupplierPaymentStore::emptyFirstField(i - 1));
             cmbFk_[size_t(i)]->setFocus();
             return;
         }
@@ -852,7 +855,6 @@ QWidget* SupplierWindow::buildSettlementPage()
         cmbJs_[size_t(i)]->setEnabled(false);
     for (int i = 0; i < 6; ++i)
         txtJs_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtJS%1").arg(i));
-    txtJs_[5]->installEventFilter(this);
     settlementNumber_ = common::makeTextBox(QStringLiteral("TxtBh"));
     settlementNumber_->setEnabled(false);
     bank_ = common::makeTextBox(QStringLiteral("TxtBank"));
@@ -994,7 +996,8 @@ void SupplierWindow::pickSettlementToPay()
     if (!links_.pickSettlement)
         return;
     const std::optional<PickedSettlement> picked =
-        links_.pickSettlement(*this, names::settle_query_mode::kSupplierPayment, {cmbFk_[1]->currentText(), {}});
+        links_.pickSettlement(*this, names::settle_query_mode::kSupplierPayment,
+                              {cmbFk_[1]->currentText(), {}, cmbFk_[4]->currentText()});
     if (!picked)
         return;
     txtFk_[7]->setText(picked->toPay.number);
@@ -1048,7 +1051,6 @@ void SupplierWindow::settle()
         focusAt(refusal->field);
         return;
     }
-    txtJs_[5]->setText(s.handler);
     const QString question = settleQuestion(settlementFields(), db_.serverToday(), kConfirmSettle);
     // What is stored refuses first, once an earlier save whose answer was
     // lost is settled; then the question.
@@ -1112,6 +1114,7 @@ void SupplierWindow::deleteSettlement()
 void SupplierWindow::clearSettlementPage()
 {
     clearSettlementFields(settlementFields());
+    txtJs_[5]->setText(session_.personName);
     shownSettlementVersion_.clear();
     settlementOpenRows_.reset();
 }

@@ -191,12 +191,11 @@ std::optional<Refusal> contractEntryProblem(const SupplierPayment& p)
 std::optional<Refusal> entryProblemWithoutContract(SupplierPayment& p)
 {
     using S = SupplierPaymentStore;
-    if (p.supplier.trimmed().isEmpty())
-        return Refusal(S::kIncomplete, payment_field::kSupplier);
-    if (p.way.trimmed().isEmpty())
-        return Refusal(S::kIncomplete, payment_field::kWay);
-    if (p.paymentClass.trimmed().isEmpty())
-        return Refusal(S::kIncomplete, payment_field::kClass);
+    const std::pair<const QString*, const QString*> first[] = {
+        {&p.supplier, &payment_field::kSupplier}, {&p.way, &payment_field::kWay}, {&p.paymentClass, &payment_field::kClass}};
+    for (int i = 0; i < 3; ++i)
+        if (first[i].first->trimmed().isEmpty())
+            return Refusal(S::emptyFirstField(i), *first[i].second);
     if (!isPaymentClass(p.paymentClass))
         return Refusal(S::kUnknownClass, payment_field::kClass);
     if (p.amount.isEmpty())

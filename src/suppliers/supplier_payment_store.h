@@ -30,6 +30,7 @@
 // or delete carries the version of the payment as it was shown and is
 // refused when it has changed since.
 
+#include "common/messages.h"
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -127,7 +128,10 @@ public:
     {
     }
 
-    static inline const QString kIncomplete = QStringLiteral("请把信息填写完整！");
+    // The fields a payment names first, in the order they are checked
+    // (CmbFK 1 to 3): an empty one is told by its label.
+    static inline const char* const kFirstFields[] = {"供应商名称", "付款方式", "付款类别"};
+    static QString emptyFirstField(int index) { return common::emptyFieldMessage(QString::fromUtf8(kFirstFields[index])); }
     static inline const QString kNoAmount = QStringLiteral("支取金额不能为空！");
     static inline const QString kNoDate = QStringLiteral("支取日期不能为空！");
     static inline const QString kRemarkTooLong =

@@ -331,7 +331,7 @@ void SupplierPaymentWindow::pickSettlement()
         prompter_.tell(common::kNotAvailable);
         return;
     }
-    const std::optional<QString> picked = pickSettlement_(*this, cmbFk_[1]->currentText());
+    const std::optional<QString> picked = pickSettlement_(*this, {cmbFk_[1]->currentText(), {}, cmbFk_[4]->currentText()});
     if (!picked)
         return;
     if (const QString refusal = takeSettlement(*picked); !refusal.isEmpty())

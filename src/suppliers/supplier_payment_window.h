@@ -8,6 +8,7 @@
 
 #include "common/names.h"
 #include "suppliers/payment_window.h"
+#include "suppliers/settlement_query.h"
 
 #include <functional>
 #include <optional>
@@ -19,7 +20,7 @@ struct SupplierPaymentLinks : PaymentLinks {
     std::function<void(QWidget& window)> pickSite;                          // writes CmbFK4
     // Opens the settlement query (结算查询) over the window to pick a
     // settlement of the supplier shown to pay: its number, nothing when closed.
-    std::function<std::optional<QString>(QWidget& window, const QString& supplier)> pickSettlement;
+    std::function<std::optional<QString>(QWidget& window, const PaymentCaller& caller)> pickSettlement;
 };
 
 class SupplierPaymentWindow : public PaymentWindowBase {
@@ -63,7 +64,7 @@ private:
     void refillOnFocus(QObject* watched);
 
     std::function<void(QWidget& window)> pickSite_;
-    std::function<std::optional<QString>(QWidget& window, const QString& supplier)> pickSettlement_;
+    std::function<std::optional<QString>(QWidget& window, const PaymentCaller& caller)> pickSettlement_;
 };
 
 } // namespace suppliers

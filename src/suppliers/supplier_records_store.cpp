@@ -1,6 +1,7 @@
 #include "suppliers/supplier_records_store.h"
 
 #include "common/flat_document.h"
+#include "common/messages.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/session.h"
@@ -9,6 +10,8 @@
 #include "common/text_checks.h"
 #include "materials/owed_amounts.h"
 #include "materials/purchase_contract_account.h"
+
+#include <tuple>
 
 namespace suppliers {
 
@@ -324,11 +327,12 @@ WriteOutcome SupplierStore::remove(int number, const QString& version)
 
 std::optional<Refusal> ToolStore::check(const ToolRecord& r)
 {
-    const std::pair<const QString*, QString> required[] = {
-        {&r.name, tool_field::kName}, {&r.plate, tool_field::kPlate}, {&r.load, tool_field::kLoad}};
-    for (const auto& [text, field] : required)
+    const std::tuple<const QString*, QString, const char*> required[] = {{&r.name, tool_field::kName, "运输工具名称"},
+                                                                         {&r.plate, tool_field::kPlate, "车牌号"},
+                                                                         {&r.load, tool_field::kLoad, "标准货载量"}};
+    for (const auto& [text, field, caption] : required)
         if (text->trimmed().isEmpty())
-            return Refusal(kIncomplete, field);
+            return Refusal(common::emptyFieldMessage(QString::fromUtf8(caption)), field);
     if (r.supplier.trimmed().isEmpty())
         return Refusal(SupplierStore::kNoName, tool_field::kSupplier);
     using common::typedText;
@@ -435,13 +439,14 @@ WriteOutcome ToolStore::remove(const RowKey& key)
 
 std::optional<Refusal> PriceStore::check(PriceRecord& r)
 {
-    const std::pair<const QString*, QString> required[] = {{&r.category, price_field::kCategory},
-                                                           {&r.supplier, price_field::kSupplier},
-                                                           {&r.name, price_field::kName},
-                                                           {&r.spec, price_field::kSpec}};
-    for (const auto& [text, field] : required)
+    const std::tuple<const QString*, QString, const char*> required[] = {
+        {&r.category, price_field::kCategory, "材料大类"},
+        {&r.supplier, price_field::kSupplier, "供应商名称"},
+        {&r.name, price_field::kName, "品名"},
+        {&r.spec, price_field::kSpec, "规格"}};
+    for (const auto& [text, field, caption] : required)
         if (text->trimmed().isEmpty())
-            return Refusal(kIncomplete, field);
+            return Refusal(common::emptyFieldMessage(QString::fromUtf8(caption)), field);
     if (r.price.isEmpty())
         return Refusal(kNoPrice, price_field::kPrice);
     if (r.remark.trimmed().isEmpty())

@@ -128,7 +128,6 @@ public:
     // (one built without him reads only).
     ToolStore(platform::Db& db, const common::Session& session) : db_(db), session_(&session) {}
 
-    static inline const QString kIncomplete = QStringLiteral("请把信息填写完整！");
     static inline const QString kPlateTaken = QStringLiteral("您添加运输工具已经存在，请核实");
     static inline const QString kOtherSupplier = QStringLiteral("运输工具的供应商不能修改，请重新选择该运输工具！");
 
@@ -178,7 +177,6 @@ public:
     // (one built without him reads only).
     PriceStore(platform::Db& db, const common::Session& session) : db_(db), session_(&session) {}
 
-    static inline const QString kIncomplete = QStringLiteral("请把信息填写完整！");
     static inline const QString kNoPrice = QStringLiteral("单位平均价格必须填写！");
     static inline const QString kDuplicate = QStringLiteral("您要添加的信息已经存在，请核实");
     static inline const QString kCarryRent =

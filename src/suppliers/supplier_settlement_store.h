@@ -118,7 +118,7 @@ class SupplierSettlementStore {
 public:
     SupplierSettlementStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
-    static inline const QString kNoSupplier = QStringLiteral("填写项目不能为空!");
+    static inline const QString kNoSupplier = common::emptyFieldMessage(QStringLiteral("供应商名称"));
     static inline const QString kNoPaidFlag = QStringLiteral("付款标志不能为空！");
     static inline const QString kNoSite = QStringLiteral("请选择工地名称！");
     static inline const QString kNoPeriod = QStringLiteral("请选择结算的时间段！");

@@ -274,8 +274,6 @@ bool SupplierWindow::eventFilter(QObject* watched, QEvent* event)
         // The window going behind a preview, or a period's calendar
         // opening, leaves no period.
         periodLeft(watched == period_[0] ? 0 : 1);
-    else if (watched == txtJs_[5] && event->type() == QEvent::FocusIn)
-        txtJs_[5]->setText(session_.personName);
     else if (watched == toolSupplier_ && usersEntry)
         refillCombo(toolSupplier_, common::readOr([&] { return SupplierStore(db_).supplierList().texts(2); }, QStringList()));
     else if (usersEntry && (watched == cmbJg_[1] || watched == cmbJg_[2] || watched == cmbJg_[3]))

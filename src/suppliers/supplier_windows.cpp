@@ -64,8 +64,8 @@ SupplierPaymentLinks paymentLinks(const app::WindowContext& context, const app::
     links.pickSite = dialogs::checkListPicker(context, names::check_list::kSupplierPaymentSite);
     links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
     links.pickSettlement = [pick = settlementPicker(context, registry)](QWidget& window,
-                                                                      const QString& supplier) -> std::optional<QString> {
-        if (const std::optional<PickedSettlement> picked = pick(window, M::kSupplierPayment, {supplier, {}}))
+                                                                      const PaymentCaller& caller) -> std::optional<QString> {
+        if (const std::optional<PickedSettlement> picked = pick(window, M::kSupplierPayment, caller))
             return picked->toPay.number;
         return std::nullopt;
     };

@@ -206,8 +206,13 @@ protected:
     QString previewNumber(const std::function<QString()>& read);
     // A new document of several lines, each with its own number, shows the
     // numbers of all of them: the window names them (as the save joins
-    // them) before they are stored.
-    void setPreviewedNumbers(const QStringList& numbers) { previewedNumber_ = numbers.join(u','); }
+    // them) before they are stored. After a failed preview they preview
+    // nothing: the save tells the numbers it took.
+    void setPreviewedNumbers(const QStringList& numbers)
+    {
+        if (!previewFailed_)
+            previewedNumber_ = numbers.join(u',');
+    }
 
     // ---- what the window answers
     // Empties every field and line of the document.

@@ -1,5 +1,6 @@
 #include "ui/line_entry_window.h"
 
+#include "common/document_numbers.h"
 #include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
@@ -211,6 +212,25 @@ QStringList LineEntryWindow::savedNumbers(int numberColumn) const
             if (const QTableWidgetItem* item = grid_->item(r, numberColumn))
                 numbers << item->text().trimmed();
     return numbers;
+}
+
+QString LineEntryWindow::nextLineNumber(const std::function<QString()>& read)
+{
+    const int rows = grid_->rowCount();
+    if (rows == 0)
+        return previewNumber(read);
+    const QTableWidgetItem* bottom = grid_->item(rows - 1, kLineNumberColumn);
+    const QString number = bottom ? bottom->text().trimmed() : QString();
+    return number.isEmpty() ? QString() : NextSequenceNumber(number);
+}
+
+void LineEntryWindow::previewLineNumbers()
+{
+    QStringList shown;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (const QTableWidgetItem* item = grid_->item(r, kLineNumberColumn))
+            shown << item->text().trimmed();
+    setPreviewedNumbers(shown);
 }
 
 void LineEntryWindow::showFoundGrid()

@@ -66,6 +66,15 @@ protected:
     // The numbers of every saved line, top to bottom.
     QStringList savedNumbers(int numberColumn) const;
 
+    // The number a new line shows: the first line's previewed through the
+    // frame (a failed read told, the box left empty), the next one's
+    // following the bottom line's (none after none).
+    QString nextLineNumber(const std::function<QString()>& read);
+    // Before a save of a new entry whose save names every line it stores:
+    // the numbers its lines show, the first previewed and the next ones
+    // following it.
+    void previewLineNumbers();
+
     // After the grid was filled with found lines: shown as one changeable
     // document when there are any, taken as unchanged.
     void showFoundGrid();

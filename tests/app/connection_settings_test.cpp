@@ -96,8 +96,8 @@ private Q_SLOTS:
     void portFieldRefusesLetters();
     void storedPasswordIsNeverShown();
     void passwordNoteShowsWhole();
-    void keptPasswordStaysWithItsLogin_data();
-    void keptPasswordStaysWithItsLogin();
+    void keptPasswordStaysWithItsServer_data();
+    void keptPasswordStaysWithItsServer();
     void startUpWindowSendsTheKeptPasswordNowhereElse();
     void sessionChangeTakesSuperuserOrOperationPassword_data();
     void sessionChangeTakesSuperuserOrOperationPassword();
@@ -248,22 +248,23 @@ void ConnectionSettingsTest::passwordNoteShowsWhole()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
-void ConnectionSettingsTest::keptPasswordStaysWithItsLogin_data()
+void ConnectionSettingsTest::keptPasswordStaysWithItsServer_data()
 {
     QTest::addColumn<QString>("box");     // the field typed into; "" none
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("kept");
     QTest::newRow("nothing changed") << "" << "" << true;
+    QTest::newRow("the login") << "cmb2" << "x" << true;
+    QTest::newRow("the database") << "cmb1" << "x" << true;
     QTest::newRow("the host") << "cmb4" << "x" << false;
     QTest::newRow("the port") << "TxtDKH" << "1" << false;
-    QTest::newRow("the login") << "cmb2" << "x" << false;
-    QTest::newRow("the database") << "cmb1" << "x" << false;
 }
 
-// The stored password was typed for one login to one database on one
-// server: once any of them changes, the window no longer says it is kept
-// and an empty password box saves none.
-void ConnectionSettingsTest::keptPasswordStaysWithItsLogin()
+// The stored password was typed for one server. Another database or login
+// there keeps it, and the window says so; another host or port does not
+// get it: the window says it must be typed again, and an empty box is not
+// saved as no password without a question.
+void ConnectionSettingsTest::keptPasswordStaysWithItsServer()
 {
     QFETCH(QString, box);
     QFETCH(QString, typed);
@@ -276,7 +277,7 @@ void ConnectionSettingsTest::keptPasswordStaysWithItsLogin()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* password = field<QLineEdit>(dialog, "TxtPassword");
-    QVERIFY(!password->placeholderText().isEmpty());
+    QCOMPARE(password->placeholderText(), QString("已保存（不修改请留空）"));
     if (!box.isEmpty()) {
         QWidget* widget = dialog.findChild<QWidget*>(box);
         auto* combo = qobject_cast<QComboBox*>(widget);
@@ -285,12 +286,20 @@ void ConnectionSettingsTest::keptPasswordStaysWithItsLogin()
         edit->end(false);
         QTest::keyClicks(edit, typed);
     }
-    QCOMPARE(password->placeholderText().isEmpty(), !kept);
+    QCOMPARE(password->placeholderText(),
+             kept ? QString("已保存（不修改请留空）") : ConnectionSettingsDialog::kRetypePassword);
+    if (!kept) {
+        prompter.expectAsk("不会发往新的服务器", false);
+        QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!QFile::exists(path));
+        QTest::keyClicks(password, "n3w");
+    }
     QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     ServerSettings stored;
     QVERIFY(app::readServerSettings(path, root.file("k"), stored));
-    QCOMPARE(stored.dbPassword, kept ? QString("s3cret") : QString());
+    QCOMPARE(stored.dbPassword, kept ? QString("s3cret") : QString("n3w"));
     QCOMPARE(dialog.settings().dbPassword, stored.dbPassword);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
@@ -320,6 +329,8 @@ void ConnectionSettingsTest::startUpWindowSendsTheKeptPasswordNowhereElse()
         QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         return dialog.result();
     });
+    // Told the stored password stays behind; saved without one.
+    prompter.expectAsk("不会发往新的服务器", true);
     for (int i = 1; i < app::ConnectionOpener::kMaxAttempts; ++i)
         prompter.expectDialog("数据库参数设置", [](QDialog&) { return int(QDialog::Rejected); });
     prompter.expectInform("请检查IP地址或域名输入是否准确;服务器是否开启！", "Velkan提示");
@@ -379,7 +390,7 @@ void ConnectionSettingsTest::sessionChangeTakesSuperuserOrOperationPassword()
     if (!typed.isEmpty() && !saved)
         prompter.expectInform("操作密码不正确");
     if (saved)
-        prompter.expectInform("下次启动程序时生效");
+        prompter.expectAsk("不会发往新的服务器", true).expectInform("下次启动程序时生效");
 
     app::WindowRegistry registry;
     app::registerAllWindows(registry, prompter);
@@ -595,7 +606,28 @@ void ConnectionSettingsTest::failureTextNamesTheCause_data()
         << "致命错误:  已保留的连接位置为执行非复制请求的超级用户预留" << 0 << QStringList{full} << QStringLiteral("各项设置");
     QTest::newRow("a database at its own limit")
         << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  too many connections for database \"quarow\""
-        << 0 << QStringList{full} << QStringLiteral("没有名为");
+        << 0 << QStringList{"数据库 quarow 的连接已达到", "ALTER DATABASE quarow CONNECTION LIMIT"}
+        << QStringLiteral("max_connections");
+    // The server's code, in whatever language its words: the client
+    // library's messages in full.
+    QTest::newRow("a login at its own limit, by the server's code")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: SCHWERWIEGEND:  53300: zu viele Verbindungen "
+           "von Rolle \u00bbclerk\u00ab\nLOCATION:  InitializeSessionUserId, miscinit.c:842"
+        << 0 << QStringList{"用户 clerk 的连接已达到", "ALTER ROLE clerk CONNECTION LIMIT"} << QStringLiteral("max_connections");
+    QTest::newRow("a login and a database of one name, the database's limit")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  53300: x \"clerk\"\n"
+           "LOCATION:  CheckMyDatabase, postinit.c:384"
+        << -2 << QStringList{"数据库 clerk 的连接已达到"} << QStringLiteral("max_connections");
+    QTest::newRow("a server full, by its code") << "致命错误:  53300: 对不起, 已经有太多的客户" << 0
+                                                << QStringList{full, "max_connections"} << QStringLiteral("各项设置");
+    QTest::newRow("a wrong password, by its code") << "FATAL:  28P01: Passwort-Authentifizierung fehlgeschlagen" << 0
+                                                   << QStringList{"拒绝了用户 clerk 的登录"} << QStringLiteral("各项设置");
+    QTest::newRow("a pooler at its max_client_conn")
+        << "connection to server at \"10.0.0.5\", port 6432 failed: FATAL:  no more connections allowed (max_client_conn)"
+        << 0 << QStringList{"连接池", "max_client_conn"} << QStringLiteral("max_connections");
+    QTest::newRow("a pooler giving up its wait") << "connection to server at \"10.0.0.5\", port 6432 failed: "
+                                                    "FATAL:  query_wait_timeout"
+                                                 << 0 << QStringList{"连接池", "query_wait_timeout"} << QStringLiteral("版本太旧");
     QTest::newRow("a server starting up")
         << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  the database system is starting up" << 0
         << QStringList{"正在启动、恢复或停止", "稍后再试"} << QStringLiteral("各项设置");
@@ -604,7 +636,7 @@ void ConnectionSettingsTest::failureTextNamesTheCause_data()
     // -1: a port that takes the connection and answers nothing.
     QTest::newRow("a server that answers nothing")
         << "connection to server at \"127.0.0.1\", port 1 failed: timeout expired" << -1
-        << QStringList{"无法连接数据库服务器 127.0.0.1（端口 "} << refused;
+        << QStringList{"127.0.0.1（端口 ", "秒内没有让本工作站登录", "连接池"} << QStringLiteral("各项设置");
     QTest::newRow("no server at the address")
         << "connection to server at \"127.0.0.1\", port 1 failed: Connection refused" << closedPort()
         << QStringList{"连接不到数据库服务器 127.0.0.1"} << refused;
@@ -628,7 +660,10 @@ void ConnectionSettingsTest::failureTextNamesTheCause()
         said << QStringLiteral("（端口 %1）").arg(port);
     platform::DbTarget target;
     target.backend = platform::Backend::PostgreSQL;
-    target.databaseName = QStringLiteral("quarow");
+    // -2: a database named as the login.
+    target.databaseName = port == -2 ? QStringLiteral("clerk") : QStringLiteral("quarow");
+    if (port == -2)
+        port = 0;
     target.user = QStringLiteral("clerk");
     target.host = port ? QStringLiteral("127.0.0.1") : QStringLiteral("10.0.0.5");
     target.port = port ? port : 5432;

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -307,6 +308,11 @@ private Q_SLOTS:
         QVERIFY(enabled(o.window.get(), "TobarJS", "结算"));
         QVERIFY(!enabled(o.window.get(), "TobarJS", "删除结算"));
         QCOMPARE(o.text(QStringLiteral("TxtBh")), QString());
+
+        // Nothing is typed on the page the delete left: 退出 asks nothing.
+        press(o.window.get(), "TobarJS", "退出");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(!o.window->isVisible());
     }
 
     // What is typed for a settlement is asked about before Esc drops it;
@@ -374,6 +380,88 @@ private Q_SLOTS:
         QVERIFY(!o.find<QLineEdit>(QStringLiteral("TxtBank"))->isEnabled());
         QVERIFY(!o.find<QPushButton>(QStringLiteral("Command1"))->isEnabled());
         QCOMPARE(o.text(QStringLiteral("CmbJS0")), QStringLiteral("租赁材料"));
+    }
+
+    // 结算 with no supplier named says so by the field's name and puts the
+    // focus there; nothing is stored.
+    void settlingWithoutASupplierNamesTheField()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
+        o.prompter.expectInform(QStringLiteral("填写项目不能为空：供应商名称！"));
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QWidget* supplier = o.find<QComboBox>(QStringLiteral("CmbJS1"));
+        QVERIFY(o.window->focusWidget() == supplier || supplier->isAncestorOf(o.window->focusWidget()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+    }
+
+    // A stored settlement deleted with the focus in 经办制单人: the window
+    // coming back to the front after "删除成功！" holds nothing typed, and
+    // 退出 leaves at once.
+    void exitAfterADeleteAsksNothing()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        t->exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 工地名称, 开始日期, 结束日期, 入库未付款金额, 结算金额, "
+                               "结算日期, 付款标志, 经办人, 状态, 级别) VALUES ('GJS240401001', '租赁材料', ?, ?, '2024-03-01', "
+                               "'2024-03-31', 700, 700, '2024-04-01', '未付', '张三', 1, 0)"),
+                {kWho, kSite});
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        o.prompter.expectDialog(names::window::kSettlementQuery, pickFirstSettlement);
+        press(o.window.get(), "TobarJS", "查询");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS5")), Qt::LeftButton);
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmDelete, true)
+            .expectInform(suppliers::SupplierSettlementWindow::kDeleted);
+        press(o.window.get(), "TobarJS", "删除结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+        QTest::qWait(50);
+        {
+            QWidget box;   // the message box, gone after the window settled
+            box.show();
+            QApplication::setActiveWindow(&box);
+        }
+        QApplication::setActiveWindow(o.window.get());
+        press(o.window.get(), "TobarJS", "退出");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(!o.window->isVisible());
+    }
+
+    // 经办制单人 is who settles: it shows the user's name, takes no typing,
+    // and the settlement stores and prints that name.
+    void theMakerIsTheUserWhoSettles()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        const ProgramShare share;
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("Gysjs.pdf"));
+        Opened o = Opened::fromMenu(t.db(), "GYSJS", user(QStringLiteral("李会计")));
+        auto* maker = o.find<QLineEdit>(QStringLiteral("TxtJS5"));
+        QCOMPARE(maker->text(), QStringLiteral("李会计"));
+        QTest::mouseClick(maker, Qt::LeftButton);
+        QTest::keyClick(maker, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(maker, QStringLiteral("wang"));
+        QVERIFY(!maker->testAttribute(Qt::WA_InputMethodEnabled));   // no input method commits there
+        enterTheYear(o);
+        QCOMPARE(maker->text(), QStringLiteral("李会计"));
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
+            .expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
+                o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
+                preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
+                return 0;
+            });
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 经办人 FROM 供应商结算表")).toString(), QStringLiteral("李会计"));
+        const QString text = pdfText(pdf);
+        // The 经办人 column, after the settlement's date.
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\d{4}-\\d{2}-\\d{2}李会计"))), qPrintable(text));
+        QCOMPARE(maker->text(), QStringLiteral("李会计"));
     }
 
     // Settled where it needs no review, its voucher prints at once and says

@@ -4,6 +4,7 @@
 #include "employees/employee_debt.h"
 
 #include "common/fund_ledger.h"
+#include "common/messages.h"
 #include "employee_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -222,8 +223,8 @@ void FineStoreTest::refusesBadEntries_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no site") << "site" << "" << FineStore::kEmptyField;
-    QTest::newRow("no person") << "person" << " " << FineStore::kEmptyField;
+    QTest::newRow("no site") << "site" << "" << common::emptyFieldMessage("工地名称");
+    QTest::newRow("no person") << "person" << " " << common::emptyFieldMessage("被罚款人");
     QTest::newRow("zero amount") << "amount" << "0" << FineStore::kAmountNotPositive;
     QTest::newRow("negative amount") << "amount" << "-5" << FineStore::kAmountNotPositive;
     QTest::newRow("amount not a number") << "amount" << "5元" << FineStore::kAmountNotANumber;

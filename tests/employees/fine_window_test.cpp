@@ -1,5 +1,6 @@
 #include "employees/fine_window.h"
 
+#include "common/messages.h"
 #include "common/names.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
@@ -108,7 +109,40 @@ private Q_SLOTS:
     void aFineIsKeptInCents_data();
     void aFineIsKeptInCents();
     void namesakeFinedByNumber();
+    void anEmptyFieldIsToldByItsName_data();
+    void anEmptyFieldIsToldByItsName();
 };
+
+// The slip left with one field empty says which, by the caption beside it,
+// puts the focus there and stores nothing.
+void FineWindowTest::anEmptyFieldIsToldByItsName_data()
+{
+    QTest::addColumn<QString>("empty");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("罚款事由") << "Txt1" << "罚款事由";
+    QTest::newRow("罚款金额") << "Txt2" << "罚款金额";
+}
+
+void FineWindowTest::anEmptyFieldIsToldByItsName()
+{
+    QFETCH(QString, empty);
+    QFETCH(QString, caption);
+    Opened o(names::window::kFines);
+    o.press("添加");
+    o.type("Cmb0", fx::kSite);
+    o.type("Cmb1", fx::kTrade);
+    o.type("Cmb2", QStringLiteral("张三"));
+    if (empty != QStringLiteral("Txt1"))
+        o.type("Txt1", QStringLiteral("未戴安全帽"));
+    if (empty != QStringLiteral("Txt2"))
+        QTest::keyClicks(o.child<QLineEdit>("Txt2"), QStringLiteral("20"));
+    o.chooseWay(employees::kFromPay);
+    o.prompter.expectInform(common::emptyFieldMessage(caption));
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.window->focusWidget(), o.child<QWidget>(empty));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 罚款表").toInt(), 0);
+}
 
 // Two carpenters 李四 of the site are offered each with his number; the
 // fine of the one chosen is his, and charges his debt alone.

@@ -89,8 +89,8 @@ void TeamAttendanceStoreTest::rowChecks_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("blank contractor") << "contractor" << " " << TeamAttendanceStore::kEmptyField;
-    QTest::newRow("no team") << "team" << "" << TeamAttendanceStore::kEmptyField;
+    QTest::newRow("blank contractor") << "contractor" << " " << common::emptyFieldMessage("分包商名称");
+    QTest::newRow("no team") << "team" << "" << common::emptyFieldMessage("所属班组");
     QTest::newRow("a team not listed") << "team" << "电工组" << TeamAttendanceStore::kUnknownTeam;
     QTest::newRow("not a date") << "date" << "2016-02-30" << TeamAttendanceStore::kBadDate;
     QTest::newRow("a fraction") << "skilled" << "1.5" << TeamAttendanceStore::kBadCount.arg("大工人数");

@@ -1,6 +1,7 @@
 #include "common/save_protocol.h"
 #include "employees/team_attendance_window.h"
 
+#include "common/messages.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "dialogs/check_list_dialog.h"
@@ -105,7 +106,45 @@ private Q_SLOTS:
     void failedSaveKeepsTheRows();
     void resetAsksBeforeDroppingUnsavedRows();
     void numbersTakenMeanwhileAreToldOnSave();
+    void anEmptyFieldIsToldByItsName_data();
+    void anEmptyFieldIsToldByItsName();
 };
+
+// 确认 with one field of the panel empty says which, by its caption, puts
+// the focus there and adds no row.
+void TeamAttendanceWindowTest::anEmptyFieldIsToldByItsName_data()
+{
+    QTest::addColumn<QString>("empty");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("工地名称") << "Txt5" << "工地名称";
+    QTest::newRow("所属班组") << "CmbBz" << "所属班组";
+}
+
+void TeamAttendanceWindowTest::anEmptyFieldIsToldByItsName()
+{
+    QFETCH(QString, empty);
+    QFETCH(QString, caption);
+    Teams p;
+    QWidget& w = *p.window;
+    clickTool(w, "添加");
+    typeText(w, "Txt2", p.today.toString(Qt::ISODate));
+    typeCommitted(child<QLineEdit>(w, "Txt1"), QStringLiteral("甲分包"));
+    if (empty != QStringLiteral("CmbBz"))
+        type(w, "CmbBz", QStringLiteral("木工组"));
+    typeText(w, "Txt3", QStringLiteral("3"));
+    typeText(w, "Txt4", QStringLiteral("2"));
+    if (empty != QStringLiteral("Txt5")) {
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstTeamSite);
+        click(w, "cmdgd");
+        activate(w);
+    }
+    p.prompter.expectInform(common::emptyFieldMessage(caption));
+    click(w, "Cmd3");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    QWidget* field = child<QWidget>(w, empty.toUtf8().constData());
+    QVERIFY(w.focusWidget() == field || field->isAncestorOf(w.focusWidget()));
+    QCOMPARE(p.list()->rowCount(), 0);
+}
 
 void TeamAttendanceWindowTest::addSaveFindChangeDelete()
 {

@@ -127,6 +127,8 @@ private Q_SLOTS:
     void drawnBeyondTheEarningsStaysHisDebt();
     void drawnBeyondIsOwedFromItsSettlementsDay_data();
     void drawnBeyondIsOwedFromItsSettlementsDay();
+    void withholdsWhatHeOwedOnItsDate_data();
+    void withholdsWhatHeOwedOnItsDate();
     void payableByWageType_data();
     void payableByWageType();
     void paidIsTheWageAndNoSettlementBelowNothing();
@@ -259,8 +261,8 @@ void WageSettlementStoreTest::drawnBeyondTheEarningsStaysHisDebt()
 // 张三 has no site of his own and works at both. At the second he was
 // settled on 05-10 with two days earned and 3220 drawn: 3020 became his
 // debt that day. At the first, his ten March days (1000) can withhold of
-// it only from that day on: a settlement dated before it would withhold
-// what he did not owe yet, refused naming it; one dated on or after it
+// it only from that day on: a settlement dated before it withholds
+// nothing, for he owed nothing on its date; one dated on or after it
 // withholds 1000. Once it has, the overpaid settlement moved past it, or
 // deleted, would leave it having withheld what he did not owe: refused
 // naming it, the delete told as a delete.
@@ -303,8 +305,8 @@ void WageSettlementStoreTest::drawnBeyondIsOwedFromItsSettlementsDay()
     const QString number = store.previewNumber();
     const common::SaveOutcome outcome = store.save(settlement(date));
     if (!withheld) {
-        QCOMPARE(outcome.refusal.message, employees::kWithheldOverDebt.arg(number, QStringLiteral("1000"), QStringLiteral("0")));
-        QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 1);
+        QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+        QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), 0.0);
         QCOMPARE(fx::debtOf(t.db(), "YG001"), 3020.0);
         return;
     }
@@ -320,6 +322,61 @@ void WageSettlementStoreTest::drawnBeyondIsOwedFromItsSettlementsDay()
              QString(refused).replace(employees::kCannotSave, employees::kCannotDelete));
     QCOMPARE(t->scalar("SELECT 结算日期 FROM 员工工资结算表 WHERE 编号 = ?", {first}).toDate(), QDate(2024, 5, 10));
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 2020.0);
+}
+
+namespace {
+
+// An effective loan dated `day`, with the debt it has raised.
+void lendOn(Db& db, const QString& number, const QDate& day, double amount)
+{
+    db.exec(QStringLiteral("INSERT INTO 借款表(编号, 借款类别, 部门, 借款人, 员工编号, 借款金额, 工地名称, 日期, 状态, 级别) "
+                           "VALUES (?, '借出', ?, ?, 'YG001', ?, ?, ?, 1, 0)"),
+            {number, fx::kTrade, kPerson, amount, fx::kSite, day});
+    platform::Transaction transaction(db);
+    employees::changeEmployeeDebt(db, {fx::kSite, fx::kTrade, kPerson}, amount);
+    transaction.commit();
+}
+
+} // namespace
+
+// 张三 borrowed 300 on 03-01 and 100 on 04-10; his ten March days earn
+// 1000. March settled on 03-31 withholds the 300 he owed then, whether it
+// is saved after the April loan or before it, and saved again with its
+// figures unchanged (only its remark) it still withholds 300 and goes
+// through; the April 100 stays his debt.
+void WageSettlementStoreTest::withholdsWhatHeOwedOnItsDate_data()
+{
+    QTest::addColumn<bool>("aprilLoanFirst");
+    QTest::newRow("settled after the April loan") << true;
+    QTest::newRow("April loan after the settlement") << false;
+}
+
+void WageSettlementStoreTest::withholdsWhatHeOwedOnItsDate()
+{
+    QFETCH(bool, aprilLoanFirst);
+    TestDb t;
+    setUpPeople(t.db());
+    for (int day = 1; day <= 10; ++day)
+        addAttendance(t.db(), QDate(2024, 3, day), 1);
+    lendOn(t.db(), QStringLiteral("JK240301001"), QDate(2024, 3, 1), 300);
+    if (aprilLoanFirst)
+        lendOn(t.db(), QStringLiteral("JK240410001"), QDate(2024, 4, 10), 100);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    QCOMPARE(store.figures(settlement()).debt, 300.0);
+    const QString number = saved(store, settlement());
+    if (!aprilLoanFirst)
+        lendOn(t.db(), QStringLiteral("JK240410001"), QDate(2024, 4, 10), 100);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 100.0);
+
+    WageSettlement again = stored(store, number);
+    QCOMPARE(store.figures(again).debt, 300.0);
+    again.remark = QStringLiteral("改备注");
+    const common::SaveOutcome outcome = store.save(again);
+    QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+    QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), 300.0);
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), 700.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 100.0);
 }
 
 void WageSettlementStoreTest::payableByWageType_data()

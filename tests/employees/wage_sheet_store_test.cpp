@@ -237,6 +237,8 @@ private Q_SLOTS:
     void fillOfOneEmployee();
     void lineAddedByHandFillsOnlyTheDaysUnpaid_data();
     void lineAddedByHandFillsOnlyTheDaysUnpaid();
+    void yearlyMonthIsPaidOnceBySlipOrLine_data();
+    void yearlyMonthIsPaidOnceBySlipOrLine();
     void fillStatementsDoNotGrowWithTheHeadCount();
     void repeatedFillsArePlannedForTheirSite();
     void refusesBadEntries_data();
@@ -487,7 +489,11 @@ void WageSheetStoreTest::namesakesOfOneTradeArePaidByNumber()
     slip.amount = QStringLiteral("200");
     employees::WageSlipStore slips(t.db(), session);
     QCOMPARE(slips.presets(fx::kSite, "李四", "YG005")->baseWage, 300.0);
-    const common::SaveOutcome slipSaved = slips.save(slip);
+    // No day of his April is recorded: the save asks, and Yes keeps it.
+    common::Answers slipYes;
+    slipYes.answered = true;
+    slipYes.yes.insert(employees::WageSlipStore::kPaidBeforeQuestion);
+    const common::SaveOutcome slipSaved = slips.save(slip, slipYes);
     QVERIFY2(slipSaved.saved(), qPrintable(slipSaved.refusal.message));
     QCOMPARE(t->scalar("SELECT 员工编号 FROM 工资表 WHERE 行ID = ?", {slip.rowId}).toString(), QStringLiteral("YG002"));
     QCOMPARE(slips.shown(slip.rowId)->slip.employee, QStringLiteral("YG002"));
@@ -631,6 +637,71 @@ void WageSheetStoreTest::fillOfOneEmployee()
 // month's or a year's wage is paid by the month on a slip, which keeps no
 // days: what it paid leaves the days that what is left of the month buys,
 // at his wage's price of a day, never more than he worked.
+// 张三 paid by the year (36500) worked the 29 days of February 2024,
+// nothing paid: a slip and a line added by hand each price them at
+// 36500 ÷ 365 × 29 = 2900, and whichever pays them first leaves the other
+// nothing to pay.
+void WageSheetStoreTest::yearlyMonthIsPaidOnceBySlipOrLine_data()
+{
+    QTest::addColumn<bool>("slipFirst");
+    QTest::newRow("slip first") << true;
+    QTest::newRow("line first") << false;
+}
+
+void WageSheetStoreTest::yearlyMonthIsPaidOnceBySlipOrLine()
+{
+    QFETCH(bool, slipFirst);
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", employees::kYearlyWage, 36500);
+    for (int day = 1; day <= 29; ++day)
+        addAttendance(t.db(), "张三", QDate(2024, 2, day).toString(Qt::ISODate), 1, 0);
+    const common::Session session = fx::user();
+    employees::WageSlipStore slips(t.db(), session);
+    WageSheetStore store(t.db(), session);
+    const auto slipProposal = [&]() -> QString {
+        const std::optional<employees::MonthPay> month = slips.monthPay(fx::kSite, fx::kTrade, "张三", 2024, 2);
+        const std::optional<double> pay =
+            employees::proposedSlipPay({employees::kYearlyWage, 0, 36500, 0, 0, 0, month});
+        return pay ? common::plainNumber(*pay) : QString();
+    };
+    const auto line = [&] { return store.employeeLine(fx::kSite, 2024, 2, fx::kTrade, "张三"); };
+    if (slipFirst) {
+        QCOMPARE(slipProposal(), QStringLiteral("2900"));
+        employees::WageSlip slip;
+        slip.date = QStringLiteral("2024-03-01");
+        slip.person = QStringLiteral("张三");
+        slip.way = QStringLiteral("现金");
+        slip.department = fx::kTrade;
+        slip.site = fx::kSite;
+        slip.year = QStringLiteral("2024");
+        slip.month = QStringLiteral("2");
+        slip.baseWage = QStringLiteral("36500");
+        slip.amount = QStringLiteral("2900");
+        QVERIFY(slips.save(slip).saved());
+        QCOMPARE(line()->days + u'/' + line()->amount, QStringLiteral("0/0"));
+        // His 29 days typed on the line anyway: asked naming the month as
+        // paid in full by the slip.
+        WageSheetLine typed = *line();
+        typed.days = QStringLiteral("29");
+        WageSheetStore::recompute(typed);
+        WageSheet sheet = wageSheet({typed});
+        sheet.month = QStringLiteral("2");
+        const common::SaveOutcome asked = store.save(sheet);
+        QCOMPARE(asked.status, common::SaveOutcome::Status::NeedsAnswers);
+        QCOMPARE(asked.questions.front().text, WageSheetStore::kPaidInFull.arg("张三", fx::kSite).arg(2024).arg(2).arg(
+                                                   "29", "2900", slip.number, "2900"));
+    } else {
+        WageSheetLine added = *line();
+        QCOMPARE(added.days + u'/' + added.amount, QStringLiteral("29/2900"));
+        WageSheet sheet = wageSheet({added});
+        sheet.month = QStringLiteral("2");
+        savedSheet(store, sheet);
+        QCOMPARE(slipProposal(), QString());
+    }
+    QCOMPARE(t->scalar("SELECT SUM(支取金额) FROM 工资表").toDouble(), 2900.0);
+}
+
 void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid_data()
 {
     QTest::addColumn<QString>("wageType");
@@ -639,13 +710,13 @@ void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid_data()
     QTest::addColumn<QString>("slipAmount");
     QTest::addColumn<QString>("days");
     QTest::addColumn<QString>("amount");
-    QTest::newRow("all paid") << "日工资" << 300.0 << "5" << "1500" << "0" << "0";
-    QTest::newRow("two of five left") << "日工资" << 300.0 << "3" << "900" << "2" << "600";
-    QTest::newRow("month's wage paid") << "月工资" << 6000.0 << "" << "6000" << "0" << "0";
-    QTest::newRow("month's wage paid but 500") << "月工资" << 6000.0 << "" << "5500" << "2.5" << "500";
-    QTest::newRow("more left than his days earn") << "月工资" << 6000.0 << "" << "2000" << "5" << "1000";
-    QTest::newRow("year's wage paid") << "年工资" << 36500.0 << "" << "36500" << "0" << "0";
-    QTest::newRow("year's wage paid but 200") << "年工资" << 36500.0 << "" << "36300" << "2" << "200";
+    QTest::addColumn<QString>("earns");   // what his five days earn
+    QTest::newRow("all paid") << "日工资" << 300.0 << "5" << "1500" << "0" << "0" << "1500";
+    QTest::newRow("two of five left") << "日工资" << 300.0 << "3" << "900" << "2" << "600" << "1500";
+    QTest::newRow("five days' wage paid") << "月工资" << 6000.0 << "" << "1000" << "0" << "0" << "1000";
+    QTest::newRow("five days' wage paid but 500") << "月工资" << 6000.0 << "" << "500" << "2.5" << "500" << "1000";
+    QTest::newRow("five days of a year's wage paid") << "年工资" << 36500.0 << "" << "500" << "0" << "0" << "500";
+    QTest::newRow("five days of a year's wage paid but 200") << "年工资" << 36500.0 << "" << "300" << "2" << "200" << "500";
 }
 
 void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid()
@@ -656,6 +727,7 @@ void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid()
     QFETCH(QString, slipAmount);
     QFETCH(QString, days);
     QFETCH(QString, amount);
+    QFETCH(QString, earns);
     TestDb t;
     fx::addSites(t.db());
     addPaidEmployee(t.db(), "YG001", "张三", wageType, baseWage);
@@ -682,10 +754,9 @@ void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid()
     QCOMPARE(line->days, days);
     QCOMPARE(line->amount, amount);
     const std::optional<QString> why = store.noDayLeft(fx::kSite, 2024, 3, fx::kTrade, "张三");
-    const QString paidDays = common::plainNumber(employees::wageFigure(slipDays));
     if (days == "0")
-        QCOMPARE(why, std::optional<QString>(
-                          employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg(paidDays, slipAmount)));
+        QCOMPARE(why, std::optional<QString>(employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg(
+                          "5", earns, slip.number, slipAmount)));
     else
         QCOMPARE(why, std::nullopt);
 

@@ -465,8 +465,8 @@ void WageSheetWindowTest::aDeletedLineRenumbersTheLinesBelow()
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
 }
 
-// 李四's March paid on a slip (five days at 300 a day, or his month's
-// wage, which a slip pays without days), 王五's not: the fill lays out 王五
+// 李四's March paid on a slip (five days at 300 a day, or five days of his
+// month's wage, which a slip pays without days), 王五's not: the fill lays out 王五
 // alone. 李四 added by hand on the next line fills no day and no pay, and is
 // told what paid his days, as his slip would be.
 void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay_data()
@@ -476,7 +476,7 @@ void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay_data()
     QTest::addColumn<int>("slipDays");
     QTest::addColumn<double>("paid");
     QTest::newRow("by the day") << "日工资" << 300.0 << 5 << 1500.0;
-    QTest::newRow("by the month") << "月工资" << 6000.0 << 0 << 6000.0;
+    QTest::newRow("by the month") << "月工资" << 6000.0 << 0 << 1000.0;
 }
 
 void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay()
@@ -511,7 +511,7 @@ void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay()
     prompter.expectInform(employees::kMonthPaidNoDays.arg("李四", fx::kSite)
                               .arg(2024)
                               .arg(3)
-                              .arg(QString::number(slipDays), common::plainNumber(paid)));
+                              .arg("5", common::plainNumber(paid), "GZ240331001", common::plainNumber(paid)));
     chooseEntry(cellList(lines, 1, employees::kPersonColumn), QStringLiteral("李四"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QCOMPARE(cell(lines, 1, employees::kDaysColumn) + u'/' + cell(lines, 1, employees::kAmountColumn), QStringLiteral("0/0"));

@@ -91,12 +91,18 @@ void decideSlip(Db& db, const QString& number, int step, bool pass)
         qFatal("decision refused: %s", qPrintable(decided.refusal.message));
 }
 
-void setUpWagePeople(Db& db)
+void setUpWagePeople(Db& db, bool attended = true)
 {
     fx::addSites(db);
     fx::addEmployee(db, "YG001", kPayee, fx::kSite);
     // He owes enough for every slip here to withhold its 500.
     db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = 150, 工资类型 = '日工资', 欠款金额 = 5000 WHERE 编号 = 'YG001'"));
+    // He worked every day of March 2024: a slip of his for March pays days
+    // recorded, and its 22 days leave the month unpaid in part.
+    for (int day = 1; attended && day <= 31; ++day)
+        db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                               "VALUES (?, 2024, 3, ?, ?, ?, ?, 1, 0, 'YG001')"),
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade, kPayee});
 }
 
 // The rows of a batch sheet: the sheet alone writes 工资类型.
@@ -131,15 +137,16 @@ void WageRulesTest::proposals_data()
     QTest::addColumn<double>("bonus");
     QTest::addColumn<double>("repayment");
     QTest::addColumn<double>("deductions");
-    QTest::addColumn<double>("pay");
-    QTest::newRow("daily, 22 days") << "日工资" << 22.0 << 150.0 << 100.0 << 500.0 << 50.0 << 2850.0;
-    QTest::newRow("monthly, whatever the days") << "月工资" << 22.0 << 3000.0 << 0.0 << 0.0 << 200.0 << 2800.0;
-    QTest::newRow("yearly counts once") << "年工资" << 300.0 << 36000.0 << 0.0 << 0.0 << 0.0 << 36000.0;
-    QTest::newRow("daily without days: once") << "日工资" << 0.0 << 150.0 << 100.0 << 0.0 << 0.0 << 250.0;
-    QTest::newRow("no type chosen: once") << "" << 22.0 << 150.0 << 0.0 << 0.0 << 0.0 << 150.0;
-    QTest::newRow("half days") << "日工资" << 25.5 << 150.0 << 0.0 << 0.0 << 0.0 << 3825.0;
-    QTest::newRow("deductions beyond the pay") << "月工资" << 0.0 << 100.0 << 0.0 << 0.0 << 300.0 << -200.0;
-    QTest::newRow("no binary tail") << "日工资" << 3.0 << 0.1 << 0.2 << 0.0 << 0.0 << 0.5;
+    QTest::addColumn<QString>("pay");   // empty: nothing proposed
+    QTest::newRow("daily, 22 days") << "日工资" << 22.0 << 150.0 << 100.0 << 500.0 << 50.0 << "2850";
+    // Without its month no day of a monthly or yearly wage is known.
+    QTest::newRow("monthly without its month") << "月工资" << 22.0 << 3000.0 << 0.0 << 0.0 << 200.0 << "";
+    QTest::newRow("yearly without its month") << "年工资" << 300.0 << 36000.0 << 0.0 << 0.0 << 0.0 << "";
+    QTest::newRow("daily without days") << "日工资" << 0.0 << 150.0 << 100.0 << 0.0 << 0.0 << "";
+    QTest::newRow("no type chosen: once") << "" << 22.0 << 150.0 << 0.0 << 0.0 << 0.0 << "150";
+    QTest::newRow("half days") << "日工资" << 25.5 << 150.0 << 0.0 << 0.0 << 0.0 << "3825";
+    QTest::newRow("deductions beyond the pay") << "日工资" << 1.0 << 100.0 << 0.0 << 0.0 << 300.0 << "-200";
+    QTest::newRow("no binary tail") << "日工资" << 3.0 << 0.1 << 0.2 << 0.0 << 0.0 << "0.5";
 }
 
 void WageRulesTest::proposals()
@@ -150,8 +157,9 @@ void WageRulesTest::proposals()
     QFETCH(double, bonus);
     QFETCH(double, repayment);
     QFETCH(double, deductions);
-    QFETCH(double, pay);
-    QCOMPARE(employees::proposedSlipPay({type, days, base, bonus, repayment, deductions}), pay);
+    QFETCH(QString, pay);
+    const std::optional<double> proposed = employees::proposedSlipPay({type, days, base, bonus, repayment, deductions});
+    QCOMPARE(proposed ? common::plainNumber(*proposed) : QString(), pay);
 }
 
 void WageRulesTest::capitals_data()
@@ -180,6 +188,9 @@ private Q_SLOTS:
     void secondSlipOfTheMonthAsksFirst();
     void secondSlipProposesOnlyWhatIsUnpaid_data();
     void secondSlipProposesOnlyWhatIsUnpaid();
+    void monthIsProposedWhatItsDaysEarn_data();
+    void monthIsProposedWhatItsDaysEarn();
+    void settlementAfterTheProposalsBooksNoDebt();
     void refusesBadEntries_data();
     void refusesBadEntries();
     void withholdingMovesTheOneDebt();
@@ -230,7 +241,7 @@ void WageSlipStoreTest::presetsTakeTheSitesEmployee()
 void WageSlipStoreTest::daysComeFromAttendance()
 {
     TestDb t;
-    setUpWagePeople(t.db());
+    setUpWagePeople(t.db(), false);
     const QString day = "INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) VALUES (?, 2024, 3, ?, ?, ?, ?, ?, ?)";
     for (int d = 1; d <= 22; ++d)
         t->exec(day, {QDate(2024, 3, d), d, fx::kSite, fx::kTrade, kPayee, 1, d <= 7 ? 0.5 : 0.0});
@@ -324,8 +335,10 @@ void WageSlipStoreTest::secondSlipOfTheMonthAsksFirst()
     const common::SaveOutcome asked = store.save(second);
     QCOMPARE(asked.status, common::SaveOutcome::Status::NeedsAnswers);
     QCOMPARE(int(asked.questions.size()), 1);
-    // The days and what the first paid him: drawn and withheld (2850 + 500).
-    QCOMPARE(asked.questions[0].text, WageSlipStore::kPaidBefore.arg(kPayee, fx::kSite, "2024", "3", "22", "3350"));
+    // What his 31 days earn, and what the first paid of it: drawn and
+    // withheld, less its bonus, plus its deductions (2850 + 500 − 100 + 50).
+    QCOMPARE(asked.questions[0].text,
+             WageSlipStore::kPaidInPart.arg(kPayee, fx::kSite).arg(2024).arg(3).arg("31", "4650", first.number, "3300"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 1);
     // "No" saves nothing (the window stops there); "Yes" saves the second.
     common::Answers yes;
@@ -333,10 +346,13 @@ void WageSlipStoreTest::secondSlipOfTheMonthAsksFirst()
     yes.yes.insert(asked.questions[0].id);
     QVERIFY(store.save(second, yes).saved());
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 2);
-    // Another month is no second slip.
+    // Another month is no second slip, but one without a day recorded.
     WageSlip april = wageSlip();
     april.month = QStringLiteral("4");
-    QVERIFY(store.save(april).saved());
+    const common::SaveOutcome notAttended = store.save(april);
+    QCOMPARE(notAttended.status, common::SaveOutcome::Status::NeedsAnswers);
+    QCOMPARE(notAttended.questions.front().text, WageSlipStore::kNotAttended.arg(kPayee, fx::kSite).arg(2024).arg(4));
+    savedSlip(store, april);
 
     // Renamed since, he is still the one those slips paid.
     t->exec("UPDATE 员工表 SET 姓名 = '张叁' WHERE 编号 = 'YG001'");
@@ -347,9 +363,10 @@ void WageSlipStoreTest::secondSlipOfTheMonthAsksFirst()
 
 // 张三 worked five days of April 2024, no settlement. A slip for April
 // paid some of it: a second proposes only what nothing has paid (a daily
-// wage by the days left, a monthly one what the month's wage leaves), says
-// why none is left, and its save asks naming what the first paid; a
-// rejected slip paid nothing, and the shown slip pays none of its own days.
+// wage by the days left, a monthly or yearly one what the days' wage
+// leaves), says why none is left, and its save asks naming what the first
+// paid; a rejected slip paid nothing, and the shown slip pays none of its
+// own days.
 void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid_data()
 {
     QTest::addColumn<QString>("wageType");
@@ -358,12 +375,14 @@ void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid_data()
     QTest::addColumn<QString>("firstAmount");
     QTest::addColumn<bool>("rejected");
     QTest::addColumn<double>("daysLeft");
-    QTest::addColumn<double>("proposed");
-    QTest::newRow("all days paid") << "日工资" << 300.0 << "5" << "1500" << false << 0.0 << 0.0;
-    QTest::newRow("three of five paid") << "日工资" << 300.0 << "3" << "900" << false << 2.0 << 600.0;
-    QTest::newRow("rejected slip paid none") << "日工资" << 300.0 << "5" << "1500" << true << 5.0 << 1500.0;
-    QTest::newRow("month's wage paid") << "月工资" << 6000.0 << "" << "6000" << false << 0.0 << 0.0;
-    QTest::newRow("month's wage paid in part") << "月工资" << 6000.0 << "" << "2000" << false << 5.0 << 4000.0;
+    QTest::addColumn<QString>("proposed");   // empty: nothing
+    QTest::addColumn<QString>("earns");      // what the five days earn
+    QTest::newRow("all days paid") << "日工资" << 300.0 << "5" << "1500" << false << 0.0 << "" << "1500";
+    QTest::newRow("three of five paid") << "日工资" << 300.0 << "3" << "900" << false << 2.0 << "600" << "1500";
+    QTest::newRow("rejected slip paid none") << "日工资" << 300.0 << "5" << "1500" << true << 5.0 << "1500" << "1500";
+    QTest::newRow("five days' wage paid") << "月工资" << 6000.0 << "" << "1000" << false << 0.0 << "" << "1000";
+    QTest::newRow("five days' wage paid in part") << "月工资" << 6000.0 << "" << "600" << false << 2.0 << "400" << "1000";
+    QTest::newRow("a year's wage by the days") << "年工资" << 36500.0 << "" << "200" << false << 3.0 << "300" << "500";
 }
 
 void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid()
@@ -374,7 +393,8 @@ void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid()
     QFETCH(QString, firstAmount);
     QFETCH(bool, rejected);
     QFETCH(double, daysLeft);
-    QFETCH(double, proposed);
+    QFETCH(QString, proposed);
+    QFETCH(QString, earns);
     TestDb t;
     setUpWagePeople(t.db());
     t->exec("UPDATE 员工表 SET 基本工资 = ?, 工资类型 = ? WHERE 编号 = 'YG001'", {baseWage, wageType});
@@ -405,24 +425,147 @@ void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid()
     const double days = store.attendanceDays(fx::kSite, fx::kTrade, kPayee, 2024, 4).value_or(0);
     QCOMPARE(days, daysLeft);
     const employees::PayFigures figures{wageType, employees::paidByTheDay(wageType) ? days : 0, baseWage, 0, 0, 0, month};
-    QCOMPARE(employees::proposedSlipPay(figures), proposed);
+    const std::optional<double> pay = employees::proposedSlipPay(figures);
+    QCOMPARE(pay ? common::plainNumber(*pay) : QString(), proposed);
     // Shown again, the first slip pays none of its own days yet.
     QCOMPARE(store.attendanceDays(fx::kSite, fx::kTrade, kPayee, 2024, 4, {}, first.rowId), std::optional<double>(5));
 
-    const QString paid = common::plainNumber(employees::wageFigure(firstDays));
     const std::optional<QString> why = store.noDayLeft(fx::kSite, fx::kTrade, kPayee, 2024, 4);
     if (daysLeft == 0)
-        QCOMPARE(why, std::optional<QString>(employees::kMonthPaidNoDays.arg(kPayee, fx::kSite).arg(2024).arg(4).arg(paid, firstAmount)));
+        QCOMPARE(why, std::optional<QString>(employees::kMonthPaidNoDays.arg(kPayee, fx::kSite).arg(2024).arg(4).arg(
+                          "5", earns, first.number, firstAmount)));
     else
         QCOMPARE(why, std::nullopt);
-    WageSlip second = april(days == 0 ? QString() : common::plainNumber(days), common::plainNumber(proposed));
+    WageSlip second = april(days == 0 ? QString() : common::plainNumber(days), proposed.isEmpty() ? "100" : proposed);
     const common::SaveOutcome outcome = store.save(second);
     if (rejected) {
         QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
         return;
     }
     QCOMPARE(outcome.status, common::SaveOutcome::Status::NeedsAnswers);
-    QCOMPARE(outcome.questions.front().text, WageSlipStore::kPaidBefore.arg(kPayee, fx::kSite, "2024", "4", paid, firstAmount));
+    QCOMPARE(outcome.questions.front().text,
+             daysLeft == 0 ? WageSlipStore::kPaidInFull.arg(kPayee, fx::kSite).arg(2024).arg(4).arg("5", earns, first.number,
+                                                                                                    firstAmount)
+                           : WageSlipStore::kPaidInPart.arg(kPayee, fx::kSite).arg(2024).arg(4).arg("5", earns, first.number,
+                                                                                                    firstAmount));
+}
+
+namespace {
+
+// 张三's wage, nothing owed, and his days of February 2024 from the 1st.
+void setUpFebruary(Db& db, const QString& wageType, double baseWage, int days)
+{
+    setUpWagePeople(db, false);
+    db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = ?, 工资类型 = ?, 欠款金额 = 0 WHERE 编号 = 'YG001'"), {baseWage, wageType});
+    for (int day = 1; day <= days; ++day)
+        db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                               "VALUES (?, 2024, 2, ?, ?, ?, ?, 1, 0, 'YG001')"),
+                {QDate(2024, 2, day), day, fx::kSite, fx::kTrade, kPayee});
+}
+
+WageSlip februarySlip(const QString& amount, double baseWage, const QString& days = {})
+{
+    WageSlip s = wageSlip(amount);
+    s.date = QStringLiteral("2024-02-29");
+    s.month = QStringLiteral("2");
+    s.baseWage = common::plainNumber(baseWage);
+    s.days = days;
+    s.bonus = s.repayment = s.deductions = QString();
+    return s;
+}
+
+// What the register proposes for his February: the days it offers, and
+// the pay for them; empty where it proposes nothing.
+QString proposedForFebruary(WageSlipStore& store, const QString& wageType, double baseWage)
+{
+    const std::optional<employees::MonthPay> month = store.monthPay(fx::kSite, fx::kTrade, kPayee, 2024, 2);
+    const double days = employees::paidByTheDay(wageType)
+                            ? store.attendanceDays(fx::kSite, fx::kTrade, kPayee, 2024, 2).value_or(0)
+                            : 0;
+    const std::optional<double> pay = employees::proposedSlipPay({wageType, days, baseWage, 0, 0, 0, month});
+    return pay ? common::plainNumber(*pay) : QString();
+}
+
+} // namespace
+
+// The first slip of his February proposes what the days he worked earn by
+// his wage, as a sheet line and a settlement price them, never a year's or
+// a month's wage for some days; with no day recorded nothing, and a pay
+// typed then is asked about in words that say so.
+void WageSlipStoreTest::monthIsProposedWhatItsDaysEarn_data()
+{
+    QTest::addColumn<QString>("wageType");
+    QTest::addColumn<double>("baseWage");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("a year's wage, 29 days") << "年工资" << 36500.0 << 29 << "2900";
+    QTest::newRow("a year's wage, no day") << "年工资" << 72000.0 << 0 << "";
+    QTest::newRow("a month's wage, 8 days") << "月工资" << 6000.0 << 8 << "1600";
+    QTest::newRow("a month's wage, no day") << "月工资" << 6000.0 << 0 << "";
+    QTest::newRow("a day's wage, 3 days") << "日工资" << 300.0 << 3 << "900";
+    QTest::newRow("a day's wage, no day") << "日工资" << 300.0 << 0 << "";
+}
+
+void WageSlipStoreTest::monthIsProposedWhatItsDaysEarn()
+{
+    QFETCH(QString, wageType);
+    QFETCH(double, baseWage);
+    QFETCH(int, days);
+    QFETCH(QString, proposed);
+    TestDb t;
+    setUpFebruary(t.db(), wageType, baseWage, days);
+    const common::Session session = fx::user();
+    WageSlipStore store(t.db(), session);
+    QCOMPARE(proposedForFebruary(store, wageType, baseWage), proposed);
+
+    const QString offeredDays = employees::paidByTheDay(wageType) && days > 0 ? QString::number(days) : QString();
+    WageSlip slip = februarySlip(proposed.isEmpty() ? QStringLiteral("300") : proposed, baseWage, offeredDays);
+    const common::SaveOutcome outcome = store.save(slip);
+    if (!proposed.isEmpty()) {
+        QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+        return;
+    }
+    QCOMPARE(outcome.status, common::SaveOutcome::Status::NeedsAnswers);
+    QCOMPARE(outcome.questions.front().text, WageSlipStore::kNotAttended.arg(kPayee, fx::kSite).arg(2024).arg(2));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
+}
+
+// 李月工's way: paid by the month (6000), 8 days of February. His slips
+// follow the proposals: the first pays 1600, the second is proposed
+// nothing and is asked about naming the month as paid in full. February
+// settled after them counts the 8 days and what they paid, and books no
+// debt of pay drawn beyond them.
+void WageSlipStoreTest::settlementAfterTheProposalsBooksNoDebt()
+{
+    TestDb t;
+    setUpFebruary(t.db(), employees::kMonthlyWage, 6000, 8);
+    const common::Session session = fx::user();
+    WageSlipStore store(t.db(), session);
+    WageSlip first = februarySlip(proposedForFebruary(store, employees::kMonthlyWage, 6000), 6000);
+    QCOMPARE(first.amount, QStringLiteral("1600"));
+    QVERIFY(store.save(first).saved());
+    QCOMPARE(proposedForFebruary(store, employees::kMonthlyWage, 6000), QString());
+    WageSlip another = februarySlip(QStringLiteral("100"), 6000);
+    const common::SaveOutcome second = store.save(another);
+    QCOMPARE(second.status, common::SaveOutcome::Status::NeedsAnswers);
+    QCOMPARE(second.questions.front().text,
+             WageSlipStore::kPaidInFull.arg(kPayee, fx::kSite).arg(2024).arg(2).arg("8", "1600", first.number, "1600"));
+
+    employees::WageSettlementStore settlements(t.db(), session);
+    employees::WageSettlement february;
+    february.site = fx::kSite;
+    february.department = fx::kTrade;
+    february.person = kPayee;
+    february.date = QStringLiteral("2024-02-29");
+    february.way = QStringLiteral("现金");
+    const common::SaveOutcome settled = settlements.save(february);
+    QVERIFY2(settled.saved(), qPrintable(settled.refusal.message));
+    const platform::Rows row = t->query("SELECT 出勤天数, 应付金额, 已付金额, 多付转欠款, 结算金额 FROM 员工工资结算表");
+    QStringList figures;
+    for (int c = 0; c < 5; ++c)
+        figures << common::plainNumber(row.at(0, c).toDouble());
+    QCOMPARE(figures, (QStringList{"8", "1600", "1600", "0", "0"}));
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
 }
 
 void WageSlipStoreTest::refusesBadEntries_data()
@@ -503,7 +646,7 @@ void WageSlipStoreTest::withholdingMovesTheOneDebt()
     WageSlip shown = storedSlip(store, slip.rowId);
     shown.repayment = QStringLiteral("20");
     shown.amount = QStringLiteral("30");
-    QVERIFY(store.save(shown).saved());
+    shown = savedSlip(store, shown);
     QCOMPARE(fx::debtOf(t.db(), "YG003"), 480.0);
     QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
     QVERIFY(store.remove(slip.rowId, storedSlip(store, slip.rowId).version).ok);
@@ -550,7 +693,10 @@ void WageSlipStoreTest::concurrentNumbersAreDistinct()
         for (int i = 0; i < 3; ++i) {
             WageSlip s = wageSlip("1");
             s.month = QString::number(index * 3 + i + 1);
-            const common::SaveOutcome outcome = store.save(s);
+            common::Answers yes;
+            yes.answered = true;
+            yes.yes.insert(WageSlipStore::kPaidBeforeQuestion);
+            const common::SaveOutcome outcome = store.save(s, yes);
             if (!outcome.saved())
                 throw platform::DbError(outcome.refusal.message);
             numbers[index] << outcome.number;

@@ -183,6 +183,8 @@ private Q_SLOTS:
     void aWageByTheMonthIsProposedTheDaysASettlementLeft_data();
     void aWageByTheMonthIsProposedTheDaysASettlementLeft();
     void monthPaidIsProposedNothingAndAskedByWhatPaidIt();
+    void monthWithoutADayIsProposedNothingAndAsked_data();
+    void monthWithoutADayIsProposedNothingAndAsked();
     void savedForReviewSaysSoFirst();
     void numberTakenMeanwhileIsToldOnSave();
     void moneyIsKeptInCents_data();
@@ -329,8 +331,9 @@ void WageSlipWindowTest::moneyIsKeptInCents()
 // At a site whose wages pass a review, 保存 says the slip was saved before
 // it says that it prints once passed, and the panel clears.
 // 张三's March paid on a first slip (25.5 days, 3325 and 500 withheld). A
-// second slip for March proposes no day and no pay: entering 天数 says what
-// paid them, and 保存 asks naming the days and the amount; Yes stores it.
+// second slip for March proposes no day and no pay: entering 天数 says the
+// month is paid in full, with what its days earn and the slip that paid
+// them, and 保存 asks in the same words; Yes stores it.
 void WageSlipWindowTest::monthPaidIsProposedNothingAndAskedByWhatPaidIt()
 {
     OpenedRegister o;
@@ -340,22 +343,65 @@ void WageSlipWindowTest::monthPaidIsProposedNothingAndAskedByWhatPaidIt()
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
 
+    const QString first = o.t->scalar("SELECT 工资编号 FROM 工资表").toString();
     o.addForMarch();
     o.chooseFirst("Cmb0");
     QCOMPARE(o.text("TxtDay"), QString());
-    o.prompter.expectInform(employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg("25.5", "3825"));
+    o.prompter.expectInform(
+        employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg("25.5", "3825", first, "3825"));
     o.enter("TxtDay");
     QCOMPARE(o.text("TxtDay"), QString());
     o.enter("Txt2");
-    QCOMPARE(o.text("Txt2"), QStringLiteral("0"));
+    QCOMPARE(o.text("Txt2"), QString());
     o.keys("Txt2", QStringLiteral("100"));
     o.chooseFirst("Cmb1");
     o.enter("Txt3");
-    o.prompter.expectAsk(employees::WageSlipStore::kPaidBefore.arg("张三", fx::kSite, "2024", "3", "25.5", "3825"), true);
+    o.prompter.expectAsk(
+        employees::WageSlipStore::kPaidInFull.arg("张三", fx::kSite).arg(2024).arg(3).arg("25.5", "3825", first, "3825"), true);
     o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
     QCOMPARE(o.t->scalar("SELECT SUM(支取金额) FROM 工资表").toDouble(), 3425.0);
+}
+
+// 张三 worked no day of April 2024. Paid by the year or by the day, his
+// April slip proposes no pay; the 300 typed is asked about at 保存 in words
+// that say no day is recorded: No keeps the slip unsaved as typed, Yes
+// stores it.
+void WageSlipWindowTest::monthWithoutADayIsProposedNothingAndAsked_data()
+{
+    QTest::addColumn<QString>("wageType");
+    QTest::addColumn<double>("baseWage");
+    QTest::newRow("by the year") << "年工资" << 72000.0;
+    QTest::newRow("by the day") << "日工资" << 300.0;
+}
+
+void WageSlipWindowTest::monthWithoutADayIsProposedNothingAndAsked()
+{
+    QFETCH(QString, wageType);
+    QFETCH(double, baseWage);
+    OpenedRegister o;
+    o.t->exec("UPDATE 员工表 SET 欠款金额 = 0, 工资类型 = ?, 基本工资 = ? WHERE 编号 = 'YG001'", {wageType, baseWage});
+    o.addAtTheFirstSite();
+    o.chooseFirst("Cmb0");
+    o.type("Cmb4", QStringLiteral("2024"));
+    o.type("Cmb5", QStringLiteral("4"));
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), QString());
+    o.keys("Txt2", QStringLiteral("300"));
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    const QString asked = employees::WageSlipStore::kNotAttended.arg("张三", fx::kSite).arg(2024).arg(4);
+    o.prompter.expectAsk(asked, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
+    QCOMPARE(o.text("Txt2"), QStringLiteral("300"));
+    o.prompter.expectAsk(asked, true);
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT 支取金额 FROM 工资表").toDouble(), 300.0);
 }
 
 void WageSlipWindowTest::savedForReviewSaysSoFirst()
@@ -728,7 +774,9 @@ void WageSlipWindowTest::monthChosenAfterTheNameShowsItsDays()
 }
 
 // 张三 paid by the month (3000) or the year (36500), nothing owed. With no
-// settlement his March slip proposes the whole wage; a settlement dated
+// settlement his March slip proposes his 25.5 days as a settlement pays
+// them (3000 ÷ 30 × 25.5, 36500 ÷ 365 × 25.5), never the whole wage of a
+// month or a year; a settlement dated
 // the 15th took the days before, and the slip proposes the seven days
 // after as a settlement pays them (3000 ÷ 30 × 7, 36500 ÷ 365 × 7), which
 // 保存 stores without a word. Raised since to 150 a day, the seven days
@@ -741,7 +789,8 @@ void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft_data()
     QTest::addColumn<QVariant>("settledRate");   // its 基本工资; null: kept none
     QTest::addColumn<double>("proposed");
     const QVariant none;
-    QTest::newRow("by the month, no settlement") << "月工资" << 3000.0 << "" << none << 3000.0;
+    QTest::newRow("by the month, no settlement") << "月工资" << 3000.0 << "" << none << 2550.0;
+    QTest::newRow("by the year, no settlement") << "年工资" << 36500.0 << "" << none << 2550.0;
     QTest::newRow("by the month, settled on the 15th") << "月工资" << 3000.0 << "2024-03-15" << none << 700.0;
     QTest::newRow("by the year, settled on the 15th") << "年工资" << 36500.0 << "2024-03-15" << none << 700.0;
     QTest::newRow("by the day, raised since") << "日工资" << 150.0 << "2024-03-15" << QVariant(100.0) << 700.0;

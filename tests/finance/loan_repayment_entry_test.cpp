@@ -1,6 +1,7 @@
 #include "finance/loan_repayment_entry.h"
 
 #include "common/fund_ledger.h"
+#include "common/messages.h"
 #include "common/permissions.h"
 #include "finance/loan_store.h"
 #include "finance/repayment_store.h"
@@ -104,6 +105,33 @@ private Q_SLOTS:
         QCOMPARE(lx::debtOf(t.db()), debt);
         QCOMPARE(lx::debtOf(t.db(), QStringLiteral("赵六")), 0.0);
         QCOMPARE(int(common::ledgerRows(t.db(), number).size()), 1);
+    }
+
+    // The panel's own check names the field left empty.
+    void anEmptyFieldIsNamed_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("loan amount") << 0 << "amount" << "借款金额";
+        QTest::newRow("repayment way") << 1 << "way" << "还款方式";
+        QTest::newRow("handler") << 0 << "handler" << "经办人";
+    }
+    void anEmptyFieldIsNamed()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        TestDb t;
+        const finance::MoneyDocumentKind& k = lx::kindOf(kind);
+        MoneyDocument d = panelDocument(k, QStringLiteral("100"));
+        d.number = k.prefix + QStringLiteral("240301001");
+        d.handler = QStringLiteral("张三");
+        (field == QStringLiteral("amount") ? d.amount : field == QStringLiteral("way") ? d.way : d.handler).clear();
+        const auto refusal = LoanRepaymentEntry(t.db(), withEntryGrants(lx::maker()), k).check(d, QStringLiteral("壹佰元整"));
+        QVERIFY(refusal);
+        QCOMPARE(refusal->message, common::emptyFieldMessage(caption));
+        QCOMPARE(refusal->field, field);
     }
 
     // The person must name exactly one employee at the site or without one.

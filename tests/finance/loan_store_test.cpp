@@ -2,6 +2,7 @@
 #include "chosen_people.h"
 
 #include "common/fund_ledger.h"
+#include "common/messages.h"
 #include "loan_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -246,22 +247,24 @@ private Q_SLOTS:
         for (int kind : {0, 1}) {
             const QByteArray name = kind == 0 ? "loan " : "repayment ";
             const QString amountCaption = kind == 0 ? QStringLiteral("借款金额") : QStringLiteral("还款金额");
+            const QString word = kind == 0 ? QStringLiteral("借款") : QStringLiteral("还款");
+            const auto empty = [](const QString& caption) { return common::emptyFieldMessage(caption); };
             const auto row = [&](const char* label) -> QTestData& { return QTest::newRow((name + label).constData()); };
-            row("empty amount") << kind << "amount=" << "amount" << "输入项不能为空！";
+            row("empty amount") << kind << "amount=" << "amount" << empty(amountCaption);
             row("amount with a unit") << kind << "amount=12.5元" << "amount" << amountCaption + "必须是大于0的数字！";
             row("amount 0") << kind << "amount=0" << "amount" << amountCaption + "必须是大于0的数字！";
             row("single point") << kind << "amount=." << "amount" << amountCaption + "必须是大于0的数字！";
-            row("no category") << kind << "category=" << "category" << "输入项不能为空！";
+            row("no category") << kind << "category=" << "category" << empty(word + "类别");
             row("unknown category") << kind << "category=其它" << "category" << "";
-            row("no person") << kind << "person= " << "person" << "输入项不能为空！";
-            row("no way") << kind << "way=" << "way" << "输入项不能为空！";
+            row("no person") << kind << "person= " << "person" << empty(word + "人");
+            row("no way") << kind << "way=" << "way" << empty(word + "方式");
             row("cheque without bank") << kind << "way=支票;account=123" << "bank" << "银行账户信息不能为空请选择银行信息！";
             row("cheque without account") << kind << "way=支票;bank=工商银行" << "account" << "银行账户信息不能为空请选择银行信息！";
             row("cheque with both") << kind << "way=支票;bank=工商银行;account=123" << "" << "";
             row("cash without bank") << kind << "way=现金" << "" << "";
-            row("no site") << kind << "site=" << "site" << "输入项不能为空！";
+            row("no site") << kind << "site=" << "site" << empty("工地名称");
             row("site out of scope") << kind << "site=二号工地" << "site" << "";
-            row("no date") << kind << "date=" << "date" << "输入项不能为空！";
+            row("no date") << kind << "date=" << "date" << empty(word + "日期");
             row("remark of 100") << kind << "remark=100" << "" << "";
             row("remark of 101") << kind << "remark=101" << "remark" << "备注字数超限制";
             row("debt category without department") << kind << "department=" << "department" << "";

@@ -237,6 +237,42 @@ private Q_SLOTS:
         QCOMPARE(lx::debtOf(p.t.db(), QStringLiteral("赵六")), 500.0);
     }
 
+    // A loan saved with a field left empty is told which, and that field
+    // takes the focus; nothing is stored.
+    void anEmptyFieldIsToldByItsName_data()
+    {
+        QTest::addColumn<QString>("empty");   // the field left so
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("amount") << "TxtJK1" << "借款金额";
+        QTest::newRow("way") << "CmbJK3" << "借款方式";
+        QTest::newRow("borrower") << "CmbJK2" << "借款人";
+    }
+    void anEmptyFieldIsToldByItsName()
+    {
+        QFETCH(QString, empty);
+        QFETCH(QString, caption);
+        LoanProgram p(names::window::kLoans);
+        p.show();
+        LoanWindow& window = *p.created;
+        p.expectSitePick();
+        clickTool(window, "添加");
+        QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
+        chooseInList(window, "CmbJK0", QStringLiteral("借出"));
+        chooseInList(window, "CmbJK1", lx::kTrade);
+        if (empty != QStringLiteral("CmbJK2"))
+            chooseInList(window, "CmbJK2", QStringLiteral("赵六"));
+        if (empty != QStringLiteral("TxtJK1"))
+            typeText(window, "TxtJK1", QStringLiteral("500"));
+        if (empty != QStringLiteral("CmbJK3"))
+            chooseInList(window, "CmbJK3", QStringLiteral("现金"));
+        p.prompter.expectInform(common::emptyFieldMessage(caption));
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
+        QWidget* field = child<QWidget>(window, empty.toUtf8().constData());
+        QVERIFY(window.focusWidget() == field || field->isAncestorOf(window.focusWidget()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 借款表")).toInt(), 0);
+    }
+
     // Two carpenters 王五 at the site: 借款管理 and 还款管理 offer each by
     // his number, and the one chosen is the one the document names and
     // whose debt it moves; his namesake's stays.

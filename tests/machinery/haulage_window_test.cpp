@@ -82,6 +82,7 @@ class HaulageWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void confirmSaveFindChangeSave();
+    void aNumberNotReadAtAddIsToldBySave();
     void emptyFieldsAndLettersAreRefused();
     void aFigureOutOfRangeNamesItsField_data();
     void aFigureOutOfRangeNamesItsField();
@@ -90,6 +91,33 @@ private Q_SLOTS:
     void proposedAmountIsTypedOverAfterAClick();
     void aSiteTakenIntoCareIsSearched();
 };
+
+// 添加 while the numbers cannot be read: told, the box left empty; the
+// line typed, confirmed and saved once they can, the save tells the number
+// it took.
+void HaulageWindowTest::aNumberNotReadAtAddIsToldBySave()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    H window(t.db(), prompter, session, haulageLinks(t.db()));
+    showDialog(window);
+    t->exec(QStringLiteral("ALTER TABLE 编号计数表 RENAME TO 编号计数表_暂离"));
+    prompter.expectInform(common::kNumberNotRead);
+    clickTool(window, "添加");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(text(window, "Txt0"), QString());
+    t->exec(QStringLiteral("ALTER TABLE 编号计数表_暂离 RENAME TO 编号计数表"));
+    typeFields(window, QStringLiteral("砂场"), QStringLiteral("2"), QStringLiteral("150.5"), QStringLiteral("已付"));
+    prompter.expectAsk(H::kAskContinue, false);
+    click(window, "Cmd3");
+    const QString number = QStringLiteral("YL") + t->serverToday().toString(QStringLiteral("yyMMdd")) + QStringLiteral("001");
+    prompter.expectInform(common::kSavedAsNumber.arg(number)).expectAsk(H::kAskPrint, false);
+    clickTool(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'/')));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 编号 FROM 运力明细表")).toString(), number);
+}
 
 void HaulageWindowTest::confirmSaveFindChangeSave()
 {

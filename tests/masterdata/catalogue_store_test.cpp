@@ -1,4 +1,5 @@
 #include "admin/operation_password.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "masterdata/catalogue_store.h"
 #include "platform/db/schema.h"
@@ -185,7 +186,7 @@ void CatalogueStoreTest::stockItemSaves_data()
         << change << QStringList{"1", "Φ12", "-8", "0", "3", "大材", "钢筋", "一号库", "", "吨"}
         << "初始数量不能为负数！@TxtSL2" << "SELECT 数量 FROM 材料规格表 WHERE 编号 = 1" << "10";
     QTest::newRow("first empty field gets the focus")
-        << add << QStringList{"5", "Φ20", "1", "0", "0", "大材", "", "", "", "吨"} << CatalogueStore::kIncomplete + "@CmbSL1"
+        << add << QStringList{"5", "Φ20", "1", "0", "0", "大材", "", "", "", "吨"} << common::emptyFieldMessage("品名") + "@CmbSL1"
         << "SELECT COUNT(*) FROM 材料规格表" << "4";
     QTest::newRow("unit missing") << add << QStringList{"5", "Φ20", "1", "0", "0", "大材", "钢筋", "一号库", "", " "}
                                   << CatalogueStore::kUnitMissing + "@CmbSL4" << "SELECT COUNT(*) FROM 材料规格表"

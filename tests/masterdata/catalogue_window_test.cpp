@@ -1,4 +1,5 @@
 #include "admin/operation_password.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "masterdata/catalogue_window.h"
 #include "masterdata/catalogue_windows.h"
@@ -135,7 +136,47 @@ private Q_SLOTS:
     void seededNameKeepsOneRow();
     void leavingAsksOnlyAboutWhatIsUnsaved();
     void namesPageNoteNamesTheStockPage();
+    void anEmptyFieldIsToldByItsName_data();
+    void anEmptyFieldIsToldByItsName();
 };
+
+// A stock row saved with a required field empty says which, by the caption
+// beside it, puts the focus there and stores nothing.
+void CatalogueWindowTest::anEmptyFieldIsToldByItsName_data()
+{
+    QTest::addColumn<QString>("empty");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("品名") << "CmbSL1" << "品名";
+    QTest::newRow("所属库房") << "CmbSL2" << "所属库房";
+}
+
+void CatalogueWindowTest::anEmptyFieldIsToldByItsName()
+{
+    QFETCH(QString, empty);
+    QFETCH(QString, caption);
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    ScriptedPrompter prompter;
+    CatalogueWindow window(t.db(), prompter, session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    clickButton(window, "TobarSL", "添加");
+    driving::type(window, "CmbSL0", QStringLiteral("大材"));
+    if (empty != QStringLiteral("CmbSL1"))
+        driving::type(window, "CmbSL1", QStringLiteral("角钢"));
+    driving::typeText(window, "TxtSL1", QStringLiteral("L50"));
+    driving::typeText(window, "TxtSL2", QStringLiteral("3"));
+    if (empty != QStringLiteral("CmbSL2"))
+        driving::type(window, "CmbSL2", QStringLiteral("一号库"));
+    driving::type(window, "CmbSL4", QStringLiteral("吨"));
+    prompter.expectInform(common::emptyFieldMessage(caption));
+    clickButton(window, "TobarSL", "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    auto* field = child<QWidget>(window, empty);
+    QVERIFY(window.focusWidget() == field || field->isAncestorOf(window.focusWidget()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料规格表").toInt(), 3);
+}
 
 void CatalogueWindowTest::stockRowsAreAddedOneAfterAnother()
 {

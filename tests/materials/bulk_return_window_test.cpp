@@ -183,7 +183,42 @@ private Q_SLOTS:
     void correctionWhileAwayChangesTheStoredReturn();
     void deleteWhoseAnswerWasLostIsFoundDone();
     void lineClickedWhileTheServerIsAwayIsNotCalledUnknown();
+    void aNumberNotReadAtAddIsToldBySave();
 };
+
+// 添加 while the numbers cannot be read: told, the box left empty; two
+// lines typed, confirmed and saved once they can, the save tells the
+// numbers it took.
+void BulkReturnWindowTest::aNumberNotReadAtAddIsToldBySave()
+{
+    Program p;
+    R& window = *p.window;
+    p.t->exec("ALTER TABLE 编号计数表 RENAME TO 编号计数表_暂离");
+    p.prompter.expectInform(common::kNumberNotRead).expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickTool(window, "添加");
+    p.check();
+    QCOMPARE(text(window, "Txt0"), QString());
+    p.t->exec("ALTER TABLE 编号计数表_暂离 RENAME TO 编号计数表");
+    for (const char* quantity : {"2", "3"}) {
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        click(window, "Cmbkf");
+        p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
+                                [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
+        click(window, "CmdLoad");
+        type(window, "Cmb1", "木工班");
+        type(window, "Cmb4", "基础");
+        type(window, "Cmb5", "王五");
+        typeText(window, "Txt3", quantity);
+        p.prompter.expectAsk(R::kAskContinue, quantity == QByteArray("2"));
+        click(window, "Cmd3");
+        p.check();
+    }
+    const QString numbers = p.day() + "001," + p.day() + "002";
+    p.prompter.expectInform(common::kSavedAsNumber.arg(numbers)).expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料退库表 ORDER BY 编号").texts().join(u','), numbers);
+}
 
 // The answer to a new return's COMMIT is lost and the server goes; the
 // clerk corrects the quantity of the line the panel still shows. Back, 保存 finds the return

@@ -1,4 +1,7 @@
 #include "common/session.h"
+#include "dialogs/check_list_dialog.h"
+#include "dialogs/material_picker_dialog.h"
+#include "return_window_driving.h"
 #include "materials/material_windows.h"
 #include "materials/transfer_query_window.h"
 #include "materials/transfer_window.h"
@@ -19,6 +22,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -221,6 +225,50 @@ private Q_SLOTS:
         // The stored line (4 t, no value) given back first, then 1.111 t moved.
         QCOMPARE(p.t->scalar("SELECT 金额 FROM 材料规格表 WHERE 编号 = 1").toDouble(), 6531.95);
         QCOMPARE(p.t->scalar("SELECT 金额 FROM 材料规格表 WHERE 编号 = 2").toDouble(), 3315.97);
+    }
+
+    // 添加 while the numbers cannot be read: told, the box left empty; the
+    // line picked, typed, confirmed and saved once they can, the save tells
+    // the number it took.
+    void aNumberNotReadAtAddIsToldBySave()
+    {
+        Program p;
+        p.t->exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, '一号工地')");
+        W& window = *p.window;
+        p.t->exec("ALTER TABLE 编号计数表 RENAME TO 编号计数表_暂离");
+        const auto tickRow = [](int row) {
+            return [row](QDialog& dialog) {
+                showDialog(dialog);
+                clickTick(child<QTableView>(dialog, "List"), row);
+                click(dialog, "Cmd0");
+                return int(QDialog::Accepted);
+            };
+        };
+        p.prompter.expectInform(common::kNumberNotRead).expectDialog(dialogs::CheckListDialog::kName, tickRow(0));
+        clickTool(window, "添加");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(text(window, "Txt0"), QString());
+        p.t->exec("ALTER TABLE 编号计数表_暂离 RENAME TO 编号计数表");
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickRow(0));
+        click(window, "cmdgd0");
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickRow(1));
+        click(window, "Cmdkf1");
+        p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
+                                [](QDialog& picker) { return return_window::pickFromStore(picker, "一号库", "钢筋"); });
+        click(window, "CmdLoad");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        auto* quantity = child<QLineEdit>(window, "Txt4");
+        QTest::mouseClick(quantity, Qt::LeftButton);
+        quantity->selectAll();
+        QTest::keyClicks(quantity, "2");
+        typeCommitted(child<QComboBox>(window, "Cmb4")->lineEdit(), QStringLiteral("王五"));
+        p.prompter.expectAsk(W::kAskContinue, false);
+        click(window, "Cmd3");
+        const QString number = "DB" + p.t->serverToday().toString("yyMMdd") + "001";
+        p.prompter.expectInform(common::kSavedAsNumber.arg(number)).expectAsk(W::kAskPrint, false);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料调拨表 WHERE 编号 = ?", {number}).toInt(), 1);
     }
 
     // The date picker shows the date of the line on screen, and Up on its

@@ -13,6 +13,8 @@
 #include "test_registry.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QSqlError>
 #include <QFile>
 #include <QPdfWriter>
 #include <QScopeGuard>
@@ -27,6 +29,7 @@ Q_DECLARE_METATYPE(PgBouncer::Mode)
 Q_DECLARE_METATYPE(PgStandby::Kind)
 Q_DECLARE_METATYPE(platform::CommitFate)
 Q_DECLARE_METATYPE(platform::NotKnownWhy)
+Q_DECLARE_METATYPE(platform::ConnectionFailure)
 
 using platform::CommitFate;
 using platform::Db;
@@ -82,8 +85,12 @@ public:
         connection.setPort(target.port);
         connection.setDatabaseName(target.databaseName);
         connection.setUserName(target.user);
-        if (!connection.open())
-            qFatal("no connection through the pooler");
+        // The pooler counts the probe that found it listening among its
+        // clients until it has seen it go.
+        for (int tried = 0; !connection.open() && tried < 20; ++tried)
+            QThread::msleep(100);
+        if (!connection.isOpen())
+            qFatal("no connection through the pooler: %s", qPrintable(connection.lastError().text()));
         query_ = std::make_unique<QSqlQuery>(connection);
         if (!query_->exec(QStringLiteral("BEGIN")))
             qFatal("no transaction through the pooler");
@@ -190,6 +197,10 @@ private Q_SLOTS:
     void poolerTurnedMidRunLendsNoWorkTable();
     void poolerOverTcpIsRefusedBeforeThePassword();
     void fullServerIsToldAsFull();
+    void connectionLimitIsToldAsWhatItIs_data();
+    void connectionLimitIsToldAsWhatItIs();
+    void poolerFullOrHoldingIsToldSo_data();
+    void poolerFullOrHoldingIsToldSo();
     void lostCommitIsNotAskedOfAnotherServer_data();
     void lostCommitIsNotAskedOfAnotherServer();
     void receiptOfALostCommitIsKeptOrReadNotKnown_data();
@@ -427,6 +438,120 @@ void CommitServerTest::fullServerIsToldAsFull()
     QCOMPARE(platform::connectionFailure(clerk, db.lastError()), platform::ConnectionFailure::ServerFull);
     const QString told = platform::connectionFailureText(clerk, db.lastError());
     QVERIFY2(told.contains(QStringLiteral("的连接已满")) && !told.contains(QStringLiteral("各项设置")), qPrintable(told));
+}
+
+void CommitServerTest::connectionLimitIsToldAsWhatItIs_data()
+{
+    QTest::addColumn<QString>("messages");  // the server's lc_messages
+    QTest::addColumn<QString>("limited");   // what has a limit of one connection: ROLE or DATABASE
+    QTest::addColumn<platform::ConnectionFailure>("failure");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QString>("notSaid");
+    for (const char* messages : {"zh_CN.UTF-8", "C"}) {
+        QTest::addRow("a login at its own limit, server in %s", messages)
+            << messages << "ROLE" << platform::ConnectionFailure::LoginAtItsLimit
+            << QStringList{"用户 clerk", "ALTER ROLE clerk CONNECTION LIMIT"} << "max_connections";
+        QTest::addRow("a database at its own limit, server in %s", messages)
+            << messages << "DATABASE" << platform::ConnectionFailure::DatabaseAtItsLimit
+            << QStringList{"数据库 quota", "ALTER DATABASE quota CONNECTION LIMIT"} << "max_connections";
+    }
+}
+
+// The login or the database has a limit of its own, and another
+// workstation holds it: told so, whatever the language of the server's
+// messages, with the limit that would let it in, not the server's.
+void CommitServerTest::connectionLimitIsToldAsWhatItIs()
+{
+    QFETCH(QString, messages);
+    QFETCH(QString, limited);
+    PgStandby server(freePort(), PgStandby::Kind::Unrelated);
+    QVERIFY2(server.started(), qPrintable(server.problem()));
+    {
+        Db postgres(server.target(QStringLiteral("postgres")));
+        QVERIFY2(postgres.open(), qPrintable(postgres.lastError()));
+        postgres.exec(QStringLiteral("CREATE ROLE clerk LOGIN %1").arg(limited == "ROLE" ? "CONNECTION LIMIT 1" : ""));
+        postgres.exec(
+            QStringLiteral("CREATE DATABASE quota %1").arg(limited == "DATABASE" ? "CONNECTION LIMIT 1" : ""));
+        postgres.exec(QStringLiteral("ALTER SYSTEM SET lc_messages = '%1'").arg(messages));
+        postgres.exec(QStringLiteral("SELECT pg_reload_conf()"));
+    }
+    platform::DbTarget clerk = server.target(QStringLiteral("quota"));
+    clerk.user = QStringLiteral("clerk");
+    const QString held = QStringLiteral("limit-holder");
+    const auto closeHeld = qScopeGuard([&held] { QSqlDatabase::removeDatabase(held); });
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), held);
+    other.setHostName(clerk.host);
+    other.setPort(clerk.port);
+    other.setDatabaseName(clerk.databaseName);
+    other.setUserName(clerk.user);
+    QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+
+    Db db(clerk);
+    QVERIFY(!db.open());
+    other.close();
+    QFETCH(platform::ConnectionFailure, failure);
+    QCOMPARE(platform::connectionFailure(clerk, db.lastError()), failure);
+    const QString told = platform::connectionFailureText(clerk, db.lastError());
+    QFETCH(QStringList, said);
+    for (const QString& part : said)
+        QVERIFY2(told.contains(part), qPrintable(told));
+    QFETCH(QString, notSaid);
+    QVERIFY2(!told.contains(notSaid) && !told.contains(QStringLiteral("各项设置")), qPrintable(told));
+}
+
+void CommitServerTest::poolerFullOrHoldingIsToldSo_data()
+{
+    QTest::addColumn<QString>("settings");  // the pooler's
+    // Whether the workstation asks for another database than the one held:
+    // its pool has made no server process yet, and the login itself waits.
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<platform::ConnectionFailure>("failure");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("a pooler at its max_client_conn")
+        << "max_client_conn = 1\n" << false << platform::ConnectionFailure::PoolerFull
+        << QStringList{"连接池", "max_client_conn"};
+    // Let in, its first statements held: what the pooler says as it gives
+    // up goes with the driver's statements after.
+    QTest::newRow("a pooler giving up its wait for a server process")
+        << "query_wait_timeout = 3\n" << false << platform::ConnectionFailure::EndedAsMade
+        << QStringList{"连接池", "query_wait_timeout", "稍后再试"};
+    QTest::newRow("a pooler giving up the login's wait")
+        << "query_wait_timeout = 3\nmax_user_connections = 1\n" << true << platform::ConnectionFailure::PoolerWaitEnded
+        << QStringList{"连接池", "query_wait_timeout", "稍后再试"};
+    QTest::newRow("a pooler holding the login longer than the program waits")
+        << "max_user_connections = 1\n" << true << platform::ConnectionFailure::NoAnswerInTime
+        << QStringList{"连接池", "稍后再试"};
+}
+
+// Every server process of the pooler is taken by another client, which
+// holds it: a workstation connecting through it is told what keeps it out
+// (the pooler, full or queueing it), and is not sent to its settings or
+// told of a server too old.
+void CommitServerTest::poolerFullOrHoldingIsToldSo()
+{
+    QFETCH(QString, settings);
+    TestDb t;
+    PgBouncer pooler(t.target().port, PgBouncer::Mode::Session, 1, QStringLiteral("postgres"), settings);
+    platform::DbTarget throughPooler = t.target();
+    throughPooler.host = QStringLiteral("127.0.0.1");
+    throughPooler.port = pooler.port();
+    SessionHolder holder(throughPooler, QStringLiteral("pooler-holder"));
+    QFETCH(bool, elsewhere);
+    if (elsewhere)
+        throughPooler.databaseName = QStringLiteral("postgres");
+
+    QElapsedTimer since;
+    since.start();
+    Db db(throughPooler);
+    QVERIFY(!db.open());
+    QVERIFY2(since.elapsed() < 30000, qPrintable(QString::number(since.elapsed())));
+    QFETCH(platform::ConnectionFailure, failure);
+    QCOMPARE(platform::connectionFailure(throughPooler, db.lastError()), failure);
+    const QString told = platform::connectionFailureText(throughPooler, db.lastError());
+    QFETCH(QStringList, said);
+    for (const QString& part : said)
+        QVERIFY2(told.contains(part), qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("各项设置")) && !told.contains(QStringLiteral("版本太旧")), qPrintable(told));
 }
 
 void CommitServerTest::lostCommitIsNotAskedOfAnotherServer_data()

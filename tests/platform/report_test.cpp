@@ -276,6 +276,7 @@ private Q_SLOTS:
     void pdfFileNames();
     void aLongPrintoutShowsItsProgressAndCancelLeavesNoFile_data();
     void aLongPrintoutShowsItsProgressAndCancelLeavesNoFile();
+    void previewOfAWorkTableGoneSaysToRunTheReportAgain();
 
 private:
     QTemporaryDir dir_;
@@ -974,6 +975,31 @@ void ReportTest::pdfFileNames()
     t.db().exec("INSERT INTO find010001 (行ID, 品名) VALUES (1, ?)", {number});
     const Template layout = Template::parse("{" + numberField + R"("title": "材料清单", "columns": [{"field": "品名"}]})");
     QCOMPARE(Report(layout, readWorkTable(t.db(), kWorkTable, layout)).pdfFileName(), file);
+}
+
+// The link to the server was lost and made again (a server restarted):
+// the work table went with the session it was made in. The open preview
+// says the report is to be run again, not to try again later, at a page
+// it has not read and at 打印.
+void ReportTest::previewOfAWorkTableGoneSaysToRunTheReportAgain()
+{
+    TestDb t;
+    createWorkTable(t.db());
+    insertSeries(t.db(), kWorkTable, "行ID, 品名", "n + 1, '材料' || CAST(n AS VARCHAR(10))",
+                 platform::report::kHeldReportRows * 2);
+    const Template layout = Template::parse(kListTemplate, "test");
+    const Report report(layout, platform::report::openWorkTable(t.db(), kWorkTable, layout), {{"title", "材料清单"}});
+    ScriptedPrompter prompter;
+    platform::report::ReportPreview preview(report, prompter);
+    driving::showDialog(preview);
+    QTRY_VERIFY(preview.pageCountKnown());
+    QVERIFY(t->reopen());
+    prompter.expectInform(platform::report::kReportRowsGone);
+    driving::clickTool(preview, QStringLiteral("末页"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    prompter.expectInform(platform::report::kReportRowsGone);
+    driving::clickTool(preview, QStringLiteral("打印"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
 }
 
 void ReportTest::aLongPrintoutShowsItsProgressAndCancelLeavesNoFile_data()

@@ -351,9 +351,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("supplier") << "supplier" << SupplierPaymentStore::kIncomplete;
-        QTest::newRow("way") << "way" << SupplierPaymentStore::kIncomplete;
-        QTest::newRow("no class") << "class" << SupplierPaymentStore::kIncomplete;
+        QTest::newRow("supplier") << "supplier" << QStringLiteral("填写项目不能为空：供应商名称！");
+        QTest::newRow("way") << "way" << QStringLiteral("填写项目不能为空：付款方式！");
+        QTest::newRow("no class") << "class" << QStringLiteral("填写项目不能为空：付款类别！");
         QTest::newRow("a class outside the list") << "class" << SupplierPaymentStore::kUnknownClass;
         QTest::newRow("amount") << "amount" << SupplierPaymentStore::kNoAmount;
         QTest::newRow("date") << "date" << SupplierPaymentStore::kNoDate;
@@ -369,7 +369,7 @@ private Q_SLOTS:
         else if (field == QStringLiteral("way"))
             p.way.clear();
         else if (field == QStringLiteral("class"))
-            p.paymentClass = refusal == SupplierPaymentStore::kIncomplete ? QString() : QStringLiteral("定金");
+            p.paymentClass = refusal == SupplierPaymentStore::kUnknownClass ? QStringLiteral("定金") : QString();
         else if (field == QStringLiteral("amount"))
             p.amount.clear();
         else if (field == QStringLiteral("date"))

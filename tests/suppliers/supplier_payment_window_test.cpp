@@ -849,6 +849,64 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
     }
 
+    // The picker opens on what the payment names, its site and supplier,
+    // and lists them without a condition typed.
+    void theSettlementPickerOpensOnThePaymentsSiteAndSupplier()
+    {
+        Program p;
+        addSettlement(p.t.db(), QStringLiteral("GJS240401001"), 300);
+        QStringList conditions;
+        QStringList offered;
+        const auto pick = queryAndPick(QStringLiteral("GJS240401001"), &offered);
+        p.fillNewPayment(suppliers::kSettlementPayment);
+        p.prompter.expectDialog(QStringLiteral("结算查询"), [&](QDialog& query) {
+            for (const char* box : {"Cmb0", "Cmb1", "Cmb2"})
+                conditions << query.findChild<QComboBox*>(QString::fromUtf8(box))->currentText();
+            return pick(query);
+        });
+        p.focus(QStringLiteral("TxtFK6"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(conditions, (QStringList{fx::kSite, kWho, QString()}));
+        QCOMPARE(offered, QStringList{QStringLiteral("GJS240401001")});
+        QCOMPARE(p.text("TxtFK7"), QStringLiteral("GJS240401001"));
+    }
+
+    // A payment saved with its supplier, way or class left empty, or its
+    // amount entered so, is told which field, and that field takes the focus.
+    void anEmptyFieldIsToldByItsName_data()
+    {
+        QTest::addColumn<QString>("empty");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("bySave");   // else by entering the amount
+        QTest::newRow("supplier") << "CmbFK1" << "供应商名称" << true;
+        QTest::newRow("way") << "CmbFK2" << "付款方式" << true;
+        QTest::newRow("class") << "CmbFK3" << "付款类别" << true;
+        QTest::newRow("way, entering the amount") << "CmbFK2" << "付款方式" << false;
+    }
+    void anEmptyFieldIsToldByItsName()
+    {
+        QFETCH(QString, empty);
+        QFETCH(QString, caption);
+        QFETCH(bool, bySave);
+        Program p;
+        p.press("添加");
+        p.type(QStringLiteral("CmbFK4"), fx::kSite);
+        const std::pair<const char*, QString> fields[] = {
+            {"CmbFK1", kWho}, {"CmbFK2", QStringLiteral("现金")}, {"CmbFK3", suppliers::kPayable}};
+        for (const auto& [box, text] : fields)
+            if (QString::fromUtf8(box) != empty)
+                p.type(QString::fromUtf8(box), text);
+        p.prompter.expectInform(common::emptyFieldMessage(caption));
+        if (bySave)
+            p.press("保存");
+        else
+            p.focus(QStringLiteral("TxtFK1"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QWidget* field = p.child<QComboBox>(empty);
+        QVERIFY(p.window->focusWidget() == field || field->isAncestorOf(p.window->focusWidget()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 0);
+    }
+
     // A settlement offered, then paid off from another workstation before
     // the clerk picks it: by a payment that passed, or by one that waits
     // for its review, which the refusal names. The payment takes neither

@@ -3,6 +3,7 @@
 #include "supplier_fixtures.h"
 #include "supplier_payments.h"
 #include "materials/owed_amounts.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -68,6 +69,46 @@ class SupplierRecordsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A transport tool or a price with a field left empty is told which.
+    void anEmptyToolOrPriceFieldIsNamed_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("tool name") << "tool" << "name" << "运输工具名称";
+        QTest::newRow("plate") << "tool" << "plate" << "车牌号";
+        QTest::newRow("load") << "tool" << "load" << "标准货载量";
+        QTest::newRow("category") << "price" << "category" << "材料大类";
+        QTest::newRow("price's supplier") << "price" << "supplier" << "供应商名称";
+        QTest::newRow("material") << "price" << "name" << "品名";
+        QTest::newRow("spec") << "price" << "spec" << "规格";
+    }
+    void anEmptyToolOrPriceFieldIsNamed()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        std::optional<common::Refusal> refusal;
+        if (record == QStringLiteral("tool")) {
+            suppliers::ToolRecord tool{QStringLiteral("宏达"), QStringLiteral("自卸车"), QStringLiteral("川A1"),
+                                       QStringLiteral("10"), QString()};
+            (field == QStringLiteral("name") ? tool.name : field == QStringLiteral("plate") ? tool.plate : tool.load) =
+                QStringLiteral(" ");
+            refusal = suppliers::ToolStore::check(tool);
+        } else {
+            suppliers::PriceRecord price{QStringLiteral("大材"), QStringLiteral("宏达"), QStringLiteral("钢筋"),
+                                         QStringLiteral("Φ12"), QStringLiteral("3"), QString(), QStringLiteral("吨")};
+            (field == QStringLiteral("category") ? price.category
+             : field == QStringLiteral("supplier") ? price.supplier
+             : field == QStringLiteral("name")     ? price.name
+                                                   : price.spec) = QString();
+            refusal = suppliers::PriceStore::check(price);
+        }
+        QVERIFY(refusal);
+        QCOMPARE(refusal->message, common::emptyFieldMessage(caption));
+        QCOMPARE(refusal->field, field);
+    }
+
     void checksRefuseBadKindsNamesAndLimits_data()
     {
         QTest::addColumn<QString>("kinds");

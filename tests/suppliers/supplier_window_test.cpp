@@ -22,12 +22,15 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -442,6 +445,35 @@ private Q_SLOTS:
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT 日租金 FROM 租赁明细表")).toDouble(), 3.0);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表")).toDouble(), 3.0);
+    }
+
+    // The price page tells its use in its three notes, and names the price
+    // with its colon until a category chosen names it by that category.
+    void thePricePageShowsItsNotesAndNamesThePrice()
+    {
+        TestDb t;
+        Opened o(t.db(), fromMenu({0, 1, 2}, 2));
+        auto* label = o.find<QLabel>(QStringLiteral("LabJG1"));
+        QWidget* page = label;
+        while (!qobject_cast<QStackedWidget*>(page->parentWidget()))
+            page = page->parentWidget();
+        QStringList notes;
+        for (const QLabel* note : page->findChildren<QLabel*>())
+            if (QRegularExpression(QStringLiteral("^(注：)?\\d、")).match(note->text()).hasMatch())
+                notes << note->text();
+        QCOMPARE(notes, (QStringList{
+                            QStringLiteral("注：1、对于固定的长期合作的供应商，可以在设置他们各种所供材料的价格,在材料入库时将自动调用它们到入库单"),
+                            QStringLiteral("2、由于租赁材料比较特殊，同种材料不同规格的日租金基本是一样的,如果是一样的，只要设置一种规格"
+                                           "的单价就可以了，系统默认所有规格都以当前设置的价格"),
+                            QStringLiteral("3、此功能选用，不用不影响系统操作。")}));
+        QCOMPARE(label->text(), QStringLiteral("单位平均价格："));
+        o.press("TobarJG", "添加");
+        auto* category = o.find<QComboBox>(QStringLiteral("CmbJG0"));
+        QAbstractItemView* categories = openList(category);
+        QTRY_VERIFY(categories->isVisible());
+        clickEntry(category, QStringLiteral("租赁材料"));
+        QCOMPARE(label->text(), QStringLiteral("单位日租金"));
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
     }
 
     // Lists opened and chosen from with the mouse: the transport page's

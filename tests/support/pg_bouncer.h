@@ -27,9 +27,10 @@ public:
     // Lets in the logins it is given, trusting them as the test cluster
     // does; `poolSize` server processes at most per database and login
     // (0: the pooler's own default).
+    // `settings`: lines of the pooler's own settings besides (its limits).
     explicit PgBouncer(int serverPort, Mode mode = Mode::Session, int poolSize = 0,
-                       const QString& login = QStringLiteral("postgres"))
-        : serverPort_(serverPort), poolSize_(poolSize)
+                       const QString& login = QStringLiteral("postgres"), const QString& settings = {})
+        : serverPort_(serverPort), poolSize_(poolSize), settings_(settings)
     {
         port_ = freePort();
         // Read by the pooler after it has become another account (below).
@@ -84,6 +85,7 @@ private:
             pool = QStringLiteral("default_pool_size = %1\nmin_pool_size = 0\n").arg(poolSize_);
         if (inTurn_)
             pool += QStringLiteral("server_round_robin = 1\n");
+        pool += settings_;
         write(QStringLiteral("pgbouncer.ini"),
               QStringLiteral("[databases]\n* = host=127.0.0.1 port=%1\n"
                              "[pgbouncer]\nlisten_addr = 127.0.0.1\nlisten_port = %2\nunix_socket_dir =\n"
@@ -120,6 +122,7 @@ private:
     QProcess process_;
     int serverPort_ = 0;
     int poolSize_ = 0;
+    QString settings_;
     bool inTurn_ = false;
     int port_ = 0;
 };

@@ -1,7 +1,13 @@
 #include "platform/db/connection_failure.h"
 
+#include "platform/db/postgres_dialect.h"
+#include "platform/db/postgres_script.h"
+
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <optional>
 
 #include <netdb.h>
 #include <poll.h>
@@ -71,6 +77,102 @@ bool namesFullServer(const QString& text)
     return containsAny(text, parts);
 }
 
+// What the server itself said, past the client library's words of where it
+// connected: its severity is followed by two spaces in every language
+// ("FATAL:  ", "致命错误:  "), the library's own words by one. Empty when
+// the server said nothing (no server reached, a link that ended, a timeout).
+QString serverPart(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1String(":  "));
+    return at < 0 ? QString() : text.mid(at + 3);
+}
+
+// The server's words alone: the first line of its part (the lines after
+// are the driver's, or where in the server it was raised).
+QString serverWords(const QString& text)
+{
+    return serverPart(text).section(u'\n', 0, 0);
+}
+
+// The SQLSTATE of the server's refusal, where the client library gave its
+// messages in full ("FATAL:  53300: ..."); empty where it did not.
+QString serverCode(const QString& text)
+{
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    const QRegularExpressionMatch match = code.match(text);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// Whether the server's words name `name`, whichever quotes its language
+// puts around a name: the name stands apart from the letters about it.
+bool namesApart(const QString& said, const QString& name)
+{
+    const auto partOfName = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype at = name.isEmpty() ? -1 : said.indexOf(name); at >= 0; at = said.indexOf(name, at + 1)) {
+        const qsizetype after = at + name.size();
+        if ((at == 0 || !partOfName(said.at(at - 1))) && (after == said.size() || !partOfName(said.at(after))))
+            return true;
+    }
+    return false;
+}
+
+// The server refused a connection for a limit (SQLSTATE 53300): the login's
+// own or the database's, as its words say in English or Chinese, or in
+// another language as they name the login or the database; otherwise the
+// server's. A login and a database of one name are told apart by the place
+// in the server that refused, where the client library names it.
+ConnectionFailure limitReached(const DbTarget& target, const QString& text)
+{
+    const QString said = serverWords(text);
+    if (said.contains(QLatin1String("too many connections for role")) || said.contains(QStringLiteral("由角色")))
+        return ConnectionFailure::LoginAtItsLimit;
+    if (said.contains(QLatin1String("too many connections for database")) || said.contains(QStringLiteral("到数据库")))
+        return ConnectionFailure::DatabaseAtItsLimit;
+    if (namesFullServer(said))
+        return ConnectionFailure::ServerFull;
+    const bool login = namesApart(said, target.user);
+    const bool database = namesApart(said, target.databaseName);
+    if (login && database)
+        return text.contains(QLatin1String("CheckMyDatabase")) ? ConnectionFailure::DatabaseAtItsLimit
+                                                               : ConnectionFailure::LoginAtItsLimit;
+    if (login)
+        return ConnectionFailure::LoginAtItsLimit;
+    if (database)
+        return ConnectionFailure::DatabaseAtItsLimit;
+    return ConnectionFailure::ServerFull;
+}
+
+// What the server's SQLSTATE tells, whatever the language of its words.
+std::optional<ConnectionFailure> byServerCode(const DbTarget& target, const QString& text)
+{
+    const QString code = serverCode(text);
+    if (code == QLatin1String("53300"))
+        return limitReached(target, text);
+    if (code == QLatin1String("57P03"))
+        return ConnectionFailure::ServerNotReady;
+    if (code == QLatin1String("28P01"))
+        return ConnectionFailure::LoginRefused;
+    if (code == QLatin1String("3D000"))
+        return ConnectionFailure::DatabaseMissing;
+    // The access list's refusal names the host, the login and the database;
+    // a login the server does not know, the login alone.
+    if (code == QLatin1String("28000"))
+        return namesApart(serverWords(text), target.databaseName) ? ConnectionFailure::DatabaseNotOpen
+                                                                 : ConnectionFailure::LoginRefused;
+    return std::nullopt;
+}
+
+// A pooler in front of the server (pgbouncer, whose words are English in
+// every setting) refusing or giving up a client.
+std::optional<ConnectionFailure> byPooler(const QString& text)
+{
+    if (text.contains(QLatin1String("max_client_conn")))
+        return ConnectionFailure::PoolerFull;
+    if (text.contains(QLatin1String("query_wait_timeout")))
+        return ConnectionFailure::PoolerWaitEnded;
+    return std::nullopt;
+}
+
 // The server answers but takes no session yet or any more.
 bool namesServerNotReady(const QString& text)
 {
@@ -123,18 +225,22 @@ bool tcpReachable(const QString& host, int port)
     return reached;
 }
 
-} // namespace
-
-ConnectionFailure connectionFailure(const DbTarget& target, const QString& driverText)
+// What the text of a failed open names (its SQLSTATE first, then its
+// words in English or Chinese); nullopt when it names nothing known.
+std::optional<ConnectionFailure> namedFailure(const DbTarget& target, const QString& driverText)
 {
-    if (target.backend == Backend::SQLite)
-        return ConnectionFailure::FileNotOpened;
     if (driverText.startsWith(kServerTooOld))
         return ConnectionFailure::ServerTooOld;
     if (driverText.startsWith(kSessionNotKept))
         return ConnectionFailure::SessionNotKept;
+    if (driverText.startsWith(kEndedAsMade))
+        return ConnectionFailure::EndedAsMade;
+    if (const std::optional<ConnectionFailure> pooler = byPooler(driverText))
+        return pooler;
+    if (const std::optional<ConnectionFailure> coded = byServerCode(target, driverText))
+        return coded;
     if (namesFullServer(driverText))
-        return ConnectionFailure::ServerFull;
+        return limitReached(target, driverText);
     if (namesServerNotReady(driverText))
         return ConnectionFailure::ServerNotReady;
     if (!target.serverCertificate.isEmpty() && !QFile::exists(target.serverCertificate))
@@ -149,13 +255,42 @@ ConnectionFailure connectionFailure(const DbTarget& target, const QString& drive
         return ConnectionFailure::HostNotReached;
     if (namesUnprovenServer(driverText))
         return ConnectionFailure::ServerNotProven;
+    return std::nullopt;
+}
+
+// Something answers at the address, and the text names no cause: a wait
+// for the connection to be let in that ran out (the client library's
+// "timeout expired", in every language) is told as one.
+ConnectionFailure answeredAtTheAddress(const QString& driverText)
+{
+    return driverText.contains(QLatin1String("timeout expired")) ? ConnectionFailure::NoAnswerInTime
+                                                                 : ConnectionFailure::Other;
+}
+
+} // namespace
+
+ConnectionFailure connectionFailure(const DbTarget& target, const QString& driverText)
+{
+    if (target.backend == Backend::SQLite)
+        return ConnectionFailure::FileNotOpened;
+    if (const std::optional<ConnectionFailure> named = namedFailure(target, driverText))
+        return *named;
     if (target.host.startsWith(u'/'))
         return QFile::exists(QStringLiteral("%1/.s.PGSQL.%2").arg(target.host).arg(target.port))
-                   ? ConnectionFailure::Other
+                   ? answeredAtTheAddress(driverText)
                    : ConnectionFailure::HostNotReached;
     return tcpReachable(target.host.isEmpty() ? QStringLiteral("localhost") : target.host, target.port)
-               ? ConnectionFailure::Other
+               ? answeredAtTheAddress(driverText)
                : ConnectionFailure::HostNotReached;
+}
+
+QString refusalInFull(const DbTarget& target, const QString& driverText)
+{
+    if (target.backend != Backend::PostgreSQL || serverPart(driverText).isEmpty()
+        || !serverCode(driverText).isEmpty() || namedFailure(target, driverText))
+        return driverText;
+    const QString full = postgresRefusalInFull(postgresConnectionString(target), kConnectTimeoutS * 1000);
+    return serverCode(full).isEmpty() ? driverText : full;
 }
 
 QString connectionFailureText(const platform::DbTarget& target, const QString& driverText)
@@ -200,6 +335,49 @@ QString connectionFailureText(const platform::DbTarget& target, const QString& d
                               "（max_connections）。")
             .arg(target.host)
             .arg(target.port);
+    case ConnectionFailure::LoginAtItsLimit:
+        return QStringLiteral("数据库服务器 %1（端口 %2）上用户 %3 的连接已达到为这个用户设定的上限：用户 %3 的"
+                              "其他连接（其他工作站或程序）占用了它允许的全部连接，本工作站暂时连接不上。请稍后再试；"
+                              "常常如此，请服务器管理员调高这个用户自己的连接数上限"
+                              "（ALTER ROLE %3 CONNECTION LIMIT …）。")
+            .arg(target.host)
+            .arg(target.port)
+            .arg(target.user);
+    case ConnectionFailure::DatabaseAtItsLimit:
+        return QStringLiteral("数据库服务器 %1（端口 %2）上数据库 %3 的连接已达到为这个数据库设定的上限：其他工作站"
+                              "或程序占用了它允许的全部连接，本工作站暂时连接不上。请稍后再试；常常如此，请服务器管理员"
+                              "调高这个数据库自己的连接数上限（ALTER DATABASE %3 CONNECTION LIMIT …）。")
+            .arg(target.host)
+            .arg(target.port)
+            .arg(target.databaseName);
+    case ConnectionFailure::PoolerFull:
+        return QStringLiteral("%1（端口 %2）上的连接池不再接受新的连接：其他工作站或程序已占用它允许的全部客户连接"
+                              "（max_client_conn），本工作站暂时连接不上。请稍后再试；常常如此，请服务器管理员调高"
+                              "连接池的 max_client_conn。")
+            .arg(target.host)
+            .arg(target.port);
+    case ConnectionFailure::PoolerWaitEnded:
+        return QStringLiteral("%1（端口 %2）上的连接池让本工作站排队等待数据库服务器的连接，到了它规定的等待时间"
+                              "（query_wait_timeout）仍没有空出的连接，连接已停止：它的服务器连接都被其他工作站或程序"
+                              "占用。请稍后再试；常常如此，请服务器管理员调高连接池的连接数（default_pool_size、"
+                              "max_db_connections、max_user_connections）。")
+            .arg(target.host)
+            .arg(target.port);
+    case ConnectionFailure::EndedAsMade:
+        return QStringLiteral("%1（端口 %2）让本工作站登录后，没有应答就结束了连接：多半是数据库服务器前面的连接池"
+                              "（如 pgbouncer）让本工作站排队等待服务器连接，到了它规定的等待时间"
+                              "（query_wait_timeout）仍没有空出的连接；也可能服务器此时停止或重新启动。请稍后再试；"
+                              "常常如此，请服务器管理员检查连接池的连接数（default_pool_size、max_db_connections、"
+                              "max_user_connections）。")
+            .arg(target.host)
+            .arg(target.port);
+    case ConnectionFailure::NoAnswerInTime:
+        return QStringLiteral("%1（端口 %2）接受了连接，但 %3 秒内没有让本工作站登录，连接已停止：可能数据库服务器"
+                              "前面的连接池（如 pgbouncer）的服务器连接都被其他工作站占用，本工作站在排队等待；"
+                              "也可能服务器或网络停滞。请稍后再试；一直如此，请服务器管理员检查服务器和连接池。")
+            .arg(target.host)
+            .arg(target.port)
+            .arg(kConnectTimeoutS);
     case ConnectionFailure::ServerNotReady:
         return QStringLiteral("数据库服务器 %1（端口 %2）正在启动、恢复或停止，暂时不接受连接：请稍后再试；"
                               "一直如此请通知服务器管理员。")

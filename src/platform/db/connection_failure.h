@@ -17,6 +17,10 @@ inline const QString kServerTooOld = QStringLiteral("server version too old");
 // transaction or statement mode in front of the server) is refused as it
 // opens, its lastError() starting with this.
 inline const QString kSessionNotKept = QStringLiteral("server session not kept for the connection");
+// A connection let in that ended before the driver's first statements were
+// answered, no server version known, is refused as it opens, its
+// lastError() starting with this.
+inline const QString kEndedAsMade = QStringLiteral("the connection ended as it was made");
 
 // Why a connection could not be opened, as far as a user can act on it.
 enum class ConnectionFailure {
@@ -31,15 +35,31 @@ enum class ConnectionFailure {
     ServerTooOld,        // a PostgreSQL older than kLowestPostgres
     SessionNotKept,      // a pooler between lends the connection's server session to others
     ServerFull,          // the server takes no more connections (SQLSTATE 53300): other
-                         // workstations hold every one it allows
+                         // workstations hold every one it allows (max_connections)
+    LoginAtItsLimit,     // the login holds every connection its role allows (53300, CONNECTION LIMIT)
+    DatabaseAtItsLimit,  // the database holds every connection it allows (53300, CONNECTION LIMIT)
+    PoolerFull,          // a pooler in front takes no more clients (pgbouncer's max_client_conn)
+    PoolerWaitEnded,     // a pooler held the connection for a server process and gave up
+                         // (pgbouncer's query_wait_timeout)
+    EndedAsMade,         // let in, then ended before its first statements were answered: a
+                         // pooler giving up its wait, its words lost with the link
+    NoAnswerInTime,      // something answers at the address but did not let the connection in
+                         // within the program's bound: a pooler queueing it, a stalled server
     ServerNotReady,      // the server is starting, recovering or shutting down (57P03)
     Other,
 };
 
-// Reads the driver's text of a failed open (in English or in the Chinese
-// of the client library and the server); when that names nothing known, a
+// Reads the text of a failed open: the server's SQLSTATE where it names
+// one (refusalInFull), its words in English or in the Chinese of the client
+// library and the server, a pooler's; when that names nothing known, a
 // plain TCP connection tells whether the host is reached at all.
 ConnectionFailure connectionFailure(const DbTarget& target, const QString& driverText);
+
+// The text of a failed open to tell its cause by: the driver's, or where
+// the server refused without its SQLSTATE in the text and in words not
+// known here (a server speaking another language), the client library's
+// own full text of one more attempt, which names it.
+QString refusalInFull(const DbTarget& target, const QString& driverText);
 
 // Why a connection to `target` failed, in words the user can act on; the
 // driver's own text goes to the log only.

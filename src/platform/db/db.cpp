@@ -554,12 +554,21 @@ bool Db::open()
     d_->onStandby = false;
     d_->expiredSwept = false;
     if (!d_->connectToServer()) {
-        d_->lastError = d_->connection.lastError().text();
+        d_->lastError = refusalInFull(d_->target, d_->connection.lastError().text());
         return false;
     }
     d_->lastError.clear();
     d_->suspect = false;
     d_->closedByCaller = false;
+    // A pooler lets the login in and may then hold the driver's first
+    // statements until it gives up and ends the link: the driver calls the
+    // connection open all the same, no server version is known, and what
+    // the pooler said went with the driver's later statements.
+    if (backend() == Backend::PostgreSQL && postgresServerVersion(d_->connection) == 0) {
+        d_->lastError = kEndedAsMade;
+        d_->connection.close();
+        return false;
+    }
     // Told by the server as the connection was made: no round trip.
     if (backend() == Backend::PostgreSQL && postgresServerVersion(d_->connection) < kLowestPostgres) {
         d_->lastError = QStringLiteral("%1: the server is %2, the program needs %3 or later")

@@ -59,7 +59,7 @@ QString postgresConnectOptions(const DbTarget& target, ServerRole role)
 std::vector<ConnectionDemand> connectionDemands(const DbTarget& target)
 {
     std::vector<ConnectionDemand> demands{{QStringLiteral("connect_timeout"), QStringLiteral("PGCONNECT_TIMEOUT"),
-                                           QStringLiteral("10")}};
+                                           QString::number(kConnectTimeoutS)}};
     // A link whose far end is gone (the server's host switched off, a cable
     // pulled, the link cut half-open) ends within half a minute instead of
     // holding the workstation as long as the system's own TCP would: probes
@@ -472,6 +472,13 @@ QVariant PostgresDialect::rowLocatorValue(qint64 locator) const
 QString PostgresDialect::transactionIdQuery() const
 {
     return QStringLiteral("SELECT CAST(pg_current_xact_id() AS TEXT)");
+}
+
+QString postgresConnectionString(const DbTarget& target)
+{
+    const QString password =
+        target.password.isEmpty() ? QString() : QStringLiteral(" password=") + libpqQuoted(target.password);
+    return clientToolConnectionString(target) + password;
 }
 
 } // namespace platform

@@ -94,4 +94,12 @@ QProcessEnvironment clientToolEnvironment(const DbTarget& target, QProcessEnviro
 // through the environment, never on a command line.
 QString clientToolConnectionString(const DbTarget& target);
 
+// The program's own connection to the target as one connection string, its
+// password included (for the client library only: never logged or stored).
+QString postgresConnectionString(const DbTarget& target);
+
+// How long the client library waits for a connection to be made: to reach
+// the server and be let in.
+constexpr int kConnectTimeoutS = 10;
+
 } // namespace platform

@@ -6,7 +6,10 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+#include <QElapsedTimer>
+
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace platform {
 
@@ -130,6 +133,35 @@ int postgresConnectedPort(QSqlDatabase& connection)
     PGconn* conn = handleOf(connection);
     const char* number = conn && port ? port(conn) : nullptr;
     return number ? QByteArray(number).toInt() : 0;
+}
+
+QString postgresRefusalInFull(const QString& connectionString, int boundMs)
+{
+    static const auto start = libpq<decltype(&PQconnectStart)>("PQconnectStart");
+    static const auto verbosity = libpq<decltype(&PQsetErrorVerbosity)>("PQsetErrorVerbosity");
+    static const auto connectPoll = libpq<decltype(&PQconnectPoll)>("PQconnectPoll");
+    static const auto socket = libpq<decltype(&PQsocket)>("PQsocket");
+    static const auto finish = libpq<decltype(&PQfinish)>("PQfinish");
+    static const auto status = libpq<decltype(&PQstatus)>("PQstatus");
+    const Libpq& pq = library();
+    if (!start || !verbosity || !connectPoll || !socket || !finish || !status || !pq.connectionError)
+        return {};
+    PGconn* conn = start(connectionString.toUtf8().constData());
+    if (!conn)
+        return {};
+    verbosity(conn, PQERRORS_VERBOSE);
+    QElapsedTimer since;
+    since.start();
+    // As the client library's own blocking connect polls: writing first.
+    PostgresPollingStatusType state = status(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED && since.elapsed() < boundMs) {
+        pollfd waiting{socket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (::poll(&waiting, 1, int(qMax<qint64>(1, boundMs - since.elapsed()))) > 0)
+            state = connectPoll(conn);
+    }
+    const QString said = state == PGRES_POLLING_FAILED ? QString::fromUtf8(pq.connectionError(conn)).trimmed() : QString();
+    finish(conn);
+    return said;
 }
 
 } // namespace platform

@@ -40,4 +40,12 @@ int postgresClientSidePid(QSqlDatabase& connection);
 QString postgresConnectedHost(QSqlDatabase& connection);
 int postgresConnectedPort(QSqlDatabase& connection);
 
+// Connects once as `connectionString` says, the client library's messages
+// in full: a refusal then names the server's SQLSTATE and the place in the
+// server that raised it ("FATAL:  53300: ...\nLOCATION:  ..."), which a
+// failed QPSQL open does not keep. Given up after `boundMs`. Empty when the
+// connection was made (it is ended at once) or the client library is not
+// loaded.
+QString postgresRefusalInFull(const QString& connectionString, int boundMs);
+
 } // namespace platform

@@ -56,7 +56,8 @@ public:
     GroupedRows(Db& db, const QString& table, QStringList columns, const QStringList& orderNames,
                 const Template& layout, int size, int longestGroup, int partRows, OrderElse orderElse,
                 std::shared_ptr<TableRest> rest)
-        : db_(db)
+        : TableRows(db, table)
+        , db_(db)
         , table_(table)
         , columns_(std::move(columns))
         , keys_(keysAmong(columns_, orderNames, layout))

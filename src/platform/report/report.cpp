@@ -71,7 +71,7 @@ public:
             return cannotWrite();
         } catch (const DbError& e) {
             qWarning("%s: %s", qPrintable(report.layout().name), qPrintable(e.logText()));
-            return fail(kReportRowsUnread);
+            return fail(rowsUnreadText(report.rows()));
         }
     }
     bool commit() { return file_.commit() || fail(file_.problem()); }
@@ -82,6 +82,11 @@ private:
 };
 
 } // namespace
+
+QString rowsUnreadText(const ReportRows& rows)
+{
+    return rows.tableGone() ? kReportRowsGone : kReportRowsUnread;
+}
 
 QString reportFolder()
 {

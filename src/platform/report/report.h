@@ -114,6 +114,12 @@ using PrinterCheck = std::function<bool()>;
 inline const QString kPreviewName = QStringLiteral("打印预览");
 // A page whose rows could not be read again from the work table.
 inline const QString kReportRowsUnread = QStringLiteral("报表数据读取失败，请稍后再试！");
+// The same, the work table being gone with the server session it was made in.
+inline const QString kReportRowsGone =
+    QStringLiteral("报表数据已随与数据库服务器的连接一同失去（服务器重新启动，或连接中断后又重新连接），"
+                   "再打印也读不出来：请关闭本预览，重新运行报表。");
+// Which of the two tells why the rows of `rows` could not be read.
+QString rowsUnreadText(const ReportRows& rows);
 inline const QString kSavePdf = QStringLiteral("保存为PDF");
 // Told once the PDF file is written, with its path.
 inline const QString kPdfSaved = QStringLiteral("报表已保存为PDF文件：%1");

@@ -148,7 +148,7 @@ void ReportPreview::showPage(int page)
             pages_->layOutPages(page + 1);
         } catch (const DbError& e) {
             qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
-            prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+            prompter_.tell(rowsUnreadText(report_.rows()), MessageIcon::Warning);
             return;
         }
     }
@@ -174,7 +174,7 @@ void ReportPreview::layOutNextPart()
         layingOut_ = false;
         following_->stop();
         qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
-        prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+        prompter_.tell(rowsUnreadText(report_.rows()), MessageIcon::Warning);
         return;
     }
     layingOut_ = false;
@@ -195,7 +195,7 @@ bool ReportPreview::completeOrTell()
         return true;
     } catch (const DbError& e) {
         qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
-        prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+        prompter_.tell(rowsUnreadText(report_.rows()), MessageIcon::Warning);
         return false;
     }
 }
@@ -212,15 +212,17 @@ void ReportPreview::setZoom(double zoom)
     renderOrTell();
 }
 
-// A page whose rows cannot be read is said and shows empty.
-void ReportPreview::renderOrTell()
+// A page whose rows cannot be read is said and shows empty: false.
+bool ReportPreview::renderOrTell()
 {
     try {
         render();
+        return true;
     } catch (const DbError& e) {
         qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
         sheet_->clear();
-        prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+        prompter_.tell(rowsUnreadText(report_.rows()), MessageIcon::Warning);
+        return false;
     }
 }
 
@@ -266,8 +268,10 @@ bool ReportPreview::completeWithProgress(const QString& cancelled)
                 stepDone(progress, pageCount(), 0);
         },
         cancelled);
-    renderOrTell();
-    return complete && pages_->complete();
+    // Rows the page shown cannot read, the rest cannot be printed either:
+    // said once, and no printer or file is asked for.
+    const bool shown = renderOrTell();
+    return complete && shown && pages_->complete();
 }
 
 // Long work over the report with the progress strip over the preview,
@@ -288,7 +292,7 @@ bool ReportPreview::withProgress(const std::function<void(const Progress&)>& wor
     } catch (const DbError& e) {
         qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
     }
-    prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+    prompter_.tell(rowsUnreadText(report_.rows()), MessageIcon::Warning);
     return false;
 }
 

@@ -55,7 +55,7 @@ private:
     // Throws DbError when the page's rows cannot be read (the first page,
     // while the preview is made, goes to whoever makes it).
     void render();
-    void renderOrTell();
+    bool renderOrTell();
     // Every page laid out; false, having said so, when the rows cannot be read.
     bool completeOrTell();
     void layOutNextPart();

@@ -94,6 +94,11 @@ public:
     virtual bool countedFirst() const { return false; }
     // The first row, read once; empty without rows. Throws DbError.
     virtual QVariantList first() const = 0;
+    // Whether the table the rows are read from is known gone: a work table
+    // lives as long as the server session it was made in, and a server
+    // restarted or a link lost and made again leaves none. Asked once a
+    // read failed; false where it cannot be asked either.
+    virtual bool tableGone() const { return false; }
 };
 
 // Rows in memory, in the order given.

@@ -80,7 +80,8 @@ class SortedHereRows : public TableRows {
 public:
     SortedHereRows(Db& db, const QString& table, QStringList columns, QStringList orderNames, const Template& layout,
                    int size)
-        : db_(db)
+        : TableRows(db, table)
+        , db_(db)
         , layout_(layout)
         , columns_(std::move(columns))
         , orderNames_(std::move(orderNames))
@@ -286,7 +287,8 @@ class DatabaseOrderedRows : public TableRows {
 public:
     DatabaseOrderedRows(Db& db, const QString& table, const QStringList& tableColumns, const Template& layout,
                         int size)
-        : db_(db)
+        : TableRows(db, table)
+        , db_(db)
         , columns_(readColumns(tableColumns, layout))
         , orderNames_(orderColumns(tableColumns, layout))
         , keys_(keysAmong(columns_, orderNames_, layout))

@@ -7,6 +7,16 @@
 
 namespace platform::report {
 
+bool TableRows::tableGone() const
+{
+    try {
+        return !tableDb_.dialect().tempTableExists(tableDb_, table_);
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+
 namespace {
 
 // The table's own names of the fields the template reads.

@@ -45,11 +45,15 @@ public:
         }
         return *first_;
     }
+    bool tableGone() const override;
 
 protected:
+    TableRows(Db& db, QString table) : tableDb_(db), table_(std::move(table)) {}
     void forgetFirst() const { first_.reset(); }
 
 private:
+    Db& tableDb_;
+    QString table_;
     mutable std::optional<QVariantList> first_;
 };
 
