@@ -1,7 +1,7 @@
 #include "app/connection_opener.h"
 
 #include "app/connection_settings_dialog.h"
-#include "common/unsettled_write.h"
+#include "common/outcome_book.h"
 #include "platform/db/connection_failure.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -228,11 +229,13 @@ void ConnectionOpener::State::leaveOnceTheActionEnds()
     if (!leaveSession || *leaving)
         return;
     *leaving = true;
-    common::UnsettledWrite::programEndChosen(true);
+    // Chosen from now until the leave is over, however it ends: the step
+    // holds it, and lets it go once it has run, or unrun as it goes.
+    auto chosen = std::make_shared<common::OutcomeBook::EndChosen>();
     runBackAtLoopLevel(QThread::currentThread()->loopLevel(),
-                       [leave = leaveSession, flag = std::weak_ptr<bool>(leaving)] {
+                       [leave = leaveSession, flag = std::weak_ptr<bool>(leaving), chosen]() mutable {
+                           const auto over = qScopeGuard([&chosen] { chosen.reset(); });
                            leave();
-                           common::UnsettledWrite::programEndChosen(false);
                            if (const std::shared_ptr<bool> leaving = flag.lock())
                                *leaving = false;
                        });

@@ -98,17 +98,29 @@ struct UnsettledCommit {
 
     bool isSet() const { return bool(ask); }
     const QString& told() const { return toldAs.isEmpty() ? number : toldAs; }
-    platform::NotKnownWhy whyNotKnown() const { return why ? why() : platform::NotKnownWhy::NoAnswer; }
+    platform::NotKnownWhy whyNotKnown() const { return why ? why() : platform::NotKnownWhy::NotAsked; }
     // The server answers, and cannot say: only "stored" can come of it
     // there, and the clerk, having looked the entry up, may close it.
-    bool serverCannotSay() const { return whyNotKnown() != platform::NotKnownWhy::NoAnswer; }
+    bool serverCannotSay() const { return platform::answerCannotComeOf(whyNotKnown()); }
 };
 
-// What the entry is told while its save (`save`) or write is not known: the
-// link's words while the server could not be asked, else why the server
-// that answers cannot say and what the clerk can do. `toldAs`: the write as
-// the clerk knows it, where more than "这次操作".
+// What the entry is told as its save (`save`) or write comes back not
+// known: the link's words while the server could not be asked, else why
+// and what the clerk can do. `toldAs`: the write as the clerk knows it,
+// where more than "这次操作".
 QString notKnownMessage(const UnsettledCommit& unsettled, bool save, const QString& toldAs = {});
+// The same, later, of the lost one as later messages name it (`whether`:
+// "<it>是否已经存入").
+QString stillNotKnownMessage(const UnsettledCommit& unsettled, const QString& whether);
+// The words of each why: why it is not known (%1 as above) and, where the
+// server that answers cannot say, where the clerk can look it up, and what
+// a line of a list says after the lost one.
+struct NotKnownWords {
+    const QString& because;
+    const QString& lookUp;
+    const QString& afterLine;
+};
+NotKnownWords notKnownWordsOf(platform::NotKnownWhy why);
 
 // A Yes/No the store needs answered before it can save.
 struct Question {
@@ -249,16 +261,17 @@ inline const QString kSaveNotKnown =
     QStringLiteral("与数据库服务器的连接在保存时中断，暂时无法确认这次保存是否已经存入。连接恢复后请在本窗口再保存一次："
                    "本窗口会先查明，已经存入的不会再存一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。"
                    "请不要在别处重新录入：服务器可能还在存入它。");
-// Asked before the entry of a save not known yet is left (%1: the step, as
-// its command says it): it is not forgotten.
+// Asked before the entry of a save or write not known yet is left: its
+// head names the lost one as every later message does (%1: "「供应商付款单」中
+// 03-01 14:32 （供应商 宏达五金，付款金额 2500）保存的单据"), then what
+// follows (%1: the step, as its command says it): it is not forgotten.
+inline const QString kLeavingNotKnownHead = QStringLiteral("暂时无法确认%1是否已经存入。");
+inline const QString kLeavingWriteNotKnownHead = QStringLiteral("暂时无法确认%1是否已经生效。");
 inline const QString kLeavingSaveNotKnown =
-    QStringLiteral("暂时无法确认上次保存是否已经存入。%1后也不会忘记它：连接恢复后程序会查明并告诉您，本窗口或再打开的同一窗口"
+    QStringLiteral("%1后也不会忘记它：连接恢复后程序会查明并告诉您，本窗口或再打开的同一窗口"
                    "保存前也会先查明，已经存入的不会再存一次。确定要%1吗？");
-inline const QString kLeaveWhileWriteOnNotKnown =
-    QStringLiteral("暂时无法确认%1是否已经生效。%2后也不会忘记它：连接恢复后程序会查明并告诉您，下次同样的操作前也会先查明，"
-                   "不会再提交一次。确定要%2吗？");
 inline const QString kLeaveWhileWriteNotKnown =
-    QStringLiteral("暂时无法确认上次操作是否已经生效。%1后也不会忘记它：连接恢复后程序会查明并告诉您，下次同样的操作前也会先查明，"
+    QStringLiteral("%1后也不会忘记它：连接恢复后程序会查明并告诉您，下次同样的操作前也会先查明，"
                    "不会再提交一次。确定要%1吗？");
 // Told once an earlier save is found not stored: where it drew its number,
 // the next save draws another (the one drawn may be another document's by
@@ -298,9 +311,10 @@ inline const QString kEarlierUnnumberedWriteDone = QStringLiteral("上次操作�
 inline const QString kWriteOutcomeUnknown =
     QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认这次操作是否已经生效。连接恢复后在本窗口再做一次同样的操作："
                    "本窗口会先查明，已经生效的不会再提交一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。");
-// Where the server answers and cannot say (%1: "这次保存是否已经存入", "这次操作
-// 是否已经生效" or the same of the write as the clerk knows it): why, each
-// followed by what the clerk can do.
+// Why a save or write stays not known, each followed by what the clerk can
+// do (%1: "这次保存是否已经存入", "这次操作是否已经生效", or the same of the
+// lost one as later messages name it). The words of each why are said once
+// (notKnownWordsOf); here those of the servers that cannot say.
 inline const QString kNotKnownServerStartedAgain =
     QStringLiteral("暂时无法确认%1：数据库服务器在那之后重新启动过，或者现在应答的是它的一份副本，"
                    "它只能查到已经存入的，不能说明没有存入。");
@@ -310,13 +324,50 @@ inline const QString kNotKnownAnotherServer =
 inline const QString kNotKnownOlderRecord =
     QStringLiteral("暂时无法确认%1：它是旧版程序记下的，没有记下是服务器的哪一次运行做的，"
                    "服务器只能查到已经存入的，不能说明没有存入。");
+inline const QString kNotKnownNoLongerSays =
+    QStringLiteral("暂时无法确认%1：数据库服务器上它的提交记录已经过了保存期限被清除，服务器不能再说明它是否存入。");
+// The server that ran it was not asked yet, or runs it still.
+inline const QString kNotAskedYet =
+    QStringLiteral("：还问不到原来的数据库服务器。连接恢复后程序会查明并告诉您，本窗口再保存或再做一次前也会先查明，"
+                   "不会重复存入或重复生效。请不要在别处重新录入：服务器可能还在存入它。");
+inline const QString kNotKnownNotAsked = QStringLiteral("暂时无法确认%1") + kNotAskedYet;
+inline const QString kNotKnownStillRunning =
+    QStringLiteral("暂时无法确认%1：它的提交在数据库服务器上还没有结束（可能在等备用服务器确认，或者服务器上处理它的进程"
+                   "没有响应），服务器可能还在存入它。它结束后程序会查明并告诉您，本窗口再保存或再做一次前也会先查明，"
+                   "不会重复存入或重复生效。请不要在别处重新录入。");
+// Where the clerk can look it up: only the database that ran it can show
+// it; the one that answers now shows only what it holds.
 inline const QString kLookItUpBeforeTypingAgain =
-    QStringLiteral("请先查一查它是否已经存入（例如在单据查询中按日期和内容查找），确认没有再重新录入；"
+    QStringLiteral("请先在这个数据库中查一查它是否已经存入（例如在单据查询中按日期和内容查找），确认没有再重新录入；"
                    "程序一查到已经存入就会告诉您。");
-// Asked after those, before the entry's next save or write: the clerk has
-// looked and closes the question.
-inline const QString kLookedSaveAnew = QStringLiteral("已经查过、确认那次没有存入，要现在保存本窗口中的内容吗？");
-inline const QString kLookedWriteAgain = QStringLiteral("已经查过、确认那次没有生效，要现在再做一次吗？");
+inline const QString kLookItUpOnTheServerThatRanIt =
+    QStringLiteral("请先在原来的数据库服务器上查一查它是否已经存入（例如在单据查询中按日期和内容查找；现在应答的若是副本，"
+                   "这里查不到不等于没有存入），确认没有再重新录入；程序一查到已经存入就会告诉您。");
+inline const QString kLookItUpInTheDatabaseThatRanIt =
+    QStringLiteral("请先连接原来的数据库服务器和数据库，在那里查一查它是否已经存入（例如在单据查询中按日期和内容查找；"
+                   "这里查不到不等于没有存入），确认没有再重新录入；程序一查到已经存入就会告诉您。");
+inline const QString kLookItUpWhereItWasSaved =
+    QStringLiteral("请先在当时保存所用的数据库服务器和数据库中查一查它是否已经存入（例如在单据查询中按日期和内容查找），"
+                   "确认没有再重新录入；程序一查到已经存入就会告诉您。");
+// After a line of a list of those not known, why, and where to look.
+inline const QString kKeptWhyStillRunning = QStringLiteral("（它的提交在服务器上还没有结束，可能还在存入）");
+inline const QString kKeptWhyServerStartedAgain =
+    QStringLiteral("（服务器此后重新启动过，或应答的是它的副本：请在原来的服务器上查）");
+inline const QString kKeptWhyAnotherServer =
+    QStringLiteral("（应答的是另一台服务器或另一个数据库：请在原来的服务器和数据库中查）");
+inline const QString kKeptWhyOlderRecord =
+    QStringLiteral("（旧版程序记下，无法确认是服务器哪一次运行做的：请在当时所用的服务器和数据库中查）");
+inline const QString kKeptWhyNoLongerSays = QStringLiteral("（服务器上它的记录已经过期清除：请在这个数据库中查）");
+// Asked after those, before the entry's next save or write, of the lost
+// one alone: the clerk has looked and closes it. The window's own entry is
+// its own 保存's: the lost one is not it (another entry typed since), or is
+// it as it went out, and is then saved anew by that 保存.
+inline const QString kLookedCloseIt =
+    QStringLiteral("已经查过、确认它没有存入，不必再追问它了吗？（选“否”仍会记着它；本窗口中的内容照常保存。）");
+inline const QString kLookedCloseItSaveAnew =
+    QStringLiteral("已经查过、确认它没有存入，要现在把本窗口中的它重新保存一次吗？");
+inline const QString kLookedCloseWrite = QStringLiteral("已经查过、确认它没有生效，不必再追问它了吗？");
+inline const QString kLookedWriteAgain = QStringLiteral("已经查过、确认它没有生效，要现在再做一次吗？");
 inline const QString kWriteOnOutcomeUnknown =
     QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认%1是否已经生效。连接恢复后在本窗口再做一次同样的操作："
                    "本窗口会先查明，已经生效的不会再提交一次；关闭本窗口也不会忘记它，程序会在连接恢复后查明并告诉您。");

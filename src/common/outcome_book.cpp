@@ -55,29 +55,23 @@ QString settledText(const KeptOutcome& kept, CommitFate fate, const QString& whe
     return told.isEmpty() ? kKeptUnnumberedWriteNotDone.arg(at) : kKeptWriteNotDone.arg(at, told);
 }
 
-// Why the server that answers cannot say, after the line.
-QString whyAfterLine(const KeptOutcome& kept)
+// Where it went out and what it was, and what went out: a number the save
+// drew is not yet the document's, and the line names none.
+QString named(const KeptOutcome& kept)
 {
-    switch (kept.pending.whyNotKnown()) {
-    case platform::NotKnownWhy::NoAnswer: return {};
-    case platform::NotKnownWhy::Restarted: return kKeptWhyServerStartedAgain;
-    case platform::NotKnownWhy::Elsewhere: return kKeptWhyAnotherServer;
-    case platform::NotKnownWhy::OlderRecord: return kKeptWhyOlderRecord;
-    }
-    return {};
+    const QString at = whereAndWhen(kept, kept.caption.isEmpty() ? kKeptWhereThisWindow : kKeptWhere);
+    const QString& told = kept.pending.told();
+    if (kept.save)
+        return kept.pending.numberDrawn || told.isEmpty() ? kKeptSaveLine.arg(at) : kKeptChangeLine.arg(at, told);
+    if (!kept.pending.toldAs.isEmpty())
+        return at + kept.pending.toldAs;
+    return told.isEmpty() ? kKeptWriteLine.arg(at) : kKeptWriteOnLine.arg(at, told);
 }
 
-// A number the save drew is not yet the document's: the line names none.
+// Then why the server that answers cannot say, and where to look.
 QString line(const KeptOutcome& kept)
 {
-    const QString at = whereAndWhen(kept, kKeptWhere);
-    const QString& told = kept.pending.told();
-    const QString why = whyAfterLine(kept);
-    if (kept.save)
-        return (kept.pending.numberDrawn || told.isEmpty() ? kKeptSaveLine.arg(at) : kKeptChangeLine.arg(at, told)) + why;
-    if (!kept.pending.toldAs.isEmpty())
-        return at + kept.pending.toldAs + why;
-    return (told.isEmpty() ? kKeptWriteLine.arg(at) : kKeptWriteOnLine.arg(at, told)) + why;
+    return named(kept) + notKnownWordsOf(kept.pending.whyNotKnown()).afterLine;
 }
 
 // A message names the first few; the whole list goes to the log, which
@@ -239,6 +233,21 @@ void removeRunLock(QFile& lock)
 
 } // namespace
 
+QString keptName(const KeptOutcome& kept)
+{
+    return named(kept);
+}
+
+OutcomeBook::EndChosen::EndChosen()
+{
+    ++endsChosen_;
+}
+
+OutcomeBook::EndChosen::~EndChosen()
+{
+    --endsChosen_;
+}
+
 OutcomeBook::OutcomeBook(platform::Db& db, platform::Prompter& prompter)
     : db_(db), prompter_(prompter), run_(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
@@ -292,6 +301,13 @@ void OutcomeBook::keep(KeptOutcome kept, const UnsettledWrite* from)
     writeDown();
     if (!look_.isActive())
         look_.start();
+}
+
+void OutcomeBook::keepDeclined(KeptOutcome kept, UnsettledWrite& from)
+{
+    offered_.insert(kept.pending.transaction);
+    kept.declinedBy = &from;
+    keep(std::move(kept), &from);
 }
 
 void OutcomeBook::hold(const UnsettledWrite& entry, KeptOutcome kept)
@@ -454,10 +470,11 @@ void OutcomeBook::tellHeld()
         prompter_.tell(text);
 }
 
-std::optional<KeptOutcome> OutcomeBook::take(const QString& window, const QString& entry, const QString& key)
+std::optional<KeptOutcome> OutcomeBook::take(const QString& window, const QString& entry, const QString& key,
+                                             const UnsettledWrite* by)
 {
     const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const KeptOutcome& k) {
-        return k.window == window && k.entry == entry && k.key == key;
+        return k.window == window && k.entry == entry && k.key == key && (!by || k.declinedBy != by);
     });
     if (found == kept_.end())
         return std::nullopt;
@@ -471,6 +488,8 @@ std::optional<KeptOutcome> OutcomeBook::take(const QString& window, const QStrin
 // and forgotten meanwhile, a twin typed there would go in.
 bool OutcomeBook::heldByOpenWindow(const KeptOutcome& kept) const
 {
+    if (kept.declinedBy)
+        return false;
     return std::any_of(windows_.begin(), windows_.end(), [&](const QPointer<QObject>& window) {
         return window && window->property(kWindowProperty).toString() == kept.window;
     });

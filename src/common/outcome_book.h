@@ -67,7 +67,15 @@ struct KeptOutcome {
     // The entry's print as typed, before the save's checks filled what they
     // fill (an empty 备注 made "无"); empty: the same as `fields`.
     QString typed = {};
+    // The entry whose window was asked to close it and kept it (another
+    // entry typed there since): that window does not take it back.
+    QPointer<UnsettledWrite> declinedBy = {};
 };
+
+// The lost one as every message names it: where and when it went out, what
+// the entry was, and what went out ("「供应商付款单」中 03-01 14:32 （供应商
+// 宏达五金，付款金额 2500）保存的单据").
+QString keptName(const KeptOutcome& kept);
 
 class OutcomeBook : public QObject {
 public:
@@ -98,9 +106,13 @@ public:
 
     // Kept here from now on; `from`, the entry that held it until now.
     void keep(KeptOutcome kept, const UnsettledWrite* from = nullptr);
+    // The same, `from` having been asked to close it and answered No: it is
+    // not offered to close again this run, nor taken back by `from`.
+    void keepDeclined(KeptOutcome kept, UnsettledWrite& from);
     // The one kept for that entry of that kind of window and key, taken out
-    // (its entry holds it from now on).
-    std::optional<KeptOutcome> take(const QString& window, const QString& entry, const QString& key);
+    // (`by` holds it from now on).
+    std::optional<KeptOutcome> take(const QString& window, const QString& entry, const QString& key,
+                                    const UnsettledWrite* by = nullptr);
     bool isEmpty() const { return kept_.empty(); }
     // An entry of a window served here holds one not known (`kept`, as it
     // would be kept here), or holds none any more: the file for the next
@@ -117,6 +129,21 @@ public:
     // asked of the server that ran it, and told; what stays not known is
     // kept, as any other. What a program still running keeps stays its own.
     void takeFromLastRun();
+
+    // While one lives, the clerk has chosen to end the program in the
+    // middle of an action (退出 in the window of a lost server), which ends
+    // once the action is over and then asks once for all that stays not
+    // known: until then an entry the action leaves asks nothing of its own.
+    // It ends with the leave, however the leave ends: nothing can leave it
+    // chosen.
+    class EndChosen {
+    public:
+        EndChosen();
+        ~EndChosen();
+        EndChosen(const EndChosen&) = delete;
+        EndChosen& operator=(const EndChosen&) = delete;
+    };
+    static bool endIsChosen() { return endsChosen_ > 0; }
 
     // How often the connection's record is looked at (nothing is sent), and
     // how often the server is asked while it answers.
@@ -188,6 +215,8 @@ private:
     // Found under the file's lock, told after it: a message on screen must
     // not hold the other programs of the data root off the file.
     QStringList heldTells_;
+    // The leaves of the program under way (EndChosen).
+    static inline int endsChosen_ = 0;
 };
 
 // What the clerk reads of the outcomes kept for him (%1 where and when it
@@ -206,6 +235,8 @@ inline const QString kKeptWriteOnDone = QStringLiteral("%1%2已经生效，没�
 inline const QString kKeptWriteOnNotDone = QStringLiteral("%1%2没有生效。");
 // Where and when (%1 the window's title, %2 the day and hour).
 inline const QString kKeptWhere = QStringLiteral("「%1」中 %2 ");
+// The same where no window is named (%1 empty, %2 the day and hour).
+inline const QString kKeptWhereThisWindow = QStringLiteral("本窗口中%1 %2 ");
 // What the entry was, after where and when (%1).
 inline const QString kKeptAbout = QStringLiteral("（%1）");
 // The same, of one an earlier run left.
@@ -244,15 +275,11 @@ inline const QString kKeptFileUnreadable =
 // How many lines of a list a message names; the rest are counted (%1).
 inline constexpr int kLinesTold = 10;
 inline const QString kKeptMoreLines = QStringLiteral("……另有 %1 项，完整清单已记入程序日志。");
-// After a line, why the server that answers cannot say.
-inline const QString kKeptWhyServerStartedAgain = QStringLiteral("（服务器此后重新启动过，或应答的是它的副本）");
-inline const QString kKeptWhyAnotherServer = QStringLiteral("（应答的是另一台服务器或另一个数据库）");
-inline const QString kKeptWhyOlderRecord = QStringLiteral("（旧版程序记下，无法确认是服务器哪一次运行做的）");
 // Asked of those (%1 their lines): Yes closes them, the clerk having looked.
 inline const QString kKeptServerCannotSay =
     QStringLiteral("以下保存或操作暂时无法确认是否已经存入：\n%1\n现在应答的数据库服务器只能查到已经存入的，不能说明没有存入："
-                   "程序一查到已经存入就会告诉您。请先查一查它们是否已经存入（例如在单据查询中按日期和内容查找），"
-                   "确认没有再重新录入。已经查过、不必再追问它们了吗？");
+                   "程序一查到已经存入就会告诉您。请先到各项括号中所说的地方查一查它们是否已经存入（例如在单据查询中"
+                   "按日期和内容查找），确认没有再重新录入。已经查过、不必再追问它们了吗？");
 // Told after the login when some an earlier run left stay not known.
 inline const QString kStillNotKnownFromLastRun =
     QStringLiteral("上次退出程序前以下保存或操作暂时无法确认是否已经存入，现在仍无法确认：\n%1\n连接恢复后程序会查明并告诉您；"

@@ -4,6 +4,7 @@
 #include "common/read_or.h"
 #include "common/stock_posting.h"
 #include "platform/db/db.h"
+#include "platform/db/timelines_seen.h"
 
 #include <type_traits>
 
@@ -78,19 +79,37 @@ UnsettledCommit unsettledCommit(platform::Db& db, const QString& transactionId)
     return unsettled;
 }
 
-QString notKnownMessage(const UnsettledCommit& unsettled, bool save, const QString& toldAs)
+NotKnownWords notKnownWordsOf(platform::NotKnownWhy why)
 {
     using platform::NotKnownWhy;
-    const NotKnownWhy why = unsettled.whyNotKnown();
-    if (why == NotKnownWhy::NoAnswer)
+    static const QString none;
+    switch (why) {
+    case NotKnownWhy::NotAsked: return {kNotKnownNotAsked, none, none};
+    case NotKnownWhy::StillRunning: return {kNotKnownStillRunning, none, kKeptWhyStillRunning};
+    case NotKnownWhy::NoLongerSays: return {kNotKnownNoLongerSays, kLookItUpBeforeTypingAgain, kKeptWhyNoLongerSays};
+    case NotKnownWhy::Restarted:
+        return {kNotKnownServerStartedAgain, kLookItUpOnTheServerThatRanIt, kKeptWhyServerStartedAgain};
+    case NotKnownWhy::Elsewhere:
+        return {kNotKnownAnotherServer, kLookItUpInTheDatabaseThatRanIt, kKeptWhyAnotherServer};
+    case NotKnownWhy::OlderRecord: return {kNotKnownOlderRecord, kLookItUpWhereItWasSaved, kKeptWhyOlderRecord};
+    }
+    return {kNotKnownNotAsked, none, none};
+}
+
+QString stillNotKnownMessage(const UnsettledCommit& unsettled, const QString& whether)
+{
+    const NotKnownWords words = notKnownWordsOf(unsettled.whyNotKnown());
+    return words.because.arg(whether) + words.lookUp;
+}
+
+QString notKnownMessage(const UnsettledCommit& unsettled, bool save, const QString& toldAs)
+{
+    if (unsettled.whyNotKnown() == platform::NotKnownWhy::NotAsked)
         return save ? kSaveNotKnown : toldAs.isEmpty() ? kWriteOutcomeUnknown : kWriteOnOutcomeUnknown.arg(toldAs);
-    const QString what = save            ? QStringLiteral("这次保存是否已经存入")
-                         : toldAs.isEmpty() ? QStringLiteral("这次操作是否已经生效")
-                                            : toldAs + QStringLiteral("是否已经生效");
-    const QString& because = why == NotKnownWhy::Restarted   ? kNotKnownServerStartedAgain
-                             : why == NotKnownWhy::Elsewhere ? kNotKnownAnotherServer
-                                                             : kNotKnownOlderRecord;
-    return because.arg(what) + kLookItUpBeforeTypingAgain;
+    const QString whether = save            ? QStringLiteral("这次保存是否已经存入")
+                            : toldAs.isEmpty() ? QStringLiteral("这次操作是否已经生效")
+                                               : toldAs + QStringLiteral("是否已经生效");
+    return stillNotKnownMessage(unsettled, whether);
 }
 
 QString failureMessage(const std::exception& error)
@@ -99,6 +118,8 @@ QString failureMessage(const std::exception& error)
     qWarning("write failed: %s", db ? qPrintable(db->logText()) : error.what());
     if (dynamic_cast<const platform::UnstorableText*>(&error))
         return platform::kUnstorableText;
+    if (dynamic_cast<const platform::OlderTimeline*>(&error))
+        return platform::kOlderTimeline;
     if (dynamic_cast<const platform::CommitOutcomeUnknown*>(&error))
         return kWriteOutcomeUnknown;
     if (db && db->isLockWaitTimeout())

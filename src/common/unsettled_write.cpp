@@ -105,7 +105,7 @@ std::optional<SaveOutcome> UnsettledWrite::beforeSave(const QString& fields)
     const QString told = pending_.told();
     const bool sameEntry = sameAsSent(fields);
     const int level = level_;
-    if (mayWrite())
+    if (mayWrite(&fields))
         return std::nullopt;
     // Found stored just now (and forgotten with it), else still not known.
     const bool stored = !pending_.isSet() && lastFate_ == CommitFate::Committed;
@@ -206,7 +206,7 @@ void UnsettledWrite::takeKept()
     const OutcomeBook::Place place = OutcomeBook::placeOf(*this);
     if (!place.book)
         return;
-    if (const std::optional<KeptOutcome> kept = place.book->take(place.window, place.entry, key_))
+    if (const std::optional<KeptOutcome> kept = place.book->take(place.window, place.entry, key_, this))
         resume(*kept);
 }
 
@@ -222,7 +222,7 @@ void UnsettledWrite::resume(const KeptOutcome& kept)
     heldNow();
 }
 
-bool UnsettledWrite::mayWrite()
+bool UnsettledWrite::mayWrite(const QString* fields)
 {
     takeKept();
     if (!pending_.isSet())
@@ -235,23 +235,41 @@ bool UnsettledWrite::mayWrite()
     if (!pending_.isSet())
         return false;
     if (fate == CommitFate::NotKnown)
-        return closedHavingLooked(asked);
+        return closedHavingLooked(asked, fields);
     settle(fate, true);
     return fate == CommitFate::Aborted;
 }
 
-// Told while not known; where the server answers and cannot say, the
-// clerk who has looked the entry up may close the question and write.
-bool UnsettledWrite::closedHavingLooked(const UnsettledCommit& asked)
+QString UnsettledWrite::named() const
 {
-    const QString told = notKnownMessage(asked, save_, asked.toldAs);
+    return keptName(asKept()) + (save_ ? QStringLiteral("是否已经存入") : QStringLiteral("是否已经生效"));
+}
+
+// Told while not known; where the server answers and cannot say, the
+// clerk who has looked the lost one up may close it. Asked of it alone,
+// by name: where the window holds another entry by now (`fields`, of a
+// save), that entry is saved whatever the answer, and a No keeps the lost
+// one in the book, where the program's end and the next start name it
+// again; where it holds the lost one as it went out, Yes saves it anew.
+bool UnsettledWrite::closedHavingLooked(const UnsettledCommit& asked, const QString* fields)
+{
+    const QString told = stillNotKnownMessage(asked, named());
     if (!asked.serverCannotSay()) {
         prompter_.tell(told);
         return false;
     }
-    if (!prompter_.confirm(told + u'\n' + (save_ ? kLookedSaveAnew : kLookedWriteAgain)))
-        return false;
-    qWarning("transaction %s closed by the clerk, not known: the entry is written anew", qPrintable(asked.transaction));
+    const bool another = save_ && fields && !sameAsSent(*fields);
+    const QString& question = another ? kLookedCloseIt : save_ ? kLookedCloseItSaveAnew : kLookedWriteAgain;
+    if (!prompter_.confirm(told + u'\n' + question)) {
+        // Without a book (a window no registry opened) it has nowhere to go.
+        if (!another || !book_)
+            return false;
+        qWarning("transaction %s kept, not known: another entry is saved", qPrintable(asked.transaction));
+        book_->keepDeclined(asKept(), *this);
+        forget();
+        return true;
+    }
+    qWarning("transaction %s closed by the clerk, not known", qPrintable(asked.transaction));
     forget();
     return true;
 }
@@ -260,7 +278,6 @@ namespace {
 
 const char* const kLeavingAgreed = "quarrow.leavingAgreed";
 const char* const kProgramEnds = "quarrow.programEnds";
-bool programEndIsChosen = false;
 
 bool setAbove(const QObject& inside, const char* property)
 {
@@ -297,11 +314,6 @@ UnsettledWrite::ProgramEnds::ProgramEnds(QObject& window) : WindowMark(window, k
 {
 }
 
-void UnsettledWrite::programEndChosen(bool chosen)
-{
-    programEndIsChosen = chosen;
-}
-
 bool UnsettledWrite::isPendingUnder(const QObject& window)
 {
     for (QObject* child : window.findChildren<QObject*>())
@@ -328,7 +340,7 @@ UnsettledWrite::Leaving UnsettledWrite::leaving(const QString& step)
     }
     // The program asks once for all that stays not known as it ends, also
     // where the asking just now chose its end.
-    if (programEndIsChosen || setAbove(*this, kProgramEnds))
+    if (OutcomeBook::endIsChosen() || setAbove(*this, kProgramEnds))
         return Leaving::Agreed;
     if (!prompter_.confirm(leavingQuestion(step)))
         return Leaving::Stays;
@@ -350,10 +362,10 @@ UnsettledWrite::Leaving UnsettledWrite::leaving(QObject& window, const QString& 
 
 QString UnsettledWrite::leavingQuestion(const QString& step) const
 {
+    const QString name = keptName(asKept());
     if (save_)
-        return kLeavingSaveNotKnown.arg(step);
-    return pending_.toldAs.isEmpty() ? kLeaveWhileWriteNotKnown.arg(step)
-                                     : kLeaveWhileWriteOnNotKnown.arg(pending_.toldAs, step);
+        return kLeavingNotKnownHead.arg(name) + kLeavingSaveNotKnown.arg(step);
+    return kLeavingWriteNotKnownHead.arg(name) + kLeaveWhileWriteNotKnown.arg(step);
 }
 
 // The connection was made again meanwhile and the server said.

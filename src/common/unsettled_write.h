@@ -159,11 +159,6 @@ public:
     public:
         explicit ProgramEnds(QObject& window);
     };
-    // The clerk chose to end the program in the middle of an action (退出 in
-    // the window of a lost server), which ends once the action is over and
-    // then asks once for all that stays not known: until then an entry the
-    // action leaves asks nothing of its own, as under ProgramEnds.
-    static void programEndChosen(bool chosen);
     // The entry's outcome is known (its save went through, it was found
     // stored, or not stored): nothing to ask after.
     void forget();
@@ -177,8 +172,9 @@ public:
     // the entry holds nothing more. Nothing without a book.
     void giveOver();
 
-    // Before the next write: true when it may go on.
-    bool mayWrite();
+    // Before the next write: true when it may go on. `fields`: the entry
+    // as it stands, where the write is its save.
+    bool mayWrite(const QString* fields = nullptr);
 
     // How often the connection's record is looked at; nothing is sent.
     static constexpr int kLookMs = 1000;
@@ -195,7 +191,10 @@ private:
     void resume(const KeptOutcome& kept);
     // `saving`: a save of the entry follows at once.
     void settle(platform::CommitFate fate, bool saving = false);
-    bool closedHavingLooked(const UnsettledCommit& asked);
+    bool closedHavingLooked(const UnsettledCommit& asked, const QString* fields);
+    // The lost one as every later message names it, with what is not known
+    // of it ("<it>是否已经存入").
+    QString named() const;
     QString leavingQuestion(const QString& step) const;
     void showStored(const QString& number, const QString& told, const QStringList& sent);
     // Whether `fields` are the entry that went out, as answered or as typed.

@@ -56,6 +56,9 @@ struct PayKeys {
     std::map<ByKey, std::set<QDate>> days;
     QStringList people;   // employee|site, each once, sorted
     QVariantList employees, sites;
+    // Where set, the keys are every employee registered at this site, at
+    // this site, in place of the lists.
+    QString site = {};
 };
 
 PayKeys payKeysOf(const QStringList& keys)
@@ -117,10 +120,18 @@ std::set<size_t> concerned(const std::vector<Settled>& list, const std::set<QDat
 }
 
 const QString kOfTheKeys = QStringLiteral("e.编号 IN (%1) AND %2.工地名称 IN (%3)");
+const QString kOfTheSite = QStringLiteral("e.工地名称 = ? AND %1.工地名称 = ?");
 
 QString ofTheKeys(const PayKeys& p, const QString& table)
 {
+    if (!p.site.isEmpty())
+        return kOfTheSite.arg(table);
     return kOfTheKeys.arg(platform::placeholders(p.employees.size()), table, platform::placeholders(p.sites.size()));
+}
+
+QVariantList keyValues(const PayKeys& p)
+{
+    return p.site.isEmpty() ? p.employees + p.sites : QVariantList{p.site, p.site};
 }
 
 // His settlements at the site that were not rejected, in the order their
@@ -135,7 +146,7 @@ Settlements settlementsOf(Db& db, const PayKeys& p)
                      + ofTheKeys(p, QStringLiteral("s")) + QStringLiteral(" AND ")
                      + review::notRejectedCondition(names::review_kind::kWageSettlement, QStringLiteral("s"))
                      + QStringLiteral(" ORDER BY e.编号, s.工地名称, s.结算日期, s.编号"),
-                 p.employees + p.sites);
+                 keyValues(p));
     Settlements settlements;
     for (int r = 0; r < settled.size(); ++r) {
         const ByKey key{textOf(settled.at(r, 0)).trimmed(), textOf(settled.at(r, 1)).trimmed()};
@@ -177,7 +188,7 @@ DatedRows attendedDays(Db& db, const PayKeys& p, const QDate& from = {}, const Q
                                  "FROM 员工考勤表 a JOIN 员工表 e ON ")
                   + kNamesEmployee.arg(QStringLiteral("a"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
                   + ofTheKeys(p, QStringLiteral("a"));
-    QVariantList params = p.employees + p.sites;
+    QVariantList params = keyValues(p);
     if (from.isValid() && to.isValid()) {
         sql += QStringLiteral(" AND a.日期 >= ? AND a.日期 < ?");
         params << from << to.addDays(1);
@@ -377,7 +388,7 @@ void refuseUncountedPay(Db& db, const QStringList& keys)
             + kNamesEmployee.arg(QStringLiteral("w"), QStringLiteral("类别")) + QStringLiteral(" WHERE ")
             + ofTheKeys(p, QStringLiteral("w")) + QStringLiteral(" AND ")
             + review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w")),
-        p.employees + p.sites);
+        keyValues(p));
     DatedRows paid = datedRows(rows);
     refuseNaming(kPaidNoLongerCounted, uncounted(p, settlements, paid, &Settled::paid));
     refuseSettledMonths(p, settlements, rows);
@@ -791,7 +802,7 @@ std::map<ByKey, std::vector<MonthRow>> monthRowsOf(Db& db, const PayKeys& p, con
                   + review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w"))
                   + QStringLiteral(" AND w.应付年份 IN (%1) AND w.应付月份 IN (%2)")
                         .arg(platform::placeholders(yearList.size()), platform::placeholders(monthList.size()));
-    QVariantList params = p.employees + p.sites + yearList + monthList;
+    QVariantList params = keyValues(p) + yearList + monthList;
     if (own.row != 0) {
         sql += QStringLiteral(" AND w.行ID <> ?");
         params << own.row;
@@ -927,6 +938,59 @@ std::vector<std::optional<MonthPay>> monthPays(Db& db, const std::vector<PayMont
             pays[i] = pricedMonth(reads, {numbers.value(qsizetype(i)), months[i].holder.site.trimmed()}, months[i].year,
                                   months[i].month);
     return pays;
+}
+
+std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int year, int month)
+{
+    std::vector<SiteMonthPay> staff;
+    if (!isPayYear(year) || !isPayMonth(month))
+        return staff;
+    const QString site = siteText.trimmed();
+    const AttendancePeriod period = AttendancePeriod::month(year, month);
+    // The register with each man's days of the month grouped by the
+    // server, planned for the site and month it reads, not by a generic
+    // plan that takes the site for the average one.
+    const EmployeeDaysJoin days = employeeDaysJoin(site, period, QStringLiteral("e"));
+    const platform::Rows rows = db.queryPlannedForValues(
+        QStringLiteral("SELECT e.编号, e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %2 FROM 员工表 e %1 "
+                       "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL ORDER BY e.编号")
+            .arg(days.from.sql, days.days),
+        days.from.params + QVariantList{site});
+    PayKeys p;
+    p.site = site;
+    MonthReads reads;
+    std::map<ByKey, double> monthDays;
+    for (int r = 0; r < rows.size(); ++r) {
+        const ByKey key{textOf(rows.at(r, 0)).trimmed(), site};
+        p.days[key];
+        reads.wageOf.insert(key.first, {textOf(rows.at(r, 4)).trimmed(), storedFigure(rows.at(r, 3))});
+        monthDays[key] = daysOf(rows.at(r, 6));
+        staff.push_back({key.first, textOf(rows.at(r, 1)).trimmed(), textOf(rows.at(r, 2)).trimmed(), rows.at(r, 3),
+                         storedFigure(rows.at(r, 5)), std::nullopt});
+    }
+    if (staff.empty())
+        return staff;
+    reads.settlements = settlementsOf(db, p);
+    // The days a settlement dated inside the month took are read day by
+    // day, up to the latest such settlement; the rest of each man's month
+    // stands on its last day, which no settlement leaving the month open
+    // reaches.
+    QDate latestInside;
+    for (const auto& [key, settled] : reads.settlements)
+        if (const QDate day = settled.back().date; day >= period.from && day < period.to)
+            latestInside = latestInside.isValid() ? std::max(latestInside, day) : day;
+    if (latestInside.isValid())
+        reads.attended = attendedDays(db, p, period.from, latestInside);
+    for (const auto& [key, total] : monthDays) {
+        double early = 0;
+        for (const Dated& day : reads.attended[key])
+            early += day.amount;
+        reads.attended[key].push_back({period.to, common::roundSignificant15(total - early)});
+    }
+    reads.rows = monthRowsOf(db, p, {year}, {month}, {});
+    for (SiteMonthPay& man : staff)
+        man.pay = pricedMonth(reads, {man.number, site}, year, month);
+    return staff;
 }
 
 std::optional<MonthPay> monthPay(Db& db, const DebtHolder& holder, int year, int month, const OwnWageRows& own)

@@ -65,6 +65,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace review {
@@ -244,6 +246,18 @@ std::vector<std::optional<MonthPay>> monthPays(platform::Db& db, const std::vect
                                                const OwnWageRows& own = {});
 std::optional<MonthPay> monthPay(platform::Db& db, const DebtHolder& holder, int year, int month,
                                  const OwnWageRows& own = {});
+// Each employee registered at a site (with a name), in the order of their
+// numbers, with his pay month priced as monthPays prices it: the reads are
+// the site's, a fixed number whatever the head count, the month's
+// attendance grouped by the server. Nothing for a year or month that is
+// none.
+struct SiteMonthPay {
+    QString number, department, name;   // 编号, 工种, 姓名
+    QVariant baseWage;                  // 基本工资 as stored
+    double debt = 0;                    // 欠款金额
+    std::optional<MonthPay> pay;        // nothing where a settlement settled the month whole
+};
+std::vector<SiteMonthPay> siteMonthPays(platform::Db& db, const QString& site, int year, int month);
 // What a month paid is told: `message` begins with kMonthPaidInFull or
 // kMonthPaidInPart.
 QString monthPaidInFull(const QString& message, const DebtHolder& holder, int year, int month, const MonthPay& pay);

@@ -528,52 +528,6 @@ std::optional<QString> noDayLeftReason(Db& db, const DebtHolder& holder, int yea
     return std::nullopt;
 }
 
-SiteSettlements::SiteSettlements(Db& db, const QString& site, const QDate& from)
-{
-    const platform::Rows rows = db.query(
-        QStringLiteral("SELECT 员工编号, 部门, 姓名, 结算日期, 基本工资 FROM 员工工资结算表 WHERE 工地名称 = ? AND 结算日期 >= ? AND ")
-            + review::notRejectedCondition(names::review_kind::kWageSettlement)
-            + QStringLiteral(" ORDER BY 员工编号, 部门, 姓名, 结算日期, 编号"),
-        {site.trimmed(), from});
-    for (int r = 0; r < rows.size(); ++r)
-        settled_.push_back({textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed(),
-                            textOf(rows.at(r, 2)).trimmed(), common::readDate(rows.at(r, 3)), storedRate(rows.at(r, 4))});
-}
-
-const SiteSettlements::Settled* SiteSettlements::latestOf(const QString& number, const QString& department,
-                                                          const QString& name) const
-{
-    const Settled* latest = nullptr;
-    for (const Settled& s : settled_) {
-        const bool his = s.number.isEmpty() ? s.department == department.trimmed() && s.name == name.trimmed()
-                                            : s.number == number.trimmed();
-        if (his && (!latest || s.day >= latest->day))
-            latest = &s;
-    }
-    return latest;
-}
-
-QDate SiteSettlements::settledUntil(const QString& number, const QString& department, const QString& name) const
-{
-    const Settled* latest = latestOf(number, department, name);
-    return latest ? latest->day : QDate();
-}
-
-std::optional<double> SiteSettlements::rateOf(const QString& number, const QString& department, const QString& name) const
-{
-    const Settled* latest = latestOf(number, department, name);
-    return latest ? latest->rate : std::nullopt;
-}
-
-QDate SiteSettlements::latest() const
-{
-    QDate latest;
-    for (const Settled& s : settled_)
-        if (!latest.isValid() || s.day > latest)
-            latest = s.day;
-    return latest;
-}
-
 const review::ReviewKind& wageSettlementKind()
 {
     return review::kindNamed(names::review_kind::kWageSettlement);

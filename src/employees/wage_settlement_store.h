@@ -253,31 +253,6 @@ QString noDayLeftNotice(const MonthSettlement& settled, int year, int month);
 std::optional<QString> noDayLeftReason(platform::Db& db, const DebtHolder& holder, int year, int month,
                                        const OwnWageRows& own = {});
 
-// The days to which the people of a site are settled, for those whose
-// latest settlement there (not rejected) is dated `from` or later: one
-// read for a whole site.
-class SiteSettlements {
-public:
-    SiteSettlements(platform::Db& db, const QString& site, const QDate& from);
-    // Of the employee of that number, department (工种) and name; invalid
-    // when he is settled to no day from `from` on.
-    QDate settledUntil(const QString& number, const QString& department, const QString& name) const;
-    // The 基本工资 his latest of them priced his days at; nothing when
-    // there is none, or it kept none.
-    std::optional<double> rateOf(const QString& number, const QString& department, const QString& name) const;
-    // The latest of them all; invalid when there is none.
-    QDate latest() const;
-
-private:
-    struct Settled {
-        QString number, department, name;
-        QDate day;
-        std::optional<double> rate;
-    };
-    const Settled* latestOf(const QString& number, const QString& department, const QString& name) const;
-    std::vector<Settled> settled_;
-};
-
 // The review kind of settlements and its effect (ledger row and debt) as
 // the review service runs it.
 const review::ReviewKind& wageSettlementKind();

@@ -293,39 +293,6 @@ WageSheetLine lineOfEmployee(const QString& department, const QString& person, c
     return l;
 }
 
-// The days of a site's people from a month's first day up to a day, day by
-// day: what settlements dated inside the month counted already. One read
-// for the whole site; each person's rows as the rules find them (by his
-// number, and under his 工种 and 姓名 where a row kept none).
-class DaysByDay {
-public:
-    DaysByDay(Db& db, const QString& site, const QDate& from, const QDate& to)
-    {
-        if (!to.isValid() || to < from)
-            return;
-        rows_ = db.query(QStringLiteral("SELECT 员工编号, 部门, 姓名, 日期, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) "
-                                        "FROM 员工考勤表 WHERE 工地名称 = ? AND 日期 >= ? AND 日期 < ? "
-                                        "GROUP BY 员工编号, 部门, 姓名, 日期 ORDER BY 员工编号, 部门, 姓名, 日期"),
-                         {site, from, to.addDays(1)});
-    }
-
-    double upTo(const QString& number, const QString& department, const QString& name, const QDate& day) const
-    {
-        double days = 0;
-        for (int r = 0; r < rows_.size(); ++r) {
-            const QString kept = textOf(rows_.at(r, 0)).trimmed();
-            const bool his = kept.isEmpty() ? textOf(rows_.at(r, 1)).trimmed() == department && textOf(rows_.at(r, 2)).trimmed() == name
-                                            : kept == number;
-            if (his && common::readDate(rows_.at(r, 3)) <= day)
-                days += daysOf(rows_.at(r, 4));
-        }
-        return common::roundSignificant15(days);
-    }
-
-private:
-    platform::Rows rows_;
-};
-
 QString lineText(const QVariant& value, const QString& whenNull = {})
 {
     return value.isNull() ? whenNull : common::fieldText(value).trimmed();
@@ -437,59 +404,23 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         result.refusal = Refusal(WageSlipStore::kBadMonth, SF::kMonth);
         return result;
     }
-    const QString place = site.trimmed();
-    const AttendancePeriod period = AttendancePeriod::month(year, month);
     try {
-        // What a settlement settled is paid, by whatever key: a man
-        // settled to the month's end or later is left out, one settled
-        // inside it is offered the days after his settlement.
-        const SiteSettlements settled(db_, place, period.from);
-        const QDate latest = settled.latest();
-        const DaysByDay settledDays(db_, place, period.from, latest.isValid() ? std::min(latest, period.to) : QDate());
-        // The employees not yet paid with their month's days, in one
-        // statement (the register and the attendance are written with both
-        // names, trimmed). Paid under his number, or by his names on a row that
-        // kept none: two conditions, so that each finds its rows by an index.
-        // Planned for the site and month it reads, not by a generic plan
-        // that takes the site for the average one.
-        // His days by his number, as the rules count them: a rename or a
-        // namesake of his team takes none of them.
-        const EmployeeDaysJoin days = employeeDaysJoin(place, period, QStringLiteral("e"));
-        const platform::Rows employees = db_.queryPlannedForValues(
-            QStringLiteral("SELECT e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %3, e.编号 FROM 员工表 e %2 "
-                           "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL "
-                           "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
-                           "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
-                           "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 IS NULL AND w.姓名 = e.姓名 "
-                           "AND w.类别 = e.工种 AND w.工地名称 = ? AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
-                           "ORDER BY e.编号")
-                .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w")), days.from.sql, days.days),
-            days.from.params + QVariantList{place, place, year, month, place, year, month});
-        result.lines.reserve(employees.size());
-        for (int r = 0; r < employees.size(); ++r) {
-            const QString department = textOf(employees.at(r, 0)).trimmed();
-            const QString person = textOf(employees.at(r, 1)).trimmed();
-            const QString number = textOf(employees.at(r, 6)).trimmed();
-            const QDate until = settled.settledUntil(number, department, person);
-            if (until.isValid() && until >= period.to)
+        // Each man's month as a slip or a line added by hand prices it:
+        // the days no settlement took, less what slips and sheets paid of
+        // them.
+        for (const SiteMonthPay& man : siteMonthPays(db_, site, year, month)) {
+            if (!man.pay)
                 continue;
-            double open = daysOf(employees.at(r, 5));
-            if (until.isValid())
-                open = common::roundSignificant15(open - settledDays.upTo(number, department, person, until));
-            // Paid for his days and none to pay (not yet at the site, or
-            // settled): his line would pay nothing. One paid otherwise
-            // (计件) waits for his figure.
-            const QString wageType = textOf(employees.at(r, 3)).trimmed();
-            if (open <= 0 && paidForDays(wageType))
+            const MonthPay& pay = *man.pay;
+            // A month paid in full, or with no day to pay (not yet at the
+            // site, or settled), would pay nothing. One paid otherwise
+            // (计件) waits for his figure, until a row of the month paid
+            // him: what is left of it only the clerk knows.
+            const double days = pay.daysLeft();
+            if (paidForDays(pay.wageType) ? days <= 0 : !pay.paidBy.isEmpty())
                 continue;
-            // Those days are paid at the wage his settlement inside the
-            // month priced its days at.
-            const std::optional<double> settledRate = until.isValid() && until >= period.from
-                                                          ? settled.rateOf(number, department, person)
-                                                          : std::nullopt;
-            const QVariant rate = settledRate ? QVariant(*settledRate) : employees.at(r, 2);
-            result.lines.push_back(lineOfEmployee(department, person, number, rate, wageType,
-                                                  employees.at(r, 4).toDouble(), open));
+            const QVariant rate = pay.settledInside ? QVariant(pay.rate) : man.baseWage;
+            result.lines.push_back(lineOfEmployee(man.department, man.name, man.number, rate, pay.wageType, man.debt, days));
         }
     } catch (const platform::DbError& error) {
         common::logDbFailure(error);

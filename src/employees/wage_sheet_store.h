@@ -146,14 +146,17 @@ public:
     // cent; nothing when it is, or when the rules do not know its wage type.
     static std::optional<double> payTypedOver(const WageSheetLine& line);
 
-    // One line per employee of the site not yet paid for that month (by a
-    // slip or sheet that was not rejected) with days to pay: his trade,
-    // name, wage type and base wage, what he owes, the days worked and the
-    // pay. The days are those no settlement of his there has settled: one
+    // One line per employee of the site with days of the month left to
+    // pay, as a line added by hand for him proposes it (siteMonthPays): his
+    // trade, name, wage type and base wage, what he owes, the days and the
+    // pay. The days are those no settlement of his there has settled (one
     // settled to the month's end or later is left out, one settled inside
-    // it offered the days after; one paid for his days with no such day is
-    // left out (his line would pay nothing). A fixed number of reads whatever the head count;
-    // a failed read gives no lines and a refusal.
+    // it offered the days after, at the wage it priced them at), less what
+    // slips and sheets (not rejected) paid of them; one whose days are all
+    // paid, or who has none, is left out (his line would pay nothing). One
+    // paid by a wage the rules do not figure is offered without a pay,
+    // unless a row of the month paid him. A fixed number of reads whatever
+    // the head count; a failed read gives no lines and a refusal.
     SheetFill fill(const QString& site, int year, int month);
     // The line of one employee of the site chosen by hand: his days of the
     // month no settlement, slip or other sheet has paid (`ownSheet`, the

@@ -389,7 +389,7 @@ void LostCommitTest::entryAsksBeforeItsNextWrite()
     first.follow(entry);
     QVERIFY(entry.isPending());
 
-    prompter.expectInform(write.decision ? common::kWriteOutcomeUnknown : common::kSaveNotKnown);
+    prompter.expectInform(common::kNotAskedYet);
     QVERIFY(!entry.mayWrite());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 

@@ -181,7 +181,7 @@ void Workstation::loseTheSaveAndClose(const std::function<void()>& save)
     save();
     // Closing asks the server first, then the clerk.
     prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
-    prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
+    prompter.expectAsk(QStringLiteral("保存的单据是否已经存入。"), true);
     window->close();
     QVERIFY2(prompter.done(), qPrintable(pending()));
     QVERIFY(!window->isVisible());

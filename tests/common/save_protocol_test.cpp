@@ -1,3 +1,4 @@
+#include "common/outcome_book.h"
 #include "common/save_protocol.h"
 #include "common/unsettled_write.h"
 #include "scripted_prompter.h"
@@ -18,7 +19,7 @@ constexpr auto kNumber = "FK261228001";
 
 struct LostSave {
     CommitFate fate = CommitFate::NotKnown;
-    platform::NotKnownWhy why = platform::NotKnownWhy::NoAnswer;
+    platform::NotKnownWhy why = platform::NotKnownWhy::NotAsked;
     bool numberDrawn = false;
     QString fields = QStringLiteral("应付|3000");
     int written = 0;
@@ -51,6 +52,12 @@ QObject& field(QObject& window, const QString& text, bool readOnly)
     return *field;
 }
 
+// What follows the lost one's name in a message that names it first.
+QString afterTheName(const QString& words)
+{
+    return words.mid(words.indexOf(QStringLiteral("%1")) + 2);
+}
+
 } // namespace
 
 // The save path keeps a lost COMMIT on the window it saves for, whatever the
@@ -63,6 +70,9 @@ private Q_SLOTS:
     void serverThatCannotSayIsClosedOnceLookedUp_data();
     void serverThatCannotSayIsClosedOnceLookedUp();
     void numberDrawnIsHiddenWhileNotKnown();
+    void leaveStateEndsWithTheLeave();
+    void entryTypedAgainAsTypedIsNoChange_data();
+    void entryTypedAgainAsTypedIsNoChange();
 };
 
 void SaveProtocolTest::nextSaveAsksAfterTheLostOne_data()
@@ -75,7 +85,7 @@ void SaveProtocolTest::nextSaveAsksAfterTheLostOne_data()
     using S = SaveOutcome::Status;
     const QString stored = common::kEarlierSaveStored.arg(kNumber);
     QTest::newRow("not known yet") << int(CommitFate::NotKnown) << false << int(S::Refused)
-                                   << QStringList{common::kSaveNotKnown} << 1;
+                                   << QStringList{afterTheName(common::kNotKnownNotAsked)} << 1;
     QTest::newRow("stored, the entry as it went out") << int(CommitFate::Committed) << false << int(S::Saved)
                                                       << QStringList{stored} << 1;
     // A window that cannot show the stored document goes on as after that
@@ -117,37 +127,110 @@ void SaveProtocolTest::serverThatCannotSayIsClosedOnceLookedUp_data()
 {
     QTest::addColumn<platform::NotKnownWhy>("why");
     QTest::addColumn<QString>("because");
+    QTest::addColumn<QString>("lookUp");
     QTest::addColumn<bool>("looked");
     using platform::NotKnownWhy;
-    QTest::newRow("started again, 是") << NotKnownWhy::Restarted << common::kNotKnownServerStartedAgain << true;
-    QTest::newRow("another database, 否") << NotKnownWhy::Elsewhere << common::kNotKnownAnotherServer << false;
-    QTest::newRow("an older build's record, 是") << NotKnownWhy::OlderRecord << common::kNotKnownOlderRecord << true;
+    QTest::newRow("started again, 是") << NotKnownWhy::Restarted << common::kNotKnownServerStartedAgain
+                                       << common::kLookItUpOnTheServerThatRanIt << true;
+    QTest::newRow("another database, 否") << NotKnownWhy::Elsewhere << common::kNotKnownAnotherServer
+                                          << common::kLookItUpInTheDatabaseThatRanIt << false;
+    QTest::newRow("an older build's record, 是") << NotKnownWhy::OlderRecord << common::kNotKnownOlderRecord
+                                                << common::kLookItUpWhereItWasSaved << true;
+    QTest::newRow("its receipt removed since, 否") << NotKnownWhy::NoLongerSays << common::kNotKnownNoLongerSays
+                                                 << common::kLookItUpBeforeTypingAgain << false;
 }
 
 // The server answers and cannot say whether the lost save went in. The
-// next 保存 tells why and what to do, never that the link broke, and asks
-// whether the clerk has looked it up: 是 saves the window anew, 否 saves
-// nothing and keeps asking.
+// next 保存 of the entry as it went out names it, tells why and where to
+// look it up, never that the link broke, and asks whether the clerk has
+// looked it up: 是 saves it anew, 否 saves nothing and keeps asking.
 void SaveProtocolTest::serverThatCannotSayIsClosedOnceLookedUp()
 {
     QFETCH(platform::NotKnownWhy, why);
     QFETCH(QString, because);
+    QFETCH(QString, lookUp);
     QFETCH(bool, looked);
     LostSave w;
     QCOMPARE(int(w.save().status), int(SaveOutcome::Status::Unknown));
     w.why = why;
-    w.prompter.expectAsk(because.arg(QStringLiteral("这次保存是否已经存入")) + common::kLookItUpBeforeTypingAgain + u'\n'
-                             + common::kLookedSaveAnew,
-                         looked);
+    const QString lost = QStringLiteral("对单据 %1 的保存是否已经存入").arg(QString::fromLatin1(kNumber));
+    w.prompter.expectAsk(lost + afterTheName(because) + lookUp + u'\n' + common::kLookedCloseItSaveAnew, looked);
     const SaveOutcome next = w.save();
-    QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
+    QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending() + w.prompter.transcript().join(u'\n')));
     QCOMPARE(int(next.status), int(looked ? SaveOutcome::Status::Saved : SaveOutcome::Status::Refused));
     QCOMPARE(w.written, looked ? 2 : 1);
     if (!looked) {
-        w.prompter.expectAsk(common::kLookedSaveAnew, false);
+        w.prompter.expectAsk(common::kLookedCloseItSaveAnew, false);
         QVERIFY(!w.save().saved());
         QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
     }
+}
+
+// 退出 in the window of a lost server chose the program's end: while that
+// leave runs, an entry it leaves asks nothing of its own (the program's end
+// asks once); once the leave is over, however it ended, the entry asks
+// again before it is left.
+void SaveProtocolTest::leaveStateEndsWithTheLeave()
+{
+    LostSave w;
+    QCOMPARE(int(w.save().status), int(SaveOutcome::Status::Unknown));
+    common::UnsettledWrite& entry = common::UnsettledWrite::of(w.window, w.prompter);
+    const auto leave = [&] {
+        const common::OutcomeBook::EndChosen chosen;
+        QCOMPARE(int(entry.leaving(QStringLiteral("重置"))), int(common::UnsettledWrite::Leaving::Agreed));
+        throw std::runtime_error("the leave broke off");
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, leave());
+    QVERIFY(!common::OutcomeBook::endIsChosen());
+    w.prompter.expectAsk(common::kLeavingSaveNotKnown.arg(QStringLiteral("重置")), false);
+    QCOMPARE(int(entry.leaving(QStringLiteral("重置"))), int(common::UnsettledWrite::Leaving::Stays));
+    QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
+    QVERIFY(entry.isPending());
+}
+
+void SaveProtocolTest::entryTypedAgainAsTypedIsNoChange_data()
+{
+    QTest::addColumn<bool>("showsStored");
+    // The window makes the stored document its entry, and would offer what
+    // was typed since as its change.
+    QTest::newRow("window that shows the stored document") << true;
+    // The window goes on as after that save, and would say the change is
+    // not kept.
+    QTest::newRow("window that cannot show it") << false;
+}
+
+// The save's checks fill what the clerk left empty (an empty 备注 made
+// "无"); the lost save is found stored; the entry typed again as the clerk
+// typed it is the one that went out: no change, nothing asked of it.
+void SaveProtocolTest::entryTypedAgainAsTypedIsNoChange()
+{
+    QFETCH(bool, showsStored);
+    LostSave w;
+    const QString typed = QStringLiteral("应付|3000|");
+    const QString filled = QStringLiteral("应付|3000|无");
+    QString shown = typed;
+    if (showsStored) {
+        auto* entry = new common::UnsettledWrite(w.window, w.prompter, [&](const QString&) { shown = filled; });
+        entry->keepsTyping({[&] { return shown; }, [] { return std::function<void()>([] {}); }});
+    }
+    w.fields = typed;
+    int written = 0;
+    const auto store = [&] {
+        ++written;
+        w.fields = filled;
+        SaveOutcome lost = SaveOutcome::unknown(common::kSaveNotKnown, kNumber);
+        lost.unsettled = {QString::fromLatin1(kNumber), [&w] { return w.fate; }, [&w] { return w.fate; }};
+        return lost;
+    };
+    const auto fields = [&w] { return w.fields; };
+    QCOMPARE(int(common::runSave(w.window, w.prompter, fields, store).status), int(SaveOutcome::Status::Unknown));
+    w.fate = CommitFate::Committed;
+    w.fields = typed;
+    shown = typed;
+    w.prompter.expectInform(common::kEarlierSaveStored.arg(kNumber));
+    common::runSave(w.window, w.prompter, fields, store);
+    QCOMPARE(written, 1);
+    QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending() + w.prompter.transcript().join(u'\n')));
 }
 
 // A save that drew its number goes out and is not known: the fields that

@@ -282,7 +282,7 @@ void AttendanceWindowTest::deletionWhoseAnswerWasLostIsFoundDone()
     a.prompter.expectAsk(AttendanceWindow::kAskDeletion.arg(1), true).expectInform(common::kWriteOutcomeUnknown);
     click(w, "CmdDel");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
-    a.prompter.expectInform(common::kWriteOutcomeUnknown);
+    a.prompter.expectInform(QStringLiteral("的操作是否已经生效") + common::kNotAskedYet);
     click(w, "CmdDel");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
     QCOMPARE(text(w, "CmbDel3"), QStringLiteral("2"));

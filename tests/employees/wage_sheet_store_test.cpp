@@ -239,6 +239,8 @@ private Q_SLOTS:
     void lineAddedByHandFillsOnlyTheDaysUnpaid();
     void yearlyMonthIsPaidOnceBySlipOrLine_data();
     void yearlyMonthIsPaidOnceBySlipOrLine();
+    void fillProposesWhatASlipWould_data();
+    void fillProposesWhatASlipWould();
     void fillStatementsDoNotGrowWithTheHeadCount();
     void repeatedFillsArePlannedForTheirSite();
     void refusesBadEntries_data();
@@ -381,8 +383,8 @@ void WageSheetStoreTest::namesakesOweApart()
     QCOMPARE(store.employeeLine(fx::kSite, 2024, 3, kMason, "张三")->repayment, QStringLiteral("0"));
 
     // The carpenter paid for the month leaves the mason in the fill.
-    t->exec("INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 状态, 级别) "
-            "VALUES ('GZ240301001', ?, 2024, 3, ?, '张三', 1, 0)",
+    t->exec("INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 天数, 支取金额, 借款归还, 状态, 级别) "
+            "VALUES ('GZ240301001', ?, 2024, 3, ?, '张三', 3, 0, 300, 1, 0)",
             {fx::kSite, fx::kTrade});
     const employees::SheetFill after = store.fill(fx::kSite, 2024, 3);
     QCOMPARE(after.lines.size(), size_t(1));
@@ -499,7 +501,7 @@ void WageSheetStoreTest::namesakesOfOneTradeArePaidByNumber()
     QCOMPARE(slips.shown(slip.rowId)->slip.employee, QStringLiteral("YG002"));
 }
 
-// An employee on a slip of the month is left out (by his number where the
+// An employee whose month a slip paid is left out (by his number where the
 // slip kept it), one on a rejected slip or a slip of another month is not;
 // a read that fails refuses the fill.
 void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
@@ -511,8 +513,8 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
         addPaidEmployee(t.db(), QStringLiteral("YG%1").arg(++number), QString::fromUtf8(name), employees::kDailyWage, 100);
         addAttendance(t.db(), QString::fromUtf8(name), "2024-03-04", 1, 0);
     }
-    const QString slip = "INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 审核状态, 状态, 级别) "
-                         "VALUES (?, ?, 2024, ?, ?, ?, ?, 0, 1)";
+    const QString slip = "INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 天数, 支取金额, 借款归还, "
+                         "审核状态, 状态, 级别) VALUES (?, ?, 2024, ?, ?, ?, 1, 100, 0, ?, 0, 1)";
     t->exec(slip, {"GZ240301001", fx::kSite, 3, fx::kTrade, "张三", "未审核"});
     t->exec(slip, {"GZ240301002", fx::kSite, 3, fx::kTrade, "李四", "未通过"});
     t->exec(slip, {"GZ240301003", fx::kSite, 2, fx::kTrade, "王五", "未审核"});
@@ -524,8 +526,8 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
     QCOMPARE(people, (QStringList{"李四", "王五", "赵六"}));
 
     // A slip that keeps 赵六's number pays him under the name he had then.
-    t->exec("INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 员工编号, 状态, 级别) "
-            "VALUES ('GZ240301004', ?, 2024, 3, ?, '赵老六', 'YG4', 1, 0)",
+    t->exec("INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 员工编号, 天数, 支取金额, 借款归还, 状态, "
+            "级别) VALUES ('GZ240301004', ?, 2024, 3, ?, '赵老六', 'YG4', 1, 100, 0, 1, 0)",
             {fx::kSite, fx::kTrade});
     people.clear();
     for (const WageSheetLine& line : store.fill(fx::kSite, 2024, 3).lines)
@@ -582,7 +584,103 @@ void WageSheetStoreTest::repeatedFillsArePlannedForTheirSite()
         QCOMPARE(int(fill.lines.size()), 1);
         QCOMPARE(fill.lines.front().amount, QStringLiteral("150"));
     }
-    QCOMPARE(genericPlans(t.db(), QStringLiteral("a.天数 FROM 员工表")), 0);
+    QCOMPARE(genericPlans(t.db(), QStringLiteral("days_by_name.天数, 0) FROM 员工表")), 0);
+}
+
+// 张三 worked the first five days of March at a wage of 100 a day (3000 a
+// month, 36500 a year); part of it was paid by a slip, a sheet or a
+// settlement dated inside the month. The fill lays out for him what a
+// slip proposes for the same month, and nothing once the month is paid in
+// full.
+void WageSheetStoreTest::fillProposesWhatASlipWould_data()
+{
+    QTest::addColumn<QString>("wageType");
+    QTest::addColumn<double>("base");
+    QTest::addColumn<QString>("paidBy");   // slip, sheet or settlement
+    QTest::addColumn<double>("paidDays");
+    QTest::addColumn<double>("paidAmount");
+    QTest::addColumn<QString>("proposed");   // days/amount; empty: no line, no proposal
+    QTest::newRow("daily, a slip paid two days") << employees::kDailyWage << 100.0 << "slip" << 2.0 << 200.0 << "3/300";
+    QTest::newRow("daily, a slip paid them all") << employees::kDailyWage << 100.0 << "slip" << 5.0 << 500.0 << "";
+    QTest::newRow("monthly, a slip paid 200") << employees::kMonthlyWage << 3000.0 << "slip" << 0.0 << 200.0 << "3/300";
+    QTest::newRow("yearly, a slip paid them all") << employees::kYearlyWage << 36500.0 << "slip" << 0.0 << 500.0 << "";
+    QTest::newRow("daily, a sheet paid two days") << employees::kDailyWage << 100.0 << "sheet" << 2.0 << 200.0 << "3/300";
+    QTest::newRow("daily, settled on the 2nd") << employees::kDailyWage << 100.0 << "settlement" << 2.0 << 200.0 << "3/300";
+}
+
+void WageSheetStoreTest::fillProposesWhatASlipWould()
+{
+    QFETCH(QString, wageType);
+    QFETCH(double, base);
+    QFETCH(QString, paidBy);
+    QFETCH(double, paidDays);
+    QFETCH(double, paidAmount);
+    QFETCH(QString, proposed);
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", wageType, base);
+    addPaidEmployee(t.db(), "YG002", "李四", employees::kDailyWage, 100);
+    for (int day = 1; day <= 5; ++day) {
+        addAttendance(t.db(), "张三", QDate(2024, 3, day).toString(Qt::ISODate), 1, 0);
+        addAttendance(t.db(), "李四", QDate(2024, 3, day).toString(Qt::ISODate), 1, 0);
+    }
+    const common::Session session = fx::user();
+    employees::WageSlipStore slips(t.db(), session);
+    WageSheetStore store(t.db(), session);
+    common::Answers yes;
+    yes.answered = true;
+    yes.yes.insert(employees::WageSlipStore::kPaidBeforeQuestion);
+    if (paidBy == QStringLiteral("slip")) {
+        employees::WageSlip slip;
+        slip.date = QStringLiteral("2024-04-01");
+        slip.person = QStringLiteral("张三");
+        slip.way = QStringLiteral("现金");
+        slip.department = fx::kTrade;
+        slip.site = fx::kSite;
+        slip.year = QStringLiteral("2024");
+        slip.month = QStringLiteral("3");
+        slip.baseWage = common::plainNumber(base);
+        slip.days = paidDays > 0 ? common::plainNumber(paidDays) : QString();
+        slip.amount = common::plainNumber(paidAmount);
+        const common::SaveOutcome saved = slips.save(slip, yes);
+        QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+    } else if (paidBy == QStringLiteral("sheet")) {
+        WageSheetLine line = sheetLine("张三", common::plainNumber(base));
+        line.days = common::plainNumber(paidDays);
+        WageSheetStore::recompute(line);
+        savedSheet(store, wageSheet({line}));
+    } else {
+        t->exec("INSERT INTO 员工工资结算表(编号, 员工编号, 部门, 姓名, 工地名称, 结算日期, 基本工资, 出勤天数, 已付金额, "
+                "应付金额, 状态, 级别) VALUES ('GzJ1', 'YG001', ?, '张三', ?, '2024-03-02', ?, ?, 0, ?, 1, 0)",
+                {fx::kTrade, fx::kSite, base, paidDays, paidAmount});
+    }
+
+    // What the slip's window proposes: his days left and the wage they are
+    // paid at, by the month as his account has it.
+    const std::optional<employees::MonthPay> month = slips.monthPay(fx::kSite, fx::kTrade, "张三", 2024, 3);
+    QString slipProposal;
+    if (month) {
+        const double days = employees::paidByTheDay(wageType) ? month->daysLeft() : 0;
+        const double rate = month->settledInside ? month->rate : base;
+        if (const std::optional<double> pay = employees::proposedSlipPay({wageType, days, rate, 0, 0, 0, month}))
+            slipProposal = common::plainNumber(month->daysLeft()) + u'/' + common::plainNumber(*pay);
+    }
+    QCOMPARE(slipProposal, proposed);
+
+    const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
+    QVERIFY(!fill.refusal);
+    QStringList lines;
+    for (const WageSheetLine& l : fill.lines)
+        lines << l.person + u'/' + l.days + u'/' + l.amount;
+    QStringList expected;
+    if (!proposed.isEmpty())
+        expected << QStringLiteral("张三/") + proposed;
+    expected << QStringLiteral("李四/5/500");
+    QCOMPARE(lines, expected);
+    if (!proposed.isEmpty()) {
+        const std::optional<WageSheetLine> added = store.employeeLine(fx::kSite, 2024, 3, fx::kTrade, "张三");
+        QCOMPARE(added->days + u'/' + added->amount, proposed);
+    }
 }
 
 void WageSheetStoreTest::fillStatementsDoNotGrowWithTheHeadCount()

@@ -214,7 +214,7 @@ void WageSlipWindowTest::deleteWhoseAnswerWasLostIsFoundDone()
     o.proxy->cutNextCommitAnswerAndGoDown();
     o.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true).expectInform(common::kWriteOutcomeUnknown);
     o.press("删除");
-    o.prompter.expectInform(common::kWriteOutcomeUnknown);
+    o.prompter.expectInform(common::kNotAskedYet);
     o.press("删除");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
     QCOMPARE(o.text("Txt0"), number);

@@ -290,7 +290,7 @@ private Q_SLOTS:
         W& window = *p.window;
         const QString number = enterSteelLoss(p, "3");
         saveWithTheAnswerLost(p, number);
-        p.prompter.expectInform(common::kSaveNotKnown);
+        p.prompter.expectInform(QStringLiteral("保存的单据是否已经存入") + common::kNotAskedYet);
         clickEntryTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QCOMPARE(window.mode(), W::Mode::Adding);
@@ -436,7 +436,7 @@ private Q_SLOTS:
         p.proxy->cutNextCommitAnswerAndGoDown();
         p.prompter.expectInform(common::kWriteOutcomeUnknown);
         clickEntryTool(window, "删除");
-        p.prompter.expectInform(common::kWriteOutcomeUnknown);
+        p.prompter.expectInform(QStringLiteral("对单据 %1 的操作是否已经生效").arg(number) + common::kNotAskedYet);
         clickEntryTool(window, "删除");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
 

@@ -2,13 +2,17 @@
 #include "common/report_tables.h"
 #include "common/work_table.h"
 #include "common/session.h"
+#include "common/save_protocol.h"
 #include "common/store_transaction.h"
 #include "pg_bouncer.h"
 #include "pg_proxy.h"
 #include "pg_standby.h"
 #include "platform/db/commit_receipts.h"
 #include "platform/db/connection_failure.h"
+#include "platform/db/timelines_seen.h"
+#include "platform/paths.h"
 #include "platform/report/report.h"
+#include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -22,8 +26,14 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <memory>
+#include <atomic>
+#include <thread>
+
+#include <signal.h>
 
 Q_DECLARE_METATYPE(PgBouncer::Mode)
 Q_DECLARE_METATYPE(PgStandby::Kind)
@@ -183,6 +193,78 @@ void givesOutPast(const platform::DbTarget& target, const QString& lost)
     qFatal("the copy gave out no id past the lost one");
 }
 
+// A server process of the test's own server held still, as a process stuck
+// in I/O or on a starved host is, and let go again. Held from a thread of
+// its own once its title says it waits (its COMMIT waiting on a standby),
+// or at once.
+class HeldProcess {
+public:
+    explicit HeldProcess(int pid) : pid_(pid) {}
+    ~HeldProcess()
+    {
+        if (waiter_.joinable())
+            waiter_.join();
+        release();
+    }
+    void holdNow()
+    {
+        held_ = ::kill(pid_, SIGSTOP) == 0;
+    }
+    // Once the process's title shows it waiting ("… COMMIT waiting for
+    // 0/…"), or after a few seconds whatever it shows.
+    void holdOnceWaiting()
+    {
+        waiter_ = std::thread([this] {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 10000) {
+                QFile title(QStringLiteral("/proc/%1/cmdline").arg(pid_));
+                if (title.open(QIODevice::ReadOnly) && title.readAll().contains("waiting for"))
+                    break;
+                QThread::msleep(20);
+            }
+            holdNow();
+        });
+    }
+    void waitUntilHeld()
+    {
+        if (waiter_.joinable())
+            waiter_.join();
+    }
+    bool held() const { return held_; }
+    void release()
+    {
+        if (held_)
+            ::kill(pid_, SIGCONT);
+        held_ = false;
+    }
+
+private:
+    int pid_;
+    std::atomic<bool> held_{false};
+    std::thread waiter_;
+};
+
+// The test's own server made to wait at each COMMIT for a synchronous
+// standby named `names` (none: it waits for none), as the workstation's
+// session sees it. A standby that does not exist: the commit is written
+// there, and waits to be confirmed (wait_event SyncRep), visible to nobody
+// yet.
+bool waitsOnStandbys(OwnServer& s, const QString& names)
+{
+    Db admin(s.server.target(QStringLiteral("postgres")));
+    if (!admin.open())
+        return false;
+    admin.exec(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = '%1'").arg(names));
+    admin.exec(QStringLiteral("SELECT pg_reload_conf()"));
+    for (int i = 0; i < 100; ++i) {
+        if (textOf(s.db->scalar(QStringLiteral("SELECT current_setting('synchronous_standby_names')"))) == names)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Lost)
@@ -211,6 +293,10 @@ private Q_SLOTS:
     void lostCommitIsNotToldByAnotherDatabaseOrACopy();
     void lostCommitIsToldByTheServerStartedAgain_data();
     void lostCommitIsToldByTheServerStartedAgain();
+    void commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItEnds();
+    void newestTransactionAskedWhileOpenIsNotKnown();
+    void closeUnderAStandbyAwayEndsAndTakesItsReceipts();
+    void oldPrimaryStartedAgainTakesNoSave();
     void connectionOnAStandbyMovesToThePrimaryOnceBack();
     void reportBehindAPoolerLeavesNoSessionUnflushed();
 };
@@ -812,6 +898,180 @@ void CommitServerTest::lostCommitIsToldByTheServerStartedAgain()
     QCOMPARE(int(asker.commitFate(id)), int(fate));
     if (fate == CommitFate::NotKnown)
         QCOMPARE(int(asker.whyNotKnown(id)), int(platform::NotKnownWhy::Restarted));
+}
+
+// A payment saved while the server waits at each COMMIT for a synchronous
+// standby that is not there; its COMMIT is out and waits, and the server
+// process that runs it is held still, past the bound within which asking
+// ends it. The save is not known, since the server may still store it,
+// never "not stored". Let go, it commits; the window's next 保存 finds it
+// stored and stores nothing again.
+void CommitServerTest::commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItEnds()
+{
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("09")).ok);
+    QVERIFY(waitsOnStandbys(s, QStringLiteral("absent_standby")));
+    // Its receipts go as the connection closes, a COMMIT of its own.
+    const auto waitsNoMore = qScopeGuard([&s] { waitsOnStandbys(s, {}); });
+    // The COMMIT given up on sooner than the program's own bound, but not
+    // the question after it, which waits out the ending's bound.
+    platform::ServerWaits waits = s.db->waits();
+    waits.controlAnswerMs = 9000;
+    s.db->setWaits(waits);
+
+    QObject window;
+    ScriptedPrompter prompter;
+    std::unique_ptr<HeldProcess> process;
+    const auto save = [&] {
+        return common::runSave(window, prompter, [] { return QStringLiteral("工程部|01"); }, [&] {
+            return common::saveInTransaction(*s.db, [&] {
+                if (!process) {
+                    process = std::make_unique<HeldProcess>(s.db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+                    process->holdOnceWaiting();
+                }
+                s.db->exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
+                return common::SaveOutcome::done({});
+            });
+        });
+    };
+    const common::SaveOutcome lost = save();
+    QCOMPARE(int(lost.status), int(common::SaveOutcome::Status::Unknown));
+    QVERIFY2(lost.refusal.message.contains(QStringLiteral("服务器可能还在存入它")), qPrintable(lost.refusal.message));
+    process->waitUntilHeld();
+    QVERIFY(process->held());
+    QCOMPARE(int(lost.unsettled.whyNotKnown()), int(platform::NotKnownWhy::StillRunning));
+    Db other(s.server.target(OwnServer::kDatabase));
+    QVERIFY(other.open());
+    QCOMPARE(departments(other, QStringLiteral("01")), 0);
+    // Asked again while it is held: still not known.
+    QCOMPARE(int(lost.unsettled.ask()), int(CommitFate::NotKnown));
+
+    process->release();
+    prompter.expectInform(common::kEarlierUnnumberedSaveStored);
+    QVERIFY(save().saved());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(departments(other, QStringLiteral("01")), 1);
+}
+
+// A connection's receipts go as it closes, in a COMMIT of their own: with
+// the synchronous standby away that COMMIT would wait for it without end,
+// and the program's close with it. It ends at once, the receipts gone.
+void CommitServerTest::closeUnderAStandbyAwayEndsAndTakesItsReceipts()
+{
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("09")).ok);
+    Db other(s.server.target(OwnServer::kDatabase));
+    QVERIFY(other.open());
+    const int receipts = other.scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据")).toInt();
+    QVERIFY(receipts > 0);
+    QVERIFY(waitsOnStandbys(s, QStringLiteral("absent_standby")));
+    const platform::DbTarget admin = s.server.target(QStringLiteral("postgres"));
+    // The connection closed, the server is told by one of the test's own.
+    const auto waitForNoStandby = [admin] {
+        Db db(admin);
+        if (db.open()) {
+            db.exec(QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names"));
+            db.exec(QStringLiteral("SELECT pg_reload_conf()"));
+        }
+    };
+    const auto waitsNoMore = qScopeGuard(waitForNoStandby);
+
+    // Bounded by what a clerk leaving the program would notice. Past it a
+    // watchdog of its own connection lets the server wait for no standby,
+    // so that the close ends and the test tells why.
+    std::atomic<bool> closed{false};
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!closed && waited.elapsed() < 10000)
+            QThread::msleep(20);
+        if (closed)
+            return;
+        released = true;
+        waitForNoStandby();
+    });
+    s.db->close();
+    closed = true;
+    watchdog.join();
+    QVERIFY2(!released, "the close waited on the standby that is away");
+    QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM 提交凭据")).toInt(), 0);
+}
+
+// The newest transaction of all, open, its server process held still:
+// asked while it is open, its fate is not known (it may still commit),
+// never "not stored", though no transaction after it has completed. Once
+// its process goes on, and ends, it is told not stored.
+void CommitServerTest::newestTransactionAskedWhileOpenIsNotKnown()
+{
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("09")).ok);
+    Db holder(s.server.target(OwnServer::kDatabase));
+    QVERIFY(holder.open());
+    std::unique_ptr<HeldProcess> process;
+    QString lost;
+    {
+        platform::Transaction open(holder);
+        holder.exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')"));
+        // The transaction as the program names it, read of the server.
+        const platform::Rows run = holder.query(QStringLiteral(
+            "SELECT r.凭据, pg_backend_pid(), CAST(c.system_identifier AS TEXT), "
+            "substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8), "
+            "(SELECT CAST(oid AS TEXT) FROM pg_database WHERE datname = current_database()), "
+            "CAST(CAST(EXTRACT(EPOCH FROM pg_postmaster_start_time()) * 1000000 AS BIGINT) AS TEXT) "
+            "FROM 提交凭据 r, pg_control_system() c WHERE split_part(r.凭据, ':', 1) = CAST(pg_current_xact_id() AS TEXT)"));
+        QVERIFY(!run.isEmpty());
+        const platform::commit_receipts::RunBy by{run.at(0, 1).toInt(), run.at(0, 2).toString(), run.at(0, 3).toString(),
+                                                  run.at(0, 4).toString(), run.at(0, 5).toString()};
+        lost = platform::commit_receipts::lostTransactionId(run.at(0, 0).toString(), by);
+        process = std::make_unique<HeldProcess>(by.process);
+        process->holdNow();
+        QVERIFY(process->held());
+        Db asker(s.throughProxy());
+        QVERIFY(asker.open());
+        QCOMPARE(int(asker.commitFate(lost)), int(CommitFate::NotKnown));
+        QCOMPARE(int(asker.whyNotKnown(lost)), int(platform::NotKnownWhy::StillRunning));
+        QCOMPARE(departments(asker, QStringLiteral("01")), 0);
+        process->release();
+    }
+    QCOMPARE(int(askedOf(s.throughProxy(), lost)), int(CommitFate::Aborted));
+}
+
+// The server's standby is promoted and a workstation saves there; the old
+// server is started again (or was never stopped) and another workstation
+// still reaches it. It writes on the older timeline: a save there would be
+// lost to the server the others use, and is refused, told as what it is,
+// nothing of it written.
+void CommitServerTest::oldPrimaryStartedAgainTakesNoSave()
+{
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("01")).ok);
+    PgStandby standby(freePort(), PgStandby::Kind::Standby, &s.server);
+    QVERIFY2(standby.started(), qPrintable(standby.problem()));
+    QVERIFY(standby.pauseOnceItHas(OwnServer::kDatabase));
+    QVERIFY2(standby.promote(), qPrintable(standby.problem()));
+    {
+        Db promoted(standby.target(OwnServer::kDatabase));
+        QVERIFY2(promoted.open(), qPrintable(promoted.lastError()));
+        QVERIFY(addDepartment(promoted, QStringLiteral("02")).ok);
+    }
+
+    const common::WriteOutcome refused = addDepartment(*s.db, QStringLiteral("03"));
+    QVERIFY(!refused.ok && !refused.unknown);
+    QCOMPARE(refused.refusal.message, platform::kOlderTimeline);
+    QCOMPARE(departments(*s.db, QStringLiteral("03")), 0);
+    QVERIFY(s.db->isOpen() && !s.db->inTransaction());
+    // Kept for the workstations that connect afresh, where only its owner reads it.
+    Db again(s.throughProxy());
+    QVERIFY(again.open());
+    QCOMPARE(addDepartment(again, QStringLiteral("03")).refusal.message, platform::kOlderTimeline);
+    QCOMPARE(int(QFile::permissions(platform::AppPaths::dataFile(QStringLiteral("server-timelines.json")))
+                 & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)),
+             0);
 }
 
 // Two servers on the host line, the first out of reach as the program

@@ -320,7 +320,7 @@ void SiteRecordWindowTest::archiveWhoseAnswerWasLostIsFoundDone()
     const QString told = QStringLiteral("对记录 %1 的归档").arg(number);
     r.prompter.expectInform(common::kWriteOnOutcomeUnknown.arg(told));
     clickTool(*r.window, "归档");
-    r.prompter.expectInform(common::kWriteOnOutcomeUnknown.arg(told));
+    r.prompter.expectInform(told + QStringLiteral("是否已经生效") + common::kNotAskedYet);
     clickTool(*r.window, "归档");
     QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending() + r.prompter.transcript().join(u'\n')));
 
@@ -358,7 +358,7 @@ void SiteRecordWindowTest::undoneArchiveWhoseAnswerWasLostStaysOnTheSheet()
     const QString told = QStringLiteral("对记录 %1 的取消归档").arg(number);
     r.prompter.expectInform(common::kWriteOnOutcomeUnknown.arg(told));
     clickTool(*r.window, "取消归档");
-    r.prompter.expectInform(common::kWriteOnOutcomeUnknown.arg(told));
+    r.prompter.expectInform(told + QStringLiteral("是否已经生效") + common::kNotAskedYet);
     clickTool(*r.window, "取消归档");
     QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending() + r.prompter.transcript().join(u'\n')));
     QCOMPARE(text(*r.window, "TxtAq0"), number);

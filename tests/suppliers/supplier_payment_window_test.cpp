@@ -5,6 +5,7 @@
 #include "common/outcome_book.h"
 #include "modal_prompter.h"
 #include "pg_proxy.h"
+#include "pg_standby.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QRadioButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -74,20 +76,44 @@ private:
 // The window as the menu row 供应商(无合同)付款管理 opens it: by its name
 // through the registry.
 // How the window's workstation reaches the database: straight, or through
-// the proxy that loses a COMMIT's answer when told (on PostgreSQL).
-enum class Link { Direct, ThroughProxy };
+// the proxy that loses a COMMIT's answer when told (on PostgreSQL), to the
+// test cluster or to a server of the test's own, which it may restart.
+enum class Link { Direct, ThroughProxy, OwnServerThroughProxy };
+
+// A server of the test's own holding the program's database.
+std::unique_ptr<PgStandby> ownServer()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const int port = probe.serverPort();
+    probe.close();
+    auto server = std::make_unique<PgStandby>(port, PgStandby::Kind::Unrelated, nullptr, PgStandby::Listen::AlsoLoopback);
+    if (!server->started() || !server->holdDatabase(QStringLiteral("quarrow")))
+        qFatal("no server of the test's own: %s", qPrintable(server->problem()));
+    return server;
+}
 
 template <class Answers = ScriptedPrompter>
 struct ProgramWith {
     explicit ProgramWith(int level = 0, const QString& user = QStringLiteral("张三"), Link link = Link::Direct)
-        : proxy(link == Link::ThroughProxy ? std::make_unique<PgProxy>(t.target().port) : nullptr)
-        , through(proxy ? std::make_unique<Db>(proxy->target(t.target())) : nullptr)
+        : own(link == Link::OwnServerThroughProxy ? ownServer() : nullptr)
+        , ownDirect(own ? std::make_unique<Db>(own->target(QStringLiteral("quarrow"))) : nullptr)
+        , proxy(link == Link::Direct ? nullptr : std::make_unique<PgProxy>(own ? own->port() : t.target().port))
+        , through(proxy ? std::make_unique<Db>(proxy->target(own ? own->target(QStringLiteral("quarrow")) : t.target()))
+                        : nullptr)
     {
+        if (ownDirect && !ownDirect->open())
+            qFatal("no connection to the test's own server: %s", qPrintable(ownDirect->lastError()));
         if (through && !through->open())
             qFatal("no connection through the proxy: %s", qPrintable(through->lastError()));
-        setUp(t.db(), level);
+        setUp(stored(), level);
         session.personName = user;
         suppliers::registerSupplierWindows(registry);
+        openWindow();
+    }
+    // A fresh window, as the menu row opens it.
+    void openWindow()
+    {
         window.reset(registry.create(names::window::kSupplierPayments, context, {}));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -139,7 +165,12 @@ struct ProgramWith {
         type(QStringLiteral("CmbFK3"), paymentClass);
     }
 
+    // Where the payments are stored, as another workstation reads them.
+    Db& stored() { return ownDirect ? *ownDirect : t.db(); }
+
     TestDb t;
+    std::unique_ptr<PgStandby> own;
+    std::unique_ptr<Db> ownDirect;
     std::unique_ptr<PgProxy> proxy;
     std::unique_ptr<Db> through;
     common::Session session = fx::user();
@@ -509,21 +540,15 @@ private Q_SLOTS:
         Program p(0, QStringLiteral("张三"), Link::ThroughProxy);
         common::OutcomeBook book(*p.through, p.prompter);
         p.registry.keepOutcomesIn(book);
-        const auto openWindow = [&p] {
-            p.window.reset(p.registry.create(names::window::kSupplierPayments, p.context, {}));
-            p.window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
-            QApplication::setActiveWindow(p.window.get());
-        };
-        openWindow();
+        p.openWindow();
         const QString number = saveWithTheAnswerLost(p);
         QCOMPARE(p.text("TxtFK6"), QStringLiteral("无"));
-        p.prompter.expectAsk(QStringLiteral("暂时无法确认上次保存是否已经存入"), true);
+        p.prompter.expectAsk(QStringLiteral("保存的单据是否已经存入"), true);
         p.window->close();
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
         p.window.reset();
 
-        openWindow();
+        p.openWindow();
         p.proxy->comeUp();
         p.fillNewPayment(suppliers::kPrepayment);
         p.type(QStringLiteral("TxtFK1"), QStringLiteral("600"));
@@ -532,6 +557,69 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
         QCOMPARE(p.text("TxtFK0"), number);
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细 WHERE 支取金额 > 0")).toInt(), 1);
+    }
+
+    void anotherPaymentAfterARestartAsksOfTheLostOneAlone_data()
+    {
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("是: looked up, closed") << true;
+        QTest::newRow("否: kept") << false;
+    }
+    // A prepayment of 600 saved as the server stops, its COMMIT never
+    // arrived; the window left by Esc, agreed to. The server starts again
+    // (it can only find what is stored, never say "not stored"), the window
+    // is opened again and another payment, of 300, typed and saved. The
+    // question before that save names the lost 600 as the login would,
+    // with where to look it up, and asks of it alone: 是 closes it, 否 keeps
+    // it; either way the 300 is saved, once, and so is the next payment
+    // typed there, asked nothing more of the 600.
+    void anotherPaymentAfterARestartAsksOfTheLostOneAlone()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (SupplierPaymentWindowTest_pg)");
+        QFETCH(bool, closes);
+        Program p(0, QStringLiteral("张三"), Link::OwnServerThroughProxy);
+        common::OutcomeBook book(*p.through, p.prompter);
+        p.registry.keepOutcomesIn(book);
+        p.openWindow();
+        p.fillNewPayment(suppliers::kPrepayment);
+        p.type(QStringLiteral("TxtFK1"), QStringLiteral("600"));
+        p.proxy->dropNextCommitAndGoDown();
+        p.prompter.expectInform(common::kSaveNotKnown);
+        p.press("保存");
+        p.prompter.expectAsk(common::kLeavingSaveNotKnown.arg(QStringLiteral("退出")), true);
+        QTest::keyClick(p.window.get(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        p.window.reset();
+
+        QVERIFY2(p.own->restart(), qPrintable(p.own->problem()));
+        p.proxy->comeUp();
+        p.openWindow();
+        const QString rows = QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细 WHERE 支取金额 > 0");
+        const auto savePayment = [&p](const QString& amount) {
+            p.fillNewPayment(suppliers::kPrepayment);
+            p.type(QStringLiteral("TxtFK1"), amount);
+            p.prompter.expectAsk(W::kPrintOffer, false);
+            p.press("保存");
+        };
+        p.prompter.expectAsk(common::kLookedCloseIt, closes);
+        const qsizetype from = p.prompter.transcript().size();
+        savePayment(QStringLiteral("300"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        const QString asked = p.prompter.transcript().at(from);
+        for (const QString& part : {QStringLiteral("供应商付款"), QStringLiteral("600"), QStringLiteral("保存的单据是否已经存入"),
+                                    common::kLookItUpOnTheServerThatRanIt})
+            QVERIFY2(asked.contains(part), qPrintable(part + QStringLiteral(" not in: ") + asked));
+        QVERIFY2(!asked.contains(QStringLiteral("这次保存")) && !asked.contains(QStringLiteral("上次保存")), qPrintable(asked));
+        QCOMPARE(p.stored().scalar(rows).toInt(), 1);
+        QCOMPARE(p.stored().scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细")).toDouble(), 300.0);
+        QCOMPARE(book.isEmpty(), closes);
+
+        savePayment(QStringLiteral("200"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.stored().scalar(rows).toInt(), 2);
+        QCOMPARE(book.isEmpty(), closes);
     }
 
     // A save whose answer was lost stays the payment's when the clerk

@@ -192,9 +192,15 @@ QString receiptlessBeginScript(const QString& begin, const QString& idQuery)
     return begin + QStringLiteral("; ") + idQuery + QStringLiteral(", %1, %2").arg(kRunBy, readyProbe());
 }
 
+// Leaving receipts behind is harmless (a later BEGIN sweeps them), so the
+// deletion commits once written here: under a synchronous standby that is
+// away its COMMIT would otherwise wait without end, and the program's close
+// with it. The setting ends with the transaction.
 QString closingStatement(const QString& session)
 {
-    return QStringLiteral("DELETE FROM 提交凭据 WHERE 会话 = %1").arg(quoted(checkedSession(session)));
+    return QStringLiteral("BEGIN; SET LOCAL synchronous_commit = local; "
+                          "DELETE FROM 提交凭据 WHERE 会话 = %1; COMMIT")
+        .arg(quoted(checkedSession(session)));
 }
 
 bool isReceiptId(const QString& transactionId)
@@ -215,13 +221,13 @@ QStringList runParameters(const QString& transactionId)
 
 // The sessions are picked first and ended after: a condition beside the
 // ending call might be weighed after it. Whether the transaction still runs
-// is asked of the server's own record once the ending is over (a CASE
-// weighs its condition first), not of the sessions' list, which the
-// statement read before: a process told to end may take its time to go
-// (it has its temporary tables to remove) after its transaction is over.
-// Only the start that ran it can still run it, or have a session of it to
-// end: a later one ended them all as it started. An id past any this
-// server has given (a copy of it from before) never ran here.
+// is asked once the ending is over (a CASE weighs its conditions in turn)
+// of the server's live lock table, not of the sessions' list nor of the
+// statement's snapshot, both read before: a transaction holds the lock on
+// its own id until it is over and visible to all, its COMMIT's wait on a
+// standby included, whatever its process does after. Only the start that
+// ran it can still run it, or have a session of it to end: a later one
+// ended them all as it started.
 QString endTransactionQuery(int boundMs)
 {
     return QStringLiteral("WITH p AS MATERIALIZED (SELECT %1, CAST(? AS INTEGER) AS pid, CAST(? AS TEXT) AS xid32, "
@@ -232,7 +238,8 @@ QString endTransactionQuery(int boundMs)
                           "AND a.pid <> pg_backend_pid() AND CAST(a.backend_xid AS TEXT) = p.xid32) "
                           "SELECT here.same, CASE WHEN (SELECT COUNT(*) FROM running "
                           "WHERE NOT pg_terminate_backend(running.pid, %3)) < 0 OR NOT here.same THEN NULL "
-                          "WHEN p.xid >= pg_snapshot_xmax(pg_current_snapshot()) THEN FALSE "
+                          "WHEN EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'transactionid' AND l.granted "
+                          "AND l.mode = 'ExclusiveLock' AND CAST(l.transactionid AS TEXT) = p.xid32) THEN TRUE "
                           "ELSE pg_xact_status(p.xid) = 'in progress' END FROM here, p")
         .arg(runColumns(), veryRun())
         .arg(boundMs);
@@ -247,29 +254,78 @@ QStringList endTransactionParameters(const QString& transactionId)
            + QStringList{QString::number(by.process), QString::number(full.toULongLong() & 0xffffffffULL), full};
 }
 
+namespace {
+
+// The words the status question answers, and what each says: the one
+// place both the question and its reading take them from.
+struct StatusWord {
+    const char* word;
+    CommitFate fate;
+    NotKnownWhy why;
+};
+constexpr StatusWord kStatusWords[] = {
+    {"committed", CommitFate::Committed, NotKnownWhy::NotAsked},
+    {"aborted", CommitFate::Aborted, NotKnownWhy::NotAsked},
+    {"restarted", CommitFate::NotKnown, NotKnownWhy::Restarted},
+    {"elsewhere", CommitFate::NotKnown, NotKnownWhy::Elsewhere},
+    {"older record", CommitFate::NotKnown, NotKnownWhy::OlderRecord},
+};
+
+// A word of the answer as a text of the question.
+QString said(const StatusWord& word)
+{
+    return quoted(QLatin1String(word.word));
+}
+
+const StatusWord& wordFor(CommitFate fate, NotKnownWhy why = NotKnownWhy::NotAsked)
+{
+    for (const StatusWord& word : kStatusWords)
+        if (word.fate == fate && word.why == why)
+            return word;
+    qFatal("no status word for that fate");
+}
+
+} // namespace
+
+StatusAnswer statusAnswerOf(const QString& answered)
+{
+    for (const StatusWord& word : kStatusWords)
+        if (answered == QLatin1String(word.word))
+            return {word.fate, word.why};
+    return {CommitFate::NotKnown, NotKnownWhy::NoLongerSays};
+}
+
 // A bare id (no receipt: the schema was being built) is read from the
 // server's record of transactions, which a later start, or a copy, may
 // have given to another transaction since: only the start that ran it
 // says.
 QString statusQuery(const QString& transactionId)
 {
+    const QString committed = said(wordFor(CommitFate::Committed));
+    const QString aborted = said(wordFor(CommitFate::Aborted));
     const bool receipt = isReceiptId(transactionId);
     const QString stored = receipt ? QStringLiteral("WHEN EXISTS (SELECT 1 FROM 提交凭据 r WHERE r.凭据 = p.id) "
-                                                    "THEN 'committed' ")
+                                                    "THEN %1 ")
+                                         .arg(committed)
                                    : QString();
     const QString ofThisRun =
         receipt ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM 提交凭据清除 c WHERE c.事务上限 >= p.xid) THEN NULL "
-                                 "ELSE 'aborted' END")
+                                 "ELSE %1 END")
+                      .arg(aborted)
                 : QStringLiteral("CASE WHEN CAST(p.id AS xid8) < pg_snapshot_xmax(pg_current_snapshot()) "
-                                 "AND pg_xact_status(CAST(p.id AS xid8)) IN ('committed', 'aborted') "
-                                 "THEN pg_xact_status(CAST(p.id AS xid8)) END");
-    return QStringLiteral("SELECT CASE WHEN pg_is_in_recovery() THEN 'elsewhere' %1"
+                                 "THEN CASE pg_xact_status(CAST(p.id AS xid8)) WHEN 'committed' THEN %1 "
+                                 "WHEN 'aborted' THEN %2 END END")
+                      .arg(committed, aborted);
+    return QStringLiteral("SELECT CASE WHEN pg_is_in_recovery() THEN %7 %1"
                           "WHEN %2 THEN %3 "
-                          "WHEN p.database = '' AND %4 THEN 'older record' "
-                          "WHEN %4 AND %5 = p.database THEN 'restarted' "
-                          "ELSE 'elsewhere' END "
+                          "WHEN p.database = '' AND %4 THEN %8 "
+                          "WHEN %4 AND %5 = p.database THEN %9 "
+                          "ELSE %7 END "
                           "FROM (SELECT %6, CAST(? AS TEXT) AS id, CAST(? AS BIGINT) AS xid) p")
-        .arg(stored, veryRun(), ofThisRun, sameServer(), kDatabase, runColumns());
+        .arg(stored, veryRun(), ofThisRun, sameServer(), kDatabase, runColumns(),
+             said(wordFor(CommitFate::NotKnown, NotKnownWhy::Elsewhere)),
+             said(wordFor(CommitFate::NotKnown, NotKnownWhy::OlderRecord)),
+             said(wordFor(CommitFate::NotKnown, NotKnownWhy::Restarted)));
 }
 
 QStringList statusParameters(const QString& transactionId)

@@ -28,6 +28,8 @@
 // of its processes, as the server itself tells them: a connection pooler
 // between shows the client library a process number of its own.
 
+#include "platform/db/commit_fate.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -108,21 +110,33 @@ bool isReceiptId(const QString& transactionId);
 // not). Answers two values: whether this is that server, running as itself
 // (nothing is ended otherwise, and nothing can be said here), and whether
 // the transaction still runs: false, and its fate can be read by the next
-// statement.
+// statement. Still running is what the server's live record says once the
+// ending is over: a process held past the bound (stuck in I/O, stopped, on
+// a starved host) still runs it, a COMMIT waiting on a synchronous standby
+// (written locally, not yet visible) is still running, and so is the
+// newest transaction of all, which a snapshot's bounds would take for one
+// never given out (their upper bound is one past the last *completed*).
 QString endTransactionQuery(int boundMs);
 QStringList endTransactionParameters(const QString& transactionId);
 
 // Asked once its transaction can no longer commit (endTransactionQuery),
-// with statusParameters: 'committed' when its receipt is in this database
-// (on any server that is not in recovery); 'aborted' only where this is
-// the very run of the server and database that ran it and its receipt is
-// not there; otherwise why nothing more can be said: 'restarted' (the
-// same server and database, another start: started again, or a copy
-// started from its files), 'elsewhere' (another server, a standby or
-// another database), 'older record' (a text that names no run). NULL where
-// that very run cannot say either: its receipt may have been removed since
-// (kKeptDays), or it no longer knows an id without a receipt.
+// with statusParameters: one word, read back by statusAnswerOf. Committed
+// when its receipt is in this database (on any server that is not in
+// recovery); aborted only where this is the very run of the server and
+// database that ran it and its receipt is not there; otherwise why nothing
+// more can be said: restarted (the same server and database, another
+// start: started again, or a copy started from its files), elsewhere
+// (another server, a standby or another database), older record (a text
+// that names no run). NULL where that very run cannot say either: its
+// receipt may have been removed since (kKeptDays), or it no longer knows
+// an id without a receipt.
 QString statusQuery(const QString& transactionId);
 QStringList statusParameters(const QString& transactionId);
+// What statusQuery's answer says, as text (empty for NULL).
+struct StatusAnswer {
+    CommitFate fate = CommitFate::NotKnown;
+    NotKnownWhy why = NotKnownWhy::NotAsked;
+};
+StatusAnswer statusAnswerOf(const QString& word);
 
 } // namespace platform::commit_receipts

@@ -1,6 +1,7 @@
 #include "platform/db/db.h"
 #include "platform/db/answer_watch.h"
 #include "platform/db/commit_receipts.h"
+#include "platform/db/timelines_seen.h"
 #include "platform/db/commits_sent.h"
 #include "platform/db/connection_failure.h"
 #include "platform/db/postgres_dialect.h"
@@ -173,6 +174,7 @@ struct Db::Impl {
     auto onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send());
     QStringList sendScript(const QString& script);
     QString beginNamingTransaction(Db& db);
+    void refuseOlderTimeline(const commit_receipts::RunBy& runBy);
     void refuseLentSession(int process);
     [[noreturn]] void endLentSession(const QString& why);
     void beginScratch(Db& db);
@@ -772,30 +774,6 @@ std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
     return ended;
 }
 
-namespace {
-
-CommitFate fateOf(const QString& status)
-{
-    if (status == QLatin1String("committed"))
-        return CommitFate::Committed;
-    if (status == QLatin1String("aborted"))
-        return CommitFate::Aborted;
-    return CommitFate::NotKnown;
-}
-
-NotKnownWhy whyOf(const QString& status)
-{
-    if (status == QLatin1String("restarted"))
-        return NotKnownWhy::Restarted;
-    if (status == QLatin1String("elsewhere"))
-        return NotKnownWhy::Elsewhere;
-    if (status == QLatin1String("older record"))
-        return NotKnownWhy::OlderRecord;
-    return NotKnownWhy::NoAnswer;
-}
-
-} // namespace
-
 // Sent as it is, as the probe is: a failure here must not reconnect. The
 // fate, not known while the server cannot say; nullopt when the question
 // could not be asked.
@@ -805,7 +783,7 @@ std::optional<CommitFate> Db::Impl::askTransactionStatus(const QString& id)
     if (!ended)
         return std::nullopt;
     if (!*ended) {
-        notKnownWhy.insert(id, NotKnownWhy::NoAnswer);
+        notKnownWhy.insert(id, NotKnownWhy::StillRunning);
         return CommitFate::NotKnown;
     }
     ++statements;
@@ -821,10 +799,10 @@ std::optional<CommitFate> Db::Impl::askTransactionStatus(const QString& id)
         qWarning("transaction status not read: %s", qPrintable(q.lastError().text()));
         return std::nullopt;
     }
-    const QString status = textOf(q.value(0));
+    const commit_receipts::StatusAnswer answer = commit_receipts::statusAnswerOf(textOf(q.value(0)));
     q.finish();
-    notKnownWhy.insert(id, whyOf(status));
-    return fateOf(status);
+    notKnownWhy.insert(id, answer.why);
+    return answer.fate;
 }
 
 // At each connection made: the server may say now what it could not then.
@@ -847,7 +825,7 @@ CommitFate Db::recordedCommitFate(const QString& transactionId) const
 
 NotKnownWhy Db::whyNotKnown(const QString& transactionId) const
 {
-    return d_->notKnownWhy.value(transactionId, NotKnownWhy::NoAnswer);
+    return d_->notKnownWhy.value(transactionId, NotKnownWhy::NotAsked);
 }
 
 std::optional<LostTransaction> Db::lostTransaction(const QString& transactionId) const
@@ -1378,7 +1356,27 @@ QString Db::Impl::beginNamingTransaction(Db& db)
     expiredSwept = receipts;
     const commit_receipts::RunBy runBy = commit_receipts::runByOfAnswer(answer);
     refuseLentSession(runBy.process);
+    refuseOlderTimeline(runBy);
     return commit_receipts::lostTransactionId(answer.value(0), runBy);
+}
+
+// A server writing on an older timeline than one seen of it (an old primary
+// started again after its standby took over): nothing is written there, the
+// transaction rolled back before it writes anything.
+void Db::Impl::refuseOlderTimeline(const commit_receipts::RunBy& runBy)
+{
+    QString seen;
+    if (timelineIsCurrent(runBy.server, runBy.timeline, &seen))
+        return;
+    qWarning("server %s writes on timeline %s, where timeline %s was seen of it: nothing is written there",
+             qPrintable(runBy.server), qPrintable(runBy.timeline), qPrintable(seen));
+    try {
+        sendScript(QStringLiteral("ROLLBACK"));
+    } catch (const DbError& e) {
+        qWarning("rollback not sent (%s): the connection is ended", qPrintable(e.logText()));
+        endSession();
+    }
+    throw OlderTimeline(seen, runBy.timeline);
 }
 
 // A transaction that began in another process than the connection's own: a

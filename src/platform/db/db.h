@@ -193,7 +193,7 @@ public:
     // not known yet is asked on the connection now (one round trip).
     CommitFate commitFate(const QString& transactionId);
     CommitFate recordedCommitFate(const QString& transactionId) const;
-    // While it is not known: why, as the server last answered (NoAnswer
+    // While it is not known: why, as the server last answered (NotAsked
     // until one did).
     NotKnownWhy whyNotKnown(const QString& transactionId) const;
     // One of them while its fate is not known, as its server knows it
