@@ -120,7 +120,7 @@ struct ReportRun {
     ReportRun(platform::Db& database, const common::Session& user,
               materials::DetailLayout by = materials::DetailLayout::ByDate)
         : db(database), session(user), layout(detailLayout(by))
-        , order(common::reportOrder(materials::BulkReceiptReportStore::detailReport(by)))
+        , order(platform::report::reportOrder(materials::BulkReceiptReportStore::detailReport(by)))
     {
     }
 

@@ -77,7 +77,9 @@ void listMaterialNames(platform::Db& db, const std::vector<ListedName>& names)
     };
     std::vector<QVariantList> added;   // 类别, 品名, 类别2
     for (const ListedName& n : names) {
-        const QString category = n.category.trimmed(), name = n.name.trimmed(), sub = n.subclass.trimmed();
+        // Compared with the rows read as they are bound.
+        const QString category = platform::trimmedText(n.category), name = platform::trimmedText(n.name),
+                      sub = platform::trimmedText(n.subclass);
         if (isListed(category, name, sub, n.anySubclass))
             continue;
         // A name listed earlier in this same call counts as listed.

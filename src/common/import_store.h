@@ -113,7 +113,8 @@ public:
     // review state.
     QStringList sourceNumbers(ImportMode mode, const QString& site, const QString& category) const;
     // The lines of one source document, in line order. Values are matched as
-    // they stand, not trimmed; in mode 1 only the lines of the category.
+    // every bound text is (platform::trimmedText), not trimmed beyond that;
+    // in mode 1 only the lines of the category.
     std::vector<ImportLine> sourceLines(ImportMode mode, const QString& site, const QString& number,
                                         const QString& category) const;
 

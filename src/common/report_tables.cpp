@@ -313,11 +313,16 @@ QVariantList firstValuesOf(platform::Db& db, const QString& select, const QVaria
     const QCollator collator = platform::pinyinCollator();
     std::sort(order.begin(), order.end(),
               [&](size_t a, size_t b) { return platform::compareSortKeys(keys[a], keys[b], collator) < 0; });
+    // Values the report takes for one (stored with blanks or invisible
+    // characters at their ends, or empty and NULL) all come first.
     QVariantList first;
+    std::optional<size_t> firstNamed;
     for (const size_t i : order) {
-        first << values.at(qsizetype(i));
-        if (!values.at(qsizetype(i)).isNull())
+        if (firstNamed && platform::compareSortKeys(keys[*firstNamed], keys[i], collator) != 0)
             break;
+        first << values.at(qsizetype(i));
+        if (!firstNamed && !values.at(qsizetype(i)).isNull())
+            firstNamed = i;
     }
     return first.size() < values.size() ? first : QVariantList();
 }
@@ -446,6 +451,33 @@ QString indexed(const IndexedKey& key)
     return key.text ? key.column + QStringLiteral(" COLLATE pinyin") : key.column;
 }
 
+// Lines with a text of the source's pinyinColumns stored with blanks or
+// invisible characters at its ends (an older database's): the report
+// compares it without them (platform::trimmedText), the index holds it as
+// it is, so the index may place them anywhere. An index of such lines
+// alone, by site, holds them for this very condition
+// (db/schema/0380_receipt_untrimmed_texts_index.sql).
+QString untrimmedLines(const ReportSource& source)
+{
+    QStringList any;
+    for (const QString& column : source.pinyinColumns) {
+        const QString c = platform::Db::checkedIdentifier(column);
+        any << QStringLiteral("%1 <> %2").arg(c, platform::trimmedColumn(c));
+    }
+    return QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR ")));
+}
+
+// The other lines: each text as the report compares it, or none.
+QString trimmedLines(const ReportSource& source)
+{
+    QStringList each;
+    for (const QString& column : source.pinyinColumns) {
+        const QString c = platform::Db::checkedIdentifier(column);
+        each << QStringLiteral("(%1 IS NULL OR %1 = %2)").arg(c, platform::trimmedColumn(c));
+    }
+    return each.join(QStringLiteral(" AND "));
+}
+
 const QString kRowColumn = QStringLiteral("报表行号");
 
 // Each value's platform::SortKey, found once per distinct text: a page's
@@ -514,18 +546,19 @@ platform::Rows inReportOrder(const std::vector<const platform::Rows*>& parts, co
     return platform::Rows(columns.mid(1), std::move(head));
 }
 
-// The report's first lines, kFirstPartLines of them, in its own order
-// (platform::SortKey of each key, ties by the lines' own order), read along
-// the index in that order: the first lines the index gives, and, where the
-// last of them has a value the index may place apart (see oddValues), the
-// lines that share its keys before that one and have such a value of it or
-// of a key after it. Every line past those read comes after them in the
-// report's order too: in the index each key's odd values lie first among
-// the values its keys before it share, so an odd line past the last read
-// shares those keys with it, and the last read is odd there as well. Both
-// reads, put in the report's order here, give the head: one statement where
-// the last line's keys are plain, two otherwise, whatever the lines.
-Head headOf(platform::Db& db, const ReportSource& source, const Where& where, const ReportOrder& order)
+// The two reads of a report's head that need nothing read before them:
+// its first lines along the index in its order, those whose texts are as
+// the report compares them (kFirstPartLines of them), and its lines with
+// texts that are not, wherever they lie. Empty where the index does not
+// give the report's order or the lines are of several sites.
+struct HeadReads {
+    std::vector<IndexedKey> keys;
+    QString select;   // the source's, with the lines' own order first (kRowColumn)
+    ReportRead first;
+    ReportRead untrimmed;
+};
+
+HeadReads headReads(platform::Db& db, const ReportSource& source, const Where& where, const ReportOrder& order)
 {
     const auto [keys, rowKey] = indexedOrder(source, order);
     const QString select = withColumnsBefore(source.select, QStringLiteral("%1 AS %2").arg(rowKey, kRowColumn));
@@ -535,43 +568,80 @@ Head headOf(platform::Db& db, const ReportSource& source, const Where& where, co
     for (const IndexedKey& key : keys)
         along << indexed(key) + db.dialect().nullsFirst();
     along << rowKey;
+    HeadReads reads{keys, select, {}, {}};
+    reads.first = {select + where.sql + QStringLiteral(" AND ") + trimmedLines(source) +
+                       QStringLiteral(" ORDER BY %1 LIMIT %2").arg(along.join(QStringLiteral(", "))).arg(kFirstPartLines),
+                   where.params};
+    reads.untrimmed = {select + where.sql + QStringLiteral(" AND ") + untrimmedLines(source), where.params};
+    return reads;
+}
+
+// The reads of the lines that share the keys of the last line read along
+// the index (`first`) before one where it has a value the index may place
+// apart (see oddValues), and have such a value there or at a key after it.
+void addOddLines(QStringList& parts, QVariantList& params, const HeadReads& reads, const Where& where,
+                 const platform::Rows& first)
+{
+    const QVariantList& last = first.row(first.size() - 1);
+    QString prefix;
+    QVariantList prefixParams;
+    bool odd = false;
+    for (const IndexedKey& key : reads.keys) {
+        const QVariant& value = last.at(first.columnIndex(key.column));
+        odd = odd || !surelyPlain(key, value);
+        for (const QString& condition : odd && key.text ? oddValues(key) : QStringList()) {
+            parts << reads.select + where.sql + prefix + QStringLiteral(" AND ") + condition;
+            params << where.params << prefixParams;
+            if (condition.endsWith(u'?'))
+                params << platform::pinyinAboveFigures();
+        }
+        prefix += value.isNull() ? QStringLiteral(" AND %1 IS NULL").arg(key.column)
+                                 : QStringLiteral(" AND %1 = ?").arg(indexed(key));
+        if (!value.isNull())
+            prefixParams << value;
+    }
+}
+
+// The report's first lines, kFirstPartLines of them, in its own order
+// (platform::SortKey of each key, ties by the lines' own order), read along
+// the index in that order: the first lines the index gives of those whose
+// texts are stored as the report compares them, and, where the last of
+// them has a value the index may place apart (see oddValues), the lines
+// that share its keys before that one and have such a value of it or of a
+// key after it; besides them, every line whose texts are stored otherwise
+// (untrimmedLines), which the index may place anywhere. Every line past
+// those read comes after them in the report's order too: in the index each
+// key's odd values lie first among the values its keys before it share, so
+// an odd line past the last read shares those keys with it, and the last
+// read is odd there as well. Both reads, put in the report's order here,
+// give the head: two statements whatever the lines.
+Head headOf(platform::Db& db, const ReportSource& source, const Where& where, const ReportOrder& order)
+{
+    const HeadReads reads = headReads(db, source, where, order);
+    if (reads.keys.empty())
+        return {};
+    const std::vector<IndexedKey>& keys = reads.keys;
     try {
-        const platform::Rows first = db.query(
-            select + where.sql + QStringLiteral(" ORDER BY %1 LIMIT %2").arg(along.join(QStringLiteral(", "))).arg(kFirstPartLines),
-            where.params);
-        if (first.size() < kFirstPartLines)
-            return {Head::Found::Short, {}};
+        const platform::Rows first = db.query(reads.first.sql, reads.first.params);
         for (const IndexedKey& key : keys)
             if (first.columnIndex(key.column) < 0)
                 return {};
-        const QVariantList& last = first.row(first.size() - 1);
         QStringList parts;
         QVariantList params;
-        QString prefix;
-        QVariantList prefixParams;
-        bool odd = false;
-        for (const IndexedKey& key : keys) {
-            const QVariant& value = last.at(first.columnIndex(key.column));
-            odd = odd || !surelyPlain(key, value);
-            for (const QString& condition : odd && key.text ? oddValues(key) : QStringList()) {
-                parts << select + where.sql + prefix + QStringLiteral(" AND ") + condition;
-                params << where.params << prefixParams;
-                if (condition.endsWith(u'?'))
-                    params << platform::pinyinAboveFigures();
-            }
-            prefix += value.isNull() ? QStringLiteral(" AND %1 IS NULL").arg(key.column)
-                                     : QStringLiteral(" AND %1 = ?").arg(indexed(key));
-            if (!value.isNull())
-                prefixParams << value;
-        }
-        const platform::Rows besides =
-            parts.isEmpty() ? platform::Rows()
-                            : db.query(QStringLiteral("SELECT * FROM (%1) q LIMIT %2")
-                                           .arg(parts.join(QStringLiteral(" UNION ALL ")))
-                                           .arg(kOddLinesAtMost + 1),
-                                       params);
+        if (first.size() == kFirstPartLines)
+            addOddLines(parts, params, reads, where, first);
+        parts << reads.untrimmed.sql;
+        params << reads.untrimmed.params;
+        const platform::Rows besides = db.query(QStringLiteral("SELECT * FROM (%1) q LIMIT %2")
+                                                    .arg(parts.join(QStringLiteral(" UNION ALL ")))
+                                                    .arg(kOddLinesAtMost + 1),
+                                                params);
         if (besides.size() > kOddLinesAtMost)
             return {};
+        // Fewer lines than a head: every line is read, and the table is
+        // written whole at once.
+        if (first.size() + besides.size() < kFirstPartLines)
+            return {Head::Found::Short, {}};
         return {Head::Found::Head, inReportOrder({&first, &besides}, keys)};
     } catch (const platform::DbError& e) {
         qWarning("report lines read by their first name: %s", qPrintable(e.logText()));
@@ -666,6 +736,18 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
     if (!built)
         result.outcome = ReportOutcome::Failed;
     return result;
+}
+
+std::vector<ReportRead> ReportTables::firstPageReads(const ReportSource& source, const ReportConditions& conditions,
+                                                    const ReportOrder& order)
+{
+    const Where where = whereClause(source, conditions, session_, SiteScope::List, true);
+    if (where.checked.outcome != ReportOutcome::Built)
+        return {};
+    const HeadReads reads = headReads(db_, source, where, order);
+    if (reads.keys.empty())
+        return {};
+    return {reads.first, reads.untrimmed};
 }
 
 QStringList ReportTables::siteNames()

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "platform/report_order.h"
 #include "platform/table_rest.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 class Db;
@@ -62,7 +65,10 @@ struct ReportSource {
     // Text columns that an index of the table holds, after the site, in
     // pinyin order with the date (and then the order's last column, which
     // tells the lines apart) in the order of a report laid out by them:
-    // such a report reads its first lines along it, a page of them.
+    // such a report reads its first lines along it, a page of them. An
+    // index of the table by site holds the lines where one of them is
+    // stored with blanks or invisible characters at its ends, for the
+    // condition report_tables.cpp writes (untrimmedLines).
     QStringList pinyinColumns = {};
     // Run over the filled work table ("%1" in it) before any summary: fills
     // in what the lines lack. Empty: nothing.
@@ -73,13 +79,8 @@ struct ReportSource {
     bool emptyIsNothingFound = false;
 };
 
-// A report's order as its template lays the lines out: its group field,
-// then its sort keys.
-struct ReportOrderKey {
-    QString field;
-    bool descending = false;
-};
-using ReportOrder = QList<ReportOrderKey>;
+using ReportOrderKey = platform::ReportOrderKey;
+using ReportOrder = platform::ReportOrder;
 
 enum class ReportOutcome { Built, BadStart, BadEnd, NothingFound, Failed };
 
@@ -94,6 +95,12 @@ struct ReportBuild {
     // written from its first days, and the report writes the rest as it
     // lays out its pages. Empty: the table is whole.
     std::shared_ptr<platform::TableRest> rest;
+};
+
+// A statement and its values.
+struct ReportRead {
+    QString sql;
+    QVariantList params;
 };
 
 class ReportTables {
@@ -122,6 +129,14 @@ public:
     // left to the report.
     ReportBuild build(const ReportSource& source, const ReportConditions& conditions, const QString& summary = {},
                       const ReportOrder& order = {});
+
+    // The statements by which the first page of a report ordered by names
+    // (see build) reads its lines before any is written, for a look at
+    // their plans: its first lines along the index in the report's order,
+    // then its lines whose texts are stored with blanks or invisible
+    // characters at their ends. Empty where the report is not read so.
+    std::vector<ReportRead> firstPageReads(const ReportSource& source, const ReportConditions& conditions,
+                                           const ReportOrder& order);
 
     // The names of the user's sites, in site order: the site box's list.
     QStringList siteNames();

@@ -23,10 +23,11 @@ namespace {
 const QString kStockTable = QStringLiteral("材料规格表");
 const QString kIdColumn = QStringLiteral("编号");
 
-// A null QString would be bound as NULL and then match nothing.
+// A null QString would be bound as NULL and then match nothing. A text is
+// compared with the rows read as it is bound (trimmedText).
 QString text(const QString& value)
 {
-    return value.isNull() ? QStringLiteral("") : value;
+    return value.isNull() ? QStringLiteral("") : platform::trimmedText(value);
 }
 
 // ---------------------------------------------------------------- keys
@@ -63,7 +64,7 @@ public:
         QStringList names;
         for (const std::vector<StockLine>* lines : {&first, &second})
             for (const StockLine& line : *lines) {
-                const QString name = text(line.storeName.trimmed());
+                const QString name = text(line.storeName);
                 if (numbers_.contains(name) || names.contains(name))
                     continue;
                 if (!known_.lookedUp(name))
@@ -87,7 +88,7 @@ public:
 
     int of(const StockLine& line) const
     {
-        const auto known = numbers_.constFind(text(line.storeName.trimmed()));
+        const auto known = numbers_.constFind(text(line.storeName));
         if (known == numbers_.constEnd())
             throw Refused(unknownStoreText(line));
         return *known;
@@ -380,10 +381,12 @@ QString updateFailedText(const StockLine& line)
     return QStringLiteral("数据表更新失败！") + materialText(line) + QStringLiteral("的库存数量或金额超出范围");
 }
 
-QString rowGoneText(const StockLine& line)
+// A row the save has just created and cannot read back: the material was
+// never in stock there, so nothing can be said to be gone.
+QString rowNotCreatedText(const StockLine& line)
 {
     return materialText(line) + QStringLiteral("在库房") + line.storeName.trimmed() +
-           QStringLiteral("中的库存记录已不存在，无法更新库存，请核实！");
+           QStringLiteral("中的库存记录新建后未能读到，库存没有更新，请在原材料参数设置中核实该材料后再保存！");
 }
 
 QString reversalGoneText(const StockLine& line)
@@ -602,7 +605,7 @@ void findRows(Db& db, std::vector<PreparedRow>& rows, bool answered)
     for (size_t m = 0; m < missing.size(); ++m) {
         PreparedRow& row = rows[missing[m]];
         if (made[m].empty())
-            throw Refused(rowGoneText(*row.firstLine));
+            throw Refused(rowNotCreatedText(*row.firstLine));
         row.created = true;
         takeRow(row, made[m].front());
     }

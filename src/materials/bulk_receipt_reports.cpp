@@ -85,7 +85,8 @@ common::ReportSource detailSource()
     source.condition = QStringLiteral("状态 = 1");
     source.order = QStringLiteral("日期, 行ID");
     // By supplier, its first page is read along the index in its order
-    // (db/schema/0370_receipt_supplier_order_index.sql).
+    // (db/schema/0370_receipt_supplier_order_index.sql), its lines with
+    // texts stored untrimmed by the index of those alone (0380).
     source.pinyinColumns = {QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("规格")};
     return source;
 }
@@ -153,6 +154,12 @@ BulkReceiptReportStore::Build BulkReceiptReportStore::buildDetailTable(const Rec
                                                                        const common::ReportOrder& order)
 {
     return tables_.build(detailSource(), conditionsOf(filter, ReceiptReportKind::Detail), {}, order);
+}
+
+std::vector<common::ReportRead> BulkReceiptReportStore::firstPageReads(const ReceiptReportFilter& filter,
+                                                                      const common::ReportOrder& order)
+{
+    return tables_.firstPageReads(detailSource(), conditionsOf(filter, ReceiptReportKind::Detail), order);
 }
 
 BulkReceiptReportStore::Build BulkReceiptReportStore::buildStatisticsTables(const ReceiptReportFilter& filter,

@@ -56,9 +56,11 @@ public:
     // The matching effective lines, one row each, into the work table
     // (姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人).
     // An empty result is still Built: the report previews empty.
-    // `order`: the chosen layout's, as its template reads (common::reportOrder;
+    // `order`: the chosen layout's, as its template reads (platform::report::reportOrder;
     // ReportTables::build).
     Build buildDetailTable(const ReceiptReportFilter& filter, const common::ReportOrder& order = {});
+    // The statements its first page by supplier reads (ReportTables::firstPageReads).
+    std::vector<common::ReportRead> firstPageReads(const ReceiptReportFilter& filter, const common::ReportOrder& order);
     // The matching effective lines into the work table, then their sums
     // per material (and supplier) into the summary table, the work table's
     // name followed by "01". NothingFound leaves the summary table as the

@@ -63,13 +63,13 @@ BulkReceipt normalised(const BulkReceipt& in)
     BulkReceipt r = in;
     for (QString* text : {&r.number, &r.site, &r.supplier, &r.paidFlag, &r.buyer, &r.remark, &r.maker, &r.planNumber,
                           &r.paymentWay, &r.bank, &r.bankAccount, &r.contractNumber, &r.sourceNumber})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     r.lines = savedLines(in.lines);
     // A line's amount is money: kept to the fen, as every total, the
     // ledger and the stock's value keep it (2.333 × 4200.127 is 9798.9).
     for (BulkReceiptLine& line : r.lines) {
         for (QString* text : {&line.name, &line.spec, &line.plate, &line.unit, &line.subclass, &line.storeName})
-            *text = text->trimmed();
+            *text = platform::trimmedText(*text);
         line.amount = common::roundCents(line.amount);
     }
     return r;

@@ -86,19 +86,6 @@ void DropTempTable(platform::Db& db, const QString& workTable)
     });
 }
 
-ReportOrder reportOrder(const QString& reportFile)
-{
-    namespace report = platform::report;
-    try {
-        ReportOrder order;
-        for (const report::SortField& key : report::Template::load(report::templateFile(reportFile)).order())
-            order << ReportOrderKey{key.field, key.descending};
-        return order;
-    } catch (const report::ReportError&) {
-        return {};
-    }
-}
-
 bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const PrintRequest& request,
                          const PrinterProbe& probe, QWidget* parent)
 {

@@ -78,11 +78,6 @@ struct PrintRequest {
     std::shared_ptr<platform::TableRest> rest = {};
 };
 
-// A report's order as its template lays the lines out (its group field,
-// then its sort keys): what ReportTables::build writes a long table by.
-// Empty where the template cannot be read (the printing says so).
-ReportOrder reportOrder(const QString& reportFile);
-
 // Prints the work table through the template. Neither the preview nor a PDF
 // needs a printer: the printer check runs when the user prints from the
 // preview, which then offers to save a PDF. The report reads the

@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "platform/report/report.h"
 #include "ui/date_dialog.h"
 #include "ui/enter_walk.h"
 #include "ui/fill_from_sql.h"
@@ -509,7 +510,7 @@ bool ReportFrame::BuildReportTable()
     {
         const WaitCursor waiting;
         built = tables_.build(mode().source, conditions(), chosenLayout().summary,
-                              reportOrder(reportFileFor(chosenLayout().reportBase, paper_)));
+                              platform::report::reportOrder(reportFileFor(chosenLayout().reportBase, paper_)));
     }
     switch (built.outcome) {
     case ReportOutcome::Built:

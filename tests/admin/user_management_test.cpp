@@ -259,8 +259,11 @@ void UserManagementTest::storedStringsTickTheLists()
     QFETCH(QString, kfList);
     TestDb t;
     addFixture(t.db());
-    t->exec("UPDATE 用户表 SET FunctionList = ?, GdList = ?, KfList = ? WHERE PersonID = '020001'",
-            {functionList, gdList, kfList});
+    // The site list written as it is, as an older database holds it: a
+    // bound text loses the blanks at its ends.
+    t->exec(QStringLiteral("UPDATE 用户表 SET FunctionList = ?, GdList = '%1', KfList = ? WHERE PersonID = '020001'")
+                .arg(gdList),
+            {functionList, kfList});
     const admin::CatalogueChoices catalogue{{"a", "b", "c", "d"}, {}};
     const admin::UserPermissionTicks ticks = admin::LoadUserTicks(
         t.db(), "020001", catalogue, admin::LoadSiteChoices(t.db()), admin::LoadWarehouseChoices(t.db()));

@@ -51,7 +51,10 @@ void LookupsTest::lookupIdByName_data()
     QTest::newRow("supplier for a price") << "材料价格表" << "宏达建材" << "7";
     QTest::newRow("supplier with a quote") << "原材料供应商" << "Li's 钢材" << "8";
     QTest::newRow("store, exact") << "库房信息表" << "一号库" << "12";
-    QTest::newRow("store name with a blank") << "库房信息表" << "一号库 " << "";
+    // A text is looked up as it is stored: without the blanks and the
+    // characters that show nothing at its ends.
+    QTest::newRow("store name with a blank and a U+FEFF") << "库房信息表" << "一号库 \uFEFF" << "12";
+    QTest::newRow("store name with a blank inside") << "库房信息表" << "一号 库" << "";
     QTest::newRow("contract party") << "分包商" << "甲 建筑" << "FBS001";
     QTest::newRow("contract party with a quote") << "分包商" << "O'Neil 建筑" << "FBS002";
     QTest::newRow("no such party") << "分包商" << "乙 建筑" << "";
@@ -180,7 +183,8 @@ void LookupsTest::loadSiteFlowSetting_data()
     QTest::newRow("other setting") << "二号工地" << QVariant(QStringLiteral("不根据采购计划入库"));
     QTest::newRow("NULL setting") << "三号工地" << QVariant();
     QTest::newRow("no such site") << "四号工地" << QVariant();
-    QTest::newRow("name must match exactly") << "一号工地 " << QVariant();
+    QTest::newRow("name with a blank at its end") << "一号工地 " << QVariant(QStringLiteral("根据采购计划入库"));
+    QTest::newRow("name must match otherwise") << "一号 工地" << QVariant();
 }
 
 void LookupsTest::loadSiteFlowSetting()

@@ -401,10 +401,13 @@ void StockPostingTest::findsTheRowByItsKey()
                                        "请在原材料参数设置中核实！"));
     QVERIFY_THROWS_EXCEPTION(Refused, findMissingStockRows(t.db(), {line(StockOp::Issue, 1.0)}));
 
-    // Names are compared as given: a trailing blank is another material.
+    // Names are compared as they are stored: a blank or a character that
+    // shows nothing at an end is no other material.
     StockLine blank = line(StockOp::Issue, 1.0);
-    blank.name = QStringLiteral("钢筋 ");
+    blank.name = QStringLiteral("钢筋 ") + QChar(0x200B);
     blank.subclass = QString();
+    QCOMPARE(findMissingStockRows(t.db(), {blank}).size(), size_t(0));
+    blank.name = QStringLiteral("钢 筋");
     QCOMPARE(findMissingStockRows(t.db(), {blank}).size(), size_t(1));
 }
 

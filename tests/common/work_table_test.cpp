@@ -132,7 +132,7 @@ void WorkTableTest::insertedRowsComeBackExactlyAndInOrder()
     WorkTable table(t.db(), kName);
     const QList<WorkColumn> columns{{"品名", WorkColumnType::Text, 80}, {"数量", WorkColumnType::Double}};
     table.createWithColumns(columns);
-    const QList<QVariant> names{QStringLiteral("O'Neil \\ \"钢\"\n"), QString(""), QVariant(QMetaType(QMetaType::QString)),
+    const QList<QVariant> names{QStringLiteral("O'Neil \\\n \"钢\""), QString(""), QVariant(QMetaType(QMetaType::QString)),
                                 QString()};
     QList<QVariant> numbers{0.1 + 0.2, 1.0 / 3, -1e-7, 123456789012.345, 5e300, 0.0, 2.2250738585072014e-308,
                             1.7976931348623157e308, 9007199254740993.0, QVariant(QMetaType(QMetaType::Double))};

@@ -140,6 +140,20 @@ void CatalogueStoreTest::stockItemSaves_data()
     QTest::newRow("add with a new name adds the name row")
         << add << QStringList{"5", " 2寸 ", "3", "7.5", "2.5", "零星材料", " 铁丝 ", "一号库", "五金", "斤"} << "saved"
         << row5 + ";" + names << "零星材料|五金|铁丝|2寸|3|斤|1|2.5|7.5;1|大材||钢筋;2|零星材料|五金|铁丝";
+    // Pasted with characters that show nothing at their ends: stored, and
+    // found, as the texts the keeper sees.
+    const QString bom(QChar(0xFEFF)), zeroWidth(QChar(0x200B));
+    QTest::newRow("add pasted with U+FEFF and a zero-width space")
+        << add
+        << QStringList{"5", zeroWidth + "2寸", "3", "7.5", "2.5", "零星材料", bom + "铁丝" + zeroWidth, "一号库",
+                       "五金" + bom, "斤"}
+        << "saved" << row5 + ";" + names << "零星材料|五金|铁丝|2寸|3|斤|1|2.5|7.5;1|大材||钢筋;2|零星材料|五金|铁丝";
+    QTest::newRow("a known name pasted with U+FEFF adds none")
+        << add << QStringList{"5", "Φ16", "0", "0", "0", "大材", bom + "钢筋", "一号库", "", "吨"} << "saved" << names
+        << "1|大材||钢筋";
+    QTest::newRow("the store's own material pasted with a zero-width space")
+        << add << QStringList{"5", "Φ12" + zeroWidth, "1", "0", "0", "大材", zeroWidth + "钢筋", "一号库", "", "吨"}
+        << CatalogueStore::kStockDuplicateOnAdd + "@" << "SELECT COUNT(*) FROM 材料规格表" << "4";
     QTest::newRow("add with a known name adds none")
         << add << QStringList{"5", "Φ16", "0", "0", "0", "大材", "钢筋", "一号库", "", "吨"} << "saved" << names
         << "1|大材||钢筋";

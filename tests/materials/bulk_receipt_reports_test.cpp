@@ -162,6 +162,7 @@ private Q_SLOTS:
     void bySupplierSendsAsManyStatementsWhateverItsSuppliers();
     void bySupplierPagesAsTheLinesSortedWhole_data();
     void bySupplierPagesAsTheLinesSortedWhole();
+    void bySupplierFirstPageIsReadByTheIndex();
     void voucher_data();
     void voucher();
     void voucherPrintsThePriceAsStored();
@@ -407,7 +408,7 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
         report::Template::load(report::templateFile(BulkReceiptReportStore::detailReport(layout)));
     const qint64 beforeBuild = t->statementCount();
     const BulkReceiptReportStore::Build built =
-        store.buildDetailTable(undated(), common::reportOrder(BulkReceiptReportStore::detailReport(layout)));
+        store.buildDetailTable(undated(), platform::report::reportOrder(BulkReceiptReportStore::detailReport(layout)));
     QCOMPARE(built.outcome, Outcome::Built);
     QVERIFY(built.rest && !built.rest->whole());
     const report::Formulas formulas{{"Tjrq", "统计日期：2024-01-01至2024-01-25"}};
@@ -582,7 +583,7 @@ void BulkReceiptReportsTest::bySupplierSendsAsManyStatementsWhateverItsSuppliers
     const auto statementsToBuild = [&] {
         const qint64 before = t->statementCount();
         const BulkReceiptReportStore::Build built = store.buildDetailTable(
-            undated(), common::reportOrder(BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial)));
+            undated(), platform::report::reportOrder(BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial)));
         return built.outcome == Outcome::Built && built.rest && !built.rest->whole() ? t->statementCount() - before : -1;
     };
     const qint64 fiveSuppliers = statementsToBuild();
@@ -611,6 +612,23 @@ void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole_data()
         << QStringList{"UPDATE 材料入库表 SET 品名 = CASE 行ID % 3 WHEN 0 THEN 'abc板' WHEN 1 THEN 'ABC板' ELSE 'Abc板' END "
                        "WHERE 姓名 = '安达'"}
         << true;
+    // An older database's texts, with what the report does not compare at
+    // their ends: the index holds them apart from the same texts without.
+    const QString bom(QChar(0xFEFF)), zeroWidth(QChar(0x200B)), ideographic(QChar(0x3000)), nbsp(QChar(0x00A0));
+    QTest::newRow("blanks at the ends of names, 品名 and 规格")
+        << QStringList{"UPDATE 材料入库表 SET 品名 = ' ' || 品名 WHERE 姓名 = '安达' AND 行ID % 2 = 0",
+                       "UPDATE 材料入库表 SET 姓名 = '安达  ' WHERE 姓名 = '安达' AND 行ID % 3 = 0",
+                       QStringLiteral("UPDATE 材料入库表 SET 规格 = '%1' || 规格 || '\t' WHERE 行ID % 11 = 5").arg(ideographic),
+                       QStringLiteral("UPDATE 材料入库表 SET 姓名 = 姓名 || '%1' WHERE 姓名 LIKE '宏达%' AND 行ID % 4 = 0")
+                           .arg(nbsp)}
+        << true;
+    QTest::newRow("invisible characters at the ends of names, 品名 and 规格")
+        << QStringList{QStringLiteral("UPDATE 材料入库表 SET 品名 = '%1' || 品名 WHERE 姓名 = '安达' AND 行ID % 2 = 1").arg(bom),
+                       QStringLiteral("UPDATE 材料入库表 SET 姓名 = '安达%1' WHERE 姓名 = '安达' AND 行ID % 3 = 1").arg(zeroWidth),
+                       QStringLiteral("UPDATE 材料入库表 SET 规格 = 规格 || '%1' WHERE 行ID % 7 = 2").arg(bom),
+                       QStringLiteral("UPDATE 材料入库表 SET 姓名 = '%1' || 姓名 WHERE 姓名 LIKE '宏达%' AND 行ID % 5 = 1")
+                           .arg(zeroWidth)}
+        << true;
     // More such lines than the report reads besides a page: its first
     // supplier's lines are written and put in order here.
     QTest::newRow("most lines without a supplier")
@@ -638,7 +656,7 @@ void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole()
     const QString reportFile = BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial);
     const report::Template layout = report::Template::load(report::templateFile(reportFile));
     const qint64 beforeBuild = t->statementCount();
-    const BulkReceiptReportStore::Build built = store.buildDetailTable(undated(), common::reportOrder(reportFile));
+    const BulkReceiptReportStore::Build built = store.buildDetailTable(undated(), platform::report::reportOrder(reportFile));
     QCOMPARE(built.outcome, Outcome::Built);
     QVERIFY(built.rest && !built.rest->whole());
     QCOMPARE(built.rest->heldHead() != nullptr, readAlongItsOrder);
@@ -670,6 +688,67 @@ void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole()
     // Its footer counts the pages once they are known.
     const QRegularExpression footer("第\\d+页(共\\d+页)?");
     QCOMPARE(pdfText(firstPdf).remove(footer), pdfText(heldPdf, 1).remove(footer));
+}
+
+namespace {
+
+// The plan each backend chooses for a read, one step a line. PostgreSQL
+// cannot prepare an EXPLAIN: there the values (plain texts) are written
+// into the statement.
+QStringList planOf(platform::Db& db, const common::ReportRead& read)
+{
+    platform::Rows plan;
+    if (db.backend() == platform::Backend::SQLite) {
+        plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + read.sql, read.params);
+    } else {
+        QString literal = read.sql;
+        qsizetype at = 0;
+        for (const QVariant& value : read.params) {
+            at = literal.indexOf(u'?', at);
+            const QString quoted = u'\'' + value.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+            literal.replace(at, 1, quoted);
+            at += quoted.size();
+        }
+        plan = db.query(QStringLiteral("EXPLAIN ") + literal);
+    }
+    QStringList lines;
+    for (int r = 0; r < plan.size(); ++r)
+        lines << plan.at(r, plan.columnCount() - 1).toString();
+    return lines;
+}
+
+} // namespace
+
+// The report by supplier's first page is read along the index in the
+// report's order, its lines with untrimmed texts by the index of those
+// alone: neither read sorts the site's lines nor passes over them.
+// PostgreSQL is told to take neither way where it has another, so that a
+// small table shows what the index serves.
+void BulkReceiptReportsTest::bySupplierFirstPageIsReadByTheIndex()
+{
+    ProgramShare share;
+    TestDb t;
+    addYearsOfReceipts(t.db(), 3000, 25);
+    if (t->backend() == platform::Backend::PostgreSQL) {
+        t->exec("ANALYZE 材料入库表");
+        t->query("SELECT set_config('enable_sort', 'off', false), set_config('enable_seqscan', 'off', false)");
+    }
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    const std::vector<common::ReportRead> reads = store.firstPageReads(
+        undated(),
+        platform::report::reportOrder(BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial)));
+    QCOMPARE(int(reads.size()), 2);
+    const QStringList indexes{QStringLiteral("ix_材料入库表_工地供应商顺序"), QStringLiteral("ix_材料入库表_未修剪文字")};
+    for (size_t i = 0; i < reads.size(); ++i) {
+        const QStringList plan = planOf(t.db(), reads[i]);
+        const QString shown = plan.join(u'\n');
+        QVERIFY2(shown.contains(indexes.at(qsizetype(i))), qPrintable(shown));
+        for (const QString& step : plan) {
+            QVERIFY2(!step.contains(QStringLiteral("TEMP B-TREE")) && !step.contains(QStringLiteral("Sort")), qPrintable(shown));
+            QVERIFY2(!step.contains(QStringLiteral("Seq Scan")) && !step.startsWith(QStringLiteral("SCAN")), qPrintable(shown));
+        }
+    }
 }
 
 QUARROW_TEST(BulkReceiptReportsTest)

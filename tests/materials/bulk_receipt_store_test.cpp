@@ -355,6 +355,59 @@ private Q_SLOTS:
         QCOMPARE(common::ledgerRows(t.db(), saved.number).at(0).moneyOut, 2350.0);
     }
 
+    void invisibleEndsAreNotKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("supplier");
+        const QChar bom(0xFEFF), zeroWidth(0x200B);
+        QTest::newRow("U+FEFF before the name") << bom + QStringLiteral("中砂") << QStringLiteral("P1") << kSupplier;
+        QTest::newRow("zero-width space after the spec")
+            << QStringLiteral("中砂") << QStringLiteral("P1") + zeroWidth << kSupplier;
+        QTest::newRow("both ends, with blanks and U+3000")
+            << zeroWidth + QStringLiteral(" 中砂") + bom << QChar(0x3000) + QStringLiteral("P1\t") + QChar(0x2060)
+            << bom + kSupplier + QChar(0x00A0) + zeroWidth;
+    }
+
+    // A material pasted with characters that show nothing at its ends is the
+    // material the clerk sees: its stock row is created once and found, its
+    // lines stored and read back without them, on either backend.
+    void invisibleEndsAreNotKept()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, spec);
+        QFETCH(QString, supplier);
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        BulkReceiptStore store(t.db(), session);
+        BulkReceipt r = receipt();
+        r.supplier = supplier;
+        r.lines = {line(name, spec, 10, 10, QStringLiteral("一号库"))};
+        const common::SaveOutcome asked = store.save(r);
+        QCOMPARE(int(asked.status), int(Status::NeedsAnswers));
+        common::Answers yes;
+        yes.answered = true;
+        yes.yes.insert(0);
+        const common::SaveOutcome saved = store.save(r, yes);
+        QCOMPARE(saved.refusal.message, QString());
+        QCOMPARE(int(saved.status), int(Status::Saved));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '中砂' AND 规格 = 'P1' "
+                                              "AND 数量 = 10")),
+                 1);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 品名 = '中砂' AND 规格 = 'P1' "
+                                              "AND 姓名 = '宏达建材'")),
+                 1);
+        const std::optional<BulkReceipt> loaded = store.load(saved.number);
+        QVERIFY(loaded && loaded->lines.size() == 1);
+        QCOMPARE(loaded->supplier, kSupplier);
+        QCOMPARE(loaded->lines[0].name, QStringLiteral("中砂"));
+        QCOMPARE(loaded->lines[0].spec, QStringLiteral("P1"));
+        // A second receipt of the same material finds its row.
+        QCOMPARE(int(store.save(r).status), int(Status::Saved));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '中砂' AND 数量 = 20")), 1);
+    }
+
     void entryChecks_data()
     {
         QTest::addColumn<QString>("change");

@@ -68,8 +68,10 @@ void CollationTest::aboveFiguresLieOnlyTexts()
     const QStringList above{"阿坝", "吖", "中", "A", "a", "z", "Φ12", "Ⅻ"};
     TestDb t;
     int number = 0;
+    // Written as they are, as an older database holds them: a bound text
+    // loses the blanks at its ends.
     for (const QString& text : below + above)
-        t->exec("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)", {++number, text});
+        t->exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (?, '%1')").arg(text), {++number});
     const platform::Rows found =
         t->query("SELECT 编号 FROM 库房信息表 WHERE 名称 COLLATE pinyin < ? ORDER BY 编号", {platform::pinyinAboveFigures()});
     QStringList foundBelow;

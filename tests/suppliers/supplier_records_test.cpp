@@ -168,6 +168,35 @@ private Q_SLOTS:
         QCOMPARE(duplicate.refusal.field, suppliers::supplier_field::kName);
     }
 
+    void invisibleEndsAreNotKept_data()
+    {
+        QTest::addColumn<QString>("typed");
+        const QChar bom(0xFEFF), zeroWidth(0x200B);
+        QTest::newRow("U+FEFF before") << bom + QStringLiteral("永兴钢材");
+        QTest::newRow("zero-width space after") << QStringLiteral("永兴钢材") + zeroWidth;
+        QTest::newRow("both ends, with blanks") << zeroWidth + QStringLiteral(" 永兴钢材") + QChar(0x3000) + bom;
+    }
+
+    // A name pasted with characters that show nothing at its ends is stored
+    // and found as the name the clerk sees, on either backend.
+    void invisibleEndsAreNotKept()
+    {
+        QFETCH(QString, typed);
+        TestDb t;
+        SupplierStore store(t.db(), clerk());
+        const common::SaveOutcome added = store.add(supplier(typed));
+        QCOMPARE(added.status, Status::Saved);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 编号 = ?"), {added.number.toInt()})
+                     .toString(),
+                 QStringLiteral("永兴钢材"));
+        QCOMPARE(store.numberOf(QStringLiteral("永兴钢材")), std::optional<int>(added.number.toInt()));
+        QCOMPARE(store.numberOf(typed), std::optional<int>(added.number.toInt()));
+        const platform::Rows listed = store.supplierList();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.value(0, QStringLiteral("供应商名称")).toString(), QStringLiteral("永兴钢材"));
+        QCOMPARE(store.add(supplier(QStringLiteral("永兴钢材"))).refusal.message, SupplierStore::kNameTaken);
+    }
+
     void twoWorkstationsAddingOneNameStoreItOnce()
     {
         TestDb t;

@@ -103,7 +103,7 @@ std::optional<double> dateIn(const QString& text)
 
 SortKey sortKeyOf(const QString& cell)
 {
-    const QString text = cell.trimmed();
+    const QString text = trimmedText(cell);
     if (text.isEmpty())
         return {};
     if (const auto number = numberIn(text))

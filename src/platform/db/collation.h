@@ -40,7 +40,7 @@ enum class SortKind { Empty, Number, Date, Text };
 struct SortKey {
     SortKind kind = SortKind::Empty;
     double value = 0;   // the number, or seconds for a date
-    QString text = {};  // trimmed
+    QString text = {};  // trimmed (trimmedText)
 };
 
 // Whether values of a type (QMetaType's id) are numbers, which sort by

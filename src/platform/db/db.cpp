@@ -53,6 +53,8 @@ constexpr int kLostSessionEndMs = 5000;
 QVariant boundValue(const QVariant& value)
 {
     switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.isNull() ? value : QVariant(trimmedText(value.toString()));
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     case QMetaType::QDate:
@@ -922,6 +924,66 @@ CommitOutcomeUnknown::CommitOutcomeUnknown(const DbError& lost, QString transact
 {
 }
 
+const QString& blanksAndInvisibles()
+{
+    static const QString characters = [] {
+        QString all;
+        // White space, as QChar::isSpace() has it.
+        for (char16_t c = 0x09; c <= 0x0D; ++c)
+            all += QChar(c);
+        for (const char16_t c : {u'\u0020', u'\u0085', u'\u00A0', u'\u1680'})
+            all += QChar(c);
+        for (char16_t c = 0x2000; c <= 0x200A; ++c)
+            all += QChar(c);
+        for (const char16_t c : {u'\u2028', u'\u2029', u'\u202F', u'\u205F', u'\u3000'})
+            all += QChar(c);
+        // Format characters that show nothing: the soft hyphen, the
+        // zero-width space, joiners and marks, the direction controls, the
+        // word joiner and invisible operators, the byte order mark.
+        for (const char16_t c : {u'\u00AD', u'\u180E', u'\uFEFF'})
+            all += QChar(c);
+        for (const auto& [first, last] : {std::pair<char16_t, char16_t>{0x200B, 0x200F}, {0x202A, 0x202E},
+                                          {0x2060, 0x2064}, {0x2066, 0x206F}})
+            for (char16_t c = first; c <= last; ++c)
+                all += QChar(c);
+        return all;
+    }();
+    return characters;
+}
+
+namespace {
+
+// The characters as an SQL literal; none of them is a quote.
+QString blanksLiteral()
+{
+    return u'\'' + blanksAndInvisibles() + u'\'';
+}
+
+} // namespace
+
+QString trimmedColumn(const QString& column)
+{
+    return QStringLiteral("trim(%1, %2)").arg(column, blanksLiteral());
+}
+
+bool isBlankOrInvisible(QChar c)
+{
+    return blanksAndInvisibles().contains(c);
+}
+
+QString trimmedText(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlankOrInvisible(text.at(start)))
+        ++start;
+    while (end > start && isBlankOrInvisible(text.at(end - 1)))
+        --end;
+    if (start == 0 && end == text.size())
+        return text;
+    return text.mid(start, end - start);
+}
+
 bool isUnstorableText(const QString& text)
 {
     const qsizetype n = text.size();
@@ -1428,6 +1490,9 @@ void Db::execScript(const QString& script)
     QString expanded = script;
     expanded.replace(QStringLiteral("@IDENTITY@"), dialect().identityColumn());
     expanded.replace(QStringLiteral("@NULLS_FIRST@"), dialect().nullsFirst());
+    // A line break among them would end a comment: a script names them in
+    // its statements only.
+    expanded.replace(QStringLiteral("@BLANKS@"), blanksLiteral());
     for (const QString& statement : splitStatements(expanded))
         exec(statement);
 }

@@ -363,6 +363,26 @@ private:
 // each call (read what it needs inside).
 void runInTransaction(Db& db, const std::function<void()>& work);
 
+// A text as the clerk means it: without the blanks (white space of every
+// kind, U+3000 and U+00A0 among them) and the characters that show nothing
+// (U+FEFF, the zero-width ones and other format characters) at its ends. A
+// paste from a spreadsheet or a file brings them; SQLite drops a leading
+// U+FEFF of a text bound to it and PostgreSQL keeps it, so a text with them
+// would be stored and found differently on each. Every text bound to a
+// statement is bound so (a null text stays NULL), and the stores keep their
+// texts so before they compare or check them; the reports compare stored
+// texts so.
+QString trimmedText(const QString& text);
+// Whether `c` is one of those characters.
+bool isBlankOrInvisible(QChar c);
+// Every such character, once: for a statement that must find the texts a
+// database brought over still holds with them (trim(x, ...)).
+const QString& blanksAndInvisibles();
+// "trim(column, '…')": the column's text without those characters at its
+// ends, as trimmedText has it, in a statement. A schema script writes the
+// same characters as @BLANKS@ (Db::execScript).
+QString trimmedColumn(const QString& column);
+
 // A value as text for a field; NULL (of any type) is the empty text.
 inline QString textOf(const QVariant& value)
 {

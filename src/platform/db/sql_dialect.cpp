@@ -1,5 +1,6 @@
 #include "platform/db/sql_dialect.h"
 
+#include "platform/db/db.h"
 #include "platform/db/postgres_dialect.h"
 #include "platform/db/sqlite_dialect.h"
 
@@ -20,7 +21,8 @@ const SqlDialect& dialectFor(Backend backend)
 
 namespace {
 
-// A value as the JSON rows carry it; a null text is NULL, as when bound.
+// A value as the JSON rows carry it: a null text is NULL and a text is
+// trimmed (trimmedText), as when bound.
 QJsonValue jsonOf(const QVariant& value)
 {
     if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull()))
@@ -35,7 +37,7 @@ QJsonValue jsonOf(const QVariant& value)
     case QMetaType::ULongLong:
         return value.toLongLong();
     default:
-        return value.toString();
+        return trimmedText(value.toString());
     }
 }
 

@@ -110,6 +110,18 @@ QString templateFile(const QString& reportFile)
     return reportFolder() + u'/' + relative;
 }
 
+ReportOrder reportOrder(const QString& reportFile)
+{
+    try {
+        ReportOrder order;
+        for (const SortField& key : Template::load(templateFile(reportFile)).order())
+            order << ReportOrderKey{key.field, key.descending};
+        return order;
+    } catch (const ReportError&) {
+        return {};
+    }
+}
+
 Report::Report(Template layout, Rows rows, Formulas formulas)
     : Report(std::move(layout), std::make_shared<HeldRows>(std::move(rows)), std::move(formulas))
 {

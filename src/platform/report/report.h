@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/progress.h"
+#include "platform/report_order.h"
 #include "platform/report/report_rows.h"
 #include "platform/report/report_template.h"
 
@@ -21,6 +22,10 @@ QString reportFolder();
 // "rkdBig.rpt" or the dot-matrix twin "针式打印机单据模板\rkdBig(zs).rpt",
 // relative to the report folder. Refuses a name that climbs out of it.
 QString templateFile(const QString& reportFile);
+// The order a report's template lays its lines out in (its group field,
+// then its sort keys): what the report tables write a long table by.
+// Empty where the template cannot be read (the printing says so).
+ReportOrder reportOrder(const QString& reportFile);
 
 // A template laid over its rows.
 class Report {
