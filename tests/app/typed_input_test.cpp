@@ -253,7 +253,10 @@ Save wageSlipSave()
                                          {"remark", &employees::WageSlip::remark},
                                          {"date", &employees::WageSlip::date}},
                                      member, value);
-        return employees::WageSlipStore(db, s).save(w);
+        // A slip of a month without a day recorded is asked about, and kept.
+        common::Answers kept = docs::allYes();
+        kept.yes.insert(employees::WageSlipStore::kPaidBeforeQuestion);
+        return employees::WageSlipStore(db, s).save(w, kept);
     };
 }
 
