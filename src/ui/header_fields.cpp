@@ -2,6 +2,7 @@
 
 #include "ui/figure_boxes.h"
 #include "ui/widgets.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -167,7 +168,9 @@ QString HeaderFieldSet::text(const QString& member) const
         return {};
     if (!c->text && c->picker)
         return isBlankDate(*c->picker) ? QString() : c->picker->date().toString(Qt::ISODate);
-    return (c->list ? c->list->currentText() : c->text->text()).trimmed();
+    // As the stores bind it: a field of nothing but blanks and characters
+    // that show nothing reads empty, so its "filled" check refuses it.
+    return platform::trimmedText(c->list ? c->list->currentText() : c->text->text());
 }
 
 void HeaderFieldSet::setText(const QString& member, const QString& text)

@@ -9,6 +9,8 @@
 #include "test_registry.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -641,6 +643,23 @@ void DocumentFrameTest::headerFieldsFillReadAndFocus()
     header.read(read);
     QCOMPARE(QStringList({read.number, read.name, read.date.toString(Qt::ISODate), read.quantity, read.maker}),
              QStringList({"T009", "name", "2024-02-29", "500", "王五"}));
+
+    // What shows nothing (a paste's U+FEFF, a zero-width space) is read as
+    // the stores keep it: a field of nothing else reads empty.
+    const auto pasteInto = [&window](const QString& text) {
+        QLineEdit* edit = child<QLineEdit>(window, "Txt1");
+        QGuiApplication::clipboard()->setText(text);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    };
+    pasteInto(QString(QChar(0xFEFF)) + QStringLiteral("名称") + QChar(0x200B) + QChar(u' '));
+    QCOMPARE(child<QLineEdit>(window, "Txt1")->text().size(), 5);
+    header.read(read);
+    QCOMPARE(read.name, QStringLiteral("名称"));
+    pasteInto(QString(QChar(0xFEFF)) + QChar(0x200B));
+    header.read(read);
+    QCOMPARE(read.name, QString());
 
     // Typed with single digits, read as the date; the calendar writes the text.
     typeInto(window, "TxtRq", "2024-3-5");
