@@ -69,7 +69,8 @@ int pagePanel(platform::Db& db, const common::Session& session)
 int pageReport(platform::Db& db, const common::Session& session)
 {
     materials::BulkReceiptReportStore store(db, session);
-    const common::ReportOrder order = common::reportOrder(materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate));
+    const common::ReportOrder order =
+        platform::report::reportOrder(materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate));
     const auto table = store.buildDetailTable({}, order);
     if (table.outcome != materials::BulkReceiptReportStore::Outcome::Built)
         return 0;
