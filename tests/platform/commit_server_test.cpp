@@ -750,6 +750,11 @@ void CommitServerTest::poolerFullOrHoldingIsToldSo_data()
     QTest::newRow("a pooler holding the login longer than the program waits")
         << "max_user_connections = 1\n" << true << platform::ConnectionFailure::NoAnswerInTime
         << QStringList{"连接池", "稍后再试"};
+    // Let in, its first statements held past the program's bound, long
+    // before the pooler's own wait (120 s) would end.
+    QTest::newRow("a pooler holding the first statements longer than the program waits")
+        << "" << false << platform::ConnectionFailure::FirstStatementsHeld
+        << QStringList{"连接池", "第一批语句", "稍后再试"};
 }
 
 // Every server process of the pooler is taken by another client, which
@@ -772,6 +777,9 @@ void CommitServerTest::poolerFullOrHoldingIsToldSo()
     QElapsedTimer since;
     since.start();
     Db db(throughPooler);
+    platform::ServerWaits waits = db.waits();
+    waits.controlAnswerMs = 6000;
+    db.setWaits(waits);
     QVERIFY(!db.open());
     QVERIFY2(since.elapsed() < 30000, qPrintable(QString::number(since.elapsed())));
     QFETCH(platform::ConnectionFailure, failure);

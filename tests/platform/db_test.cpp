@@ -10,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void columnLookupIgnoresCase();
     void ownPlanReadsAsTheSharedStatement();
     void preparedStatementsStayBounded();
+    void newTextCostsOneRoundTrip_data();
+    void newTextCostsOneRoundTrip();
     void periodIncludesWholeLastDay();
     void retargetOpensAnotherDatabase();
     void backgroundKeepAliveReopensWithoutAsking();
@@ -498,6 +501,63 @@ void DbTest::preparedStatementsStayBounded()
     QVERIFY2(kept() - before <= platform::ServerSession::kKeptAtMost + 2, qPrintable(QString::number(kept())));
     QCOMPARE(t->scalar(QStringLiteral("SELECT CAST(? AS INTEGER) + 0"), {5}).toInt(), 5);
     QCOMPARE(t->scalar(page, {1, 7}).toInt(), 8);
+}
+
+// Over a slow link a read under a text the connection has not sent before
+// (or has let go) waits one round trip, as one it keeps prepared does:
+// outside a transaction, inside one, with statements to free in front, and
+// after one whose run failed.
+void DbTest::newTextCostsOneRoundTrip_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("read with values") << "query";
+    QTest::newRow("read without values") << "scalar";
+    QTest::newRow("read planned for its values") << "planned";
+    QTest::newRow("scan") << "scan";
+    QTest::newRow("write in a transaction") << "transaction";
+    QTest::newRow("read after a failed run") << "after failure";
+}
+
+void DbTest::newTextCostsOneRoundTrip()
+{
+    if (TestDb::backend() != Backend::PostgreSQL)
+        QSKIP("round trips to a server (DbTest_pg)");
+    QFETCH(QString, how);
+    TestDb t;
+    t->exec("CREATE TABLE 往返 (编号 INTEGER)");
+    PgProxy proxy(t.target().port);
+    Db db(proxy.target(t.target()));
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+    // Past the bound of what stays prepared, every new text frees another.
+    for (int i = 0; i < platform::ServerSession::kKeptAtMost + 4; ++i)
+        QCOMPARE(db.scalar(QStringLiteral("SELECT CAST(? AS INTEGER) + %1").arg(i), {1}).toInt(), i + 1);
+    const auto turnsOf = [&](const std::function<void()>& step) {
+        const int before = proxy.turns();
+        step();
+        return proxy.turns() - before;
+    };
+    const QString text = QStringLiteral("SELECT CAST(? AS INTEGER) * 3 + COUNT(*) FROM 往返");
+    if (how == "query") {
+        QCOMPARE(turnsOf([&] { QCOMPARE(db.query(text, {2}).at(0, 0).toInt(), 6); }), 1);
+        QCOMPARE(turnsOf([&] { QCOMPARE(db.query(text, {3}).at(0, 0).toInt(), 9); }), 1);
+    } else if (how == "scalar") {
+        QCOMPARE(turnsOf([&] { QCOMPARE(db.scalar("SELECT COUNT(*) + 7 FROM 往返").toInt(), 7); }), 1);
+    } else if (how == "planned") {
+        QCOMPARE(turnsOf([&] { QCOMPARE(db.queryPlannedForValues(text, {4}).at(0, 0).toInt(), 12); }), 1);
+    } else if (how == "scan") {
+        int seen = 0;
+        QCOMPARE(turnsOf([&] { db.scan(text, {5}, [&](const QSqlQuery& q) { seen += q.value(0).toInt(); }); }), 1);
+        QCOMPARE(seen, 15);
+    } else if (how == "transaction") {
+        platform::Transaction tx(db);
+        QCOMPARE(turnsOf([&] { db.exec("INSERT INTO 往返(编号) VALUES (?)", {1}); }), 1);
+        tx.commit();
+        QCOMPARE(db.query(text, {1}).at(0, 0).toInt(), 4);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DbError, db.scalar("SELECT 1 / (CAST(? AS INTEGER) - 1)", {1}));
+        QCOMPARE(turnsOf([&] { QCOMPARE(db.query(text, {2}).at(0, 0).toInt(), 6); }), 1);
+        QCOMPARE(db.scalar("SELECT 1 / (CAST(? AS INTEGER) - 1)", {2}).toInt(), 1);
+    }
 }
 
 void DbTest::periodIncludesWholeLastDay()

@@ -88,6 +88,9 @@ public:
     void claimVersion(const QString& version) { command(("claim-version " + version).toUtf8().constData()); }
     // The COMMITs cut or dropped so far.
     int cuts() { return command("cuts").toInt(); }
+    // The round trips so far over every connection: each time a client
+    // spoke again after its server answered.
+    int turns() { return command("turns").toInt(); }
 
 private:
     // A whole line of its output: a read may bring part of one.

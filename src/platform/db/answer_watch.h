@@ -20,6 +20,15 @@ namespace platform {
 class AnswerWatch {
 public:
     AnswerWatch(int socket, qint64 boundMs);
+    // A connection being made to a server at `port` (a TCP port, or the
+    // number of the socket file a server listens on in a folder): the
+    // client library makes its socket inside the call and tells nobody, so
+    // the watch ends the one socket to that port made since the watch was,
+    // where exactly one was (a second being made alongside, it ends none).
+    struct Connecting {
+        int port = 0;
+    };
+    AnswerWatch(Connecting connecting, qint64 boundMs);
     ~AnswerWatch();
     AnswerWatch(const AnswerWatch&) = delete;
     AnswerWatch& operator=(const AnswerWatch&) = delete;
@@ -31,7 +40,7 @@ public:
     bool ended() const;
 
 private:
-    int id_;
+    int id_ = 0;
 };
 
 } // namespace platform

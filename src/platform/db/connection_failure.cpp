@@ -235,6 +235,10 @@ std::optional<ConnectionFailure> namedFailure(const DbTarget& target, const QStr
         return ConnectionFailure::SessionNotKept;
     if (driverText.startsWith(kEndedAsMade))
         return ConnectionFailure::EndedAsMade;
+    if (driverText.startsWith(kLoginNotAnswered))
+        return ConnectionFailure::NoAnswerInTime;
+    if (driverText.startsWith(kFirstStatementsHeld))
+        return ConnectionFailure::FirstStatementsHeld;
     if (const std::optional<ConnectionFailure> pooler = byPooler(driverText))
         return pooler;
     if (const std::optional<ConnectionFailure> coded = byServerCode(target, driverText))
@@ -378,6 +382,13 @@ QString connectionFailureText(const platform::DbTarget& target, const QString& d
             .arg(target.host)
             .arg(target.port)
             .arg(kConnectTimeoutS);
+    case ConnectionFailure::FirstStatementsHeld:
+        return QStringLiteral("%1（端口 %2）让本工作站登录了，但没有在规定的时间内应答它的第一批语句，连接已停止："
+                              "多半是数据库服务器前面的连接池（如 pgbouncer）的服务器连接都被其他工作站或程序占用，"
+                              "本工作站在排队等待；也可能服务器停滞。请稍后再试；常常如此，请服务器管理员检查连接池的"
+                              "连接数（default_pool_size、max_db_connections、max_user_connections）。")
+            .arg(target.host)
+            .arg(target.port);
     case ConnectionFailure::ServerNotReady:
         return QStringLiteral("数据库服务器 %1（端口 %2）正在启动、恢复或停止，暂时不接受连接：请稍后再试；"
                               "一直如此请通知服务器管理员。")

@@ -21,6 +21,11 @@ inline const QString kSessionNotKept = QStringLiteral("server session not kept f
 // answered, no server version known, is refused as it opens, its
 // lastError() starting with this.
 inline const QString kEndedAsMade = QStringLiteral("the connection ended as it was made");
+// A connection whose login, or the driver's first statements after it, went
+// unanswered past the program's bound, and which the program ended, is
+// refused as it opens, its lastError() starting with one of these.
+inline const QString kLoginNotAnswered = QStringLiteral("the login not answered in time");
+inline const QString kFirstStatementsHeld = QStringLiteral("the connection's first statements not answered in time");
 
 // Why a connection could not be opened, as far as a user can act on it.
 enum class ConnectionFailure {
@@ -45,6 +50,8 @@ enum class ConnectionFailure {
                          // pooler giving up its wait, its words lost with the link
     NoAnswerInTime,      // something answers at the address but did not let the connection in
                          // within the program's bound: a pooler queueing it, a stalled server
+    FirstStatementsHeld, // let in, and its first statements not answered within the program's
+                         // bound: a pooler queueing them for a server process, a stalled server
     ServerNotReady,      // the server is starting, recovering or shutting down (57P03)
     Other,
 };

@@ -169,9 +169,8 @@ struct Db::Impl {
                            QString* own = nullptr);
     QSqlQuery sendToPostgres(const QString& sql, const QVariantList& params, Statement statement, QString* own);
     bool sessionProven() const;
-    QString serverStatement(const QString& sql, bool proven);
-    QString prepareOnServer(const QString& sql, bool proven);
-    void runGuarded(const QString& sql, bool proven = false);
+    QString prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values, bool proven);
+    void runGuarded(const QString& sql);
     void freeStatement(const QString& name);
     void forgetStatements();
     [[noreturn]] void statementFailed(const QString& sqlState, const QString& detail);
@@ -276,6 +275,8 @@ struct Db::Impl {
     void liftBounds(Db& db);
     // A call is out and its answer awaited: no other may go out meanwhile.
     bool awaiting = false;
+    // The last call awaited was cut short, past its bound or given up.
+    bool answerCutShort = false;
     // The outermost transaction's COMMIT has gone out and what became of it
     // is not settled yet: no wait meanwhile can be given up (ServerWait).
     bool commitOut = false;
@@ -343,14 +344,21 @@ auto Db::Impl::awaited(Answer answer, const Call& call) -> decltype(call())
                       QStringLiteral("the connection still waits for the server's answer to another call"));
     awaiting = true;
     const auto over = qScopeGuard([this] { awaiting = false; });
-    AnswerWatch watch(connection.isOpen() ? postgresSocket(connection) : -1, answerBoundMs(answer));
+    // A connection being made: its login, and the driver's first statements
+    // after it, inside one call.
+    std::optional<AnswerWatch> watch;
+    if (connection.isOpen())
+        watch.emplace(postgresSocket(connection), answerBoundMs(answer));
+    else
+        watch.emplace(AnswerWatch::Connecting{target.port}, answerBoundMs(answer));
+    const auto noted = qScopeGuard([&] { answerCutShort = watch->ended(); });
     if (!waitHost || !onMainThread())
         return call();
     QElapsedTimer since;
     since.start();
     std::future<decltype(call())> pending = std::async(std::launch::async, call);
     if (pending.wait_for(std::chrono::milliseconds(waits.noticeMs)) != std::future_status::ready) {
-        ShownWait<decltype(call())> shown(pending, watch, since, !commitOut);
+        ShownWait<decltype(call())> shown(pending, *watch, since, !commitOut);
         waitHost(shown);
         pending.wait();
     }
@@ -557,12 +565,22 @@ bool Db::open()
     d_->onStandby = false;
     d_->expiredSwept = false;
     if (!d_->connectToServer()) {
-        d_->lastError = refusalInFull(d_->target, d_->connection.lastError().text());
+        d_->lastError = d_->answerCutShort
+                            ? kLoginNotAnswered + QStringLiteral(": ") + d_->connection.lastError().text()
+                            : refusalInFull(d_->target, d_->connection.lastError().text());
         return false;
     }
     d_->lastError.clear();
     d_->suspect = false;
     d_->closedByCaller = false;
+    // Let in, and the driver's first statements held past the bound (a
+    // pooler queueing them for a server process): the driver calls the
+    // connection open all the same.
+    if (d_->answerCutShort) {
+        d_->lastError = kFirstStatementsHeld;
+        d_->connection.close();
+        return false;
+    }
     // A pooler lets the login in and may then hold the driver's first
     // statements until it gives up and ends the link: the driver calls the
     // connection open all the same, no server version is known, and what
@@ -1080,30 +1098,31 @@ QSqlQuery Db::Impl::sendToPostgres(const QString& sql, const QVariantList& param
             statementFailed(sqlStateOf(q.lastError()), q.lastError().text());
         return q;
     }
-    const bool fresh = statement != Statement::Shared && !params.isEmpty();
-    const QString name = fresh ? prepareOnServer(sql, proven) : serverStatement(sql, proven);
-    if (fresh && own)
-        *own = name;
     QVariantList values;
     for (const QVariant& value : params)
         values << boundValue(value);
-    if (q.exec(executeStatement(name, values, *connection.driver())))
+    const bool fresh = statement != Statement::Shared && !params.isEmpty();
+    const std::optional<QString> kept = fresh ? std::nullopt : server.kept(sql);
+    if (!kept) {
+        const QString name = prepareAndRun(q, sql, values, proven);
+        if (!fresh)
+            server.keep(sql, name);
+        else if (own)
+            *own = name;
         return q;
-    QSqlError error = q.lastError();
-    if (!fresh)
-        server.drop(sql);
+    }
+    if (q.exec(executeStatement(*kept, values, *connection.driver())))
+        return q;
+    const QSqlError error = q.lastError();
+    server.drop(sql);
     // The name is this connection's alone: a session without it is another's.
     if (!proven && sqlStateOf(error) == kNoSuchStatement)
         throw SessionLent{error.text()};
     // A work table made again with other columns since the statement was
     // prepared: outside a transaction it is prepared anew and run once more.
-    if (!fresh && transactionDepth == 0 && scratchWrites == 0 && sqlStateOf(error) == kResultTypeChanged) {
-        const QString again = prepareOnServer(sql, proven);
-        server.keep(sql, again);
-        if (q.exec(executeStatement(again, values, *connection.driver())))
-            return q;
-        error = q.lastError();
-        server.drop(sql);
+    if (transactionDepth == 0 && scratchWrites == 0 && sqlStateOf(error) == kResultTypeChanged) {
+        server.keep(sql, prepareAndRun(q, sql, values, proven));
+        return q;
     }
     statementFailed(sqlStateOf(error), error.text());
 }
@@ -1116,38 +1135,41 @@ bool Db::Impl::sessionProven() const
     return transactionDepth > 0 || scratchWrites > 0 || server.process() == 0;
 }
 
-QString Db::Impl::serverStatement(const QString& sql, bool proven)
-{
-    if (const std::optional<QString> kept = server.kept(sql))
-        return *kept;
-    const QString name = prepareOnServer(sql, proven);
-    server.keep(sql, name);
-    return name;
-}
-
-// The statements to free go in the same round trip.
-QString Db::Impl::prepareOnServer(const QString& sql, bool proven)
+// Prepared and run in one round trip: the guard where the session needs
+// proof, the statements to free, the PREPARE and its EXECUTE go as one
+// text, and `q` is left on the last answer, the statement's own. Neither a
+// PREPARE nor a DEALLOCATE is undone by a failure after it in the text: a
+// statement prepared whose run failed is freed with the next one.
+QString Db::Impl::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values, bool proven)
 {
     const QString name = server.newName();
-    const QString prepare = server.takeFrees() + prepareStatement(name, sql);
+    QStringList text = server.takeFrees();
+    if (!proven)
+        text.prepend(sessionGuard(server.process()));
+    text << prepareStatement(name, sql) << executeStatement(name, values, *connection.driver());
     ++prepares;
-    if (proven && !prepare.startsWith(QLatin1String("DEALLOCATE"))) {
-        QSqlQuery q(connection);
-        if (!q.exec(prepare))
-            statementFailed(sqlStateOf(q.lastError()), q.lastError().text());
-    } else {
-        runGuarded(prepare, proven);
+    qsizetype answered = q.exec(text.join(QStringLiteral("; "))) ? 1 : 0;
+    while (answered > 0 && answered < text.size() && q.nextResult())
+        ++answered;
+    if (answered == text.size()) {
+        server.prepared(name);
+        return name;
     }
-    server.prepared(name);
-    return name;
+    const QSqlError error = q.lastError();
+    if (!proven && failedSessionGuard(error.text()))
+        throw SessionLent{error.text()};
+    if (answered == text.size() - 1) {
+        server.prepared(name);
+        server.release(name);
+    }
+    statementFailed(sqlStateOf(error), error.text());
 }
 
 // `sql` behind the session's guard, in one round trip: where the guard
-// fails it does not run. Where the session needs no proof, `sql` alone.
-void Db::Impl::runGuarded(const QString& sql, bool proven)
+// fails it does not run.
+void Db::Impl::runGuarded(const QString& sql)
 {
-    const ScriptAnswer answer =
-        runPostgresScript(connection, proven ? sql : sessionGuard(server.process()) + QStringLiteral("; ") + sql);
+    const ScriptAnswer answer = runPostgresScript(connection, sessionGuard(server.process()) + QStringLiteral("; ") + sql);
     if (answer.ok)
         return;
     if (failedSessionGuard(answer.detail))

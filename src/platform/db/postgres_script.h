@@ -18,8 +18,9 @@ struct ScriptAnswer {
     QString detail;
 };
 
-// Sends `script` as one simple query on the QPSQL connection, where Qt's
-// driver would read only the first statement's answer. A script that fails
+// Sends `script` as one simple query on the QPSQL connection, through the
+// client library rather than the driver, whose answers are to be walked
+// one statement at a time. A script that fails
 // leaves no transaction open behind it. The client library is the one the
 // driver loaded; without it the script fails.
 ScriptAnswer runPostgresScript(QSqlDatabase& connection, const QString& script);

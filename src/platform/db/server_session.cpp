@@ -129,11 +129,11 @@ void ServerSession::release(const QString& name)
         frees_ << name;
 }
 
-QString ServerSession::takeFrees()
+QStringList ServerSession::takeFrees()
 {
-    QString frees;
+    QStringList frees;
     for (const QString& name : std::as_const(frees_))
-        frees += QStringLiteral("DEALLOCATE %1; ").arg(name);
+        frees << QStringLiteral("DEALLOCATE %1").arg(name);
     frees_.clear();
     return frees;
 }

@@ -19,9 +19,10 @@
 // transaction has no BEGIN, so nothing of the session is used unproven
 // there:
 //   - a statement with values, or a read, runs as a prepared statement of
-//     its own name; it is prepared in the same round trip as a guard that
-//     fails unless the session is the connection's own, and run by that
-//     name, which any other session answers "does not exist";
+//     its own name; the first time it is prepared and run in one round trip
+//     behind a guard that fails unless the session is the connection's own,
+//     and from then on run by that name, which any other session answers
+//     "does not exist";
 //   - any other statement (a work table's DROP or CREATE) rides behind the
 //     same guard in its own round trip, and does not run when it fails.
 // Either way no round trip is added.
@@ -102,9 +103,9 @@ public:
     void drop(const QString& sql);
     // A statement prepared for one run is done with: the same.
     void release(const QString& name);
-    // "DEALLOCATE ...; " for each statement to free, to go in front of the
-    // next PREPARE; taken, they are counted freed.
-    QString takeFrees();
+    // A DEALLOCATE for each statement to free, to go in front of the next
+    // PREPARE; taken, they are counted freed.
+    QStringList takeFrees();
     // The session is gone, and what it kept with it.
     void forget();
     int keptCount() const { return int(statements_.size()); }
