@@ -467,15 +467,21 @@ QString untrimmedLines(const ReportSource& source)
     return QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR ")));
 }
 
-// The other lines: each text as the report compares it, or none.
+// The other lines: each text as the report compares it, or none. One
+// expression, not a condition a column: PostgreSQL guesses a column equal
+// to an expression of itself true of one row in two hundred, three such
+// of none, and then sorts every line of the site for the first page
+// rather than walk the index; of an expression it knows nothing of it
+// guesses half.
 QString trimmedLines(const ReportSource& source)
 {
     QStringList each;
     for (const QString& column : source.pinyinColumns) {
         const QString c = platform::Db::checkedIdentifier(column);
-        each << QStringLiteral("(%1 IS NULL OR %1 = %2)").arg(c, platform::trimmedColumn(c));
+        each << QStringLiteral("%1 = %2").arg(c, platform::trimmedColumn(c));
     }
-    return each.join(QStringLiteral(" AND "));
+    // A NULL text is as the report compares it: so is the line.
+    return QStringLiteral("COALESCE(%1, 1 = 1)").arg(each.join(QStringLiteral(" AND ")));
 }
 
 const QString kRowColumn = QStringLiteral("报表行号");

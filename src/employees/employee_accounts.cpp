@@ -135,18 +135,26 @@ QVariantList keyValues(const PayKeys& p)
 }
 
 // His settlements at the site that were not rejected, in the order their
-// periods follow each other.
-Settlements settlementsOf(Db& db, const PayKeys& p)
+// periods follow each other; where `from` is given, those dated from that
+// day on alone (what the days from then on need: a settlement's period
+// ends on its date).
+Settlements settlementsOf(Db& db, const PayKeys& p, const QDate& from = {})
 {
+    QVariantList params = keyValues(p);
+    QString dated;
+    if (from.isValid()) {
+        dated = QStringLiteral(" AND s.结算日期 >= ?");
+        params << from;
+    }
     const platform::Rows settled =
         db.query(QStringLiteral("SELECT e.编号, s.工地名称, s.编号, s.结算日期, s.已付金额, s.出勤天数, s.按考勤天数, s.基本工资 "
                                 "FROM 员工工资结算表 s "
                                 "JOIN 员工表 e ON ")
                      + kNamesEmployee.arg(QStringLiteral("s"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
-                     + ofTheKeys(p, QStringLiteral("s")) + QStringLiteral(" AND ")
+                     + ofTheKeys(p, QStringLiteral("s")) + dated + QStringLiteral(" AND ")
                      + review::notRejectedCondition(names::review_kind::kWageSettlement, QStringLiteral("s"))
                      + QStringLiteral(" ORDER BY e.编号, s.工地名称, s.结算日期, s.编号"),
-                 keyValues(p));
+                 params);
     Settlements settlements;
     for (int r = 0; r < settled.size(); ++r) {
         const ByKey key{textOf(settled.at(r, 0)).trimmed(), textOf(settled.at(r, 1)).trimmed()};
@@ -970,7 +978,9 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
     }
     if (staff.empty())
         return staff;
-    reads.settlements = settlementsOf(db, p);
+    // A settlement before the month leaves it whole: only those from its
+    // first day on price it (pricedMonth asks the latest).
+    reads.settlements = settlementsOf(db, p, period.from);
     // The days a settlement dated inside the month took are read day by
     // day, up to the latest such settlement; the rest of each man's month
     // stands on its last day, which no settlement leaving the month open

@@ -1142,25 +1142,23 @@ bool Db::Impl::sessionProven() const
 // statement prepared whose run failed is freed with the next one.
 QString Db::Impl::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values, bool proven)
 {
-    const QString name = server.newName();
-    QStringList text = server.takeFrees();
-    if (!proven)
-        text.prepend(sessionGuard(server.process()));
-    text << prepareStatement(name, sql) << executeStatement(name, values, *connection.driver());
+    const ServerSession::FirstRun run = server.firstRun(sql, values, *connection.driver(), proven);
+    const qsizetype count = run.statements.size();
     ++prepares;
-    qsizetype answered = q.exec(text.join(QStringLiteral("; "))) ? 1 : 0;
-    while (answered > 0 && answered < text.size() && q.nextResult())
+    qsizetype answered = q.exec(run.statements.join(QStringLiteral("; "))) ? 1 : 0;
+    while (answered > 0 && answered < count && q.nextResult())
         ++answered;
-    if (answered == text.size()) {
-        server.prepared(name);
-        return name;
+    if (answered == count) {
+        server.prepared(run.name);
+        return run.name;
     }
     const QSqlError error = q.lastError();
     if (!proven && failedSessionGuard(error.text()))
         throw SessionLent{error.text()};
-    if (answered == text.size() - 1) {
-        server.prepared(name);
-        server.release(name);
+    // Prepared, its run failed.
+    if (answered == count - 1) {
+        server.prepared(run.name);
+        server.release(run.name);
     }
     statementFailed(sqlStateOf(error), error.text());
 }

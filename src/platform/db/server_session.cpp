@@ -129,13 +129,17 @@ void ServerSession::release(const QString& name)
         frees_ << name;
 }
 
-QStringList ServerSession::takeFrees()
+ServerSession::FirstRun ServerSession::firstRun(const QString& sql, const QVariantList& values,
+                                                const QSqlDriver& driver, bool proven)
 {
-    QStringList frees;
+    FirstRun run{newName(), {}};
+    if (!proven)
+        run.statements << sessionGuard(process_);
     for (const QString& name : std::as_const(frees_))
-        frees << QStringLiteral("DEALLOCATE %1").arg(name);
+        run.statements << QStringLiteral("DEALLOCATE %1").arg(name);
     frees_.clear();
-    return frees;
+    run.statements << prepareStatement(run.name, sql) << executeStatement(run.name, values, driver);
+    return run;
 }
 
 void ServerSession::forget()

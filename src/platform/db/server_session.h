@@ -103,9 +103,15 @@ public:
     void drop(const QString& sql);
     // A statement prepared for one run is done with: the same.
     void release(const QString& name);
-    // A DEALLOCATE for each statement to free, to go in front of the next
-    // PREPARE; taken, they are counted freed.
-    QStringList takeFrees();
+    // The statements that prepare `sql` under a new name and run it with
+    // `values`, to go in one round trip: the guard where the session is
+    // not proven yet (`proven` false), the statements to free (counted
+    // freed), the PREPARE and its EXECUTE, whose answer is the last.
+    struct FirstRun {
+        QString name;
+        QStringList statements;
+    };
+    FirstRun firstRun(const QString& sql, const QVariantList& values, const QSqlDriver& driver, bool proven);
     // The session is gone, and what it kept with it.
     void forget();
     int keptCount() const { return int(statements_.size()); }
