@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace employees {
@@ -158,7 +159,8 @@ Settlements settlementsOf(Db& db, const PayKeys& p, const QDate& from = {})
     Settlements settlements;
     for (int r = 0; r < settled.size(); ++r) {
         const ByKey key{textOf(settled.at(r, 0)).trimmed(), textOf(settled.at(r, 1)).trimmed()};
-        if (p.days.count(key))
+        // Of a whole site, every row is of one of its men.
+        if (!p.site.isEmpty() || p.days.count(key))
             settlements[key].push_back({textOf(settled.at(r, 2)).trimmed(), common::readDate(settled.at(r, 3)),
                                         storedFigure(settled.at(r, 4)), storedFigure(settled.at(r, 5)),
                                         settled.at(r, 6).isNull() || settled.at(r, 6).toInt() != 0,
@@ -865,6 +867,9 @@ struct MonthReads {
     QHash<QString, std::pair<QString, double>> wageOf;   // his number: (工资类型, 基本工资)
     Settlements settlements;
     DatedRows attended;
+    // A site's men of no day read one by one: each one's days of the month,
+    // by his number, as on its last day.
+    QHash<QString, double> wholeMonth;
     std::map<ByKey, std::vector<MonthRow>> rows;
 };
 
@@ -879,8 +884,7 @@ std::optional<MonthPay> pricedMonth(MonthReads& reads, const ByKey& key, int yea
     if (until.isValid() && until >= period.to)
         return std::nullopt;
     MonthPay pay;
-    pay.wageType = reads.wageOf.value(key.first).first;
-    pay.rate = reads.wageOf.value(key.first).second;
+    std::tie(pay.wageType, pay.rate) = reads.wageOf.value(key.first);
     QDate openFrom = period.from;
     // A settlement inside the month priced its days at the wage of then:
     // the days after it are paid at that wage, whatever 员工表 says now (at
@@ -890,11 +894,18 @@ std::optional<MonthPay> pricedMonth(MonthReads& reads, const ByKey& key, int yea
         pay.rate = last->rate.value_or(pay.rate);
         openFrom = until.addDays(1);
     }
-    for (const Dated& day : reads.attended[key])
+    // Looked up, not added: a sheet prices a site's every man.
+    static const std::vector<Dated> noDays;
+    static const std::vector<MonthRow> noRows;
+    const auto attended = reads.attended.find(key);
+    for (const Dated& day : attended == reads.attended.end() ? noDays : attended->second)
         if (day.date >= openFrom && day.date <= period.to)
             pay.days += day.amount;
+    if (attended == reads.attended.end())
+        pay.days += reads.wholeMonth.value(key.first);
     pay.days = common::roundSignificant15(pay.days);
-    for (const MonthRow& row : reads.rows[key]) {
+    const auto rows = reads.rows.find(key);
+    for (const MonthRow& row : rows == reads.rows.end() ? noRows : rows->second) {
         if (row.year != year || row.month != month || (until.isValid() && row.date <= until))
             continue;
         pay.paidDays += row.days;
@@ -967,12 +978,14 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
     PayKeys p;
     p.site = site;
     MonthReads reads;
-    std::map<ByKey, double> monthDays;
+    std::vector<double> monthDays;   // each man's, as staff
+    monthDays.reserve(size_t(rows.size()));
+    staff.reserve(size_t(rows.size()));
+    reads.wageOf.reserve(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         const ByKey key{textOf(rows.at(r, 0)).trimmed(), site};
-        p.days[key];
         reads.wageOf.insert(key.first, {textOf(rows.at(r, 4)).trimmed(), storedFigure(rows.at(r, 3))});
-        monthDays[key] = daysOf(rows.at(r, 6));
+        monthDays.push_back(daysOf(rows.at(r, 6)));
         staff.push_back({key.first, textOf(rows.at(r, 1)).trimmed(), textOf(rows.at(r, 2)).trimmed(), rows.at(r, 3),
                          storedFigure(rows.at(r, 5)), std::nullopt});
     }
@@ -991,11 +1004,16 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
             latestInside = latestInside.isValid() ? std::max(latestInside, day) : day;
     if (latestInside.isValid())
         reads.attended = attendedDays(db, p, period.from, latestInside);
-    for (const auto& [key, total] : monthDays) {
+    for (size_t i = 0; i < staff.size(); ++i) {
+        const auto days = reads.attended.find({staff[i].number, site});
+        if (days == reads.attended.end()) {
+            reads.wholeMonth.insert(staff[i].number, monthDays[i]);
+            continue;
+        }
         double early = 0;
-        for (const Dated& day : reads.attended[key])
+        for (const Dated& day : days->second)
             early += day.amount;
-        reads.attended[key].push_back({period.to, common::roundSignificant15(total - early)});
+        days->second.push_back({period.to, common::roundSignificant15(monthDays[i] - early)});
     }
     reads.rows = monthRowsOf(db, p, {year}, {month}, {});
     for (SiteMonthPay& man : staff)
