@@ -730,8 +730,11 @@ void BulkReceiptReportsTest::bySupplierFirstPageIsReadByTheIndex()
     TestDb t;
     addYearsOfReceipts(t.db(), 3000, 25);
     if (t->backend() == platform::Backend::PostgreSQL) {
+        // As the server sees a site of a million lines: what it guesses of
+        // each condition decides between walking the index for the first
+        // lines and sorting every line of the site.
         t->exec("ANALYZE 材料入库表");
-        t->query("SELECT set_config('enable_sort', 'off', false), set_config('enable_seqscan', 'off', false)");
+        t->exec("UPDATE pg_class SET reltuples = reltuples * 400 WHERE relname = '材料入库表'");
     }
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
