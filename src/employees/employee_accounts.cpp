@@ -969,12 +969,19 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
     // The register with each man's days of the month grouped by the
     // server, planned for the site and month it reads, not by a generic
     // plan that takes the site for the average one.
+    // With them, whether the site has a wage row of the month or a
+    // settlement from its first day on at all, rejected or not: most months
+    // of most sites have neither yet, and their reads are then not sent.
     const EmployeeDaysJoin days = employeeDaysJoin(site, period, QStringLiteral("e"));
     const platform::Rows rows = db.queryPlannedForValues(
-        QStringLiteral("SELECT e.编号, e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %2 FROM 员工表 e %1 "
+        QStringLiteral("SELECT e.编号, e.工种, e.姓名, e.基本工资, e.工资类型, e.欠款金额, %2, "
+                       "CASE WHEN EXISTS (SELECT 1 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ?) "
+                       "THEN 1 ELSE 0 END, "
+                       "CASE WHEN EXISTS (SELECT 1 FROM 员工工资结算表 WHERE 工地名称 = ? AND 结算日期 >= ?) "
+                       "THEN 1 ELSE 0 END FROM 员工表 e %1 "
                        "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL ORDER BY e.编号")
             .arg(days.from.sql, days.days),
-        days.from.params + QVariantList{site});
+        QVariantList{site, year, month, site, period.from} + days.from.params + QVariantList{site});
     PayKeys p;
     p.site = site;
     MonthReads reads;
@@ -991,9 +998,12 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
     }
     if (staff.empty())
         return staff;
+    const bool wageRows = rows.at(0, 7).toInt() != 0;
+    const bool settled = rows.at(0, 8).toInt() != 0;
     // A settlement before the month leaves it whole: only those from its
     // first day on price it (pricedMonth asks the latest).
-    reads.settlements = settlementsOf(db, p, period.from);
+    if (settled)
+        reads.settlements = settlementsOf(db, p, period.from);
     // The days a settlement dated inside the month took are read day by
     // day, up to the latest such settlement; the rest of each man's month
     // stands on its last day, which no settlement leaving the month open
@@ -1015,7 +1025,8 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
             early += day.amount;
         days->second.push_back({period.to, common::roundSignificant15(monthDays[i] - early)});
     }
-    reads.rows = monthRowsOf(db, p, {year}, {month}, {});
+    if (wageRows)
+        reads.rows = monthRowsOf(db, p, {year}, {month}, {});
     for (SiteMonthPay& man : staff)
         man.pay = pricedMonth(reads, {man.number, site}, year, month);
     return staff;

@@ -408,7 +408,9 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         // Each man's month as a slip or a line added by hand prices it:
         // the days no settlement took, less what slips and sheets paid of
         // them.
-        for (const SiteMonthPay& man : siteMonthPays(db_, site, year, month)) {
+        const std::vector<SiteMonthPay> staff = siteMonthPays(db_, site, year, month);
+        result.lines.reserve(staff.size());
+        for (const SiteMonthPay& man : staff) {
             if (!man.pay)
                 continue;
             const MonthPay& pay = *man.pay;
