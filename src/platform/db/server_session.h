@@ -96,7 +96,7 @@ public:
     // The statement kept prepared for `sql`, now the most recently used.
     std::optional<QString> kept(const QString& sql);
     // `name` is prepared for `sql`; past the bound the least recently used
-    // is freed with the next prepare (takeFrees).
+    // is freed with the next prepare (firstRun).
     void keep(const QString& sql, const QString& name);
     // The statement of `sql` is not to be run again (it failed): freed
     // with the next prepare.
