@@ -10,10 +10,9 @@
 // 4 to 8 GB, of which PostgreSQL's shared buffers and the system's cache
 // take half: thirty processes of 24 MB each (the process's own account of
 // its memory, its catalogue caches included) are some 700 MB, what such a
-// server can give beside them. The statements are bounded by what the
-// connection keeps prepared (a save's and a window's few dozen texts, the
-// least used freed), 100 with some left over for those of one run that
-// wait to be freed with the next.
+// server can give beside them. The statements are what the pages run again
+// (a few dozen texts at most) and those run once that wait on trial to be
+// freed (server_session.h): 100 with some left over.
 
 #include "app/find_items.h"
 #include "app/find_results.h"

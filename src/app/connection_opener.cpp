@@ -129,10 +129,12 @@ bool ConnectionOpener::State::showSettingsWindow(const QString& failure)
 std::unique_ptr<platform::Db> ConnectionOpener::open()
 {
     auto db = std::make_unique<platform::Db>(state_->target());
+    // The first connection too: a pooler that lets it in and then keeps it
+    // waiting is shown as any wait, and may be given up.
+    db->setWaitHost(common::showServerWait);
     if (!state_->openAtStart(*db))
         return nullptr;
     db->setReopenHandler([state = state_](platform::Db& dropped) { return state->reopenInSession(dropped); });
-    db->setWaitHost(common::showServerWait);
     return db;
 }
 

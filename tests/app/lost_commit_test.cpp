@@ -9,7 +9,7 @@
 #include "pg_proxy.h"
 #include "pg_standby.h"
 #include "platform/db/commit_receipts.h"
-#include "platform/db/postgres_script.h"
+#include "platform/db/pg_driver.h"
 #include "platform/db/schema.h"
 #include "review/review_kinds.h"
 #include "scripted_prompter.h"

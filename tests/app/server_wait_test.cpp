@@ -10,7 +10,9 @@
 #include "ui/window_registry.h"
 #include "window_driving.h"
 #include "materials/bulk_receipt_store.h"
+#include "pg_bouncer.h"
 #include "pg_proxy.h"
+#include "platform/db/connection_failure.h"
 #include "platform/db/db.h"
 #include "store_documents.h"
 #include "test_db.h"
@@ -164,6 +166,8 @@ private Q_SLOTS:
     void silentServerIsShownAndBounded_data();
     void silentServerIsShownAndBounded();
     void frozenServerIsToldWithinTheBound();
+    void sessionProofHeldByABusyPoolerIsToldSo_data();
+    void sessionProofHeldByABusyPoolerIsToldSo();
     void windowPaintsWhileItsSaveWaits();
 };
 
@@ -306,6 +310,55 @@ void ServerWaitTest::frozenServerIsToldWithinTheBound()
     QVERIFY2(meanwhile.stalls.longestMs() < noticeableStallMs(db->waits().noticeMs),
              qPrintable(QString::number(meanwhile.stalls.longestMs())));
     QCOMPARE(receiptsStored(t), before);
+}
+
+void ServerWaitTest::sessionProofHeldByABusyPoolerIsToldSo_data()
+{
+    QTest::addColumn<int>("giveUpAtMs");   // -1: the clerk waits
+    QTest::newRow("past the bound") << -1;
+    QTest::newRow("given up") << 1500;
+}
+
+// A pooler in session mode one server connection short of full: the
+// connection takes the last one, and the second connection that proves its
+// session behind a pooler is let in, its statement queued for a server
+// connection that does not come (the pooler's own wait is two minutes).
+// The open is told as a busy pooler within the program's bound, or at once
+// when the clerk gives up; meanwhile the wait is shown with 放弃等待 and the
+// windows keep painting.
+void ServerWaitTest::sessionProofHeldByABusyPoolerIsToldSo()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a pooler in front of a server (ServerWaitTest_pg)");
+    QFETCH(int, giveUpAtMs);
+    TestDb t;
+    PgBouncer pooler(t.target().port, PgBouncer::Mode::Session, 2);
+    platform::DbTarget throughPooler = t.target();
+    throughPooler.host = QStringLiteral("127.0.0.1");
+    throughPooler.port = pooler.port();
+    PoolerClient another(throughPooler, QStringLiteral("another-workstation"));
+    constexpr int kBoundMs = 4000;
+    Db db(throughPooler);
+    db.setWaits(shortWaits(60000, 60000, kBoundMs));
+    db.setWaitHost(common::showServerWait);
+
+    WhileWaiting meanwhile(db, giveUpAtMs);
+    QVERIFY(!db.open());
+    const qint64 waitedMs = meanwhile.over();
+
+    QCOMPARE(platform::connectionFailure(throughPooler, db.lastError()),
+             platform::ConnectionFailure::FirstStatementsHeld);
+    QVERIFY(platform::connectionFailureText(throughPooler, db.lastError()).contains(QStringLiteral("连接池")));
+    QVERIFY2(meanwhile.shownAtMs >= 0 && meanwhile.shownAtMs < kBoundMs, qPrintable(QString::number(meanwhile.shownAtMs)));
+    if (giveUpAtMs >= 0) {
+        QCOMPARE(meanwhile.offeredGiveUp, std::optional<bool>(true));
+        QVERIFY2(waitedMs < kBoundMs, qPrintable(QString::number(waitedMs)));
+    } else {
+        QVERIFY2(waitedMs >= kBoundMs && waitedMs < kBoundMs + 5000, qPrintable(QString::number(waitedMs)));
+    }
+    QVERIFY2(meanwhile.stalls.longestMs() < noticeableStallMs(db.waits().noticeMs),
+             qPrintable(QString::number(meanwhile.stalls.longestMs())));
+    QCOMPARE(shownWait(), nullptr);
 }
 
 // The program as a clerk has it (its connection made by the start-up, the

@@ -13,6 +13,8 @@
 #include "ui/window_registry.h"
 
 #include <QDate>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QTest>
 
 namespace every_window {
@@ -144,9 +146,14 @@ inline void insertSweepRow(platform::Db& db, const review::ReviewKind& kind, int
     const QDate today = db.serverToday();
     QStringList columns;
     QVariantList values;
-    const platform::Rows shape = db.query(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table));
-    for (const QString& column : shape.columns()) {
-        const QVariant value = sweepValue(kind, kindIndex, column, document, today);
+    const QSqlRecord shape = db.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table)).record();
+    for (int c = 0; c < shape.count(); ++c) {
+        const QString column = shape.fieldName(c);
+        QVariant value = sweepValue(kind, kindIndex, column, document, today);
+        // A whole number where the column holds one (a percentage limit):
+        // the server takes a bound value as its column's type reads it.
+        if (value.typeId() == QMetaType::Double && shape.field(c).metaType().id() == QMetaType::Int)
+            value = qRound(value.toDouble());
         if (value.isValid()) {
             columns << column;
             values << value;

@@ -4,17 +4,19 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <memory>
+#include <thread>
 
 using platform::AnswerWatch;
 
 namespace {
 
-// Two ends of a local stream: a watch ends one, as it would a server's.
+// Two ends of a local stream: the far one answers nothing unless told.
 struct SocketPair {
     SocketPair() { QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0); }
     ~SocketPair()
@@ -25,62 +27,78 @@ struct SocketPair {
     int fds[2] = {-1, -1};
 };
 
-// How long until the watch ended its socket, or -1 within `patienceMs`.
-qint64 msUntilEnded(const AnswerWatch& watch, const QElapsedTimer& since, qint64 patienceMs)
-{
-    while (since.elapsed() < patienceMs) {
-        if (watch.ended())
-            return since.elapsed();
-        QTest::qSleep(5);
-    }
-    return -1;
-}
-
 } // namespace
 
 class AnswerWatchTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void boundEndsTheCallWhateverWasWatchedBefore_data();
-    void boundEndsTheCallWhateverWasWatchedBefore();
+    void waitEndsAtTheBoundOrTheGiveUp_data();
+    void waitEndsAtTheBoundOrTheGiveUp();
+    void answerEndsTheWaitAndRowsRenewIt();
 };
 
-void AnswerWatchTest::boundEndsTheCallWhateverWasWatchedBefore_data()
+void AnswerWatchTest::waitEndsAtTheBoundOrTheGiveUp_data()
 {
-    QTest::addColumn<qint64>("earlierBoundMs");
-    QTest::addColumn<bool>("earlierStaysWatched");
-    QTest::addColumn<int>("idleMsBefore");
-    QTest::newRow("nothing watched before") << qint64(0) << false << 0;
-    QTest::newRow("a longer bound still watched") << qint64(60000) << true << 0;
-    QTest::newRow("a call without bound still watched") << qint64(0) << true << 0;
-    // The thread woke for a bound whose call had come back and now sleeps
-    // with nothing due.
-    QTest::newRow("after the thread slept past a call already back") << qint64(150) << false << 400;
+    QTest::addColumn<qint64>("boundMs");
+    QTest::addColumn<int>("giveUpAtMs");   // -1: nobody gives up
+    QTest::newRow("nothing answers: the bound") << qint64(300) << -1;
+    QTest::newRow("given up long before the bound") << qint64(60000) << 200;
+    QTest::newRow("given up without a bound") << qint64(0) << 200;
 }
 
-void AnswerWatchTest::boundEndsTheCallWhateverWasWatchedBefore()
+// A server that keeps the link open and answers nothing holds the wait no
+// longer than its bound, or than the user lets it; each wait after is over
+// at once.
+void AnswerWatchTest::waitEndsAtTheBoundOrTheGiveUp()
 {
-    QFETCH(qint64, earlierBoundMs);
-    QFETCH(bool, earlierStaysWatched);
-    QFETCH(int, idleMsBefore);
-    SocketPair earlierSocket;
-    auto earlier = std::make_unique<AnswerWatch>(earlierSocket.fds[0], earlierBoundMs);
-    if (!earlierStaysWatched)
-        earlier.reset();
-    QTest::qSleep(idleMsBefore);
-
-    constexpr qint64 kBoundMs = 300;
-    SocketPair socket;
+    QFETCH(qint64, boundMs);
+    QFETCH(int, giveUpAtMs);
+    SocketPair link;
+    AnswerWatch watch(boundMs);
+    std::thread user;
+    if (giveUpAtMs >= 0)
+        user = std::thread([&watch, giveUpAtMs] {
+            QThread::msleep(giveUpAtMs);
+            watch.giveUp();
+        });
     QElapsedTimer since;
     since.start();
-    const AnswerWatch watch(socket.fds[0], kBoundMs);
-    const qint64 endedAfter = msUntilEnded(watch, since, kBoundMs + 3000);
-    QVERIFY2(endedAfter >= kBoundMs, qPrintable(QString::number(endedAfter)));
-    // The ended socket reads as closed at once, as a blocked call sees it.
-    char byte = 0;
-    QCOMPARE(::recv(socket.fds[0], &byte, 1, MSG_DONTWAIT), ssize_t(0));
-    if (earlier)
-        QVERIFY(!earlier->ended());
+    QVERIFY(!watch.waitFor(link.fds[0], POLLIN));
+    const qint64 waited = since.elapsed();
+    if (user.joinable())
+        user.join();
+    const qint64 expected = giveUpAtMs >= 0 ? giveUpAtMs : boundMs;
+    QVERIFY2(waited >= expected - 20 && waited < expected + 2000, qPrintable(QString::number(waited)));
+    QVERIFY(watch.ended());
+    QCOMPARE(watch.givenUp(), giveUpAtMs >= 0);
+    since.restart();
+    QVERIFY(!watch.waitFor(link.fds[0], POLLIN));
+    QVERIFY(since.elapsed() < 100);
+}
+
+// An answer ends the wait at once; a long read's rows, each renewing the
+// watch, are waited for past the bound counted from the first.
+void AnswerWatchTest::answerEndsTheWaitAndRowsRenewIt()
+{
+    SocketPair link;
+    constexpr qint64 kBoundMs = 400;
+    AnswerWatch watch(kBoundMs);
+    QElapsedTimer since;
+    since.start();
+    for (int row = 0; row < 4; ++row) {
+        std::thread server([&link] {
+            QThread::msleep(250);
+            const char byte = 'r';
+            QCOMPARE(::write(link.fds[1], &byte, 1), ssize_t(1));
+        });
+        QVERIFY(watch.waitFor(link.fds[0], POLLIN));
+        server.join();
+        char byte = 0;
+        QCOMPARE(::read(link.fds[0], &byte, 1), ssize_t(1));
+        watch.renew();
+    }
+    QVERIFY(since.elapsed() > kBoundMs);
+    QVERIFY(!watch.ended());
 }
 
 QUARROW_TEST(AnswerWatchTest)

@@ -86,46 +86,6 @@ struct Workstation {
     }
 };
 
-// A client of the pooler that holds one of its server processes in an
-// open transaction, and reads a setting there.
-class SessionHolder {
-public:
-    SessionHolder(const platform::DbTarget& target, const QString& name) : name_(name)
-    {
-        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-        connection.setHostName(target.host);
-        connection.setPort(target.port);
-        connection.setDatabaseName(target.databaseName);
-        connection.setUserName(target.user);
-        // The pooler counts the probe that found it listening among its
-        // clients until it has seen it go.
-        for (int tried = 0; !connection.open() && tried < 20; ++tried)
-            QThread::msleep(100);
-        if (!connection.isOpen())
-            qFatal("no connection through the pooler: %s", qPrintable(connection.lastError().text()));
-        query_ = std::make_unique<QSqlQuery>(connection);
-        if (!query_->exec(QStringLiteral("BEGIN")))
-            qFatal("no transaction through the pooler");
-    }
-    ~SessionHolder()
-    {
-        query_->exec(QStringLiteral("ROLLBACK"));
-        query_.reset();
-        QSqlDatabase::database(name_).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    QString setting(const QString& name)
-    {
-        if (!query_->exec(QStringLiteral("SHOW %1").arg(name)) || !query_->next())
-            qFatal("no setting read");
-        return query_->value(0).toString();
-    }
-
-private:
-    QString name_;
-    std::unique_ptr<QSqlQuery> query_;
-};
-
 // Clients of the pooler that keep it busy, as an office's other
 // workstations do: each runs short transactions one after another, on a
 // thread of its own, until it goes.
@@ -347,6 +307,7 @@ private Q_SLOTS:
     void fullServerIsToldAsFull();
     void connectionLimitIsToldAsWhatItIs_data();
     void connectionLimitIsToldAsWhatItIs();
+    void wrongPasswordOnAServerSpeakingGermanIsOneFailedLogin();
     void poolerFullOrHoldingIsToldSo_data();
     void poolerFullOrHoldingIsToldSo();
     void lostCommitIsNotAskedOfAnotherServer_data();
@@ -728,6 +689,35 @@ void CommitServerTest::connectionLimitIsToldAsWhatItIs()
     QVERIFY2(!told.contains(notSaid) && !told.contains(QStringLiteral("各项设置")), qPrintable(told));
 }
 
+// A wrong password on a server whose messages are in German, words the
+// program does not read: told as a refused login by the code the refusal
+// itself came with, and the server sees one failed login, not a second one
+// made to learn the code.
+void CommitServerTest::wrongPasswordOnAServerSpeakingGermanIsOneFailedLogin()
+{
+    PgStandby server(freePort(), PgStandby::Kind::Unrelated);
+    QVERIFY2(server.started(), qPrintable(server.problem()));
+    {
+        Db postgres(server.target(QStringLiteral("postgres")));
+        QVERIFY2(postgres.open(), qPrintable(postgres.lastError()));
+        postgres.exec(QStringLiteral("CREATE ROLE clerk LOGIN PASSWORD 'richtig'"));
+        postgres.exec(QStringLiteral("ALTER SYSTEM SET lc_messages = 'de_DE.UTF-8'"));
+        // Each refusal logged with its code.
+        postgres.exec(QStringLiteral("ALTER SYSTEM SET log_error_verbosity = 'verbose'"));
+        QVERIFY(server.askPasswordOf(QStringLiteral("clerk"), postgres));
+    }
+    platform::DbTarget clerk = server.target(QStringLiteral("postgres"));
+    clerk.user = QStringLiteral("clerk");
+    clerk.password = QStringLiteral("falsch");
+    Db db(clerk);
+    QVERIFY(!db.open());
+    QVERIFY2(db.lastError().contains(QStringLiteral("Passwort")), qPrintable(db.lastError()));
+    QCOMPARE(platform::connectionFailure(clerk, db.lastError()), platform::ConnectionFailure::LoginRefused);
+    QTRY_VERIFY_WITH_TIMEOUT(server.log().contains("28P01"), 5000);
+    QTest::qWait(500);
+    QCOMPARE(server.log().count("28P01"), 1);
+}
+
 void CommitServerTest::poolerFullOrHoldingIsToldSo_data()
 {
     QTest::addColumn<QString>("settings");  // the pooler's
@@ -769,7 +759,7 @@ void CommitServerTest::poolerFullOrHoldingIsToldSo()
     platform::DbTarget throughPooler = t.target();
     throughPooler.host = QStringLiteral("127.0.0.1");
     throughPooler.port = pooler.port();
-    SessionHolder holder(throughPooler, QStringLiteral("pooler-holder"));
+    PoolerClient holder(throughPooler, QStringLiteral("pooler-holder"));
     QFETCH(bool, elsewhere);
     if (elsewhere)
         throughPooler.databaseName = QStringLiteral("postgres");
@@ -1286,7 +1276,7 @@ void CommitServerTest::reportBehindAPoolerLeavesNoSessionUnflushed()
     oneStatement();
     {
         // The pooler's second process, made while the first is held.
-        SessionHolder holder(throughPooler, QStringLiteral("second-process"));
+        PoolerClient holder(throughPooler, QStringLiteral("second-process"));
         oneStatement();
     }
 
@@ -1319,8 +1309,8 @@ void CommitServerTest::reportBehindAPoolerLeavesNoSessionUnflushed()
             qDebug("report %d: %s", report, e.what());
         }
     }
-    SessionHolder first(throughPooler, QStringLiteral("first-held"));
-    SessionHolder second(throughPooler, QStringLiteral("second-held"));
+    PoolerClient first(throughPooler, QStringLiteral("first-held"));
+    PoolerClient second(throughPooler, QStringLiteral("second-held"));
     QCOMPARE(first.setting(QStringLiteral("synchronous_commit")), QStringLiteral("on"));
     QCOMPARE(second.setting(QStringLiteral("synchronous_commit")), QStringLiteral("on"));
 }

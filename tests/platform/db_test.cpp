@@ -5,6 +5,7 @@
 #include "test_registry.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -14,10 +15,17 @@
 #include <optional>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using platform::Backend;
 using platform::Db;
 using platform::DbError;
 using platform::Transaction;
+using platform::textOf;
 
 namespace {
 
@@ -78,6 +86,13 @@ private Q_SLOTS:
     void preparedStatementsStayBounded();
     void newTextCostsOneRoundTrip_data();
     void newTextCostsOneRoundTrip();
+    void daysTextsStayPreparedAmongOneOffs();
+    void listOfAnyLengthIsOneText();
+    void freesAfterFailedTextsStayBounded_data();
+    void freesAfterFailedTextsStayBounded();
+    void eachConnectionDrawsATagOfItsOwn();
+    void workTableWritesGoInOneRoundTrip();
+    void loginCutAtItsBoundLeavesAnothersSocketOpen();
     void periodIncludesWholeLastDay();
     void retargetOpensAnotherDatabase();
     void backgroundKeepAliveReopensWithoutAsking();
@@ -558,6 +573,208 @@ void DbTest::newTextCostsOneRoundTrip()
         QCOMPARE(turnsOf([&] { QCOMPARE(db.query(text, {2}).at(0, 0).toInt(), 6); }), 1);
         QCOMPARE(db.scalar("SELECT 1 / (CAST(? AS INTEGER) - 1)", {2}).toInt(), 1);
     }
+}
+
+// A day's texts stay prepared among texts run once: each prepared once (a
+// second time where texts run once pushed it out before it came back),
+// whatever else the day reads; from then on only what is new is prepared.
+void DbTest::daysTextsStayPreparedAmongOneOffs()
+{
+    if (TestDb::backend() != Backend::PostgreSQL)
+        QSKIP("statements kept in a server session (DbTest_pg)");
+    TestDb t;
+    constexpr int kDaysTexts = 200;   // more than were once kept at all
+    constexpr int kOneOffs = 300;
+    qint64 settled = 0;
+    for (int round = 0; round < 5; ++round) {
+        if (round == 2)
+            settled = t->prepareCount();
+        for (int k = 0; k < kDaysTexts; ++k)
+            QCOMPARE(t->scalar(QStringLiteral("SELECT CAST(? AS INTEGER) + %1").arg(k), {round}).toInt(), round + k);
+        for (int once = 0; once < kOneOffs; ++once)
+            QCOMPARE(t->scalar(QStringLiteral("SELECT %1 + CAST(? AS INTEGER)").arg(round * 1000 + once), {1}).toInt(),
+                     round * 1000 + once + 1);
+    }
+    QCOMPARE(t->prepareCount() - settled, qint64(3 * kOneOffs));
+}
+
+// A list of values of any length is one text: prepared once, each length
+// reading what its own list names, NULL among them or not, NOT IN too.
+void DbTest::listOfAnyLengthIsOneText()
+{
+    TestDb t;
+    t->exec("CREATE TEMP TABLE 清单 (编号 INTEGER, 名称 VARCHAR(10))");
+    for (int i = 1; i <= 6; ++i)
+        t->exec("INSERT INTO 清单(编号, 名称) VALUES (?, ?)", {i, QStringLiteral("名%1").arg(i)});
+    const auto among = [](int count) {
+        QVariantList names;
+        for (int i = 1; i <= count; ++i)
+            names << QStringLiteral("名%1").arg(i);
+        return names;
+    };
+    const qint64 before = t->prepareCount();
+    for (int count = 1; count <= 5; ++count) {
+        const QVariantList names = among(count);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 清单 WHERE 名称 IN (%1)").arg(platform::placeholders(count)),
+                           names).toInt(),
+                 count);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 清单 WHERE 名称 NOT IN (%1) AND 编号 > ?")
+                               .arg(platform::placeholders(count)),
+                           QVariantList(names) << 0)
+                     .toInt(),
+                 6 - count);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(编号) FROM 清单 WHERE 编号 IN (%1)").arg(platform::placeholders(count + 1)),
+                           QVariantList{QVariant()} + QVariantList(count, 2))
+                     .toInt(),
+                 2);
+    }
+    if (TestDb::backend() == Backend::PostgreSQL)
+        QCOMPARE(t->prepareCount() - before, qint64(3));
+    // A quote or a comment holding such a list is the text's own.
+    QCOMPARE(textOf(t->scalar("SELECT CAST(? AS TEXT) || ' IN (?, ?)' -- IN (?)", {"名"})), QStringLiteral("名 IN (?, ?)"));
+}
+
+void DbTest::freesAfterFailedTextsStayBounded_data()
+{
+    QTest::addColumn<bool>("inFailedTransaction");
+    QTest::newRow("texts after a failed statement") << true;
+    QTest::newRow("texts that do not parse") << false;
+}
+
+// Texts run once push one another out, and each pushed out is freed in the
+// round trip of the next one prepared: a text that fails before it runs
+// (after a failed statement in its transaction, or not parsed) frees
+// nothing, and what it was to free waits for the next.
+void DbTest::freesAfterFailedTextsStayBounded()
+{
+    if (TestDb::backend() != Backend::PostgreSQL)
+        QSKIP("statements kept in a server session (DbTest_pg)");
+    QFETCH(bool, inFailedTransaction);
+    TestDb t;
+    const auto kept = [&t] { return t->scalar("SELECT COUNT(*) FROM pg_prepared_statements").toInt(); };
+    const int before = kept();
+    const QString failing = QStringLiteral("SELECT 1 / (CAST(? AS INTEGER) - 1)");
+    for (int i = 0; i < 200; ++i) {
+        QCOMPARE(t->scalar(QStringLiteral("SELECT CAST(? AS INTEGER) + %1").arg(i), {1}).toInt(), i + 1);
+        const QString next = QStringLiteral("SELECT CAST(? AS INTEGER) * %1").arg(i);
+        if (inFailedTransaction) {
+            Transaction tx(t.db());
+            QVERIFY_THROWS_EXCEPTION(DbError, t->scalar(failing, {1}));
+            QVERIFY_THROWS_EXCEPTION(DbError, t->scalar(next, {2}));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DbError, t->scalar(QStringLiteral("SELEC") + next.mid(6), {2}));
+        }
+    }
+    const int left = kept() - before;
+    QVERIFY2(left <= platform::ServerSession::kOnTrialAtMost + 3, qPrintable(QString::number(left)));
+}
+
+// Every connection draws a tag of its own, and so does a connection made
+// again: a statement run by its name alone lands only in the session that
+// prepared it, never in another's that holds one of the same name.
+void DbTest::eachConnectionDrawsATagOfItsOwn()
+{
+    if (TestDb::backend() != Backend::PostgreSQL)
+        QSKIP("names in a server session (DbTest_pg)");
+    TestDb t;
+    Db a(t.target());
+    Db b(t.target());
+    QVERIFY2(a.open() && b.open(), qPrintable(a.lastError() + b.lastError()));
+    QVERIFY(!a.ownNameTag().isEmpty());
+    QVERIFY(a.ownNameTag() != b.ownNameTag());
+    const QString first = a.ownNameTag();
+    a.close();
+    QVERIFY2(a.open(), qPrintable(a.lastError()));
+    QVERIFY(a.ownNameTag() != first);
+    QVERIFY(a.ownNameTag() != b.ownNameTag());
+    const QString named = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE ? ESCAPE '!'");
+    QVERIFY(a.scalar(named, {platform::likeStartsWith(QStringLiteral("quarrow_") + a.ownNameTag() + u'_')}).toInt() > 0);
+    QCOMPARE(a.scalar(named, {platform::likeStartsWith(QStringLiteral("quarrow_") + first + u'_')}).toInt(), 0);
+}
+
+// A report's work table written a part at a time: its BEGIN, DROP, CREATE,
+// rows and index go in one round trip with its COMMIT, or with the read
+// that needs them; a write among them that fails is told where they went,
+// and nothing of them stays.
+void DbTest::workTableWritesGoInOneRoundTrip()
+{
+    if (TestDb::backend() != Backend::PostgreSQL)
+        QSKIP("round trips to a server (DbTest_pg)");
+    TestDb t;
+    PgProxy proxy(t.target().port);
+    Db db(proxy.target(t.target()));
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+    const auto turnsOf = [&](const std::function<void()>& step) {
+        const int before = proxy.turns();
+        step();
+        return proxy.turns() - before;
+    };
+    const auto write = [&db](int rows) {
+        db.exec("DROP TABLE IF EXISTS pg_temp.余下");
+        db.exec("CREATE TEMP TABLE 余下 (编号 INTEGER)");
+        db.exec("INSERT INTO 余下(编号) SELECT n FROM generate_series(1, CAST(? AS INTEGER)) AS s(n)", {rows});
+        db.exec("CREATE INDEX 余下_i ON 余下 (编号)");
+    };
+    QCOMPARE(turnsOf([&] {
+                 Db::ScratchWrites writes(db);
+                 write(5);
+                 writes.commit();
+             }),
+             1);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM 余下").toInt(), 5);
+    QCOMPARE(turnsOf([&] {
+                 Db::ScratchWrites writes(db);
+                 write(3);
+                 QCOMPARE(db.scalar("SELECT COUNT(*) FROM 余下").toInt(), 3);
+             }),
+             2);
+    {
+        Db::ScratchWrites writes(db);
+        write(4);
+        db.exec("INSERT INTO 余下(编号) VALUES (?)", {QStringLiteral("不是数")});
+        QVERIFY_THROWS_EXCEPTION(DbError, writes.commit());
+    }
+    QVERIFY(db.isOpen());
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM 余下").toInt(), 3);
+}
+
+// A server that lets nobody in within the bound: the connection being made
+// is ended at the bound, and only it; a socket opened to the same port
+// meanwhile (another part of the program, another program) stays open.
+void DbTest::loginCutAtItsBoundLeavesAnothersSocketOpen()
+{
+    if (TestDb::backend() != Backend::PostgreSQL)
+        QSKIP("a connection to a server (DbTest_pg)");
+    TestDb t;
+    PgProxy proxy(t.target().port);
+    proxy.freeze();
+    const platform::DbTarget frozen = proxy.target(t.target());
+    Db db(frozen);
+    platform::ServerWaits waits = db.waits();
+    waits.loginMs = 1500;
+    waits.controlAnswerMs = 1500;
+    db.setWaits(waits);
+    int other = -1;
+    std::thread meanwhile([&] {
+        QThread::msleep(300);
+        other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(proxy.port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(other, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            qWarning("the other socket not connected");
+    });
+    QElapsedTimer since;
+    since.start();
+    QVERIFY(!db.open());
+    meanwhile.join();
+    const auto closeOther = qScopeGuard([other] { ::close(other); });
+    QVERIFY2(since.elapsed() < waits.loginMs + 3000, qPrintable(QString::number(since.elapsed())));
+    QCOMPARE(platform::connectionFailure(frozen, db.lastError()), platform::ConnectionFailure::NoAnswerInTime);
+    // Nothing came on it, and nothing ended it.
+    pollfd still{other, POLLIN, 0};
+    QCOMPARE(::poll(&still, 1, 200), 0);
 }
 
 void DbTest::periodIncludesWholeLastDay()

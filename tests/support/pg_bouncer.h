@@ -8,14 +8,21 @@
 // client library learns a process number the pooler made up, not the
 // server's.
 
+#include "platform/db/db_target.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtGlobal>
+
+#include <memory>
 
 #include <signal.h>
 #include <unistd.h>
@@ -127,4 +134,44 @@ private:
     QString settings_;
     bool inTurn_ = false;
     int port_ = 0;
+};
+
+// A client of the pooler that holds one of its server processes in an
+// open transaction (another workstation's), and reads a setting there.
+class PoolerClient {
+public:
+    PoolerClient(const platform::DbTarget& target, const QString& name) : name_(name)
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+        connection.setHostName(target.host);
+        connection.setPort(target.port);
+        connection.setDatabaseName(target.databaseName);
+        connection.setUserName(target.user);
+        // The pooler counts the probe that found it listening among its
+        // clients until it has seen it go.
+        for (int tried = 0; !connection.open() && tried < 20; ++tried)
+            QThread::msleep(100);
+        if (!connection.isOpen())
+            qFatal("no connection through the pooler: %s", qPrintable(connection.lastError().text()));
+        query_ = std::make_unique<QSqlQuery>(connection);
+        if (!query_->exec(QStringLiteral("BEGIN")))
+            qFatal("no transaction through the pooler");
+    }
+    ~PoolerClient()
+    {
+        query_->exec(QStringLiteral("ROLLBACK"));
+        query_.reset();
+        QSqlDatabase::database(name_).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    QString setting(const QString& name)
+    {
+        if (!query_->exec(QStringLiteral("SHOW %1").arg(name)) || !query_->next())
+            qFatal("no setting read");
+        return query_->value(0).toString();
+    }
+
+private:
+    QString name_;
+    std::unique_ptr<QSqlQuery> query_;
 };

@@ -177,6 +177,27 @@ public:
             {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
     }
 
+    // Lets `login` in over its socket folder only with its password, as an
+    // office's server asks it of a workstation's login; read again at once
+    // (`superuser`: a connection to it as its superuser).
+    bool askPasswordOf(const QString& login, platform::Db& superuser)
+    {
+        QFile access(data() + QStringLiteral("/pg_hba.conf"));
+        if (!access.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        access.write(QStringLiteral("local all %1 scram-sha-256\nlocal all all trust\n").arg(login).toUtf8());
+        access.close();
+        superuser.exec(QStringLiteral("SELECT pg_reload_conf()"));
+        return true;
+    }
+
+    // What the server wrote to its log so far.
+    QByteArray log() const
+    {
+        QFile file(dir_.filePath(QStringLiteral("standby.log")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
 private:
     QString data() const { return dir_.filePath(QStringLiteral("data")); }
 

@@ -1,19 +1,12 @@
 #include "platform/db/commit_receipts.h"
 
+#include "platform/db/pg_text.h"
+
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace platform::commit_receipts {
 
 namespace {
-
-// Spliced into the script (it runs as one round trip, without parameters):
-// only ids this program made, hex digits and colons.
-bool isSpliceable(const QString& text)
-{
-    static const QRegularExpression safe(QStringLiteral("^[0-9a-f:]{1,80}$"));
-    return safe.match(text).hasMatch();
-}
 
 QString randomHex(int words)
 {
@@ -26,13 +19,6 @@ QString randomHex(int words)
 QString quoted(const QString& text)
 {
     return u'\'' + text + u'\'';
-}
-
-QString checkedSession(const QString& session)
-{
-    if (!isSpliceable(session))
-        qFatal("a receipt session that is no key of ours");
-    return session;
 }
 
 // The timeline the server writes on, from the name of the WAL file it
@@ -151,16 +137,15 @@ QString removalLimit()
 // be removed by another's sweep still open, and is left to it. A sweep of
 // expired receipts, once a connection, leaves the highest transaction it
 // took in 提交凭据清除 (and removes the record that says less, skipping one
-// another sweep holds): the same one round trip whatever was removed.
-QString receiptScript(const QString& session, const QStringList& kept, Sweep sweep)
+// another sweep holds): the same one round trip whatever was removed. Every
+// value bound: each statement is one text for every connection and
+// transaction, prepared once and kept (server_session.h).
+std::vector<Step> receiptSteps(const QString& session, const QStringList& kept, Sweep sweep)
 {
-    QStringList keep{QStringLiteral("''")};
+    QStringList keep;
     for (const QString& id : kept)
-        if (isSpliceable(receiptOf(id)))
-            keep << quoted(receiptOf(id));
-    const QString own = quoted(checkedSession(session));
-    const QString id = QStringLiteral("CAST(pg_current_xact_id() AS TEXT) || ':%1:%2'").arg(session, randomHex(2));
-    const QString earlier = QStringLiteral("会话 = %1 AND 凭据 NOT IN (%2)").arg(own, keep.join(u','));
+        keep << receiptOf(id);
+    const QString earlier = QStringLiteral("会话 = ? AND 凭据 <> ALL (CAST(? AS TEXT[]))");
     const QString removal =
         sweep == Sweep::Own
             ? QStringLiteral("DELETE FROM 提交凭据 WHERE 凭据 IN (SELECT 凭据 FROM 提交凭据 WHERE %1 "
@@ -176,31 +161,36 @@ QString receiptScript(const QString& session, const QStringList& kept, Sweep swe
                   "DELETE FROM 提交凭据清除 WHERE 序号 IN (SELECT 序号 FROM 提交凭据清除 "
                   "WHERE 事务上限 < (SELECT MAX(事务上限) FROM marked) FOR UPDATE SKIP LOCKED)")
                   .arg(earlier, removalLimit());
-    return removal
-           + QStringLiteral("; INSERT INTO 提交凭据(凭据, 会话, 写入时间) VALUES (%1, %2, CURRENT_TIMESTAMP) "
-                            "RETURNING 凭据, %3")
-                 .arg(id, own, kRunBy);
+    const QString insert =
+        QStringLiteral("INSERT INTO 提交凭据(凭据, 会话, 写入时间) VALUES (CAST(pg_current_xact_id() AS TEXT) || ':' || "
+                       "CAST(? AS TEXT) || ':' || CAST(? AS TEXT), ?, CURRENT_TIMESTAMP) RETURNING 凭据, %1")
+            .arg(kRunBy);
+    return {{removal, {session, pgArray(keep)}}, {insert, {session, randomHex(2), session}}};
 }
 
-QString beginScript(const QString& begin, const QString& session, const QStringList& kept, Sweep sweep)
+std::vector<Step> beginSteps(const QString& begin, const QString& session, const QStringList& kept, Sweep sweep)
 {
-    return begin + QStringLiteral("; ") + receiptScript(session, kept, sweep);
+    std::vector<Step> steps{{begin, {}}};
+    for (Step& step : receiptSteps(session, kept, sweep))
+        steps.push_back(std::move(step));
+    return steps;
 }
 
-QString receiptlessBeginScript(const QString& begin, const QString& idQuery)
+std::vector<Step> receiptlessBeginSteps(const QString& begin, const QString& idQuery)
 {
-    return begin + QStringLiteral("; ") + idQuery + QStringLiteral(", %1, %2").arg(kRunBy, readyProbe());
+    return {{begin, {}}, {idQuery + QStringLiteral(", %1, %2").arg(kRunBy, readyProbe()), {}}};
 }
 
 // Leaving receipts behind is harmless (a later BEGIN sweeps them), so the
 // deletion commits once written here: under a synchronous standby that is
 // away its COMMIT would otherwise wait without end, and the program's close
 // with it. The setting ends with the transaction.
-QString closingStatement(const QString& session)
+std::vector<Step> closingSteps(const QString& session)
 {
-    return QStringLiteral("BEGIN; SET LOCAL synchronous_commit = local; "
-                          "DELETE FROM 提交凭据 WHERE 会话 = %1; COMMIT")
-        .arg(quoted(checkedSession(session)));
+    return {{QStringLiteral("BEGIN"), {}},
+            {QStringLiteral("SET LOCAL synchronous_commit = local"), {}},
+            {QStringLiteral("DELETE FROM 提交凭据 WHERE 会话 = ?"), {session}},
+            {QStringLiteral("COMMIT"), {}}};
 }
 
 bool isReceiptId(const QString& transactionId)
@@ -227,11 +217,11 @@ QStringList runParameters(const QString& transactionId)
 // its own id until it is over and visible to all, its COMMIT's wait on a
 // standby included, whatever its process does after. Only the start that
 // ran it can still run it, or have a session of it to end: a later one
-// ended them all as it started.
+// ended them all as it started. The lock table alone tells: no other
+// reading of the server's record says anything it does not.
 QString endTransactionQuery(int boundMs)
 {
-    return QStringLiteral("WITH p AS MATERIALIZED (SELECT %1, CAST(? AS INTEGER) AS pid, CAST(? AS TEXT) AS xid32, "
-                          "CAST(? AS xid8) AS xid), "
+    return QStringLiteral("WITH p AS MATERIALIZED (SELECT %1, CAST(? AS INTEGER) AS pid, CAST(? AS TEXT) AS xid32), "
                           "here AS MATERIALIZED (SELECT %2 AS same FROM p), "
                           "running AS MATERIALIZED (SELECT a.pid FROM pg_stat_activity a, here, p WHERE here.same "
                           "AND (a.pid = p.pid OR p.pid = 0) "
@@ -240,7 +230,7 @@ QString endTransactionQuery(int boundMs)
                           "WHERE NOT pg_terminate_backend(running.pid, %3)) < 0 OR NOT here.same THEN NULL "
                           "WHEN EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'transactionid' AND l.granted "
                           "AND l.mode = 'ExclusiveLock' AND CAST(l.transactionid AS TEXT) = p.xid32) THEN TRUE "
-                          "ELSE pg_xact_status(p.xid) = 'in progress' END FROM here, p")
+                          "ELSE FALSE END FROM here, p")
         .arg(runColumns(), veryRun())
         .arg(boundMs);
 }
@@ -251,7 +241,7 @@ QStringList endTransactionParameters(const QString& transactionId)
     const RunBy by = runByOf(transactionId);
     const QString full = fullIdOf(receiptOf(transactionId));
     return runParameters(transactionId)
-           + QStringList{QString::number(by.process), QString::number(full.toULongLong() & 0xffffffffULL), full};
+           + QStringList{QString::number(by.process), QString::number(full.toULongLong() & 0xffffffffULL)};
 }
 
 namespace {

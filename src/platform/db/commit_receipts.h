@@ -33,7 +33,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace platform::commit_receipts {
+
+// One statement of a script sent in one round trip, its values bound.
+struct Step {
+    QString sql;
+    QStringList values;
+};
 
 // Whether the database keeps receipts (its schema has the table, its time
 // column and the record of receipts removed): 1 or 0, as a select-list
@@ -43,7 +51,7 @@ QString readyProbe();
 // A new random session key (hex) for one connection's receipts.
 QString newSession();
 
-// Who runs the transaction just begun, as the BEGIN scripts below answer
+// Who runs the transaction just begun, as the BEGIN steps below answer
 // it after the transaction's id: the server process, the server's system
 // identifier (which a standby and a promoted copy share with it), the
 // timeline it writes on (which a promoted copy does not), the database's
@@ -58,7 +66,7 @@ struct RunBy {
     QString started;
 };
 RunBy runByOfAnswer(const QStringList& answer);
-// Whether the receiptless BEGIN script's answer says the database keeps
+// Whether the receiptless BEGIN's answer says the database keeps
 // receipts by now.
 bool readyInAnswer(const QStringList& answer);
 
@@ -88,17 +96,17 @@ QString receiptOf(const QString& transactionId);
 // question after it reads "not known", never "not stored".
 constexpr int kKeptDays = 366;
 enum class Sweep { Own, Expired };
-QString beginScript(const QString& begin, const QString& session, const QStringList& kept, Sweep sweep);
-// The same receipt for a transaction begun already (receiptlessBeginScript
+std::vector<Step> beginSteps(const QString& begin, const QString& session, const QStringList& kept, Sweep sweep);
+// The same receipt for a transaction begun already (receiptlessBeginSteps
 // found the database keeps receipts).
-QString receiptScript(const QString& session, const QStringList& kept, Sweep sweep);
+std::vector<Step> receiptSteps(const QString& session, const QStringList& kept, Sweep sweep);
 // `begin` where the database may not keep receipts yet (its schema is being
 // built): answers the transaction's id alone (`idQuery`, a SELECT of one
 // value and no FROM), RunBy, then readyProbe().
-QString receiptlessBeginScript(const QString& begin, const QString& idQuery);
+std::vector<Step> receiptlessBeginSteps(const QString& begin, const QString& idQuery);
 
 // As a connection closes with no fate left to ask: its receipts go with it.
-QString closingStatement(const QString& session);
+std::vector<Step> closingSteps(const QString& session);
 
 bool isReceiptId(const QString& transactionId);
 

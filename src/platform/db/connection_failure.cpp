@@ -1,7 +1,6 @@
 #include "platform/db/connection_failure.h"
 
 #include "platform/db/postgres_dialect.h"
-#include "platform/db/postgres_script.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -286,15 +285,6 @@ ConnectionFailure connectionFailure(const DbTarget& target, const QString& drive
     return tcpReachable(target.host.isEmpty() ? QStringLiteral("localhost") : target.host, target.port)
                ? answeredAtTheAddress(driverText)
                : ConnectionFailure::HostNotReached;
-}
-
-QString refusalInFull(const DbTarget& target, const QString& driverText)
-{
-    if (target.backend != Backend::PostgreSQL || serverPart(driverText).isEmpty()
-        || !serverCode(driverText).isEmpty() || namedFailure(target, driverText))
-        return driverText;
-    const QString full = postgresRefusalInFull(postgresConnectionString(target), kConnectTimeoutS * 1000);
-    return serverCode(full).isEmpty() ? driverText : full;
 }
 
 QString connectionFailureText(const platform::DbTarget& target, const QString& driverText)

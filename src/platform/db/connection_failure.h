@@ -17,13 +17,15 @@ inline const QString kServerTooOld = QStringLiteral("server version too old");
 // transaction or statement mode in front of the server) is refused as it
 // opens, its lastError() starting with this.
 inline const QString kSessionNotKept = QStringLiteral("server session not kept for the connection");
-// A connection let in that ended before the driver's first statements were
-// answered, no server version known, is refused as it opens, its
-// lastError() starting with this.
+// A connection let in that ended before its first statements were
+// answered (no server version told, or the link gone under them) is
+// refused as it opens, its lastError() starting with this.
 inline const QString kEndedAsMade = QStringLiteral("the connection ended as it was made");
-// A connection whose login, or the driver's first statements after it, went
-// unanswered past the program's bound, and which the program ended, is
-// refused as it opens, its lastError() starting with one of these.
+// A connection whose login, or its first statements after it (the second
+// connection's that proves its session behind a pooler included), went
+// unanswered past the program's bound or were given up, and which the
+// program ended, is refused as it opens, its lastError() starting with one
+// of these.
 inline const QString kLoginNotAnswered = QStringLiteral("the login not answered in time");
 inline const QString kFirstStatementsHeld = QStringLiteral("the connection's first statements not answered in time");
 
@@ -56,17 +58,13 @@ enum class ConnectionFailure {
     Other,
 };
 
-// Reads the text of a failed open: the server's SQLSTATE where it names
-// one (refusalInFull), its words in English or in the Chinese of the client
-// library and the server, a pooler's; when that names nothing known, a
-// plain TCP connection tells whether the host is reached at all.
+// Reads the text of a failed open: the server's SQLSTATE, which the program's
+// connection has the client library give with every refusal (its messages
+// in full), whatever the language of the server's words; its words in
+// English or in the Chinese of the client library and the server, a
+// pooler's; when that names nothing known, a plain TCP connection tells
+// whether the host is reached at all.
 ConnectionFailure connectionFailure(const DbTarget& target, const QString& driverText);
-
-// The text of a failed open to tell its cause by: the driver's, or where
-// the server refused without its SQLSTATE in the text and in words not
-// known here (a server speaking another language), the client library's
-// own full text of one more attempt, which names it.
-QString refusalInFull(const DbTarget& target, const QString& driverText);
 
 // Why a connection to `target` failed, in words the user can act on; the
 // driver's own text goes to the log only.

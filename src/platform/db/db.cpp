@@ -4,8 +4,9 @@
 #include "platform/db/timelines_seen.h"
 #include "platform/db/commits_sent.h"
 #include "platform/db/connection_failure.h"
+#include "platform/db/pg_driver.h"
+#include "platform/db/pg_text.h"
 #include "platform/db/postgres_dialect.h"
-#include "platform/db/postgres_script.h"
 #include "platform/db/server_session.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/db/write_watch.h"
@@ -47,6 +48,16 @@ struct SessionLent {
 // How long the session of a COMMIT whose answer was lost is awaited once
 // it is told to end; still there after that, its fate is not known yet.
 constexpr int kLostSessionEndMs = 5000;
+
+// One statement of a round trip to PostgreSQL, as it is: its values
+// bound, its '?' numbered.
+PgStep runStep(const QString& text, const QVariantList& values = {})
+{
+    PgStep step{PgStep::Kind::Run, {}, numberedPlaceholders(text).toUtf8(), {}};
+    for (const QVariant& value : values)
+        step.values.push_back(pgText(value));
+    return step;
+}
 
 // Dates and times travel as ISO text on both backends, so that SQLite keeps
 // one comparable form and PostgreSQL coerces the literal to the column type.
@@ -96,8 +107,8 @@ QStringList splitStatements(const QString& script)
     return statements;
 }
 
-// The SQLSTATE of a failed statement: QPSQL gives it as the native code
-// (and in the text as "(40P01)"); SQLite has none.
+// The SQLSTATE of a failed statement: the program's PostgreSQL driver gives
+// it as the native code; a text may carry it as "(40P01)"; SQLite has none.
 QString sqlStateOf(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
@@ -161,38 +172,67 @@ struct Db::Impl {
     // one of its own read the backend's usual way, or one of its own read
     // forward only, a row at a time.
     enum class Statement { Shared, Own, OwnStreamed };
-    // `own`: where a statement of its own was prepared on the server by name,
-    // that name, to free once read (freeStatement).
-    QSqlQuery send(Db& db, const QString& sql, const QVariantList& params, Statement statement = Statement::Shared,
-                   QString* own = nullptr);
-    QSqlQuery sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement,
-                           QString* own = nullptr);
-    QSqlQuery sendToPostgres(const QString& sql, const QVariantList& params, Statement statement, QString* own);
+    QSqlQuery send(Db& db, const QString& sql, const QVariantList& params, Statement statement = Statement::Shared);
+    QSqlQuery sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement);
+    QSqlQuery sendToPostgres(const QString& sql, const QVariantList& params, Statement statement);
     bool sessionProven() const;
-    QString prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values, bool proven);
-    void runGuarded(const QString& sql);
-    void freeStatement(const QString& name);
+    // One statement as the server session takes it (server_session.h).
+    struct Planned {
+        enum class How {
+            Direct,    // as it is, no values
+            Guarded,   // as it is, behind the session's guard
+            Kept,      // by the name it is kept prepared under
+            Fresh,     // prepared under a new name, then run by it
+            Own,       // prepared for this run alone (the unnamed statement)
+        };
+        QString text;   // lists folded, '?' still
+        QVariantList values;
+        How how = How::Direct;
+        QString name;
+    };
+    Planned plan(const QString& sql, const QVariantList& params, Statement statement, bool proven);
+    // Where the session's guard goes in front: where a statement needs the
+    // session proven, always, or never (what is sent proves it itself).
+    enum class Guard { WhereNeeded, Always, None };
+    std::vector<std::shared_ptr<PgRows>> roundTrip(const std::vector<Planned>& planned, bool proven, Guard guard,
+                                                   bool streamLast);
     void forgetStatements();
     [[noreturn]] void statementFailed(const QString& sqlState, const QString& detail);
     template <class Send>
     auto refusingLentSession(const Send& send) -> decltype(send());
     template <class Send>
     auto onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send());
-    QStringList sendScript(const QString& script);
+    QStringList sendTogether(const std::vector<commit_receipts::Step>& steps);
     QString beginNamingTransaction(Db& db);
     void refuseOlderTimeline(const commit_receipts::RunBy& runBy);
     void refuseLentSession(int process);
     [[noreturn]] void endLentSession(const QString& why);
-    void beginScratch(Db& db);
+    void endScratch(Db& db, bool commit);
+    // A work table's writes held until the next statement that reads
+    // (ScratchWrites), and whether its BEGIN is still to go.
+    struct Held {
+        QString sql;
+        QVariantList params;
+    };
+    std::vector<Held> held;
+    bool scratchBegin = false;
+    // The held writes met a link that was lost before any of them was
+    // answered: sent again, whole, on the connection made again.
+    bool scratchResend = false;
+    static bool holdsUntilRead(const QString& sql);
+    std::vector<std::shared_ptr<PgRows>> sendHeld(const QString& sql, const QVariantList& params, Statement statement);
     bool connectToServer();
+    QString refusedLogin() const;
+    QString firstStatementsFailed(const DbError& e) const;
     QString sessionNotKept();
+    QString proveSession(PgConnection& second);
     void leaveStandby(Db& db);
     void settleUnansweredCommit(Db& db, const DbError& lost);
     void failedWhileReading(Db& db, const QSqlQuery& q);
     Rows readWhole(Db& db, QSqlQuery& q);
     bool probe();
     bool reopenQuietly(Db& db);
-    bool reconnectAfterFailure(Db& db);
+    bool reconnectAfterFailure(Db& db, bool resend = false);
     void runClosingStatements();
 
     static void begin(Db& db);
@@ -203,10 +243,13 @@ struct Db::Impl {
     DbTarget target;
     QString connectionName;
     QSqlDatabase connection;
+    // On PostgreSQL, the connection's own driver (owned by `connection`).
+    PgDriver* pgDriver = nullptr;
+    PgConnection& pg() { return pgDriver->connection(); }
     // Statements with values are prepared once per connection and reused: a
     // save of a hundred lines runs the same few statements a hundred times.
-    // SQLite keeps them in the driver; PostgreSQL in the server session, by
-    // names of this connection's own (server_session.h).
+    // SQLite keeps them in the driver (here); PostgreSQL in the server
+    // session, by names of this connection's own (server_session.h).
     QHash<QString, QSqlQuery> prepared;
     ServerSession server;
     QString lastError;
@@ -275,15 +318,22 @@ struct Db::Impl {
     void liftBounds(Db& db);
     // A call is out and its answer awaited: no other may go out meanwhile.
     bool awaiting = false;
-    // The last call awaited was cut short, past its bound or given up.
+    // The last call awaited was cut short, past its bound or given up (by
+    // the user: answerGivenUp).
     bool answerCutShort = false;
+    bool answerGivenUp = false;
+    // The connection is being made: its first statements are answered at
+    // once, or it is not made.
+    bool opening = false;
     // The outermost transaction's COMMIT has gone out and what became of it
     // is not settled yet: no wait meanwhile can be given up (ServerWait).
     bool commitOut = false;
-    enum class Answer { AtOnce, OfStatement };
+    enum class Answer { Login, AtOnce, OfStatement };
     qint64 answerBoundMs(Answer answer) const;
+    // `on`: the connection it waits on, where not the program's own (a
+    // second one made to prove the session).
     template <class Call>
-    auto awaited(Answer answer, const Call& call) -> decltype(call());
+    auto awaited(Answer answer, const Call& call, PgConnection* on = nullptr) -> decltype(call());
 };
 
 namespace {
@@ -322,7 +372,9 @@ private:
 
 qint64 Db::Impl::answerBoundMs(Answer answer) const
 {
-    if (answer == Answer::AtOnce)
+    if (answer == Answer::Login)
+        return waits.loginMs;
+    if (answer == Answer::AtOnce || opening)
         return waits.controlAnswerMs;
     return longWork > 0 ? 0 : waits.statementAnswerMs();
 }
@@ -335,7 +387,7 @@ qint64 Db::Impl::answerBoundMs(Answer answer) const
 // only waits meanwhile, and whatever the host's event loop asks of the
 // connection is refused, not sent.
 template <class Call>
-auto Db::Impl::awaited(Answer answer, const Call& call) -> decltype(call())
+auto Db::Impl::awaited(Answer answer, const Call& call, PgConnection* on) -> decltype(call())
 {
     if (target.backend != Backend::PostgreSQL)
         return call();
@@ -344,21 +396,22 @@ auto Db::Impl::awaited(Answer answer, const Call& call) -> decltype(call())
                       QStringLiteral("the connection still waits for the server's answer to another call"));
     awaiting = true;
     const auto over = qScopeGuard([this] { awaiting = false; });
-    // A connection being made: its login, and the driver's first statements
-    // after it, inside one call.
-    std::optional<AnswerWatch> watch;
-    if (connection.isOpen())
-        watch.emplace(postgresSocket(connection), answerBoundMs(answer));
-    else
-        watch.emplace(AnswerWatch::Connecting{target.port}, answerBoundMs(answer));
-    const auto noted = qScopeGuard([&] { answerCutShort = watch->ended(); });
+    PgConnection& waitedOn = on ? *on : pg();
+    AnswerWatch watch(answerBoundMs(answer));
+    AnswerWatch* const before = waitedOn.watch();
+    waitedOn.setWatch(&watch);
+    const auto noted = qScopeGuard([&] {
+        waitedOn.setWatch(before);
+        answerCutShort = watch.ended();
+        answerGivenUp = watch.givenUp();
+    });
     if (!waitHost || !onMainThread())
         return call();
     QElapsedTimer since;
     since.start();
     std::future<decltype(call())> pending = std::async(std::launch::async, call);
     if (pending.wait_for(std::chrono::milliseconds(waits.noticeMs)) != std::future_status::ready) {
-        ShownWait<decltype(call())> shown(pending, *watch, since, !commitOut);
+        ShownWait<decltype(call())> shown(pending, watch, since, !commitOut);
         waitHost(shown);
         pending.wait();
     }
@@ -368,8 +421,8 @@ auto Db::Impl::awaited(Answer answer, const Call& call) -> decltype(call())
 void Db::Impl::configure()
 {
     connectionName = QStringLiteral("quarrow-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
-    connection = QSqlDatabase::addDatabase(dialect().driverName(), connectionName);
-    dialect().configure(connection, target);
+    connection = dialect().addConnection(connectionName, target);
+    pgDriver = dynamic_cast<PgDriver*>(connection.driver());
 }
 
 // The connection's server session is not to be trusted any more: closed,
@@ -377,6 +430,9 @@ void Db::Impl::configure()
 void Db::Impl::endSession()
 {
     forgetStatements();
+    held.clear();
+    scratchBegin = false;
+    scratchResend = false;
     connection.close();
     suspect = true;
 }
@@ -388,6 +444,7 @@ void Db::Impl::release()
     forgetStatements();
     connection.close();
     connection = QSqlDatabase();
+    pgDriver = nullptr;
     QSqlDatabase::removeDatabase(connectionName);
 }
 
@@ -516,28 +573,76 @@ Db::LongWork::~LongWork()
 
 // Inside a transaction it does nothing: what it would write is refused
 // there anyway (a work table), and the transaction's COMMIT must flush.
+// The BEGIN goes with the first statement sent.
 Db::ScratchWrites::ScratchWrites(Db& db)
     : db_(db), active_(!db.inTransaction()), unwinding_(std::uncaught_exceptions())
 {
     if (!active_)
         return;
-    if (db_.d_->scratchWrites == 0 && db_.backend() == Backend::PostgreSQL)
-        db_.d_->beginScratch(db_);
+    if (db_.d_->scratchWrites == 0 && db_.backend() == Backend::PostgreSQL) {
+        if (db_.d_->transactionDepth == 0 && !db_.d_->held.empty())
+            throw std::logic_error("a work table's writes held from before");
+        db_.d_->scratchBegin = true;
+    }
     ++db_.d_->scratchWrites;
+}
+
+// The outermost ends them, still counted while its COMMIT goes: a failure
+// of what it sends ends them there, and no connection is made again for it.
+void Db::ScratchWrites::commit()
+{
+    if (!active_ || done_)
+        return;
+    done_ = true;
+    Impl& d = *db_.d_;
+    const auto ended = qScopeGuard([&d] { --d.scratchWrites; });
+    if (d.scratchWrites == 1 && db_.backend() == Backend::PostgreSQL)
+        d.endScratch(db_, true);
 }
 
 Db::ScratchWrites::~ScratchWrites()
 {
-    if (!active_ || --db_.d_->scratchWrites > 0 || db_.backend() != Backend::PostgreSQL || !db_.isOpen())
+    if (!active_ || done_)
+        return;
+    Impl& d = *db_.d_;
+    const auto ended = qScopeGuard([&d] { --d.scratchWrites; });
+    if (d.scratchWrites > 1 || db_.backend() != Backend::PostgreSQL)
         return;
     // Left by an error, what was written goes with the transaction.
     const bool failed = std::uncaught_exceptions() > unwinding_;
     try {
-        db_.exec(failed ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT"));
+        d.endScratch(db_, !failed);
     } catch (const DbError& e) {
         // The tables it wrote went with it: the session is not to be trusted.
         qWarning("the work table's writes not ended, connection closed: %s", qPrintable(e.logText()));
-        db_.d_->endSession();
+        d.endSession();
+    }
+}
+
+// What is held, and the COMMIT (ROLLBACK where `commit` is false), in one
+// round trip; nothing where nothing reached the server or is to.
+void Db::Impl::endScratch(Db& db, bool commit)
+{
+    if (!commit)
+        held.clear();
+    if (scratchBegin && held.empty()) {
+        scratchBegin = false;
+        return;
+    }
+    if (!db.isOpen()) {
+        held.clear();
+        scratchBegin = false;
+        return;
+    }
+    try {
+        db.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
+        // A write held failed: the transaction it went in ends here.
+        held.clear();
+        scratchBegin = false;
+        if (db.isOpen() && pg().inTransaction())
+            awaited(Answer::AtOnce, [this] { return pg().run({runStep(QStringLiteral("ROLLBACK"))}); });
+        throw;
     }
 }
 
@@ -551,6 +656,11 @@ qint64 Db::prepareCount() const
     return d_->prepares;
 }
 
+void Db::keepEveryStatement()
+{
+    d_->server.keepEvery();
+}
+
 void Db::setReopenHandler(std::function<bool(Db&)> handler)
 {
     d_->reopenHandler = std::move(handler);
@@ -561,44 +671,42 @@ bool Db::open()
     // Whoever opens wants the connection: a failed attempt leaves it lost,
     // not ended, and the next failing statement tries again.
     d_->closedByCaller = false;
-    d_->server.setProcess(0);
+    // A connection of its own: names no earlier one of this program gave.
+    d_->server.renew();
+    if (d_->pgDriver)
+        d_->pgDriver->setNamePrefix((QStringLiteral("quarrow_") + d_->server.tag() + u'_').toUtf8());
     d_->onStandby = false;
     d_->expiredSwept = false;
     if (!d_->connectToServer()) {
-        d_->lastError = d_->answerCutShort
-                            ? kLoginNotAnswered + QStringLiteral(": ") + d_->connection.lastError().text()
-                            : refusalInFull(d_->target, d_->connection.lastError().text());
+        d_->lastError = d_->refusedLogin();
         return false;
     }
     d_->lastError.clear();
     d_->suspect = false;
     d_->closedByCaller = false;
-    // Let in, and the driver's first statements held past the bound (a
-    // pooler queueing them for a server process): the driver calls the
-    // connection open all the same.
-    if (d_->answerCutShort) {
-        d_->lastError = kFirstStatementsHeld;
-        d_->connection.close();
-        return false;
+    if (backend() == Backend::PostgreSQL) {
+        // Told by the server as the connection was made: no round trip. A
+        // pooler that lets the login in without a server behind it may tell
+        // none.
+        const int version = d_->pg().serverVersion();
+        if (version == 0) {
+            d_->lastError = kEndedAsMade;
+            d_->connection.close();
+            return false;
+        }
+        if (version < kLowestPostgres) {
+            d_->lastError = QStringLiteral("%1: the server is %2, the program needs %3 or later")
+                                .arg(kServerTooOld)
+                                .arg(version)
+                                .arg(kLowestPostgres);
+            d_->connection.close();
+            return false;
+        }
     }
-    // A pooler lets the login in and may then hold the driver's first
-    // statements until it gives up and ends the link: the driver calls the
-    // connection open all the same, no server version is known, and what
-    // the pooler said went with the driver's later statements.
-    if (backend() == Backend::PostgreSQL && postgresServerVersion(d_->connection) == 0) {
-        d_->lastError = kEndedAsMade;
-        d_->connection.close();
-        return false;
-    }
-    // Told by the server as the connection was made: no round trip.
-    if (backend() == Backend::PostgreSQL && postgresServerVersion(d_->connection) < kLowestPostgres) {
-        d_->lastError = QStringLiteral("%1: the server is %2, the program needs %3 or later")
-                            .arg(kServerTooOld)
-                            .arg(postgresServerVersion(d_->connection))
-                            .arg(kLowestPostgres);
-        d_->connection.close();
-        return false;
-    }
+    // Its first statements are answered at once, or the connection is not
+    // made: a pooler may let the login in and then hold them.
+    d_->opening = true;
+    const auto opened = qScopeGuard([this] { d_->opening = false; });
     try {
         for (const QString& statement : dialect().sessionSetup())
             exec(statement);
@@ -618,8 +726,8 @@ bool Db::open()
         if (answerMayBeLost) {
             d_->server.setProcess(session.value(1).toInt());
             d_->onStandby = session.value(2) == QLatin1String("1");
-            if (const QString shared = d_->sessionNotKept(); !shared.isEmpty()) {
-                d_->lastError = kSessionNotKept + QStringLiteral(": ") + shared;
+            if (const QString refused = d_->sessionNotKept(); !refused.isEmpty()) {
+                d_->lastError = refused;
                 d_->forgetStatements();
                 d_->connection.close();
                 return false;
@@ -638,68 +746,170 @@ bool Db::open()
                 d_->watch.learnKeysIfConnected(d_->connection, backend());
         }
     } catch (const DbError& e) {
-        d_->lastError = e.logText();
+        d_->lastError = d_->firstStatementsFailed(e);
         d_->connection.close();
         return false;
     }
+    d_->opening = false;
     d_->askAfterUnsettledCommits();
     return true;
 }
 
-// Where the host line lists several servers, the one that takes writes;
-// none answering so, whichever answers (a standby, to read from).
+// Each server of the host line in turn: first the one that takes writes,
+// then, none answering so, whichever answers (a standby, to read from). A
+// server that did not answer within the bound is not tried again, and once
+// the user gives up none is.
 bool Db::Impl::connectToServer()
 {
-    const auto openNow = [this] { return awaited(Answer::AtOnce, [this] { return connection.open(); }); };
-    if (target.backend != Backend::PostgreSQL || !listsSeveralHosts(target))
-        return openNow();
-    connection.setConnectOptions(postgresConnectOptions(target, ServerRole::Primary));
-    if (openNow())
-        return true;
-    qWarning("no server of %s takes writes now: %s", qPrintable(target.host),
-             qPrintable(connection.lastError().text()));
-    connection.setConnectOptions(postgresConnectOptions(target, ServerRole::Any));
-    return openNow();
+    if (target.backend != Backend::PostgreSQL)
+        return connection.open();
+    const QStringList hosts = hostsOf(target);
+    const std::vector<ServerRole> roles =
+        hosts.size() > 1 ? std::vector{ServerRole::Primary, ServerRole::Any} : std::vector{ServerRole::Any};
+    QSet<QString> silent;
+    for (const ServerRole role : roles) {
+        for (const QString& host : hosts) {
+            if (silent.contains(host))
+                continue;
+            if (awaited(Answer::Login, [&] { return pg().connect(postgresConnectParameters(target, host, role)); }))
+                return true;
+            if (answerGivenUp)
+                return false;
+            if (answerCutShort)
+                silent.insert(host);
+        }
+        if (role == ServerRole::Primary)
+            qWarning("no server of %s takes writes now: %s", qPrintable(target.host), qPrintable(pg().error()));
+    }
+    return false;
+}
+
+// Why the connection was not made, as connection_failure.h reads it.
+QString Db::Impl::refusedLogin() const
+{
+    if (target.backend != Backend::PostgreSQL)
+        return connection.lastError().text();
+    const QString said = pgDriver->connection().error();
+    return answerCutShort ? kLoginNotAnswered + QStringLiteral(": ") + said : said;
+}
+
+// Let in, and its first statements not answered within the bound (a pooler
+// queueing them for a server process), or the link ended before they were
+// (the pooler's words, where it said any, tell why).
+QString Db::Impl::firstStatementsFailed(const DbError& e) const
+{
+    if (answerCutShort)
+        return kFirstStatementsHeld + QStringLiteral(": ") + e.logText();
+    if (target.backend == Backend::PostgreSQL && !pgDriver->connection().isOpen())
+        return kEndedAsMade + QStringLiteral(": ") + e.logText();
+    return e.logText();
 }
 
 // Whether the server session the connection was made in is its own for as
 // long as it lasts, as the program needs it: its prepared statements, its
 // work tables and its settings live there, and its transactions are asked
-// after by that session. Empty when it is; why not (for the log) when a
+// after by that session. Empty when it is; why not (lastError) when a
 // pooler between hands it to other connections between two transactions
-// or statements (transaction or statement mode).
+// or statements (transaction or statement mode), or when it could not be
+// judged (the second connection that proves it refused or held, told as
+// what it met: a pooler full or queueing it).
 //
 // A connection straight to the server was told the server's own process
 // as it was made. Behind a pooler (which tells one of its own making) a
-// second connection to the same host proves it (sessionLentOut). A pooler
-// that cannot give the second connection a process within the bound of a
-// call is refused as well: it cannot be judged.
+// second connection to the same host proves it (proveSession), under the
+// same bounds as the first.
 QString Db::Impl::sessionNotKept()
 {
-    if (server.process() != 0 && server.process() == postgresClientSidePid(connection))
+    if (server.process() != 0 && server.process() == pg().serverProcess())
         return {};
     DbTarget sameHost = target;
-    sameHost.host = postgresConnectedHost(connection);
-    if (const int port = postgresConnectedPort(connection); port > 0)
+    const QString host = pg().host();
+    if (const int port = pg().port(); port > 0)
         sameHost.port = port;
-    const QString name = connectionName + QStringLiteral("-session-check");
-    QString problem;
-    {
-        QSqlDatabase second = QSqlDatabase::addDatabase(dialect().driverName(), name);
-        dialect().configure(second, sameHost);
-        if (second.open()) {
-            // The listen, the notice, the wait and the end of the listen.
-            statements += 4;
-            problem = sessionLentOut(connection, second, server.process(), server.newName(), waits.controlAnswerMs,
-                                     waits.sessionNoticeMs);
-            second.close();
-        } else {
-            problem = QStringLiteral("no second connection to check the first's server session: ")
-                      + second.lastError().text();
+    PgConnection second;
+    const bool made = awaited(
+        Answer::Login, [&] { return second.connect(postgresConnectParameters(sameHost, host, ServerRole::Any)); },
+        &second);
+    if (!made)
+        return answerCutShort ? kLoginNotAnswered + QStringLiteral(": ") + second.error() : second.error();
+    // The listen, the notice, the wait and the end of the listen.
+    statements += 4;
+    return proveSession(second);
+}
+
+// `second` (another connection to the same host) proves the connection's
+// session its own: the connection listens on a channel of its own name and
+// `second` notifies it, while the connection sends nothing: a notice
+// reaches a client only through a server process linked to it. A pooler
+// that keeps a process per client forwards it at once; one that lends
+// processes between transactions or statements has none linked to an idle
+// client, and the process that listens either drops out of the pool (its
+// notice unasked for) or hands the notice to whichever client holds it
+// then. However busy the pool, the notice never comes by chance. Each step
+// is bounded as a statement answered at once; held past that (a pooler
+// queueing it), the open is told so.
+QString Db::Impl::proveSession(PgConnection& second)
+{
+    const int pid = server.process();
+    const QByteArray channel = server.newName().toUtf8();
+    QString why;
+    // The server process the last of `steps` ran in, as its first column says.
+    const auto ranIn = [&](PgConnection& on, const std::vector<QByteArray>& texts) -> std::optional<int> {
+        std::vector<PgStep> steps;
+        for (const QByteArray& text : texts)
+            steps.push_back({PgStep::Kind::Run, {}, text, {}});
+        const std::optional<std::vector<PgAnswer>> answers = awaited(Answer::AtOnce, [&] { return on.run(steps); }, &on);
+        if (!answers) {
+            why = on.error();
+            return std::nullopt;
         }
+        for (const PgAnswer& answer : *answers)
+            if (answer.status == PgAnswer::Status::Failed) {
+                why = answer.message;
+                return std::nullopt;
+            }
+        const PgAnswer& last = answers->back();
+        if (!last.rows || last.rows->rowCount() == 0) {
+            why = QStringLiteral("no row");
+            return std::nullopt;
+        }
+        return QByteArray(last.rows->text(0, 0)).toInt();
+    };
+    const auto notKept = [](const QString& what) { return kSessionNotKept + QStringLiteral(": ") + what; };
+    const auto held = [&](const QString& what) { return kFirstStatementsHeld + QStringLiteral(": ") + what + why; };
+    const std::optional<int> listening = ranIn(pg(), {"LISTEN " + channel, "SELECT pg_backend_pid()"});
+    if (!listening)
+        return answerCutShort ? held(QStringLiteral("the session's channel not opened: "))
+                              : notKept(QStringLiteral("the session's channel not opened: ") + why);
+    if (*listening != pid)
+        return notKept(QStringLiteral("made in server process %1, this connection then ran in %2").arg(pid).arg(*listening));
+    const std::optional<int> notifying = ranIn(second, {"SELECT pg_backend_pid(), pg_notify('" + channel + "', '')"});
+    if (!notifying) {
+        if (answerCutShort)
+            return held(QStringLiteral("a second connection let in to prove the session, its statement not answered: "));
+        // Ended by what is in front of the server (a pooler giving up its
+        // wait): told by what it said.
+        if (!second.isOpen())
+            return why;
+        return notKept(QStringLiteral("a second connection could not notify: ") + why);
     }
-    QSqlDatabase::removeDatabase(name);
-    return problem;
+    if (*notifying == pid)
+        return notKept(QStringLiteral("a second connection ran in server process %1, where this connection was made").arg(pid));
+    const int noticeMs = waits.sessionNoticeMs;
+    if (!awaited(Answer::AtOnce, [&] { return pg().awaitNotice(channel, noticeMs); })) {
+        if (answerCutShort)
+            return held(QStringLiteral("the session's notice not awaited: "));
+        return notKept(QStringLiteral("no notice reached the connection through its server process %1 within %2 ms")
+                           .arg(pid)
+                           .arg(noticeMs));
+    }
+    const std::optional<int> closed = ranIn(pg(), {"UNLISTEN " + channel, "SELECT pg_backend_pid()"});
+    if (!closed)
+        return answerCutShort ? held(QStringLiteral("the session's channel not closed: "))
+                              : notKept(QStringLiteral("the session's channel not closed: ") + why);
+    if (*closed != pid)
+        return notKept(QStringLiteral("made in server process %1, this connection then ran in %2").arg(pid).arg(*closed));
+    return {};
 }
 
 // A write goes to a server that takes it: on a standby the connection is
@@ -756,7 +966,7 @@ std::optional<QStringList> Db::Impl::askServer(const QString& sql, const QString
     for (const QString& value : values)
         params << value;
     try {
-        QSqlQuery q = awaited(Answer::AtOnce, [&] { return sendToPostgres(sql, params, Statement::Shared, nullptr); });
+        QSqlQuery q = awaited(Answer::AtOnce, [&] { return sendToPostgres(sql, params, Statement::Shared); });
         suspect = false;
         if (!q.next()) {
             qWarning("no answer read: %s", qPrintable(q.lastError().text()));
@@ -866,18 +1076,31 @@ void Db::Impl::runClosingStatements()
     if (!connection.isOpen() || transactionDepth > 0)
         return;
     forgetStatements();
-    QStringList closing = dialect().sessionClosing();
-    // Only on a connection that answers and takes writes: one being made
-    // again is gone, a standby's refuses.
-    if (receipts && fatesNotKnown().isEmpty() && !suspect && !reconnecting && !onStandby)
-        closing << commit_receipts::closingStatement(receiptSession);
-    for (const QString& statement : closing) {
+    for (const QString& statement : dialect().sessionClosing()) {
         QSqlQuery q(connection);
         if (!q.exec(statement)) {
             qWarning("closing the database: %s", qPrintable(q.lastError().text()));
             return;
         }
     }
+    // Only on a connection that answers and takes writes: one being made
+    // again is gone, a standby's refuses. In one round trip, bounded as a
+    // statement answered at once.
+    if (!receipts || !fatesNotKnown().isEmpty() || suspect || reconnecting || onStandby)
+        return;
+    std::vector<PgStep> steps;
+    for (const commit_receipts::Step& step : commit_receipts::closingSteps(receiptSession))
+        steps.push_back(runStep(step.sql, QVariantList(step.values.begin(), step.values.end())));
+    AnswerWatch watch(waits.controlAnswerMs);
+    pg().setWatch(&watch);
+    const auto unwatched = qScopeGuard([this] { pg().setWatch(nullptr); });
+    const std::optional<std::vector<PgAnswer>> answers = pg().run(steps);
+    if (!answers)
+        qWarning("closing the database: %s", qPrintable(pg().error()));
+    else
+        for (const PgAnswer& answer : *answers)
+            if (answer.status == PgAnswer::Status::Failed)
+                qWarning("closing the database: %s", qPrintable(answer.message));
 }
 
 void Db::close()
@@ -892,11 +1115,10 @@ void Db::close()
 }
 
 // A connection the client library found gone (a statement failed on a
-// dropped or timed-out link) is no open one, whatever Qt thinks.
+// dropped or timed-out link) is no open one.
 bool Db::isOpen() const
 {
-    return d_->connection.isOpen()
-        && !(d_->target.backend == Backend::PostgreSQL && postgresConnectionLost(d_->connection));
+    return d_->connection.isOpen();
 }
 
 // The cache hands out shared handles of one prepared statement; Qt 6 frowns
@@ -1029,11 +1251,11 @@ void refuseUnstorableTexts(const QVariantList& params)
 
 } // namespace
 
-QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params, Statement statement, QString* own)
+QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params, Statement statement)
 {
     ++statements;
     if (target.backend == Backend::PostgreSQL) {
-        QSqlQuery sent = sendToPostgres(sql, params, statement, own);
+        QSqlQuery sent = sendToPostgres(sql, params, statement);
         suspect = false;
         return sent;
     }
@@ -1077,54 +1299,109 @@ QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params,
 }
 
 // A statement with values runs as one prepared on the server under a name
-// of this connection's own: shared by every run of the same text, or, for a
-// statement of its own, prepared for this run alone and freed once read.
-// Outside a transaction one without values goes as server_session.h
-// says; inside one it runs as it is, where its BEGIN proved the session.
-QSqlQuery Db::Impl::sendToPostgres(const QString& sql, const QVariantList& params, Statement statement, QString* own)
+// of this connection's own, shared by every run of the same text; a
+// statement of its own is prepared for this run alone (the server's
+// unnamed statement: nothing is left to free). Outside a transaction one
+// without values goes as server_session.h says; inside one it runs as it
+// is, where its BEGIN proved the session. A work table made again with
+// other columns since a read of it was prepared: outside a transaction
+// the read is prepared anew and run once more.
+QSqlQuery Db::Impl::sendToPostgres(const QString& sql, const QVariantList& params, Statement statement)
 {
+    // A connection being made again meanwhile sends its own statements.
+    const bool holding = !opening && !reconnecting;
+    if (holding && scratchWrites > 0 && statement == Statement::Shared && holdsUntilRead(sql)) {
+        held.push_back({sql, params});
+        return QSqlQuery(pgDriver->createResult());
+    }
+    if (holding && (scratchBegin || !held.empty()))
+        return QSqlQuery(pgDriver->resultOf(sendHeld(sql, params, statement).back(), sql));
     const bool proven = sessionProven();
-    const SessionUse use = !params.isEmpty() ? SessionUse::Prepared : proven ? SessionUse::Direct : sessionUseOf(sql);
-    QSqlQuery q(connection);
-    // A scan's is read forward only, a row at a time; any other the way the
-    // backend reads best whole.
-    q.setForwardOnly(statement == Statement::OwnStreamed || dialect().readsForwardOnly());
-    if (use == SessionUse::Guarded) {
-        runGuarded(sql);
-        return q;
+    const bool streamed = statement == Statement::OwnStreamed;
+    const Guard guard = proven ? Guard::None : Guard::WhereNeeded;
+    std::vector<std::shared_ptr<PgRows>> rows;
+    try {
+        rows = roundTrip({plan(sql, params, statement, proven)}, proven, guard, streamed);
+    } catch (const DbError& e) {
+        if (e.sqlState() != kResultTypeChanged || transactionDepth > 0 || scratchWrites > 0)
+            throw;
+        rows = roundTrip({plan(sql, params, statement, proven)}, proven, guard, streamed);
     }
-    if (use == SessionUse::Direct) {
-        if (!q.exec(sql))
-            statementFailed(sqlStateOf(q.lastError()), q.lastError().text());
-        return q;
+    return QSqlQuery(pgDriver->resultOf(rows.front(), sql));
+}
+
+// A work table's statement whose answer nobody reads: a DROP, a CREATE
+// (of a table or its index), an INSERT, UPDATE or DELETE that returns
+// nothing.
+bool Db::Impl::holdsUntilRead(const QString& sql)
+{
+    static const QStringList definitions{QStringLiteral("CREATE"), QStringLiteral("DROP"), QStringLiteral("ALTER"),
+                                         QStringLiteral("TRUNCATE")};
+    static const QStringList writes{QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
+    static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString head = statementHead(sql);
+    return definitions.contains(head) || (writes.contains(head) && !returning.match(sql).hasMatch());
+}
+
+// What is held, the BEGIN in front where it is still to go (behind the
+// session's guard: nothing is written in a session not the connection's
+// own), and `sql`, in one round trip; the rows of `sql`. Where the link is
+// lost before any of it was answered, everything is held again, to go
+// whole on the connection made again (onceMoreAfterReconnect): the tables
+// it wrote, if any, went with the old session.
+std::vector<std::shared_ptr<PgRows>> Db::Impl::sendHeld(const QString& sql, const QVariantList& params,
+                                                        Statement statement)
+{
+    const bool begins = std::exchange(scratchBegin, false);
+    std::vector<Held> sent = std::exchange(held, {});
+    std::vector<Planned> planned;
+    if (begins) {
+        planned.push_back(plan(QStringLiteral("BEGIN"), {}, Statement::Shared, true));
+        planned.push_back(plan(QStringLiteral("SELECT set_config('synchronous_commit', 'off', true)"), {},
+                               Statement::Shared, true));
     }
+    for (const Held& statement : sent)
+        planned.push_back(plan(statement.sql, statement.params, Statement::Shared, true));
+    planned.push_back(plan(sql, params, statement, true));
+    try {
+        return roundTrip(planned, true, begins && server.process() != 0 ? Guard::Always : Guard::None,
+                         statement == Statement::OwnStreamed);
+    } catch (const DbError& e) {
+        if (begins && e.sqlState().isEmpty() && !pg().isOpen()) {
+            scratchBegin = true;
+            held = std::move(sent);
+            scratchResend = true;
+        }
+        throw;
+    }
+}
+
+Db::Impl::Planned Db::Impl::plan(const QString& sql, const QVariantList& params, Statement statement, bool proven)
+{
     QVariantList values;
+    values.reserve(params.size());
     for (const QVariant& value : params)
         values << boundValue(value);
-    const bool fresh = statement != Statement::Shared && !params.isEmpty();
-    const std::optional<QString> kept = fresh ? std::nullopt : server.kept(sql);
-    if (!kept) {
-        const QString name = prepareAndRun(q, sql, values, proven);
-        if (!fresh)
-            server.keep(sql, name);
-        else if (own)
-            *own = name;
-        return q;
+    auto [text, bound] = foldedLists(sql, values);
+    Planned planned{std::move(text), std::move(bound), Planned::How::Direct, {}};
+    if (statement != Statement::Shared) {
+        planned.how = Planned::How::Own;
+        return planned;
     }
-    if (q.exec(executeStatement(*kept, values, *connection.driver())))
-        return q;
-    const QSqlError error = q.lastError();
-    server.drop(sql);
-    // The name is this connection's alone: a session without it is another's.
-    if (!proven && sqlStateOf(error) == kNoSuchStatement)
-        throw SessionLent{error.text()};
-    // A work table made again with other columns since the statement was
-    // prepared: outside a transaction it is prepared anew and run once more.
-    if (transactionDepth == 0 && scratchWrites == 0 && sqlStateOf(error) == kResultTypeChanged) {
-        server.keep(sql, prepareAndRun(q, sql, values, proven));
-        return q;
+    const SessionUse use = !params.isEmpty() ? SessionUse::Prepared : proven ? SessionUse::Direct : sessionUseOf(sql);
+    if (use == SessionUse::Guarded)
+        planned.how = Planned::How::Guarded;
+    if (use != SessionUse::Prepared)
+        return planned;
+    if (const std::optional<QString> kept = server.kept(planned.text)) {
+        planned.how = Planned::How::Kept;
+        planned.name = *kept;
+    } else {
+        planned.how = Planned::How::Fresh;
+        planned.name = server.newName();
     }
-    statementFailed(sqlStateOf(error), error.text());
+    return planned;
 }
 
 // Inside a transaction, or a work table's writes, the BEGIN proved the
@@ -1135,44 +1412,100 @@ bool Db::Impl::sessionProven() const
     return transactionDepth > 0 || scratchWrites > 0 || server.process() == 0;
 }
 
-// Prepared and run in one round trip: the guard where the session needs
-// proof, the statements to free, the PREPARE and its EXECUTE go as one
-// text, and `q` is left on the last answer, the statement's own. Neither a
-// PREPARE nor a DEALLOCATE is undone by a failure after it in the text: a
-// statement prepared whose run failed is freed with the next one.
-QString Db::Impl::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values, bool proven)
+// The statements in one round trip, and the rows each gave: the guard in
+// front where one needs the session proven (`guard`), the statements to
+// free where one is prepared, each statement prepared where it is new and
+// run. The first that fails goes up (after it the server runs none);
+// neither a PREPARE nor a DEALLOCATE is undone by a failure after it. A
+// statement freed stays listed to be freed until a round trip frees it.
+std::vector<std::shared_ptr<PgRows>> Db::Impl::roundTrip(const std::vector<Planned>& planned, bool proven, Guard guard,
+                                                          bool streamLast)
 {
-    const ServerSession::FirstRun run = server.firstRun(sql, values, *connection.driver(), proven);
-    const qsizetype count = run.statements.size();
-    ++prepares;
-    qsizetype answered = q.exec(run.statements.join(QStringLiteral("; "))) ? 1 : 0;
-    while (answered > 0 && answered < count && q.nextResult())
-        ++answered;
-    if (answered == count) {
-        server.prepared(run.name);
-        return run.name;
+    using How = Planned::How;
+    const auto any = [&](std::initializer_list<How> hows) {
+        return std::any_of(planned.begin(), planned.end(), [&](const Planned& p) {
+            return std::find(hows.begin(), hows.end(), p.how) != hows.end();
+        });
+    };
+    std::vector<PgStep> steps;
+    const bool guarded =
+        guard == Guard::Always || (guard == Guard::WhereNeeded && any({How::Guarded, How::Fresh, How::Own}));
+    if (guarded)
+        steps.push_back(runStep(sessionGuard(server.process())));
+    const QStringList frees = any({How::Fresh}) ? server.frees() : QStringList();
+    const size_t firstFree = steps.size();
+    for (const QString& name : frees)
+        steps.push_back(runStep(QStringLiteral("DEALLOCATE ") + name));
+    std::vector<size_t> prepareStep(planned.size(), 0);
+    std::vector<size_t> runStepAt(planned.size(), 0);
+    for (size_t i = 0; i < planned.size(); ++i) {
+        const Planned& p = planned[i];
+        switch (p.how) {
+        case How::Direct:
+        case How::Guarded:
+            steps.push_back(runStep(p.text));
+            break;
+        case How::Own:
+            ++prepares;
+            steps.push_back(runStep(p.text, p.values));
+            break;
+        case How::Fresh:
+            ++prepares;
+            prepareStep[i] = steps.size();
+            steps.push_back({PgStep::Kind::Prepare, p.name.toUtf8(), numberedPlaceholders(p.text).toUtf8(), {}});
+            [[fallthrough]];
+        case How::Kept: {
+            PgStep run{PgStep::Kind::RunPrepared, p.name.toUtf8(), {}, {}};
+            for (const QVariant& value : p.values)
+                run.values.push_back(pgText(value));
+            steps.push_back(std::move(run));
+            break;
+        }
+        }
+        runStepAt[i] = steps.size() - 1;
     }
-    const QSqlError error = q.lastError();
-    if (!proven && failedSessionGuard(error.text()))
-        throw SessionLent{error.text()};
-    // Prepared, its run failed.
-    if (answered == count - 1) {
-        server.prepared(run.name);
-        server.release(run.name);
+    const std::optional<std::vector<PgAnswer>> answers = pg().run(steps, streamLast);
+    if (!answers) {
+        forgetStatements();
+        statementFailed({}, pg().error());
     }
-    statementFailed(sqlStateOf(error), error.text());
-}
-
-// `sql` behind the session's guard, in one round trip: where the guard
-// fails it does not run.
-void Db::Impl::runGuarded(const QString& sql)
-{
-    const ScriptAnswer answer = runPostgresScript(connection, sessionGuard(server.process()) + QStringLiteral("; ") + sql);
-    if (answer.ok)
-        return;
-    if (failedSessionGuard(answer.detail))
-        throw SessionLent{answer.detail};
-    statementFailed(answer.sqlState, answer.detail);
+    for (qsizetype k = 0; k < frees.size(); ++k) {
+        const PgAnswer& freed = answers->at(firstFree + size_t(k));
+        if (freed.status == PgAnswer::Status::Ok
+            || (freed.status == PgAnswer::Status::Failed && freed.sqlState == kNoSuchStatement))
+            server.freed(frees.at(k));
+    }
+    for (size_t i = 0; i < planned.size(); ++i)
+        if (planned[i].how == How::Fresh && answers->at(prepareStep[i]).status == PgAnswer::Status::Ok)
+            server.prepared(planned[i].text, planned[i].name);
+    const auto failed = std::find_if(answers->begin(), answers->end(),
+                                     [](const PgAnswer& a) { return a.status == PgAnswer::Status::Failed; });
+    if (failed != answers->end()) {
+        const size_t at = size_t(failed - answers->begin());
+        if (guarded && at == 0 && failedSessionGuard(failed->message))
+            throw SessionLent{failed->message};
+        for (size_t i = 0; i < planned.size(); ++i) {
+            if (runStepAt[i] != at || (planned[i].how != How::Kept && planned[i].how != How::Fresh))
+                continue;
+            // The name is this connection's alone: a session without it is another's.
+            if (failed->sqlState == kNoSuchStatement) {
+                server.lost(planned[i].text);
+                if (!proven)
+                    throw SessionLent{failed->message};
+            }
+            if (failed->sqlState == kResultTypeChanged)
+                server.drop(planned[i].text);
+        }
+        // A statement to free that the session does not have: not its own.
+        if (!proven && at >= firstFree && at < firstFree + size_t(frees.size()) && failed->sqlState == kNoSuchStatement)
+            throw SessionLent{failed->message};
+        statementFailed(failed->sqlState, failed->message);
+    }
+    std::vector<std::shared_ptr<PgRows>> rows;
+    rows.reserve(planned.size());
+    for (size_t i = 0; i < planned.size(); ++i)
+        rows.push_back(answers->at(runStepAt[i]).rows);
+    return rows;
 }
 
 void Db::Impl::statementFailed(const QString& sqlState, const QString& detail)
@@ -1181,14 +1514,6 @@ void Db::Impl::statementFailed(const QString& sqlState, const QString& detail)
     if (transactionDepth > 0)
         transactionBroken = true;
     throw DbError(kStatementFailed, sqlState, detail);
-}
-
-// Never throws: it runs once a read is over, or while its failure goes up.
-// Freed with the next prepare: no round trip of its own. Left undone (the
-// connection gone), the statement goes with the session.
-void Db::Impl::freeStatement(const QString& name)
-{
-    server.release(name);
 }
 
 void Db::Impl::forgetStatements()
@@ -1211,10 +1536,16 @@ auto Db::Impl::refusingLentSession(const Send& send) -> decltype(send())
 bool Db::Impl::probe()
 {
     ++statements;
+    if (!connection.isOpen())
+        return false;
+    if (target.backend == Backend::PostgreSQL)
+        return awaited(Answer::AtOnce, [&] {
+            const std::optional<std::vector<PgAnswer>> answers = pg().run({runStep(dialect().versionProbe())});
+            return answers && answers->back().status == PgAnswer::Status::Ok;
+        });
     QSqlQuery q(connection);
     q.setForwardOnly(true);
-    const bool alive =
-        connection.isOpen() && awaited(Answer::AtOnce, [&] { return q.exec(dialect().versionProbe()); });
+    const bool alive = q.exec(dialect().versionProbe());
     q.finish();
     return alive;
 }
@@ -1233,11 +1564,13 @@ bool Db::Impl::reopenQuietly(Db& db)
 // After a statement failed outside a transaction: when the connection is
 // gone (the server ended it, the network dropped), it is made again with
 // the same target; true when it was.
-bool Db::Impl::reconnectAfterFailure(Db& db)
+bool Db::Impl::reconnectAfterFailure(Db& db, bool resend)
 {
     // Inside a work table's writes the tables written so far go with the
-    // connection: the failure goes up.
-    if (db.inTransaction() || scratchWrites > 0 || reconnecting || closedByCaller || probe())
+    // connection: the failure goes up, but where none of them was answered
+    // yet. A connection being made is not made again by its own first
+    // statements.
+    if (db.inTransaction() || (scratchWrites > 0 && !resend) || reconnecting || closedByCaller || opening || probe())
         return false;
     const bool reopened = reopenQuietly(db);
     if (!reopened)
@@ -1270,17 +1603,22 @@ auto Db::Impl::onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send)
     try {
         return send();
     } catch (const DbError& e) {
-        if (!reconnectAfterFailure(db))
+        const bool resend = std::exchange(scratchResend, false) && scratchBegin;
+        if (!reconnectAfterFailure(db, resend)) {
+            if (resend) {
+                held.clear();
+                scratchBegin = false;
+            }
             throw;
+        }
         qWarning("database connection reopened after: %s", qPrintable(e.logText()));
-        if (!repeatable)
+        if (!repeatable && !resend)
             throw;
         return send();
     }
 }
 
-QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement,
-                                  QString* own)
+QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList& params, Statement statement)
 {
     // Before anything is sent: such a text would end or change on the way.
     refuseUnstorableTexts(params);
@@ -1289,22 +1627,44 @@ QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList&
     watch.beforeSchemaChange(connection, target.backend, sql);
     const Answer answer = answersAtOnce(sql) ? Answer::AtOnce : Answer::OfStatement;
     QSqlQuery sent = onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()), [&] {
-        return refusingLentSession([&] { return awaited(answer, [&] { return send(db, sql, params, statement, own); }); });
+        return refusingLentSession([&] { return awaited(answer, [&] { return send(db, sql, params, statement); }); });
     });
     watch.noteSent(sql);
     return sent;
 }
 
 // Several statements in one round trip, counted as the one they cost: the
-// first row of the last one's answer.
-QStringList Db::Impl::sendScript(const QString& script)
+// first row of the last one's answer, as texts. Each with values, or a
+// read, prepared once and kept as any statement is. No guard in front: what
+// they answer proves the session (the server process a BEGIN's receipt
+// names), and a statement kept that the session does not have names a
+// session not the connection's own. One that fails leaves no transaction
+// open behind it.
+QStringList Db::Impl::sendTogether(const std::vector<commit_receipts::Step>& steps)
 {
     ++statements;
-    const ScriptAnswer answer = awaited(Answer::AtOnce, [&] { return runPostgresScript(connection, script); });
-    suspect = !answer.ok;
-    if (!answer.ok)
-        throw DbError(kStatementFailed, answer.sqlState, answer.detail);
-    return answer.lastRow;
+    const bool proven = sessionProven();
+    std::vector<Planned> planned;
+    for (const commit_receipts::Step& step : steps) {
+        QVariantList values;
+        for (const QString& value : step.values)
+            values << value;
+        planned.push_back(plan(step.sql, values, Statement::Shared, proven));
+    }
+    try {
+        const std::vector<std::shared_ptr<PgRows>> rows = refusingLentSession(
+            [&] { return awaited(Answer::AtOnce, [&] { return roundTrip(planned, proven, Guard::None, false); }); });
+        suspect = false;
+        QStringList row;
+        const std::shared_ptr<PgRows>& last = rows.back();
+        for (int c = 0; last && last->rowCount() > 0 && c < last->columnCount(); ++c)
+            row << QString::fromUtf8(last->text(0, c), last->length(0, c));
+        return row;
+    } catch (...) {
+        if (transactionDepth == 0 && pgDriver->connection().inTransaction())
+            awaited(Answer::AtOnce, [&] { return pg().run({runStep(QStringLiteral("ROLLBACK"))}); });
+        throw;
+    }
 }
 
 // BEGIN, and where the server can say later what became of a transaction,
@@ -1320,14 +1680,14 @@ QString Db::Impl::beginNamingTransaction(Db& db)
     }
     const QString begin = dialect().beginStatement();
     QStringList answer = onceMoreAfterReconnect(db, true, [&] {
-        return sendScript(receipts ? commit_receipts::beginScript(begin, receiptSession, fatesNotKnown(), sweep())
-                                   : commit_receipts::receiptlessBeginScript(begin, idQuery));
+        return sendTogether(receipts ? commit_receipts::beginSteps(begin, receiptSession, fatesNotKnown(), sweep())
+                                     : commit_receipts::receiptlessBeginSteps(begin, idQuery));
     });
     // The schema has made the receipts since the connection was made (this
     // connection made it): from this transaction on, each writes its own.
     if (!receipts && commit_receipts::readyInAnswer(answer)) {
         receipts = true;
-        answer = sendScript(commit_receipts::receiptScript(receiptSession, fatesNotKnown(), sweep()));
+        answer = sendTogether(commit_receipts::receiptSteps(receiptSession, fatesNotKnown(), sweep()));
     }
     expiredSwept = receipts;
     const commit_receipts::RunBy runBy = commit_receipts::runByOfAnswer(answer);
@@ -1347,7 +1707,7 @@ void Db::Impl::refuseOlderTimeline(const commit_receipts::RunBy& runBy)
     qWarning("server %s writes on timeline %s, where timeline %s was seen of it: nothing is written there",
              qPrintable(runBy.server), qPrintable(runBy.timeline), qPrintable(seen));
     try {
-        sendScript(QStringLiteral("ROLLBACK"));
+        sendTogether({{QStringLiteral("ROLLBACK"), {}}});
     } catch (const DbError& e) {
         qWarning("rollback not sent (%s): the connection is ended", qPrintable(e.logText()));
         endSession();
@@ -1376,18 +1736,6 @@ void Db::Impl::endLentSession(const QString& why)
     // Why the connection went, as a refused open says it: the pooler.
     lastError = kSessionNotKept + QStringLiteral(": ") + why;
     throw DbError(kStatementFailed, {}, QStringLiteral("the connection's server session is not its own"));
-}
-
-// The transaction of a work table's writes, its commit not waited on to
-// reach the disk: the setting is the transaction's own, gone with it
-// whatever server session it ran in. Begun in a session lent out, it ends
-// the connection before anything is written.
-void Db::Impl::beginScratch(Db& db)
-{
-    const QStringList answer = onceMoreAfterReconnect(db, true, [&] {
-        return sendScript(QStringLiteral("BEGIN; SELECT set_config('synchronous_commit', 'off', true), pg_backend_pid()"));
-    });
-    refuseLentSession(answer.value(1).toInt());
 }
 
 // The COMMIT went out and its answer did not come back. A connection that
@@ -1436,23 +1784,24 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
 
 void Db::scan(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& row)
 {
-    QString own;
-    QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::OwnStreamed, &own);
-    const auto freed = qScopeGuard([&] {
-        q.finish();
-        d_->freeStatement(own);
-    });
+    QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::OwnStreamed);
     // Rows come a few at a time: each wait for the next is bounded as a
     // statement's answer is (shown to nobody: `row` may be a window's).
-    const int socket = backend() == Backend::PostgreSQL ? postgresSocket(d_->connection) : -1;
-    AnswerWatch watch(socket, d_->answerBoundMs(Impl::Answer::OfStatement));
+    AnswerWatch watch(d_->answerBoundMs(Impl::Answer::OfStatement));
+    PgConnection* const connection = d_->pgDriver ? &d_->pg() : nullptr;
+    if (connection)
+        connection->setWatch(&watch);
+    const auto finished = qScopeGuard([&] {
+        q.finish();
+        if (connection)
+            connection->setWatch(nullptr);
+    });
     while (q.next()) {
         row(q);
         watch.renew();
     }
     if (q.lastError().isValid())
         d_->failedWhileReading(*this, q);
-    q.finish();
 }
 
 // Every row of a statement that has run, and its column names.
@@ -1491,9 +1840,7 @@ Rows Db::query(const QString& sql, const QVariantList& params)
 
 Rows Db::queryPlannedForValues(const QString& sql, const QVariantList& params)
 {
-    QString own;
-    QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::Own, &own);
-    const auto freed = qScopeGuard([&] { d_->freeStatement(own); });
+    QSqlQuery q = d_->sendRetrying(*this, sql, params, Impl::Statement::Own);
     return d_->readWhole(*this, q);
 }
 

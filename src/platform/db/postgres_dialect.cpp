@@ -2,6 +2,7 @@
 
 #include "platform/db/collation.h"
 #include "platform/db/db.h"
+#include "platform/db/pg_driver.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -23,19 +24,11 @@ QString libpqQuoted(QString value)
 
 } // namespace
 
-QString PostgresDialect::driverName() const
+// Made by Db over the client library itself (pg_connection.h), not by
+// Qt's PostgreSQL driver.
+QSqlDatabase PostgresDialect::addConnection(const QString& name, const DbTarget&) const
 {
-    return QStringLiteral("QPSQL");
-}
-
-void PostgresDialect::configure(QSqlDatabase& connection, const DbTarget& target) const
-{
-    connection.setDatabaseName(target.databaseName);
-    connection.setUserName(target.user);
-    connection.setPassword(target.password);
-    connection.setHostName(target.host);
-    connection.setPort(target.port);
-    connection.setConnectOptions(postgresConnectOptions(target, ServerRole::Primary));
+    return QSqlDatabase::addDatabase(new PgDriver, name);
 }
 
 bool listsSeveralHosts(const DbTarget& target)
@@ -43,13 +36,41 @@ bool listsSeveralHosts(const DbTarget& target)
     return target.host.contains(u',');
 }
 
-QString postgresConnectOptions(const DbTarget& target, ServerRole role)
+QStringList hostsOf(const DbTarget& target)
 {
-    QStringList options;
-    for (const ConnectionDemand& demand : connectionDemands(target))
-        if (role == ServerRole::Primary || demand.keyword != QLatin1String("target_session_attrs"))
-            options << demand.keyword + u'=' + libpqQuoted(demand.value);
-    return options.join(u';');
+    QStringList hosts;
+    for (const QString& host : target.host.split(u','))
+        if (!host.trimmed().isEmpty())
+            hosts << host.trimmed();
+    if (hosts.isEmpty())
+        hosts << QString();
+    return hosts;
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> postgresConnectParameters(const DbTarget& target, const QString& host,
+                                                                        ServerRole role)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> parameters;
+    const auto add = [&](const QString& keyword, const QString& value) {
+        if (!value.isEmpty())
+            parameters.emplace_back(keyword.toUtf8(), value.toUtf8());
+    };
+    add(QStringLiteral("host"), host);
+    add(QStringLiteral("port"), QString::number(target.port));
+    add(QStringLiteral("user"), target.user);
+    add(QStringLiteral("dbname"), target.databaseName);
+    add(QStringLiteral("password"), target.password);
+    add(QStringLiteral("client_encoding"), QStringLiteral("UTF8"));
+    for (const ConnectionDemand& demand : connectionDemands(target)) {
+        // Each server of the line is tried by itself; one that takes
+        // writes, where that is asked for.
+        if (demand.keyword == QLatin1String("target_session_attrs"))
+            continue;
+        add(demand.keyword, demand.value);
+    }
+    if (role == ServerRole::Primary)
+        add(QStringLiteral("target_session_attrs"), QStringLiteral("read-write"));
+    return parameters;
 }
 
 // The server proves who it is before any password goes out: its
@@ -333,10 +354,11 @@ bool PostgresDialect::tempTableExists(Db& db, const QString& table) const
                 .isNull();
 }
 
-// CREATE TABLE … AS cannot be prepared, so it takes no bound values.
+// The program's connection binds values apart from the text in the
+// protocol itself, which CREATE TABLE … AS takes as any statement does.
 bool PostgresDialect::bindsValuesInCreateAsSelect() const
 {
-    return false;
+    return true;
 }
 
 // "C" compares bytes, whatever collation the server was created with.
@@ -474,11 +496,5 @@ QString PostgresDialect::transactionIdQuery() const
     return QStringLiteral("SELECT CAST(pg_current_xact_id() AS TEXT)");
 }
 
-QString postgresConnectionString(const DbTarget& target)
-{
-    const QString password =
-        target.password.isEmpty() ? QString() : QStringLiteral(" password=") + libpqQuoted(target.password);
-    return clientToolConnectionString(target) + password;
-}
 
 } // namespace platform

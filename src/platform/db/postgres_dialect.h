@@ -2,7 +2,9 @@
 
 #include "platform/db/sql_dialect.h"
 
+#include <QByteArray>
 #include <QProcessEnvironment>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -11,8 +13,7 @@ namespace platform {
 // the server's clock.
 class PostgresDialect final : public SqlDialect {
 public:
-    QString driverName() const override;
-    void configure(QSqlDatabase& connection, const DbTarget& target) const override;
+    QSqlDatabase addConnection(const QString& name, const DbTarget& target) const override;
     QStringList sessionSetup() const override;
     QStringList sessionClosing() const override;
     QVariant installPinyinCollation(Db& db, const QString& probe) const override;
@@ -69,12 +70,17 @@ struct ConnectionDemand {
 // tries in turn.
 bool listsSeveralHosts(const DbTarget& target);
 
-// The client library's options of a connection to the target: its demands,
-// of a server that takes writes where the line lists several (Primary), or
-// of whichever answers first (Any: a standby to read from while no primary
-// answers).
+// The servers of the host line, each tried by itself in turn.
+QStringList hostsOf(const DbTarget& target);
+
+// The client library's parameters of the program's own connection to one
+// server of the target's line (`host`), its password included (for the
+// client library only: never logged or stored): its demands, and of a
+// server that takes writes (Primary), or of whichever answers (Any: a
+// standby to read from while no primary answers).
 enum class ServerRole { Primary, Any };
-QString postgresConnectOptions(const DbTarget& target, ServerRole role);
+std::vector<std::pair<QByteArray, QByteArray>> postgresConnectParameters(const DbTarget& target, const QString& host,
+                                                                        ServerRole role);
 
 // What every connection to the target demands, the program's own and the
 // server tools' it runs (pg_dump, pg_restore) alike.
@@ -94,12 +100,8 @@ QProcessEnvironment clientToolEnvironment(const DbTarget& target, QProcessEnviro
 // through the environment, never on a command line.
 QString clientToolConnectionString(const DbTarget& target);
 
-// The program's own connection to the target as one connection string, its
-// password included (for the client library only: never logged or stored).
-QString postgresConnectionString(const DbTarget& target);
-
-// How long the client library waits for a connection to be made: to reach
-// the server and be let in.
+// How long a connection may take to be made: to reach the server and be
+// let in (the program's own bound on its login; the client tools' too).
 constexpr int kConnectTimeoutS = 10;
 
 } // namespace platform

@@ -6,7 +6,8 @@
 //
 // The program keeps state there: prepared statements and work tables
 // (settings it makes are its transaction's alone, SET LOCAL). Both are
-// named with a tag drawn at random for the connection, so that no other
+// named with a tag drawn at random for the connection (ServerSession::tag;
+// a work table by the login's connection's), so that no other
 // session, another workstation's or one a pooler hands over, ever holds
 // one of the same name: in a session not its own a statement of the
 // connection can fail ("does not exist"), never run against another's
@@ -14,7 +15,7 @@
 //
 // The session is proven the connection's own as it is made (behind a
 // pooler, by a notice only a session kept for the connection can carry:
-// sessionLentOut); a transaction then by its BEGIN (the server process it
+// Db::open); a transaction then by its BEGIN (the server process it
 // names), and a pooler keeps it there until it ends. A statement outside a
 // transaction has no BEGIN, so nothing of the session is used unproven
 // there:
@@ -27,10 +28,10 @@
 //     same guard in its own round trip, and does not run when it fails.
 // Either way no round trip is added.
 //
-// What stays prepared is bounded (ServerSession::kKeptAtMost): the least
-// recently used statement is freed as another is prepared, in the same
-// round trip, so a day of pages leaves the server process as it was
-// within a small bound.
+// What stays prepared is bounded (ServerSession below): what a day's work
+// runs again stays, what runs once makes way, and a statement freed goes
+// in the round trip that prepares another, so a day of pages leaves the
+// server process as it was within a small bound.
 
 #include <QHash>
 #include <QSet>
@@ -38,11 +39,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <limits>
 #include <list>
 #include <optional>
-
-class QSqlDatabase;
-class QSqlDriver;
 
 namespace platform {
 
@@ -69,22 +68,38 @@ inline const QString kResultTypeChanged = QStringLiteral("0A000");
 
 // What one connection keeps in its server session, by name: the tag of
 // its names, and the statements it keeps prepared there.
+//
+// What stays prepared is what the day's work runs again. A text the
+// session has not seen is prepared on trial (kOnTrialAtMost of them): run
+// again while there, it is kept (kKeptAtMost, the least recently used
+// making way); pushed out, it is remembered (kRememberedAtMost texts, the
+// texts alone) and kept at once when it comes back. So a text run
+// once (a report's one-off read, a list of lines of another length) never
+// pushes out one that a save runs at each save. A statement pushed out is
+// freed in the round trip of the next one prepared, and stays listed to be
+// freed until a round trip has freed it.
 class ServerSession {
 public:
-    // A save runs a few dozen texts, a window's reads a few dozen more:
-    // these stay prepared while the least used make way.
-    static constexpr int kKeptAtMost = 64;
+    // What a day's work runs again: a save's few dozen texts for each kind
+    // of document, a window's reads, a report's pages. Kept within what a
+    // connection may cost the server (the benchmark's session memory
+    // after a day of every document: bench/mixed_day_bench.cpp), above what
+    // such a day uses (some 300 texts).
+    static constexpr int kKeptAtMost = 512;
+    static constexpr int kOnTrialAtMost = 32;
+    static constexpr int kRememberedAtMost = 2048;
 
     ServerSession();
 
-    // Drawn at random for the connection: unlike the driver's own names
-    // (every program's first is qpsqlpstmt_1), no two programs, nor two
-    // connections of one, give the same.
+    // Drawn at random for each connection made (renew): unlike names that
+    // every program gives alike (Qt's PostgreSQL driver names its first
+    // qpsqlpstmt_1), no two programs, nor two connections of one, nor a
+    // connection and the one made again after it, give the same.
     const QString& tag() const { return tag_; }
+    // A new connection: a tag of its own, nothing kept.
+    void renew();
     // A name no other session holds (a statement's, a channel's).
     QString newName();
-    // `name` is prepared in the session now.
-    void prepared(const QString& name) { live_.insert(name); }
 
     // The server process the connection was made in, as the server names
     // it: every transaction of the connection runs there, or the server
@@ -93,63 +108,53 @@ public:
     int process() const { return process_; }
     void setProcess(int pid) { process_ = pid; }
 
-    // The statement kept prepared for `sql`, now the most recently used.
+    // The statement prepared for `sql`, now the most recently used.
     std::optional<QString> kept(const QString& sql);
-    // `name` is prepared for `sql`; past the bound the least recently used
-    // is freed with the next prepare (firstRun).
-    void keep(const QString& sql, const QString& name);
-    // The statement of `sql` is not to be run again (it failed): freed
-    // with the next prepare.
+    // `name` is prepared for `sql` in the session now (its PREPARE went
+    // through): on trial, or kept where the text came back.
+    void prepared(const QString& sql, const QString& name);
+    // The statement of `sql` is not to be run again: freed.
     void drop(const QString& sql);
-    // A statement prepared for one run is done with: the same.
-    void release(const QString& name);
-    // The statements that prepare `sql` under a new name and run it with
-    // `values`, to go in one round trip: the guard where the session is
-    // not proven yet (`proven` false), the statements to free (counted
-    // freed), the PREPARE and its EXECUTE, whose answer is the last.
-    struct FirstRun {
-        QString name;
-        QStringList statements;
-    };
-    FirstRun firstRun(const QString& sql, const QVariantList& values, const QSqlDriver& driver, bool proven);
+    // The statement of `sql` is not in the session (it was never there, or
+    // went with a failure): forgotten, not freed.
+    void lost(const QString& sql);
+    // The statements to free, to go in front of the next PREPARE; each
+    // stays listed until freed() says a round trip freed it.
+    const QStringList& frees() const { return frees_; }
+    void freed(const QString& name) { frees_.removeAll(name); }
     // The session is gone, and what it kept with it.
     void forget();
     int keptCount() const { return int(statements_.size()); }
+    // Every statement prepared is kept, whatever their number: a
+    // benchmark's yardstick of statements prepared once.
+    void keepEvery()
+    {
+        keptAtMost_ = std::numeric_limits<int>::max();
+        onTrialAtMost_ = std::numeric_limits<int>::max();
+    }
 
 private:
-    struct Kept {
+    enum class Place { OnTrial, Kept };
+    struct Statement {
         QString name;
+        Place place;
         std::list<QString>::iterator use;
     };
+    void pushOut(Place place);
+    void remember(const QString& sql);
+    std::list<QString>& listOf(Place place) { return place == Place::Kept ? kept_ : onTrial_; }
+
     QString tag_;
     qint64 count_ = 0;
     int process_ = 0;
-    std::list<QString> uses_;   // texts, the most recently used first
-    QHash<QString, Kept> statements_;
+    int keptAtMost_ = kKeptAtMost;
+    int onTrialAtMost_ = kOnTrialAtMost;
+    std::list<QString> kept_;      // texts, the most recently used first
+    std::list<QString> onTrial_;   // texts, the newest first
+    QHash<QString, Statement> statements_;
+    std::list<QString> remembered_;   // texts pushed out, the most recently first
+    QHash<QString, std::list<QString>::iterator> rememberedAt_;
     QStringList frees_;
-    QSet<QString> live_;   // prepared in the session as it is now
 };
-
-// Why the server session `own` was made in (server process `pid`) is not
-// its own for as long as it lasts, as `second` (another connection to the
-// same host) finds; empty when it is. Each call waits `answerMs` at most,
-// the notice `noticeMs`.
-//
-// `own` listens on a channel of its own name and `second` notifies it,
-// while `own` sends nothing: a notice reaches a client only through a
-// server process linked to it. A pooler that keeps a process per client
-// forwards it at once; one that lends processes between transactions or
-// statements has none linked to an idle client, and the process that
-// listens either drops out of the pool (its notice unasked for) or hands
-// the notice to whichever client holds it then. However busy the pool, the
-// notice never comes by chance.
-QString sessionLentOut(QSqlDatabase& own, QSqlDatabase& second, int pid, const QString& channel, int answerMs,
-                       int noticeMs);
-
-// PREPARE of `sql` under `name`, its '?' numbered as the driver numbers them.
-QString prepareStatement(const QString& name, const QString& sql);
-// EXECUTE of `name` with `values` written as the driver writes them for its
-// own prepared statements.
-QString executeStatement(const QString& name, const QVariantList& values, const QSqlDriver& driver);
 
 } // namespace platform

@@ -56,6 +56,10 @@ struct ServerWaits {
     // froze) holds nobody without end.
     int controlAnswerMs = 20000;
     int answerMarginMs = 15000;
+    // A connection is let in (its login, on each server of the host line)
+    // within this or given up: the client tools are given the same
+    // (kConnectTimeoutS).
+    int loginMs = 10000;
     // A wait this long is shown to the user (who may give it up).
     int noticeMs = 800;
     // Behind a pooler, the notice that proves the connection's server

@@ -23,9 +23,8 @@ class SqlDialect {
 public:
     virtual ~SqlDialect() = default;
 
-    // The Qt driver, and what a connection to `target` is told before it opens.
-    virtual QString driverName() const = 0;
-    virtual void configure(QSqlDatabase& connection, const DbTarget& target) const = 0;
+    // The connection of that name to `target`, not open yet.
+    virtual QSqlDatabase addConnection(const QString& name, const DbTarget& target) const = 0;
     // Statements a connection runs as soon as it is open.
     virtual QStringList sessionSetup() const = 0;
     // Statements a connection runs just before the program closes it (its

@@ -8,13 +8,9 @@
 
 namespace platform {
 
-QString SqliteDialect::driverName() const
+QSqlDatabase SqliteDialect::addConnection(const QString& name, const DbTarget& target) const
 {
-    return QStringLiteral("QSQLITE");
-}
-
-void SqliteDialect::configure(QSqlDatabase& connection, const DbTarget& target) const
-{
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     // SQLite would make a missing file readable by every account; its
     // journal files take the mode of the file.
     createPrivateFile(target.sqlitePath);
@@ -22,6 +18,7 @@ void SqliteDialect::configure(QSqlDatabase& connection, const DbTarget& target) 
     // Several programs may share one file: wait for the writer instead of
     // failing. A `file:` name (a backup's) may choose how it is opened.
     connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000;QSQLITE_OPEN_URI"));
+    return connection;
 }
 
 // Work tables are TEMP tables in a temporary file: past SQLite's page cache

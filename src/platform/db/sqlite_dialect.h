@@ -7,8 +7,7 @@ namespace platform {
 // SQLite, embedded: one file, one writer at a time, the local clock.
 class SqliteDialect final : public SqlDialect {
 public:
-    QString driverName() const override;
-    void configure(QSqlDatabase& connection, const DbTarget& target) const override;
+    QSqlDatabase addConnection(const QString& name, const DbTarget& target) const override;
     QStringList sessionSetup() const override;
     QStringList sessionClosing() const override;
     QVariant installPinyinCollation(Db& db, const QString& probe) const override;

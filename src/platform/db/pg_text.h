@@ -1,0 +1,28 @@
+#pragma once
+
+// How a statement's text and values reach PostgreSQL: its '?' numbered as
+// the server takes them, a list of values of any length as one value.
+
+#include <QString>
+#include <QVariantList>
+
+#include <utility>
+
+namespace platform {
+
+// Each '?' outside quotes and comments as $1, $2, ... in their order.
+QString numberedPlaceholders(const QString& sql);
+
+// Every list of placeholders alone, "IN (?, ?, ...)" of any length, as one
+// value: "= ANY (?)" ("NOT IN" as "<> ALL (?)"), its values bound as one
+// array whose type the server takes from what it is compared with. The
+// same text whatever the length, so that the server keeps one statement
+// for it. The values are as they are bound (text, numbers); NULL stays
+// NULL in the array, and compares as it did in the list.
+std::pair<QString, QVariantList> foldedLists(const QString& sql, const QVariantList& values);
+
+// The values as one array the server reads ("{"a","b",NULL}").
+QString pgArray(const QVariantList& values);
+QString pgArray(const QStringList& values);
+
+} // namespace platform
