@@ -16,17 +16,29 @@
 //   mixed day session memory (pg): M MB (limit 24)
 //     what the program's server process holds after the day (the process's
 //     own account, as after a day of pages: server_session_bench.cpp), the
-//     statements it keeps prepared included: what sets their bound.
+//     statements it keeps prepared included;
+//   mixed day session memory with 144 kept (pg): M MB (limit 24, K KB a
+//   statement)
+//     the same with as many statements kept as the connection keeps at
+//     most (on trial included), each costing what the yardstick's texts of
+//     the day cost it on average (what it frees as it lets them all go):
+//     what sets their bound.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
 #include "store_documents.h"
 
 #include "common/session.h"
+#include "finance/loan_store.h"
+#include "finance/repayment_store.h"
+#include "materials/sundry_issue_store.h"
+#include "materials/sundry_return_store.h"
 #include "platform/db/db.h"
+#include "platform/db/server_session.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -159,6 +171,11 @@ int preparedOf(platform::Db& db)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt();
 }
 
+double megabytesOf(platform::Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT SUM(total_bytes) FROM pg_backend_memory_contexts")).toDouble() / (1024 * 1024);
+}
+
 void MixedDay(benchmark::State& state)
 {
     if (benchBackend() != platform::Backend::PostgreSQL) {
@@ -203,10 +220,22 @@ void MixedDay(benchmark::State& state)
                      " for " + std::to_string(texts) + " texts (limit 2 per text)", 0);
         report(state, "mixed day", "a mixed day of 2,000 saves against the same with every statement kept", c,
                kSavesPerRound, kRatioLimit);
-        const double megabytes =
-            db.scalar(QStringLiteral("SELECT SUM(total_bytes) FROM pg_backend_memory_contexts")).toDouble() / (1024 * 1024);
+        const double megabytes = megabytesOf(db);
         reportFigure("mixed day session memory", megabytes, megabytes <= kSessionLimitMb,
                      " MB (limit " + std::to_string(int(kSessionLimitMb)) + ")", 1);
+        // What a statement kept costs the server, from the yardstick's,
+        // which keeps every text of the day: the program's connection with
+        // as many kept as it keeps at most.
+        const double yardstickAfter = megabytesOf(yardstick);
+        yardstick.exec(QStringLiteral("DEALLOCATE ALL"));
+        const double perText = texts > 0 ? (yardstickAfter - megabytesOf(yardstick)) / texts : 0;
+        const int most = platform::ServerSession::kKeptAtMost + platform::ServerSession::kOnTrialAtMost;
+        const double atTheBound = megabytes + std::max(0, most - preparedOf(db)) * perText;
+        reportFigure("mixed day session memory with " + std::to_string(most) + " kept",
+                     atTheBound, atTheBound <= kSessionLimitMb,
+                     " MB (limit " + std::to_string(int(kSessionLimitMb)) + ", " + std::to_string(int(perText * 1024))
+                         + " KB a statement)",
+                     1);
     }
 }
 

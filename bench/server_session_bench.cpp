@@ -17,6 +17,7 @@
 #include "app/find_items.h"
 #include "app/find_results.h"
 #include "bench_db.h"
+#include "bench_receipt.h"
 #include "bench_rounds.h"
 #include "materials/bulk_receipt_reports.h"
 #include "platform/db/db.h"
@@ -36,20 +37,6 @@ constexpr int kReportPageLines = 40;
 constexpr int kStatementLimit = 100;
 constexpr double kSessionLimitMb = 24;
 const QString kSite = QStringLiteral("一号工地");
-
-void addLines(platform::Db& db)
-{
-    platform::Transaction t(db);
-    db.exec(QStringLiteral(
-                "INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 数量, 总量, 付款标志, 单价, 金额, 单位, 工地名称, 采购人, "
-                "制单人, 状态, 级别) SELECT 'DR240315' || SUBSTR(CAST(1000 + n / 100 % 1000 AS VARCHAR(4)), 2, 3), "
-                "CAST('2024-01-01' AS DATE) + CAST(n % 300 AS INTEGER), '供应商' || (n % 20), '材料' || (n % 100), "
-                "'Φ12', 1, CAST(n % 9 + 1 AS DOUBLE PRECISION), '已付', 10, CAST((n % 9 + 1) * 10 AS DOUBLE PRECISION), "
-                "'吨', ?, '李四', '张三', 1, 0 FROM generate_series(0, %1) AS s(n)")
-                .arg(kLines - 1),
-            {kSite});
-    t.commit();
-}
 
 int pagePanel(platform::Db& db, const common::Session& session)
 {
@@ -90,7 +77,7 @@ void ServerSession(benchmark::State& state)
     }
     BenchDb bench({kSite});
     platform::Db& db = bench.db();
-    addLines(db);
+    addReceiptLines(db, kSite, kLines, QStringLiteral("n % 300"));
     bench.settle();
     for (auto _ : state) {
         const int pages = pagePanel(db, bench.session) + pageReport(db, bench.session);

@@ -198,12 +198,11 @@ public:
     {
         if (whole_)
             return false;
-        platform::Db::ScratchWrites unflushed(db_);
+        const platform::Db::ScratchWrites unflushed(db_);
         WorkTable table(db_, table_);
         writeRest(table);
         db_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                      .arg(platform::Db::checkedIdentifier(table_ + QStringLiteral("_p")), table_, column_));
-        unflushed.commit();
         whole_ = true;
         return true;
     }

@@ -583,7 +583,7 @@ void DbTest::daysTextsStayPreparedAmongOneOffs()
     if (TestDb::backend() != Backend::PostgreSQL)
         QSKIP("statements kept in a server session (DbTest_pg)");
     TestDb t;
-    constexpr int kDaysTexts = 200;   // more than were once kept at all
+    constexpr int kDaysTexts = 100;   // more than were once kept at all
     constexpr int kOneOffs = 300;
     qint64 settled = 0;
     for (int round = 0; round < 5; ++round) {
@@ -693,9 +693,9 @@ void DbTest::eachConnectionDrawsATagOfItsOwn()
 }
 
 // A report's work table written a part at a time: its BEGIN, DROP, CREATE,
-// rows and index go in one round trip with its COMMIT, or with the read
-// that needs them; a write among them that fails is told where they went,
-// and nothing of them stays.
+// rows, index and COMMIT go in one round trip with the read that needs
+// them; a write among them that fails is told by that read, which does not
+// run, and nothing of them stays.
 void DbTest::workTableWritesGoInOneRoundTrip()
 {
     if (TestDb::backend() != Backend::PostgreSQL)
@@ -715,27 +715,33 @@ void DbTest::workTableWritesGoInOneRoundTrip()
         db.exec("INSERT INTO 余下(编号) SELECT n FROM generate_series(1, CAST(? AS INTEGER)) AS s(n)", {rows});
         db.exec("CREATE INDEX 余下_i ON 余下 (编号)");
     };
+    const auto count = [&db] { return db.scalar("SELECT COUNT(*) FROM 余下").toInt(); };
     QCOMPARE(turnsOf([&] {
-                 Db::ScratchWrites writes(db);
-                 write(5);
-                 writes.commit();
+                 {
+                     Db::ScratchWrites writes(db);
+                     write(5);
+                 }
+                 QCOMPARE(count(), 5);
              }),
              1);
-    QCOMPARE(db.scalar("SELECT COUNT(*) FROM 余下").toInt(), 5);
+    // Read while they go on: what is left and the COMMIT go as they end,
+    // leaving no transaction open.
     QCOMPARE(turnsOf([&] {
                  Db::ScratchWrites writes(db);
                  write(3);
-                 QCOMPARE(db.scalar("SELECT COUNT(*) FROM 余下").toInt(), 3);
+                 QCOMPARE(count(), 3);
+                 db.exec("INSERT INTO 余下(编号) VALUES (?)", {4});
              }),
              2);
+    QCOMPARE(count(), 4);
     {
         Db::ScratchWrites writes(db);
-        write(4);
+        write(6);
         db.exec("INSERT INTO 余下(编号) VALUES (?)", {QStringLiteral("不是数")});
-        QVERIFY_THROWS_EXCEPTION(DbError, writes.commit());
     }
+    QVERIFY_THROWS_EXCEPTION(DbError, count());
     QVERIFY(db.isOpen());
-    QCOMPARE(db.scalar("SELECT COUNT(*) FROM 余下").toInt(), 3);
+    QCOMPARE(count(), 4);
 }
 
 // A server that lets nobody in within the bound: the connection being made

@@ -208,19 +208,25 @@ struct Db::Impl {
     void refuseLentSession(int process);
     [[noreturn]] void endLentSession(const QString& why);
     void endScratch(Db& db, bool commit);
-    // A work table's writes held until the next statement that reads
-    // (ScratchWrites), and whether its BEGIN is still to go.
+    // A work table's writes held (ScratchWrites): its BEGIN, its statements
+    // whose answer nobody reads, its COMMIT, to go in one round trip with
+    // the next statement the connection sends. `scratchAt`: where the open
+    // one's BEGIN stands among them; `scratchSent`: it went already (a read
+    // took it), the transaction open on the server.
     struct Held {
         QString sql;
         QVariantList params;
     };
     std::vector<Held> held;
-    bool scratchBegin = false;
-    // The held writes met a link that was lost before any of them was
-    // answered: sent again, whole, on the connection made again.
+    size_t scratchAt = 0;
+    bool scratchSent = false;
+    // What was held met a link lost before any of it was answered: held
+    // again, to go whole on the connection made again.
     bool scratchResend = false;
     static bool holdsUntilRead(const QString& sql);
-    std::vector<std::shared_ptr<PgRows>> sendHeld(const QString& sql, const QVariantList& params, Statement statement);
+    std::vector<std::shared_ptr<PgRows>> sendHeld(const std::optional<Held>& next, Statement statement);
+    void sendHeldAlone();
+    void dropHeld();
     bool connectToServer();
     QString refusedLogin() const;
     QString firstStatementsFailed(const DbError& e) const;
@@ -430,11 +436,17 @@ void Db::Impl::configure()
 void Db::Impl::endSession()
 {
     forgetStatements();
-    held.clear();
-    scratchBegin = false;
-    scratchResend = false;
+    dropHeld();
     connection.close();
     suspect = true;
+}
+
+void Db::Impl::dropHeld()
+{
+    held.clear();
+    scratchAt = 0;
+    scratchSent = false;
+    scratchResend = false;
 }
 
 // Qt keeps a named connection until it is removed, and removes it only once
@@ -573,36 +585,25 @@ Db::LongWork::~LongWork()
 
 // Inside a transaction it does nothing: what it would write is refused
 // there anyway (a work table), and the transaction's COMMIT must flush.
-// The BEGIN goes with the first statement sent.
+// Its BEGIN is held with what it writes.
 Db::ScratchWrites::ScratchWrites(Db& db)
     : db_(db), active_(!db.inTransaction()), unwinding_(std::uncaught_exceptions())
 {
     if (!active_)
         return;
-    if (db_.d_->scratchWrites == 0 && db_.backend() == Backend::PostgreSQL) {
-        if (db_.d_->transactionDepth == 0 && !db_.d_->held.empty())
-            throw std::logic_error("a work table's writes held from before");
-        db_.d_->scratchBegin = true;
-    }
-    ++db_.d_->scratchWrites;
-}
-
-// The outermost ends them, still counted while its COMMIT goes: a failure
-// of what it sends ends them there, and no connection is made again for it.
-void Db::ScratchWrites::commit()
-{
-    if (!active_ || done_)
-        return;
-    done_ = true;
     Impl& d = *db_.d_;
-    const auto ended = qScopeGuard([&d] { --d.scratchWrites; });
-    if (d.scratchWrites == 1 && db_.backend() == Backend::PostgreSQL)
-        d.endScratch(db_, true);
+    if (d.scratchWrites == 0 && db_.backend() == Backend::PostgreSQL) {
+        d.scratchAt = d.held.size();
+        d.scratchSent = false;
+        d.held.push_back({QStringLiteral("BEGIN"), {}});
+        d.held.push_back({QStringLiteral("SELECT set_config('synchronous_commit', 'off', true)"), {}});
+    }
+    ++d.scratchWrites;
 }
 
 Db::ScratchWrites::~ScratchWrites()
 {
-    if (!active_ || done_)
+    if (!active_)
         return;
     Impl& d = *db_.d_;
     const auto ended = qScopeGuard([&d] { --d.scratchWrites; });
@@ -619,31 +620,28 @@ Db::ScratchWrites::~ScratchWrites()
     }
 }
 
-// What is held, and the COMMIT (ROLLBACK where `commit` is false), in one
-// round trip; nothing where nothing reached the server or is to.
+// Nothing of it sent yet: its COMMIT is held with the rest, to go with the
+// next statement; left by an error, nothing of it goes. Sent in part (a
+// read took what was held before it), the transaction is open on the
+// server: what is held and the COMMIT (or the ROLLBACK) go now, leaving
+// nothing open.
 void Db::Impl::endScratch(Db& db, bool commit)
 {
+    if (!scratchSent) {
+        if (commit)
+            held.push_back({QStringLiteral("COMMIT"), {}});
+        else
+            held.resize(std::min(held.size(), scratchAt));
+        return;
+    }
+    scratchSent = false;
     if (!commit)
-        held.clear();
-    if (scratchBegin && held.empty()) {
-        scratchBegin = false;
-        return;
-    }
+        held.resize(std::min(held.size(), scratchAt));
     if (!db.isOpen()) {
-        held.clear();
-        scratchBegin = false;
+        dropHeld();
         return;
     }
-    try {
-        db.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-    } catch (const DbError&) {
-        // A write held failed: the transaction it went in ends here.
-        held.clear();
-        scratchBegin = false;
-        if (db.isOpen() && pg().inTransaction())
-            awaited(Answer::AtOnce, [this] { return pg().run({runStep(QStringLiteral("ROLLBACK"))}); });
-        throw;
-    }
+    db.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
 }
 
 qint64 Db::statementCount() const
@@ -877,12 +875,18 @@ QString Db::Impl::proveSession(PgConnection& second)
     };
     const auto notKept = [](const QString& what) { return kSessionNotKept + QStringLiteral(": ") + what; };
     const auto held = [&](const QString& what) { return kFirstStatementsHeld + QStringLiteral(": ") + what + why; };
-    const std::optional<int> listening = ranIn(pg(), {"LISTEN " + channel, "SELECT pg_backend_pid()"});
-    if (!listening)
-        return answerCutShort ? held(QStringLiteral("the session's channel not opened: "))
-                              : notKept(QStringLiteral("the session's channel not opened: ") + why);
-    if (*listening != pid)
-        return notKept(QStringLiteral("made in server process %1, this connection then ran in %2").arg(pid).arg(*listening));
+    // A step of the connection's own: still in the process it was made in.
+    const auto ownStep = [&](const QByteArray& statement, const QString& what) -> QString {
+        const std::optional<int> ran = ranIn(pg(), {statement, "SELECT pg_backend_pid()"});
+        if (!ran)
+            return answerCutShort ? held(what + QStringLiteral(": ")) : notKept(what + QStringLiteral(": ") + why);
+        if (*ran != pid)
+            return notKept(QStringLiteral("made in server process %1, this connection then ran in %2").arg(pid).arg(*ran));
+        return {};
+    };
+    if (const QString problem = ownStep("LISTEN " + channel, QStringLiteral("the session's channel not opened"));
+        !problem.isEmpty())
+        return problem;
     const std::optional<int> notifying = ranIn(second, {"SELECT pg_backend_pid(), pg_notify('" + channel + "', '')"});
     if (!notifying) {
         if (answerCutShort)
@@ -903,13 +907,7 @@ QString Db::Impl::proveSession(PgConnection& second)
                            .arg(pid)
                            .arg(noticeMs));
     }
-    const std::optional<int> closed = ranIn(pg(), {"UNLISTEN " + channel, "SELECT pg_backend_pid()"});
-    if (!closed)
-        return answerCutShort ? held(QStringLiteral("the session's channel not closed: "))
-                              : notKept(QStringLiteral("the session's channel not closed: ") + why);
-    if (*closed != pid)
-        return notKept(QStringLiteral("made in server process %1, this connection then ran in %2").arg(pid).arg(*closed));
-    return {};
+    return ownStep("UNLISTEN " + channel, QStringLiteral("the session's channel not closed"));
 }
 
 // A write goes to a server that takes it: on a standby the connection is
@@ -1105,6 +1103,10 @@ void Db::Impl::runClosingStatements()
 
 void Db::close()
 {
+    // A work table's writes held go with the session; being made again, the
+    // connection sends them anew where none of them was answered.
+    if (!d_->reconnecting)
+        d_->dropHeld();
     d_->runClosingStatements();
     d_->closedByCaller = true;
     d_->forgetStatements();
@@ -1314,8 +1316,8 @@ QSqlQuery Db::Impl::sendToPostgres(const QString& sql, const QVariantList& param
         held.push_back({sql, params});
         return QSqlQuery(pgDriver->createResult());
     }
-    if (holding && (scratchBegin || !held.empty()))
-        return QSqlQuery(pgDriver->resultOf(sendHeld(sql, params, statement).back(), sql));
+    if (holding && !held.empty())
+        return QSqlQuery(pgDriver->resultOf(sendHeld(Held{sql, params}, statement).back(), sql));
     const bool proven = sessionProven();
     const bool streamed = statement == Statement::OwnStreamed;
     const Guard guard = proven ? Guard::None : Guard::WhereNeeded;
@@ -1344,37 +1346,56 @@ bool Db::Impl::holdsUntilRead(const QString& sql)
     return definitions.contains(head) || (writes.contains(head) && !returning.match(sql).hasMatch());
 }
 
-// What is held, the BEGIN in front where it is still to go (behind the
-// session's guard: nothing is written in a session not the connection's
-// own), and `sql`, in one round trip; the rows of `sql`. Where the link is
-// lost before any of it was answered, everything is held again, to go
-// whole on the connection made again (onceMoreAfterReconnect): the tables
-// it wrote, if any, went with the old session.
-std::vector<std::shared_ptr<PgRows>> Db::Impl::sendHeld(const QString& sql, const QVariantList& params,
-                                                        Statement statement)
+// What is held, and `next` (a statement of any kind) after it, in one round
+// trip; the rows of each. The session's guard goes in front where a BEGIN
+// is the first held (nothing is written in a session not the connection's
+// own). A write held that fails is told by the statement it went with,
+// which does not run, and the transaction it was in ends there. Where the
+// link is lost before any of it was answered, what was held is held again,
+// to go whole on the connection made again (onceMoreAfterReconnect): the
+// tables it wrote, if any, went with the old session.
+std::vector<std::shared_ptr<PgRows>> Db::Impl::sendHeld(const std::optional<Held>& next, Statement statement)
 {
-    const bool begins = std::exchange(scratchBegin, false);
     std::vector<Held> sent = std::exchange(held, {});
+    const bool begins = !sent.empty() && statementHead(sent.front().sql) == QLatin1String("BEGIN");
+    const size_t openAt = scratchAt;
+    const bool open = scratchWrites > 0 && !scratchSent;
+    scratchAt = 0;
     std::vector<Planned> planned;
-    if (begins) {
-        planned.push_back(plan(QStringLiteral("BEGIN"), {}, Statement::Shared, true));
-        planned.push_back(plan(QStringLiteral("SELECT set_config('synchronous_commit', 'off', true)"), {},
-                               Statement::Shared, true));
-    }
     for (const Held& statement : sent)
         planned.push_back(plan(statement.sql, statement.params, Statement::Shared, true));
-    planned.push_back(plan(sql, params, statement, true));
+    if (next)
+        planned.push_back(plan(next->sql, next->params, statement, true));
     try {
-        return roundTrip(planned, true, begins && server.process() != 0 ? Guard::Always : Guard::None,
-                         statement == Statement::OwnStreamed);
+        std::vector<std::shared_ptr<PgRows>> rows =
+            roundTrip(planned, true, begins && server.process() != 0 ? Guard::Always : Guard::None,
+                      statement == Statement::OwnStreamed);
+        // The open one's BEGIN went: its transaction stays open there.
+        if (open && openAt < sent.size())
+            scratchSent = true;
+        return rows;
     } catch (const DbError& e) {
         if (begins && e.sqlState().isEmpty() && !pg().isOpen()) {
-            scratchBegin = true;
             held = std::move(sent);
+            scratchAt = openAt;
             scratchResend = true;
+        } else if (pg().isOpen() && pg().inTransaction() && transactionDepth == 0) {
+            // A write held failed: the transaction it went in ends here.
+            pg().run({runStep(QStringLiteral("ROLLBACK"))});
+            scratchSent = false;
         }
         throw;
     }
+}
+
+// What is held, alone: before a statement that goes its own way (a
+// BEGIN and its receipt, the keep-alive probe).
+void Db::Impl::sendHeldAlone()
+{
+    if (held.empty() || opening || reconnecting)
+        return;
+    ++statements;
+    refusingLentSession([&] { return awaited(Answer::AtOnce, [&] { return sendHeld(std::nullopt, Statement::Shared); }); });
 }
 
 Db::Impl::Planned Db::Impl::plan(const QString& sql, const QVariantList& params, Statement statement, bool proven)
@@ -1603,12 +1624,10 @@ auto Db::Impl::onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send)
     try {
         return send();
     } catch (const DbError& e) {
-        const bool resend = std::exchange(scratchResend, false) && scratchBegin;
+        const bool resend = std::exchange(scratchResend, false) && !held.empty();
         if (!reconnectAfterFailure(db, resend)) {
-            if (resend) {
-                held.clear();
-                scratchBegin = false;
-            }
+            if (resend)
+                dropHeld();
             throw;
         }
         qWarning("database connection reopened after: %s", qPrintable(e.logText()));
@@ -1642,6 +1661,7 @@ QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList&
 // open behind it.
 QStringList Db::Impl::sendTogether(const std::vector<commit_receipts::Step>& steps)
 {
+    sendHeldAlone();
     ++statements;
     const bool proven = sessionProven();
     std::vector<Planned> planned;

@@ -268,37 +268,30 @@ public:
     // PostgreSQL, whose COMMIT is not waited on to reach the server's disk:
     // its DROP, its CREATE and each part written would otherwise wait on a
     // flush each. The setting is that transaction's alone (SET LOCAL): no
-    // server session keeps it afterwards, behind a pooler or not. Its
-    // statements whose answer nobody reads (the BEGIN, a DROP, a CREATE, an
-    // INSERT without RETURNING, an index) are held and go in one round trip
-    // with the next statement that reads, or with the COMMIT that ends them:
-    // their exec() hands back an empty query. Begun in a server session that
-    // is not the connection's own, it ends the connection before anything is
-    // written (the session's guard goes in front of its BEGIN; DbError); a
-    // statement that fails inside it goes up where it is sent (from the read
-    // it went with, or from commit()), the connection not made again
-    // meanwhile (but where the link was lost before anything of it was
-    // answered: then it is all sent again on a new connection), and what
-    // was written goes with the transaction. Nothing on SQLite, nor inside a
+    // server session keeps it afterwards, behind a pooler or not. The
+    // statements whose answer nobody reads (its BEGIN, a DROP, a CREATE, an
+    // INSERT without RETURNING, an index, and at its end its COMMIT) are
+    // held, and go in one round trip with the next statement the connection
+    // sends, which reads what they wrote: their exec() hands back an empty
+    // query. Held behind the session's guard, nothing of them is written in
+    // a server session that is not the connection's own (the connection is
+    // ended: DbError). A statement held that fails is told by the statement
+    // it went with, which does not run, and what was written goes with the
+    // transaction; the connection is not made again meanwhile, but where the
+    // link was lost before anything held was answered: then it all goes
+    // again on a new connection. Nothing on SQLite, nor inside a
     // transaction. A transaction may not begin meanwhile: a document's
     // COMMIT always waits on its flush. Nested, the outermost one ends it.
     class ScratchWrites {
     public:
         explicit ScratchWrites(Db& db);
-        // Ends it where it did not end yet: what is held and the COMMIT
-        // sent, a failure told in the log and the connection ended (the
-        // tables written went with it); ROLLBACK where left by an error.
         ~ScratchWrites();
         ScratchWrites(const ScratchWrites&) = delete;
         ScratchWrites& operator=(const ScratchWrites&) = delete;
-        // Ends it now, what is held and the COMMIT in one round trip: throws
-        // DbError where that fails, and what was written went with it.
-        void commit();
 
     private:
         Db& db_;
         bool active_;
-        bool done_ = false;
         int unwinding_;   // exceptions on their way up as it began
     };
 

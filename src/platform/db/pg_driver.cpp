@@ -91,8 +91,12 @@ QSqlError statementError(const QString& message, const QString& sqlState)
 class PgResult final : public QSqlResult {
 public:
     explicit PgResult(const PgDriver* driver) : QSqlResult(driver) {}
+    // The driver may be gone first (its connection removed): then so is
+    // everything of the session.
     ~PgResult() override
     {
+        if (!driver())
+            return;
         endOwnStream();
         if (!prepared_.isEmpty())
             pg().release(prepared_);
@@ -242,7 +246,7 @@ private:
 
     void endOwnStream()
     {
-        if (stream_)
+        if (stream_ && driver())
             pg().connection().endStream(stream_);
         stream_ = 0;
     }

@@ -80,13 +80,14 @@ inline const QString kResultTypeChanged = QStringLiteral("0A000");
 // freed until a round trip has freed it.
 class ServerSession {
 public:
-    // What a day's work runs again: a save's few dozen texts for each kind
-    // of document, a window's reads, a report's pages. Kept within what a
-    // connection may cost the server (the benchmark's session memory
-    // after a day of every document: bench/mixed_day_bench.cpp), above what
-    // such a day uses (some 300 texts).
-    static constexpr int kKeptAtMost = 512;
-    static constexpr int kOnTrialAtMost = 32;
+    // What a day's work runs again: the texts of every kind of money and
+    // materials document's save (some 90), a window's reads, a report's
+    // pages. Within what a connection may cost the server: a save's
+    // statement costs it some 120 KB kept (its plans), and a connection's
+    // process is to stay within 24 MB (bench/mixed_day_bench.cpp measures
+    // both, and the memory with this many kept).
+    static constexpr int kKeptAtMost = 128;
+    static constexpr int kOnTrialAtMost = 16;
     static constexpr int kRememberedAtMost = 2048;
 
     ServerSession();
