@@ -21,7 +21,7 @@
 //   statement)
 //     the same with as many statements kept as the connection keeps at
 //     most (on trial included), each costing what the yardstick's texts of
-//     the day cost it on average (what it frees as it lets them all go):
+//     the day cost it on average (nearly all it took more over the day):
 //     what sets their bound.
 
 #include "bench_db.h"
@@ -205,6 +205,7 @@ void MixedDay(benchmark::State& state)
         const qint64 prepares = db.prepareCount();
         const qint64 yardstickPrepares = yardstick.prepareCount();
         const int keptBefore = preparedOf(yardstick);
+        const double yardstickBefore = megabytesOf(yardstick);
         const Comparison c = interleave(kRounds, [&] { day.round(); }, [&] { yardsticks.round(); });
         for (const auto& [kind, count] : day.refused())
             if (count > 0) {
@@ -226,9 +227,7 @@ void MixedDay(benchmark::State& state)
         // What a statement kept costs the server, from the yardstick's,
         // which keeps every text of the day: the program's connection with
         // as many kept as it keeps at most.
-        const double yardstickAfter = megabytesOf(yardstick);
-        yardstick.exec(QStringLiteral("DEALLOCATE ALL"));
-        const double perText = texts > 0 ? (yardstickAfter - megabytesOf(yardstick)) / texts : 0;
+        const double perText = texts > 0 ? (megabytesOf(yardstick) - yardstickBefore) / texts : 0;
         const int most = platform::ServerSession::kKeptAtMost + platform::ServerSession::kOnTrialAtMost;
         const double atTheBound = megabytes + std::max(0, most - preparedOf(db)) * perText;
         reportFigure("mixed day session memory with " + std::to_string(most) + " kept",

@@ -598,13 +598,14 @@ void DbTest::daysTextsStayPreparedAmongOneOffs()
     QCOMPARE(t->prepareCount() - settled, qint64(3 * kOneOffs));
 }
 
-// A list of values of any length is one text: prepared once, each length
-// reading what its own list names, NULL among them or not, NOT IN too.
+// A list of two or more values is one text whatever its length: prepared
+// once, each length reading what its own list names, NULL among them or
+// not, NOT IN too; a list of one reads as it did.
 void DbTest::listOfAnyLengthIsOneText()
 {
     TestDb t;
     t->exec("CREATE TEMP TABLE 清单 (编号 INTEGER, 名称 VARCHAR(10))");
-    for (int i = 1; i <= 6; ++i)
+    for (int i = 1; i <= 7; ++i)
         t->exec("INSERT INTO 清单(编号, 名称) VALUES (?, ?)", {i, QStringLiteral("名%1").arg(i)});
     const auto among = [](int count) {
         QVariantList names;
@@ -612,26 +613,22 @@ void DbTest::listOfAnyLengthIsOneText()
             names << QStringLiteral("名%1").arg(i);
         return names;
     };
+    const auto named = [&t](const QString& condition, int count, const QVariantList& values) {
+        return t->scalar(QStringLiteral("SELECT COUNT(*) FROM 清单 WHERE %1").arg(condition.arg(platform::placeholders(count))),
+                         values)
+            .toInt();
+    };
+    QCOMPARE(named(QStringLiteral("名称 IN (%1)"), 1, among(1)), 1);
     const qint64 before = t->prepareCount();
-    for (int count = 1; count <= 5; ++count) {
-        const QVariantList names = among(count);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 清单 WHERE 名称 IN (%1)").arg(platform::placeholders(count)),
-                           names).toInt(),
-                 count);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 清单 WHERE 名称 NOT IN (%1) AND 编号 > ?")
-                               .arg(platform::placeholders(count)),
-                           QVariantList(names) << 0)
-                     .toInt(),
-                 6 - count);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(编号) FROM 清单 WHERE 编号 IN (%1)").arg(platform::placeholders(count + 1)),
-                           QVariantList{QVariant()} + QVariantList(count, 2))
-                     .toInt(),
-                 2);
+    for (int count = 2; count <= 6; ++count) {
+        QCOMPARE(named(QStringLiteral("名称 IN (%1)"), count, among(count)), count);
+        QCOMPARE(named(QStringLiteral("名称 NOT IN (%1) AND 编号 > ?"), count, among(count) << 0), 7 - count);
+        QCOMPARE(named(QStringLiteral("编号 IN (%1)"), count, QVariantList{QVariant()} + QVariantList(count - 1, 2)), 1);
     }
     if (TestDb::backend() == Backend::PostgreSQL)
         QCOMPARE(t->prepareCount() - before, qint64(3));
     // A quote or a comment holding such a list is the text's own.
-    QCOMPARE(textOf(t->scalar("SELECT CAST(? AS TEXT) || ' IN (?, ?)' -- IN (?)", {"名"})), QStringLiteral("名 IN (?, ?)"));
+    QCOMPARE(textOf(t->scalar("SELECT CAST(? AS TEXT) || ' IN (?, ?)' -- IN (?, ?)", {"名"})), QStringLiteral("名 IN (?, ?)"));
 }
 
 void DbTest::freesAfterFailedTextsStayBounded_data()

@@ -161,7 +161,7 @@ std::pair<QString, QVariantList> foldedLists(const QString& sql, const QVariantL
             if (partOfWord(c) && (i == 0 || !partOfWord(sql.at(i - 1)))) {
                 if (wordAt(sql, i, QLatin1StringView("IN"))) {
                     const auto [count, end] = placeholderList(sql, i + 2);
-                    if (count > 0 && next + count <= values.size()) {
+                    if (count > 1 && next + count <= values.size()) {
                         bound << QString::fromUtf8(arrayOf(values, next, count));
                         next += count;
                         if (lastWasNot)
