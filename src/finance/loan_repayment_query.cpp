@@ -78,14 +78,30 @@ bool categoryTakes(const LoanRepaymentConditions& c, const QString& category)
     return c.category.trimmed().isEmpty() || c.category.trimmed() == category;
 }
 
+// The rows of `table` the query may list: those of the user's sites, and,
+// with a person chosen, every row of a man the user may see (by the number
+// the row kept), whichever site made it: what he owes now counts them all.
+// A row of a man he may not see stays out unless it is of his sites.
+common::SqlFragment listedRows(const common::Session& session, const QString& table, bool personChosen)
+{
+    const QString t = Db::checkedIdentifier(table);
+    const common::SqlFragment scope = session.siteScope(t + QStringLiteral(".工地名称"));
+    if (!personChosen)
+        return scope;
+    const common::SqlFragment seen = common::EmployeesOfUser(session, QStringLiteral("seen"));
+    return {QStringLiteral(" (") + scope.sql.trimmed() + QStringLiteral(" OR ") + t
+                + QStringLiteral(".员工编号 IN (SELECT seen.编号 FROM 员工表 seen WHERE") + seen.sql + QStringLiteral("))"),
+            scope.params + seen.params};
+}
+
 // The person's effective wage documents of `table` the conditions choose:
-// his rows of the user's sites (the site chosen among them), their own
+// his rows the query may list (the site chosen among them), their own
 // number and day in the period, in `order`. The select list is the caller's.
 platform::Rows wageDocuments(Db& db, const common::Session& session, const QString& select, const QString& table,
                              const QString& numberColumn, const QString& dateColumn, const QString& order,
                              const QString& reviewKind, const LoanRepaymentConditions& c)
 {
-    const common::SqlFragment scope = session.siteScope();
+    const common::SqlFragment scope = listedRows(session, table, true);
     QString sql = select + QStringLiteral(" FROM %1 WHERE ").arg(Db::checkedIdentifier(table))
                   + common::RowsOfPersonEntry(table, QStringLiteral("姓名")) + QStringLiteral(" AND") + scope.sql
                   + QStringLiteral(" AND ") + review::effectiveCondition(reviewKind);
@@ -136,7 +152,7 @@ LoanRepaymentResult LoanRepaymentQuery::run(const LoanRepaymentConditions& condi
     return result;
 }
 
-// One statement per block: the effective documents of the user's sites (of
+// One statement per block: the effective documents the query may list (of
 // the one site chosen among them), a loan category finding no repayments.
 LoanRepaymentBlock LoanRepaymentQuery::documents(bool loans, const LoanRepaymentConditions& c)
 {
@@ -144,7 +160,7 @@ LoanRepaymentBlock LoanRepaymentQuery::documents(bool loans, const LoanRepayment
     const QString category = QString::fromUtf8(t.category);
     const QString person = QString::fromUtf8(t.person);
     const QString amount = QString::fromUtf8(t.amount);
-    const common::SqlFragment scope = session_.siteScope();
+    const common::SqlFragment scope = listedRows(session_, QString::fromUtf8(t.table), !c.person.trimmed().isEmpty());
     QString sql = QStringLiteral("SELECT 编号, 日期, %1, %2, %3, %4, 经办人, 工地名称, 备注, 部门, 员工编号 FROM %5 WHERE")
                       .arg(category, person, amount, QString::fromUtf8(t.way), QString::fromUtf8(t.table))
                   + scope.sql + QStringLiteral(" AND ") + review::effectiveCondition(t.reviewKind);
@@ -283,11 +299,14 @@ QString namedBy(const QueriedTable& t, const QString& scope)
 common::SqlFragment borrowerRows(const common::Session& session)
 {
     const common::SqlFragment scope = session.siteScope();
+    const common::SqlFragment seen = common::EmployeesOfUser(session);
     return {namedBy(queriedTable(true), scope.sql)
                 + QStringLiteral(" UNION ALL SELECT 姓名, 员工编号 FROM 员工工资结算表 WHERE 姓名 IS NOT NULL "
                                  "AND COALESCE(多付转欠款, 0) <> 0 AND")
-                + scope.sql,
-            scope.params + scope.params};
+                + scope.sql
+                + QStringLiteral(" UNION ALL SELECT 姓名, 编号 FROM 员工表 WHERE 姓名 IS NOT NULL AND COALESCE(欠款金额, 0) <> 0 AND")
+                + seen.sql,
+            scope.params + scope.params + seen.params};
 }
 
 // His debt is found here too.

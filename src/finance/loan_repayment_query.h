@@ -3,10 +3,12 @@
 // What the loan and repayment query and its detail report read: the
 // effective loans and repayments of the user's sites under the query's
 // conditions, and, for one person, the loan repayments deducted from his
-// effective wage slips of those sites, what his effective settlements there
-// withheld of his debt or turned into it, his fines taken from his pay,
-// under the same conditions, and what he owes now, as the register has it.
-// Reads only.
+// effective wage slips, what his effective settlements withheld of his debt
+// or turned into it, his fines taken from his pay, under the same
+// conditions, and what he owes now, as the register has it. With a person
+// chosen, the rows of a man the user may see are listed whichever site made
+// them, as what he owes counts them; a man he may not see shows only in the
+// documents of the user's sites. Reads only.
 
 #include "common/report_tables.h"
 #include "common/session.h"
@@ -89,8 +91,7 @@ public:
 
     // The condition lists: the numbers of the loans or the repayments of
     // the user's sites, and everyone who borrowed or repaid there (namesakes
-    // by number); those who borrowed with those whose settlement there
-    // turned pay into debt.
+    // by number); the borrowers of borrowerRows.
     QStringList numbers(bool loans);
     QStringList borrowers();
     QStringList people(bool loans);
@@ -106,10 +107,12 @@ private:
     const common::Session& session_;
 };
 
-// Who borrowed at the user's sites, and whose settlement there turned what
-// he drew beyond his pay into debt: a select of (人, 员工编号) rows with its
-// values. Every list of borrowers reads it, so a man whose only debt a
-// settlement made is offered wherever one who borrowed is.
+// Who borrowed at the user's sites, whose settlement there turned what he
+// drew beyond his pay into debt, and every man the user may see who owes
+// now, whatever made his debt (the register's import, a loan of another
+// site): a select of (人, 员工编号) rows with its values. Every list of
+// borrowers reads it, so a man who owes is offered wherever one who
+// borrowed is.
 common::SqlFragment borrowerRows(const common::Session& session);
 
 // The detail report's sources: every column of the effective loans or

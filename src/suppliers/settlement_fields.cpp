@@ -169,15 +169,20 @@ common::SaveOutcome settleOnceAsked(platform::Prompter& prompter,
 }
 
 void printSettlementDetail(platform::Db& db, const common::Session& session, const SettlementFields& fields,
-                           int which, const std::function<void(const QString&, const QString&)>& print)
+                           int which, const std::function<void(const QString&, const QString&)>& print,
+                           const QString& stored)
 {
     const Period period = shownPeriod(fields);
     const QString supplier = fields.combos[1]->currentText();
     const QString site = fields.combos[3]->currentText();
     QString table;
     const bool filled = common::tryDb([&] {
-        table = which == 0 ? fillOpenPaymentsTable(db, session, supplier, site)
-                           : fillUnpaidDeliveriesTable(db, session, supplier, site, period);
+        if (!stored.trimmed().isEmpty())
+            table = which == 0 ? fillSettledPaymentsTable(db, session, stored)
+                               : fillSettledGoodsTable(db, session, stored, true);
+        else
+            table = which == 0 ? fillOpenPaymentsTable(db, session, supplier, site)
+                               : fillUnpaidDeliveriesTable(db, session, supplier, site, period);
     });
     if (filled && print)
         print(table, which == 0 ? kOpenPaymentsReport : kUnpaidDeliveriesReport);

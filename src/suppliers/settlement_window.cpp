@@ -403,7 +403,7 @@ void SupplierSettlementWindow::printVoucher()
 
 void SupplierSettlementWindow::printDetail(int which)
 {
-    printSettlementDetail(db_, session_, fields(), which, links_.print);
+    printSettlementDetail(db_, session_, fields(), which, links_.print, shownNumber_);
 }
 
 // The period read by the figures, the prints and the save is the one its

@@ -1121,7 +1121,9 @@ void SupplierWindow::clearSettlementPage()
 
 void SupplierWindow::printSettlementDetail(int which)
 {
-    suppliers::printSettlementDetail(db_, session_, settlementFields(), which, links_.print);
+    // A settlement the query showed is stored: its version is kept.
+    const QString stored = shownSettlementVersion_.isEmpty() ? QString() : settlementNumber_->text();
+    suppliers::printSettlementDetail(db_, session_, settlementFields(), which, links_.print, stored);
 }
 
 } // namespace suppliers

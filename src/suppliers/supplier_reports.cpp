@@ -24,10 +24,14 @@ QString fillPaymentVoucherTable(platform::Db& db, const common::Session& session
     return table.name();
 }
 
+// The paper says the days the clerk chose: those the settlement holds
+// reach out to any late document it took.
 QString fillSettlementTable(platform::Db& db, const common::Session& session, const QString& number)
 {
     common::WorkTable table(db, session);
     table.createAsSelect(QStringLiteral("SELECT * FROM 供应商结算表 WHERE 编号 = ?"), {number.trimmed()});
+    db.exec(QStringLiteral("UPDATE %1 SET 开始日期 = COALESCE(选定开始日期, 开始日期), 结束日期 = COALESCE(选定结束日期, 结束日期)")
+                .arg(platform::Db::checkedIdentifier(table.name())));
     return table.name();
 }
 

@@ -6,9 +6,11 @@
 #include "common/report_tables.h"
 #include "employees/employee_store.h"
 #include "loan_fixtures.h"
+#include "platform/xlsx.h"
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using finance::LoanRepaymentConditions;
@@ -338,6 +340,73 @@ private Q_SLOTS:
         QCOMPARE(owedOf(LoanRepaymentQuery(t.db(), session).run(c)), owed);
     }
 
+    // 孙七 (E3) is of no site, so every site's. Borrowing 200 at the user's
+    // 一号工地, he had it withheld by a slip at 二号工地, a site the user is
+    // not given: he owes 0. Chosen, his rows are listed whichever site made
+    // them and add up to what he owes; his namesake E4, of a site the user
+    // may not see, shows nothing of his own there, nor his figure.
+    void aManTheUserMaySeeIsListedWhicheverSiteMadeHisRows_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QStringList>("owed");
+        QTest::newRow("his entry") << "孙七（E3）" << QStringList{"E3 0"};
+        QTest::newRow("the name both share") << "孙七" << QStringList{"E3 0"};
+    }
+    void aManTheUserMaySeeIsListedWhicheverSiteMadeHisRows()
+    {
+        QFETCH(QString, person);
+        QFETCH(QStringList, owed);
+        TestDb t;
+        lx::addSitesAndPeople(t.db());
+        t->exec("UPDATE 员工表 SET 工资类型 = '日工资', 基本工资 = 100 WHERE 编号 = 'E3'");
+        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('E4', '孙七', ?, '外地工地', 500)",
+                {lx::kTrade});
+        const common::Session user = lx::maker();
+        finance::MoneyDocument loan = lx::document(finance::loanKind(), QStringLiteral("200"));
+        loan.person = QStringLiteral("孙七");
+        loan.employee = QStringLiteral("E3");
+        const QString loanNumber = lx::saveNew(t.db(), user, finance::loanKind(), loan);
+        QVERIFY(!loanNumber.isEmpty());
+        for (int day = 1; day <= 3; ++day)
+            t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                    "VALUES (?, 2024, 3, ?, ?, ?, '孙七', 1, 0, 'E3')",
+                    {QDate(2024, 3, day), day, lx::kOtherSite, lx::kTrade});
+        common::Session other = lx::person(QStringLiteral("王会计"), QStringLiteral("9"));
+        other.sites = {lx::kOtherSite};
+        employees::WageSlip slip;
+        slip.date = QStringLiteral("2024-03-20");
+        slip.amount = QStringLiteral("100");
+        slip.repayment = QStringLiteral("200");
+        slip.baseWage = QStringLiteral("100");
+        slip.days = QStringLiteral("3");
+        slip.person = QStringLiteral("孙七");
+        slip.employee = QStringLiteral("E3");
+        slip.way = QStringLiteral("现金");
+        slip.department = lx::kTrade;
+        slip.site = lx::kOtherSite;
+        slip.year = QStringLiteral("2024");
+        slip.month = QStringLiteral("3");
+        const common::SaveOutcome saved = employees::WageSlipStore(t.db(), other).save(slip);
+        QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+        // E4's own loan and slip at his site.
+        lx::addDocument(t.db(), true, "JK240301009", "2024-03-01", "借出", "孙七", 500, QStringLiteral("外地工地"));
+        lx::addWageSlip(t.db(), "GZ240320009", "孙七", 70, QStringLiteral("外地工地"));
+        t->exec("UPDATE 借款表 SET 员工编号 = 'E4' WHERE 编号 = 'JK240301009'");
+        t->exec("UPDATE 工资表 SET 员工编号 = 'E4' WHERE 工资编号 = 'GZ240320009'");
+        QCOMPARE(lx::debtOf(t.db(), QStringLiteral("孙七")) + 0, 0.0);
+
+        LoanRepaymentConditions c;
+        c.person = person;
+        const auto result = LoanRepaymentQuery(t.db(), user).run(c);
+        QCOMPARE(numbersOf(result.loans.rows), QStringList{loanNumber});
+        QCOMPARE(numbersOf(result.deductions.rows), QStringList{saved.number});
+        QCOMPARE(result.deductions.rows.value(0, QStringLiteral("工地名称")).toString(), lx::kOtherSite);
+        QCOMPARE(owedOf(result), owed);
+        QCOMPARE(result.lentTotal() - result.grandTotal(), result.owed.front().owed);
+        // Without a person the lists stay those of the user's sites.
+        QCOMPARE(LoanRepaymentQuery(t.db(), user).run({}).loans.rows.size(), 1);
+    }
+
     // A fine of 100 taken from 李四（YG001）'s pay raised what he owes as a
     // loan does: it is listed with what he came to owe (借出), so the
     // blocks add up to his 现欠款; one of 50 paid in cash moved no debt and
@@ -380,6 +449,38 @@ private Q_SLOTS:
         QCOMPARE(int(offered.size()), 1);
         QCOMPARE(offered[0].name, QStringLiteral("李四"));
         QCOMPARE(offered[0].number, QStringLiteral("YG001"));
+    }
+
+    // 周九 came in by the register's import owing 300, and has no document
+    // yet: 借款对象 offers him, and so does the repayment panel, where he
+    // repays it. 郑十, imported owing nothing, is not offered; nor is a man
+    // of a site the user may not see, whatever he owes.
+    void aManWhoseDebtCameFromTheImportIsOffered()
+    {
+        TestDb t;
+        lx::addSitesAndPeople(t.db());
+        common::Session session = lx::maker();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("员工.xlsx"));
+        const auto row = [](const char* number, const char* name, double debt) {
+            return QVariantList{QString::fromUtf8(number), QString::fromUtf8(name), QString(), lx::kTrade, QString(), QString(),
+                                QVariant(), QStringLiteral("日工资"), 100.0, debt, QString(), lx::kSite};
+        };
+        QVERIFY(platform::xlsx::writeWorkbook(path, employees::EmployeeStore::kSheetName,
+                                              {{"编号", "姓名", "身份证", "部门", "电话", "住址", "到岗日期", "工资类型",
+                                                "基本工资", "欠款金额", "备注", "工地名称"},
+                                               row("YG201", "周九", 300), row("YG202", "郑十", 0)}));
+        const common::SaveOutcome imported = employees::EmployeeStore(t.db(), session).importWorkbook(path);
+        QVERIFY2(imported.saved(), qPrintable(imported.refusal.message));
+        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG203', '冯十一', ?, '外地工地', 400)",
+                {lx::kTrade});
+
+        QCOMPARE(LoanRepaymentQuery(t.db(), session).borrowers(), QStringList{"周九"});
+        session.grantedPages = {21, 22, 23};
+        const auto offered =
+            finance::LoanRepaymentEntry(t.db(), session, finance::repaymentKind()).personChoices(QStringLiteral("收入"));
+        QCOMPARE(int(offered.size()), 1);
+        QCOMPARE(offered[0].number, QStringLiteral("YG201"));
     }
 
     // The detail report: effective rows only, by kind, site or scope,

@@ -9,6 +9,7 @@
 #include "pg_proxy.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
+#include "suppliers/supplier_reports.h"
 #include "suppliers/supplier_windows.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
@@ -713,6 +714,37 @@ private Q_SLOTS:
         again.press("TobarJS", "删除结算");
         QVERIFY2(again.prompter.done(), qPrintable(again.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 1);
+    }
+
+    // Settled, March's receipt is open no longer; loaded through 查询, the
+    // settlement's 打印明细 prints it, as the settlement counted it.
+    void aLoadedSettlementPrintsTheGoodsItSettled()
+    {
+        TestDb t;
+        addMarchGoods(t);
+        {
+            Opened o(t.db(), {}, settlingLinks());
+            settleMarch(o);
+            QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        }
+        suppliers::SupplierLinks loading = settlingLinks();
+        loading.pickSettlement = [&](QWidget&, int, const suppliers::PaymentCaller&) {
+            const auto listed = suppliers::listSettlements(t.db(), fx::user(), {});
+            return std::optional<suppliers::PickedSettlement>(suppliers::PickedSettlement{listed.at(0), {}});
+        };
+        QString printed;
+        QString report;
+        loading.print = [&](const QString& table, const QString& file) {
+            printed = table;
+            report = file;
+        };
+        Opened again(t.db(), {}, loading);
+        again.find<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(SupplierWindow::SettlementPage);
+        again.press("TobarJS", "查询");
+        QTest::mouseClick(again.find<QPushButton>(QStringLiteral("CmdJS1")), Qt::LeftButton);
+        QCOMPARE(report, suppliers::kUnpaidDeliveriesReport);
+        QCOMPARE(t->query(QStringLiteral("SELECT 金额 FROM %1").arg(printed)).texts(0), QStringList{"1000"});
+        QVERIFY2(again.prompter.done(), qPrintable(again.prompter.pending()));
     }
 };
 
