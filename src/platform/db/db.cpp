@@ -563,6 +563,10 @@ bool Db::open()
     d_->closedByCaller = false;
     d_->server.setProcess(0);
     d_->onStandby = false;
+    // What the last connection learnt of its database is not this one's:
+    // a new database's first transaction (the collation's, below) writes
+    // no receipt where the schema has no table for it yet.
+    d_->receipts = false;
     d_->expiredSwept = false;
     if (!d_->connectToServer()) {
         d_->lastError = d_->answerCutShort
