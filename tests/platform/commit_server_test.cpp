@@ -364,6 +364,8 @@ private Q_SLOTS:
     void closeUnderAStandbyAwayEndsAndTakesItsReceipts();
     void oldPrimaryStartedAgainTakesNoSave();
     void connectionOnAStandbyMovesToThePrimaryOnceBack();
+    void standbyBehindAPoolerIsToldAsAStandby_data();
+    void standbyBehindAPoolerIsToldAsAStandby();
     void reportBehindAPoolerLeavesNoSessionUnflushed();
 };
 
@@ -1250,6 +1252,53 @@ void CommitServerTest::connectionOnAStandbyMovesToThePrimaryOnceBack()
     QVERIFY2(saved.ok, qPrintable(saved.refusal.message));
     QCOMPARE(departments(w.t.db(), QStringLiteral("01")), 1);
     QCOMPARE(textOf(w.db->scalar(QStringLiteral("SELECT CAST(pg_is_in_recovery() AS TEXT)"))), QStringLiteral("false"));
+}
+
+void CommitServerTest::standbyBehindAPoolerIsToldAsAStandby_data()
+{
+    QTest::addColumn<PgBouncer::Mode>("mode");
+    QTest::newRow("a pooler that keeps the session") << PgBouncer::Mode::Session;
+    QTest::newRow("a pooler that lends it out") << PgBouncer::Mode::Transaction;
+}
+
+// A pooler in front of the server's hot standby, the primary away. What the
+// clerk meets there is the standby: the connection is made, it reads, and a
+// save is refused as the server taking no writes, nothing stored. Once the
+// standby is promoted, the next save makes the connection again to a server
+// that takes it: behind a pooler that keeps the session it goes through,
+// behind one that lends it out it is refused, naming the pooler.
+void CommitServerTest::standbyBehindAPoolerIsToldAsAStandby()
+{
+    QFETCH(PgBouncer::Mode, mode);
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("01")).ok);
+    PgStandby standby(freePort(), PgStandby::Kind::Standby, &s.server, PgStandby::Listen::AlsoLoopback);
+    QVERIFY2(standby.started(), qPrintable(standby.problem()));
+    QVERIFY(standby.pauseOnceItHas(OwnServer::kDatabase));
+    PgBouncer pooler(standby.port(), mode);
+    platform::DbTarget throughPooler = standby.target(OwnServer::kDatabase);
+    throughPooler.host = QStringLiteral("127.0.0.1");
+    throughPooler.port = pooler.port();
+    Db db(throughPooler);
+    waitBrieflyForTheNotice(db);
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+    if (mode == PgBouncer::Mode::Session)
+        QCOMPARE(departments(db, QStringLiteral("01")), 1);
+    const common::WriteOutcome refused = addDepartment(db, QStringLiteral("02"));
+    QVERIFY(!refused.ok && !refused.unknown);
+    QCOMPARE(refused.refusal.message, platform::kServerTakesNoWrites);
+
+    QVERIFY2(standby.promote(), qPrintable(standby.problem()));
+    const common::WriteOutcome promoted = addDepartment(db, QStringLiteral("02"));
+    if (mode == PgBouncer::Mode::Session) {
+        QVERIFY2(promoted.ok, qPrintable(promoted.refusal.message));
+        QCOMPARE(departments(db, QStringLiteral("02")), 1);
+        return;
+    }
+    QVERIFY(!promoted.ok && !promoted.unknown);
+    QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::SessionNotKept);
+    QVERIFY2(promoted.refusal.message.contains(QStringLiteral("连接池")), qPrintable(promoted.refusal.message));
 }
 
 // Reports behind a pooler that has turned to lend its two server processes

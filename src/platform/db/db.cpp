@@ -622,7 +622,12 @@ bool Db::open()
         if (answerMayBeLost) {
             d_->server.setProcess(session.value(1).toInt());
             d_->onStandby = session.value(2) == QLatin1String("1");
-            if (const QString shared = d_->sessionNotKept(); !shared.isEmpty()) {
+            // A standby is what it is, straight or behind a pooler: it
+            // takes no LISTEN, so no notice can prove the session there.
+            // It only reads, each statement behind the guard; before any
+            // transaction the connection is made again (leaveStandby), to
+            // a server that takes writes, and proven there.
+            if (const QString shared = d_->onStandby ? QString() : d_->sessionNotKept(); !shared.isEmpty()) {
                 d_->lastError = kSessionNotKept + QStringLiteral(": ") + shared;
                 d_->forgetStatements();
                 d_->connection.close();
