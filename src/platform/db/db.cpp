@@ -1346,22 +1346,27 @@ QString Db::Impl::beginNamingTransaction(Db& db)
 }
 
 // A server writing on an older timeline than one seen of it (an old primary
-// started again after its standby took over): nothing is written there, the
-// transaction rolled back before it writes anything.
+// started again after its standby took over), or a record of them that
+// cannot be read: nothing is written there, the transaction rolled back
+// before it writes anything.
 void Db::Impl::refuseOlderTimeline(const commit_receipts::RunBy& runBy)
 {
-    QString seen;
-    if (timelineIsCurrent(runBy.server, runBy.timeline, &seen))
+    const TimelineJudgement judged = judgeTimeline(runBy.server, runBy.timeline);
+    if (judged.verdict == TimelineJudgement::Verdict::Current)
         return;
-    qWarning("server %s writes on timeline %s, where timeline %s was seen of it: nothing is written there",
-             qPrintable(runBy.server), qPrintable(runBy.timeline), qPrintable(seen));
+    const bool older = judged.verdict == TimelineJudgement::Verdict::Older;
+    const QString detail =
+        older ? QStringLiteral("server %1 writes on timeline %2, where timeline %3 was seen of it")
+                    .arg(runBy.server, runBy.timeline, judged.seen)
+              : QStringLiteral("the record of the servers' timelines cannot be read (%1)").arg(judged.why);
+    qWarning("%s: nothing is written there", qPrintable(detail));
     try {
         sendScript(QStringLiteral("ROLLBACK"));
     } catch (const DbError& e) {
         qWarning("rollback not sent (%s): the connection is ended", qPrintable(e.logText()));
         endSession();
     }
-    throw OlderTimeline(seen, runBy.timeline);
+    throw TimelineRefusal(older ? olderTimelineMessage() : unreadTimelinesMessage(judged.why), detail);
 }
 
 // A transaction that began in another process than the connection's own: a
