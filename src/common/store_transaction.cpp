@@ -118,8 +118,8 @@ QString failureMessage(const std::exception& error)
     qWarning("write failed: %s", db ? qPrintable(db->logText()) : error.what());
     if (dynamic_cast<const platform::UnstorableText*>(&error))
         return platform::kUnstorableText;
-    if (dynamic_cast<const platform::OlderTimeline*>(&error))
-        return platform::kOlderTimeline;
+    if (dynamic_cast<const platform::TimelineRefusal*>(&error))
+        return db->text();
     if (dynamic_cast<const platform::CommitOutcomeUnknown*>(&error))
         return kWriteOutcomeUnknown;
     if (db && db->isLockWaitTimeout())

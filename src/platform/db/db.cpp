@@ -563,6 +563,10 @@ bool Db::open()
     d_->closedByCaller = false;
     d_->server.setProcess(0);
     d_->onStandby = false;
+    // What the last connection learnt of its database is not this one's:
+    // a new database's first transaction (the collation's, below) writes
+    // no receipt where the schema has no table for it yet.
+    d_->receipts = false;
     d_->expiredSwept = false;
     if (!d_->connectToServer()) {
         d_->lastError = d_->answerCutShort
@@ -618,7 +622,12 @@ bool Db::open()
         if (answerMayBeLost) {
             d_->server.setProcess(session.value(1).toInt());
             d_->onStandby = session.value(2) == QLatin1String("1");
-            if (const QString shared = d_->sessionNotKept(); !shared.isEmpty()) {
+            // A standby is what it is, straight or behind a pooler: it
+            // takes no LISTEN, so no notice can prove the session there.
+            // It only reads, each statement behind the guard; before any
+            // transaction the connection is made again (leaveStandby), to
+            // a server that takes writes, and proven there.
+            if (const QString shared = d_->onStandby ? QString() : d_->sessionNotKept(); !shared.isEmpty()) {
                 d_->lastError = kSessionNotKept + QStringLiteral(": ") + shared;
                 d_->forgetStatements();
                 d_->connection.close();
@@ -1337,22 +1346,27 @@ QString Db::Impl::beginNamingTransaction(Db& db)
 }
 
 // A server writing on an older timeline than one seen of it (an old primary
-// started again after its standby took over): nothing is written there, the
-// transaction rolled back before it writes anything.
+// started again after its standby took over), or a record of them that
+// cannot be read: nothing is written there, the transaction rolled back
+// before it writes anything.
 void Db::Impl::refuseOlderTimeline(const commit_receipts::RunBy& runBy)
 {
-    QString seen;
-    if (timelineIsCurrent(runBy.server, runBy.timeline, &seen))
+    const TimelineJudgement judged = judgeTimeline(runBy.server, runBy.timeline);
+    if (judged.verdict == TimelineJudgement::Verdict::Current)
         return;
-    qWarning("server %s writes on timeline %s, where timeline %s was seen of it: nothing is written there",
-             qPrintable(runBy.server), qPrintable(runBy.timeline), qPrintable(seen));
+    const bool older = judged.verdict == TimelineJudgement::Verdict::Older;
+    const QString detail =
+        older ? QStringLiteral("server %1 writes on timeline %2, where timeline %3 was seen of it")
+                    .arg(runBy.server, runBy.timeline, judged.seen)
+              : QStringLiteral("the record of the servers' timelines cannot be read (%1)").arg(judged.why);
+    qWarning("%s: nothing is written there", qPrintable(detail));
     try {
         sendScript(QStringLiteral("ROLLBACK"));
     } catch (const DbError& e) {
         qWarning("rollback not sent (%s): the connection is ended", qPrintable(e.logText()));
         endSession();
     }
-    throw OlderTimeline(seen, runBy.timeline);
+    throw TimelineRefusal(older ? olderTimelineMessage() : unreadTimelinesMessage(judged.why), detail);
 }
 
 // A transaction that began in another process than the connection's own: a
