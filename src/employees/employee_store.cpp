@@ -242,14 +242,17 @@ std::optional<common::Question> EmployeeStore::namesakeQuestion(const Employee& 
     return common::Question{kNamesakeQuestion, kNamesake.arg(e.department.trimmed(), e.name.trimmed(), other), true, {}};
 }
 
+// What he owes as he is registered is kept twice: 欠款金额, which his
+// documents move from then on, and 期初欠款, which stays what he came with.
 void EmployeeStore::insert(const Employee& e, double debt)
 {
     const QDate arrival = common::optionalDate(e.arrival).value_or(QDate());
-    db_.exec(QStringLiteral("INSERT INTO 员工表(") + kEmployeeColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    db_.exec(QStringLiteral("INSERT INTO 员工表(") + kEmployeeColumns
+                 + QStringLiteral(", 期初欠款) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {e.number.trimmed(), e.name.trimmed(), textOrNull(e.idCard), e.department.trimmed(), textOrNull(e.phone),
               textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
               common::roundSignificant15(common::typedFigure(e.baseWage)), debt, textOrNull(e.remark),
-              textOrNull(e.site)});
+              textOrNull(e.site), debt});
 }
 
 // Days typed by name alone before he was registered that a namesake of

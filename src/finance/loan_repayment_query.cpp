@@ -133,7 +133,7 @@ double LoanRepaymentResult::grandTotal() const
 
 double LoanRepaymentResult::lentTotal() const
 {
-    return common::roundSignificant15(loans.total + settlementsToDebt.total + finesToDebt.total);
+    return common::roundSignificant15(loans.total + openingDebts.total + settlementsToDebt.total + finesToDebt.total);
 }
 
 LoanRepaymentQuery::LoanRepaymentQuery(Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -148,6 +148,7 @@ LoanRepaymentResult LoanRepaymentQuery::run(const LoanRepaymentConditions& condi
         readSettlements(conditions, result);
         readFines(conditions, result);
         result.owed = owedBy(conditions.person.trimmed());
+        result.openingDebts = openingDebts(conditions, result.owed);
     }
     return result;
 }
@@ -246,6 +247,28 @@ void LoanRepaymentQuery::readFines(const LoanRepaymentConditions& c, LoanRepayme
     result.finesToDebt.total = blockTotal(result.finesToDebt.rows, 2);
 }
 
+// What the men the person names owed when registered, as a block of
+// their own: read with what they owe now. Made by no document, it is of no
+// number and no site, and before every day of his.
+LoanRepaymentBlock LoanRepaymentQuery::openingDebts(const LoanRepaymentConditions& c, const std::vector<OwedNow>& owed)
+{
+    LoanRepaymentBlock block;
+    const QStringList columns{QStringLiteral("编号"),   QStringLiteral("日期"), QStringLiteral("金额"),
+                              QStringLiteral("工地名称"), QStringLiteral("部门"), QStringLiteral("员工编号"),
+                              QStringLiteral("姓名")};
+    std::vector<QVariantList> rows;
+    const bool taken = categoryTakes(c, loanKind().person->debtCategory) && c.number.trimmed().isEmpty()
+                       && c.site.trimmed().isEmpty() && !c.from.isValid();
+    const QVariant none(QMetaType(QMetaType::QString));
+    for (const OwedNow& man : owed)
+        if (taken && man.opening && common::centsOf(*man.opening) != 0)
+            rows.push_back({none, QVariant(QMetaType(QMetaType::QDate)), *man.opening, none, man.department, man.employee,
+                            man.name});
+    block.rows = platform::Rows(columns, std::move(rows));
+    block.total = blockTotal(block.rows, 2);
+    return block;
+}
+
 // What each employee the person names owes now, as the register has it:
 // a namesake's entry him, a name everyone so named; of those only the
 // employees of the user's sites and those of no site.
@@ -255,14 +278,17 @@ std::vector<OwedNow> LoanRepaymentQuery::owedBy(const QString& person)
     QVariantList params{person};
     params += scope.params;
     const platform::Rows rows = db_.query(
-        QStringLiteral("SELECT 姓名, 工种, 编号, COALESCE(欠款金额, 0) FROM 员工表 WHERE ? IN (员工表.姓名, %1) "
+        QStringLiteral("SELECT 姓名, 工种, 编号, COALESCE(欠款金额, 0), 期初欠款 FROM 员工表 WHERE ? IN (员工表.姓名, %1) "
                        "AND%2 ORDER BY 编号")
             .arg(common::NamesakeEntrySql(QStringLiteral("员工表")), scope.sql),
         params);
     std::vector<OwedNow> owed;
-    for (int r = 0; r < rows.size(); ++r)
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariant opening = rows.at(r, 4);
         owed.push_back({platform::textOf(rows.at(r, 0)).trimmed(), platform::textOf(rows.at(r, 1)).trimmed(),
-                        platform::textOf(rows.at(r, 2)).trimmed(), common::roundCents(rows.at(r, 3).toDouble())});
+                        platform::textOf(rows.at(r, 2)).trimmed(), common::roundCents(rows.at(r, 3).toDouble()),
+                        opening.isNull() ? std::nullopt : std::optional<double>(common::roundCents(opening.toDouble()))});
+    }
     return owed;
 }
 

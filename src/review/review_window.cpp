@@ -722,7 +722,7 @@ void ReviewWindow::printSheet()
 ReviewSheet ReviewWindow::fillSheet()
 {
     if (!config_.printsShownView)
-        return fillReviewSheet(db_, session_, config_.kind, shownKey_);
+        return fillReviewSheet(db_, session_, config_.kind, shownKey_, config_.sheetFill);
     return fillShownSheet(db_, session_, config_.kind, shownSheetRows());
 }
 

@@ -265,6 +265,36 @@ void enterMonth(Opened& o, int month)
     typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS4"))->lineEdit(), QStringLiteral("未付"));
 }
 
+// 宏达's March settled at a site that needs no review, for a receipt of
+// 600, then a receipt of 03-20 entered late inside what March closed: the
+// next settlement holds the days from 03-20.
+bool lateReceiptAfterMarch(platform::Db& db)
+{
+    setUp(db, 0);
+    db.exec(QStringLiteral("DELETE FROM 材料入库表"));
+    addReceipt(db, QStringLiteral("RK0"), QDate(2024, 3, 8), 600);
+    const bool settled = !settleMonth(db, 3).isEmpty();
+    addReceipt(db, QStringLiteral("RK1"), QDate(2024, 3, 20), 200);
+    return settled;
+}
+
+// April's paper after lateReceiptAfterMarch: the days the clerk chose.
+bool saysTheDaysChosenForApril(const QString& text)
+{
+    return text.contains(QStringLiteral("2024-04-01")) && text.contains(QStringLiteral("2024-04-30"))
+           && !text.contains(QStringLiteral("2024-03-20"));
+}
+
+// The review's decision typed over what the box proposes.
+void decide(Opened& o, const QString& decision)
+{
+    QLineEdit* box = o.find<QComboBox>(QStringLiteral("CmbSh"))->lineEdit();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    typeCommitted(box, decision);
+}
+
 } // namespace
 
 class SettlementWindowsTest : public QObject {
@@ -870,11 +900,7 @@ private Q_SLOTS:
     void thePaperSaysTheDaysChosen()
     {
         TestDb t;
-        setUp(t.db(), 0);
-        t->exec(QStringLiteral("DELETE FROM 材料入库表"));
-        addReceipt(t.db(), QStringLiteral("RK0"), QDate(2024, 3, 8), 600);
-        QVERIFY(!settleMonth(t.db(), 3).isEmpty());
-        addReceipt(t.db(), QStringLiteral("RK1"), QDate(2024, 3, 20), 200);
+        QVERIFY(lateReceiptAfterMarch(t.db()));
         const ProgramShare share;
         QTemporaryDir folder;
         const QString pdf = folder.filePath(QStringLiteral("Gysjs.pdf"));
@@ -891,8 +917,37 @@ private Q_SLOTS:
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT MAX(开始日期) FROM 供应商结算表")).toDate(), QDate(2024, 3, 20));
         const QString text = pdfText(pdf);
-        QVERIFY2(text.contains(QStringLiteral("2024-04-01")) && text.contains(QStringLiteral("2024-04-30")), qPrintable(text));
-        QVERIFY2(!text.contains(QStringLiteral("2024-03-20")), qPrintable(text));
+        QVERIFY2(saysTheDaysChosenForApril(text), qPrintable(text));
+    }
+
+    // The same April settled where it waits for review: passed, its review
+    // sheet is the voucher, with the days the clerk chose.
+    void theReviewSheetSaysTheDaysChosen()
+    {
+        TestDb t;
+        QVERIFY(lateReceiptAfterMarch(t.db()));
+        t->exec(QStringLiteral("UPDATE 功能审核级别表 SET 审核级别 = 1 WHERE 功能名称 = '供应商结算'"));
+        QVERIFY(!settleMonth(t.db(), 4, false).isEmpty());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT MAX(开始日期) FROM 供应商结算表")).toDate(), QDate(2024, 3, 20));
+        const ProgramShare share;
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("Gysjs.pdf"));
+        Opened o(t.db(), names::window::kSupplierSettlementReview1, {}, user(QStringLiteral("王审")));
+        clickRow(o.find<QTableWidget>(QStringLiteral("MSF0")), 0);
+        decide(o, QStringLiteral("通过"));
+        o.prompter.expectInform(review::kReviewed);
+        press(o.window.get(), "Toolbar1", "审核");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        clickRow(o.find<QTableWidget>(QStringLiteral("MSF1")), 0);
+        o.prompter.expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
+            o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
+            preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
+            return 0;
+        });
+        press(o.window.get(), "Toolbar1", "打印");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        const QString text = pdfText(pdf);
+        QVERIFY2(saysTheDaysChosenForApril(text), qPrintable(text));
     }
 
     // A settlement date typed a year ahead: the question before the
@@ -963,11 +1018,7 @@ private Q_SLOTS:
             QCOMPARE(pending->rowCount(), 1);
             clickRow(pending, 0);
             QCOMPARE(o.text(QStringLiteral("TxtJS0")), kWho);
-            QLineEdit* decision = o.find<QComboBox>(QStringLiteral("CmbSh"))->lineEdit();
-            decision->setFocus();
-            QTest::keyClick(decision, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(decision, Qt::Key_Delete);
-            typeCommitted(decision, step == 1 ? QStringLiteral("通过") : QStringLiteral("未通过"));
+            decide(o, step == 1 ? QStringLiteral("通过") : QStringLiteral("未通过"));
             o.prompter.expectInform(review::kReviewed);
             press(o.window.get(), "Toolbar1", "审核");
             QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));

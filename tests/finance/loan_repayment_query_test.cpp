@@ -12,6 +12,8 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
+#include <vector>
 
 using finance::LoanRepaymentConditions;
 using finance::LoanRepaymentQuery;
@@ -32,6 +34,23 @@ QStringList owedOf(const finance::LoanRepaymentResult& result)
     for (const finance::OwedNow& man : result.owed)
         owed << man.employee + u' ' + common::plainNumber(man.owed);
     return owed;
+}
+
+// The employees of a workbook imported by the register: (编号, 姓名,
+// 欠款金额) of the carpenters of the user's site.
+common::SaveOutcome importEmployees(Db& db, const common::Session& session,
+                                    const std::vector<std::tuple<const char*, const char*, double>>& people)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("员工.xlsx"));
+    std::vector<QVariantList> rows{{"编号", "姓名", "身份证", "部门", "电话", "住址", "到岗日期", "工资类型", "基本工资",
+                                    "欠款金额", "备注", "工地名称"}};
+    for (const auto& [number, name, debt] : people)
+        rows.push_back({QString::fromUtf8(number), QString::fromUtf8(name), QString(), lx::kTrade, QString(), QString(),
+                        QVariant(), QStringLiteral("日工资"), 100.0, debt, QString(), lx::kSite});
+    if (!platform::xlsx::writeWorkbook(path, employees::EmployeeStore::kSheetName, rows))
+        return common::SaveOutcome::failed(QStringLiteral("workbook not written"));
+    return employees::EmployeeStore(db, session).importWorkbook(path);
 }
 
 } // namespace loan_repayment_query_helpers
@@ -460,17 +479,7 @@ private Q_SLOTS:
         TestDb t;
         lx::addSitesAndPeople(t.db());
         common::Session session = lx::maker();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("员工.xlsx"));
-        const auto row = [](const char* number, const char* name, double debt) {
-            return QVariantList{QString::fromUtf8(number), QString::fromUtf8(name), QString(), lx::kTrade, QString(), QString(),
-                                QVariant(), QStringLiteral("日工资"), 100.0, debt, QString(), lx::kSite};
-        };
-        QVERIFY(platform::xlsx::writeWorkbook(path, employees::EmployeeStore::kSheetName,
-                                              {{"编号", "姓名", "身份证", "部门", "电话", "住址", "到岗日期", "工资类型",
-                                                "基本工资", "欠款金额", "备注", "工地名称"},
-                                               row("YG201", "周九", 300), row("YG202", "郑十", 0)}));
-        const common::SaveOutcome imported = employees::EmployeeStore(t.db(), session).importWorkbook(path);
+        const common::SaveOutcome imported = importEmployees(t.db(), session, {{"YG201", "周九", 300}, {"YG202", "郑十", 0}});
         QVERIFY2(imported.saved(), qPrintable(imported.refusal.message));
         t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG203', '冯十一', ?, '外地工地', 400)",
                 {lx::kTrade});
@@ -481,6 +490,98 @@ private Q_SLOTS:
             finance::LoanRepaymentEntry(t.db(), session, finance::repaymentKind()).personChoices(QStringLiteral("收入"));
         QCOMPARE(int(offered.size()), 1);
         QCOMPARE(offered[0].number, QStringLiteral("YG201"));
+    }
+
+    // 周九 came in by the import owing 300, then borrowed 200 and repaid
+    // 100: he owes 400, and his rows add up to it, what he came with among
+    // what he came to owe. No document made it: a number, a site or a
+    // period's start leaves it out, as the category 收入 does; an end of
+    // the period keeps it, owed before any day of his.
+    void anImportedDebtIsListedWithWhatHeCameToOwe_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("number");   // "loan": his loan's
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<double>("opening");
+        QTest::newRow("no condition") << "" << "" << "" << QDate() << QDate() << 300.0;
+        QTest::newRow("借出") << "借出" << "" << "" << QDate() << QDate() << 300.0;
+        QTest::newRow("up to March's end") << "" << "" << "" << QDate() << QDate(2024, 3, 31) << 300.0;
+        QTest::newRow("收入") << "收入" << "" << "" << QDate() << QDate() << 0.0;
+        QTest::newRow("the loan's number") << "" << "loan" << "" << QDate() << QDate() << 0.0;
+        QTest::newRow("his site") << "" << "" << lx::kSite << QDate() << QDate() << 0.0;
+        QTest::newRow("from March") << "" << "" << "" << QDate(2024, 3, 1) << QDate() << 0.0;
+    }
+    void anImportedDebtIsListedWithWhatHeCameToOwe()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, number);
+        QFETCH(QString, site);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(double, opening);
+        TestDb t;
+        lx::addSitesAndPeople(t.db());
+        const common::Session session = lx::maker();
+        const common::SaveOutcome imported = importEmployees(t.db(), session, {{"YG201", "周九", 300}});
+        QVERIFY2(imported.saved(), qPrintable(imported.refusal.message));
+        QString loanNumber;
+        for (const finance::MoneyDocumentKind* kind : {&finance::loanKind(), &finance::repaymentKind()}) {
+            const bool loan = kind == &finance::loanKind();
+            finance::MoneyDocument d = lx::document(*kind, loan ? QStringLiteral("200") : QStringLiteral("100"));
+            d.person = QStringLiteral("周九");
+            d.employee = QStringLiteral("YG201");
+            const QString saved = lx::saveNew(t.db(), session, *kind, d);
+            QVERIFY(!saved.isEmpty());
+            if (loan)
+                loanNumber = saved;
+        }
+        QCOMPARE(lx::debtOf(t.db(), QStringLiteral("周九")), 400.0);
+
+        LoanRepaymentConditions c{category, number == QStringLiteral("loan") ? loanNumber : number, QStringLiteral("周九"),
+                                  site, from, to};
+        const auto result = LoanRepaymentQuery(t.db(), session).run(c);
+        QCOMPARE(result.openingDebts.total, opening);
+        QCOMPARE(result.openingDebts.rows.size(), opening != 0 ? 1 : 0);
+        if (opening != 0)
+            QCOMPARE(result.openingDebts.rows.value(0, QStringLiteral("员工编号")).toString(), QStringLiteral("YG201"));
+        QCOMPARE(owedOf(result), QStringList{"YG201 400"});
+        if (category.isEmpty() && number.isEmpty() && site.isEmpty() && !from.isValid()) {
+            QCOMPARE(result.lentTotal(), 500.0);
+            QCOMPARE(result.lentTotal() - result.grandTotal(), result.owed.front().owed);
+        }
+    }
+
+    // 王五, registered before what a man came with was kept, owes 250:
+    // what he owed then is not known, so no row is listed for it, nor a
+    // figure made of the others. 陈七, added by the register, came owing
+    // nothing, known: no row either.
+    void anOpeningDebtIsListedOnlyWhereItIsKnown()
+    {
+        TestDb t;
+        lx::addSitesAndPeople(t.db());
+        lx::owes(t.db(), 250);
+        const common::Session session = lx::maker();
+        employees::Employee e;
+        e.number = QStringLiteral("YG301");
+        e.name = QStringLiteral("陈七");
+        e.department = lx::kTrade;
+        e.site = lx::kSite;
+        const common::SaveOutcome added = employees::EmployeeStore(t.db(), session).save(e);
+        QVERIFY2(added.saved(), qPrintable(added.refusal.message));
+
+        LoanRepaymentQuery query(t.db(), session);
+        LoanRepaymentConditions c;
+        c.person = QStringLiteral("王五");
+        auto result = query.run(c);
+        QCOMPARE(result.openingDebts.rows.size(), 0);
+        QCOMPARE(owedOf(result), QStringList{"E1 250"});
+        QVERIFY(!result.owed.front().opening);
+        c.person = QStringLiteral("陈七");
+        result = query.run(c);
+        QCOMPARE(result.openingDebts.rows.size(), 0);
+        QVERIFY(result.owed.front().opening && *result.owed.front().opening == 0);
     }
 
     // The detail report: effective rows only, by kind, site or scope,
