@@ -8,6 +8,8 @@
 #include "finance/loan_store.h"
 #include "finance/repayment_store.h"
 #include "review/review_kinds.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 namespace finance {
 
@@ -44,19 +46,19 @@ double blockTotal(const platform::Rows& rows, int column)
 // A condition "column = ?" when the trimmed value is not blank.
 void addQueryEqual(QString& sql, QVariantList& params, const QString& column, const QString& value)
 {
-    if (value.trimmed().isEmpty())
+    if (common::isBlank(value))
         return;
     sql += QStringLiteral(" AND %1 = ?").arg(Db::checkedIdentifier(column));
-    params << value.trimmed();
+    params << platform::trimmedText(value);
 }
 
 // The person as the list offers him: a namesake's entry his rows by number.
 void addPerson(QString& sql, QVariantList& params, const QString& table, const QString& column, const QString& person)
 {
-    if (person.trimmed().isEmpty())
+    if (common::isBlank(person))
         return;
     sql += QStringLiteral(" AND ") + common::RowsOfPersonEntry(table, column);
-    params << person.trimmed();
+    params << platform::trimmedText(person);
 }
 
 void addQueryPeriod(QString& sql, QVariantList& params, const QString& column, const QDate& from, const QDate& to)
@@ -75,7 +77,7 @@ void addQueryPeriod(QString& sql, QVariantList& params, const QString& column, c
 // Whether the category chosen takes a block of what counts as `category`.
 bool categoryTakes(const LoanRepaymentConditions& c, const QString& category)
 {
-    return c.category.trimmed().isEmpty() || c.category.trimmed() == category;
+    return common::isBlank(c.category) || platform::trimmedText(c.category) == category;
 }
 
 // The person's effective wage documents of `table` the conditions choose:
@@ -89,7 +91,7 @@ platform::Rows wageDocuments(Db& db, const common::Session& session, const QStri
     QString sql = select + QStringLiteral(" FROM %1 WHERE ").arg(Db::checkedIdentifier(table))
                   + common::RowsOfPersonEntry(table, QStringLiteral("姓名")) + QStringLiteral(" AND") + scope.sql
                   + QStringLiteral(" AND ") + review::effectiveCondition(reviewKind);
-    QVariantList params{c.person.trimmed()};
+    QVariantList params{platform::trimmedText(c.person)};
     params += scope.params;
     addQueryEqual(sql, params, QStringLiteral("工地名称"), c.site);
     addQueryEqual(sql, params, numberColumn, c.number);
@@ -127,11 +129,11 @@ LoanRepaymentResult LoanRepaymentQuery::run(const LoanRepaymentConditions& condi
     LoanRepaymentResult result;
     result.loans = documents(true, conditions);
     result.repayments = documents(false, conditions);
-    if (!conditions.person.trimmed().isEmpty()) {
+    if (!common::isBlank(conditions.person)) {
         readDeductions(conditions, result);
         readSettlements(conditions, result);
         readFines(conditions, result);
-        result.owed = owedBy(conditions.person.trimmed());
+        result.owed = owedBy(platform::trimmedText(conditions.person));
     }
     return result;
 }
@@ -224,7 +226,7 @@ void LoanRepaymentQuery::readFines(const LoanRepaymentConditions& c, LoanRepayme
         QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("日期, 编号"), names::review_kind::kFine, c);
     std::vector<QVariantList> fromPay;
     for (int row = 0; row < fines.size(); ++row)
-        if (platform::textOf(fines.at(row, 7)).trimmed() == employees::kFromPay)
+        if (platform::trimmedText(platform::textOf(fines.at(row, 7))) == employees::kFromPay)
             fromPay.push_back(fines.row(row).mid(0, 7));
     result.finesToDebt.rows = platform::Rows(fines.columns().mid(0, 7), std::move(fromPay));
     result.finesToDebt.total = blockTotal(result.finesToDebt.rows, 2);
@@ -245,8 +247,10 @@ std::vector<OwedNow> LoanRepaymentQuery::owedBy(const QString& person)
         params);
     std::vector<OwedNow> owed;
     for (int r = 0; r < rows.size(); ++r)
-        owed.push_back({platform::textOf(rows.at(r, 0)).trimmed(), platform::textOf(rows.at(r, 1)).trimmed(),
-                        platform::textOf(rows.at(r, 2)).trimmed(), common::roundCents(rows.at(r, 3).toDouble())});
+        owed.push_back({platform::trimmedText(platform::textOf(rows.at(r, 0))),
+                        platform::trimmedText(platform::textOf(rows.at(r, 1))),
+                        platform::trimmedText(platform::textOf(rows.at(r, 2))),
+                        common::roundCents(rows.at(r, 3).toDouble())});
     return owed;
 }
 

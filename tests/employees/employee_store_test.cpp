@@ -154,6 +154,9 @@ void EmployeeStoreTest::refusesBadEntries_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no number") << "number" << "" << EmployeeStore::kNoNumber;
     QTest::newRow("no name") << "name" << "  " << EmployeeStore::kNoName;
+    // What a paste brings and shows nothing is no name, as it would be stored.
+    QTest::newRow("name that shows nothing") << "name" << QStringLiteral("\u200B\uFEFF") << EmployeeStore::kNoName;
+    QTest::newRow("number that shows nothing") << "number" << QStringLiteral("\uFEFF") << EmployeeStore::kNoNumber;
     QTest::newRow("no department") << "department" << "" << EmployeeStore::kNoDepartment;
     QTest::newRow("bad date") << "arrival" << "abc" << EmployeeStore::kBadDate;
     QTest::newRow("site outside the user's") << "site" << fx::kForeignSite << common::kSiteOutOfScope;
