@@ -28,7 +28,7 @@ std::optional<LineEntryWindow::RequiredField> LineEntryWindow::firstEmpty(std::i
     for (const RequiredField& required : fields) {
         auto* box = qobject_cast<QLineEdit*>(required.field);
         const QString text = box ? box->text() : static_cast<QComboBox*>(required.field)->currentText();
-        if (text.isEmpty())
+        if (common::isBlank(text))
             return required;
     }
     return std::nullopt;

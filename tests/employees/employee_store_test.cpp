@@ -336,6 +336,11 @@ void EmployeeStoreTest::importsEveryRowOrNone()
     bad.back() = sheetRow("YG104", "丁", QStringLiteral("2021-13-45"), 0.0, fx::kSite);
     QVERIFY(store.importWorkbook(workbook(dir, bad)).refusal.message.contains(EmployeeStore::kBadDate));
     QCOMPARE(employeeCount(t.db()), 0);
+    // A name of nothing but what shows nothing (a paste's zero-width space) is none.
+    bad.back() = sheetRow("YG104", "\u200B", QVariant(), 0.0, fx::kSite);
+    QCOMPARE(store.importWorkbook(workbook(dir, bad)).refusal.message,
+             EmployeeStore::kImportBadRow.arg(5).arg(EmployeeStore::kNoName));
+    QCOMPARE(employeeCount(t.db()), 0);
     // A debt below nothing would be money owed to him that no window shows.
     bad.back() = sheetRow("YG104", "丁", QVariant(), -300.0, fx::kSite);
     QCOMPARE(store.importWorkbook(workbook(dir, bad)).refusal.message,
