@@ -288,8 +288,9 @@ NumbersDrawn::~NumbersDrawn()
 bool NumbersDrawn::drew(const QString& numbers) const
 {
     const QStringList each = numbers.split(u',', Qt::SkipEmptyParts);
-    return !each.isEmpty()
-           && std::all_of(each.begin(), each.end(), [this](const QString& n) { return drawn_.contains(n.trimmed()); });
+    return !each.isEmpty() && std::all_of(each.begin(), each.end(), [this](const QString& n) {
+        return drawn_.contains(platform::trimmedText(n));
+    });
 }
 
 void NumbersDrawn::noteDrawn(const QString& number)

@@ -2,6 +2,7 @@
 
 #include "common/outcome_book.h"
 #include "platform/prompter.h"
+#include "platform/db/db.h"
 
 #include <QMetaObject>
 
@@ -21,7 +22,7 @@ void hideNumberNotYetTheEntrys(QObject& window, const SaveOutcome& outcome)
     for (QObject* field : window.findChildren<QObject*>()) {
         const QVariant text = field->property("text");
         const QVariant readOnly = field->property("readOnly");
-        if (!text.isValid() || !readOnly.isValid() || !drawn.contains(text.toString().trimmed()))
+        if (!text.isValid() || !readOnly.isValid() || !drawn.contains(platform::trimmedText(text.toString())))
             continue;
         if (readOnly.toBool() || !field->property("enabled").toBool()) {
             field->setProperty(kWithheldNumber, text);

@@ -12,6 +12,8 @@
 #include "employees/wage_rules.h"
 #include "review/review_kinds.h"
 #include "review/review_service.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QHash>
 #include <algorithm>
@@ -40,7 +42,8 @@ double storedFigure(const QVariant& value)
 // there: what is checked is the settled periods around those days.
 QString payKey(const QString& site, const QString& employee, const QDate& day)
 {
-    return employee.trimmed() + kPayKeySeparator + site.trimmed() + kPayKeySeparator + day.toString(Qt::ISODate);
+    return platform::trimmedText(employee) + kPayKeySeparator + platform::trimmedText(site) + kPayKeySeparator
+           + day.toString(Qt::ISODate);
 }
 
 // A row of a table that names its employee by 员工编号, or where it kept
@@ -158,14 +161,15 @@ Settlements settlementsOf(Db& db, const PayKeys& p, const QDate& from = {})
                  params);
     Settlements settlements;
     for (int r = 0; r < settled.size(); ++r) {
-        const ByKey key{textOf(settled.at(r, 0)).trimmed(), textOf(settled.at(r, 1)).trimmed()};
+        const ByKey key{platform::trimmedText(textOf(settled.at(r, 0))),
+                        platform::trimmedText(textOf(settled.at(r, 1)))};
         // Of a whole site, every row is of one of its men.
         if (!p.site.isEmpty() || p.days.count(key))
-            settlements[key].push_back({textOf(settled.at(r, 2)).trimmed(), common::readDate(settled.at(r, 3)),
-                                        storedFigure(settled.at(r, 4)), storedFigure(settled.at(r, 5)),
-                                        settled.at(r, 6).isNull() || settled.at(r, 6).toInt() != 0,
-                                        settled.at(r, 7).isNull() ? std::nullopt
-                                                                  : std::optional<double>(settled.at(r, 7).toDouble())});
+            settlements[key].push_back(
+                {platform::trimmedText(textOf(settled.at(r, 2))), common::readDate(settled.at(r, 3)),
+                 storedFigure(settled.at(r, 4)), storedFigure(settled.at(r, 5)),
+                 settled.at(r, 6).isNull() || settled.at(r, 6).toInt() != 0,
+                 settled.at(r, 7).isNull() ? std::nullopt : std::optional<double>(settled.at(r, 7).toDouble())});
     }
     return settlements;
 }
@@ -185,8 +189,8 @@ DatedRows datedRows(const platform::Rows& rows)
     DatedRows byKey;
     for (int r = 0; r < rows.size(); ++r)
         if (!rows.at(r, 3).isNull())
-            byKey[{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()}].push_back(
-                {common::readDate(rows.at(r, 2)), rows.at(r, 3).toDouble()});
+            byKey[{platform::trimmedText(textOf(rows.at(r, 0))), platform::trimmedText(textOf(rows.at(r, 1)))}]
+                .push_back({common::readDate(rows.at(r, 2)), rows.at(r, 3).toDouble()});
     return byKey;
 }
 
@@ -284,7 +288,7 @@ QDate payMonthEnd(const QVariant& year, const QVariant& month)
 void refuseSettledMonths(const PayKeys& p, const Settlements& settlements, const platform::Rows& rows)
 {
     for (int r = 0; r < rows.size(); ++r) {
-        const ByKey key{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()};
+        const ByKey key{platform::trimmedText(textOf(rows.at(r, 0))), platform::trimmedText(textOf(rows.at(r, 1)))};
         const auto list = settlements.find(key);
         const QDate monthEnd = payMonthEnd(rows.at(r, 4), rows.at(r, 5));
         if (list == settlements.end() || !monthEnd.isValid())
@@ -298,7 +302,7 @@ void refuseSettledMonths(const PayKeys& p, const Settlements& settlements, const
                 throw common::Refused(kMonthSettled.arg(s.number, s.date.toString(Qt::ISODate))
                                           .arg(monthEnd.year())
                                           .arg(monthEnd.month())
-                                          .arg(textOf(rows.at(r, 6)).trimmed()),
+                                          .arg(platform::trimmedText(textOf(rows.at(r, 6)))),
                                       kSettledEmployeeField + key.first);
             break;
         }
@@ -330,8 +334,8 @@ std::vector<OpenMonth> touchedOpenMonths(const PayKeys& p, const Settlements& se
         bool paidAfter = false;
         for (int r = 0; r < rows.size(); ++r) {
             const QDate day = common::readDate(rows.at(r, 2));
-            if (ByKey{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()} != key || day <= last.date
-                || payMonthEnd(rows.at(r, 4), rows.at(r, 5)) != monthEnd)
+            if (ByKey{platform::trimmedText(textOf(rows.at(r, 0))), platform::trimmedText(textOf(rows.at(r, 1)))} != key
+                || day <= last.date || payMonthEnd(rows.at(r, 4), rows.at(r, 5)) != monthEnd)
                 continue;
             concerned = concerned || touched.count(day) > 0;
             paidAfter = true;
@@ -428,7 +432,7 @@ void refuseUncountedDays(Db& db, const QStringList& keys)
                                           QVariantList(employees.begin(), employees.end()));
     QHash<QString, QString> nameOf;
     for (int r = 0; r < names.size(); ++r)
-        nameOf.insert(textOf(names.at(r, 0)).trimmed(), textOf(names.at(r, 1)).trimmed());
+        nameOf.insert(platform::trimmedText(textOf(names.at(r, 0))), platform::trimmedText(textOf(names.at(r, 1))));
     QStringList parts;
     for (const UncountedSettlement& each : u.each)
         parts << kDaysNoLongerCounted.arg(each.number, common::kNamesakeEntry.arg(nameOf.value(each.employee), each.employee),
@@ -487,13 +491,13 @@ std::map<QString, DebtHistory> debtHistories(Db& db, const QStringList& keys)
     const platform::Rows now = db.query(QStringLiteral("SELECT 编号, 欠款金额 FROM 员工表 WHERE ") + ofKeys.mid(2),
                                         QVariantList(keys.begin(), keys.end()));
     for (int r = 0; r < now.size(); ++r)
-        histories[textOf(now.at(r, 0)).trimmed()].now = storedFigure(now.at(r, 1));
+        histories[platform::trimmedText(textOf(now.at(r, 0)))].now = storedFigure(now.at(r, 1));
     const platform::Rows rows = db.query(sql, params);
     for (int r = 0; r < rows.size(); ++r)
         if (!rows.at(r, 2).isNull())
-            histories[textOf(rows.at(r, 0)).trimmed()].changes.push_back(
-                {common::readDate(rows.at(r, 1)), rows.at(r, 2).toDouble(), textOf(rows.at(r, 3)).trimmed(),
-                 textOf(rows.at(r, 4)).trimmed()});
+            histories[platform::trimmedText(textOf(rows.at(r, 0)))].changes.push_back(
+                {common::readDate(rows.at(r, 1)), rows.at(r, 2).toDouble(),
+                 platform::trimmedText(textOf(rows.at(r, 3))), platform::trimmedText(textOf(rows.at(r, 4)))});
     return histories;
 }
 
@@ -587,12 +591,13 @@ void refuseDebtBelowNothing(Db& db, const std::map<QString, double>& owedBefore)
         const double owed = common::roundCents(storedFigure(rows.at(r, 2)));
         if (common::centsOf(owed) >= 0)
             continue;
-        const QString number = textOf(rows.at(r, 0)).trimmed();
+        const QString number = platform::trimmedText(textOf(rows.at(r, 0)));
         const double before = owedBefore.at(number);
-        throw common::Refused(kBeyondDebt.arg(common::plainNumber(common::roundCents(before - owed)),
-                                              common::kNamesakeEntry.arg(textOf(rows.at(r, 1)).trimmed(), number),
-                                              common::plainNumber(before)),
-                              kWithheldField);
+        throw common::Refused(
+            kBeyondDebt.arg(common::plainNumber(common::roundCents(before - owed)),
+                            common::kNamesakeEntry.arg(platform::trimmedText(textOf(rows.at(r, 1))), number),
+                            common::plainNumber(before)),
+            kWithheldField);
     }
 }
 
@@ -625,8 +630,9 @@ QStringList markRowsOf(Db& db, const common::Account& account, const platform::R
     std::vector<DebtHolder> unnumbered;
     std::vector<QDate> unnumberedDays;
     for (int r = 0; r < rows.size(); ++r) {
-        const DebtHolder h{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 2)).trimmed(),
-                           textOf(rows.at(r, 3)).trimmed(), 0, textOf(rows.at(r, 1)).trimmed()};
+        const DebtHolder h{platform::trimmedText(textOf(rows.at(r, 0))), platform::trimmedText(textOf(rows.at(r, 2))),
+                           platform::trimmedText(textOf(rows.at(r, 3))), 0,
+                           platform::trimmedText(textOf(rows.at(r, 1)))};
         const QDate day = common::readDate(rows.at(r, 4));
         if (!day.isValid())
             continue;
@@ -690,7 +696,7 @@ QStringList periodKeysOfRows(const QString& table, const platform::Rows& rows)
     if (table == QStringLiteral("员工表") || table == QStringLiteral("员工工资结算表"))
         return keys;
     for (int r = 0; r < rows.size(); ++r) {
-        const QString number = textOf(rows.value(r, QStringLiteral("员工编号"))).trimmed();
+        const QString number = platform::trimmedText(textOf(rows.value(r, QStringLiteral("员工编号"))));
         const QDate day = common::readDate(rows.value(r, dayColumnOf(table)));
         if (number.isEmpty() || !day.isValid())
             continue;
@@ -712,7 +718,7 @@ QStringList employeeKeysOfRows(const QString& table, const platform::Rows& rows)
     const int repaid = table == QStringLiteral("工资表") ? rows.columnIndex(QStringLiteral("借款归还")) : -1;
     QStringList keys;
     for (int r = 0; r < rows.size(); ++r) {
-        const QString number = textOf(rows.value(r, column)).trimmed();
+        const QString number = platform::trimmedText(textOf(rows.value(r, column)));
         if (!number.isEmpty() && (repaid < 0 || common::centsOf(storedFigure(rows.at(r, repaid))) != 0))
             keys << number;
     }
@@ -817,20 +823,20 @@ std::map<ByKey, std::vector<MonthRow>> monthRowsOf(Db& db, const PayKeys& p, con
         sql += QStringLiteral(" AND w.行ID <> ?");
         params << own.row;
     }
-    if (!own.number.trimmed().isEmpty()) {
+    if (!common::isBlank(own.number)) {
         sql += QStringLiteral(" AND w.工资编号 <> ?");
-        params << own.number.trimmed();
+        params << platform::trimmedText(own.number);
     }
     const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY w.日期, w.工资编号"), params);
     std::map<ByKey, std::vector<MonthRow>> byKey;
     for (int r = 0; r < rows.size(); ++r) {
         const bool wageKnown = !rows.at(r, 6).isNull() && !rows.at(r, 7).isNull();
-        byKey[{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()}].push_back(
+        byKey[{platform::trimmedText(textOf(rows.at(r, 0))), platform::trimmedText(textOf(rows.at(r, 1)))}].push_back(
             {common::readDate(rows.at(r, 2)), rows.at(r, 3).toInt(), rows.at(r, 4).toInt(), storedFigure(rows.at(r, 5)),
              wageKnown ? std::optional<double>(rows.at(r, 6).toDouble() + rows.at(r, 7).toDouble()
                                                - storedFigure(rows.at(r, 8)) + storedFigure(rows.at(r, 9)))
                        : std::nullopt,
-             textOf(rows.at(r, 10)).trimmed()});
+             platform::trimmedText(textOf(rows.at(r, 10)))});
     }
     return byKey;
 }
@@ -843,9 +849,10 @@ QStringList numbersOfMonths(Db& db, const std::vector<PayMonthOf>& months)
     std::vector<DebtHolder> unnumbered;
     std::vector<qsizetype> at;
     for (const PayMonthOf& m : months) {
-        numbers << m.holder.number.trimmed();
+        numbers << platform::trimmedText(m.holder.number);
         if (numbers.back().isEmpty()) {
-            unnumbered.push_back({m.holder.site.trimmed(), m.holder.department.trimmed(), m.holder.name.trimmed()});
+            unnumbered.push_back({platform::trimmedText(m.holder.site), platform::trimmedText(m.holder.department),
+                                  platform::trimmedText(m.holder.name)});
             at.push_back(numbers.size() - 1);
         }
     }
@@ -948,14 +955,15 @@ std::vector<std::optional<MonthPay>> monthPays(Db& db, const std::vector<PayMont
                                               .arg(platform::placeholders(p.employees.size())),
                                           p.employees);
     for (int r = 0; r < wages.size(); ++r)
-        reads.wageOf.insert(textOf(wages.at(r, 0)).trimmed(), {textOf(wages.at(r, 1)).trimmed(), storedFigure(wages.at(r, 2))});
+        reads.wageOf.insert(platform::trimmedText(textOf(wages.at(r, 0))),
+                            {platform::trimmedText(textOf(wages.at(r, 1))), storedFigure(wages.at(r, 2))});
     reads.settlements = settlementsOf(db, p);
     reads.attended = attendedDays(db, p, from, to);
     reads.rows = monthRowsOf(db, p, years, monthNumbers, own);
     for (size_t i = 0; i < months.size(); ++i)
         if (known(i))
-            pays[i] = pricedMonth(reads, {numbers.value(qsizetype(i)), months[i].holder.site.trimmed()}, months[i].year,
-                                  months[i].month);
+            pays[i] = pricedMonth(reads, {numbers.value(qsizetype(i)), platform::trimmedText(months[i].holder.site)},
+                                  months[i].year, months[i].month);
     return pays;
 }
 
@@ -964,7 +972,7 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
     std::vector<SiteMonthPay> staff;
     if (!isPayYear(year) || !isPayMonth(month))
         return staff;
-    const QString site = siteText.trimmed();
+    const QString site = platform::trimmedText(siteText);
     const AttendancePeriod period = AttendancePeriod::month(year, month);
     // The register with each man's days of the month grouped by the
     // server, planned for the site and month it reads, not by a generic
@@ -990,11 +998,12 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
     staff.reserve(size_t(rows.size()));
     reads.wageOf.reserve(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
-        const ByKey key{textOf(rows.at(r, 0)).trimmed(), site};
-        reads.wageOf.insert(key.first, {textOf(rows.at(r, 4)).trimmed(), storedFigure(rows.at(r, 3))});
+        const ByKey key{platform::trimmedText(textOf(rows.at(r, 0))), site};
+        reads.wageOf.insert(key.first, {platform::trimmedText(textOf(rows.at(r, 4))), storedFigure(rows.at(r, 3))});
         monthDays.push_back(daysOf(rows.at(r, 6)));
-        staff.push_back({key.first, textOf(rows.at(r, 1)).trimmed(), textOf(rows.at(r, 2)).trimmed(), rows.at(r, 3),
-                         storedFigure(rows.at(r, 5)), std::nullopt});
+        staff.push_back({key.first, platform::trimmedText(textOf(rows.at(r, 1))),
+                         platform::trimmedText(textOf(rows.at(r, 2))), rows.at(r, 3), storedFigure(rows.at(r, 5)),
+                         std::nullopt});
     }
     if (staff.empty())
         return staff;
@@ -1039,7 +1048,7 @@ std::optional<MonthPay> monthPay(Db& db, const DebtHolder& holder, int year, int
 
 QString monthPaidInFull(const QString& message, const DebtHolder& holder, int year, int month, const MonthPay& pay)
 {
-    return message.arg(holder.name.trimmed(), holder.site.trimmed())
+    return message.arg(platform::trimmedText(holder.name), platform::trimmedText(holder.site))
         .arg(year)
         .arg(month)
         .arg(common::plainNumber(pay.days), common::plainNumber(pay.earns().value_or(0)), pay.paidBy.join(u'、'),
@@ -1048,7 +1057,7 @@ QString monthPaidInFull(const QString& message, const DebtHolder& holder, int ye
 
 double withholdableDebt(Db& db, const QString& employeeNumber, const QDate& day, const QString& own, double ownEffect)
 {
-    const QString employee = employeeNumber.trimmed();
+    const QString employee = platform::trimmedText(employeeNumber);
     if (employee.isEmpty())
         return 0;
     DebtHistory history = debtHistories(db, {employee})[employee];
@@ -1057,19 +1066,19 @@ double withholdableDebt(Db& db, const QString& employeeNumber, const QDate& day,
     history.now += ownEffect;
     // A new settlement comes after those of its day: its number is drawn
     // last, and "~" sorts after every number drawn.
-    const DebtChangeOn point{day, 0, own.trimmed().isEmpty() ? QStringLiteral("~") : own.trimmed()};
+    const DebtChangeOn point{day, 0, common::isBlank(own) ? QStringLiteral("~") : platform::trimmedText(own)};
     // What it takes off is off what he owes now and off what every later
     // settlement found him owing as well.
-    double may = std::min(history.now, owedAfter(history, point, own.trimmed()));
+    double may = std::min(history.now, owedAfter(history, point, platform::trimmedText(own)));
     for (const DebtChangeOn& s : history.changes)
-        if (!s.settlement.isEmpty() && s.by != own.trimmed() && s.amount < 0 && after(s, point))
-            may = std::min(may, owedAfter(history, s, own.trimmed()));
+        if (!s.settlement.isEmpty() && s.by != platform::trimmedText(own) && s.amount < 0 && after(s, point))
+            may = std::min(may, owedAfter(history, s, platform::trimmedText(own)));
     return std::max(0.0, common::roundCents(may));
 }
 
 QString loweredDebtKey(const QString& employee, double before)
 {
-    return kLoweredPrefix + QString::number(common::centsOf(before)) + u':' + employee.trimmed();
+    return kLoweredPrefix + QString::number(common::centsOf(before)) + u':' + platform::trimmedText(employee);
 }
 
 void markDebtDocuments(Db& db)
@@ -1083,7 +1092,7 @@ void markWagePay(Db& db, const QString& wageNumber)
     // Each row on the day it paid and on the last day of its month.
     const platform::Rows rows =
         db.query(QStringLiteral("SELECT 工地名称, 员工编号, 类别, 姓名, 日期, 应付年份, 应付月份 FROM 工资表 WHERE 工资编号 = ?"),
-                 {wageNumber.trimmed()});
+                 {platform::trimmedText(wageNumber)});
     std::vector<QVariantList> days;
     for (int r = 0; r < rows.size(); ++r) {
         const QVariantList row{rows.at(r, 0), rows.at(r, 1), rows.at(r, 2), rows.at(r, 3)};
@@ -1099,7 +1108,8 @@ void markAttendance(Db& db, const std::vector<AttendanceDay>& days)
     std::vector<QVariantList> rows;
     rows.reserve(days.size());
     for (const AttendanceDay& d : days)
-        rows.push_back({d.site.trimmed(), d.employee.trimmed(), d.department.trimmed(), d.person.trimmed(), d.day});
+        rows.push_back({platform::trimmedText(d.site), platform::trimmedText(d.employee),
+                        platform::trimmedText(d.department), platform::trimmedText(d.person), d.day});
     markRowsOf(db, attendanceAccount(), platform::Rows(kAttendanceColumns, std::move(rows)));
     // The days a settlement left open in its month are his pay account's
     // too, but what is added or removed of them after it is the next
@@ -1159,7 +1169,7 @@ void markUnchangedEmployees(Db& db)
 
 void markEmployeeAccounts(Db& db, const QString& employeeNumber)
 {
-    const QString number = employeeNumber.trimmed();
+    const QString number = platform::trimmedText(employeeNumber);
     const platform::Rows sites =
         db.query(QStringLiteral("SELECT DISTINCT s.工地名称 FROM 员工工资结算表 s JOIN 员工表 e ON ")
                      + kNamesEmployee.arg(QStringLiteral("s"), QStringLiteral("部门")) + QStringLiteral(" WHERE e.编号 = ?"),
@@ -1176,7 +1186,7 @@ void markSettlementPay(Db& db, const QString& settlementNumber, SettlementMark m
 {
     const platform::Rows stored =
         db.query(QStringLiteral("SELECT 工地名称, 员工编号, 部门, 姓名, 结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
-                 {settlementNumber.trimmed()});
+                 {platform::trimmedText(settlementNumber)});
     const QStringList employees = markRowsOf(db, payAccount(), stored);
     markRowsOf(db, attendanceAccount(), stored);
     // What it withholds is his debt account's whether it stands or not.

@@ -40,12 +40,6 @@ const QStringList kEmployeeHeaders = {"员工编号", "姓名", "身份证", "�
                               "工资类型", "基本工资", "欠款金额", "备注", "工地名称"};
 const QList<int> kEmployeeTwips = {1500, 1500, 2300, 1800, 1500, 1800, 1800, 1200, 1500, 1800, 2000, 2000};
 
-QString employeeCell(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().trimmed() : QString();
-}
-
 } // namespace
 
 EmployeeWindow::EmployeeWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -214,15 +208,16 @@ void EmployeeWindow::choose(int row)
 {
     if (row < 0 || row >= msf_->rowCount())
         return;
-    if (employeeCell(msf_, row, 0) != txt_[0]->text().trimmed() && !unsettled_->mayLeave(common::kOpenAnotherEntryStep))
+    if (common::cellText(msf_, row, 0) != platform::trimmedText(txt_[0]->text())
+        && !unsettled_->mayLeave(common::kOpenAnotherEntryStep))
         return;
     const int fields[] = {0, 1, 2, -1, 3, 4, 5, -2, 6, -3, 8, 9};
     for (int c = 0; c < 12; ++c) {
         if (fields[c] >= 0)
-            txt_[size_t(fields[c])]->setText(employeeCell(msf_, row, c));
+            txt_[size_t(fields[c])]->setText(common::cellText(msf_, row, c));
     }
-    cmb_[0]->setEditText(employeeCell(msf_, row, 3));
-    cmb_[1]->setEditText(employeeCell(msf_, row, 7));
+    cmb_[0]->setEditText(common::cellText(msf_, row, 3));
+    cmb_[1]->setEditText(common::cellText(msf_, row, 7));
     chosenVersion_ = msf_->item(row, 0)->data(Qt::UserRole).toString();
     txt_[0]->setEnabled(false);
     common::openEntryFields(*fields_, true);
@@ -284,7 +279,9 @@ void EmployeeWindow::save()
         focusField(outcome.refusal.field);
         return;
     }
-    common::finishSave(prompter_, outcome, {.waitingNotice = {}, .previewedNumber = editMode_ == 1 ? e.number.trimmed() : QString()});
+    common::finishSave(
+        prompter_, outcome,
+        {.waitingNotice = {}, .previewedNumber = editMode_ == 1 ? platform::trimmedText(e.number) : QString()});
     showSaved();
 }
 
@@ -309,7 +306,7 @@ void EmployeeWindow::showStored(const QString& number)
     editMode_ = 0;
     clearForm();
     for (int row = 0; row < msf_->rowCount(); ++row)
-        if (employeeCell(msf_, row, 0) == number) {
+        if (common::cellText(msf_, row, 0) == number) {
             msf_->setCurrentCell(row, 0);
             choose(row);
             return;

@@ -320,7 +320,7 @@ common::BookPageHooks LoanRepaymentPanel::hooks()
     h.save = [this](const common::BookEntry& shown) {
         MoneyDocument d = documentOnScreen(shown);
         d.number = shown.number;
-        d.remark = d.remark.trimmed();
+        d.remark = platform::trimmedText(d.remark);
         return entry().save(d);
     };
     h.remove = [this](const common::BookEntry& shown) { return entry().remove(shown.number, shown.version); };
@@ -384,9 +384,9 @@ std::optional<common::BookShown> LoanRepaymentPanel::showDocument(const QString&
 MoneyDocument LoanRepaymentPanel::documentOnScreen(const common::BookEntry& shown) const
 {
     MoneyDocument d = fields_->read();
-    d.number = fields_->number->text().trimmed();
+    d.number = platform::trimmedText(fields_->number->text());
     d.version = shown.version;
-    d.handler = handler_->currentText().trimmed();
+    d.handler = platform::trimmedText(handler_->currentText());
     return d;
 }
 
@@ -402,7 +402,7 @@ void LoanRepaymentPanel::afterSave(const common::SaveOutcome& saved)
 
 void LoanRepaymentPanel::chooseCategory()
 {
-    const QString category = fields_->category->currentText().trimmed();
+    const QString category = platform::trimmedText(fields_->category->currentText());
     if (category.isEmpty()) {
         prompter_.tell(spec_.noCategory);
         fields_->category->setFocus();
@@ -527,7 +527,7 @@ QWidget* LoanRepaymentWindow::buildQueryPage()
 // number need the document kind first.
 void LoanRepaymentWindow::refillCondition(int index)
 {
-    const QString kind = cmbTj_[0]->currentText().trimmed();
+    const QString kind = platform::trimmedText(cmbTj_[0]->currentText());
     const bool loans = kind == kLoanKindText;
     if ((index == 1 || index == 2) && kind.isEmpty()) {
         common::replaceItems(cmbTj_[size_t(index)], {});
@@ -552,7 +552,7 @@ void LoanRepaymentWindow::runQuery()
     c.person = cmbTj_[3]->currentText();
     c.site = cmbTj_[4]->currentText();
     for (int i = 0; i < 2; ++i) {
-        const QString text = txtTj_[size_t(i)]->text().trimmed();
+        const QString text = platform::trimmedText(txtTj_[size_t(i)]->text());
         if (text.isEmpty())
             continue;
         const std::optional<QDate> day = common::recognisedDate(text);

@@ -51,7 +51,7 @@ namespace {
 
 QVariant sheetValue(const SheetValue& value)
 {
-    const QString text = value.text.trimmed();
+    const QString text = platform::trimmedText(value.text);
     switch (value.as) {
     case SheetValue::As::Number:
         return common::typedNumber(text).value_or(0);

@@ -4,6 +4,8 @@
 #include "common/read_or.h"
 #include "platform/prompter.h"
 #include "suppliers/supplier_reports.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,7 +30,7 @@ QHBoxLayout* withButton(QWidget* field, QWidget* button)
 
 QDate dateOf(const QLineEdit* text)
 {
-    return QDate::fromString(text->text().trimmed(), Qt::ISODate);
+    return QDate::fromString(platform::trimmedText(text->text()), Qt::ISODate);
 }
 
 } // namespace
@@ -153,7 +155,7 @@ QString settleQuestion(const SettlementFields& fields, QDate today, const QStrin
     const QDate settledOn = fields.settledOn->date();
     if (!settledOn.isValid() || settledOn <= today)
         return question;
-    const QString ahead = fields.rentTo->text().trimmed().isEmpty() ? kSettleAheadQuestion : kSettleAheadRentQuestion;
+    const QString ahead = common::isBlank(fields.rentTo->text()) ? kSettleAheadQuestion : kSettleAheadRentQuestion;
     return ahead.arg(settledOn.toString(Qt::ISODate), today.toString(Qt::ISODate));
 }
 

@@ -45,9 +45,8 @@ namespace suppliers {
 struct SettlementFields;
 
 // A page list refilled from rows (each cell as `text` gives it, or its
-// field text), no row current; a cell's trimmed text.
+// field text), no row current.
 void fillGrid(QTableWidget* grid, const platform::Rows& rows, const std::function<QString(int, int)>& text);
-QString gridCell(const QTableWidget* grid, int row, int column);
 void refillCombo(QComboBox* combo, const QStringList& items);
 
 // The shared dialogs the window opens, given by its registration.

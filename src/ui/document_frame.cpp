@@ -51,7 +51,7 @@ constexpr DocumentCommand kSwitched[] = {DocumentCommand::Find, DocumentCommand:
 QString listedText(const QTableWidget& list, int row, int column)
 {
     const QTableWidgetItem* item = column >= 0 ? list.item(row, column) : nullptr;
-    return item ? item->text().trimmed() : QString();
+    return item ? platform::trimmedText(item->text()) : QString();
 }
 
 void removeListedRows(QTableWidget& list, int numberColumn, const QString& number, int secondKeyColumn,
@@ -476,7 +476,7 @@ void DocumentWindow::openListed(int row)
     if (row < 0 || row >= list_->rowCount())
         return;
     const QTableWidgetItem* item = list_->item(row, declaration_.numberColumn);
-    const QString number = item ? item->text().trimmed() : QString();
+    const QString number = item ? platform::trimmedText(item->text()) : QString();
     if (number.isEmpty())
         return;
     finishEditing();

@@ -280,6 +280,25 @@ private Q_SLOTS:
         QCOMPARE(o.column("MSFGJ", 3), QStringList{QStringLiteral("川A1")});
     }
 
+    // A name pasted as nothing but characters that show nothing is no name,
+    // as a box left empty is none: refused by its name, the focus put there.
+    void aNameThatShowsNothingIsRefused()
+    {
+        TestDb t;
+        Opened o(t.db());
+        o.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(o.window.get()));
+        o.press("TobarGYSH", "添加");
+        pasteInto(o.find<QLineEdit>(QStringLiteral("Txt1")), QStringLiteral("\u200B"));
+        pasteInto(o.find<QLineEdit>(QStringLiteral("Txt2")), QStringLiteral("\uFEFF"));   // 法人
+        clickTick(o.find<QListWidget>(QStringLiteral("List1")), 0);
+        o.prompter.expectInform(suppliers::SupplierStore::kNoName);
+        o.press("TobarGYSH", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+        QCOMPARE(QApplication::focusWidget(), o.find<QLineEdit>(QStringLiteral("Txt1")));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 原材料供应商")).toInt(), 0);
+    }
+
     // A limit of five digits is told as the box is left by Tab, naming the
     // box, which keeps the focus.
     void aLimitTooLongIsToldByItsName()
