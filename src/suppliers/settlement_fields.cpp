@@ -179,7 +179,7 @@ void printSettlementDetail(platform::Db& db, const common::Session& session, con
     const QString site = fields.combos[3]->currentText();
     QString table;
     const bool filled = common::tryDb([&] {
-        if (!stored.trimmed().isEmpty())
+        if (!common::isBlank(stored))
             table = which == 0 ? fillSettledPaymentsTable(db, session, stored)
                                : fillSettledGoodsTable(db, session, stored, true);
         else
