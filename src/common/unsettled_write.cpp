@@ -403,8 +403,19 @@ void UnsettledWrite::settle(CommitFate fate, bool saving)
         prompter_.tell(kEarlierWriteOnDone.arg(toldAs));
     else
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedWriteDone : kEarlierWriteDone.arg(told));
-    if (stored_)
-        stored_(number);
+    if (!stored_)
+        return;
+    stored_(number);
+    if (save_)
+        holdAsSaved();
+}
+
+// Nothing typed goes back over the stored document: the window holds it
+// as after its save, and the next entry is a new one.
+void UnsettledWrite::holdAsSaved()
+{
+    if (typed_.asSaved)
+        typed_.asSaved();
 }
 
 // The window becomes the stored document; what was typed after the save
@@ -424,16 +435,20 @@ void UnsettledWrite::showStored(const QString& number, const QString& told, cons
     const bool shown = typed_.print() != typedPrint;
     if (!putBack || !shown) {
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(told));
+        holdAsSaved();
         return;
     }
     if (typed_.takesChange && !typed_.takesChange()) {
         prompter_.tell(kEarlierSaveStored.arg(told));
         prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(told));
+        holdAsSaved();
         return;
     }
     if (prompter_.confirm(number.isEmpty() ? kEarlierUnnumberedSaveStoredKeepChange
                                            : kEarlierSaveStoredKeepChange.arg(told)))
         putBack();
+    else
+        holdAsSaved();
 }
 
 } // namespace common

@@ -418,7 +418,9 @@ void LostServerTest::readsGoOnAfterAFailedQuietReopen()
 // user is told that nobody can say yet, and the entry stays, without the
 // number the save drew. Once the server is back, 保存 asks it first: the receipt was
 // stored, so it is not stored again; the user reads its number and the
-// entry is that stored receipt.
+// window stands as after that save, the stored receipt on screen and
+// nothing of it to be typed over: the next receipt, begun by 添加, is a new
+// one, and the first stays as it was stored.
 void LostServerTest::saveAgainAfterALostCommitAnswerStoresNothingTwice()
 {
     Workstation s;
@@ -434,11 +436,18 @@ void LostServerTest::saveAgainAfterALostCommitAnswerStoresNothingTwice()
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QCOMPARE(s.stored(), 1);
     QVERIFY(s.entryOnScreen());
-    // Shown as the stored receipt: a save now is its edit, not a new one.
+    QVERIFY(toolEnabled(*s.window, "添加"));
+    QVERIFY(!toolEnabled(*s.window, "保存"));
+    QVERIFY(!child<QLineEdit>(*s.window, "Txt2")->isEnabled());
+
+    const QString first = s.number;
+    s.number = s.typeReceipt();
+    typeText(*s.window, "Txt2", QStringLiteral("99"));
     s.prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
     clickTool(*s.window, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
-    QCOMPARE(s.stored(), 1);
+    QCOMPARE(s.stored(), 2);
+    QCOMPARE(s.database->scalar("SELECT 金额 FROM 入帐表 WHERE 编号 = ?", {first}).toDouble(), 250.5);
 }
 
 // The connection is made again by something else (a read of another
