@@ -1256,10 +1256,16 @@ bool answersAtOnce(const QString& sql)
     return heads.contains(statementHead(sql));
 }
 
-// What may run again on a new connection without doing anything twice.
+// What may run again on a new connection without doing anything twice: a
+// BEGIN, a read, and a read that starts with its WITH (a new entry's
+// number, a report's lines) where nothing in it writes.
 bool safeToRepeat(const QString& sql, const SqlDialect& dialect)
 {
-    return statementHead(sql) == QLatin1String("SELECT") || sql == dialect.beginStatement();
+    static const QRegularExpression writes(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString head = statementHead(sql);
+    return head == QLatin1String("SELECT") || sql == dialect.beginStatement()
+           || (head == QLatin1String("WITH") && !writes.match(sql).hasMatch());
 }
 
 } // namespace
