@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -382,6 +383,7 @@ void UnsettledWrite::settle(CommitFate fate, bool saving)
     const QStringList sent{fields_, typedFields_};
     const bool drawn = pending_.numberDrawn;
     const QString toldAs = pending_.toldAs;
+    const bool hereOnly = fate == CommitFate::Committed && pending_.storedHereOnly();
     forget();
     // What was not stored is said, or the user would take it for stored;
     // and a number it drew is no longer its own.
@@ -392,6 +394,11 @@ void UnsettledWrite::settle(CommitFate fate, bool saving)
             prompter_.tell(drawn ? kEarlierSaveNotStored : kEarlierUnnumberedSaveNotStored);
         return;
     }
+    // Once what became of it is told: where it stands.
+    const auto whereStored = qScopeGuard([&] {
+        if (hereOnly)
+            prompter_.tell(kStoredOnThisServerOnly);
+    });
     // Without a number, the entry is known by the key it was chosen by.
     if (save_ && stored_ && typed_.print && (!number.isEmpty() || !key_.isEmpty())) {
         showStored(number, told, sent);

@@ -250,6 +250,11 @@ struct Db::Impl {
     // Why each still not known is so, as the server last answered.
     QHash<QString, NotKnownWhy> notKnownWhy;
     std::optional<bool> lostSessionEnded(const QString& id);
+    // Lost transactions whose session was ended while it waited for a
+    // synchronous standby to confirm their COMMIT.
+    QSet<QString> storedHereOnly;
+    // The last COMMIT was one of them, found committed.
+    bool lastCommitHereOnly = false;
     std::optional<QStringList> askServer(const QString& sql, const QStringList& values);
     // Each transaction writes its receipt where the database keeps them
     // (commit_receipts.h), under this connection's session key: known as
@@ -737,6 +742,11 @@ std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
     }
     const bool here = QVariant(row->value(0)).toBool();
     const bool ended = !here || !QVariant(row->value(1)).toBool();
+    if (here && QVariant(row->value(2)).toBool()) {
+        qWarning("transaction %s waited for a synchronous standby to confirm its COMMIT when its session was ended",
+                 qPrintable(id));
+        storedHereOnly.insert(id);
+    }
     if (!here)
         qWarning("transaction %s ran on another server, database or start of it: only found stored here",
                  qPrintable(id));
@@ -810,6 +820,17 @@ void Db::Impl::askAfterUnsettledCommits()
             qWarning("transaction %s was %s", qPrintable(it.key()),
                      it.value() == CommitFate::Committed ? "committed" : "aborted");
     }
+}
+
+bool Db::lastCommitOnThisServerOnly() const
+{
+    return d_->lastCommitHereOnly;
+}
+
+bool Db::committedOnThisServerOnly(const QString& transactionId) const
+{
+    return d_->storedHereOnly.contains(transactionId)
+           && recordedCommitFate(transactionId) == CommitFate::Committed;
 }
 
 CommitFate Db::recordedCommitFate(const QString& transactionId) const
@@ -1416,6 +1437,7 @@ void Db::Impl::settleUnansweredCommit(Db& db, const DbError& lost)
         const CommitFate fate = askTransactionStatus(id).value_or(CommitFate::NotKnown);
         if (fate == CommitFate::Committed) {
             qWarning("transaction %s was committed", qPrintable(id));
+            lastCommitHereOnly = storedHereOnly.contains(id);
             return;
         }
         if (fate == CommitFate::Aborted)
@@ -1629,6 +1651,7 @@ void Db::Impl::begin(Db& db)
 {
     Impl& d = *db.d_;
     if (d.transactionDepth == 0) {
+        d.lastCommitHereOnly = false;
         d.leaveStandby(db);
         if (d.onStandby && db.isOpen())
             throw DbError(kStatementFailed, kReadOnlyState,
