@@ -19,11 +19,13 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -285,6 +287,10 @@ struct Db::Impl {
     // The outermost transaction's COMMIT has gone out and what became of it
     // is not settled yet: no wait meanwhile can be given up (ServerWait).
     bool commitOut = false;
+    // The user gave up a wait, and the program has not yet let him act
+    // again: a later wait of the same action is given up as it would be
+    // shown (a stalled link would keep him pressing 放弃等待 for each).
+    std::shared_ptr<std::atomic<bool>> givenUp = std::make_shared<std::atomic<bool>>(false);
     enum class Answer { AtOnce, OfStatement };
     qint64 answerBoundMs(Answer answer) const;
     template <class Call>
@@ -303,8 +309,9 @@ bool onMainThread()
 template <class Result>
 class ShownWait final : public ServerWait {
 public:
-    ShownWait(std::future<Result>& pending, AnswerWatch& watch, const QElapsedTimer& since, bool canGiveUp)
-        : pending_(pending), watch_(watch), since_(since), canGiveUp_(canGiveUp)
+    ShownWait(std::future<Result>& pending, AnswerWatch& watch, const QElapsedTimer& since, bool canGiveUp,
+              std::atomic<bool>& givenUp)
+        : pending_(pending), watch_(watch), since_(since), canGiveUp_(canGiveUp), givenUp_(givenUp)
     {
     }
     bool done() const override { return pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
@@ -312,8 +319,10 @@ public:
     bool canGiveUp() const override { return canGiveUp_; }
     void giveUp() override
     {
-        if (canGiveUp_)
-            watch_.giveUp();
+        if (!canGiveUp_)
+            return;
+        givenUp_ = true;
+        watch_.giveUp();
     }
 
 private:
@@ -321,6 +330,7 @@ private:
     AnswerWatch& watch_;
     const QElapsedTimer& since_;
     const bool canGiveUp_;
+    std::atomic<bool>& givenUp_;
 };
 
 } // namespace
@@ -363,8 +373,17 @@ auto Db::Impl::awaited(Answer answer, const Call& call) -> decltype(call())
     since.start();
     std::future<decltype(call())> pending = std::async(std::launch::async, call);
     if (pending.wait_for(std::chrono::milliseconds(waits.noticeMs)) != std::future_status::ready) {
-        ShownWait<decltype(call())> shown(pending, *watch, since, !commitOut);
-        waitHost(shown);
+        if (*givenUp && !commitOut) {
+            watch->giveUp();
+        } else {
+            ShownWait<decltype(call())> shown(pending, *watch, since, !commitOut, *givenUp);
+            waitHost(shown);
+            // Until the user can act again, what the action he gave up
+            // still waits on (the connection its failure makes again, the
+            // read sent again) goes with it, unshown.
+            if (*givenUp)
+                QTimer::singleShot(0, QCoreApplication::instance(), [flag = givenUp] { *flag = false; });
+        }
         pending.wait();
     }
     return pending.get();
