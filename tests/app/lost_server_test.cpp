@@ -218,8 +218,6 @@ private Q_SLOTS:
     void addTellsWhenItCannotReadTheNumber();
     void addAfterARestartReadsTheNumber_data();
     void addAfterARestartReadsTheNumber();
-    void fullServerAtAddIsToldFull_data();
-    void fullServerAtAddIsToldFull();
     void damagedBookStillTellsTheSaveItCanRead();
 };
 
@@ -654,24 +652,14 @@ void LostServerTest::entryTypedAgainUnchangedIsToldStoredAndAsksNothing()
     QVERIFY(s.entryOnScreen());
 }
 
-namespace {
-
-// Windows whose 添加 shows the new entry's number: one on the document
-// frame, and one of its own.
-void addNumberingWindows()
+void LostServerTest::addTellsWhenItCannotReadTheNumber_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("toolbar");
     QTest::addColumn<QString>("numberBox");
+    // On the document frame, and a window of its own.
     QTest::newRow("大材出库登记") << names::window::kBulkIssues << "Toolbar1" << "Txt0";
     QTest::newRow("供应商付款单") << names::window::kSupplierPayments << "TobarFK" << "TxtFK0";
-}
-
-} // namespace
-
-void LostServerTest::addTellsWhenItCannotReadTheNumber_data()
-{
-    addNumberingWindows();
 }
 
 // The server stops before 添加: the number a new entry would get cannot be
@@ -694,52 +682,46 @@ void LostServerTest::addTellsWhenItCannotReadTheNumber()
 
 void LostServerTest::addAfterARestartReadsTheNumber_data()
 {
-    addNumberingWindows();
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("toolbar");
+    QTest::addColumn<QString>("numberBox");
+    QTest::addColumn<bool>("full");
+    for (const bool full : {false, true}) {
+        const char* how = full ? ", the server full" : "";
+        QTest::addRow("大材出库登记%s", how) << names::window::kBulkIssues << "Toolbar1" << "Txt0" << full;
+        QTest::addRow("供应商付款单%s", how) << names::window::kSupplierPayments << "TobarFK" << "TxtFK0" << full;
+    }
 }
 
 // The server restarts between two entries: the connection is gone, and
 // the first statement of 添加 finds it so. It is made again, and the read
 // of the new number goes out on it: the number is shown, nothing told.
+// Where every connection the server allows is taken by then, 添加 names it
+// full, as the next 保存 would, in the window of a lost server; its 重试,
+// once a connection is free again, reads the number, and nothing more is
+// told.
 void LostServerTest::addAfterARestartReadsTheNumber()
 {
     QFETCH(QString, window);
     QFETCH(QString, toolbar);
     QFETCH(QString, numberBox);
+    QFETCH(bool, full);
     Workstation s(window);
     s.proxy.goDown();
     s.proxy.comeUp();
-    clickPageTool(*s.window, toolbar.toUtf8(), "添加");
-    QVERIFY2(s.prompter.done() && s.prompter.transcript().isEmpty(), qPrintable(s.pending()));
-    QVERIFY(!child<QLineEdit>(*s.window, numberBox.toUtf8().constData())->text().isEmpty());
-}
-
-void LostServerTest::fullServerAtAddIsToldFull_data()
-{
-    addNumberingWindows();
-}
-
-// The server restarts and every connection it allows is taken before this
-// workstation's is made again. 添加 names the server full, as the next
-// 保存 would, in the window of a lost server; its 重试, once a connection is
-// free again, reads the number, and nothing more is told.
-void LostServerTest::fullServerAtAddIsToldFull()
-{
-    QFETCH(QString, window);
-    QFETCH(QString, toolbar);
-    QFETCH(QString, numberBox);
-    Workstation s(window);
-    s.proxy.goDown();
-    s.proxy.comeUp();
-    s.proxy.beFull(true);
     QString told;
-    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, [&](QDialog& dialog) {
-        told = child<QLabel>(dialog, "LblFailure")->text();
-        s.proxy.beFull(false);
-        return answerLostServer("CmdRetry")(dialog);
-    });
+    if (full) {
+        s.proxy.beFull(true);
+        s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, [&](QDialog& dialog) {
+            told = child<QLabel>(dialog, "LblFailure")->text();
+            s.proxy.beFull(false);
+            return answerLostServer("CmdRetry")(dialog);
+        });
+    }
     clickPageTool(*s.window, toolbar.toUtf8(), "添加");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
-    QVERIFY2(told.contains(QStringLiteral("的连接已满")), qPrintable(told));
+    if (full)
+        QVERIFY2(told.contains(QStringLiteral("的连接已满")), qPrintable(told));
     QVERIFY2(!s.prompter.transcript().join(u'\n').contains(common::kNumberNotRead), qPrintable(s.pending()));
     QVERIFY(!child<QLineEdit>(*s.window, numberBox.toUtf8().constData())->text().isEmpty());
 }

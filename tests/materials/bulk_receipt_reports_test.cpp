@@ -147,6 +147,21 @@ void addYearsOfReceipts(platform::Db& db, int count, int days, int firstDay = 0)
                 .arg(day));
 }
 
+// More than a report holds whole of the lines that count, over `days`
+// days (the first `firstDay` lines on the first), with `undatedLines`
+// lines without a date and, where `buyerWraps`, a buyer's name long enough
+// to take two lines.
+void addLongYear(platform::Db& db, int days, int firstDay, int undatedLines, bool buyerWraps)
+{
+    addYearsOfReceipts(db, platform::report::kHeldReportRows * 3 / 2, days, firstDay);
+    if (buyerWraps)
+        db.exec("UPDATE 材料入库表 SET 采购人 = '欧阳建国（代办采购）' WHERE 行ID % 11 = 4");
+    for (int i = 0; i < undatedLines; ++i)
+        db.exec("INSERT INTO 材料入库表 (编号, 姓名, 品名, 规格, 单位, 数量, 总量, 单价, 金额, 工地名称, 状态, 级别) "
+                "VALUES (?, '安达', '水泥', 'P42.5', '吨', 1, 2, 10, 20.5, '甲工地', 1, 0)",
+                {QStringLiteral("DR2402%1").arg(i)});
+}
+
 } // namespace
 
 class BulkReceiptReportsTest : public QObject {
@@ -397,14 +412,7 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     QFETCH(bool, firstPageFirst);
     ProgramShare share;
     TestDb t;
-    // More than a report holds whole of the lines that count.
-    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3 / 2, days, firstDay);
-    if (buyerWraps)
-        t->exec("UPDATE 材料入库表 SET 采购人 = '欧阳建国（代办采购）' WHERE 行ID % 11 = 4");
-    for (int i = 0; i < undatedLines; ++i)
-        t->exec("INSERT INTO 材料入库表 (编号, 姓名, 品名, 规格, 单位, 数量, 总量, 单价, 金额, 工地名称, 状态, 级别) "
-                "VALUES (?, '安达', '水泥', 'P42.5', '吨', 1, 2, 10, 20.5, '甲工地', 1, 0)",
-                {QStringLiteral("DR2402%1").arg(i)});
+    addLongYear(t.db(), days, firstDay, undatedLines, buyerWraps);
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
     namespace report = platform::report;
@@ -715,13 +723,7 @@ void BulkReceiptReportsTest::byDateFirstPageIsPageOneAsItStays()
     QFETCH(bool, buyerWraps);
     ProgramShare share;
     TestDb t;
-    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3 / 2, 25, firstDay);
-    if (buyerWraps)
-        t->exec("UPDATE 材料入库表 SET 采购人 = '欧阳建国（代办采购）' WHERE 行ID % 11 = 4");
-    for (int i = 0; i < undatedLines; ++i)
-        t->exec("INSERT INTO 材料入库表 (编号, 姓名, 品名, 规格, 单位, 数量, 总量, 单价, 金额, 工地名称, 状态, 级别) "
-                "VALUES (?, '安达', '水泥', 'P42.5', '吨', 1, 2, 10, 20.5, '甲工地', 1, 0)",
-                {QStringLiteral("DR2402%1").arg(i)});
+    addLongYear(t.db(), 25, firstDay, undatedLines, buyerWraps);
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
     namespace report = platform::report;
