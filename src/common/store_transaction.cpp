@@ -75,6 +75,7 @@ UnsettledCommit unsettledCommit(platform::Db& db, const QString& transactionId)
     unsettled.ask = [&db, transactionId] { return db.commitFate(transactionId); };
     unsettled.recorded = [&db, transactionId] { return db.recordedCommitFate(transactionId); };
     unsettled.why = [&db, transactionId] { return db.whyNotKnown(transactionId); };
+    unsettled.hereOnly = [&db, transactionId] { return db.committedOnThisServerOnly(transactionId); };
     unsettled.transaction = transactionId;
     return unsettled;
 }
@@ -149,6 +150,8 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
         } catch (const StockRowsMissing& e) {
             return SaveOutcome::needsAnswers(stockQuestions(e.rows()));
         }
+        if (outcome.saved() && db.lastCommitOnThisServerOnly())
+            outcome.notices << kStoredOnThisServerOnly;
         return outcome;
     };
     return throughSeam<SaveOutcome>(db, save, [&](UnsettledCommit unsettled) {
@@ -169,6 +172,8 @@ WriteOutcome writeInTransaction(platform::Db& db, const std::function<QStringLis
     const auto run = [&] {
         QStringList notices;
         platform::runInTransaction(db, [&] { notices = write(); });
+        if (db.lastCommitOnThisServerOnly())
+            notices << kStoredOnThisServerOnly;
         return WriteOutcome::done(notices);
     };
     return throughSeam<WriteOutcome>(db, run, writeUnknown);
@@ -186,6 +191,8 @@ WriteOutcome writeInTransaction(platform::Db& db, const std::function<WriteOutco
             });
         } catch (const RollBack&) {
         }
+        if (outcome.ok && db.lastCommitOnThisServerOnly())
+            outcome.notices << kStoredOnThisServerOnly;
         return outcome;
     };
     return throughSeam<WriteOutcome>(db, run, writeUnknown);

@@ -271,7 +271,8 @@ AttendanceWindow::AttendanceWindow(platform::Db& db, platform::Prompter& prompte
     // nothing more to show than that.
     unsettledSheet_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showStoredDay(); },
                                                  QStringLiteral("sheet"));
-    unsettledSheet_->keepsTyping({[this] { return sheetPrint(); }, [this] { return takeTypedSheet(); }});
+    unsettledSheet_->keepsTyping(
+        {[this] { return sheetPrint(); }, [this] { return takeTypedSheet(); }, {}, [this] { holdStoredDayAsSaved(); }});
     unsettledImport_ = new common::UnsettledWrite(*this, prompter_, {}, QStringLiteral("import"));
     build();
     // Built after the toolbars, so that 保存 coming on or off is seen; the
@@ -865,6 +866,18 @@ void AttendanceWindow::showStoredDay()
     cmbKq_[1]->setEditText(sentDay_.department);
     cmbKq_[2]->setEditText(QString());
     loadSheet();
+}
+
+// Shown, nothing typed put back over it: the stored day stays listed as a
+// save leaves the sheet, taking no typing, 添加 on.
+void AttendanceWindow::holdStoredDayAsSaved()
+{
+    if (mode_ != AttendanceMode::Correction)
+        return;
+    removed_.clear();
+    version_.clear();
+    setEntryState(AttendanceMode::Idle);
+    guard_->markUnchanged();
 }
 
 // What the sheet's save sends: its day, its lines and the stored lines

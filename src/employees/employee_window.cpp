@@ -49,7 +49,9 @@ EmployeeWindow::EmployeeWindow(platform::Db& db, platform::Prompter& prompter, c
     setObjectName(kName);
     setWindowTitle(QStringLiteral(" 员工登记"));
     unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled_->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry typed = common::typedEntryOf(*this);
+    typed.asSaved = [this] { holdStoredAsSaved(); };
+    unsettled_->keepsTyping(std::move(typed));
     toolbar_ = common::makeToolbar(QStringLiteral("TobarYG"), kEmployeeCaptions, [this](const QString& c) { command(c); });
     toolbar_->actions().at(4)->setVisible(false);   // 查询 has no action
     for (int i = 0; i < 10; ++i) {
@@ -311,6 +313,19 @@ void EmployeeWindow::showStored(const QString& number)
             choose(row);
             return;
         }
+}
+
+// Shown, nothing typed put back over it: the employee stays on the form as
+// a save leaves the window, the form closed and 添加 on.
+void EmployeeWindow::holdStoredAsSaved()
+{
+    if (editMode_ != 2)
+        return;
+    editMode_ = 0;
+    chosenVersion_.clear();
+    common::openEntryFields(*fields_, false);
+    common::enableActions(toolbar_, {1, 2, 5, 6, 7, 8}, {3, 4});
+    common::markEntryUnchanged(*this);
 }
 
 void EmployeeWindow::removeChosen()

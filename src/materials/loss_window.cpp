@@ -160,7 +160,9 @@ LossWindow::LossWindow(platform::Db& db, platform::Prompter& prompter, const com
     common::declareEntryPanel(*this, *entryPage_);
     guard_ = new common::EntryGuard(*this, prompter_, common::DocumentWindow::kAskDiscard);
     unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled_->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry typed = common::typedEntryOf(*this);
+    typed.asSaved = [this] { holdStoredAsSaved(); };
+    unsettled_->keepsTyping(std::move(typed));
     guard_->setHoldsEntry([this] {
         return mode_ == Mode::Adding || (mode_ == Mode::Editing && !shownVersion_.isEmpty());
     });
@@ -524,6 +526,19 @@ void LossWindow::showStored(const QString& number)
     fillList();
     if (number.isEmpty() || !openLoss(number))
         refresh();
+}
+
+// Shown, nothing typed put back over it: the write-off stays on screen as
+// a save leaves the window, its fields closed and 添加 on.
+void LossWindow::holdStoredAsSaved()
+{
+    if (mode_ != Mode::Editing || shownVersion_.isEmpty())
+        return;
+    mode_ = Mode::Idle;
+    shownVersion_.clear();
+    common::openEntryFields(*fields_, false);
+    common::enableActions(entryBar_, {kAdd, kQuery, kRefresh}, {kChange, kDelete, kSave});
+    guard_->markUnchanged();
 }
 
 void LossWindow::remove()

@@ -91,7 +91,9 @@ void PaymentWindowBase::buildFrame(const QString& name, const QString& caption, 
     guard_ = new common::EntryGuard(*this, prompter_);
     guard_->marksItself();
     auto* unsettled = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry typed = common::typedEntryOf(*this);
+    typed.asSaved = [this] { holdStoredAsSaved(); };
+    unsettled->keepsTyping(std::move(typed));
 }
 
 QGroupBox* PaymentWindowBase::buildReviewBox(int perRow)
@@ -319,6 +321,17 @@ void PaymentWindowBase::showStored(const QString& number)
     previous_->hide();
     next_->hide();
     showPayment(*shown);
+}
+
+// The payment shown stays on the panel as a save leaves the window: the
+// panel takes no typing and 保存 is off, 添加 begins the next payment.
+void PaymentWindowBase::holdStoredAsSaved()
+{
+    if (mode_ != Shown)
+        return;
+    setMode(Idle);
+    common::enableActions(tobarFk_, {1, 2, 6, 7}, {3, 4});
+    common::markEntryUnchanged(*this);
 }
 
 // The review box and stamp, and the lock: the store refuses the same on its own.

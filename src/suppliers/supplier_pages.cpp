@@ -681,6 +681,17 @@ void SupplierWindow::showStoredPayment(const QString& number)
         }
 }
 
+// Shown, nothing typed put back over it: the payment stays on the page as
+// a save leaves it, nothing to save, 添加 on.
+void SupplierWindow::holdPaymentAsSaved()
+{
+    if (editMode_ != 2)
+        return;
+    editMode_ = 0;
+    common::enableActions(paymentBar_, {1, 5, 6}, {2, 3, 4, 7});
+    common::markEntryUnchanged(*this);
+}
+
 // Entering the amount proposes what may still be paid (a new "应付" only).
 void SupplierWindow::enterAmount()
 {

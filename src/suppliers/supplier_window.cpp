@@ -87,10 +87,14 @@ SupplierWindow::SupplierWindow(platform::Db& db, platform::Prompter& prompter, c
                                                  kPriceEntry);
     auto* unsettledSupplier = new common::UnsettledWrite(
         *this, prompter_, [this](const QString& number) { showStoredSupplier(number); }, kSupplierEntry);
-    unsettledSupplier->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry supplierTyped = common::typedEntryOf(*this);
+    supplierTyped.asSaved = [this] { holdSupplierAsSaved(); };
+    unsettledSupplier->keepsTyping(std::move(supplierTyped));
     auto* unsettledPayment = new common::UnsettledWrite(
         *this, prompter_, [this](const QString& number) { showStoredPayment(number); }, kPaymentEntry);
-    unsettledPayment->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry paymentTyped = common::typedEntryOf(*this);
+    paymentTyped.asSaved = [this] { holdPaymentAsSaved(); };
+    unsettledPayment->keepsTyping(std::move(paymentTyped));
     buildFrame();
     common::installEnterWalk(this);
     loadSupplierList();
@@ -468,6 +472,18 @@ void SupplierWindow::showStoredSupplier(const QString& number)
             showSupplierRow(row);
             return;
         }
+}
+
+// Shown, nothing typed put back over it: the supplier stays on the page
+// as a save leaves it, the fields closed and 添加 on.
+void SupplierWindow::holdSupplierAsSaved()
+{
+    if (editMode_ != 2)
+        return;
+    editMode_ = 0;
+    common::openEntryFields(*supplierFields_, false);
+    common::enableActions(supplierBar_, {1, 5, 6}, {2, 3, 4});
+    common::markEntryUnchanged(*this);
 }
 
 void SupplierWindow::deleteSupplier()

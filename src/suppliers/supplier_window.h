@@ -116,6 +116,7 @@ private:
     // after all: the page shows that supplier from its list, open for a
     // change (common/unsettled_write.h).
     void showStoredSupplier(const QString& number);
+    void holdSupplierAsSaved();
     void deleteSupplier();
     void printSuppliers();
     void resetSupplierPage();
@@ -153,6 +154,7 @@ private:
     // An earlier save of the payment added here was stored after all: the
     // page shows that payment from its list (common/unsettled_write.h).
     void showStoredPayment(const QString& number);
+    void holdPaymentAsSaved();
     void enterAmount();
     bool leaveAmount();
     void enterCapitals();

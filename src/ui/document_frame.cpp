@@ -149,6 +149,7 @@ void DocumentWindow::install(QWidget* entryPanel)
     unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
     UnsettledWrite::TypedEntry typed = typedEntry();
     typed.takesChange = [this] { return state_ == DocumentState::Shown && takesChange(); };
+    typed.asSaved = [this] { holdStoredAsSaved(); };
     unsettled_->keepsTyping(std::move(typed));
     reset();
     installEnterWalk(entry_);
@@ -385,6 +386,19 @@ void DocumentWindow::showStored(const QString& number)
         return;
     }
     showsEarlierSave_ = true;
+    markUnchanged();
+}
+
+// The stored document stays on screen as a save leaves the window: its
+// fields take no typing and 保存 is off, so that the next entry is begun by
+// 添加, never typed over it as its change.
+void DocumentWindow::holdStoredAsSaved()
+{
+    if (state_ != DocumentState::Shown || !showsEarlierSave_)
+        return;
+    const DocumentRights rights = rights_;
+    applyState(DocumentState::Saved, rights);
+    enable(DocumentCommand::Print, declaration_.states.saved.contains(DocumentCommand::Print) && rights.canPrint);
     markUnchanged();
 }
 

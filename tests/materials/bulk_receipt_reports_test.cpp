@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using materials::BulkReceiptReportStore;
 using materials::BulkReceiptReportWindow;
 using materials::PaidState;
@@ -145,6 +147,21 @@ void addYearsOfReceipts(platform::Db& db, int count, int days, int firstDay = 0)
                 .arg(day));
 }
 
+// More than a report holds whole of the lines that count, over `days`
+// days (the first `firstDay` lines on the first), with `undatedLines`
+// lines without a date and, where `buyerWraps`, a buyer's name long enough
+// to take two lines.
+void addLongYear(platform::Db& db, int days, int firstDay, int undatedLines, bool buyerWraps)
+{
+    addYearsOfReceipts(db, platform::report::kHeldReportRows * 3 / 2, days, firstDay);
+    if (buyerWraps)
+        db.exec("UPDATE 材料入库表 SET 采购人 = '欧阳建国（代办采购）' WHERE 行ID % 11 = 4");
+    for (int i = 0; i < undatedLines; ++i)
+        db.exec("INSERT INTO 材料入库表 (编号, 姓名, 品名, 规格, 单位, 数量, 总量, 单价, 金额, 工地名称, 状态, 级别) "
+                "VALUES (?, '安达', '水泥', 'P42.5', '吨', 1, 2, 10, 20.5, '甲工地', 1, 0)",
+                {QStringLiteral("DR2402%1").arg(i)});
+}
+
 } // namespace
 
 class BulkReceiptReportsTest : public QObject {
@@ -159,6 +176,8 @@ private Q_SLOTS:
     void reportsRender();
     void longDetailReportPrintsAsHeld_data();
     void longDetailReportPrintsAsHeld();
+    void byDateFirstPageIsPageOneAsItStays_data();
+    void byDateFirstPageIsPageOneAsItStays();
     void bySupplierSendsAsManyStatementsWhateverItsSuppliers();
     void bySupplierPagesAsTheLinesSortedWhole_data();
     void bySupplierPagesAsTheLinesSortedWhole();
@@ -393,14 +412,7 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     QFETCH(bool, firstPageFirst);
     ProgramShare share;
     TestDb t;
-    // More than a report holds whole of the lines that count.
-    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3 / 2, days, firstDay);
-    if (buyerWraps)
-        t->exec("UPDATE 材料入库表 SET 采购人 = '欧阳建国（代办采购）' WHERE 行ID % 11 = 4");
-    for (int i = 0; i < undatedLines; ++i)
-        t->exec("INSERT INTO 材料入库表 (编号, 姓名, 品名, 规格, 单位, 数量, 总量, 单价, 金额, 工地名称, 状态, 级别) "
-                "VALUES (?, '安达', '水泥', 'P42.5', '吨', 1, 2, 10, 20.5, '甲工地', 1, 0)",
-                {QStringLiteral("DR2402%1").arg(i)});
+    addLongYear(t.db(), days, firstDay, undatedLines, buyerWraps);
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
     namespace report = platform::report;
@@ -688,6 +700,61 @@ void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole()
     // Its footer counts the pages once they are known.
     const QRegularExpression footer("第\\d+页(共\\d+页)?");
     QCOMPARE(pdfText(firstPdf).remove(footer), pdfText(heldPdf, 1).remove(footer));
+}
+
+void BulkReceiptReportsTest::byDateFirstPageIsPageOneAsItStays_data()
+{
+    QTest::addColumn<int>("firstDay");   // lines on the first day
+    QTest::addColumn<int>("undatedLines");
+    QTest::addColumn<bool>("buyerWraps");
+    QTest::newRow("by day") << 0 << 0 << false;
+    QTest::newRow("lines without a date") << 0 << 3 << false;
+    QTest::newRow("a day longer than a read") << platform::report::kHeldReportRows * 27 / 20 << 0 << false;
+    QTest::newRow("a buyer's name on two lines") << 0 << 0 << true;
+}
+
+// The report by date shows its first page from its first days, before the
+// rest of its table is written: that page is page 1 as the whole report
+// has it, the same lines and nothing of its totals but what page 1 holds.
+void BulkReceiptReportsTest::byDateFirstPageIsPageOneAsItStays()
+{
+    QFETCH(int, firstDay);
+    QFETCH(int, undatedLines);
+    QFETCH(bool, buyerWraps);
+    ProgramShare share;
+    TestDb t;
+    addLongYear(t.db(), 25, firstDay, undatedLines, buyerWraps);
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    namespace report = platform::report;
+    const QString reportFile = BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate);
+    const report::Template layout = report::Template::load(report::templateFile(reportFile));
+    const BulkReceiptReportStore::Build built = store.buildDetailTable(undated(), report::reportOrder(reportFile));
+    QCOMPARE(built.outcome, Outcome::Built);
+    QVERIFY(built.rest && !built.rest->whole());
+    const report::Formulas formulas{{"Tjrq", "统计日期：2024-01-01至2024-01-25"}};
+    const report::Report left(layout, report::openWorkTable(t.db(), built.table, layout, {}, built.rest), formulas);
+    QTemporaryDir folder;
+    const QString firstPdf = folder.filePath("first.pdf");
+    {
+        QPdfWriter writer(firstPdf);
+        writer.setResolution(600);
+        writer.setPageLayout(layout.page.layout());
+        report::PagedReport paged(left, writer);
+        QPainter painter(&writer);
+        paged.paintPage(painter, 0);
+        QVERIFY(!built.rest->whole());
+        // Every page after it laid out, as the preview goes on to.
+        paged.layOutPages(std::numeric_limits<int>::max());
+    }
+    QVERIFY(built.rest->whole());
+    const report::Report held(layout, report::readWorkTable(t.db(), built.table, layout), formulas);
+    const QString heldPdf = folder.filePath("held.pdf");
+    QVERIFY(report::writePdf(held, heldPdf));
+    const QRegularExpression footer("第\\d+页(共\\d+页)?");
+    const QString pageOne = pdfText(heldPdf, 1).remove(footer);
+    QVERIFY(pageOne.contains("2024-01-01"));
+    QCOMPARE(pdfText(firstPdf).remove(footer), pageOne);
 }
 
 namespace {

@@ -1098,7 +1098,7 @@ void CommitServerTest::lostCommitIsToldByTheServerStartedAgain()
 // process that runs it is held still, past the bound within which asking
 // ends it. The save is not known, since the server may still store it,
 // never "not stored". Let go, it commits; the window's next 保存 finds it
-// stored and stores nothing again.
+// stored, tells it stands on this server alone, and stores nothing again.
 void CommitServerTest::commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItEnds()
 {
     OwnServer s;
@@ -1141,7 +1141,8 @@ void CommitServerTest::commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItE
     QCOMPARE(int(lost.unsettled.ask()), int(CommitFate::NotKnown));
 
     process->release();
-    prompter.expectInform(common::kEarlierUnnumberedSaveStored);
+    // Its wait for the standby ended by the program: on this server alone.
+    prompter.expectInform(common::kEarlierUnnumberedSaveStored).expectInform(common::kStoredOnThisServerOnly);
     QVERIFY(save().saved());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QCOMPARE(departments(other, QStringLiteral("01")), 1);

@@ -19,11 +19,13 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -250,6 +252,11 @@ struct Db::Impl {
     // Why each still not known is so, as the server last answered.
     QHash<QString, NotKnownWhy> notKnownWhy;
     std::optional<bool> lostSessionEnded(const QString& id);
+    // Lost transactions whose session was ended while it waited for a
+    // synchronous standby to confirm their COMMIT.
+    QSet<QString> storedHereOnly;
+    // The last COMMIT was one of them, found committed.
+    bool lastCommitHereOnly = false;
     std::optional<QStringList> askServer(const QString& sql, const QStringList& values);
     // Each transaction writes its receipt where the database keeps them
     // (commit_receipts.h), under this connection's session key: known as
@@ -280,6 +287,10 @@ struct Db::Impl {
     // The outermost transaction's COMMIT has gone out and what became of it
     // is not settled yet: no wait meanwhile can be given up (ServerWait).
     bool commitOut = false;
+    // The user gave up a wait, and the program has not yet let him act
+    // again: a later wait of the same action is given up as it would be
+    // shown (a stalled link would keep him pressing 放弃等待 for each).
+    std::shared_ptr<std::atomic<bool>> givenUp = std::make_shared<std::atomic<bool>>(false);
     enum class Answer { AtOnce, OfStatement };
     qint64 answerBoundMs(Answer answer) const;
     template <class Call>
@@ -298,8 +309,9 @@ bool onMainThread()
 template <class Result>
 class ShownWait final : public ServerWait {
 public:
-    ShownWait(std::future<Result>& pending, AnswerWatch& watch, const QElapsedTimer& since, bool canGiveUp)
-        : pending_(pending), watch_(watch), since_(since), canGiveUp_(canGiveUp)
+    ShownWait(std::future<Result>& pending, AnswerWatch& watch, const QElapsedTimer& since, bool canGiveUp,
+              std::atomic<bool>& givenUp)
+        : pending_(pending), watch_(watch), since_(since), canGiveUp_(canGiveUp), givenUp_(givenUp)
     {
     }
     bool done() const override { return pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
@@ -307,8 +319,10 @@ public:
     bool canGiveUp() const override { return canGiveUp_; }
     void giveUp() override
     {
-        if (canGiveUp_)
-            watch_.giveUp();
+        if (!canGiveUp_)
+            return;
+        givenUp_ = true;
+        watch_.giveUp();
     }
 
 private:
@@ -316,6 +330,7 @@ private:
     AnswerWatch& watch_;
     const QElapsedTimer& since_;
     const bool canGiveUp_;
+    std::atomic<bool>& givenUp_;
 };
 
 } // namespace
@@ -358,8 +373,17 @@ auto Db::Impl::awaited(Answer answer, const Call& call) -> decltype(call())
     since.start();
     std::future<decltype(call())> pending = std::async(std::launch::async, call);
     if (pending.wait_for(std::chrono::milliseconds(waits.noticeMs)) != std::future_status::ready) {
-        ShownWait<decltype(call())> shown(pending, *watch, since, !commitOut);
-        waitHost(shown);
+        if (*givenUp && !commitOut) {
+            watch->giveUp();
+        } else {
+            ShownWait<decltype(call())> shown(pending, *watch, since, !commitOut, *givenUp);
+            waitHost(shown);
+            // Until the user can act again, what the action he gave up
+            // still waits on (the connection its failure makes again, the
+            // read sent again) goes with it, unshown.
+            if (*givenUp)
+                QTimer::singleShot(0, QCoreApplication::instance(), [flag = givenUp] { *flag = false; });
+        }
         pending.wait();
     }
     return pending.get();
@@ -746,6 +770,11 @@ std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
     }
     const bool here = QVariant(row->value(0)).toBool();
     const bool ended = !here || !QVariant(row->value(1)).toBool();
+    if (here && QVariant(row->value(2)).toBool()) {
+        qWarning("transaction %s waited for a synchronous standby to confirm its COMMIT when its session was ended",
+                 qPrintable(id));
+        storedHereOnly.insert(id);
+    }
     if (!here)
         qWarning("transaction %s ran on another server, database or start of it: only found stored here",
                  qPrintable(id));
@@ -819,6 +848,17 @@ void Db::Impl::askAfterUnsettledCommits()
             qWarning("transaction %s was %s", qPrintable(it.key()),
                      it.value() == CommitFate::Committed ? "committed" : "aborted");
     }
+}
+
+bool Db::lastCommitOnThisServerOnly() const
+{
+    return d_->lastCommitHereOnly;
+}
+
+bool Db::committedOnThisServerOnly(const QString& transactionId) const
+{
+    return d_->storedHereOnly.contains(transactionId)
+           && recordedCommitFate(transactionId) == CommitFate::Committed;
 }
 
 CommitFate Db::recordedCommitFate(const QString& transactionId) const
@@ -1265,10 +1305,16 @@ bool answersAtOnce(const QString& sql)
     return heads.contains(statementHead(sql));
 }
 
-// What may run again on a new connection without doing anything twice.
+// What may run again on a new connection without doing anything twice: a
+// BEGIN, a read, and a read that starts with its WITH (a new entry's
+// number, a report's lines) where nothing in it writes.
 bool safeToRepeat(const QString& sql, const SqlDialect& dialect)
 {
-    return statementHead(sql) == QLatin1String("SELECT") || sql == dialect.beginStatement();
+    static const QRegularExpression writes(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString head = statementHead(sql);
+    return head == QLatin1String("SELECT") || sql == dialect.beginStatement()
+           || (head == QLatin1String("WITH") && !writes.match(sql).hasMatch());
 }
 
 } // namespace
@@ -1424,6 +1470,7 @@ void Db::Impl::settleUnansweredCommit(Db& db, const DbError& lost)
         const CommitFate fate = askTransactionStatus(id).value_or(CommitFate::NotKnown);
         if (fate == CommitFate::Committed) {
             qWarning("transaction %s was committed", qPrintable(id));
+            lastCommitHereOnly = storedHereOnly.contains(id);
             return;
         }
         if (fate == CommitFate::Aborted)
@@ -1637,6 +1684,7 @@ void Db::Impl::begin(Db& db)
 {
     Impl& d = *db.d_;
     if (d.transactionDepth == 0) {
+        d.lastCommitHereOnly = false;
         d.leaveStandby(db);
         if (d.onStandby && db.isOpen())
             throw DbError(kStatementFailed, kReadOnlyState,

@@ -200,6 +200,12 @@ public:
     // (lost_transaction.h): what a program ending now asks after in its
     // next run; nullopt once the fate is known, or for an id never lost here.
     std::optional<LostTransaction> lostTransaction(const QString& transactionId) const;
+    // A COMMIT whose answer was lost, found committed once its session,
+    // waiting for a synchronous standby to confirm it, was ended: it is
+    // stored on this server, and the standby may not hold it. Of the last
+    // transaction (reset at the next BEGIN), or of one asked after by id.
+    bool lastCommitOnThisServerOnly() const;
+    bool committedOnThisServerOnly(const QString& transactionId) const;
     // A transaction lost in an earlier run: asked after from now on as one
     // lost on this connection, and its receipt kept meanwhile.
     void followLostTransaction(const LostTransaction& lost);
