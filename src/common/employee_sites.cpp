@@ -33,9 +33,13 @@ SqlFragment EmployeesOfSite(const QString& site, const QString& alias)
     return EmployeesOf({siteColumn(alias) + QStringLiteral(" = ?"), {site.trimmed()}}, alias);
 }
 
+// As EmployeesOf compares them: the texts as bound and as stored, both
+// trimmed (platform::trimmedText; a database is brought up to this build
+// with its stored texts so).
 bool IsEmployeeOfSite(const QString& employeeSite, const QString& site)
 {
-    return employeeSite.trimmed().isEmpty() || employeeSite.trimmed() == site.trimmed();
+    const QString own = platform::trimmedText(employeeSite);
+    return own.isEmpty() || own == platform::trimmedText(site);
 }
 
 } // namespace common
