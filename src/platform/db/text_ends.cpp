@@ -9,7 +9,8 @@ namespace platform {
 //   this build stores, and every check and search of a typed text;
 // - the texts a database held before this build, trimmed of these as it is
 //   brought up to it (the schema step @TRIM_STORED_TEXTS@ that
-//   db/schema/0400_stored_texts_trimmed.sql runs, stored_texts.h): after it
+//   db/schema/0400_stored_texts_trimmed.sql runs, stored_texts.h, which
+//   finds them by SqlDialect::untrimmedText, built from this list): after it
 //   a stored text is one value with its typed twin, and the report by
 //   supplier reads its first page along its index in the order it sorts in;
 //   a stored text with a character it did not trim sorts and groups apart;

@@ -13,7 +13,7 @@ namespace platform {
 // would be stored and found differently on each. Every text bound to a
 // statement is bound so (a null text stays NULL), every check sees a text
 // so, and a database is brought up to this build with its stored texts so
-// (storedTextsTrimmed): stored texts compare, group and sort as typed ones.
+// (trimStoredTexts): stored texts compare, group and sort as typed ones.
 QString trimmedText(const QString& text);
 // Whether `c` is one of those characters.
 bool isBlankOrInvisible(QChar c);
