@@ -34,6 +34,9 @@ SqlFragment EmployeesOfSite(const QString& site, const QString& alias)
     return EmployeesOf({siteColumn(alias) + QStringLiteral(" = ?"), {platform::trimmedText(site)}}, alias);
 }
 
+// As EmployeesOf compares them: the texts as bound and as stored, both
+// trimmed (platform::trimmedText; a database is brought up to this build
+// with its stored texts so).
 bool IsEmployeeOfSite(const QString& employeeSite, const QString& site)
 {
     return common::isBlank(employeeSite) || platform::trimmedText(employeeSite) == platform::trimmedText(site);

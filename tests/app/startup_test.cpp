@@ -83,6 +83,7 @@ private Q_SLOTS:
     void localCopyFailureEndsStartup();
     void buildNumberDecidesBeforeTheSchemaIsTouched_data();
     void buildNumberDecidesBeforeTheSchemaIsTouched();
+    void rowsTheSchemaLeftAsStoredAreTold();
     void saveAfterTheServerEndedTheConnectionGoesThrough();
     void firstStartJoinsAnotherDatabaseBeforeAnySuperuser_data();
     void firstStartJoinsAnotherDatabaseBeforeAnySuperuser();
@@ -187,6 +188,24 @@ void StartupTest::buildNumberDecidesBeforeTheSchemaIsTouched()
     QTEST(database->scalar("SELECT Version FROM MyVersion").toInt(), "afterwards");
     QCOMPARE(database->scalar("SELECT COUNT(*) FROM SchemaMigrations WHERE 文件 = ?", {lastFile}).toInt(),
              starts ? 1 : 0);
+}
+
+// A database an older build left with two suppliers that only a U+3000
+// after one name tells apart: brought up to this build, the start says
+// which was left as stored, and goes on.
+void StartupTest::rowsTheSchemaLeftAsStoredAreTold()
+{
+    TestDb database;
+    DataRootGuard root;
+    QVERIFY(app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(),
+                                     settingsFor(database.target())));
+    database->exec("INSERT INTO 原材料供应商 (编号, 供应商名称) VALUES (1, '宏达建材'), (2, '宏达建材\u3000')");
+    database->exec("DELETE FROM SchemaMigrations WHERE 文件 LIKE '0400%'");
+    ScriptedPrompter prompter;
+    prompter.expectInform(QStringLiteral("原材料供应商：供应商名称“宏达建材”（后有 U+3000）"), "Velkan提示");
+    app::Startup startup(prompter, [] {});
+    QVERIFY(startup.run().db);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 // The program's own connection, opened by start-up (whose objects are gone

@@ -174,6 +174,8 @@ private Q_SLOTS:
     void statisticsBlankBoxes();
     void reportsRender_data();
     void reportsRender();
+    void reportsOfTextsStoredUntrimmed_data();
+    void reportsOfTextsStoredUntrimmed();
     void longDetailReportPrintsAsHeld_data();
     void longDetailReportPrintsAsHeld();
     void byDateFirstPageIsPageOneAsItStays_data();
@@ -357,6 +359,64 @@ void BulkReceiptReportsTest::reportsRender()
     const QString text = pdfText(request.output.pdfPath);
     for (const QString& part : texts)
         QVERIFY2(text.contains(part), qPrintable(part + " not in " + text));
+}
+
+void BulkReceiptReportsTest::reportsOfTextsStoredUntrimmed_data()
+{
+    QTest::addColumn<QString>("end");   // what an older build left at the ends of names and 品名
+    QTest::newRow("a blank") << QStringLiteral(" ");
+    QTest::newRow("U+3000") << QString(QChar(0x3000));
+    QTest::newRow("U+FEFF") << QString(QChar(0xFEFF));
+}
+
+// Names and 品名 an older build stored with a blank or an invisible
+// character at their ends: once the database is brought up to this build,
+// the reports by supplier, detail and statistics, print the heads, 小计 and
+// 合计 of the same lines stored trimmed, and their conditions on the
+// supplier and the 品名 find the same lines.
+void BulkReceiptReportsTest::reportsOfTextsStoredUntrimmed()
+{
+    QFETCH(QString, end);
+    ProgramShare share;
+    TestDb t;
+    addReceipts(t.db());
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    QTemporaryDir folder;
+    const auto printed = [&](ReceiptReportKind kind, const ReceiptReportFilter& filter) {
+        const bool detail = kind == ReceiptReportKind::Detail;
+        const BulkReceiptReportStore::Build built =
+            detail ? store.buildDetailTable(filter) : store.buildStatisticsTables(filter, StatisticsLayout::BySupplier);
+        if (built.outcome != Outcome::Built)
+            return QStringLiteral("nothing found");
+        common::PrintRequest request;
+        request.workTable = built.table;
+        request.reportFile = detail ? BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial)
+                                    : BulkReceiptReportStore::statisticsReport(StatisticsLayout::BySupplier);
+        request.output = {common::ReportOutput::Kind::Pdf, folder.filePath("report.pdf")};
+        ScriptedPrompter prompter;
+        if (!common::PrintDocumentReport(t.db(), prompter, request, [] { return false; }))
+            return QStringLiteral("not printed");
+        return pdfText(request.output.pdfPath);
+    };
+    ReceiptReportFilter ofSupplier;
+    ofSupplier.supplier = QStringLiteral("宏达建材");
+    ReceiptReportFilter ofMaterial;
+    ofMaterial.material = QStringLiteral("水泥");
+    const auto reports = [&] {
+        QStringList texts;
+        for (const ReceiptReportFilter& filter : {undated(), ofSupplier, ofMaterial})
+            texts << printed(ReceiptReportKind::Detail, filter) << printed(ReceiptReportKind::Statistics, filter);
+        return texts;
+    };
+    const QStringList trimmed = reports();
+    QVERIFY2(trimmed.at(0).contains("供应商名称：宏达建材") && trimmed.at(0).contains("小计260.00")
+                 && trimmed.at(0).contains("合计380.00") && trimmed.at(2).contains("合计260.00"),
+             qPrintable(trimmed.join(u'\n')));
+    t->exec(QStringLiteral("UPDATE 材料入库表 SET 姓名 = 姓名 || '%1' WHERE 编号 = 'DR240302001'").arg(end));
+    t->exec(QStringLiteral("UPDATE 材料入库表 SET 品名 = 品名 || '%1' WHERE 编号 = 'DR240302002'").arg(end));
+    bringUpToThisBuild(t.db());
+    QCOMPARE(reports(), trimmed);
 }
 
 void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
@@ -625,7 +685,8 @@ void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole_data()
                        "WHERE 姓名 = '安达'"}
         << true;
     // An older database's texts, with what the report does not compare at
-    // their ends: the index holds them apart from the same texts without.
+    // their ends (the index would hold them apart from the same texts
+    // without), the database then brought up to this build.
     const QString bom(QChar(0xFEFF)), zeroWidth(QChar(0x200B)), ideographic(QChar(0x3000)), nbsp(QChar(0x00A0));
     QTest::newRow("blanks at the ends of names, 品名 and 规格")
         << QStringList{"UPDATE 材料入库表 SET 品名 = ' ' || 品名 WHERE 姓名 = '安达' AND 行ID % 2 = 0",
@@ -662,6 +723,7 @@ void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole()
     addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3 / 2, 25);
     for (const QString& change : changes)
         t->exec(change);
+    bringUpToThisBuild(t.db());
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
     namespace report = platform::report;
@@ -787,8 +849,8 @@ QStringList planOf(platform::Db& db, const common::ReportRead& read)
 } // namespace
 
 // The report by supplier's first page is read along the index in the
-// report's order, its lines with untrimmed texts by the index of those
-// alone: neither read sorts the site's lines nor passes over them.
+// report's order: the read neither sorts the site's lines nor passes over
+// them.
 // PostgreSQL is told to take neither way where it has another, so that a
 // small table shows what the index serves.
 void BulkReceiptReportsTest::bySupplierFirstPageIsReadByTheIndex()
@@ -808,16 +870,13 @@ void BulkReceiptReportsTest::bySupplierFirstPageIsReadByTheIndex()
     const std::vector<common::ReportRead> reads = store.firstPageReads(
         undated(),
         platform::report::reportOrder(BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial)));
-    QCOMPARE(int(reads.size()), 2);
-    const QStringList indexes{QStringLiteral("ix_材料入库表_工地供应商顺序"), QStringLiteral("ix_材料入库表_未修剪文字")};
-    for (size_t i = 0; i < reads.size(); ++i) {
-        const QStringList plan = planOf(t.db(), reads[i]);
-        const QString shown = plan.join(u'\n');
-        QVERIFY2(shown.contains(indexes.at(qsizetype(i))), qPrintable(shown));
-        for (const QString& step : plan) {
-            QVERIFY2(!step.contains(QStringLiteral("TEMP B-TREE")) && !step.contains(QStringLiteral("Sort")), qPrintable(shown));
-            QVERIFY2(!step.contains(QStringLiteral("Seq Scan")) && !step.startsWith(QStringLiteral("SCAN")), qPrintable(shown));
-        }
+    QCOMPARE(int(reads.size()), 1);
+    const QStringList plan = planOf(t.db(), reads.front());
+    const QString shown = plan.join(u'\n');
+    QVERIFY2(shown.contains(QStringLiteral("ix_材料入库表_工地供应商顺序")), qPrintable(shown));
+    for (const QString& step : plan) {
+        QVERIFY2(!step.contains(QStringLiteral("TEMP B-TREE")) && !step.contains(QStringLiteral("Sort")), qPrintable(shown));
+        QVERIFY2(!step.contains(QStringLiteral("Seq Scan")) && !step.startsWith(QStringLiteral("SCAN")), qPrintable(shown));
     }
 }
 

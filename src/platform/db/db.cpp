@@ -991,66 +991,6 @@ CommitOutcomeUnknown::CommitOutcomeUnknown(const DbError& lost, QString transact
 {
 }
 
-const QString& blanksAndInvisibles()
-{
-    static const QString characters = [] {
-        QString all;
-        // White space, as QChar::isSpace() has it.
-        for (char16_t c = 0x09; c <= 0x0D; ++c)
-            all += QChar(c);
-        for (const char16_t c : {u'\u0020', u'\u0085', u'\u00A0', u'\u1680'})
-            all += QChar(c);
-        for (char16_t c = 0x2000; c <= 0x200A; ++c)
-            all += QChar(c);
-        for (const char16_t c : {u'\u2028', u'\u2029', u'\u202F', u'\u205F', u'\u3000'})
-            all += QChar(c);
-        // Format characters that show nothing: the soft hyphen, the
-        // zero-width space, joiners and marks, the direction controls, the
-        // word joiner and invisible operators, the byte order mark.
-        for (const char16_t c : {u'\u00AD', u'\u180E', u'\uFEFF'})
-            all += QChar(c);
-        for (const auto& [first, last] : {std::pair<char16_t, char16_t>{0x200B, 0x200F}, {0x202A, 0x202E},
-                                          {0x2060, 0x2064}, {0x2066, 0x206F}})
-            for (char16_t c = first; c <= last; ++c)
-                all += QChar(c);
-        return all;
-    }();
-    return characters;
-}
-
-namespace {
-
-// The characters as an SQL literal; none of them is a quote.
-QString blanksLiteral()
-{
-    return u'\'' + blanksAndInvisibles() + u'\'';
-}
-
-} // namespace
-
-QString trimmedColumn(const QString& column)
-{
-    return QStringLiteral("trim(%1, %2)").arg(column, blanksLiteral());
-}
-
-bool isBlankOrInvisible(QChar c)
-{
-    return blanksAndInvisibles().contains(c);
-}
-
-QString trimmedText(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlankOrInvisible(text.at(start)))
-        ++start;
-    while (end > start && isBlankOrInvisible(text.at(end - 1)))
-        --end;
-    if (start == 0 && end == text.size())
-        return text;
-    return text.mid(start, end - start);
-}
-
 bool isUnstorableText(const QString& text)
 {
     const qsizetype n = text.size();
@@ -1566,7 +1506,7 @@ QVariant Db::scalar(const QString& sql, const QVariantList& params)
     return rows.at(0, 0);
 }
 
-void Db::execScript(const QString& script)
+void Db::execScript(const QString& script, const std::function<bool(const QString& statement)>& own)
 {
     QString expanded = script;
     expanded.replace(QStringLiteral("@IDENTITY@"), dialect().identityColumn());
@@ -1575,7 +1515,8 @@ void Db::execScript(const QString& script)
     // its statements only.
     expanded.replace(QStringLiteral("@BLANKS@"), blanksLiteral());
     for (const QString& statement : splitStatements(expanded))
-        exec(statement);
+        if (!own || !own(statement))
+            exec(statement);
 }
 
 bool Db::ensureConnection(Reopen how)
@@ -1869,10 +1810,12 @@ void runInTransaction(Db& db, const std::function<void()>& work)
 
 namespace {
 
+// The keyword as it would be bound by itself (trimmedText): within the
+// pattern its ends are the pattern's insides, which no bind trims.
 QString escapeLike(const QString& keyword)
 {
     QString escaped;
-    for (const QChar c : keyword) {
+    for (const QChar c : trimmedText(keyword)) {
         if (c == u'%' || c == u'_' || c == u'!')
             escaped += u'!';
         escaped += c;
