@@ -112,6 +112,9 @@ struct SettlementFigures {
     double amount = 0;                // 结算金额 = 应付 − 已付 − 扣款 + 奖励 + 多付转欠款
     QString capitals;                 // 大写
     QString employee;                 // 员工编号 of the employee settled
+    // The days of the period no wage row paid, which it pays, and a day's
+    // price of them: kept, so that no later wage prices them again.
+    DaysPaid daysPaid;
 };
 
 // What choosing an employee fills in.

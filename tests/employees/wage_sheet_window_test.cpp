@@ -511,7 +511,7 @@ void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay()
     prompter.expectInform(employees::kMonthPaidNoDays.arg("李四", fx::kSite)
                               .arg(2024)
                               .arg(3)
-                              .arg("5", common::plainNumber(paid), "GZ240331001", common::plainNumber(paid)));
+                              .arg(employees::kMonthEarns.arg("5", common::plainNumber(paid)), "GZ240331001", common::plainNumber(paid)));
     chooseEntry(cellList(lines, 1, employees::kPersonColumn), QStringLiteral("李四"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QCOMPARE(cell(lines, 1, employees::kDaysColumn) + u'/' + cell(lines, 1, employees::kAmountColumn), QStringLiteral("0/0"));

@@ -348,7 +348,7 @@ void WageSlipWindowTest::monthPaidIsProposedNothingAndAskedByWhatPaidIt()
     o.chooseFirst("Cmb0");
     QCOMPARE(o.text("TxtDay"), QString());
     o.prompter.expectInform(
-        employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg("25.5", "3825", first, "3825"));
+        employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg(employees::kMonthEarns.arg("25.5", "3825"), first, "3825"));
     o.enter("TxtDay");
     QCOMPARE(o.text("TxtDay"), QString());
     o.enter("Txt2");
@@ -357,7 +357,7 @@ void WageSlipWindowTest::monthPaidIsProposedNothingAndAskedByWhatPaidIt()
     o.chooseFirst("Cmb1");
     o.enter("Txt3");
     o.prompter.expectAsk(
-        employees::WageSlipStore::kPaidInFull.arg("张三", fx::kSite).arg(2024).arg(3).arg("25.5", "3825", first, "3825"), true);
+        employees::WageSlipStore::kPaidInFull.arg("张三", fx::kSite).arg(2024).arg(3).arg(employees::kMonthEarns.arg("25.5", "3825"), first, "3825"), true);
     o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
@@ -780,7 +780,8 @@ void WageSlipWindowTest::monthChosenAfterTheNameShowsItsDays()
 // the 15th took the days before, and the slip proposes the seven days
 // after as a settlement pays them (3000 ÷ 30 × 7, 36500 ÷ 365 × 7), which
 // 保存 stores without a word. Raised since to 150 a day, the seven days
-// are proposed at the 100 the settlement priced March at.
+// no document paid are proposed at his wage now, whatever the settlement
+// priced the days before at.
 void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft_data()
 {
     QTest::addColumn<QString>("wageType");
@@ -793,7 +794,7 @@ void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft_data()
     QTest::newRow("by the year, no settlement") << "年工资" << 36500.0 << "" << none << 2550.0;
     QTest::newRow("by the month, settled on the 15th") << "月工资" << 3000.0 << "2024-03-15" << none << 700.0;
     QTest::newRow("by the year, settled on the 15th") << "年工资" << 36500.0 << "2024-03-15" << none << 700.0;
-    QTest::newRow("by the day, raised since") << "日工资" << 150.0 << "2024-03-15" << QVariant(100.0) << 700.0;
+    QTest::newRow("by the day, raised since") << "日工资" << 150.0 << "2024-03-15" << QVariant(100.0) << 1050.0;
 }
 
 void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft()
