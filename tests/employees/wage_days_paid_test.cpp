@@ -7,6 +7,7 @@
 
 #include "common/number_format.h"
 #include "employee_fixtures.h"
+#include "platform/db/schema.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -180,6 +181,7 @@ private Q_SLOTS:
     void manOfNoSiteIsTheSitesForHisDaysThere();
     void lateSettlementTakesNoDebtALaterDocumentTook_data();
     void lateSettlementTakesNoDebtALaterDocumentTook();
+    void rowsStoredBeforeKeepWhatTheyPaid();
 };
 
 // 李月工, 6000 a month, worked 16 days of January and all 28 of February
@@ -480,6 +482,52 @@ void WageDaysPaidTest::lateSettlementTakesNoDebtALaterDocumentTook()
     QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
     QCOMPARE(settledFigure(t.db(), saved.number, "欠款金额"), 0.0);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 200.0);
+}
+
+// Rows an older build stored, without the days they paid, are given them
+// from what they say: a slip of 5600 at a month's 6000 paid 28 days at
+// 200; a daily line its 5 days at what it paid for them (1500, 100 of it
+// withheld); a line paid by the piece its 3 days, at its pay over them; a
+// settlement of 30 days at 6000 that found 5600 paid, the 2 days left at
+// 200. A raise after leaves the month the slip paid in full as it was.
+void WageDaysPaidTest::rowsStoredBeforeKeepWhatTheyPaid()
+{
+    TestDb t;
+    setUp(t.db(), employees::kMonthlyWage, 6000);
+    attend(t.db(), QDate(2023, 2, 1), QDate(2023, 2, 28));
+    QString filling;
+    for (const QString& file : platform::schemaFiles())
+        if (file.startsWith(QStringLiteral("0391")))
+            filling = file;
+    t->exec("DELETE FROM SchemaMigrations WHERE 文件 = ?", {filling});
+    const auto wageRow = [&](const char* number, const char* type, double base, double days, double drawn, double repaid) {
+        t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 员工编号, 应付年份, 应付月份, 支取金额, 借款归还, 基本工资, "
+                "天数, 工资类型, 状态, 级别) VALUES (?, '2023-02-28', ?, ?, ?, 'YG001', 2023, 2, ?, ?, ?, ?, ?, 1, 0)",
+                {QString::fromUtf8(number), kPerson, fx::kTrade, fx::kSite, drawn, repaid, base, days,
+                 *type ? QVariant(QString::fromUtf8(type)) : QVariant(QMetaType(QMetaType::QString))});
+    };
+    wageRow("GZ230228001", "", 6000, 0, 5600, 0);
+    wageRow("GZ230228002", "日工资", 300, 5, 1400, 100);
+    wageRow("GZ230228003", "计件", 0, 3, 900, 0);
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 基本工资, 出勤天数, 已付金额, 结算金额, "
+            "经办人, 状态, 级别) VALUES ('GzJ230228001', ?, ?, ?, 'YG001', '2023-02-28', 6000, 30, 5600, 400, '张三', 1, 0)",
+            {fx::kSite, fx::kTrade, kPerson});
+    QCOMPARE(platform::migrateSchema(t.db()), QStringList{filling});
+    const platform::Rows rows = t->query("SELECT 计薪天数, 计薪单价 FROM 工资表 ORDER BY 工资编号");
+    QStringList filled;
+    for (int r = 0; r < rows.size(); ++r)
+        filled << common::plainNumber(rows.at(r, 0).toDouble()) + u'@' + common::plainNumber(rows.at(r, 1).toDouble());
+    QCOMPARE(filled, (QStringList{"28@200", "5@300", "3@300"}));
+    QCOMPARE(settledFigure(t.db(), "GzJ230228001", "计薪天数"), 2.0);
+    QCOMPARE(settledFigure(t.db(), "GzJ230228001", "计薪单价"), 200.0);
+
+    t->exec("DELETE FROM 工资表 WHERE 工资编号 <> 'GZ230228001'");
+    t->exec("DELETE FROM 员工工资结算表");
+    setWage(t.db(), employees::kMonthlyWage, 6600);
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    QCOMPARE(slipProposal(slips, 2023, 2).pay, QString());
+    QVERIFY(slips.monthPay(fx::kSite, fx::kTrade, kPerson, 2023, 2)->paidInFull());
 }
 
 QUARROW_TEST(WageDaysPaidTest)
