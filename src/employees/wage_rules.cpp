@@ -164,6 +164,11 @@ std::optional<double> sheetLinePay(const SheetLineFigures& f)
     return common::roundCents(gross - f.repayment + f.bonus - f.deductions);
 }
 
+double towardsWage(double drawn, double withheld, double bonus, double deductions)
+{
+    return common::roundCents(drawn + withheld - bonus + deductions);
+}
+
 double withheldOfOwed(double owed, const std::optional<double>& payLeft)
 {
     if (!payLeft)

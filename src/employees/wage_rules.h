@@ -143,6 +143,10 @@ struct SheetLineFigures {
 // rules do not know: such a line is paid what is typed.
 std::optional<double> sheetLinePay(const SheetLineFigures& figures);
 
+// What a wage row pays towards his wage, as 应付金额 counts it: drawn and
+// withheld, less its bonus, plus its deductions; in cents.
+double towardsWage(double drawn, double withheld, double bonus, double deductions);
+
 // What pay withholds of what he owes, a settlement and a sheet line alike:
 // all of it where what the pay leaves (after what it gave already) covers
 // it, else what it covers, the rest staying his debt for later; what the

@@ -199,11 +199,9 @@ void refusePaidTwice(const WageSheet& s, const QStringList& employees)
     }
 }
 
-// What the line paid towards his wage: drawn and withheld, less the
-// bonus, plus the deductions.
 double towardsWage(const WageSheetLine& l)
 {
-    return common::roundCents(wageAmount(l.amount) + wageAmount(l.repayment) - wageAmount(l.bonus) + wageAmount(l.deductions));
+    return employees::towardsWage(wageAmount(l.amount), wageAmount(l.repayment), wageAmount(l.bonus), wageAmount(l.deductions));
 }
 
 // The lines that pay beyond what their man's days of the month earn, each

@@ -221,11 +221,9 @@ std::optional<PaidBefore> paidForTheMonth(Db& db, const WageSlip& s, qint64 ownR
     return paidBefore(rows);
 }
 
-// What the slip pays towards his wage: drawn and withheld, less the
-// bonus, plus the deductions.
 double towardsWage(const WageSlip& s)
 {
-    return common::roundCents(wageAmount(s.amount) + wageAmount(s.repayment) - wageAmount(s.bonus) + wageAmount(s.deductions));
+    return employees::towardsWage(wageAmount(s.amount), wageAmount(s.repayment), wageAmount(s.bonus), wageAmount(s.deductions));
 }
 
 // The month the slip pays as his account has it without the slip, its

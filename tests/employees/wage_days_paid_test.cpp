@@ -182,6 +182,7 @@ private Q_SLOTS:
     void lateSettlementTakesNoDebtALaterDocumentTook_data();
     void lateSettlementTakesNoDebtALaterDocumentTook();
     void rowsStoredBeforeKeepWhatTheyPaid();
+    void eachMonthRoundsOnItsOwn();
 };
 
 // 李月工, 6000 a month, worked 16 days of January and all 28 of February
@@ -528,6 +529,27 @@ void WageDaysPaidTest::rowsStoredBeforeKeepWhatTheyPaid()
     WageSlipStore slips(t.db(), session);
     QCOMPARE(slipProposal(slips, 2023, 2).pay, QString());
     QVERIFY(slips.monthPay(fx::kSite, fx::kTrade, kPerson, 2023, 2)->paidInFull());
+}
+
+// ÷ 30 and ÷ 365 a day, each month rounded on its own: a month's 6000 pays
+// 31 January days 6200 and 28 February days 5600; twelve monthly slips of a
+// year's 40000 pay 39999 for its 365 days, and the year's settlement pays
+// nothing more for days the slips paid.
+void WageDaysPaidTest::eachMonthRoundsOnItsOwn()
+{
+    TestDb t;
+    setUp(t.db(), employees::kMonthlyWage, 6000);
+    attend(t.db(), QDate(2023, 1, 1), QDate(2023, 12, 31));
+    const common::Session session = fx::user();
+    WageSlipStore slips(t.db(), session);
+    QCOMPARE(slipProposal(slips, 2023, 1).pay + u'/' + slipProposal(slips, 2023, 2).pay, QStringLiteral("6200/5600"));
+    setWage(t.db(), employees::kYearlyWage, 40000);
+    for (int month = 1; month <= 12; ++month)
+        savedAsProposed(slips, QDate(2023, month, 1).addMonths(1).addDays(-1), month, 40000);
+    QCOMPARE(t->scalar("SELECT SUM(支取金额) FROM 工资表").toDouble(), 39999.0);
+    WageSettlementStore settlements(t.db(), session);
+    QCOMPARE(settlementFigures(settlements.figures(settlement(QDate(2023, 12, 31)))),
+             QStringLiteral("365/39999/39999/0/0"));
 }
 
 QUARROW_TEST(WageDaysPaidTest)
