@@ -20,6 +20,8 @@
 #include "employees/wage_settlement_store.h"
 #include "employees/wage_store.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -314,12 +316,28 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QStrin
              review.level, employee, paid.days, paid.rate ? QVariant(*paid.rate) : QVariant(QMetaType(QMetaType::Double))};
 }
 
+// The capitals of the pays of one fill, each written once: a site's men
+// share few amounts.
+using CapitalsOfPays = QHash<qint64, QString>;
+
+QString capitalsOf(double pay, CapitalsOfPays* written)
+{
+    if (!written)
+        return common::storedAmountInCapitals(pay);
+    const qint64 cents = common::centsOf(pay);
+    auto at = written->find(cents);
+    if (at == written->end())
+        at = written->insert(cents, common::storedAmountInCapitals(pay));
+    return *at;
+}
+
 // Paid from the figures as read, to the 15 digits the cells show them at
 // and the debt in cents: the pay a recompute of the cells gives, without
 // reading them back. It withholds of his debt what the month's pay covers,
 // as his settlement would; the rest stays his debt.
 WageSheetLine lineOfEmployee(const QString& department, const QString& person, const QString& number,
-                             const QVariant& baseWage, const QString& wageType, double debt, double days)
+                             const QVariant& baseWage, const QString& wageType, double debt, double days,
+                             CapitalsOfPays* written = nullptr)
 {
     SheetLineFigures figures{wageType, common::roundSignificant15(baseWage.isNull() ? 0.0 : baseWage.toDouble()),
                              common::roundSignificant15(days), 0, 0, 0};
@@ -334,7 +352,7 @@ WageSheetLine lineOfEmployee(const QString& department, const QString& person, c
     l.days = common::plainNumber(figures.days);
     if (const std::optional<double> pay = sheetLinePay(figures)) {
         l.amount = common::plainNumber(*pay);
-        l.capitals = common::storedAmountInCapitals(*pay);
+        l.capitals = capitalsOf(*pay, written);
     }
     return l;
 }
@@ -456,6 +474,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         // them.
         const std::vector<SiteMonthPay> staff = siteMonthPays(db_, site, year, month);
         result.lines.reserve(staff.size());
+        CapitalsOfPays capitals;
         for (const SiteMonthPay& man : staff) {
             if (!man.pay)
                 continue;
@@ -468,7 +487,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
             if (paidForDays(pay.wageType) ? days <= 0 : !pay.paidBy.isEmpty())
                 continue;
             result.lines.push_back(
-                lineOfEmployee(man.department, man.name, man.number, man.baseWage, pay.wageType, man.debt, days));
+                lineOfEmployee(man.department, man.name, man.number, man.baseWage, pay.wageType, man.debt, days, &capitals));
         }
     } catch (const platform::DbError& error) {
         common::logDbFailure(error);
