@@ -80,6 +80,7 @@ EmployeeDaysJoin employeeDaysJoin(const QString& site, const AttendancePeriod& p
                         .arg(alias, byNumber.sql, byName.sql);
     join.from.params = byNumber.params + byName.params;
     join.days = QStringLiteral("COALESCE(days_by_number.天数, 0) + COALESCE(days_by_name.天数, 0)");
+    join.attended = QStringLiteral("days_by_number.天数 IS NOT NULL OR days_by_name.天数 IS NOT NULL");
     return join;
 }
 

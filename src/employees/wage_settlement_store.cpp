@@ -115,21 +115,47 @@ QDate latestSettlement(Db& db, const QString& site, const QString& department, c
     return day.isValid() ? day : kNoEarlierSettlement;
 }
 
-// The wage his slips and sheet lines in (from, to] that were not rejected
-// paid for: 支取金额 + 借款归还, less the 奖金 and plus the 扣款 they
-// carried, for 应付金额 counts neither a bonus nor a deduction; a row
-// missing either amount adds nothing.
-double paidInPeriod(Db& db, const DebtHolder& holder, const QDate& from, const QDate& to)
+// His period (from, to] priced as his months are (MonthPay): its
+// attendance `days`, the wage his slips and sheet lines dated in it (not
+// rejected) paid for (支取金额 + 借款归还, less the 奖金 and plus the 扣款
+// they carried, for 应付金额 counts neither a bonus nor a deduction; a row
+// missing either amount adds nothing) with the days they paid and their
+// price, the rest at his wage now; his own stored settlement, saved again,
+// keeps the price of the days it paid. A fixed number of reads, each one
+// row, however long the period.
+MonthPay periodPay(Db& db, const DebtHolder& holder, const SettledEmployee& employee, const QDate& from, const QDate& to,
+                   double days, const QString& ownNumber)
 {
+    MonthPay pay;
+    pay.wageType = employee.wageType;
+    pay.rate = employee.baseWage;
+    pay.days = days;
     const common::SqlFragment naming =
         rowsNaming(holder.number, QStringLiteral("类别"), QStringLiteral("姓名"), holder.department, holder.name);
-    const QVariant sum = db.scalar(
-        QStringLiteral("SELECT SUM(支取金额 + 借款归还 - COALESCE(奖金, 0) + COALESCE(扣款, 0)) FROM 工资表 "
-                       "WHERE 工地名称 = ? AND")
-            + naming.sql + QStringLiteral(" AND 日期 > ? AND 日期 < ? AND ")
-            + review::notRejectedCondition(names::review_kind::kWageSheet),
-        QVariantList{holder.site} + naming.params + QVariantList{from, to.addDays(1)});
-    return sum.isNull() ? 0.0 : common::roundCents(sum.toDouble());
+    const WageRowSql row = wageRowSql(QStringLiteral("w"), QStringLiteral("e"));
+    const platform::Rows sums = db.query(
+        QStringLiteral("SELECT SUM(%1), SUM(%2), SUM(%3) FROM 工资表 w "
+                       "JOIN (SELECT 工资类型, 基本工资 FROM 员工表 WHERE 编号 = ?) e ON 1 = 1 WHERE w.工地名称 = ? AND")
+                .arg(row.towardsWage, row.daysPaid, row.valuePaid)
+            + naming.sql + QStringLiteral(" AND w.日期 > ? AND w.日期 < ? AND ")
+            + review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w")),
+        QVariantList{employee.number, holder.site} + naming.params + QVariantList{from, to.addDays(1)});
+    if (!sums.isEmpty()) {
+        pay.paid = sums.at(0, 0).isNull() ? 0.0 : common::roundCents(sums.at(0, 0).toDouble());
+        pay.paidDays = common::roundSignificant15(sums.at(0, 1).toDouble());
+        pay.paidValue = common::roundSignificant15(sums.at(0, 2).toDouble());
+    }
+    if (ownNumber.isEmpty())
+        return pay;
+    const platform::Rows own = db.query(QStringLiteral("SELECT 计薪天数, 计薪单价 FROM 员工工资结算表 "
+                                                       "WHERE 编号 = ? AND 工地名称 = ? AND 员工编号 = ? AND ")
+                                            + review::notRejectedCondition(names::review_kind::kWageSettlement),
+                                        {ownNumber, holder.site, employee.number});
+    if (!own.isEmpty() && !own.at(0, 1).isNull()) {
+        pay.ownDays = own.at(0, 0).toDouble();
+        pay.ownRate = own.at(0, 1).toDouble();
+    }
+    return pay;
 }
 
 // What his own stored settlement, while effective, took off his debt (less
@@ -216,14 +242,14 @@ void lockSettledEmployees(Db& db, const WageSettlement& s, const QString& ownNum
 }
 
 // What the settlement withholds of what he owes: all of it where the
-// settlement's own figures cover it (the period's pay, less what was drawn
-// in it already, less its deduction, plus its bonus); else what they
+// settlement's own figures cover it (what the period earns, less what was
+// drawn in it already, less its deduction, plus its bonus); else what they
 // cover, the rest staying his debt for a later settlement. A wage type the
 // rules do not know leaves 应付金额 typed, the debt whole.
-double withheldDebt(const SettlementFigures& f, double owed)
+double withheldDebt(const SettlementFigures& f, const MonthPay& period, double owed)
 {
-    const std::optional<double> pay = settlementPayable(f.wageType, f.baseWage, f.days, 0);
-    return withheldOfOwed(owed, pay ? std::optional<double>(*pay - f.paid - f.deduction + f.bonus) : std::nullopt);
+    const std::optional<double> earned = period.earns();
+    return withheldOfOwed(owed, earned ? std::optional<double>(*earned - f.paid - f.deduction + f.bonus) : std::nullopt);
 }
 
 SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString& ownNumber, OwnEffect own)
@@ -246,12 +272,16 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
                                                      AttendancePeriod::after(f.lastSettlement, *date));
     f.attendanceFound = attendance != 0;
     f.days = f.attendanceFound ? attendance : formFigure(s.days);
-    f.paid = paidInPeriod(db, holder, f.lastSettlement, *date);
+    // The days the period's wage rows paid keep their price; the rest are
+    // paid at his wage now.
+    const MonthPay period = periodPay(db, holder, employee, f.lastSettlement, *date, f.days, ownNumber);
+    f.paid = period.paid;
     f.deduction = formAmount(s.deduction);
     f.bonus = formAmount(s.bonus);
     f.owed = debtToSettle(db, holder, ownNumber, own, *date);
-    f.debt = withheldDebt(f, f.owed);
-    const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
+    f.debt = withheldDebt(f, period, f.owed);
+    f.daysPaid = period.openDaysPaid();
+    const std::optional<double> payable = period.earns(f.debt);
     f.payableByRule = payable.has_value();
     f.payable = payable.value_or(formAmount(s.payable));
     // Drawn beyond what the period earned stays owed, as a debt: the
@@ -305,13 +335,14 @@ QVariantList writtenValues(const WageSettlement& s, const SettlementFigures& f)
             f.deduction,          f.bonus,                 f.amount,           f.capitals,
             s.way.trimmed(),      textOrNone(s.bank),   textOrNone(s.account),
             textOrNone(s.voucher), textOrNone(s.remark), *common::recognisedDate(s.date), f.employee,
-            f.attendanceFound ? 1 : 0, f.overpaid};
+            f.attendanceFound ? 1 : 0, f.overpaid, f.daysPaid.days,
+            f.daysPaid.rate ? QVariant(*f.daysPaid.rate) : QVariant(QMetaType(QMetaType::Double))};
 }
 
 const QStringList kWrittenColumns = {"工地名称", "部门",     "姓名",     "基本工资", "欠款金额", "出勤天数",
                                      "应付金额", "已付金额", "结算扣款", "结算奖励", "结算金额", "大写",
                                      "付款方式", "银行",     "银行帐号", "票据号码", "备注",     "结算日期",
-                                     "员工编号", "按考勤天数", "多付转欠款"};
+                                     "员工编号", "按考勤天数", "多付转欠款", "计薪天数", "计薪单价"};
 
 void insertSettlement(Db& db, const QString& number, const QString& maker, const QVariantList& values, int level)
 {

@@ -3,6 +3,7 @@
 #include "common/chinese_amount.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/employee_sites.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
 #include "common/lookups.h"
@@ -18,6 +19,8 @@
 #include "employees/wage_rules.h"
 #include "employees/wage_settlement_store.h"
 #include "employees/wage_store.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <set>
@@ -198,19 +201,56 @@ void refusePaidTwice(const WageSheet& s, const QStringList& employees)
     }
 }
 
-// Asked once the sheet is written: the people of its lines that other
-// slips or sheets of the site and month (not rejected) paid, each with the
-// days and the amount they paid.
+double towardsWage(const WageSheetLine& l)
+{
+    return employees::towardsWage(wageAmount(l.amount), wageAmount(l.repayment), wageAmount(l.bonus), wageAmount(l.deductions));
+}
+
+// The lines that pay beyond what their man's days of the month earn, each
+// with what they earn and what becomes his debt; empty when none does.
+QStringList linesPaidBeyond(const WageSheet& s, const std::vector<std::pair<int, DebtHolder>>& lines,
+                            const std::vector<std::optional<MonthPay>>& pays, int year, int month)
+{
+    QStringList beyond;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const WageSheetLine& l = s.lines[size_t(lines[i].first - 1)];
+        // A month paid in full is asked about as such.
+        if (!pays[i] || !paidForDays(l.wageType) || pays[i]->paidInFull())
+            continue;
+        if (const std::optional<QString> text =
+                paidBeyond(kMonthPaidBeyond, lines[i].second, year, month, *pays[i], towardsWage(l)))
+            beyond << WageSheetStore::kLineRefused.arg(lines[i].first) + *text;
+    }
+    return beyond;
+}
+
+// Asked once the sheet is written: the lines that pay beyond what their
+// man's days earn (the rest his debt at his next settlement), else the
+// people of its lines that other slips or sheets of the site and month
+// (not rejected) paid, each with the days and the amount they paid.
+// `employees`: whom the kept lines pay, as the save found them.
 std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, const QString& ownNumber,
-                                                 const common::Answers& answers)
+                                                 const QStringList& employees, const common::Answers& answers)
 {
     if (answers.yes.contains(WageSheetStore::kPaidBeforeQuestion))
         return std::nullopt;
+    const int year = s.year.trimmed().toInt(), month = s.month.trimmed().toInt();
+    const QString site = s.site.trimmed();
     std::vector<DebtHolder> holders;
-    for (const auto& [line, l] : keptLines(s))
+    std::vector<std::pair<int, DebtHolder>> lines;
+    std::vector<PayMonthOf> months;
+    for (const auto& [line, l] : keptLines(s)) {
         holders.push_back({s.site, l->department, l->person, line, l->employee.trimmed()});
-    const std::vector<MonthWageRows> paid =
-        monthWageRows(db, s.site, s.year.trimmed().toInt(), s.month.trimmed().toInt(), holders, {0, ownNumber});
+        const DebtHolder found{s.site, l->department, l->person, line, employees.value(qsizetype(lines.size()))};
+        lines.emplace_back(line, found);
+        months.push_back({found, year, month});
+    }
+    const std::vector<std::optional<MonthPay>> pays = monthPays(db, months, {0, ownNumber});
+    const QStringList beyond = linesPaidBeyond(s, lines, pays, year, month);
+    if (!beyond.isEmpty())
+        return SaveOutcome::needsAnswers(
+            {common::Question{WageSheetStore::kPaidBeforeQuestion, WageSheetStore::kPaidBeyond.arg(beyond.join(u'；')), true, {}}});
+    const std::vector<MonthWageRows> paid = monthWageRows(db, s.site, year, month, holders, {0, ownNumber});
     QStringList names, each;
     PaidBefore one;
     size_t onlyAt = 0;
@@ -225,16 +265,13 @@ std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, con
     }
     if (names.isEmpty())
         return std::nullopt;
-    const int year = s.year.trimmed().toInt(), month = s.month.trimmed().toInt();
-    const QString site = s.site.trimmed();
     QString text = names.size() == 1 ? WageSheetStore::kPaidBefore.arg(names.front(), site).arg(year).arg(month).arg(
                                            common::plainNumber(one.days), common::plainNumber(one.amount))
                                      : WageSheetStore::kPaidBeforeMany.arg(each.join(QStringLiteral("、")), site).arg(year).arg(month);
     // One man paid by the days is told what his days earn and what paid
     // them.
     if (names.size() == 1)
-        if (const std::optional<MonthPay> pay = monthPay(db, holders[onlyAt], year, month, {0, ownNumber});
-            pay && paidForDays(pay->wageType) && !pay->paidBy.isEmpty())
+        if (const std::optional<MonthPay>& pay = pays[onlyAt]; pay && paidForDays(pay->wageType) && !pay->paidBy.isEmpty())
             text = monthPaidInFull(pay->paidInFull() ? WageSheetStore::kPaidInFull : WageSheetStore::kPaidInPart,
                                    holders[onlyAt], year, month, *pay);
     return SaveOutcome::needsAnswers({common::Question{WageSheetStore::kPaidBeforeQuestion, text, true, {}}});
@@ -242,7 +279,7 @@ std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, con
 
 const QString kLineColumns = QStringLiteral("工资编号, 工地名称, 应付年份, 应付月份, 付款方式, 日期, 银行, 银行帐号, 类别, 姓名, "
                                             "借款归还, 工资类型, 基本工资, 天数, 奖金, 扣款, 支取金额, 大写, 票据号码, "
-                                            "备注, 经办人, 审核状态, 审核状态2, 状态, 级别, 员工编号");
+                                            "备注, 经办人, 审核状态, 审核状态2, 状态, 级别, 员工编号, 计薪天数, 计薪单价");
 
 // 工资类型 is what tells a sheet's row from a slip's (which leaves it empty):
 // a line without a type is stored as 无, as a stored line without one shows.
@@ -252,12 +289,23 @@ QString storedWageType(const WageSheetLine& l)
     return type.isEmpty() ? QStringLiteral("无") : type;
 }
 
+// A line paid its 出勤天数, each at what the line paid for them: kept, so
+// that no later wage prices them again.
+DaysPaid daysPaidBy(const WageSheetLine& l)
+{
+    const double days = wageFigure(l.days);
+    if (days <= 0)
+        return {0, std::nullopt};
+    return {days, common::roundSignificant15(towardsWage(l) / days)};
+}
+
 // 支取金额 is the line's amount as typed (a line the rules do not pay is
 // paid what is typed); 大写 always follows it.
 QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QString& employee,
                         const common::StoredDocument& stored, const review::ReviewColumns& review)
 {
     const double amount = wageAmount(l.amount);
+    const DaysPaid paid = daysPaidBy(l);
     // A sheet waiting at either level reads 未审核 in both sets.
     const QVariant waiting = review.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     return {stored.number, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.way.trimmed(),
@@ -265,7 +313,22 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QStrin
              l.person.trimmed(), wageAmount(l.repayment), storedWageType(l), wageFigure(l.baseWage),
              wageFigure(l.days), wageAmount(l.bonus), wageAmount(l.deductions), amount, common::storedAmountInCapitals(amount),
              l.voucher.trimmed(), l.remark.trimmed(), stored.maker, waiting, waiting, review.effective,
-             review.level, employee};
+             review.level, employee, paid.days, paid.rate ? QVariant(*paid.rate) : QVariant(QMetaType(QMetaType::Double))};
+}
+
+// The capitals of the pays of one fill, each written once: a site's men
+// share few amounts.
+using CapitalsOfPays = QHash<qint64, QString>;
+
+QString capitalsOf(double pay, CapitalsOfPays* written)
+{
+    if (!written)
+        return common::storedAmountInCapitals(pay);
+    const qint64 cents = common::centsOf(pay);
+    auto at = written->find(cents);
+    if (at == written->end())
+        at = written->insert(cents, common::storedAmountInCapitals(pay));
+    return *at;
 }
 
 // Paid from the figures as read, to the 15 digits the cells show them at
@@ -273,7 +336,8 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QStrin
 // reading them back. It withholds of his debt what the month's pay covers,
 // as his settlement would; the rest stays his debt.
 WageSheetLine lineOfEmployee(const QString& department, const QString& person, const QString& number,
-                             const QVariant& baseWage, const QString& wageType, double debt, double days)
+                             const QVariant& baseWage, const QString& wageType, double debt, double days,
+                             CapitalsOfPays* written = nullptr)
 {
     SheetLineFigures figures{wageType, common::roundSignificant15(baseWage.isNull() ? 0.0 : baseWage.toDouble()),
                              common::roundSignificant15(days), 0, 0, 0};
@@ -288,7 +352,7 @@ WageSheetLine lineOfEmployee(const QString& department, const QString& person, c
     l.days = common::plainNumber(figures.days);
     if (const std::optional<double> pay = sheetLinePay(figures)) {
         l.amount = common::plainNumber(*pay);
-        l.capitals = common::storedAmountInCapitals(*pay);
+        l.capitals = capitalsOf(*pay, written);
     }
     return l;
 }
@@ -410,6 +474,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         // them.
         const std::vector<SiteMonthPay> staff = siteMonthPays(db_, site, year, month);
         result.lines.reserve(staff.size());
+        CapitalsOfPays capitals;
         for (const SiteMonthPay& man : staff) {
             if (!man.pay)
                 continue;
@@ -421,8 +486,8 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
             const double days = pay.daysLeft();
             if (paidForDays(pay.wageType) ? days <= 0 : !pay.paidBy.isEmpty())
                 continue;
-            const QVariant rate = pay.settledInside ? QVariant(pay.rate) : man.baseWage;
-            result.lines.push_back(lineOfEmployee(man.department, man.name, man.number, rate, pay.wageType, man.debt, days));
+            result.lines.push_back(
+                lineOfEmployee(man.department, man.name, man.number, man.baseWage, pay.wageType, man.debt, days, &capitals));
         }
     } catch (const platform::DbError& error) {
         common::logDbFailure(error);
@@ -441,25 +506,27 @@ std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, i
             if (!isPayYear(year) || !isPayMonth(month))
                 return std::nullopt;
             const QString place = site.trimmed();
-            QString sql = QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额, 编号 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? "
-                                         "AND 姓名 = ?");
-            QVariantList params{place, department.trimmed(), person.trimmed()};
+            // The site's own before one of no site, who is every site's.
+            const common::SqlFragment staff = common::EmployeesOfSite(place);
+            QString sql = QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额, 编号 FROM 员工表 WHERE") + staff.sql
+                          + QStringLiteral(" AND 工种 = ? AND 姓名 = ?");
+            QVariantList params = staff.params + QVariantList{department.trimmed(), person.trimmed()};
             if (!number.trimmed().isEmpty()) {
                 sql += QStringLiteral(" AND 编号 = ?");
                 params << number.trimmed();
             }
-            const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
+            const platform::Rows rows = db_.query(
+                sql + QStringLiteral(" ORDER BY CASE WHEN 工地名称 = ? THEN 0 ELSE 1 END, 编号"), params << place);
             if (rows.isEmpty())
                 return std::nullopt;
             const double debt = rows.at(0, 2).toDouble();
             const QString employee = textOf(rows.at(0, 3)).trimmed();
-            // The days no settlement, slip or other sheet has paid, at the
-            // wage they are paid at.
+            // The days no settlement, slip or other sheet has paid, at his
+            // wage now.
             const std::optional<MonthPay> pay =
                 monthPay(db_, {place, department.trimmed(), person.trimmed(), 0, employee}, year, month, {0, ownSheet});
-            const QVariant rate = pay && pay->settledInside ? QVariant(pay->rate) : rows.at(0, 0);
-            return lineOfEmployee(department.trimmed(), person.trimmed(), employee, rate, textOf(rows.at(0, 1)).trimmed(),
-                                  debt, pay ? pay->daysLeft() : 0.0);
+            return lineOfEmployee(department.trimmed(), person.trimmed(), employee, rows.at(0, 0),
+                                  textOf(rows.at(0, 1)).trimmed(), debt, pay ? pay->daysLeft() : 0.0);
         },
         std::optional<WageSheetLine>());
 }
@@ -501,7 +568,7 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
         savedNumber = stored.number;
         // Asked once it is written: what cannot be saved is refused
         // first, never asked about.
-        if (auto ask = askAboutPaidEmployees(db_, s, stored.number, answers))
+        if (auto ask = askAboutPaidEmployees(db_, s, stored.number, employees, answers))
             return *ask;
         return SaveOutcome::done(stored.number, level);
     });
@@ -608,9 +675,11 @@ QStringList WageSheetStore::departments()
 
 std::vector<ChosenPerson> WageSheetStore::people(const QString& site, const QString& department)
 {
-    return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? "
-                                                 "AND 姓名 IS NOT NULL ORDER BY 编号"),
-                                  {site.trimmed(), department.trimmed()}));
+    // A man of no site is every site's: offered with the site's own.
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
+    return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE") + staff.sql
+                                      + QStringLiteral(" AND 工种 = ? AND 姓名 IS NOT NULL ORDER BY 编号"),
+                                  staff.params + QVariantList{department.trimmed()}));
 }
 
 } // namespace employees

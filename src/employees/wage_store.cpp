@@ -147,8 +147,8 @@ void moveWithheldDebts(Db& db, const platform::Rows& rows, int direction)
 // The values of a slip in the column order of the insert (工资编号 and
 // 经办人 excepted); 大写 follows the stored amount, not a stale text box.
 // The money is kept in cents; the base wage, a rate, and the days keep
-// their own precision.
-QVariantList slipValues(const WageSlip& s, const QString& employee)
+// their own precision. `paid`: the days it pays and their price.
+QVariantList slipValues(const WageSlip& s, const QString& employee, const DaysPaid& paid)
 {
     const double amount = wageAmount(s.amount);
     return {*common::recognisedDate(s.date),
@@ -169,14 +169,17 @@ QVariantList slipValues(const WageSlip& s, const QString& employee)
             wageAmount(s.bonus),
             wageAmount(s.deductions),
             wageFigure(s.days),
-            employee};
+            employee,
+            paid.days,
+            paid.rate ? QVariant(*paid.rate) : QVariant(QMetaType(QMetaType::Double))};
 }
 
 const QString kSlipColumns = QStringLiteral("日期, 姓名, 类别, 付款方式, 支取金额, 备注, 大写, 银行, 银行帐号, 票据号码, "
-                                            "工地名称, 应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数, 员工编号");
+                                            "工地名称, 应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数, 员工编号, "
+                                            "计薪天数, 计薪单价");
 
-qint64 insertSlip(Db& db, const WageSlip& s, const QString& employee, const QString& number, const QString& maker,
-                  int level)
+qint64 insertSlip(Db& db, const WageSlip& s, const QString& employee, const DaysPaid& paid, const QString& number,
+                  const QString& maker, int level)
 {
     const review::ReviewColumns review = review::ReviewService::columnsAtSave(wageKind(), level);
     // A slip waiting at either level reads 未审核 in both sets.
@@ -184,19 +187,20 @@ qint64 insertSlip(Db& db, const WageSlip& s, const QString& employee, const QStr
     db.exec(QStringLiteral("INSERT INTO 工资表(") + kSlipColumns
                 + QStringLiteral(", 工资编号, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES (")
                 + platform::placeholders(kSlipColumns.count(u',') + 7) + u')',
-            slipValues(s, employee) << number << maker << waiting << waiting << review.effective << review.level);
+            slipValues(s, employee, paid) << number << maker << waiting << waiting << review.effective << review.level);
     return db.scalar(QStringLiteral("SELECT 行ID FROM 工资表 WHERE 工资编号 = ?"), {number}).toLongLong();
 }
 
 // The maker stays, and so do the reviewers' names, dates and opinions: a
 // slip sent back to review only reads 未审核 again.
-void updateSlip(Db& db, const WageSlip& s, const QString& employee, qint64 rowId, int level)
+void updateSlip(Db& db, const WageSlip& s, const QString& employee, const DaysPaid& paid, qint64 rowId, int level)
 {
     const review::ReviewColumns review = review::ReviewService::columnsAtSave(wageKind(), level);
     QString set = QStringLiteral("日期 = ?, 姓名 = ?, 类别 = ?, 付款方式 = ?, 支取金额 = ?, 备注 = ?, 大写 = ?, 银行 = ?, "
                                  "银行帐号 = ?, 票据号码 = ?, 工地名称 = ?, 应付年份 = ?, 应付月份 = ?, 借款归还 = ?, "
-                                 "基本工资 = ?, 奖金 = ?, 扣款 = ?, 天数 = ?, 员工编号 = ?, 状态 = ?, 级别 = ?");
-    QVariantList values = slipValues(s, employee) << review.effective << review.level;
+                                 "基本工资 = ?, 奖金 = ?, 扣款 = ?, 天数 = ?, 员工编号 = ?, 计薪天数 = ?, 计薪单价 = ?, "
+                                 "状态 = ?, 级别 = ?");
+    QVariantList values = slipValues(s, employee, paid) << review.effective << review.level;
     if (level > 0) {
         set += QStringLiteral(", 审核状态 = ?, 审核状态2 = ?");
         values << review::kNotReviewed << review::kNotReviewed;
@@ -217,20 +221,55 @@ std::optional<PaidBefore> paidForTheMonth(Db& db, const WageSlip& s, qint64 ownR
     return paidBefore(rows);
 }
 
+double towardsWage(const WageSlip& s)
+{
+    return employees::towardsWage(wageAmount(s.amount), wageAmount(s.repayment), wageAmount(s.bonus), wageAmount(s.deductions));
+}
+
+// The month the slip pays as his account has it without the slip, its
+// open days priced at the slip's base wage (his wage now where it gives
+// none), as the slip proposed them: what the slip's pay is judged by.
+std::optional<MonthPay> slipMonth(Db& db, const WageSlip& s, const QString& employee, qint64 ownRow)
+{
+    const DebtHolder holder{s.site.trimmed(), s.department.trimmed(), s.person.trimmed(), 0, employee};
+    std::optional<MonthPay> pay = monthPay(db, holder, s.year.trimmed().toInt(), s.month.trimmed().toInt(), {ownRow});
+    if (pay && wageFigure(s.baseWage) > 0)
+        pay->rate = wageFigure(s.baseWage);
+    return pay;
+}
+
+// The days the slip pays and their price: what its pay buys of the
+// month's open days (monthPay); where the rules do not figure his wage,
+// the days on it.
+DaysPaid slipDaysPaid(const WageSlip& s, const std::optional<MonthPay>& month)
+{
+    const double amount = towardsWage(s);
+    if (month)
+        if (const std::optional<DaysPaid> paid = month->daysPaidBy(amount))
+            return *paid;
+    const double days = wageFigure(s.days);
+    return {days, days > 0 ? std::optional<double>(common::roundSignificant15(amount / days)) : std::nullopt};
+}
+
 // What the save asks about the month before it keeps a slip: for a wage
-// paid by the days, a month without a day recorded, or what its days earn
-// and what the other rows paid of it; else the other rows paying it at
-// all.
-std::optional<QString> monthQuestion(Db& db, const WageSlip& s, const QString& employee, qint64 ownRow)
+// paid by the days, a month without a day recorded, what its days earn
+// and what the other rows paid of it, or a pay beyond what the days earn
+// (the rest his debt at his next settlement); else the other rows paying
+// it at all.
+std::optional<QString> monthQuestion(Db& db, const WageSlip& s, const QString& employee,
+                                     const std::optional<MonthPay>& pay, qint64 ownRow)
 {
     const int year = s.year.trimmed().toInt();
     const int month = s.month.trimmed().toInt();
     const DebtHolder holder{s.site.trimmed(), s.department.trimmed(), s.person.trimmed(), 0, employee};
-    if (const std::optional<MonthPay> pay = monthPay(db, holder, year, month, {ownRow}); pay && paidForDays(pay->wageType)) {
+    if (pay && paidForDays(pay->wageType)) {
         if (pay->days == 0 && !pay->settledInside)
             return WageSlipStore::kNotAttended.arg(holder.name, holder.site).arg(year).arg(month);
         if (pay->paidInFull())
             return monthPaidInFull(WageSlipStore::kPaidInFull, holder, year, month, *pay);
+        if (const std::optional<QString> beyond =
+                paidBeyond(WageSlipStore::kPaidBeyond, holder, year, month, *pay, towardsWage(s)))
+            return beyond;
         if (!pay->paidBy.isEmpty())
             return monthPaidInFull(WageSlipStore::kPaidInPart, holder, year, month, *pay);
     }
@@ -341,18 +380,22 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         const QString employee = chargedNumber(db_, {s.site, s.department, s.person, 0, s.employee}, stored.row, QStringLiteral("类别"),
                                                QStringLiteral("姓名"), WF::kPerson);
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
+        // The month without this slip: the days its pay buys are fixed
+        // with it, and its question is about what is left of the month.
+        const std::optional<MonthPay> month = slipMonth(db_, s, employee, stored.isNew() ? 0 : s.rowId);
+        const DaysPaid paid = slipDaysPaid(s, month);
         if (stored.isNew()) {
-            savedRow = insertSlip(db_, s, employee, stored.number, stored.maker, level);
+            savedRow = insertSlip(db_, s, employee, paid, stored.number, stored.maker, level);
         } else {
             savedRow = s.rowId;
-            updateSlip(db_, s, employee, savedRow, level);
+            updateSlip(db_, s, employee, paid, savedRow, level);
         }
         reviews.afterSave(kind, {stored.number}, level, effects);
         savedNumber = stored.number;
         // Asked once it is written (the transaction that asks keeps
         // nothing): what cannot be saved is refused first, never asked about.
         if (const std::optional<QString> question =
-                answers.yes.contains(kPaidBeforeQuestion) ? std::nullopt : monthQuestion(db_, s, employee, savedRow))
+                answers.yes.contains(kPaidBeforeQuestion) ? std::nullopt : monthQuestion(db_, s, employee, month, savedRow))
             return SaveOutcome::needsAnswers({common::Question{kPaidBeforeQuestion, *question, true, {}}});
         return SaveOutcome::done(stored.number, level);
     });

@@ -294,8 +294,9 @@ void WageSlipWindow::presetEmployee()
         return;
     cmb_[2]->setEditText(presets->department);
     presetWage_ = presets->baseWage;
+    presetDebt_ = presets->openDebt;
     common::proposeFigure(*txt_[9], common::plainNumber(presetWage_));
-    txt_[8]->setText(common::plainNumber(presets->openDebt));
+    common::proposeFigure(*txt_[8], common::plainNumber(presetDebt_));
     selectedWageType_ = presets->wageType;
     figuredMonth_ = payMonth();
     // The days are the chosen employee's: another's never stay behind.
@@ -306,15 +307,13 @@ void WageSlipWindow::presetEmployee()
 }
 
 // His days of the month chosen that nothing has paid, without a word when
-// the month is not chosen yet or he has none: entering 天数 says why. The
-// days after a settlement inside the month are paid at the wage it priced
-// the month at, any other at his wage now.
+// the month is not chosen yet or he has none: entering 天数 says why. They
+// are paid at his wage now, whatever priced the days paid before them.
 void WageSlipWindow::showAttendanceDays()
 {
     std::optional<MonthPay> month;
     if (!common::tryDb([&] { month = monthPay(); }) || !month)
         return;
-    common::offerFigure(*txt_[9], common::plainNumber(month->settledInside ? month->rate : presetWage_));
     if (paidByTheDay(selectedWageType_) && month->daysLeft() > 0)
         common::offerFigure(*days_, common::plainNumber(month->daysLeft()));
 }
@@ -394,14 +393,20 @@ void WageSlipWindow::proposePay()
     figures.days = fieldNumber(days_);
     figures.baseWage = fieldNumber(txt_[9]);
     figures.bonus = fieldNumber(txt_[10]);
-    figures.repayment = fieldNumber(txt_[8]);
+    // What he owes, while 借款归还 shows what the window proposed of it:
+    // the slip withholds only what its pay covers, so that it saves as
+    // proposed. A figure the clerk typed stays his.
+    figures.repaymentTyped = !txt_[8]->text().trimmed().isEmpty() && !common::holdsProposal(*txt_[8]);
+    figures.repayment = figures.repaymentTyped ? fieldNumber(txt_[8]) : presetDebt_;
     figures.deductions = fieldNumber(txt_[11]);
     if (paidForDays(selectedWageType_))
         common::tryDb([&] { figures.month = monthPay(); });
     // Nothing proposed (no day recorded, or all paid) leaves the box for
     // the clerk: what he types is asked about at the save.
-    const std::optional<double> pay = proposedSlipPay(figures);
-    common::offerFigure(*txt_[2], pay ? common::plainNumber(*pay) : QString());
+    const std::optional<SlipProposal> proposal = proposedSlipPay(figures);
+    if (proposal && !figures.repaymentTyped)
+        common::proposeFigure(*txt_[8], common::plainNumber(proposal->repayment));
+    common::offerFigure(*txt_[2], proposal ? common::plainNumber(proposal->pay) : QString());
 }
 
 void WageSlipWindow::pickSite()
@@ -424,6 +429,7 @@ void WageSlipWindow::clearDocument()
     cmb_[1]->setCurrentIndex(-1);
     days_->clear();
     figuredMonth_.clear();
+    presetDebt_ = 0;
     enableDays(false);
     for (QWidget* w : {static_cast<QWidget*>(txt_[4]), static_cast<QWidget*>(txt_[5]), static_cast<QWidget*>(findBank_)})
         w->setEnabled(true);
