@@ -2,6 +2,8 @@
 
 #include "common/number_format.h"
 #include "common/rounding.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +12,12 @@ namespace employees {
 
 bool paidByTheDay(const QString& wageType)
 {
-    return wageType.trimmed() == kDailyWage;
+    return platform::trimmedText(wageType) == kDailyWage;
 }
 
 bool paidForDays(const QString& wageType)
 {
-    const QString type = wageType.trimmed();
+    const QString type = platform::trimmedText(wageType);
     return type == kDailyWage || type == kMonthlyWage || type == kYearlyWage;
 }
 
@@ -50,7 +52,7 @@ std::optional<double> roundedPay(const QString& type, double value)
 
 double MonthPay::dayRate() const
 {
-    const double daysPriced = daysPricedBy(wageType.trimmed());
+    const double daysPriced = daysPricedBy(platform::trimmedText(wageType));
     return daysPriced > 0 ? rate / daysPriced : 0.0;
 }
 
@@ -70,7 +72,7 @@ std::optional<double> MonthPay::earns(double less) const
     // Pay for days beyond those attended earns nothing: of what the rows
     // paid, only as many days count as were attended, at their average.
     const double paidAttended = paidDays > days && paidDays > 0 ? paidValue * days / paidDays : paidValue;
-    return roundedPay(wageType.trimmed(), paidAttended + priceOfOpenDays(openDays()) - less);
+    return roundedPay(platform::trimmedText(wageType), paidAttended + priceOfOpenDays(openDays()) - less);
 }
 
 std::optional<double> MonthPay::payLeft() const
@@ -122,7 +124,7 @@ std::optional<DaysPaid> MonthPay::daysPaidBy(double amount) const
 DaysPaid MonthPay::openDaysPaid() const
 {
     const double open = openDays();
-    if (open <= 0 || daysPricedBy(wageType.trimmed()) == 0)
+    if (open <= 0 || daysPricedBy(platform::trimmedText(wageType)) == 0)
         return {open, std::nullopt};
     return {open, common::roundSignificant15(priceOfOpenDays(open) / open)};
 }
@@ -153,7 +155,7 @@ std::optional<SlipProposal> proposedSlipPay(const PayFigures& f)
 
 std::optional<double> sheetLinePay(const SheetLineFigures& f)
 {
-    const QString type = f.wageType.trimmed();
+    const QString type = platform::trimmedText(f.wageType);
     double gross = 0;
     if (type == kDailyWage)
         gross = f.baseWage * f.days;
@@ -204,7 +206,7 @@ QStringList wagePayMonths()
 
 std::optional<double> typedWageFigure(const QString& text)
 {
-    if (text.trimmed().isEmpty())
+    if (common::isBlank(text))
         return 0.0;
     return common::typedNumber(text, true);
 }

@@ -19,6 +19,7 @@
 #include "employees/wage_rules.h"
 #include "employees/wage_settlement_store.h"
 #include "employees/wage_store.h"
+#include "platform/db/db.h"
 
 #include <QHash>
 
@@ -78,7 +79,7 @@ std::optional<Refusal> headerProblem(const WageSheet& s)
         {&s.month, {&WageSheetStore::kNoMonth, &SF::kMonth}}, {&s.way, {&WageSheetStore::kNoWay, &SF::kWay}},
         {&s.date, {&WageSheetStore::kNoDate, &SF::kDate}}};
     for (const auto& [text, refusal] : required)
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             return Refusal(*refusal.first, *refusal.second);
     const std::optional<QDate> date = common::recognisedDate(s.date);
     if (!date)
@@ -86,9 +87,9 @@ std::optional<Refusal> headerProblem(const WageSheet& s)
     if (auto problem = common::dateProblem(*date, QStringLiteral("付款日期"), SF::kDate))
         return problem;
     bool read = false;
-    if (!isPayYear(s.year.trimmed().toInt(&read)) || !read)
+    if (!isPayYear(platform::trimmedText(s.year).toInt(&read)) || !read)
         return Refusal(WageSlipStore::kBadYear, SF::kYear);
-    if (!isPayMonth(s.month.trimmed().toInt(&read)) || !read)
+    if (!isPayMonth(platform::trimmedText(s.month).toInt(&read)) || !read)
         return Refusal(WageSlipStore::kBadMonth, SF::kMonth);
     if (auto problem = common::missingBankProblem(s.way, true, s.bank, s.account, QStringLiteral("bank"),
                                                   QStringLiteral("account")))
@@ -101,7 +102,7 @@ std::optional<Refusal> headerProblem(const WageSheet& s)
 
 std::optional<Refusal> lineProblem(const WageSheetLine& l, int line)
 {
-    if (l.person.trimmed().isEmpty())
+    if (common::isBlank(l.person))
         return Refusal(WageSheetStore::kNoPerson.arg(line), SF::kLines, line);
     for (const FigureCell& c : kFigureCells) {
         const QString caption = QString::fromUtf8(c.caption);
@@ -148,7 +149,7 @@ std::vector<DebtHolder> paidHolders(const WageSheet& s, const common::StoredDocu
         storedHolders.push_back(storedHolder(stored.rows, r, QStringLiteral("类别"), QStringLiteral("姓名")));
     std::vector<DebtHolder> paid;
     for (const auto& [line, l] : keptLines(s)) {
-        DebtHolder holder{s.site, l->department, l->person, line, l->employee.trimmed()};
+        DebtHolder holder{s.site, l->department, l->person, line, platform::trimmedText(l->employee)};
         for (const DebtHolder& before : storedHolders)
             if (const DebtHolder kept = keptHolder(holder, before); !kept.number.isEmpty()
                 && (holder.number.isEmpty() || holder.number == kept.number))
@@ -164,7 +165,7 @@ void refuseChosenNumbersOfOthers(Db& db, const WageSheet& s, const common::Store
 {
     std::vector<DebtHolder> chosen;
     for (const auto& [line, l] : keptLines(s)) {
-        const DebtHolder holder{s.site, l->department, l->person, line, l->employee.trimmed()};
+        const DebtHolder holder{s.site, l->department, l->person, line, platform::trimmedText(l->employee)};
         if (holder.number.isEmpty())
             continue;
         bool kept = false;
@@ -197,7 +198,9 @@ void refusePaidTwice(const WageSheet& s, const QStringList& employees)
     for (const auto& [line, l] : keptLines(s)) {
         const QString number = employees.value(i++);
         if (!number.isEmpty() && !seen.insert(number).second)
-            throw Refused(WageSheetStore::kRepeated.arg(l->department.trimmed() + l->person.trimmed()), SF::kLines, line);
+            throw Refused(
+                WageSheetStore::kRepeated.arg(platform::trimmedText(l->department) + platform::trimmedText(l->person)),
+                SF::kLines, line);
     }
 }
 
@@ -234,13 +237,13 @@ std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, con
 {
     if (answers.yes.contains(WageSheetStore::kPaidBeforeQuestion))
         return std::nullopt;
-    const int year = s.year.trimmed().toInt(), month = s.month.trimmed().toInt();
-    const QString site = s.site.trimmed();
+    const int year = platform::trimmedText(s.year).toInt(), month = platform::trimmedText(s.month).toInt();
+    const QString site = platform::trimmedText(s.site);
     std::vector<DebtHolder> holders;
     std::vector<std::pair<int, DebtHolder>> lines;
     std::vector<PayMonthOf> months;
     for (const auto& [line, l] : keptLines(s)) {
-        holders.push_back({s.site, l->department, l->person, line, l->employee.trimmed()});
+        holders.push_back({s.site, l->department, l->person, line, platform::trimmedText(l->employee)});
         const DebtHolder found{s.site, l->department, l->person, line, employees.value(qsizetype(lines.size()))};
         lines.emplace_back(line, found);
         months.push_back({found, year, month});
@@ -255,7 +258,7 @@ std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, con
     PaidBefore one;
     size_t onlyAt = 0;
     for (size_t i = 0; i < holders.size(); ++i) {
-        const QString person = holders[i].name.trimmed();
+        const QString person = platform::trimmedText(holders[i].name);
         if (paid[i].empty() || names.contains(person))
             continue;
         one = paidBefore(paid[i]);
@@ -285,7 +288,7 @@ const QString kLineColumns = QStringLiteral("工资编号, 工地名称, 应付�
 // a line without a type is stored as 无, as a stored line without one shows.
 QString storedWageType(const WageSheetLine& l)
 {
-    const QString type = l.wageType.trimmed();
+    const QString type = platform::trimmedText(l.wageType);
     return type.isEmpty() ? QStringLiteral("无") : type;
 }
 
@@ -308,12 +311,34 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QStrin
     const DaysPaid paid = daysPaidBy(l);
     // A sheet waiting at either level reads 未审核 in both sets.
     const QVariant waiting = review.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
-    return {stored.number, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.way.trimmed(),
-             *common::recognisedDate(s.date), s.bank.trimmed(), s.account.trimmed(), l.department.trimmed(),
-             l.person.trimmed(), wageAmount(l.repayment), storedWageType(l), wageFigure(l.baseWage),
-             wageFigure(l.days), wageAmount(l.bonus), wageAmount(l.deductions), amount, common::storedAmountInCapitals(amount),
-             l.voucher.trimmed(), l.remark.trimmed(), stored.maker, waiting, waiting, review.effective,
-             review.level, employee, paid.days, paid.rate ? QVariant(*paid.rate) : QVariant(QMetaType(QMetaType::Double))};
+    return {stored.number,
+            platform::trimmedText(s.site),
+            platform::trimmedText(s.year).toInt(),
+            platform::trimmedText(s.month).toInt(),
+            platform::trimmedText(s.way),
+            *common::recognisedDate(s.date),
+            platform::trimmedText(s.bank),
+            platform::trimmedText(s.account),
+            platform::trimmedText(l.department),
+            platform::trimmedText(l.person),
+            wageAmount(l.repayment),
+            storedWageType(l),
+            wageFigure(l.baseWage),
+            wageFigure(l.days),
+            wageAmount(l.bonus),
+            wageAmount(l.deductions),
+            amount,
+            common::storedAmountInCapitals(amount),
+            platform::trimmedText(l.voucher),
+            platform::trimmedText(l.remark),
+            stored.maker,
+            waiting,
+            waiting,
+            review.effective,
+            review.level,
+            employee,
+            paid.days,
+            paid.rate ? QVariant(*paid.rate) : QVariant(QMetaType(QMetaType::Double))};
 }
 
 // The capitals of the pays of one fill, each written once: a site's men
@@ -359,7 +384,7 @@ WageSheetLine lineOfEmployee(const QString& department, const QString& person, c
 
 QString lineText(const QVariant& value, const QString& whenNull = {})
 {
-    return value.isNull() ? whenNull : common::fieldText(value).trimmed();
+    return value.isNull() ? whenNull : platform::trimmedText(common::fieldText(value));
 }
 
 WageSheetLine storedLine(const platform::Rows& rows, int r)
@@ -388,7 +413,7 @@ WageSheetLine storedLine(const platform::Rows& rows, int r)
 bool WageSheetLine::blank() const
 {
     for (int c = kDepartmentColumn; c < kSheetColumns; ++c)
-        if (!cellOf(*this, c).trimmed().isEmpty())
+        if (!common::isBlank(cellOf(*this, c)))
             return false;
     return true;
 }
@@ -424,7 +449,7 @@ std::optional<Refusal> WageSheetStore::check(const WageSheet& s)
     const auto kept = keptLines(s);
     if (kept.empty())
         return Refusal(kNoLines, SF::kLines, 1);
-    if (kept.front().second->department.trimmed().isEmpty())
+    if (common::isBlank(kept.front().second->department))
         return Refusal(kNoDepartment.arg(kept.front().first), SF::kLines, kept.front().first);
     for (const auto& [line, l] : kept)
         if (auto problem = lineProblem(*l, line))
@@ -434,8 +459,11 @@ std::optional<Refusal> WageSheetStore::check(const WageSheet& s)
     // 木工 李四 YG002 and 木工 李四 YG005.
     std::set<std::pair<QString, QString>> seen;
     for (const auto& [line, l] : kept)
-        if (!seen.insert({l->department.trimmed() + QLatin1Char('\n') + l->person.trimmed(), l->employee.trimmed()}).second)
-            return Refusal(kRepeated.arg(l->department.trimmed() + l->person.trimmed()), SF::kLines, line);
+        if (!seen.insert({platform::trimmedText(l->department) + QLatin1Char('\n') + platform::trimmedText(l->person),
+                          platform::trimmedText(l->employee)})
+                 .second)
+            return Refusal(kRepeated.arg(platform::trimmedText(l->department) + platform::trimmedText(l->person)),
+                           SF::kLines, line);
     return std::nullopt;
 }
 
@@ -505,28 +533,31 @@ std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, i
         [&]() -> std::optional<WageSheetLine> {
             if (!isPayYear(year) || !isPayMonth(month))
                 return std::nullopt;
-            const QString place = site.trimmed();
+            const QString place = platform::trimmedText(site);
             // The site's own before one of no site, who is every site's.
             const common::SqlFragment staff = common::EmployeesOfSite(place);
             QString sql = QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额, 编号 FROM 员工表 WHERE") + staff.sql
                           + QStringLiteral(" AND 工种 = ? AND 姓名 = ?");
-            QVariantList params = staff.params + QVariantList{department.trimmed(), person.trimmed()};
-            if (!number.trimmed().isEmpty()) {
+            QVariantList params =
+                staff.params + QVariantList{platform::trimmedText(department), platform::trimmedText(person)};
+            if (!common::isBlank(number)) {
                 sql += QStringLiteral(" AND 编号 = ?");
-                params << number.trimmed();
+                params << platform::trimmedText(number);
             }
             const platform::Rows rows = db_.query(
                 sql + QStringLiteral(" ORDER BY CASE WHEN 工地名称 = ? THEN 0 ELSE 1 END, 编号"), params << place);
             if (rows.isEmpty())
                 return std::nullopt;
             const double debt = rows.at(0, 2).toDouble();
-            const QString employee = textOf(rows.at(0, 3)).trimmed();
+            const QString employee = platform::trimmedText(textOf(rows.at(0, 3)));
             // The days no settlement, slip or other sheet has paid, at his
             // wage now.
             const std::optional<MonthPay> pay =
-                monthPay(db_, {place, department.trimmed(), person.trimmed(), 0, employee}, year, month, {0, ownSheet});
-            return lineOfEmployee(department.trimmed(), person.trimmed(), employee, rows.at(0, 0),
-                                  textOf(rows.at(0, 1)).trimmed(), debt, pay ? pay->daysLeft() : 0.0);
+                monthPay(db_, {place, platform::trimmedText(department), platform::trimmedText(person), 0, employee},
+                         year, month, {0, ownSheet});
+            return lineOfEmployee(platform::trimmedText(department), platform::trimmedText(person), employee,
+                                  rows.at(0, 0), platform::trimmedText(textOf(rows.at(0, 1))), debt,
+                                  pay ? pay->daysLeft() : 0.0);
         },
         std::optional<WageSheetLine>());
 }
@@ -536,8 +567,10 @@ std::optional<QString> WageSheetStore::noDayLeft(const QString& site, int year, 
 {
     return common::readOr(
         [&] {
-            return noDayLeftReason(db_, {site.trimmed(), department.trimmed(), person.trimmed(), 0, number.trimmed()}, year,
-                                   month, {0, ownSheet});
+            return noDayLeftReason(db_,
+                                   {platform::trimmedText(site), platform::trimmedText(department),
+                                    platform::trimmedText(person), 0, platform::trimmedText(number)},
+                                   year, month, {0, ownSheet});
         },
         std::optional<QString>());
 }
@@ -553,12 +586,12 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
         const review::ReviewKind& kind = wageKind();
         const review::ReviewEffects effects = wageEffects();
         const common::StoredDocument stored = sheetDocuments(db_, session_).open(
-            s.number.trimmed(), s.version, common::WriteScope{s.site.trimmed(), SF::kSite},
+            platform::trimmedText(s.number), s.version, common::WriteScope{platform::trimmedText(s.site), SF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
         refuseChosenNumbersOfOthers(db_, s, stored);
         employees = employeeNumbers(db_, paidHolders(s, stored), SF::kLines);
         refusePaidTwice(s, employees);
-        const int level = reviews.levelAtSave(kind, s.site.trimmed());
+        const int level = reviews.levelAtSave(kind, platform::trimmedText(s.site));
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
         std::vector<QVariantList> rows;
         for (const auto& [line, l] : keptLines(s))
@@ -583,7 +616,7 @@ WriteOutcome WageSheetStore::remove(const QString& number, const QString& versio
     WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         sheetDocuments(db_, session_)
-            .open(number.trimmed(), version, {},
+            .open(platform::trimmedText(number), version, {},
                   [&](Db&, const QString& n) { reviews.beforeResave(wageKind(), {n}, wageEffects()); },
                   common::FlatDocuments::Purpose::Delete);
         return {};
@@ -594,12 +627,14 @@ WriteOutcome WageSheetStore::remove(const QString& number, const QString& versio
 
 std::optional<ShownWageSheet> WageSheetStore::shown(const QString& numberText)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     common::FlatDocuments documents = sheetDocuments(db_, session_);
     const platform::Rows rows = documents.storedRows(number);
     if (rows.isEmpty())
         return std::nullopt;
-    const auto text = [&rows](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))).trimmed(); };
+    const auto text = [&rows](const char* column) {
+        return platform::trimmedText(textOf(rows.value(0, QString::fromUtf8(column))));
+    };
     ShownWageSheet shown;
     WageSheet& s = shown.sheet;
     s.number = number;
@@ -617,7 +652,7 @@ std::optional<ShownWageSheet> WageSheetStore::shown(const QString& numberText)
     shown.frame = review::reviewFrame(rows);
     shown.effective = rows.value(0, QStringLiteral("状态")).toInt() == 1;
     const review::ReviewState state = review::ReviewService(db_, session_).state(wageKind(), {number});
-    const bool mine = s.maker == session_.personName.trimmed() || session_.isSuperuser();
+    const bool mine = s.maker == platform::trimmedText(session_.personName) || session_.isSuperuser();
     shown.canChange = mine && !state.passedSomewhere();
     shown.canPrint = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ? AND ")
                                     + review::effectiveCondition(wageKind()),
@@ -629,7 +664,7 @@ std::optional<ShownWageSheet> WageSheetStore::shown(const QString& numberText)
 
 QString WageSheetStore::fillPrint(const QString& numberText)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     const QString effective = review::effectiveCondition(wageKind());
     if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ? AND ") + effective, {number}).toInt()
         == 0)
@@ -648,7 +683,7 @@ QString WageSheetStore::fillPrint(const QString& numberText)
 WriteOutcome WageSheetStore::review(const QString& numberText, int step, review::ReviewDecision decision,
                                     const QString& opinion)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::DecisionRules rules;
         rules.effects = wageEffects();
@@ -679,7 +714,7 @@ std::vector<ChosenPerson> WageSheetStore::people(const QString& site, const QStr
     const common::SqlFragment staff = common::EmployeesOfSite(site);
     return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE") + staff.sql
                                       + QStringLiteral(" AND 工种 = ? AND 姓名 IS NOT NULL ORDER BY 编号"),
-                                  staff.params + QVariantList{department.trimmed()}));
+                                  staff.params + QVariantList{platform::trimmedText(department)}));
 }
 
 } // namespace employees
