@@ -819,6 +819,12 @@ void BenchDb::settle(const std::function<void()>& earlierSession)
         qFatal("cannot open the bench database again: %s", qPrintable(db_->lastError()));
 }
 
+void bringUpToThisBuild(platform::Db& db)
+{
+    db.exec(QStringLiteral("DELETE FROM SchemaMigrations WHERE 文件 LIKE '0400%'"));
+    platform::migrateSchema(db);
+}
+
 void dropYearsTemplate()
 {
     YearsTemplate& t = yearsTemplate();

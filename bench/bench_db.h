@@ -87,6 +87,11 @@ std::string countText(qint64 count);
 // its autovacuum, done here at once). Throws qFatal on failure.
 void fillYears(platform::Db& db, const QStringList& tables, const YearsShape& shape = {});
 
+// The schema step that trims the texts a database holds (db/schema/0400)
+// run again, as on a database an older build left, brought up to this
+// build: what a benchmark stored untrimmed meanwhile is trimmed.
+void bringUpToThisBuild(platform::Db& db);
+
 // Drops the run's template (on the server, a database of its own); called
 // once every benchmark has run.
 void dropYearsTemplate();

@@ -18,7 +18,10 @@
 // - The peak memory of the whole process on the way to the page count, at
 //   most 200 MB, of which the report may add 30 MB. The same report over
 //   1,000,000 lines of 2024 may add no more, and shows its first page
-//   within a second; grouped by supplier, within 100 ms.
+//   within a second; grouped by supplier, within 100 ms, and so with 3,000
+//   of those lines stored with blanks or invisible characters at the ends
+//   of their names, 品名 or 规格, as an older build left them, once the
+//   database is brought up to this build (the time that takes shown).
 // Each line names the lines the report holds at this scale.
 
 #include "bench_db.h"
@@ -72,6 +75,9 @@ constexpr double kBySupplierFirstPageLimitMs = 100;
 // Rounds of that first page, each from its table built anew: one alone may
 // meet the machine's other work.
 constexpr int kBySupplierRounds = 5;
+// Lines of the million stored with blanks or invisible characters at the
+// ends of their texts.
+constexpr int kUntrimmedLines = 3000;
 const QString kSite = QStringLiteral("一号工地");
 const QString kColumns = QStringLiteral("姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人");
 // The lines in each report's order, as its index gives it.
@@ -105,6 +111,25 @@ void addLines(platform::Db& db, int count)
                 .arg(count)
                 .arg(day),
             {kSite});
+    t.commit();
+}
+
+// Lines stored as an older build left them: `count` of the site's lines of
+// 2024, spread over them, with a blank after the supplier, U+3000 before
+// 品名 or U+FEFF after 规格.
+void storeUntrimmed(platform::Db& db, int count)
+{
+    const QString ideographic(QChar(0x3000)), bom(QChar(0xFEFF));
+    platform::Transaction t(db);
+    db.exec(QStringLiteral("UPDATE 材料入库表 SET 姓名 = CASE 行ID % 3 WHEN 0 THEN 姓名 || ' ' ELSE 姓名 END, "
+                           "品名 = CASE 行ID % 3 WHEN 1 THEN '%1' || 品名 ELSE 品名 END, "
+                           "规格 = CASE 行ID % 3 WHEN 2 THEN 规格 || '%2' ELSE 规格 END "
+                           "WHERE 行ID IN (SELECT 行ID FROM (SELECT 行ID, ROW_NUMBER() OVER (ORDER BY 行ID) AS k "
+                           "FROM 材料入库表 WHERE 工地名称 = ? AND 日期 >= ?) n WHERE k % %3 = 1 LIMIT %4)")
+                .arg(ideographic, bom)
+                .arg(kLongReportLines / count)
+                .arg(count),
+            {kSite, QDate(2024, 1, 1)});
     t.commit();
 }
 
@@ -405,6 +430,23 @@ void DetailReportPeakMemory(benchmark::State& state)
                          std::to_string(int(kBySupplierFirstPageLimitMs)) + " ms)",
                      firstPageMs, bySupplier.built && firstPageMs < kBySupplierFirstPageLimitMs, " ms", 0);
         reportFigure(bySupplierLines + " to its page count", bySupplier.pageCountMs, bySupplier.built, " ms", 0);
+
+        storeUntrimmed(db, kUntrimmedLines);
+        const double broughtUpMs = 1000 * seconds([&] { bringUpToThisBuild(db); });
+        const qint64 receiptLines = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表")).toLongLong();
+        reportFigure("database of " + countText(receiptLines) + " receipt lines, " + countText(kUntrimmedLines) +
+                         " stored untrimmed, brought up to this build",
+                     broughtUpMs, true, " ms", 0);
+        ReportRun untrimmed(db, b.session, materials::DetailLayout::BySupplierAndMaterial);
+        firstPages.clear();
+        for (int round = 0; round < kBySupplierRounds; ++round) {
+            untrimmed();
+            firstPages.push_back(untrimmed.firstPageMs);
+        }
+        const double untrimmedMs = median(firstPages);
+        reportFigure(bySupplierLines + ", " + countText(kUntrimmedLines) + " stored untrimmed, to its first page (limit " +
+                         std::to_string(int(kBySupplierFirstPageLimitMs)) + " ms)",
+                     untrimmedMs, untrimmed.built && untrimmedMs < kBySupplierFirstPageLimitMs, " ms", 0);
     }
 }
 

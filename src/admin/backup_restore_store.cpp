@@ -9,6 +9,8 @@
 #include "platform/db/sqlite_names.h"
 #include "platform/paths.h"
 #include "platform/user_files.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +134,7 @@ std::optional<QString> migrationsRefusal(const QStringList& applied)
         return kNotABackup;
     const QStringList known = platform::schemaFiles();
     for (const QString& file : applied)
-        if (!known.contains(file.trimmed()))
+        if (!known.contains(platform::trimmedText(file)))
             return kNewer;
     return std::nullopt;
 }
@@ -170,7 +172,7 @@ ToolRun runTool(const QString& program, const QStringList& args, const platform:
     process.waitForFinished(-1);
     ToolRun run;
     run.output = process.readAllStandardOutput();
-    run.error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    run.error = platform::trimmedText(QString::fromLocal8Bit(process.readAllStandardError()));
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return run;
 }
@@ -409,7 +411,7 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
     const QFileInfo info(file);
     if (info.isDir())
         return failed(kFolderNotFile);
-    if (file.trimmed().isEmpty() || info.isRelative() || !info.dir().exists())
+    if (common::isBlank(file) || info.isRelative() || !info.dir().exists())
         return failed(kBadPath);
     if (target.backend == platform::Backend::SQLite && samePath(file, target.sqlitePath))
         return failed(kLiveFile);
@@ -446,7 +448,7 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
 
 PreparedRestore prepareRestore(const platform::DbTarget& live, const QString& file)
 {
-    if (file.trimmed().isEmpty() || !QFileInfo(file).isFile()) {
+    if (common::isBlank(file) || !QFileInfo(file).isFile()) {
         PreparedRestore prepared;
         prepared.backend = live.backend;
         prepared.reason = kNoFile;

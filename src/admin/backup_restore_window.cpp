@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -152,12 +153,12 @@ void BackupRestoreWindow::chooseTarget()
 
 bool BackupRestoreWindow::checkBackupFields()
 {
-    if (txt_[0]->text().trimmed().isEmpty()) {
+    if (common::isBlank(txt_[0]->text())) {
         prompter_.inform(QString(), QStringLiteral("请输入服务器名称!"), platform::MessageIcon::None);
         txt_[0]->setFocus();
         return false;
     }
-    if (txt_[1]->text().trimmed().isEmpty()) {
+    if (common::isBlank(txt_[1]->text())) {
         prompter_.inform(QString(), QStringLiteral("请输入数据库名称!"), platform::MessageIcon::None);
         txt_[1]->setFocus();
         return false;
@@ -209,7 +210,7 @@ void BackupRestoreWindow::backUp()
         return;
     showBar(kWorking);
     const platform::DbTarget target = db_.target();
-    const QString file = txt_[4]->text().trimmed();
+    const QString file = platform::trimmedText(txt_[4]->text());
     common::WriteOutcome outcome;
     runOffThread([&] { outcome = backupDatabase(target, file); });
     for (const QString& warning : outcome.notices)
@@ -223,7 +224,7 @@ void BackupRestoreWindow::restore()
         return;
     showBar(kWorking);
     const platform::DbTarget target = db_.target();
-    const QString file = txt_[4]->text().trimmed();
+    const QString file = platform::trimmedText(txt_[4]->text());
     PreparedRestore prepared;
     runOffThread([&] { prepared = prepareRestore(target, file); });
     if (!prepared.ok) {

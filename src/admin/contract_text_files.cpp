@@ -8,6 +8,7 @@
 #include "platform/docx.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ bool ContractTextFiles::makeEmpty(const QString& number)
 bool ContractTextFiles::open(const QString& number)
 {
     if (declaration_.madeWhenOpened) {
-        if (number.trimmed().isEmpty()) {
+        if (common::isBlank(number)) {
             prompter_.tell(kNoContract);
             return false;
         }
@@ -92,20 +93,20 @@ QString ContractTextFiles::storedMaker(const QString& number)
 {
     // The table comes from the declaration in code, never from input.
     const platform::Rows rows = db_.query(
-        QStringLiteral("SELECT 制单人 FROM %1 WHERE 编号 = ?").arg(declaration_.table), {number.trimmed()});
-    return rows.isEmpty() ? QString() : platform::textOf(rows.at(0, 0)).trimmed();
+        QStringLiteral("SELECT 制单人 FROM %1 WHERE 编号 = ?").arg(declaration_.table), {platform::trimmedText(number)});
+    return rows.isEmpty() ? QString() : platform::trimmedText(platform::textOf(rows.at(0, 0)));
 }
 
 bool ContractTextFiles::upload(const QString& number, const QString& makerOnScreen)
 {
     // A saved contract's text belongs to its stored maker, whatever the screen says.
     const QString stored = common::readOr([&] { return storedMaker(number); }, QString());
-    const QString maker = stored.isEmpty() ? makerOnScreen.trimmed() : stored;
+    const QString maker = stored.isEmpty() ? platform::trimmedText(makerOnScreen) : stored;
     if (maker != session_.personName && !session_.isSuperuser()) {
         prompter_.tell(kNotMaker);
         return false;
     }
-    if (number.trimmed().isEmpty()) {
+    if (common::isBlank(number)) {
         prompter_.tell(kNoContract);
         return false;
     }
@@ -114,7 +115,7 @@ bool ContractTextFiles::upload(const QString& number, const QString& makerOnScre
         return false;
     }
     const common::FtpSettings settings = storedFtpSettings(db_);
-    if (settings.host.trimmed().isEmpty()) {
+    if (common::isBlank(settings.host)) {
         prompter_.tell(kNoFtpHost);
         return false;
     }
@@ -123,7 +124,7 @@ bool ContractTextFiles::upload(const QString& number, const QString& makerOnScre
 
 bool ContractTextFiles::download(const QString& number)
 {
-    if (number.trimmed().isEmpty()) {
+    if (common::isBlank(number)) {
         prompter_.tell(kNoContract);
         return false;
     }

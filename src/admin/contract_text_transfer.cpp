@@ -3,6 +3,7 @@
 #include "common/ftp_settings.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/db/db.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -105,7 +106,7 @@ QString transferStageCaption(platform::FtpStage stage)
 std::optional<ContractTextPaths> contractTextPaths(ContractKind kind, const QString& contractNumber,
                                                    const QString& dataRoot)
 {
-    const QString number = contractNumber.trimmed();
+    const QString number = platform::trimmedText(contractNumber);
     if (!namesAFileInItsFolder(number))
         return std::nullopt;
     const QString root = rootOr(dataRoot);
@@ -123,21 +124,21 @@ std::optional<platform::FtpTarget> ftpTarget(const common::FtpSettings& settings
                                              QString* reason)
 {
     platform::FtpTarget target;
-    target.host = settings.host.trimmed();
+    target.host = platform::trimmedText(settings.host);
     if (target.host.isEmpty()) {
         if (reason)
             *reason = kFtpNoHost;
         return std::nullopt;
     }
     bool isNumber = false;
-    const uint port = settings.port.trimmed().toUInt(&isNumber);
+    const uint port = platform::trimmedText(settings.port).toUInt(&isNumber);
     if (!isNumber || port < 1 || port > 65535) {
         if (reason)
             *reason = kFtpBadPort;
         return std::nullopt;
     }
     target.port = int(port);
-    target.user = settings.name.trimmed();
+    target.user = platform::trimmedText(settings.name);
     target.password = settings.password.trimmed();
     target.tls = settings.allowPlain ? platform::FtpTarget::Tls::Try : platform::FtpTarget::Tls::Required;
     const QString caFile = rootOr(dataRoot) + u'/' + kFtpCaFile;
@@ -225,7 +226,7 @@ bool viewContractText(const common::FtpSettings& settings, platform::Prompter& p
 {
     const std::optional<ContractTextPaths> paths = contractTextPaths(kind, contractNumber, dataRoot);
     if (!paths) {
-        prompter.tell(kBadContractNumber.arg(contractNumber.trimmed()), platform::MessageIcon::Warning);
+        prompter.tell(kBadContractNumber.arg(platform::trimmedText(contractNumber)), platform::MessageIcon::Warning);
         return false;
     }
     if (QFileInfo::exists(paths->downloadFile) && !prompter.confirm(kFetchAgain))

@@ -45,7 +45,9 @@ NoticePublishingWindow::NoticePublishingWindow(platform::Db& db, platform::Promp
     setObjectName(names::window::kNoticePublishing);
     setWindowTitle(QStringLiteral("信息发布管理"));
     auto* unsettled = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry typed = common::typedEntryOf(*this);
+    typed.asSaved = [this] { holdStoredAsSaved(); };
+    unsettled->keepsTyping(std::move(typed));
     buildLayout();
     common::installEnterWalk(this);
 
@@ -265,6 +267,18 @@ void NoticePublishingWindow::showStored(const QString& number)
                 rowClicked(g);
                 return;
             }
+}
+
+// Shown, nothing typed put back over it: as after a save, the notice on
+// screen takes no typing and 添加 begins the next.
+void NoticePublishingWindow::holdStoredAsSaved()
+{
+    if (editMode_ != 2)
+        return;
+    editMode_ = 0;
+    setButtons(true, false, false);
+    common::openEntryFields(*fields_, false);
+    common::markEntryUnchanged(*this);
 }
 
 // A save not known yet stays the entry's: the steps that leave it ask.

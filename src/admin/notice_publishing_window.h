@@ -49,6 +49,7 @@ private:
     // window shows that notice from its list, open for a change
     // (common/unsettled_write.h).
     void showStored(const QString& number);
+    void holdStoredAsSaved();
     bool mayLeaveEntry(const QString& step);
     void add();
     void save();

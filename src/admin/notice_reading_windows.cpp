@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -176,7 +177,7 @@ void NoticeViewer::showRow(int row)
 ReceivedNotice NoticeViewer::shownNotice() const
 {
     return ReceivedNotice{boxes_[0]->text(), boxes_[1]->text(), content_->toPlainText(), boxes_[3]->text(),
-                          QDate::fromString(boxes_[4]->text().trimmed(), Qt::ISODate)};
+                          QDate::fromString(platform::trimmedText(boxes_[4]->text()), Qt::ISODate)};
 }
 
 // ------------------------------------------------------------------ 信息
@@ -257,7 +258,7 @@ void MyMessagesWindow::search()
     const QString labels[] = {QStringLiteral("开始日期"), QStringLiteral("结束日期")};
     QDate* bounds[] = {&conditions.from, &conditions.to};
     for (int i = 0; i < 2; ++i) {
-        const QString text = dates_[i]->text().trimmed();
+        const QString text = platform::trimmedText(dates_[i]->text());
         if (text.isEmpty())
             continue;
         *bounds[i] = QDate::fromString(text, Qt::ISODate);
@@ -275,7 +276,7 @@ void MyMessagesWindow::search()
 void MyMessagesWindow::print()
 {
     const ReceivedNotice shown = shownNotice();
-    if (shown.number.trimmed().isEmpty())
+    if (common::isBlank(shown.number))
         return;
     QString workTable;
     if (!common::tryDb([&] { workTable = NoticeReadingStore(db_, session_).fillPrintTable(shown); })) {

@@ -35,7 +35,7 @@ common::NumberSeries noticeNumbers()
 
 QDate dateOf(const QString& text)
 {
-    return QDate::fromString(text.trimmed(), Qt::ISODate);
+    return QDate::fromString(platform::trimmedText(text), Qt::ISODate);
 }
 
 } // namespace
@@ -72,7 +72,7 @@ std::optional<NoticeEntry> NoticeStore::ownNotice(const QString& number)
     db_.ensureConnection();
     const Rows rows = db_.query(QStringLiteral("SELECT 编号, 信息名称, 内容, 登记日期, 信息状态, 发布人 FROM 信息发布表 "
                                                "WHERE 编号 = ? AND 发布人 = ?"),
-                                {number.trimmed(), session_.personName});
+                                {platform::trimmedText(number), session_.personName});
     if (rows.isEmpty())
         return std::nullopt;
     NoticeEntry entry{rows.at(0, 0).toString(),
@@ -96,23 +96,23 @@ QString NoticeStore::previewNumber()
 
 std::optional<Refusal> NoticeStore::validate(const NoticeEntry& entry)
 {
-    if (entry.title.trimmed().isEmpty())
+    if (common::isBlank(entry.title))
         return refuse(kNoTitle, notice_field::kTitle);
-    if (entry.title.trimmed().size() > kTitleWidth)
+    if (platform::trimmedText(entry.title).size() > kTitleWidth)
         return refuse(kTitleTooLong, notice_field::kTitle);
-    if (entry.content.trimmed().isEmpty())
+    if (common::isBlank(entry.content))
         return refuse(kNoContent, notice_field::kContent);
-    if (entry.content.trimmed().size() > kContentWidth)
+    if (platform::trimmedText(entry.content).size() > kContentWidth)
         return refuse(kContentTooLong, notice_field::kContent);
     for (const auto& [text, caption, field] : {std::tuple{&entry.title, "信息名称", &notice_field::kTitle},
                                                std::tuple{&entry.content, "信息内容", &notice_field::kContent}})
         if (auto problem = common::textProblem(*text, QString::fromUtf8(caption), 0, *field))
             return problem;
-    if (entry.dateText.trimmed().isEmpty())
+    if (common::isBlank(entry.dateText))
         return refuse(kNoDate, notice_field::kDate);
     if (!dateOf(entry.dateText).isValid())
         return refuse(kBadDate, notice_field::kDate);
-    const QString state = entry.state.trimmed();
+    const QString state = platform::trimmedText(entry.state);
     if (state != notice::kPublished && state != notice::kPending)
         return refuse(kNoState, notice_field::kState);
     if (entry.recipients.isEmpty())
@@ -149,11 +149,11 @@ SaveOutcome NoticeStore::save(const NoticeEntry& entry, bool adding)
     QStringList names;
     for (const Recipient& recipient : entry.recipients)
         names << recipient.personName;
-    const QVariantList values{entry.title.trimmed(), entry.content.trimmed(), commaList(names),
-                              entry.state.trimmed(), dateOf(entry.dateText)};
+    const QVariantList values{platform::trimmedText(entry.title), platform::trimmedText(entry.content),
+                              commaList(names), platform::trimmedText(entry.state), dateOf(entry.dateText)};
 
     return common::saveInTransaction(db_, [&] {
-        QString number = entry.number.trimmed();
+        QString number = platform::trimmedText(entry.number);
         if (adding) {
             // A day has 999 numbers; the save draws its own and refuses past
             // them. Drawn here, not at "添加": another notice may have been
@@ -185,7 +185,7 @@ WriteOutcome NoticeStore::remove(const QString& numberShown)
 {
     if (std::optional<Refusal> refusal = permitted())
         return WriteOutcome::refused(*refusal);
-    const QString number = numberShown.trimmed();
+    const QString number = platform::trimmedText(numberShown);
     return common::writeInTransaction(db_, [&] {
         const std::optional<QString> publisher = publisherOf(number);
         if (publisher && *publisher != session_.personName)
@@ -223,9 +223,9 @@ QList<ReceivedNotice> NoticeReadingStore::received(const NoticeSearch& search)
 {
     QString condition = QStringLiteral(")");
     QVariantList params;
-    if (!search.publisher.trimmed().isEmpty()) {
+    if (!common::isBlank(search.publisher)) {
         condition += QStringLiteral(" AND n.发布人 = ?");
-        params << search.publisher.trimmed();
+        params << platform::trimmedText(search.publisher);
     }
     if (search.from.isValid()) {
         condition += QStringLiteral(" AND n.登记日期 >= ?");
@@ -245,7 +245,7 @@ void NoticeReadingStore::markRead(const QString& number, bool keepFirstDay)
     platform::Transaction tx(db_);
     db_.exec(QStringLiteral("UPDATE 信息阅读表 SET 阅读标志 = 1, 阅读日期 = ? WHERE 信息编号 = ? AND 接收人ID = ?")
                  + onlyUnread,
-             {db_.serverToday(), number.trimmed(), session_.personId});
+             {db_.serverToday(), platform::trimmedText(number), session_.personId});
     tx.commit();
 }
 
@@ -265,7 +265,8 @@ QString NoticeReadingStore::fillPrintTable(const ReceivedNotice& shown)
     table.createEmptyCopy(QStringLiteral("信息发布表"));
     db_.exec(QStringLiteral("INSERT INTO %1(编号, 信息名称, 内容, 发布人, 登记日期) VALUES (?, ?, ?, ?, ?)")
                  .arg(table.name()),
-             {shown.number.trimmed(), shown.title.trimmed(), shown.content.trimmed(), shown.publisher.trimmed(),
+             {platform::trimmedText(shown.number), platform::trimmedText(shown.title),
+              platform::trimmedText(shown.content), platform::trimmedText(shown.publisher),
               shown.date.isValid() ? QVariant(shown.date) : QVariant(QMetaType(QMetaType::QDate))});
     return table.name();
 }

@@ -7,6 +7,7 @@
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"
+#include "common/text_checks.h"
 
 namespace admin {
 
@@ -32,7 +33,7 @@ std::optional<Refusal> OperationPasswordSettingsStore::permitted(const QString& 
     if (std::optional<Refusal> refusal =
             common::rightRefusal(db_, session_, common::rights::kOperationPasswords, common::StoreAction::Register))
         return refusal;
-    if (action.trimmed() == guarded::kChangeConnection && !session_.isSuperuser())
+    if (platform::trimmedText(action) == guarded::kChangeConnection && !session_.isSuperuser())
         return refuse(kSuperuserOnly, operation_password_field::kAction);
     return std::nullopt;
 }
@@ -57,9 +58,9 @@ std::optional<Refusal> OperationPasswordSettingsStore::checkInput(const QString&
     // A password of blanks alone would be an empty one: refused like it.
     if (password.trimmed().isEmpty())
         return refuse(kNoPassword, operation_password_field::kPassword);
-    if (action.trimmed().isEmpty())
+    if (common::isBlank(action))
         return refuse(kNoAction, operation_password_field::kAction);
-    if (!guardedActions().contains(action.trimmed()))
+    if (!guardedActions().contains(platform::trimmedText(action)))
         return refuse(kUnknownAction, operation_password_field::kAction);
     return std::nullopt;
 }
@@ -70,7 +71,7 @@ SaveOutcome OperationPasswordSettingsStore::save(const QString& actionShown, con
         return SaveOutcome::refused(*refusal);
     if (std::optional<Refusal> refusal = checkInput(actionShown, password))
         return SaveOutcome::refused(*refusal);
-    const QString action = actionShown.trimmed();
+    const QString action = platform::trimmedText(actionShown);
     const QString hash = platform::hashPassword(password.trimmed());
     return common::saveInTransaction(db_, [&] {
         const bool exists =
@@ -90,7 +91,7 @@ WriteOutcome OperationPasswordSettingsStore::remove(const QString& action)
     if (std::optional<Refusal> refusal = permitted(action))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&] {
-        db_.exec(QStringLiteral("DELETE FROM 功能操作密码表 WHERE 操作类型 = ?"), {action.trimmed()});
+        db_.exec(QStringLiteral("DELETE FROM 功能操作密码表 WHERE 操作类型 = ?"), {platform::trimmedText(action)});
         return QStringList();
     });
 }

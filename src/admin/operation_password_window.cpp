@@ -164,7 +164,7 @@ void OperationPasswordWindow::rowChosen(int row)
 {
     if (loading_ || row < 0 || !grid_->item(row, 1))
         return;
-    action_->setCurrentText(grid_->item(row, 1)->text().trimmed());
+    action_->setCurrentText(platform::trimmedText(grid_->item(row, 1)->text()));
     action_->setEnabled(false);
     password_->clear();
     setButtons(false, true, true);

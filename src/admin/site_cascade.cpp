@@ -145,11 +145,12 @@ void refuseSplittingEmployees(platform::Db& db, const QString& siteName)
         {siteName, siteName, siteName, siteName, siteName});
     if (split.isEmpty())
         return;
-    const QString employee = platform::textOf(split.at(0, 1)).trimmed();
-    const QString number = platform::textOf(split.at(0, 0)).trimmed();
+    const QString employee = platform::trimmedText(platform::textOf(split.at(0, 1)));
+    const QString number = platform::trimmedText(platform::textOf(split.at(0, 0)));
     if (split.at(0, 4).toInt() == 1)
-        throw common::Refused(kEmployeeNamedElsewhere.arg(employee, number, platform::textOf(split.at(0, 3)).trimmed(), siteName));
-    const QString now = platform::textOf(split.at(0, 2)).trimmed();
+        throw common::Refused(kEmployeeNamedElsewhere.arg(
+            employee, number, platform::trimmedText(platform::textOf(split.at(0, 3))), siteName));
+    const QString now = platform::trimmedText(platform::textOf(split.at(0, 2)));
     throw common::Refused(kDebtOfStayingEmployee.arg(employee, number, now.isEmpty() ? QStringLiteral("无工地") : now, siteName));
 }
 
@@ -161,7 +162,7 @@ QStringList contractsOfSite(platform::Db& db, TableCheck& tables, const QString&
     const platform::Rows rows =
         db.query(QStringLiteral("SELECT 编号 FROM 合同表 WHERE 工程名称 = ? ORDER BY 编号"), {siteName});
     for (int i = 0; i < rows.size(); ++i)
-        numbers << rows.at(i, 0).toString().trimmed();
+        numbers << platform::trimmedText(rows.at(i, 0).toString());
     return numbers;
 }
 
@@ -296,14 +297,14 @@ std::optional<std::vector<SiteDeletion>> DeleteProjectSites(platform::Db& db, co
         db.ensureConnection();
         sites = db.query(QStringLiteral("SELECT 工地编号, 工地名称 FROM 工地名称 WHERE 工程项目编号 = ? "
                                         "ORDER BY 工地编号"),
-                         {projectNumber.trimmed()});
+                         {platform::trimmedText(projectNumber)});
     });
     if (!read)
         return std::nullopt;
     std::vector<SiteDeletion> outcomes;
     for (int i = 0; i < sites.size(); ++i)
-        outcomes.push_back(DeleteSiteData(db, session, sites.at(i, 1).toString().trimmed(), sites.at(i, 0).toInt(),
-                                          contractFolder));
+        outcomes.push_back(DeleteSiteData(db, session, platform::trimmedText(sites.at(i, 1).toString()),
+                                          sites.at(i, 0).toInt(), contractFolder));
     return outcomes;
 }
 

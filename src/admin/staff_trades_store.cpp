@@ -35,7 +35,7 @@ bool numberTaken(platform::Db& db, int number)
 
 int StaffTradesStore::leadingNumber(const QString& text)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = platform::trimmedText(text);
     qsizetype digits = 0;
     while (digits < trimmed.size() && trimmed.at(digits).isDigit() && trimmed.at(digits).unicode() < 128)
         ++digits;
@@ -69,7 +69,7 @@ SaveOutcome StaffTradesStore::save(const QString& numberText, const QString& nam
 {
     if (std::optional<Refusal> refusal = permitted())
         return SaveOutcome::refused(*refusal);
-    const QString name = nameShown.trimmed();
+    const QString name = platform::trimmedText(nameShown);
     if (name.isEmpty())
         return SaveOutcome::refused(refuse(kNoName, trade_field::kName));
     if (name.size() > kNameWidth)
@@ -102,7 +102,7 @@ SaveOutcome StaffTradesStore::save(const QString& numberText, const QString& nam
 bool StaffTradesStore::nameTaken(const QString& name)
 {
     db_.ensureConnection();
-    return !db_.query(QStringLiteral("SELECT 1 FROM 工种 WHERE 名称 = ?"), {name.trimmed()}).isEmpty();
+    return !db_.query(QStringLiteral("SELECT 1 FROM 工种 WHERE 名称 = ?"), {platform::trimmedText(name)}).isEmpty();
 }
 
 WriteOutcome StaffTradesStore::remove(const QString& numberText)

@@ -138,8 +138,8 @@ void StaffTradesWindow::rowChosen(int row)
 {
     if (loading_ || row < 0 || !grid_->item(row, 0))
         return;
-    number_->setText(grid_->item(row, 0)->text().trimmed());
-    name_->setText(grid_->item(row, 1) ? grid_->item(row, 1)->text().trimmed() : QString());
+    number_->setText(platform::trimmedText(grid_->item(row, 0)->text()));
+    name_->setText(grid_->item(row, 1) ? platform::trimmedText(grid_->item(row, 1)->text()) : QString());
     common::markEntryUnchanged(*this);
 }
 
@@ -202,7 +202,7 @@ void StaffTradesWindow::save()
             name_->setFocus();
         return;
     }
-    name_->setText(name_->text().trimmed());
+    name_->setText(platform::trimmedText(name_->text()));
     reload();
     prompter_.tell(kSaved);
 }

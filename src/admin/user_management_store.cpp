@@ -45,7 +45,7 @@ QString UserManagementStore::storedName(const QString& personId)
 
 std::optional<Refusal> UserManagementStore::collectPermissions(const UserEntry& entry, PermissionStrings& strings)
 {
-    if (entry.groupName.trimmed().isEmpty())
+    if (common::isBlank(entry.groupName))
         return refuse(kNoGroup, user_field::kGroupName);
     strings.functionList = permissionString(entry.functions);
     strings.findList = permissionString(entry.queries);
@@ -77,7 +77,7 @@ SaveOutcome UserManagementStore::saveUser(const UserEntry& entry, bool adding)
 {
     if (std::optional<Refusal> refusal = permitted())
         return SaveOutcome::refused(*refusal);
-    const QString name = entry.personName.trimmed();
+    const QString name = platform::trimmedText(entry.personName);
     const QString password = entry.password.trimmed();
     // Hashing is slow on purpose: done before the write lock is taken.
     const QString hash = password.isEmpty() ? QString() : platform::hashPassword(password);
@@ -93,8 +93,8 @@ SaveOutcome UserManagementStore::saveUser(const UserEntry& entry, bool adding)
             return SaveOutcome::refused(*problem);
         if (adding && password.isEmpty())
             return SaveOutcome::refused(refuse(kNoPassword, user_field::kPassword));
-        const QString groupId = entry.groupId.trimmed().left(2);
-        QString personId = entry.personId.trimmed();
+        const QString groupId = platform::trimmedText(entry.groupId).left(2);
+        QString personId = platform::trimmedText(entry.personId);
         if (adding) {
             if (db_.query(QStringLiteral("SELECT 1 FROM 部门表 WHERE GroupID = ?"), {groupId}).isEmpty())
                 return SaveOutcome::refused(refuse(kGroupGone));
@@ -136,8 +136,8 @@ WriteOutcome UserManagementStore::deleteUser(const UserEntry& entry)
 {
     if (std::optional<Refusal> refusal = permitted())
         return WriteOutcome::refused(*refusal);
-    const QString name = entry.personName.trimmed();
-    const QString personId = entry.personId.trimmed();
+    const QString name = platform::trimmedText(entry.personName);
+    const QString personId = platform::trimmedText(entry.personId);
     return common::writeInTransaction(db_, [&] {
         PermissionStrings unused;
         if (std::optional<Refusal> refusal = collectPermissions(entry, unused))
@@ -159,7 +159,7 @@ SaveOutcome UserManagementStore::saveDepartment(const QString& groupIdShown, con
 {
     if (std::optional<Refusal> refusal = permitted())
         return SaveOutcome::refused(*refusal);
-    const QString name = groupName.trimmed();
+    const QString name = platform::trimmedText(groupName);
     if (name.isEmpty())
         return SaveOutcome::refused(refuse(kNoGroupName, user_field::kGroupName));
     if (name.size() > kNameWidth)
@@ -168,7 +168,7 @@ SaveOutcome UserManagementStore::saveDepartment(const QString& groupIdShown, con
         return SaveOutcome::refused(*problem);
 
     return common::saveInTransaction(db_, [&] {
-        QString groupId = groupIdShown.trimmed();
+        QString groupId = platform::trimmedText(groupIdShown);
         if (adding) {
             groupId = drawGroupId(db_);
             if (groupId.isEmpty())
@@ -191,12 +191,13 @@ SaveOutcome UserManagementStore::saveDepartment(const QString& groupIdShown, con
 std::optional<Refusal> UserManagementStore::departmentDeletionRefusal(const QString& groupIdShown,
                                                                       const QString& groupName)
 {
-    const QString groupId = groupIdShown.trimmed();
+    const QString groupId = platform::trimmedText(groupIdShown);
     const QString storedGroupName =
         db_.scalar(QStringLiteral("SELECT GroupName FROM 部门表 WHERE GroupID = ?"), {groupId}).toString();
-    if (groupName.trimmed() == kAdminDepartment || storedGroupName.trimmed() == kAdminDepartment)
+    if (platform::trimmedText(groupName) == kAdminDepartment
+        || platform::trimmedText(storedGroupName) == kAdminDepartment)
         return refuse(kAdminGroup);
-    if (groupId == session_.groupId.trimmed())
+    if (groupId == platform::trimmedText(session_.groupId))
         return refuse(kOwnGroup);
     if (groupId.isEmpty())
         return refuse(kNoGroupId);
@@ -223,7 +224,7 @@ WriteOutcome UserManagementStore::deleteDepartment(const QString& groupIdShown, 
     return common::writeInTransaction(db_, [&] {
         if (std::optional<Refusal> refusal = departmentDeletionRefusal(groupIdShown, groupName))
             return WriteOutcome::refused(*refusal);
-        const QString groupId = groupIdShown.trimmed();
+        const QString groupId = platform::trimmedText(groupIdShown);
         rememberGivenIds(db_, groupId);
         db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 接收人ID IN (SELECT PersonID FROM 用户表 WHERE GroupID = ?)"),
                  {groupId});

@@ -8,6 +8,7 @@
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -418,7 +419,7 @@ void UserManagementWindow::addUser()
     setListsEnabled(true);
     password_->clear();
     personName_->setFocus();
-    if (groupId_->text().trimmed().isEmpty()) {
+    if (common::isBlank(groupId_->text())) {
         prompter_.tell(kChooseGroupFirst);
         return;
     }
@@ -427,7 +428,8 @@ void UserManagementWindow::addUser()
     userButtons_[Save]->setEnabled(true);
     userButtons_[Refresh]->setEnabled(true);
     refillLists();
-    personId_->setText(common::readOr([&] { return nextPersonId(db_, groupId_->text().trimmed()); }, QString()));
+    personId_->setText(
+        common::readOr([&] { return nextPersonId(db_, platform::trimmedText(groupId_->text())); }, QString()));
     personName_->clear();
     personName_->setFocus();
 }

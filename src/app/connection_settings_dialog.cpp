@@ -136,12 +136,13 @@ void ConnectionSettingsDialog::load(const ServerSettings& current)
     showWhetherPasswordKept();
 }
 
-// The stored password was typed for one server: sent to any other, it
-// would reach whoever answers there. Another database or login on that
-// server changes nothing of who receives it, and keeps it.
+// The stored password was typed for one login on one server: sent to any
+// other server, it would reach whoever answers there; it is no other
+// login's. Another database there changes nothing of who receives it, nor
+// whose it is, and keeps it.
 QString ConnectionSettingsDialog::keptPassword(const ServerSettings& entered) const
 {
-    return entered.sameServer(stored_) ? stored_.dbPassword : QString();
+    return entered.sameLoginOn(stored_) ? stored_.dbPassword : QString();
 }
 
 // A stored password the entered server does not get.
@@ -153,7 +154,8 @@ bool ConnectionSettingsDialog::passwordLeftBehind(const ServerSettings& entered)
 void ConnectionSettingsDialog::showWhetherPasswordKept()
 {
     const ServerSettings now = entered();
-    password_->setPlaceholderText(passwordLeftBehind(now)        ? kRetypePassword
+    const QString retype = now.sameServer(stored_) ? kRetypeForLogin : kRetypePassword;
+    password_->setPlaceholderText(passwordLeftBehind(now)        ? retype
                                   : keptPassword(now).isEmpty() ? QString()
                                                                 : QStringLiteral("已保存（不修改请留空）"));
 }
@@ -243,10 +245,12 @@ void ConnectionSettingsDialog::confirm()
     if (mayChange_ && !mayChange_())
         return;
     ServerSettings entered = this->entered();
-    if (entered.dbPassword.isEmpty() && passwordLeftBehind(entered)
-        && !prompter_.ask(QStringLiteral("提示"),
-                          QStringLiteral("服务器的地址或端口已更改：保存的密码只发往输入它时的服务器，不会发往新的服务器。\n"
-                                         "不输入密码就保存吗？选“否”回去为新的服务器输入密码。"))) {
+    const QString why = entered.sameServer(stored_)
+                            ? QStringLiteral("服务器数据库用户已更改：保存的密码是原来的用户的，不会用于新的用户。\n"
+                                             "不输入密码就保存吗？选“否”回去为新的用户输入密码。")
+                            : QStringLiteral("服务器的地址或端口已更改：保存的密码只发往输入它时的服务器，不会发往新的服务器。\n"
+                                             "不输入密码就保存吗？选“否”回去为新的服务器输入密码。");
+    if (entered.dbPassword.isEmpty() && passwordLeftBehind(entered) && !prompter_.ask(QStringLiteral("提示"), why)) {
         password_->setFocus();
         return;
     }

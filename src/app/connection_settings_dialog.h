@@ -18,15 +18,16 @@ namespace app {
 // 数据库参数设置: where the business database is. The only writer of the
 // settings file; the values change only when the user confirms. A stored
 // password is never shown: the box stays empty, and an empty box keeps it
-// for the server it was stored for (whatever database or login there),
-// never for another: there the box asks for it again.
+// for the login and server it was stored for (whatever database there),
+// never for another login, host or port: there the box asks for it again.
 class ConnectionSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kDefaultPort = 5432;
-    // The password box's note once the server is not the one the stored
-    // password was typed for.
+    // The password box's note once the server, or the login there, is not
+    // the one the stored password was typed for.
     static inline const QString kRetypePassword = QStringLiteral("服务器已更改，请重新输入密码");
+    static inline const QString kRetypeForLogin = QStringLiteral("用户已更改，请重新输入密码");
 
     ConnectionSettingsDialog(const ServerSettings& current, QString settingsPath, QString keyFile,
                              platform::Prompter& prompter, QWidget* parent = nullptr);

@@ -273,7 +273,7 @@ public:
     }
     void add(const QString& sql, const QVariantList& params)
     {
-        terms_ << sql.trimmed();
+        terms_ << platform::trimmedText(sql);
         params_ << params;
     }
     void add(const common::SqlFragment& fragment) { add(fragment.sql, fragment.params); }
@@ -396,7 +396,7 @@ std::optional<common::Refusal> standardTerms(Terms& terms, const FindItem& item,
         // People are listed (and exported) as the employee register lists
         // them: another site's staff stays that site's.
         const common::SqlFragment staff = common::EmployeesOfUser(session);
-        terms.add(staff.sql.trimmed(), staff.params);
+        terms.add(platform::trimmedText(staff.sql), staff.params);
     }
     if (item.dates)
         return addPeriod(terms, item.dateColumn, f.start, f.end);
@@ -423,7 +423,7 @@ FindFields trimmed(FindFields f)
 {
     for (QString* text : {&f.name, &f.trade, &f.material, &f.spec, &f.site, &f.second, &f.flag, &f.start, &f.end,
                           &f.number, &f.unit, &f.picker, &f.stage})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     return f;
 }
 
@@ -517,7 +517,7 @@ QString findCellText(const FindItem& item, int cell, const QVariant& value)
     if (item.flag == FlagTerm::PaidNumber && name == QStringLiteral("付款标志") && !value.isNull())
         return value.toDouble() != 0 ? QStringLiteral("已付") : QStringLiteral("未付");
     if (item.trimmed.contains(name))
-        return common::fieldText(value).trimmed();
+        return platform::trimmedText(common::fieldText(value));
     const bool money = item.money.contains(name);
     bool number = false;
     const double amount = value.toDouble(&number);

@@ -16,6 +16,7 @@
 #include "ui/grid_helper.h"
 #include "ui/wait_cursor.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -472,7 +473,7 @@ void FindPanel::cascade(QObject* field)
 // False, with the message and the focus moved, when the field is blank.
 bool FindPanel::requireFilled(Field field, const QString& message, Field focus)
 {
-    if (!combo(field)->currentText().trimmed().isEmpty())
+    if (!common::isBlank(combo(field)->currentText()))
         return true;
     prompter_.tell(message, platform::MessageIcon::None);
     inputs_.value(focus)->setFocus(Qt::OtherFocusReason);
@@ -484,7 +485,7 @@ bool FindPanel::requireFilled(Field field, const QString& message, Field focus)
 int FindPanel::siteNumber() const
 {
     return int(common::QueryScalar(db_, QStringLiteral("select 工地编号 from 工地名称 where 工地名称 = ?"),
-                                   {combo(Field::Site)->currentText().trimmed()}));
+                                   {platform::trimmedText(combo(Field::Site)->currentText())}));
 }
 
 // The site's requisition units, then every staff trade.
@@ -510,7 +511,7 @@ void FindPanel::fillPickers()
         return;
     }
     const int site = siteNumber();
-    const QString unit = combo(Field::Unit)->currentText().trimmed();
+    const QString unit = platform::trimmedText(combo(Field::Unit)->currentText());
     const int unitNumber = int(common::QueryScalar(
         db_, QStringLiteral("select 承包商编号 from 承包商 where 工地编号 = ? and 承包商名称 = ?"), {site, unit}));
     common::FillComboFromSql(db_, QStringLiteral("select 提货人姓名 from 提货人 where 工地编号 = ? and 承包商编号 = ?"),
@@ -524,7 +525,7 @@ void FindPanel::fillSpecs()
     if (!requireFilled(Field::Material, item_->issueStrip ? kNoMaterialName : kNoMaterial, Field::Material))
         return;
     common::FillComboFromSql(db_, QStringLiteral("select 规格 from 材料规格表 where 品名 = ?"),
-                             {combo(Field::Material)->currentText().trimmed()}, *combo(Field::Spec));
+                             {platform::trimmedText(combo(Field::Material)->currentText())}, *combo(Field::Spec));
     combo(Field::Spec)->clearEditText();
 }
 
@@ -535,7 +536,7 @@ void FindPanel::fillStages()
     common::FillComboFromSql(db_,
                              QStringLiteral("select 进度标志 from 工程进度表 where 工地编号 = "
                                             "(select 工地编号 from 工地名称 where 工地名称 = ?) order by 进度标志"),
-                             {combo(Field::Site)->currentText().trimmed()}, *combo(Field::Stage));
+                             {platform::trimmedText(combo(Field::Site)->currentText())}, *combo(Field::Stage));
     combo(Field::Stage)->clearEditText();
 }
 
@@ -543,7 +544,7 @@ void FindPanel::fillStages()
 // the user typed stays.
 void FindPanel::fillTradeNames()
 {
-    const QString trade = combo(Field::Trade)->currentText().trimmed();
+    const QString trade = platform::trimmedText(combo(Field::Trade)->currentText());
     if (trade.isEmpty())
         return;
     common::refillKeepingText(

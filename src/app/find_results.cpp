@@ -84,7 +84,7 @@ QString FindResult::totalsCaption(const platform::Rows& rows, int row) const
 {
     if (item_.groupSum.isEmpty())
         return QStringLiteral("合计");
-    const QString group = platform::textOf(rows.value(row, item_.groupSum)).trimmed();
+    const QString group = platform::trimmedText(platform::textOf(rows.value(row, item_.groupSum)));
     for (const auto& [value, caption] : item_.groupCaptions)
         if (value == group)
             return caption;

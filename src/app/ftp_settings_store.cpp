@@ -67,10 +67,10 @@ common::SaveOutcome FtpSettingsStore::save(const common::FtpSettings& entered)
     if (auto refusal = common::rightRefusal(db_, session_, common::rights::kFtpSettings, common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     common::FtpSettings trimmed;
-    trimmed.host = entered.host.trimmed();
-    trimmed.name = entered.name.trimmed();
+    trimmed.host = platform::trimmedText(entered.host);
+    trimmed.name = platform::trimmedText(entered.name);
     trimmed.password = entered.password.trimmed();
-    trimmed.port = entered.port.trimmed();
+    trimmed.port = platform::trimmedText(entered.port);
     trimmed.allowPlain = entered.allowPlain;
     if (std::optional<common::Refusal> refusal = checkFields(trimmed))
         return SaveOutcome::refused(*refusal);

@@ -7,6 +7,7 @@
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -71,7 +72,7 @@ FtpSettingsWindow::FtpSettingsWindow(platform::Db& db, platform::Prompter& promp
     field(1)->setText(stored.host);
     field(2)->setText(stored.name);
     field(3)->setText(stored.password);
-    field(4)->setText(stored.port.trimmed().isEmpty() ? FtpSettingsStore::kDefaultPort : stored.port);
+    field(4)->setText(common::isBlank(stored.port) ? FtpSettingsStore::kDefaultPort : stored.port);
     allowPlain_->setChecked(stored.allowPlain);
 }
 

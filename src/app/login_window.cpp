@@ -9,6 +9,7 @@
 #include "common/lookups.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -133,7 +134,7 @@ void LoginWindow::placeBottomRight()
 
 QString LoginWindow::personIdOf(const QString& entry)
 {
-    return entry.trimmed().left(6);
+    return platform::trimmedText(entry).left(6);
 }
 
 void LoginWindow::loadLists()
@@ -150,7 +151,7 @@ void LoginWindow::loadLists()
 
 void LoginWindow::departmentChosen(const QString& name)
 {
-    if (!db_ || name.trimmed().isEmpty())
+    if (!db_ || common::isBlank(name))
         return;
     const QSignalBlocker block(user_);
     user_->clear();
@@ -182,7 +183,7 @@ void LoginWindow::fillSiteList(const QString& gdList)
         const QStringList sites = common::splitStoredList(gdList);
         const QSet<QString> closed = common::ClosedSites(*db_, sites);
         for (const QString& site : sites) {
-            if (closed.contains(site.trimmed()))
+            if (closed.contains(platform::trimmedText(site)))
                 continue;
             auto* item = new QListWidgetItem(site, sites_);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

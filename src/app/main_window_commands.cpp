@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "platform/paths.h"
+#include "platform/db/db.h"
 
 #include <QSettings>
 #include <map>
@@ -658,7 +659,7 @@ QString helpFile()
 QString linkAddress(const QString& key)
 {
     QSettings settings(platform::AppPaths::dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    return settings.value(QStringLiteral("links/") + key).toString().trimmed();
+    return platform::trimmedText(settings.value(QStringLiteral("links/") + key).toString());
 }
 
 } // namespace app

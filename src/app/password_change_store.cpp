@@ -32,7 +32,7 @@ common::SaveOutcome PasswordChangeStore::change(const PasswordChangeRequest& req
     const QString newPassword = request.newPassword.trimmed();
     if (newPassword.isEmpty())
         return SaveOutcome::refused(Refusal(kEmpty, password_field::kNewPassword));
-    const QString user = request.user.trimmed();
+    const QString user = platform::trimmedText(request.user);
     const QString oldPassword = request.oldPassword.trimmed();
     if (request.fixedPersonId.isEmpty() && user.isEmpty())
         return wrongPassword;

@@ -62,6 +62,11 @@ bool ServerSettings::sameServer(const ServerSettings& other) const
         && mine.port == theirs.port;
 }
 
+bool ServerSettings::sameLoginOn(const ServerSettings& other) const
+{
+    return sameServer(other) && (usesSqliteFile() || dbUser.trimmed() == other.dbUser.trimmed());
+}
+
 QString serverCertificateFile(const QString& settingsPath)
 {
     return QFileInfo(settingsPath).dir().filePath(QStringLiteral("server.crt"));

@@ -27,6 +27,9 @@ struct ServerSettings {
     // Whether both reach the same server (the same host line and port, or
     // the same file): a kept password goes to no other.
     bool sameServer(const ServerSettings& other) const;
+    // Whether both log in as the same login on the same server: a password
+    // is that login's there, whatever database it opens.
+    bool sameLoginOn(const ServerSettings& other) const;
 };
 
 // The shared server's certificate, as its set-up printed it: a file beside

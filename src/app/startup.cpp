@@ -35,15 +35,18 @@ QStringList Startup::workingFolders()
 namespace {
 
 // The schema files still to run on the database, its window shown over the
-// work while they do: on a new server far away, seconds of it.
-void buildSchema(platform::Db& db, const QSet<QString>& applied)
+// work while they do: on a new server far away, seconds of it. Returns what
+// they say to the user.
+QStringList buildSchema(platform::Db& db, const QSet<QString>& applied)
 {
     const QStringList files = platform::schemaFiles();
     if (std::all_of(files.begin(), files.end(), [&](const QString& name) { return applied.contains(name); }))
-        return;
+        return {};
     SchemaBuildWindow shown(applied.isEmpty());
     const common::WaitCursor waiting;
-    platform::migrateSchema(db, applied, shown.progress());
+    QStringList told;
+    platform::migrateSchema(db, applied, shown.progress(), &told);
+    return told;
 }
 
 bool recordsBuild(platform::Db& db, int buildNumber)
@@ -88,8 +91,10 @@ StartupOutcome Startup::run()
         const int recorded = recordedBuildNumber(*db, applied);
         if (CheckBuildMayMigrate(recorded, prompter_, UpdateSettings::load(), kBuildDate) == VersionVerdict::EndProgram)
             return outcome;
-        buildSchema(*db, applied);
+        const QStringList told = buildSchema(*db, applied);
         recordBuildNumber(*db, kBuildDate, recorded);
+        if (!told.isEmpty())
+            prompter_.tell(QStringLiteral("数据库已更新到这一版本。\n") + told.join(u'\n'));
     } catch (const platform::DbError& e) {
         prompter_.tell(QStringLiteral("数据库结构建立失败：%1").arg(common::failureMessage(e)),
                        platform::MessageIcon::Critical);

@@ -28,7 +28,7 @@ constexpr qint64 kMaxVersionFileBytes = 64;
 
 QUrl urlSetting(const QSettings& settings, const QString& key)
 {
-    const QString text = settings.value(key).toString().trimmed();
+    const QString text = platform::trimmedText(settings.value(key).toString());
     return text.isEmpty() ? QUrl() : QUrl(text, QUrl::StrictMode);
 }
 
@@ -62,7 +62,7 @@ int publishedVersion(const UpdateSettings& settings)
     if (!body)
         return 0;
     bool ok = false;
-    const int version = QString::fromUtf8(*body).trimmed().toInt(&ok);
+    const int version = platform::trimmedText(QString::fromUtf8(*body)).toInt(&ok);
     return ok ? version : 0;
 }
 

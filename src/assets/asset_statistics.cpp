@@ -5,6 +5,8 @@
 #include "common/document_lines.h"
 #include "common/rounding.h"
 #include "common/work_table.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 namespace assets {
 
@@ -18,13 +20,13 @@ namespace {
 common::SqlFragment stayCondition(const common::Session& session, const QString& site, const QString& asset)
 {
     common::SqlFragment condition = session.siteScope();
-    if (!site.trimmed().isEmpty()) {
+    if (!common::isBlank(site)) {
         condition.sql += QStringLiteral(" AND 工地名称 = ?");
-        condition.params << site.trimmed();
+        condition.params << platform::trimmedText(site);
     }
-    if (!asset.trimmed().isEmpty()) {
+    if (!common::isBlank(asset)) {
         condition.sql += QStringLiteral(" AND 资产编号 = ?");
-        condition.params << asset.trimmed();
+        condition.params << platform::trimmedText(asset);
     }
     return condition;
 }
@@ -59,14 +61,14 @@ AssetStatistics AssetStatisticsStore::statistics(const QString& site, const QStr
             + condition.sql + QStringLiteral(") ORDER BY p.编号, s.编号"),
         condition.params);
     for (int r = 0; r < assets.size(); ++r) {
-        const QString number = textOf(assets.at(r, 0)).trimmed();
+        const QString number = platform::trimmedText(textOf(assets.at(r, 0)));
         if (result.assets.empty() || result.assets.back().number != number) {
             AssetFigures a;
             a.number = number;
             a.date = common::readDate(assets.at(r, 1));
-            a.name = textOf(assets.at(r, 2)).trimmed();
-            a.spec = textOf(assets.at(r, 3)).trimmed();
-            a.unit = textOf(assets.at(r, 4)).trimmed();
+            a.name = platform::trimmedText(textOf(assets.at(r, 2)));
+            a.spec = platform::trimmedText(textOf(assets.at(r, 3)));
+            a.unit = platform::trimmedText(textOf(assets.at(r, 4)));
             a.quantity = assets.at(r, 5).toDouble();
             a.amount = assets.at(r, 6).toDouble();
             result.assets.push_back(a);
@@ -88,8 +90,14 @@ AssetStatistics AssetStatisticsStore::statistics(const QString& site, const QStr
         condition.params);
     for (int r = 0; r < stays.size(); ++r) {
         const StayFigures f = figuresAt(stays, r, 4);
-        StayLine line{textOf(stays.at(r, 0)).trimmed(), textOf(stays.at(r, 1)).trimmed(), textOf(stays.at(r, 2)).trimmed(),
-                      textOf(stays.at(r, 3)).trimmed(), f.entry, f.exit, f.quantity, f.dailyRate,
+        StayLine line{platform::trimmedText(textOf(stays.at(r, 0))),
+                      platform::trimmedText(textOf(stays.at(r, 1))),
+                      platform::trimmedText(textOf(stays.at(r, 2))),
+                      platform::trimmedText(textOf(stays.at(r, 3))),
+                      f.entry,
+                      f.exit,
+                      f.quantity,
+                      f.dailyRate,
                       stayDepreciation(f, today)};
         result.stayTotal = common::roundSignificant15(result.stayTotal + line.depreciation);
         result.stays.push_back(line);

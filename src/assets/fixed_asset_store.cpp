@@ -12,6 +12,7 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "materials/owed_amounts.h"
+#include "platform/db/db.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,26 +91,28 @@ std::optional<Refusal> numberFieldProblem(const QString& typed, const char* capt
 // The bank and account a purchase keeps: only where it was paid through one.
 std::pair<QString, QString> keptBank(const Purchase& p)
 {
-    QString bank = p.bank.trimmed();
-    QString account = p.account.trimmed();
-    common::keepBankOnlyThroughBank(p.way, p.paidFlag.trimmed() == kPaid, bank, account);
+    QString bank = platform::trimmedText(p.bank);
+    QString account = platform::trimmedText(p.account);
+    common::keepBankOnlyThroughBank(p.way, platform::trimmedText(p.paidFlag) == kPaid, bank, account);
     return {bank, account};
 }
 
 bool moneyChanged(const platform::Rows& stored, const Purchase& p)
 {
     const auto [bank, account] = keptBank(p);
-    const auto text = [&](const char* column) { return textOf(stored.value(0, QString::fromUtf8(column))).trimmed(); };
+    const auto text = [&](const char* column) {
+        return platform::trimmedText(textOf(stored.value(0, QString::fromUtf8(column))));
+    };
     return cents(stored.value(0, QStringLiteral("金额")).toDouble()) != cents(amountOf(p))
-           || text("付款标志") != p.paidFlag.trimmed() || text("付款方式") != p.way.trimmed()
+           || text("付款标志") != platform::trimmedText(p.paidFlag) || text("付款方式") != platform::trimmedText(p.way)
            || text("银行") != bank || text("银行帐号") != account
-           || text("供应商名称") != p.supplier.trimmed() || text("工地名称") != p.site.trimmed()
+           || text("供应商名称") != platform::trimmedText(p.supplier) || text("工地名称") != platform::trimmedText(p.site)
            || common::readDate(stored.value(0, QStringLiteral("日期"))) != p.date;
 }
 
 void writeLedger(Db& db, const QString& number, const Purchase& p)
 {
-    if (p.paidFlag.trimmed() != kPaid) {
+    if (platform::trimmedText(p.paidFlag) != kPaid) {
         common::removeLedgerRows(db, number);
         return;
     }
@@ -124,9 +127,21 @@ void writeLedger(Db& db, const QString& number, const Purchase& p)
 QVariantList purchaseValues(const Purchase& p)
 {
     const auto [bank, account] = keptBank(p);
-    return {p.date,           p.invoice.trimmed(), p.supplier.trimmed(), p.name.trimmed(),   p.spec.trimmed(),
-            p.unit.trimmed(), numberOf(p.quantity), numberOf(p.price),  amountOf(p), p.paidFlag.trimmed(),
-            p.way.trimmed(),  p.remark.trimmed(),  bank,                 account,            p.site.trimmed()};
+    return {p.date,
+            platform::trimmedText(p.invoice),
+            platform::trimmedText(p.supplier),
+            platform::trimmedText(p.name),
+            platform::trimmedText(p.spec),
+            platform::trimmedText(p.unit),
+            numberOf(p.quantity),
+            numberOf(p.price),
+            amountOf(p),
+            platform::trimmedText(p.paidFlag),
+            platform::trimmedText(p.way),
+            platform::trimmedText(p.remark),
+            bank,
+            account,
+            platform::trimmedText(p.site)};
 }
 
 // 状态 and 已提折旧 of a purchase from its stays as they now stand.
@@ -179,14 +194,15 @@ double unitsInStays(Db& db, const QString& asset)
 // purchase could never be saved again under it).
 void ensureUnitsFree(Db& db, const Stay& s, const QString& number)
 {
-    const QVariant bought = db.scalar(QStringLiteral("SELECT 数量 FROM 固定资产管理表 WHERE 编号 = ?"), {s.asset.trimmed()});
+    const QVariant bought =
+        db.scalar(QStringLiteral("SELECT 数量 FROM 固定资产管理表 WHERE 编号 = ?"), {platform::trimmedText(s.asset)});
     if (!bought.isValid())
         throw Refused(FixedAssetStore::kUnknownAsset, AF::kAsset);
     const double units = numberOf(s.quantity);
     if (units > bought.toDouble() + 1e-9)
         throw Refused(FixedAssetStore::kMoreThanBought.arg(common::plainNumber(bought.toDouble())), AF::kQuantity);
     if (!common::optionalDate(s.exit)->isValid()
-        && unitsAtSites(db, s.asset.trimmed(), number) + units > bought.toDouble() + 1e-9)
+        && unitsAtSites(db, platform::trimmedText(s.asset), number) + units > bought.toDouble() + 1e-9)
         throw Refused(FixedAssetStore::kAllInUse, AF::kQuantity);
 }
 
@@ -194,11 +210,14 @@ QVariantList stayValues(const Stay& s)
 {
     const QDate exit = *common::optionalDate(s.exit);
     double depreciation = numberOf(s.depreciation);
-    if (s.depreciation.trimmed().isEmpty() && exit.isValid())
+    if (common::isBlank(s.depreciation) && exit.isValid())
         depreciation = closedStayDepreciation(numberOf(s.quantity), numberOf(s.dailyRate), s.entry, exit);
-    return {s.site.trimmed(), s.asset.trimmed(), s.name.trimmed(),     s.spec.trimmed(),
-            s.unit.trimmed(), numberOf(s.quantity), numberOf(s.dailyRate), s.entry,
-            common::dateValue(exit), depreciation, s.remark.trimmed()};
+    return {platform::trimmedText(s.site),  platform::trimmedText(s.asset),
+            platform::trimmedText(s.name),  platform::trimmedText(s.spec),
+            platform::trimmedText(s.unit),  numberOf(s.quantity),
+            numberOf(s.dailyRate),          s.entry,
+            common::dateValue(exit),        depreciation,
+            platform::trimmedText(s.remark)};
 }
 
 } // namespace
@@ -221,7 +240,7 @@ std::optional<Refusal> emptyPurchaseFields(const Purchase& p)
     QStringList empty;
     const QString* first = nullptr;
     for (const auto& [text, caption, field] : required) {
-        if (!text->trimmed().isEmpty())
+        if (!common::isBlank(*text))
             continue;
         empty << QString::fromUtf8(caption);
         if (!first)
@@ -237,8 +256,8 @@ std::optional<Refusal> emptyPurchaseFields(const Purchase& p)
 // keeps it while it is not changed.
 void ensureSupplierRegistered(Db& db, const common::StoredDocument& stored, const Purchase& p)
 {
-    const QString supplier = p.supplier.trimmed();
-    if (!stored.isNew() && textOf(stored.rows.value(0, QStringLiteral("供应商名称"))).trimmed() == supplier)
+    const QString supplier = platform::trimmedText(p.supplier);
+    if (!stored.isNew() && platform::trimmedText(textOf(stored.rows.value(0, QStringLiteral("供应商名称")))) == supplier)
         return;
     if (!db.scalar(QStringLiteral("SELECT 1 FROM 原材料供应商 WHERE 供应商名称 = ? AND") + kMachinerySupplier
                        + QStringLiteral(" LIMIT 1"),
@@ -253,14 +272,14 @@ std::optional<Refusal> FixedAssetStore::checkPurchase(const Purchase& p)
 {
     if (auto problem = emptyPurchaseFields(p))
         return problem;
-    if (p.paidFlag.trimmed() == kPaid && p.way.trimmed().isEmpty())
+    if (platform::trimmedText(p.paidFlag) == kPaid && common::isBlank(p.way))
         return Refusal(kNoWay, AF::kWay);
     // A purchase paid by cheque or draft goes under its account in the bank
     // journal: one with no account would be missing there.
-    if (auto problem = common::missingBankProblem(p.way, p.paidFlag.trimmed() == kPaid, p.bank, p.account, AF::kBank,
-                                                  AF::kAccount))
+    if (auto problem = common::missingBankProblem(p.way, platform::trimmedText(p.paidFlag) == kPaid, p.bank, p.account,
+                                                  AF::kBank, AF::kAccount))
         return problem;
-    if (common::characterCount(p.remark.trimmed()) > 100)
+    if (common::characterCount(platform::trimmedText(p.remark)) > 100)
         return Refusal(kRemarkTooLong, AF::kRemark);
     if (auto problem = common::paidFlagProblem(p.paidFlag, AF::kPaidFlag))
         return problem;
@@ -288,12 +307,12 @@ std::optional<Refusal> FixedAssetStore::checkStay(const Stay& s)
         {&s.spec, &AF::kSpec}, {&s.unit, &AF::kUnit},   {&s.quantity, &AF::kQuantity}, {&s.dailyRate, &AF::kDailyRate},
         {&s.site, &AF::kSite}, {&s.asset, &AF::kAsset}, {&s.name, &AF::kName}};
     for (const auto& [text, field] : required)
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             return Refusal(kStayEmptyField, *field);
     const std::optional<QDate> exit = common::optionalDate(s.exit);
     if (!exit)
         return Refusal(kBadExit, AF::kExit);
-    if (common::characterCount(s.remark.trimmed()) > 100)
+    if (common::characterCount(platform::trimmedText(s.remark)) > 100)
         return Refusal(kRemarkTooLong, AF::kRemark);
     if (!s.entry.isValid())
         return Refusal(kNoEntry, AF::kEntry);
@@ -311,7 +330,7 @@ std::optional<Refusal> FixedAssetStore::checkStay(const Stay& s)
             return problem;
     if (numberOf(s.quantity) <= 0)
         return Refusal(kStayWithoutUnits, AF::kQuantity);
-    if (!s.depreciation.trimmed().isEmpty())
+    if (!common::isBlank(s.depreciation))
         if (auto problem = numberFieldProblem(s.depreciation, "折旧额", AF::kDepreciation))
             return problem;
     using common::TextField;
@@ -334,7 +353,7 @@ std::vector<ListedPurchase> FixedAssetStore::purchases()
     std::vector<ListedPurchase> list;
     for (int r = 0; r < rows.size(); ++r) {
         const auto value = [&](const char* column) { return rows.value(r, QString::fromUtf8(column)); };
-        const auto text = [&](const char* column) { return textOf(value(column)).trimmed(); };
+        const auto text = [&](const char* column) { return platform::trimmedText(textOf(value(column))); };
         ListedPurchase l;
         Purchase& p = l.purchase;
         p.number = text("编号");
@@ -369,7 +388,7 @@ std::vector<Stay> FixedAssetStore::stays()
     std::vector<Stay> list;
     for (int r = 0; r < rows.size(); ++r) {
         const auto value = [&](const char* column) { return rows.value(r, QString::fromUtf8(column)); };
-        const auto text = [&](const char* column) { return textOf(value(column)).trimmed(); };
+        const auto text = [&](const char* column) { return platform::trimmedText(textOf(value(column))); };
         Stay s;
         s.number = text("编号");
         s.version = versions.count(s.number) ? versions.at(s.number) : QString();
@@ -407,7 +426,7 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
         common::FlatDocuments documents(db_, session_, purchaseTable());
-        common::WriteScope scope{p.site.trimmed(), AF::kSite, true};
+        common::WriteScope scope{platform::trimmedText(p.site), AF::kSite, true};
         // Updated in place: a settlement's marks point at the row's 行ID.
         const common::StoredDocument stored =
             documents.open(p.number, p.version, scope, {}, common::FlatDocuments::Purpose::Update);
@@ -442,7 +461,7 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
         if (!settled)
             writeLedger(db_, stored.number, p);
         materials::markSupplierPayables(db_, stored.rows, QStringLiteral("供应商名称"));
-        if (p.paidFlag.trimmed() != kPaid)
+        if (platform::trimmedText(p.paidFlag) != kPaid)
             materials::markSupplierPayables(db_, p.supplier, p.site);
         return SaveOutcome::done(stored.number);
     });
@@ -479,11 +498,13 @@ SaveOutcome FixedAssetStore::saveStay(const Stay& s)
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
         common::FlatDocuments documents(db_, session_, stayTable());
-        const common::StoredDocument stored = documents.open(s.number, s.version, {s.site.trimmed(), AF::kSite}, {},
-                                                             common::FlatDocuments::Purpose::Update);
-        const QString oldAsset = stored.isNew() ? QString()
-                                                : textOf(stored.rows.value(0, QStringLiteral("资产编号"))).trimmed();
-        lockPurchases(db_, oldAsset, s.asset.trimmed());
+        const common::StoredDocument stored =
+            documents.open(s.number, s.version, {platform::trimmedText(s.site), AF::kSite}, {},
+                           common::FlatDocuments::Purpose::Update);
+        const QString oldAsset = stored.isNew()
+                                     ? QString()
+                                     : platform::trimmedText(textOf(stored.rows.value(0, QStringLiteral("资产编号"))));
+        lockPurchases(db_, oldAsset, platform::trimmedText(s.asset));
         ensureUnitsFree(db_, s, stored.number);
         if (stored.isNew())
             db_.exec(QStringLiteral("INSERT INTO 固定资产折旧表(工地名称, 资产编号, 资产名称, 规格, 单位, 数量, 日折旧额, "
@@ -494,8 +515,8 @@ SaveOutcome FixedAssetStore::saveStay(const Stay& s)
                                     "数量 = ?, 日折旧额 = ?, 进场日期 = ?, 出场日期 = ?, 折旧额 = ?, 备注 = ? WHERE 编号 = ?"),
                      stayValues(s) << stored.number);
         recountPurchase(db_, oldAsset);
-        if (oldAsset != s.asset.trimmed())
-            recountPurchase(db_, s.asset.trimmed());
+        if (oldAsset != platform::trimmedText(s.asset))
+            recountPurchase(db_, platform::trimmedText(s.asset));
         return SaveOutcome::done(stored.number);
     });
 }
@@ -508,7 +529,7 @@ WriteOutcome FixedAssetStore::removeStay(const QString& number, const QString& v
         common::FlatDocuments documents(db_, session_, stayTable());
         const common::StoredDocument stored =
             documents.open(number, version, {}, {}, common::FlatDocuments::Purpose::Delete);
-        const QString asset = textOf(stored.rows.value(0, QStringLiteral("资产编号"))).trimmed();
+        const QString asset = platform::trimmedText(textOf(stored.rows.value(0, QStringLiteral("资产编号"))));
         lockPurchases(db_, asset, {});
         recountPurchase(db_, asset);
         return {};
@@ -518,12 +539,12 @@ WriteOutcome FixedAssetStore::removeStay(const QString& number, const QString& v
 std::optional<FreeUnits> FixedAssetStore::freeUnits(const QString& assetNumber)
 {
     const platform::Rows rows = db_.query(
-        QStringLiteral("SELECT 资产名称, 规格, 单位, 数量 FROM 固定资产管理表 WHERE 编号 = ?"), {assetNumber.trimmed()});
+        QStringLiteral("SELECT 资产名称, 规格, 单位, 数量 FROM 固定资产管理表 WHERE 编号 = ?"), {platform::trimmedText(assetNumber)});
     if (rows.isEmpty())
         return std::nullopt;
-    const double free = rows.at(0, 3).toDouble() - unitsAtSites(db_, assetNumber.trimmed(), QString());
-    return FreeUnits{textOf(rows.at(0, 0)).trimmed(), textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
-                     common::roundSignificant15(free)};
+    const double free = rows.at(0, 3).toDouble() - unitsAtSites(db_, platform::trimmedText(assetNumber), QString());
+    return FreeUnits{platform::trimmedText(textOf(rows.at(0, 0))), platform::trimmedText(textOf(rows.at(0, 1))),
+                     platform::trimmedText(textOf(rows.at(0, 2))), common::roundSignificant15(free)};
 }
 
 QStringList FixedAssetStore::assetNumbers()
@@ -540,21 +561,21 @@ QStringList FixedAssetStore::machinerySuppliers()
 
 QString FixedAssetStore::fillPurchaseVoucher(const QString& number)
 {
-    if (!db_.scalar(QStringLiteral("SELECT 1 FROM 固定资产管理表 WHERE 编号 = ?"), {number.trimmed()}).isValid())
+    if (!db_.scalar(QStringLiteral("SELECT 1 FROM 固定资产管理表 WHERE 编号 = ?"), {platform::trimmedText(number)}).isValid())
         throw Refused(kNotStored);
     common::WorkTable table(db_, session_);
     table.createAsSelect(QStringLiteral("SELECT ") + kPurchaseColumns + QStringLiteral(" FROM 固定资产管理表 WHERE 编号 = ?"),
-                         {number.trimmed()});
+                         {platform::trimmedText(number)});
     return table.name();
 }
 
 QString FixedAssetStore::fillStayVoucher(const QString& number)
 {
-    if (!db_.scalar(QStringLiteral("SELECT 1 FROM 固定资产折旧表 WHERE 编号 = ?"), {number.trimmed()}).isValid())
+    if (!db_.scalar(QStringLiteral("SELECT 1 FROM 固定资产折旧表 WHERE 编号 = ?"), {platform::trimmedText(number)}).isValid())
         throw Refused(kNotStored);
     common::WorkTable table(db_, session_);
     table.createAsSelect(QStringLiteral("SELECT ") + kStayColumns + QStringLiteral(" FROM 固定资产折旧表 WHERE 编号 = ?"),
-                         {number.trimmed()});
+                         {platform::trimmedText(number)});
     return table.name();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -157,7 +158,7 @@ QString dateText(const QDate& date)
 
 QString trimmedText(const QComboBox* combo)
 {
-    return combo->currentText().trimmed();
+    return platform::trimmedText(combo->currentText());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "common/accounts.h"
+#include "common/text_checks.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -23,7 +24,7 @@ void markAccounts(platform::Db& db, const Account& account, const QStringList& k
 {
     QStringList named;
     for (const QString& key : keys)
-        if (!key.trimmed().isEmpty())
+        if (!common::isBlank(key))
             named << key;
     const QString name = platform::Db::checkedIdentifier(account.name);
     db.checkBeforeCommit(name, named,

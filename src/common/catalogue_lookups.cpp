@@ -4,6 +4,7 @@
 #include "common/row_ids.h"
 #include "common/session.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 namespace common {
 
@@ -34,17 +35,17 @@ QStringList userSites(platform::Db& db, const Session& session)
 QStringList catalogueNames(platform::Db& db, const QString& category, const QString& subclass)
 {
     QString sql = QStringLiteral("SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = ?");
-    QVariantList params{category.trimmed()};
-    if (!subclass.trimmed().isEmpty()) {
+    QVariantList params{platform::trimmedText(category)};
+    if (!common::isBlank(subclass)) {
         sql += QStringLiteral(" AND 类别2 = ?");
-        params << subclass.trimmed();
+        params << platform::trimmedText(subclass);
     }
     return db.query(sql + QStringLiteral(" ORDER BY 品名"), params).texts();
 }
 
 QVariant storedSubclass(const QString& subclass)
 {
-    const QString sub = subclass.trimmed();
+    const QString sub = platform::trimmedText(subclass);
     return sub.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(sub);
 }
 
@@ -62,7 +63,7 @@ void listMaterialNames(platform::Db& db, const std::vector<ListedName>& names)
     QVariantList params;
     for (const ListedName& n : names) {
         terms << QStringLiteral("(类别 = ? AND 品名 = ?)");
-        params << n.category.trimmed() << n.name.trimmed();
+        params << platform::trimmedText(n.category) << platform::trimmedText(n.name);
     }
     const platform::Rows listed = db.query(
         QStringLiteral("SELECT 类别, 品名, COALESCE(类别2, '') FROM 材料品名表 WHERE %1 ORDER BY 编号")
@@ -106,10 +107,10 @@ QStringList stockSpecs(platform::Db& db, const Session& session, const QString& 
 {
     const SqlFragment scope = session.storeNoScope();
     QString sql = QStringLiteral("SELECT 规格 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND");
-    QVariantList params{category.trimmed(), name.trimmed()};
+    QVariantList params{platform::trimmedText(category), platform::trimmedText(name)};
     if (subclass) {
         sql += QStringLiteral(" COALESCE(类别2, '') = ? AND");
-        params << subclass->trimmed();
+        params << platform::trimmedText(*subclass);
     }
     params << scope.params;
     return db.query(sql + scope.sql + QStringLiteral(" ORDER BY 规格, 编号"), params).texts();
@@ -119,10 +120,10 @@ QStringList stockSubclasses(platform::Db& db, const Session& session, const QStr
 {
     const SqlFragment scope = session.storeNoScope();
     QString sql = QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = ? AND 类别2 IS NOT NULL AND");
-    QVariantList params{category.trimmed()};
-    if (!name.trimmed().isEmpty()) {
+    QVariantList params{platform::trimmedText(category)};
+    if (!common::isBlank(name)) {
         sql += QStringLiteral(" 品名 = ? AND");
-        params << name.trimmed();
+        params << platform::trimmedText(name);
     }
     params << scope.params;
     return db.query(sql + scope.sql + QStringLiteral(" ORDER BY 类别2"), params).texts();
@@ -131,7 +132,7 @@ QStringList stockSubclasses(platform::Db& db, const Session& session, const QStr
 QStringList stockUnits(platform::Db& db, const Session& session, const QString& name, const QString& spec)
 {
     const SqlFragment scope = session.storeNoScope();
-    QVariantList params{name.trimmed(), spec.trimmed()};
+    QVariantList params{platform::trimmedText(name), platform::trimmedText(spec)};
     params << scope.params;
     return db.query(QStringLiteral("SELECT DISTINCT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 单位 IS NOT NULL AND")
                         + scope.sql + QStringLiteral(" ORDER BY 单位"),
@@ -143,7 +144,7 @@ QStringList catalogueUnits(platform::Db& db, const QString& category, const QStr
 {
     return db.query(QStringLiteral("SELECT 单位 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND 规格 = ? "
                                    "AND 单位 IS NOT NULL ORDER BY 编号"),
-                    {category.trimmed(), name.trimmed(), spec.trimmed()})
+                    {platform::trimmedText(category), platform::trimmedText(name), platform::trimmedText(spec)})
         .texts();
 }
 
@@ -151,7 +152,7 @@ std::optional<double> stockAveragePrice(platform::Db& db, const Session& session
                                         const QString& spec)
 {
     const SqlFragment scope = session.storeNoScope();
-    QVariantList params{name.trimmed(), spec.trimmed()};
+    QVariantList params{platform::trimmedText(name), platform::trimmedText(spec)};
     params << scope.params;
     return firstPrice(db.query(QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND "
                                               "单位平均价格 IS NOT NULL AND")
@@ -163,7 +164,7 @@ std::optional<double> anyStoreAveragePrice(platform::Db& db, const QString& name
 {
     return firstPrice(db.query(QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? "
                                               "AND 单位平均价格 IS NOT NULL ORDER BY 编号 LIMIT 1"),
-                               {name.trimmed(), spec.trimmed()}));
+                               {platform::trimmedText(name), platform::trimmedText(spec)}));
 }
 
 } // namespace common

@@ -259,13 +259,35 @@ NumberRead numberRead(const Db& db, const NumberSeries& series, const QDate& day
             with.params + stored.params};
 }
 
+namespace {
+
+// The preview's read. Where the link broke under it and the connection
+// could not be made again quietly (the server full, or still away), the
+// server is asked for as before any action: its window says why and offers
+// 重试, and on a connection made again the read goes out once more.
+platform::Rows previewRows(Db& db, const NumberRead& read)
+{
+    try {
+        return db.query(read.sql, read.params);
+    } catch (const DbError&) {
+        if (db.isOpen() || db.inTransaction())
+            throw;
+        db.ensureConnection();
+        if (!db.isOpen())
+            throw;
+    }
+    return db.query(read.sql, read.params);
+}
+
+} // namespace
+
 QString nextNumber(Db& db, const NumberSeries& series, const QDate& day)
 {
     if (series.kind == NumberKind::Dated && !day.isValid())
         return {};
     db.ensureConnection();
     const NumberRead read = numberRead(db, series, day);
-    const platform::Rows rows = db.query(read.sql, read.params);
+    const platform::Rows rows = previewRows(db, read);
     if (unreadable(series, rows.at(0, 2)))
         return {};
     const int next = std::max(rows.at(0, 0).toInt(), rows.at(0, 1).toInt()) + 1;
@@ -288,8 +310,9 @@ NumbersDrawn::~NumbersDrawn()
 bool NumbersDrawn::drew(const QString& numbers) const
 {
     const QStringList each = numbers.split(u',', Qt::SkipEmptyParts);
-    return !each.isEmpty()
-           && std::all_of(each.begin(), each.end(), [this](const QString& n) { return drawn_.contains(n.trimmed()); });
+    return !each.isEmpty() && std::all_of(each.begin(), each.end(), [this](const QString& n) {
+        return drawn_.contains(platform::trimmedText(n));
+    });
 }
 
 void NumbersDrawn::noteDrawn(const QString& number)

@@ -1,6 +1,7 @@
 #include "common/document_versions.h"
 
 #include "common/flat_document.h"
+#include "platform/db/db.h"
 
 #include <vector>
 
@@ -11,7 +12,7 @@ std::map<QString, QString> documentVersions(const platform::Rows& rows, const QS
     std::map<QString, std::vector<QVariantList>> byNumber;
     const int numberAt = rows.columnIndex(numberColumn);
     for (int r = 0; r < rows.size(); ++r)
-        byNumber[platform::textOf(rows.at(r, numberAt)).trimmed()].push_back(rows.row(r));
+        byNumber[platform::trimmedText(platform::textOf(rows.at(r, numberAt)))].push_back(rows.row(r));
     std::map<QString, QString> versions;
     for (auto& [number, documentRows] : byNumber)
         versions[number] = documentVersion(platform::Rows(rows.columns(), std::move(documentRows)));

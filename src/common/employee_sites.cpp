@@ -1,6 +1,7 @@
 #include "common/employee_sites.h"
 
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 namespace common {
 
@@ -18,8 +19,8 @@ SqlFragment EmployeesOf(const SqlFragment& ofSite, const QString& alias)
 {
     const QString column = siteColumn(alias);
     // Concatenated, not arg(): a condition may carry a placeholder of its own.
-    return {QStringLiteral(" (") + ofSite.sql.trimmed() + QStringLiteral(" OR ") + column + QStringLiteral(" = '' OR ")
-                + column + QStringLiteral(" IS NULL)"),
+    return {QStringLiteral(" (") + platform::trimmedText(ofSite.sql) + QStringLiteral(" OR ") + column
+                + QStringLiteral(" = '' OR ") + column + QStringLiteral(" IS NULL)"),
             ofSite.params};
 }
 
@@ -30,12 +31,15 @@ SqlFragment EmployeesOfUser(const Session& session, const QString& alias)
 
 SqlFragment EmployeesOfSite(const QString& site, const QString& alias)
 {
-    return EmployeesOf({siteColumn(alias) + QStringLiteral(" = ?"), {site.trimmed()}}, alias);
+    return EmployeesOf({siteColumn(alias) + QStringLiteral(" = ?"), {platform::trimmedText(site)}}, alias);
 }
 
+// As EmployeesOf compares them: the texts as bound and as stored, both
+// trimmed (platform::trimmedText; a database is brought up to this build
+// with its stored texts so).
 bool IsEmployeeOfSite(const QString& employeeSite, const QString& site)
 {
-    return employeeSite.trimmed().isEmpty() || employeeSite.trimmed() == site.trimmed();
+    return common::isBlank(employeeSite) || platform::trimmedText(employeeSite) == platform::trimmedText(site);
 }
 
 } // namespace common

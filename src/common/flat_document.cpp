@@ -3,6 +3,8 @@
 #include "common/document_versions.h"
 #include "common/session.h"
 #include "platform/db/sql_dialect.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -68,8 +70,8 @@ std::map<QString, QString> recordVersions(Db& db, const QString& table, const QS
     std::map<QString, QString> versions;
     QVariantList params;
     for (const QString& key : keys)
-        if (!key.trimmed().isEmpty())
-            params << key.trimmed();
+        if (!common::isBlank(key))
+            params << platform::trimmedText(key);
     if (params.isEmpty())
         return versions;
     const QString column = Db::checkedIdentifier(keyColumn);
@@ -78,7 +80,7 @@ std::map<QString, QString> recordVersions(Db& db, const QString& table, const QS
                                params);
     std::map<QString, std::vector<QVariantList>> byKey;
     for (int r = 0; r < rows.size(); ++r)
-        byKey[platform::textOf(rows.value(r, keyColumn)).trimmed()].push_back(rows.row(r));
+        byKey[platform::trimmedText(platform::textOf(rows.value(r, keyColumn)))].push_back(rows.row(r));
     for (const auto& [key, keyed] : byKey)
         versions.emplace(key, documentVersion(Rows(rows.columns(), keyed)));
     return versions;
@@ -190,7 +192,7 @@ Rows FlatDocuments::storedRows(const QString& number)
 {
     return db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY 行ID")
                          .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
-                     {number.trimmed()});
+                     {platform::trimmedText(number)});
 }
 
 std::map<QString, QString> FlatDocuments::versionsOf(const QStringList& numbers)
@@ -198,8 +200,8 @@ std::map<QString, QString> FlatDocuments::versionsOf(const QStringList& numbers)
     std::map<QString, QString> versions;
     QStringList distinct;
     for (const QString& number : numbers)
-        if (!number.trimmed().isEmpty() && !distinct.contains(number.trimmed()))
-            distinct << number.trimmed();
+        if (!common::isBlank(number) && !distinct.contains(platform::trimmedText(number)))
+            distinct << platform::trimmedText(number);
     if (distinct.isEmpty())
         return versions;
     QVariantList params;
@@ -215,7 +217,7 @@ std::map<QString, QString> FlatDocuments::versionsOf(const QStringList& numbers)
 
 QString newDocumentMaker(const Session& session)
 {
-    return session.personName.trimmed();
+    return platform::trimmedText(session.personName);
 }
 
 StoredDocument FlatDocuments::open(const QString& number, const QString& shownVersion, const WriteScope& scope,
@@ -254,7 +256,7 @@ WriteScope FlatDocuments::storedScope(const Rows& rows) const
     WriteScope stored;
     stored.siteMayBeEmpty = true;
     if (const int site = table_.siteColumn.isEmpty() ? -1 : rows.columnIndex(table_.siteColumn); site >= 0)
-        stored.site = platform::textOf(rows.at(0, site)).trimmed();
+        stored.site = platform::trimmedText(platform::textOf(rows.at(0, site)));
     for (const QString& column : table_.storeColumns)
         for (int r = 0; r < rows.size(); ++r)
             stored.stores.push_back({platform::textOf(rows.value(r, column)), r + 1});
@@ -271,7 +273,7 @@ QString FlatDocuments::ownStoredMaker(const Rows& rows) const
 {
     if (table_.makerColumn.isEmpty())
         return QString();
-    const QString maker = platform::textOf(rows.value(0, table_.makerColumn)).trimmed();
+    const QString maker = platform::trimmedText(platform::textOf(rows.value(0, table_.makerColumn)));
     if (maker != session_.personName && !session_.isSuperuser())
         throw Refused(table_.notMaker);
     return maker;
@@ -281,7 +283,7 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
                                           const BeforeChange& beforeChange, Purpose purpose)
 {
     StoredDocument stored;
-    stored.number = numberText.trimmed();
+    stored.number = platform::trimmedText(numberText);
     if (stored.number.isEmpty()) {
         if (purpose == Purpose::Delete)
             throw Refused(kStaleDocument);
@@ -340,7 +342,7 @@ std::vector<StoredDocument> FlatDocuments::openFound(const std::vector<FoundDocu
     for (const FoundDocument& f : found) {
         scopes.push_back(f.scope);
         lines.push_back(f.line);
-        numbers << f.number.trimmed();
+        numbers << platform::trimmedText(f.number);
     }
     if (purpose != Purpose::Delete)
         ensureWriteScopes(db_, session_, scopes, lines);
@@ -357,12 +359,12 @@ std::vector<StoredDocument> FlatDocuments::openFound(const std::vector<FoundDocu
     const Rows all = db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY 行ID").arg(t, n, in), params);
     std::map<QString, std::vector<QVariantList>> byNumber;
     for (int r = 0; r < all.size(); ++r)
-        byNumber[platform::textOf(all.value(r, table_.numberColumn)).trimmed()].push_back(all.row(r));
+        byNumber[platform::trimmedText(platform::textOf(all.value(r, table_.numberColumn)))].push_back(all.row(r));
     std::vector<WriteScope> storedScopes;
     QSet<QString> seen;
     for (const FoundDocument& f : found) {
         StoredDocument stored;
-        stored.number = f.number.trimmed();
+        stored.number = platform::trimmedText(f.number);
         if (auto rows = byNumber.find(stored.number); rows != byNumber.end())
             stored.rows = Rows(all.columns(), rows->second);
         onLine(f.line, [&] {

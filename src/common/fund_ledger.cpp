@@ -4,6 +4,7 @@
 #include "common/rounding.h"
 #include "platform/db/db.h"
 #include "platform/db/sql_dialect.h"
+#include "common/text_checks.h"
 
 #include <QRegularExpression>
 
@@ -41,7 +42,7 @@ constexpr size_t kRowsInOneReplace = 500;
 // "无" is what the cash writers store where no account applies.
 bool namesAccount(const QString& account)
 {
-    const QString trimmed = account.trimmed();
+    const QString trimmed = platform::trimmedText(account);
     return !trimmed.isEmpty() && trimmed != QStringLiteral("无");
 }
 
@@ -50,13 +51,18 @@ QVariantList checkedLedgerValues(const FundFlowRow& row)
 {
     if (row.moneyIn != 0 && row.moneyOut != 0)
         throw DbError(QStringLiteral("资金流水的借方金额和贷方金额不能同时有值。"));
-    if (row.document.trimmed().isEmpty())
+    if (common::isBlank(row.document))
         throw DbError(QStringLiteral("资金流水缺少单据编号。"));
     if (!isCashWay(row.way) && !namesAccount(row.bankAccount))
         throw Refused(kNoBankForBankWay, kLedgerBankField);
-    return {row.date.isValid() ? QVariant(row.date) : QVariant(QMetaType(QMetaType::QDate)), row.memo.trimmed(),
-            common::roundCents(row.moneyIn), common::roundCents(row.moneyOut), row.way.trimmed(),
-            row.document.trimmed(), row.bankAccount.trimmed(), row.site.trimmed()};
+    return {row.date.isValid() ? QVariant(row.date) : QVariant(QMetaType(QMetaType::QDate)),
+            platform::trimmedText(row.memo),
+            common::roundCents(row.moneyIn),
+            common::roundCents(row.moneyOut),
+            platform::trimmedText(row.way),
+            platform::trimmedText(row.document),
+            platform::trimmedText(row.bankAccount),
+            platform::trimmedText(row.site)};
 }
 
 // The rows in one statement: a document that books a row per line (a wage
@@ -86,7 +92,7 @@ void postLedgerRow(Db& db, const FundFlowRow& row)
 void replaceLedgerRows(Db& db, const QString& document, const std::vector<FundFlowRow>& rows)
 {
     for (const FundFlowRow& row : rows)
-        if (row.document.trimmed() != document.trimmed())
+        if (platform::trimmedText(row.document) != platform::trimmedText(document))
             throw DbError(QStringLiteral("资金流水的单据编号与单据不符。"));
     requireTransaction(db);
     if (rows.empty() || rows.size() > kRowsInOneReplace || !db.dialect().writesInWith()) {
@@ -94,7 +100,7 @@ void replaceLedgerRows(Db& db, const QString& document, const std::vector<FundFl
         insertLedgerRows(db, rows);
         return;
     }
-    QVariantList values{document.trimmed()};
+    QVariantList values{platform::trimmedText(document)};
     for (const FundFlowRow& row : rows)
         values += checkedLedgerValues(row);
     db.exec(QStringLiteral("WITH 旧行 AS (DELETE FROM 资金流水表 WHERE 单据编号 = ?) ") + kInsertHead
@@ -108,9 +114,9 @@ void replaceLedgerRowsOf(Db& db, const QStringList& documents, const std::vector
         return;
     QStringList trimmed;
     for (const QString& document : documents)
-        trimmed << document.trimmed();
+        trimmed << platform::trimmedText(document);
     for (const FundFlowRow& row : rows)
-        if (!trimmed.contains(row.document.trimmed()))
+        if (!trimmed.contains(platform::trimmedText(row.document)))
             throw DbError(QStringLiteral("资金流水的单据编号与单据不符。"));
     requireTransaction(db);
     QVariantList params;
@@ -124,7 +130,7 @@ void replaceLedgerRowsOf(Db& db, const QStringList& documents, const std::vector
 void removeLedgerRows(Db& db, const QString& document)
 {
     requireTransaction(db);
-    db.exec(QStringLiteral("DELETE FROM 资金流水表 WHERE 单据编号 = ?"), {document.trimmed()});
+    db.exec(QStringLiteral("DELETE FROM 资金流水表 WHERE 单据编号 = ?"), {platform::trimmedText(document)});
 }
 
 std::vector<FundFlowRow> ledgerRows(Db& db, const QString& document)
@@ -132,7 +138,7 @@ std::vector<FundFlowRow> ledgerRows(Db& db, const QString& document)
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT 日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称 "
                        "FROM 资金流水表 WHERE 单据编号 = ? ORDER BY 行ID"),
-        {document.trimmed()});
+        {platform::trimmedText(document)});
     std::vector<FundFlowRow> result;
     for (int i = 0; i < rows.size(); ++i) {
         FundFlowRow row;
@@ -151,12 +157,12 @@ std::vector<FundFlowRow> ledgerRows(Db& db, const QString& document)
 
 bool isCashWay(const QString& way)
 {
-    return way.trimmed() == kCashWay;
+    return platform::trimmedText(way) == kCashWay;
 }
 
 std::optional<Refusal> paidFlagProblem(const QString& flag, const QString& field)
 {
-    const QString trimmed = flag.trimmed();
+    const QString trimmed = platform::trimmedText(flag);
     if (trimmed == kPaidFlag || trimmed == kUnpaidFlag)
         return std::nullopt;
     return Refusal(kBadPaidFlag, field);
@@ -173,9 +179,9 @@ std::optional<Refusal> missingBankProblem(const QString& way, bool paid, const Q
 {
     if (!throughBank(way, paid))
         return std::nullopt;
-    if (bank.trimmed().isEmpty())
+    if (common::isBlank(bank))
         return Refusal(message, bankField);
-    if (account.trimmed().isEmpty())
+    if (common::isBlank(account))
         return Refusal(message, accountField);
     return std::nullopt;
 }
@@ -258,7 +264,7 @@ QString expand(const QString& pattern, const LedgerFields& fields)
     for (auto it = field.globalMatch(pattern); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         text += pattern.mid(from, match.capturedStart() - from);
-        text += fields.value(match.captured(1)).trimmed();
+        text += platform::trimmedText(fields.value(match.captured(1)));
         from = match.capturedEnd();
     }
     return text + pattern.mid(from);
@@ -280,7 +286,7 @@ std::optional<FundFlowRow> writerRow(const QString& writerId, const QDate& date,
         if (w.id != writerId)
             continue;
         known = true;
-        if (!w.whenField.isEmpty() && fields.value(w.whenField).trimmed() != w.whenValue)
+        if (!w.whenField.isEmpty() && platform::trimmedText(fields.value(w.whenField)) != w.whenValue)
             continue;
         FundFlowRow row;
         row.date = date;
@@ -289,7 +295,7 @@ std::optional<FundFlowRow> writerRow(const QString& writerId, const QDate& date,
         row.way = expand(w.way, fields);
         row.bankAccount = expand(w.account, fields);
         row.document = expand(w.key, fields);
-        row.site = fields.value(QStringLiteral("工地名称")).trimmed();
+        row.site = platform::trimmedText(fields.value(QStringLiteral("工地名称")));
         return row;
     }
     if (!known)

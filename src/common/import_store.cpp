@@ -2,6 +2,7 @@
 
 #include "common/number_format.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -80,13 +81,13 @@ QString importCellText(const QVariant& cell)
         return cell.toDate().toString(Qt::ISODate);
     if (cell.typeId() == QMetaType::Double)
         return plainNumber(cell.toDouble());
-    return cell.toString();
+    return platform::trimmedText(cell.toString());
 }
 
 std::optional<QString> importCellFigure(const QVariant& cell)
 {
     const QString text = importCellText(cell);
-    if (text.trimmed().isEmpty())
+    if (common::isBlank(text))
         return QStringLiteral("0");
     const std::optional<double> value = typedNumber(text);
     return value ? std::optional<QString>(plainNumber(*value)) : std::nullopt;

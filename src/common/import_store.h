@@ -86,8 +86,9 @@ std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const 
 // nothing when there is none. It looks at each text's length only.
 std::optional<QString> importTextProblem(const platform::xlsx::Sheet& sheet, const ImportBound& bound);
 inline const QString kImportTextTooLong = QStringLiteral("导入文件第%1行第%2列的文字超过%3个字符，请检查！");
-// A cell of such a sheet as text: empty for an empty cell, a date as
-// yyyy-MM-dd, a number as plain text.
+// A cell of such a sheet as text, as it will be stored (platform::trimmedText:
+// a cell of nothing but blanks and characters that show nothing is empty):
+// empty for an empty cell, a date as yyyy-MM-dd, a number as plain text.
 QString importCellText(const QVariant& cell);
 // A cell meant to hold a stored figure (a quantity, a price, an amount), as
 // a grid takes it: its plain number, "0" for an empty cell; nothing for a

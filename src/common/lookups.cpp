@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QHash>
 #include <QSet>
@@ -46,7 +47,7 @@ IdLookup idLookupFor(const QString& tableKind)
 // Nothing when the digits are too many to be any store's number.
 std::optional<qint64> leadingNumber(const QString& text)
 {
-    const QString s = text.trimmed();
+    const QString s = platform::trimmedText(text);
     qsizetype i = 0;
     const bool negative = i < s.size() && s.at(i) == u'-';
     if (i < s.size() && (s.at(i) == u'-' || s.at(i) == u'+'))
@@ -83,7 +84,7 @@ bool flagSet(const QVariant& flag)
 
 bool flagSetQuietly(Db& db, const QString& sql, const QString& number)
 {
-    return readOr([&] { return flagSet(firstValue(db, sql, number.trimmed())); }, false);
+    return readOr([&] { return flagSet(firstValue(db, sql, platform::trimmedText(number))); }, false);
 }
 
 } // namespace
@@ -91,7 +92,7 @@ bool flagSetQuietly(Db& db, const QString& sql, const QString& number)
 QString LookupIdByName(Db& db, platform::Prompter& prompter, const QString& tableKind, const QString& name)
 {
     const IdLookup lookup = idLookupFor(tableKind);
-    const QVariant id = firstValue(db, lookup.sql, lookup.trimName ? name.trimmed() : name);
+    const QVariant id = firstValue(db, lookup.sql, lookup.trimName ? platform::trimmedText(name) : name);
     if (!id.isValid()) {
         prompter.tell(QStringLiteral("数据库中不存在信息，请核实！"));
         return {};
@@ -131,7 +132,7 @@ bool SupplierAccountSettled(Db& db, const QString& paymentNumber)
 bool IsBatchWageSheet(Db& db, const QString& wageNumber)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ? AND ") + kBatchWageSheetRow,
-                     {wageNumber.trimmed()})
+                     {platform::trimmedText(wageNumber)})
                .toInt()
            > 0;
 }
@@ -140,7 +141,7 @@ bool SiteClosed(Db& db, const QString& siteName)
 {
     const QVariant flag = firstValue(
         db, QStringLiteral("SELECT 完结标志 FROM 工地名称 WHERE 工地名称 = ? ORDER BY 工地编号 LIMIT 1"),
-        siteName.trimmed());
+        platform::trimmedText(siteName));
     if (!flag.isValid() || flag.isNull())
         return false;
     bool ok = false;
@@ -153,8 +154,8 @@ QSet<QString> ClosedSites(Db& db, const QStringList& siteNames)
     QSet<QString> closed;
     QStringList names;
     for (const QString& name : siteNames)
-        if (!names.contains(name.trimmed()))
-            names << name.trimmed();
+        if (!names.contains(platform::trimmedText(name)))
+            names << platform::trimmedText(name);
     if (names.isEmpty())
         return closed;
     QVariantList params;
@@ -189,13 +190,13 @@ std::optional<QString> LoadSiteFlowSetting(Db& db, const QString& siteName)
         QVariant());
     if (!setting.isValid() || setting.isNull())
         return std::nullopt;
-    return setting.toString().trimmed();
+    return platform::trimmedText(setting.toString());
 }
 
 std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name)
 {
     const platform::Rows rows =
-        db.query(QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? ORDER BY 编号"), {name.trimmed()});
+        db.query(QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? ORDER BY 编号"), {platform::trimmedText(name)});
     if (rows.isEmpty())
         return std::nullopt;
     return rows.at(0, 0).toInt();
@@ -204,9 +205,9 @@ std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name)
 QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes namesakes, const QString& trade)
 {
     SqlFragment offered = EmployeesOfUser(session);
-    if (!trade.trimmed().isEmpty()) {
+    if (!common::isBlank(trade)) {
         offered.sql += QStringLiteral(" AND 工种 = ?");
-        offered.params << trade.trimmed();
+        offered.params << platform::trimmedText(trade);
     }
     const bool once = namesakes == Namesakes::Once;
     return db.query(QStringLiteral("SELECT %1 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND%2 ORDER BY 姓名%3")
@@ -228,11 +229,12 @@ QStringList PersonEntries(const platform::Rows& rows)
 {
     QHash<QString, QSet<QString>> numbersOf;
     for (int r = 0; r < rows.size(); ++r)
-        numbersOf[platform::textOf(rows.at(r, 0)).trimmed()].insert(platform::textOf(rows.at(r, 1)).trimmed());
+        numbersOf[platform::trimmedText(platform::textOf(rows.at(r, 0)))].insert(
+            platform::trimmedText(platform::textOf(rows.at(r, 1))));
     QStringList entries;
     for (int r = 0; r < rows.size(); ++r) {
-        const QString name = platform::textOf(rows.at(r, 0)).trimmed();
-        const QString number = platform::textOf(rows.at(r, 1)).trimmed();
+        const QString name = platform::trimmedText(platform::textOf(rows.at(r, 0)));
+        const QString number = platform::trimmedText(platform::textOf(rows.at(r, 1)));
         const QString entry =
             numbersOf.value(name).size() > 1 && !number.isEmpty() ? kNamesakeEntry.arg(name, number) : name;
         if (!name.isEmpty() && !entries.contains(entry))
@@ -286,7 +288,7 @@ QString ColumnsNamingApart(const QString& table, const QString& columns, const Q
     QStringList read = columns.split(u',');
     bool named = false;
     for (QString& column : read) {
-        column = column.trimmed();
+        column = platform::trimmedText(column);
         if (column == nameColumn) {
             column = NamedApartSql(table, nameColumn) + QStringLiteral(" AS ") + platform::Db::checkedIdentifier(nameColumn);
             named = true;

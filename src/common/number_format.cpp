@@ -1,6 +1,8 @@
 #include "common/number_format.h"
 
 #include "common/rounding.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QList>
 #include <QLocale>
@@ -39,7 +41,7 @@ double leadingNumber(const QString& text)
 
 double typedFigure(const QString& text)
 {
-    if (text.trimmed().isEmpty())
+    if (common::isBlank(text))
         return 0.0;
     return typedNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
@@ -57,7 +59,7 @@ bool typedNumberPrefix(const QString& text, bool signAllowed)
 {
     static const QRegularExpression withSign(QStringLiteral(R"(^-?(\d*)\.?(\d*)$)"));
     static const QRegularExpression withoutSign(QStringLiteral(R"(^(\d*)\.?(\d*)$)"));
-    const QString t = text.trimmed();
+    const QString t = platform::trimmedText(text);
     const QRegularExpressionMatch match = (signAllowed ? withSign : withoutSign).match(t);
     if (!match.hasMatch())
         return false;
@@ -72,7 +74,7 @@ bool typedNumberPrefix(const QString& text, bool signAllowed)
 std::optional<double> typedNumber(const QString& text, bool signAllowed)
 {
     static const QRegularExpression digit(QStringLiteral("\\d"));
-    const QString t = text.trimmed();
+    const QString t = platform::trimmedText(text);
     if (!typedNumberPrefix(t, signAllowed) || !t.contains(digit))
         return std::nullopt;
     return (t.endsWith(u'.') ? t.chopped(1) : t).toDouble();
@@ -399,7 +401,7 @@ QString formatDate(const QDate& day, const QString& mask)
 
 std::optional<QDate> recognisedDate(const QString& text)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = platform::trimmedText(text);
     if (trimmed.isEmpty())
         return std::nullopt;
     // The form most dates are typed and stored in, read without the locale's
@@ -428,7 +430,7 @@ std::optional<QDate> recognisedDate(const QString& text)
 
 std::optional<QDate> optionalDate(const QString& text)
 {
-    if (text.trimmed().isEmpty())
+    if (common::isBlank(text))
         return QDate();
     return recognisedDate(text);
 }

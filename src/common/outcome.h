@@ -96,7 +96,12 @@ struct UnsettledCommit {
     // is known stored, and one not stored leaves it to whoever draws next.
     bool numberDrawn = false;
 
+    // Found committed once its session, waiting for a synchronous standby
+    // to confirm its COMMIT, was ended (platform::Db::committedOnThisServerOnly).
+    std::function<bool()> hereOnly = {};
+
     bool isSet() const { return bool(ask); }
+    bool storedHereOnly() const { return hereOnly && hereOnly(); }
     const QString& told() const { return toldAs.isEmpty() ? number : toldAs; }
     platform::NotKnownWhy whyNotKnown() const { return why ? why() : platform::NotKnownWhy::NotAsked; }
     // The server answers, and cannot say: only "stored" can come of it
@@ -284,6 +289,12 @@ inline const QString kEarlierSaveNotStoredSavingAnew =
     QStringLiteral("上次保存没有存入数据库，那次的单据没有保存；现在重新保存，单据取新的单号。");
 inline const QString kEarlierUnnumberedSaveNotStoredSavingAnew =
     QStringLiteral("上次保存没有存入数据库，那次输入的内容没有保存；现在重新保存。");
+// Told after a save or write found committed once the program ended its
+// wait for a synchronous standby to confirm it (the standby away): the
+// server that answers holds it, the standby may not.
+inline const QString kStoredOnThisServerOnly =
+    QStringLiteral("数据库服务器在等同步备用服务器确认这次提交时一直没有等到（备用服务器可能不在线），程序结束了这次等待："
+                   "已经存入的内容现在只在这台数据库服务器上，备用服务器上可能没有。请通知服务器管理员检查备用服务器。");
 // Told before the next write of an entry whose earlier save or decision was
 // found committed after all: it is not written again.
 inline const QString kEarlierSaveStored = QStringLiteral("上次保存已经存入数据库，单据已保存为 %1，没有再保存一次。");

@@ -24,7 +24,7 @@ namespace {
 bool counts(const ReportCondition& condition)
 {
     return condition.blanks == BlankBox::AsksForEmpty ? !condition.value.isEmpty()
-                                                      : !condition.value.trimmed().isEmpty();
+                                                      : !platform::trimmedText(condition.value).isEmpty();
 }
 
 // The where clause of a report, or the bad date that stops it.
@@ -38,7 +38,7 @@ struct Where {
 
 bool listed(const QStringList& names, const QString& name)
 {
-    return names.contains(name.trimmed(), Qt::CaseInsensitive);
+    return names.contains(platform::trimmedText(name), Qt::CaseInsensitive);
 }
 
 // How the user's sites are written. One site as a range of one value is
@@ -75,7 +75,7 @@ Where whereClause(const ReportSource& source, const ReportConditions& conditions
         w.sql += condition.sql.isEmpty()
                      ? QStringLiteral(" AND %1%2 = ?").arg(column, pinyin ? QStringLiteral(" COLLATE pinyin") : QString())
                      : QStringLiteral(" AND ") + condition.sql;
-        w.params << condition.value.trimmed();
+        w.params << platform::trimmedText(condition.value);
         w.siteFixed = w.siteFixed || column.compare(source.siteColumn, Qt::CaseInsensitive) == 0;
     }
     const QString date = platform::Db::checkedIdentifier(source.dateColumn);
@@ -451,39 +451,6 @@ QString indexed(const IndexedKey& key)
     return key.text ? key.column + QStringLiteral(" COLLATE pinyin") : key.column;
 }
 
-// Lines with a text of the source's pinyinColumns stored with blanks or
-// invisible characters at its ends (an older database's): the report
-// compares it without them (platform::trimmedText), the index holds it as
-// it is, so the index may place them anywhere. An index of such lines
-// alone, by site, holds them for this very condition
-// (db/schema/0380_receipt_untrimmed_texts_index.sql).
-QString untrimmedLines(const ReportSource& source)
-{
-    QStringList any;
-    for (const QString& column : source.pinyinColumns) {
-        const QString c = platform::Db::checkedIdentifier(column);
-        any << QStringLiteral("%1 <> %2").arg(c, platform::trimmedColumn(c));
-    }
-    return QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR ")));
-}
-
-// The other lines: each text as the report compares it, or none. One
-// expression, not a condition a column: PostgreSQL guesses a column equal
-// to an expression of itself true of one row in two hundred, three such
-// of none, and then sorts every line of the site for the first page
-// rather than walk the index; of an expression it knows nothing of it
-// guesses half.
-QString trimmedLines(const ReportSource& source)
-{
-    QStringList each;
-    for (const QString& column : source.pinyinColumns) {
-        const QString c = platform::Db::checkedIdentifier(column);
-        each << QStringLiteral("%1 = %2").arg(c, platform::trimmedColumn(c));
-    }
-    // A NULL text is as the report compares it: so is the line.
-    return QStringLiteral("COALESCE(%1, 1 = 1)").arg(each.join(QStringLiteral(" AND ")));
-}
-
 const QString kRowColumn = QStringLiteral("报表行号");
 
 // Each value's platform::SortKey, found once per distinct text: a page's
@@ -552,16 +519,14 @@ platform::Rows inReportOrder(const std::vector<const platform::Rows*>& parts, co
     return platform::Rows(columns.mid(1), std::move(head));
 }
 
-// The two reads of a report's head that need nothing read before them:
-// its first lines along the index in its order, those whose texts are as
-// the report compares them (kFirstPartLines of them), and its lines with
-// texts that are not, wherever they lie. Empty where the index does not
-// give the report's order or the lines are of several sites.
+// The read of a report's head that needs nothing read before it: its
+// first lines along the index in its order (kFirstPartLines of them).
+// Empty where the index does not give the report's order or the lines are
+// of several sites.
 struct HeadReads {
     std::vector<IndexedKey> keys;
     QString select;   // the source's, with the lines' own order first (kRowColumn)
     ReportRead first;
-    ReportRead untrimmed;
 };
 
 HeadReads headReads(platform::Db& db, const ReportSource& source, const Where& where, const ReportOrder& order)
@@ -574,11 +539,10 @@ HeadReads headReads(platform::Db& db, const ReportSource& source, const Where& w
     for (const IndexedKey& key : keys)
         along << indexed(key) + db.dialect().nullsFirst();
     along << rowKey;
-    HeadReads reads{keys, select, {}, {}};
-    reads.first = {select + where.sql + QStringLiteral(" AND ") + trimmedLines(source) +
+    HeadReads reads{keys, select, {}};
+    reads.first = {select + where.sql +
                        QStringLiteral(" ORDER BY %1 LIMIT %2").arg(along.join(QStringLiteral(", "))).arg(kFirstPartLines),
                    where.params};
-    reads.untrimmed = {select + where.sql + QStringLiteral(" AND ") + untrimmedLines(source), where.params};
     return reads;
 }
 
@@ -610,17 +574,18 @@ void addOddLines(QStringList& parts, QVariantList& params, const HeadReads& read
 
 // The report's first lines, kFirstPartLines of them, in its own order
 // (platform::SortKey of each key, ties by the lines' own order), read along
-// the index in that order: the first lines the index gives of those whose
-// texts are stored as the report compares them, and, where the last of
-// them has a value the index may place apart (see oddValues), the lines
-// that share its keys before that one and have such a value of it or of a
-// key after it; besides them, every line whose texts are stored otherwise
-// (untrimmedLines), which the index may place anywhere. Every line past
-// those read comes after them in the report's order too: in the index each
-// key's odd values lie first among the values its keys before it share, so
-// an odd line past the last read shares those keys with it, and the last
-// read is odd there as well. Both reads, put in the report's order here,
-// give the head: two statements whatever the lines.
+// the index in that order: the first lines the index gives, and, where the
+// last of them has a value the index may place apart (see oddValues), the
+// lines that share its keys before that one and have such a value of it or
+// of a key after it. Every line past those read comes after them in the
+// report's order too: in the index each key's odd values lie first among
+// the values its keys before it share, so an odd line past the last read
+// shares those keys with it, and the last read is odd there as well. The
+// texts are stored as the report compares them (trimmed, as the program
+// binds them and as a database is brought up to this build): a blank or an
+// invisible character at a text's end would have the index place its line
+// elsewhere. Read, put in the report's order here, they give the head: one
+// statement, or two where the page ends on an odd value.
 Head headOf(platform::Db& db, const ReportSource& source, const Where& where, const ReportOrder& order)
 {
     const HeadReads reads = headReads(db, source, where, order);
@@ -632,22 +597,21 @@ Head headOf(platform::Db& db, const ReportSource& source, const Where& where, co
         for (const IndexedKey& key : keys)
             if (first.columnIndex(key.column) < 0)
                 return {};
+        // Fewer lines than a head: every line is read, and the table is
+        // written whole at once.
+        if (first.size() < kFirstPartLines)
+            return {Head::Found::Short, {}};
         QStringList parts;
         QVariantList params;
-        if (first.size() == kFirstPartLines)
-            addOddLines(parts, params, reads, where, first);
-        parts << reads.untrimmed.sql;
-        params << reads.untrimmed.params;
+        addOddLines(parts, params, reads, where, first);
+        if (parts.isEmpty())
+            return {Head::Found::Head, inReportOrder({&first}, keys)};
         const platform::Rows besides = db.query(QStringLiteral("SELECT * FROM (%1) q LIMIT %2")
                                                     .arg(parts.join(QStringLiteral(" UNION ALL ")))
                                                     .arg(kOddLinesAtMost + 1),
                                                 params);
         if (besides.size() > kOddLinesAtMost)
             return {};
-        // Fewer lines than a head: every line is read, and the table is
-        // written whole at once.
-        if (first.size() + besides.size() < kFirstPartLines)
-            return {Head::Found::Short, {}};
         return {Head::Found::Head, inReportOrder({&first, &besides}, keys)};
     } catch (const platform::DbError& e) {
         qWarning("report lines read by their first name: %s", qPrintable(e.logText()));
@@ -753,7 +717,7 @@ std::vector<ReportRead> ReportTables::firstPageReads(const ReportSource& source,
     const HeadReads reads = headReads(db_, source, where, order);
     if (reads.keys.empty())
         return {};
-    return {reads.first, reads.untrimmed};
+    return {reads.first};
 }
 
 QStringList ReportTables::siteNames()

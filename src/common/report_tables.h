@@ -65,10 +65,7 @@ struct ReportSource {
     // Text columns that an index of the table holds, after the site, in
     // pinyin order with the date (and then the order's last column, which
     // tells the lines apart) in the order of a report laid out by them:
-    // such a report reads its first lines along it, a page of them. An
-    // index of the table by site holds the lines where one of them is
-    // stored with blanks or invisible characters at its ends, for the
-    // condition report_tables.cpp writes (untrimmedLines).
+    // such a report reads its first lines along it, a page of them.
     QStringList pinyinColumns = {};
     // Run over the filled work table ("%1" in it) before any summary: fills
     // in what the lines lack. Empty: nothing.
@@ -130,11 +127,10 @@ public:
     ReportBuild build(const ReportSource& source, const ReportConditions& conditions, const QString& summary = {},
                       const ReportOrder& order = {});
 
-    // The statements by which the first page of a report ordered by names
-    // (see build) reads its lines before any is written, for a look at
-    // their plans: its first lines along the index in the report's order,
-    // then its lines whose texts are stored with blanks or invisible
-    // characters at their ends. Empty where the report is not read so.
+    // The statement by which the first page of a report ordered by names
+    // (see build) reads its lines before any is written, for a look at its
+    // plan: its first lines along the index in the report's order. Empty
+    // where the report is not read so.
     std::vector<ReportRead> firstPageReads(const ReportSource& source, const ReportConditions& conditions,
                                            const ReportOrder& order);
 

@@ -69,7 +69,7 @@ void Session::addStore(int store)
 
 QStringList splitStoredList(const QString& text)
 {
-    QString list = text.trimmed();
+    QString list = platform::trimmedText(text);
     if (list.endsWith(u','))
         list.chop(1);
     if (list.isEmpty())
@@ -82,7 +82,7 @@ QList<int> storeNumbers(const QString& text)
     QList<int> numbers;
     for (const QString& entry : splitStoredList(text)) {
         bool ok = false;
-        const int n = entry.trimmed().toInt(&ok);
+        const int n = platform::trimmedText(entry).toInt(&ok);
         if (ok)
             numbers << n;
     }

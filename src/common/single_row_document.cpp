@@ -22,7 +22,7 @@ QString SingleRowDocuments::keyCondition() const
 
 QString SingleRowDocuments::versionOf(const QString& number)
 {
-    return versionOf(QVariantList{number.trimmed()});
+    return versionOf(QVariantList{platform::trimmedText(number)});
 }
 
 QString SingleRowDocuments::versionOf(const QVariantList& key)
@@ -34,7 +34,7 @@ StoredRow SingleRowDocuments::openStored(const QVariantList& key, const QString&
 {
     QStringList lockKey;
     for (const QVariant& value : key)
-        lockKey << value.toString().trimmed();
+        lockKey << platform::trimmedText(value.toString());
     StoredRow stored;
     stored.number = lockKey.value(0);
     guardStored(stored, key, lockKey.join(u'/'), shownVersion);
@@ -51,7 +51,7 @@ StoredRow SingleRowDocuments::open(const QString& numberText, const QString& sho
     if (purpose != Purpose::Delete)
         common::ensureWriteScope(db_, session_, scope);
     StoredRow stored;
-    stored.number = numberText.trimmed();
+    stored.number = platform::trimmedText(numberText);
     if (stored.number.isEmpty()) {
         if (purpose == Purpose::Delete)
             throw Refused(common::kStaleDocument);
@@ -85,11 +85,12 @@ QString SingleRowDocuments::ownStoredMaker(const platform::Rows& row)
 {
     common::WriteScope storedScope;
     storedScope.siteMayBeEmpty = true;
-    storedScope.site = platform::textOf(row.value(0, table_.siteColumn)).trimmed();
+    storedScope.site = platform::trimmedText(platform::textOf(row.value(0, table_.siteColumn)));
     common::ensureWriteScope(db_, session_, storedScope);
     // A table without a maker (haulage lines): any user of the site may change its rows.
-    const QString maker = table_.makerColumn.isEmpty() ? session_.personName
-                                                       : platform::textOf(row.value(0, table_.makerColumn)).trimmed();
+    const QString maker = table_.makerColumn.isEmpty()
+                              ? session_.personName
+                              : platform::trimmedText(platform::textOf(row.value(0, table_.makerColumn)));
     if (maker != session_.personName && !session_.isSuperuser())
         throw Refused(table_.notMaker);
     return maker;
@@ -149,7 +150,7 @@ std::vector<StoredRow> SingleRowDocuments::openStored(const std::vector<ShownRow
     ensureScopes(rows);
     QStringList numbers;
     for (const ShownRow& row : rows)
-        numbers << row.number.trimmed();
+        numbers << platform::trimmedText(row.number);
     QStringList ordered = numbers;
     ordered.sort();
     // The locks first: what is read next stays as read until the commit.
@@ -164,12 +165,12 @@ std::vector<StoredRow> SingleRowDocuments::openStored(const std::vector<ShownRow
                                          params);
     std::map<QString, int> byNumber;
     for (int r = 0; r < all.size(); ++r)
-        byNumber.emplace(platform::textOf(all.value(r, table_.numberColumn)).trimmed(), r);
+        byNumber.emplace(platform::trimmedText(platform::textOf(all.value(r, table_.numberColumn))), r);
     QSet<QString> seen;
     for (const ShownRow& shown : rows)
         onLine(shown.line, [&] {
             StoredRow stored;
-            stored.number = shown.number.trimmed();
+            stored.number = platform::trimmedText(shown.number);
             const auto found = byNumber.find(stored.number);
             if (found != byNumber.end())
                 stored.row = platform::Rows(all.columns(), {all.row(found->second)});

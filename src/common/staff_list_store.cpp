@@ -16,11 +16,11 @@ StaffListStore::Outcome StaffListStore::buildStaffListTable(const StaffListFilte
 {
     QStringList conditions;
     QVariantList params;
-    if (const QString department = filter.department.trimmed(); !department.isEmpty()) {
+    if (const QString department = platform::trimmedText(filter.department); !department.isEmpty()) {
         conditions << QStringLiteral("工种 = ?");
         params << department;
     }
-    if (const QString wageType = filter.wageType.trimmed(); !wageType.isEmpty()) {
+    if (const QString wageType = platform::trimmedText(filter.wageType); !wageType.isEmpty()) {
         conditions << QStringLiteral("工资类型 = ?");
         params << wageType;
     }

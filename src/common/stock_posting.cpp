@@ -4,6 +4,8 @@
 #include "common/rounding.h"
 #include "common/row_ids.h"
 #include "platform/db/sql_dialect.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QMap>
 #include <algorithm>
@@ -124,7 +126,7 @@ QString ambiguousRowText(const StockLine& line, int count)
 {
     return QStringLiteral("%1在库房%2中有%3条库存记录（二级类别不同），无法确定记入哪一条，"
                           "请在原材料参数设置中核实！")
-        .arg(materialText(line), line.storeName.trimmed())
+        .arg(materialText(line), platform::trimmedText(line.storeName))
         .arg(count);
 }
 
@@ -385,13 +387,13 @@ QString updateFailedText(const StockLine& line)
 // never in stock there, so nothing can be said to be gone.
 QString rowNotCreatedText(const StockLine& line)
 {
-    return materialText(line) + QStringLiteral("在库房") + line.storeName.trimmed() +
+    return materialText(line) + QStringLiteral("在库房") + platform::trimmedText(line.storeName) +
            QStringLiteral("中的库存记录新建后未能读到，库存没有更新，请在原材料参数设置中核实该材料后再保存！");
 }
 
 QString reversalGoneText(const StockLine& line)
 {
-    return materialText(line) + QStringLiteral("在库房") + line.storeName.trimmed() +
+    return materialText(line) + QStringLiteral("在库房") + platform::trimmedText(line.storeName) +
            QStringLiteral("中的库存记录已被删除，该行原数量无法从库存中冲回，请核实！");
 }
 
@@ -729,7 +731,7 @@ QString stockCreateFailedText()
 QString materialWithSubclass(const QString& subclass, const QString& name, const QString& spec)
 {
     const QString material = name + u',' + spec;
-    return subclass.trimmed().isEmpty() ? material : subclass + u',' + material;
+    return common::isBlank(subclass) ? material : subclass + u',' + material;
 }
 
 std::vector<Question> stockQuestions(const std::vector<MissingStockRow>& rows)

@@ -114,10 +114,8 @@ int functionOf(const StoreRights& r, StoreAction action)
 
 QString rightRefusalText(platform::Db& db, int function)
 {
-    const QString name =
-        db.scalar(QStringLiteral("SELECT FunctionName FROM 系统功能表 WHERE FunctionID = ?"), {function})
-            .toString()
-            .trimmed();
+    const QString name = platform::trimmedText(
+        db.scalar(QStringLiteral("SELECT FunctionName FROM 系统功能表 WHERE FunctionID = ?"), {function}).toString());
     return name.isEmpty() ? kNotPermitted : QStringLiteral("您没有%1的权限！").arg(name);
 }
 

@@ -75,6 +75,7 @@ UnsettledCommit unsettledCommit(platform::Db& db, const QString& transactionId)
     unsettled.ask = [&db, transactionId] { return db.commitFate(transactionId); };
     unsettled.recorded = [&db, transactionId] { return db.recordedCommitFate(transactionId); };
     unsettled.why = [&db, transactionId] { return db.whyNotKnown(transactionId); };
+    unsettled.hereOnly = [&db, transactionId] { return db.committedOnThisServerOnly(transactionId); };
     unsettled.transaction = transactionId;
     return unsettled;
 }
@@ -118,8 +119,8 @@ QString failureMessage(const std::exception& error)
     qWarning("write failed: %s", db ? qPrintable(db->logText()) : error.what());
     if (dynamic_cast<const platform::UnstorableText*>(&error))
         return platform::kUnstorableText;
-    if (dynamic_cast<const platform::OlderTimeline*>(&error))
-        return platform::kOlderTimeline;
+    if (dynamic_cast<const platform::TimelineRefusal*>(&error))
+        return db->text();
     if (dynamic_cast<const platform::CommitOutcomeUnknown*>(&error))
         return kWriteOutcomeUnknown;
     if (db && db->isLockWaitTimeout())
@@ -149,6 +150,8 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
         } catch (const StockRowsMissing& e) {
             return SaveOutcome::needsAnswers(stockQuestions(e.rows()));
         }
+        if (outcome.saved() && db.lastCommitOnThisServerOnly())
+            outcome.notices << kStoredOnThisServerOnly;
         return outcome;
     };
     return throughSeam<SaveOutcome>(db, save, [&](UnsettledCommit unsettled) {
@@ -169,6 +172,8 @@ WriteOutcome writeInTransaction(platform::Db& db, const std::function<QStringLis
     const auto run = [&] {
         QStringList notices;
         platform::runInTransaction(db, [&] { notices = write(); });
+        if (db.lastCommitOnThisServerOnly())
+            notices << kStoredOnThisServerOnly;
         return WriteOutcome::done(notices);
     };
     return throughSeam<WriteOutcome>(db, run, writeUnknown);
@@ -186,6 +191,8 @@ WriteOutcome writeInTransaction(platform::Db& db, const std::function<WriteOutco
             });
         } catch (const RollBack&) {
         }
+        if (outcome.ok && db.lastCommitOnThisServerOnly())
+            outcome.notices << kStoredOnThisServerOnly;
         return outcome;
     };
     return throughSeam<WriteOutcome>(db, run, writeUnknown);

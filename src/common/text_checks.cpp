@@ -38,6 +38,11 @@ bool hasBadCharacter(const QString& text)
 
 } // namespace
 
+bool isBlank(const QString& text)
+{
+    return platform::trimmedText(text).isEmpty();
+}
+
 int characterCount(const QString& text)
 {
     int count = 0;
@@ -55,7 +60,7 @@ std::optional<Refusal> textProblem(const QString& text, const QString& caption, 
     if (hasBadCharacter(text))
         return Refusal{linePrefix(line) + caption + QStringLiteral("含有不能保存的字符（控制字符或残缺的文字），请检查！"),
                        fieldOf(field, line), line, true};
-    if (width > 0 && characterCount(text.trimmed()) > width)
+    if (width > 0 && characterCount(platform::trimmedText(text)) > width)
         return Refusal{linePrefix(line) + caption + QStringLiteral("不能超过%1个字符！").arg(width), fieldOf(field, line),
                        line, true};
     return std::nullopt;
@@ -111,11 +116,11 @@ namespace {
 
 std::optional<Refusal> numberFieldProblem(const TypedField& f, int line)
 {
-    if (f.text.trimmed().isEmpty())
+    if (common::isBlank(f.text))
         return std::nullopt;
     const std::optional<double> value = typedNumber(f.text, f.rule.negativeAllowed);
     if (!value) {
-        const bool negative = f.text.trimmed().startsWith(u'-') && typedNumber(f.text, true);
+        const bool negative = platform::trimmedText(f.text).startsWith(u'-') && typedNumber(f.text, true);
         return Refusal{linePrefix(line) + f.caption
                            + (negative ? QStringLiteral("不能为负数，请检查！") : QStringLiteral("不是有效的数字，请检查！")),
                        fieldOf(f.field, line), line, true};
@@ -125,7 +130,7 @@ std::optional<Refusal> numberFieldProblem(const TypedField& f, int line)
 
 std::optional<Refusal> dateFieldProblem(const TypedField& f, int line)
 {
-    if (f.text.trimmed().isEmpty())
+    if (common::isBlank(f.text))
         return std::nullopt;
     const std::optional<QDate> date = recognisedDate(f.text);
     if (!date)

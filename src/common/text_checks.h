@@ -14,6 +14,12 @@
 
 namespace common {
 
+// Whether a text is empty as it will be stored (platform::trimmedText): a
+// field of nothing but blanks and characters that show nothing (a paste's
+// U+FEFF, a zero-width space) is, and every "filled" check of a text that
+// will be bound asks this, never QString::trimmed(), which keeps them.
+bool isBlank(const QString& text);
+
 // Characters as the user counts them: a character outside the basic plane
 // (a UTF-16 surrogate pair) is one, as it is for VARCHAR(n) on PostgreSQL.
 int characterCount(const QString& text);

@@ -2,8 +2,10 @@
 
 #include "common/outcome_book.h"
 #include "platform/prompter.h"
+#include "platform/db/db.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -21,7 +23,7 @@ void hideNumberNotYetTheEntrys(QObject& window, const SaveOutcome& outcome)
     for (QObject* field : window.findChildren<QObject*>()) {
         const QVariant text = field->property("text");
         const QVariant readOnly = field->property("readOnly");
-        if (!text.isValid() || !readOnly.isValid() || !drawn.contains(text.toString().trimmed()))
+        if (!text.isValid() || !readOnly.isValid() || !drawn.contains(platform::trimmedText(text.toString())))
             continue;
         if (readOnly.toBool() || !field->property("enabled").toBool()) {
             field->setProperty(kWithheldNumber, text);
@@ -382,6 +384,7 @@ void UnsettledWrite::settle(CommitFate fate, bool saving)
     const QStringList sent{fields_, typedFields_};
     const bool drawn = pending_.numberDrawn;
     const QString toldAs = pending_.toldAs;
+    const bool hereOnly = fate == CommitFate::Committed && pending_.storedHereOnly();
     forget();
     // What was not stored is said, or the user would take it for stored;
     // and a number it drew is no longer its own.
@@ -392,6 +395,11 @@ void UnsettledWrite::settle(CommitFate fate, bool saving)
             prompter_.tell(drawn ? kEarlierSaveNotStored : kEarlierUnnumberedSaveNotStored);
         return;
     }
+    // Once what became of it is told: where it stands.
+    const auto whereStored = qScopeGuard([&] {
+        if (hereOnly)
+            prompter_.tell(kStoredOnThisServerOnly);
+    });
     // Without a number, the entry is known by the key it was chosen by.
     if (save_ && stored_ && typed_.print && (!number.isEmpty() || !key_.isEmpty())) {
         showStored(number, told, sent);
@@ -403,8 +411,19 @@ void UnsettledWrite::settle(CommitFate fate, bool saving)
         prompter_.tell(kEarlierWriteOnDone.arg(toldAs));
     else
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedWriteDone : kEarlierWriteDone.arg(told));
-    if (stored_)
-        stored_(number);
+    if (!stored_)
+        return;
+    stored_(number);
+    if (save_)
+        holdAsSaved();
+}
+
+// Nothing typed goes back over the stored document: the window holds it
+// as after its save, and the next entry is a new one.
+void UnsettledWrite::holdAsSaved()
+{
+    if (typed_.asSaved)
+        typed_.asSaved();
 }
 
 // The window becomes the stored document; what was typed after the save
@@ -424,16 +443,20 @@ void UnsettledWrite::showStored(const QString& number, const QString& told, cons
     const bool shown = typed_.print() != typedPrint;
     if (!putBack || !shown) {
         prompter_.tell(number.isEmpty() ? kEarlierUnnumberedSaveStored : kEarlierSaveStored.arg(told));
+        holdAsSaved();
         return;
     }
     if (typed_.takesChange && !typed_.takesChange()) {
         prompter_.tell(kEarlierSaveStored.arg(told));
         prompter_.tell(kEarlierSaveStoredChangeNotKept.arg(told));
+        holdAsSaved();
         return;
     }
     if (prompter_.confirm(number.isEmpty() ? kEarlierUnnumberedSaveStoredKeepChange
                                            : kEarlierSaveStoredKeepChange.arg(told)))
         putBack();
+    else
+        holdAsSaved();
 }
 
 } // namespace common

@@ -7,7 +7,8 @@
 // check, any read) what the server said is picked up.
 //
 //   committed  -> "已保存为 <number>" is told and the window makes the
-//                 entry the stored document (`stored`); nothing is written;
+//                 entry the stored document (`stored`), then stands as
+//                 after its save (TypedEntry::asSaved); nothing is written;
 //   aborted    -> a save is told it was not stored (a number it drew is
 //                 gone: its next save takes a new one), and the next write
 //                 stores the entry anew;
@@ -16,7 +17,8 @@
 // An entry changed after its save went out is never stored as another
 // document: found stored, a window that shows the stored document
 // (`stored`) shows it, and where it keeps what was typed (keepsTyping) the
-// user is asked whether to put the change back over it, as its change (an
+// user is asked whether to put the change back over it, as its change
+// (only then does the stored document stay open to be saved again; an
 // entry saved without a number is shown so where it was chosen by a key,
 // `about`); a window that cannot show it is answered as if saved, and told
 // that the change was not kept.
@@ -80,10 +82,16 @@ public:
     // takes a change (`takesChange`, its save offered; empty: it does): one
     // that takes none is not offered what was typed, which could not be
     // saved as its change.
+    // `asSaved`: the stored document shown, nothing typed put back over
+    // it, the window is as after a save of it: nothing of it takes typing,
+    // nothing offers to save it again, its new entry's command is on (a
+    // document a clerk took for his next entry would be written over).
+    // Empty: what `stored` shows is so already.
     struct TypedEntry {
         std::function<QString()> print;
         std::function<std::function<void()>()> take;
         std::function<bool()> takesChange = {};
+        std::function<void()> asSaved = {};
     };
     void keepsTyping(TypedEntry typed) { typed_ = std::move(typed); }
 
@@ -197,6 +205,7 @@ private:
     QString named() const;
     QString leavingQuestion(const QString& step) const;
     void showStored(const QString& number, const QString& told, const QStringList& sent);
+    void holdAsSaved();
     // Whether `fields` are the entry that went out, as answered or as typed.
     bool sameAsSent(const QString& fields) const;
     void lookAtRecord();

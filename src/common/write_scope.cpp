@@ -15,7 +15,7 @@ namespace {
 // site would give his document no review level and no list.
 std::optional<Refusal> siteProblem(platform::Db& db, const Session& session, const WriteScope& scope)
 {
-    const QString site = scope.site.trimmed();
+    const QString site = platform::trimmedText(scope.site);
     if (site.isEmpty())
         return scope.siteMayBeEmpty ? std::nullopt : std::optional<Refusal>(Refusal(kEmptySite, scope.siteField));
     if (session.scopeSites().contains(site))
@@ -33,7 +33,7 @@ KnownStores storeNumbersByName(platform::Db& db, const std::vector<ScopedStore>&
 {
     QStringList names;
     for (const ScopedStore& store : stores)
-        if (const QString name = store.name.trimmed(); !name.isEmpty() && !names.contains(name))
+        if (const QString name = platform::trimmedText(store.name); !name.isEmpty() && !names.contains(name))
             names << name;
     KnownStores numbers;
     if (names.isEmpty())
@@ -48,7 +48,7 @@ KnownStores storeNumbersByName(platform::Db& db, const std::vector<ScopedStore>&
             .arg(platform::placeholders(names.size())),
         params);
     for (int r = 0; r < rows.size(); ++r)
-        numbers.addNumber(rows.at(r, 0).toString().trimmed(), rows.at(r, 1).toInt());
+        numbers.addNumber(platform::trimmedText(rows.at(r, 0).toString()), rows.at(r, 1).toInt());
     return numbers;
 }
 
@@ -56,7 +56,7 @@ std::optional<Refusal> storeProblem(const KnownStores& numbers, const Session& s
                                     const std::vector<ScopedStore>& stores)
 {
     for (const ScopedStore& store : stores) {
-        const QString name = store.name.trimmed();
+        const QString name = platform::trimmedText(store.name);
         if (name.isEmpty())
             continue;
         const QList<int> registered = numbers.numbers(name);
@@ -97,7 +97,8 @@ void ensureWriteScopes(platform::Db& db, const Session& session, const std::vect
     const KnownStores numbers = storeNumbersByName(db, stores);
     QHash<QString, std::optional<Refusal>> sites;
     for (const WriteScope& scope : scopes) {
-        const QString key = scope.site.trimmed() + u'\n' + scope.siteField + (scope.siteMayBeEmpty ? u'1' : u'0');
+        const QString key =
+            platform::trimmedText(scope.site) + u'\n' + scope.siteField + (scope.siteMayBeEmpty ? u'1' : u'0');
         auto site = sites.find(key);
         if (site == sites.end())
             site = sites.insert(key, siteProblem(db, session, scope));

@@ -83,7 +83,8 @@ QStringList fieldColumns(const AdjustmentConfig& config)
 
 QVariant fieldValue(const AdjustmentField& f, const Adjustment& doc)
 {
-    return f.number ? QVariant(strictNumberOf(doc.value(f.column))) : QVariant(doc.value(f.column).trimmed());
+    return f.number ? QVariant(strictNumberOf(doc.value(f.column)))
+                    : QVariant(platform::trimmedText(doc.value(f.column)));
 }
 
 // The shown columns first, then the whole row: the version comes from the
@@ -96,7 +97,7 @@ QString selectedRows(const AdjustmentConfig& config)
 
 Adjustment adjustmentOfRow(const platform::Rows& rows, int r, const AdjustmentConfig& config)
 {
-    const auto text = [&](int c) { return platform::textOf(rows.at(r, c)).trimmed(); };
+    const auto text = [&](int c) { return platform::trimmedText(platform::textOf(rows.at(r, c))); };
     Adjustment doc;
     doc.contract = text(0);
     doc.serial = rows.at(r, 1).toInt();
@@ -112,8 +113,9 @@ Adjustment adjustmentOfRow(const platform::Rows& rows, int r, const AdjustmentCo
     doc.level = rows.at(r, 11).toInt();
     for (int i = 0; i < int(config.fields.size()); ++i) {
         const QVariant v = rows.at(r, kCommonColumnCount + i);
-        doc.values[config.fields[size_t(i)].column] =
-            config.fields[size_t(i)].number && !v.isNull() ? common::plainNumber(v.toDouble()) : platform::textOf(v).trimmed();
+        doc.values[config.fields[size_t(i)].column] = config.fields[size_t(i)].number && !v.isNull()
+                                                          ? common::plainNumber(v.toDouble())
+                                                          : platform::trimmedText(platform::textOf(v));
     }
     doc.version = common::rowVersion(rows, r, kCommonColumnCount + int(config.fields.size()));
     return doc;
@@ -186,11 +188,11 @@ QString AdjustmentStore::partyBOf(const QString& contract)
 std::optional<std::pair<QString, QString>> AdjustmentStore::claimItem(const QString& name)
 {
     const platform::Rows rows =
-        db_.query(QStringLiteral("SELECT 计量单位, 成本单价 FROM 项目表 WHERE 项目名称 = ?"), {name.trimmed()});
+        db_.query(QStringLiteral("SELECT 计量单位, 成本单价 FROM 项目表 WHERE 项目名称 = ?"), {platform::trimmedText(name)});
     if (rows.isEmpty())
         return std::nullopt;
     const QVariant price = rows.at(0, 1);
-    return std::make_pair(platform::textOf(rows.at(0, 0)).trimmed(),
+    return std::make_pair(platform::trimmedText(platform::textOf(rows.at(0, 0))),
                           price.isNull() ? QString() : common::plainNumber(price.toDouble()));
 }
 
@@ -208,15 +210,15 @@ std::vector<Adjustment> AdjustmentStore::list(const AdjustmentFilter& filter)
         sql += QStringLiteral(" AND ") + text;
         params << value;
     };
-    if (!filter.contract.trimmed().isEmpty())
-        condition(QStringLiteral("合同编号 = ?"), filter.contract.trimmed());
-    if (!filter.site.trimmed().isEmpty())
-        condition(QStringLiteral("工地名称 = ?"), filter.site.trimmed());
-    if (!filter.firstField.trimmed().isEmpty())
+    if (!common::isBlank(filter.contract))
+        condition(QStringLiteral("合同编号 = ?"), platform::trimmedText(filter.contract));
+    if (!common::isBlank(filter.site))
+        condition(QStringLiteral("工地名称 = ?"), platform::trimmedText(filter.site));
+    if (!common::isBlank(filter.firstField))
         condition(QStringLiteral("%1 = ?").arg(Db::checkedIdentifier(config_.fields.front().column)),
-                  filter.firstField.trimmed());
-    if (!filter.reviewState.trimmed().isEmpty())
-        condition(QStringLiteral("审核状态 = ?"), filter.reviewState.trimmed());
+                  platform::trimmedText(filter.firstField));
+    if (!common::isBlank(filter.reviewState))
+        condition(QStringLiteral("审核状态 = ?"), platform::trimmedText(filter.reviewState));
     if (filter.from.isValid())
         condition(QStringLiteral("登记日期 >= ?"), filter.from);
     if (filter.to.isValid())
@@ -234,7 +236,8 @@ std::vector<Adjustment> AdjustmentStore::list(const AdjustmentFilter& filter)
 
 std::optional<Adjustment> AdjustmentStore::load(const QString& contract, int serial)
 {
-    const platform::Rows rows = db_.query(selectedRows(config_) + kAdjustmentKey, {contract.trimmed(), serial});
+    const platform::Rows rows =
+        db_.query(selectedRows(config_) + kAdjustmentKey, {platform::trimmedText(contract), serial});
     if (rows.isEmpty())
         return std::nullopt;
     return adjustmentOfRow(rows, 0, config_);
@@ -242,24 +245,24 @@ std::optional<Adjustment> AdjustmentStore::load(const QString& contract, int ser
 
 std::optional<Refusal> AdjustmentStore::checkEntry(const Adjustment& doc) const
 {
-    if (doc.contract.trimmed().isEmpty())
+    if (common::isBlank(doc.contract))
         return Refusal(kContractRequired, QStringLiteral("contract"));
     if (auto problem = common::textProblem(doc.contract, QStringLiteral("合同编号"), 13, QStringLiteral("contract")))
         return problem;
     for (const AdjustmentField& f : config_.fields) {
         const QString text = doc.value(f.column);
-        if (!f.requiredMessage.isEmpty() && text.trimmed().isEmpty())
+        if (!f.requiredMessage.isEmpty() && common::isBlank(text))
             return Refusal(f.requiredMessage, f.column);
         if (f.number) {
             if (auto problem = strictNumberProblem(text, f.caption, f.column))
                 return problem;
-            if (!text.trimmed().isEmpty() && strictNumberOf(text) <= 0)
+            if (!common::isBlank(text) && strictNumberOf(text) <= 0)
                 return Refusal(kNotAboveZero.arg(QString::fromUtf8(f.caption)), f.column);
         } else if (auto problem = common::textProblem(text, QString::fromUtf8(f.caption), f.width, f.column)) {
             return problem;
         }
     }
-    if (!config_.natures.isEmpty() && !config_.natures.contains(doc.value(kNatureColumn).trimmed()))
+    if (!config_.natures.isEmpty() && !config_.natures.contains(platform::trimmedText(doc.value(kNatureColumn))))
         return Refusal(kUnknownNature, kNatureColumn);
     if (common::characterCount(doc.remark) > 100)
         return Refusal(kRemarkTooLong, QStringLiteral("remark"));
@@ -314,7 +317,8 @@ common::SaveOutcome AdjustmentStore::save(const Adjustment& doc)
             values << fieldValue(f, doc);
         columns << QStringLiteral("登记日期") << QStringLiteral("备注") << QStringLiteral("审核状态")
                 << QStringLiteral("状态") << QStringLiteral("级别");
-        values << doc.date << doc.remark.trimmed() << review::kNotReviewed << (level == 0 ? 1 : 0) << level;
+        values << doc.date << platform::trimmedText(doc.remark) << review::kNotReviewed << (level == 0 ? 1 : 0)
+               << level;
         const QString table = Db::checkedIdentifier(config_.table);
         int serial = doc.serial;
         if (serial == 0) {
@@ -377,7 +381,7 @@ common::WriteOutcome AdjustmentStore::remove(const QString& contract, int serial
 QString AdjustmentStore::fillVoucherTable(const QString& contract, int serial)
 {
     const QString table = Db::checkedIdentifier(config_.table);
-    const QVariantList key = {contract.trimmed(), serial};
+    const QVariantList key = {platform::trimmedText(contract), serial};
     const QVariant found = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND %3")
                                           .arg(table, kAdjustmentKey, review::effectiveCondition(config_.reviewKind)),
                                       key);
@@ -418,7 +422,7 @@ ContractAdjustmentSums effectiveAdjustmentSums(Db& db, const QString& contract)
                             .arg(review::effectiveCondition(K::kContractChange),
                                  review::effectiveCondition(K::kContractClaim),
                                  review::effectiveCondition(K::kContractReward));
-    const QString number = contract.trimmed();
+    const QString number = platform::trimmedText(contract);
     const platform::Rows rows = db.query(sql, {number, kIncrease, number, kDecrease, number, number});
     return {rows.at(0, 0).toDouble(), rows.at(0, 1).toDouble(), rows.at(0, 2).toDouble(), rows.at(0, 3).toDouble()};
 }

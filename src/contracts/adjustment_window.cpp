@@ -13,6 +13,7 @@
 #include "review/review_kinds.h"
 #include "ui/entry_layout.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QTimer>
 #include <QAction>
@@ -376,12 +377,12 @@ bool AdjustmentWindow::eventFilter(QObject* watched, QEvent* event)
 void AdjustmentWindow::refillOnFocus(QObject* watched)
 {
     const auto contractsOf = [this](QComboBox* site, QComboBox* into, bool effectiveOnly) {
-        if (site->currentText().trimmed().isEmpty()) {
+        if (common::isBlank(site->currentText())) {
             prompter().tell(kChooseSite);
             pickSite(site);
             // The focus comes back from the site list into this field: its
             // list is read now, not when the field is entered again.
-            if (site->currentText().trimmed().isEmpty())
+            if (common::isBlank(site->currentText()))
                 return;
         }
         common::refillKeepingText(into, common::readOr([&] {
@@ -414,14 +415,14 @@ void AdjustmentWindow::pickSite(QComboBox* into)
 void AdjustmentWindow::chooseContract()
 {
     stateLabel()->clear();
-    const QString contract = contract_->currentText().trimmed();
+    const QString contract = platform::trimmedText(contract_->currentText());
     if (contract.isEmpty()) {
         prompter().tell(kChooseContract);
         contract_->setFocus(Qt::OtherFocusReason);
         return;
     }
     partyB_->setText(common::readOr([&] { return store_.partyBOf(contract); }, QString()));
-    if (partyB_->text().trimmed().isEmpty()) {
+    if (common::isBlank(partyB_->text())) {
         prompter().tell(kNoPartyB);
         contract_->setEditText(QString());
         contract_->setFocus(Qt::OtherFocusReason);
@@ -496,7 +497,7 @@ void AdjustmentWindow::startDocument()
 void AdjustmentWindow::pickOnStart()
 {
     pickSite(site_);
-    if (!site_->currentText().isEmpty())
+    if (!common::isBlank(site_->currentText()))
         contract_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -594,7 +595,7 @@ Adjustment AdjustmentWindow::adjustmentOnPanel() const
 
 std::optional<common::Refusal> AdjustmentWindow::checkEntry()
 {
-    if (site_->currentText().isEmpty())
+    if (common::isBlank(site_->currentText()))
         return common::Refusal(kSiteRequired, kSiteField);
     return store_.checkEntry(adjustmentOnPanel());
 }
@@ -602,11 +603,11 @@ std::optional<common::Refusal> AdjustmentWindow::checkEntry()
 common::SaveOutcome AdjustmentWindow::saveDocument(const common::Answers&)
 {
     const Adjustment doc = adjustmentOnPanel();
-    savedContract_ = doc.contract.trimmed();
+    savedContract_ = platform::trimmedText(doc.contract);
     common::SaveOutcome outcome = store_.save(doc);
     if (outcome.saved()) {
         outcome.notices.prepend(kSaved);
-        printContract_ = doc.contract.trimmed();
+        printContract_ = platform::trimmedText(doc.contract);
         printSerial_ = outcome.number.toInt();
     }
     return outcome;
@@ -622,7 +623,7 @@ common::WriteOutcome AdjustmentWindow::deleteDocument(const QString&, const QVar
 
 void AdjustmentWindow::printDocument(const QString& number)
 {
-    if (number.trimmed().isEmpty() || printSerial_ == 0) {
+    if (common::isBlank(number) || printSerial_ == 0) {
         prompter().tell(kQueryFirst);
         return;
     }

@@ -29,7 +29,7 @@ common::NumberSeries claimItemSeries()
 
 QVariantList claimItemValues(const ClaimItem& item)
 {
-    return {item.name.trimmed(), item.unit.trimmed(), strictNumberOf(item.price)};
+    return {platform::trimmedText(item.name), platform::trimmedText(item.unit), strictNumberOf(item.price)};
 }
 
 } // namespace
@@ -49,7 +49,7 @@ std::vector<ClaimItem> ClaimItemStore::list()
     items.reserve(size_t(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const auto cell = [&](const char* column) {
-            return platform::textOf(rows.value(r, QString::fromUtf8(column))).trimmed();
+            return platform::trimmedText(platform::textOf(rows.value(r, QString::fromUtf8(column))));
         };
         ClaimItem item{cell("编号"), cell("项目名称"), cell("计量单位"), cell("成本单价")};
         const auto version = versions.find(item.number);
@@ -61,7 +61,7 @@ std::vector<ClaimItem> ClaimItemStore::list()
 
 QString ClaimItemStore::versionOf(const QString& number)
 {
-    return common::recordVersion(db_, kTable, kItemByNumber, {number.trimmed()});
+    return common::recordVersion(db_, kTable, kItemByNumber, {platform::trimmedText(number)});
 }
 
 QString ClaimItemStore::previewNumber()
@@ -73,14 +73,14 @@ bool ClaimItemStore::inUse(const QString& number)
 {
     return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同索赔表 WHERE 项目名称 = "
                                      "(SELECT 项目名称 FROM 项目表 WHERE 编号 = ?)"),
-                      {number.trimmed()})
+                      {platform::trimmedText(number)})
                .toInt()
            > 0;
 }
 
 std::optional<Refusal> ClaimItemStore::checkEntry(const ClaimItem& item)
 {
-    if (item.name.trimmed().isEmpty())
+    if (common::isBlank(item.name))
         return Refusal(kNameRequired, QStringLiteral("name"));
     if (auto problem = common::firstTextProblem(
             {{item.name, "索赔项目名称", 30, "name"}, {item.unit, "计量单位", 10, "unit"}}))
@@ -92,9 +92,10 @@ std::optional<Refusal> ClaimItemStore::checkEntry(const ClaimItem& item)
 void ClaimItemStore::refuseTakenName(const ClaimItem& item)
 {
     const QStringList holders =
-        db_.query(QStringLiteral("SELECT 编号 FROM 项目表 WHERE 项目名称 = ?"), {item.name.trimmed()}).texts();
-    if (std::any_of(holders.begin(), holders.end(),
-                    [&](const QString& holder) { return holder.trimmed() != item.number.trimmed(); }))
+        db_.query(QStringLiteral("SELECT 编号 FROM 项目表 WHERE 项目名称 = ?"), {platform::trimmedText(item.name)}).texts();
+    if (std::any_of(holders.begin(), holders.end(), [&](const QString& holder) {
+            return platform::trimmedText(holder) != platform::trimmedText(item.number);
+        }))
         throw Refused(kNameTaken, QStringLiteral("name"));
 }
 
@@ -109,7 +110,7 @@ common::SaveOutcome ClaimItemStore::save(const ClaimItem& item)
         // same name at once do not both pass; a claim saved meanwhile takes
         // the same lock before it reads the item.
         db_.lockDocument(kTable, QString());
-        QString number = item.number.trimmed();
+        QString number = platform::trimmedText(item.number);
         if (number.isEmpty()) {
             if (common::nextNumber(db_, claimItemSeries(), db_.serverToday()).isEmpty())
                 throw Refused(kNumbersUsedUp);
@@ -120,9 +121,9 @@ common::SaveOutcome ClaimItemStore::save(const ClaimItem& item)
         } else {
             common::refuseStaleRecord(db_, kTable, kItemByNumber, {number}, item.version);
             refuseTakenName(item);
-            const QString stored =
-                platform::textOf(db_.scalar(QStringLiteral("SELECT 项目名称 FROM 项目表 WHERE 编号 = ?"), {number})).trimmed();
-            if (stored != item.name.trimmed() && inUse(number))
+            const QString stored = platform::trimmedText(
+                platform::textOf(db_.scalar(QStringLiteral("SELECT 项目名称 FROM 项目表 WHERE 编号 = ?"), {number})));
+            if (stored != platform::trimmedText(item.name) && inUse(number))
                 throw Refused(kRenameInUse, QStringLiteral("name"));
             db_.exec(QStringLiteral("UPDATE 项目表 SET 项目名称 = ?, 计量单位 = ?, 成本单价 = ? WHERE 编号 = ?"),
                      claimItemValues(item) << number);
@@ -137,10 +138,10 @@ common::WriteOutcome ClaimItemStore::remove(const QString& number, const QString
         return common::WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         db_.lockDocument(kTable, QString());
-        common::refuseStaleRecord(db_, kTable, kItemByNumber, {number.trimmed()}, version);
+        common::refuseStaleRecord(db_, kTable, kItemByNumber, {platform::trimmedText(number)}, version);
         if (inUse(number))
             throw Refused(kInUse);
-        db_.exec(QStringLiteral("DELETE FROM 项目表 WHERE 编号 = ?"), {number.trimmed()});
+        db_.exec(QStringLiteral("DELETE FROM 项目表 WHERE 编号 = ?"), {platform::trimmedText(number)});
         return common::WriteOutcome::done();
     });
 }

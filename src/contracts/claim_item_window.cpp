@@ -10,6 +10,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -153,7 +154,9 @@ void ClaimItemWindow::showRow(int row)
 {
     if (row < 0 || row >= list_->rowCount())
         return;
-    const auto text = [&](int c) { return list_->item(row, c) ? list_->item(row, c)->text().trimmed() : QString(); };
+    const auto text = [&](int c) {
+        return list_->item(row, c) ? platform::trimmedText(list_->item(row, c)->text()) : QString();
+    };
     fields_[0]->setText(text(0));
     fields_[1]->setText(text(1));
     unit_->setEditText(text(2));
@@ -186,7 +189,7 @@ ClaimItem ClaimItemWindow::itemOnScreen() const
 
 void ClaimItemWindow::remove()
 {
-    const QString number = fields_[0]->text().trimmed();
+    const QString number = platform::trimmedText(fields_[0]->text());
     if (mode_ != Editing || number.isEmpty())
         return;
     if (common::readOr([&] { return store_.inUse(number); }, false)) {
@@ -209,7 +212,7 @@ void ClaimItemWindow::save()
 {
     if (mode_ == Idle || !common::figuresRead(prompter_, *this))
         return;
-    const QString previewed = mode_ == Adding ? fields_[0]->text().trimmed() : QString();
+    const QString previewed = mode_ == Adding ? platform::trimmedText(fields_[0]->text()) : QString();
     const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.save(itemOnScreen()); });
     if (!outcome.saved()) {
         // An earlier save asked after has told its own word.
@@ -241,7 +244,7 @@ void ClaimItemWindow::query()
         return;
     }
     links_.query(*this);
-    const QString number = fields_[0]->text().trimmed();
+    const QString number = platform::trimmedText(fields_[0]->text());
     if (number.isEmpty())
         return;
     version_ = common::readOr([&] { return store_.versionOf(number); }, QString());

@@ -55,7 +55,7 @@ QString contractDetailReport(ContractDetail detail)
 
 std::optional<ContractDetail> contractDetailByReport(const QString& reportName)
 {
-    QString base = reportName.trimmed();
+    QString base = platform::trimmedText(reportName);
     if (base.endsWith(QStringLiteral(".rpt"), Qt::CaseInsensitive))
         base.chop(4);
     for (const DetailSource& source : detailSources())
@@ -70,7 +70,7 @@ QString fillContractDetailTable(platform::Db& db, const common::Session& session
     const DetailSource& source = sourceOf(detail);
     QString select = QStringLiteral("SELECT * FROM %1 WHERE 合同编号 = ? AND %2")
                          .arg(QString::fromUtf8(source.table), review::effectiveCondition(source.kind));
-    QVariantList params = {contract.trimmed()};
+    QVariantList params = {platform::trimmedText(contract)};
     if (source.nature) {
         select += QStringLiteral(" AND 变更性质 = ?");
         params << *source.nature;

@@ -3,13 +3,14 @@
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/text_checks.h"
+#include "platform/db/db.h"
 
 namespace contracts {
 
 std::optional<common::Refusal> strictNumberProblem(const QString& text, const char* caption, const QString& field,
                                                    int line)
 {
-    if (text.trimmed().isEmpty())
+    if (common::isBlank(text))
         return std::nullopt;
     const std::optional<double> value = common::typedNumber(text, false);
     if (!value)
@@ -24,7 +25,7 @@ double strictNumberOf(const QString& text)
 
 QString capitalsReplacedNotice(const QString& typed, const QString& stored)
 {
-    if (typed.trimmed().isEmpty() || typed.trimmed() == stored)
+    if (common::isBlank(typed) || platform::trimmedText(typed) == stored)
         return {};
     return QStringLiteral("大写与金额不符，已按金额保存为：%1").arg(stored);
 }

@@ -9,6 +9,7 @@
 #include "contracts/contract_seam.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
+#include "common/text_checks.h"
 
 namespace contracts {
 
@@ -34,7 +35,7 @@ std::vector<ContractOverviewRow> listRows(const Rows& rows)
             if (c == kSettledFlagColumn)
                 row << (value.isNull() ? QString() : openFlag(value) ? QStringLiteral("True") : QStringLiteral("False"));
             else
-                row << common::fieldText(value).trimmed();
+                row << platform::trimmedText(common::fieldText(value));
         }
         list.push_back(row);
     }
@@ -98,10 +99,10 @@ std::optional<Refusal> ContractOverviewStore::missingRight() const
 
 bool ContractOverviewStore::inScope(const QString& contract)
 {
-    if (missingRight() || contract.trimmed().isEmpty())
+    if (missingRight() || common::isBlank(contract))
         return false;
     const common::SqlFragment scope = session_.projectScope();
-    QVariantList params{contract.trimmed()};
+    QVariantList params{platform::trimmedText(contract)};
     params += scope.params;
     return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同表 WHERE 编号 = ? AND") + scope.sql, params).toInt() > 0;
 }
@@ -125,10 +126,10 @@ std::vector<ContractOverviewRow> ContractOverviewStore::filteredList(const Contr
     QString sql = QStringLiteral("SELECT %1 FROM 合同表 WHERE").arg(kListColumns) + scope.sql;
     QVariantList params = scope.params;
     const auto add = [&](const QString& value, const QString& condition) {
-        if (value.trimmed().isEmpty())
+        if (common::isBlank(value))
             return;
         sql += QStringLiteral(" AND ") + condition;
-        params << value.trimmed();
+        params << platform::trimmedText(value);
     };
     add(filter.type, QStringLiteral("合同名称 = ?"));
     add(filter.project, QStringLiteral("工程名称 IN (SELECT 工地名称 FROM 工地名称 WHERE 工程项目编号 IN "
@@ -143,7 +144,8 @@ std::optional<QStringList> ContractOverviewStore::party(const QString& number)
     if (missingRight())
         return std::nullopt;
     const Rows rows = db_.query(
-        QStringLiteral("SELECT 分包商名称, 地址, 邮政编号, 电话, 法人代表, 法人职务 FROM 分包商 WHERE 编号 = ?"), {number.trimmed()});
+        QStringLiteral("SELECT 分包商名称, 地址, 邮政编号, 电话, 法人代表, 法人职务 FROM 分包商 WHERE 编号 = ?"),
+        {platform::trimmedText(number)});
     if (rows.isEmpty())
         return std::nullopt;
     return cellRows(rows).front();
@@ -157,7 +159,7 @@ ContractOverviewLines ContractOverviewStore::lines(const QString& contract)
     const Rows rows = db_.query(QStringLiteral("SELECT 序号, 项目名称, 工作量, 单价, 单位, 金额, COALESCE(实际工作量, 0), "
                                                "COALESCE(实际单价, 0), COALESCE(实际金额, 0), bz1 FROM 合同明细表 "
                                                "WHERE 合同编号 = ? ORDER BY 行ID"),
-                                {contract.trimmed()});
+                                {platform::trimmedText(contract)});
     out.rows = cellRows(rows);
     for (int r = 0; r < rows.size(); ++r)
         out.total += rows.at(r, 5).toDouble();
@@ -172,7 +174,7 @@ std::optional<QStringList> ContractOverviewStore::settlement(const QString& cont
                                                "合同付款金额, 质保金, 合同结算金额, 付款状态, 结算状态, 银行, 银行帐号, 制单人, "
                                                "结算日期, 备注, 审核状态, 审核人, 审核日期, 审核意见 FROM 合同结算表 "
                                                "WHERE 合同编号 = ?"),
-                                {contract.trimmed()});
+                                {platform::trimmedText(contract)});
     if (rows.isEmpty())
         return std::nullopt;
     return cellRows(rows).front();
@@ -186,7 +188,7 @@ std::vector<QStringList> ContractOverviewStore::tabRows(ContractTab tab, const Q
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 合同编号 = ? AND %3")
                       .arg(QString::fromUtf8(query.columns), QString::fromUtf8(query.table),
                            review::effectiveCondition(query.kind));
-    QVariantList params{contract.trimmed()};
+    QVariantList params{platform::trimmedText(contract)};
     if (!query.nature.isEmpty()) {
         sql += QStringLiteral(" AND 变更性质 = ?");
         params << query.nature;
@@ -206,7 +208,7 @@ QString ContractOverviewStore::fillLinesTable(const QString& contract)
     table.createAsSelect(QStringLiteral("SELECT a.合同编号, b.工程名称, a.序号, a.项目名称, a.工作量, a.单价, a.单位, a.金额, a.bz1, "
                                         "a.实际工作量, a.实际单价, a.实际金额 FROM 合同明细表 a JOIN 合同表 b ON a.合同编号 = b.编号 "
                                         "WHERE a.合同编号 = ? ORDER BY a.行ID"),
-                         {contract.trimmed()});
+                         {platform::trimmedText(contract)});
     return table.name();
 }
 

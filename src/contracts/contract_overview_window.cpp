@@ -13,6 +13,7 @@
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
+#include "platform/db/db.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -342,7 +343,7 @@ void ContractOverviewWindow::showList(const std::vector<QStringList>& rows)
 
 QString ContractOverviewWindow::contractNumber() const
 {
-    return fields_[0]->text().trimmed();
+    return platform::trimmedText(fields_[0]->text());
 }
 
 // Every box, grid and tab of the shown contract emptied; the type options
@@ -383,7 +384,7 @@ void ContractOverviewWindow::showContract(int row)
     });
     for (const auto& [field, box] : kListToView)
         fields_[box]->setText(cell(field + 1));
-    const QString flag = cell(18).trimmed();
+    const QString flag = platform::trimmedText(cell(18));
     settledOptions_[0]->setChecked(flag == QStringLiteral("False"));
     settledOptions_[1]->setChecked(flag == QStringLiteral("True"));
     if (!read)

@@ -32,10 +32,10 @@ void ContractPaymentReviewStore::refuseUndo(const QString& contract, int serial,
         QStringLiteral("SELECT 审核状态2, 付款类别, 级别 FROM 合同付款表 WHERE 合同编号 = ? AND 机器编号 = ?"), {contract, serial});
     if (row.isEmpty())
         throw Refused(review::kNotFoundRefusal);
-    if (step_ == 1 && platform::textOf(row.at(0, 0)).trimmed() == review::kPassed)
+    if (step_ == 1 && platform::trimmedText(platform::textOf(row.at(0, 0))) == review::kPassed)
         throw Refused(kSecondLevelPassed);
     const bool finalLevel = row.at(0, 2).toInt() == step_;
-    if (finalLevel && !contractOpen && platform::textOf(row.at(0, 1)).trimmed() != kSettlementPayment)
+    if (finalLevel && !contractOpen && platform::trimmedText(platform::textOf(row.at(0, 1))) != kSettlementPayment)
         throw Refused(kSettledNoUndo);
 }
 

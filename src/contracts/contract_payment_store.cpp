@@ -81,7 +81,7 @@ QString paymentDateText(const QVariant& value)
 
 StoredContractPayment paymentOfRow(const platform::Rows& rows, int r)
 {
-    const auto text = [&](int c) { return platform::textOf(rows.at(r, c)).trimmed(); };
+    const auto text = [&](int c) { return platform::trimmedText(platform::textOf(rows.at(r, c))); };
     StoredContractPayment s;
     ContractPayment& p = s.payment;
     p.contract = text(0);
@@ -171,12 +171,13 @@ void checkPassedPayment(Db& db, const review::DocumentKey& key)
 {
     const std::optional<ContractRow> contract = readContract(db, key.value(0).toString());
     if (!contract || !contract->effective)
-        throw Refused(ContractPaymentStore::kContractMissingAtPass.arg(key.value(0).toString().trimmed()), F::kContract);
+        throw Refused(ContractPaymentStore::kContractMissingAtPass.arg(platform::trimmedText(key.value(0).toString())),
+                      F::kContract);
     const QVariant kindRead = db.scalar(QStringLiteral("SELECT 付款类别 FROM 合同付款表 WHERE ") + kPaymentKey,
                                         {contract->number, key.value(1).toInt()});
     if (!kindRead.isValid())
         throw Refused(review::kNotFoundRefusal);
-    const QString kind = platform::textOf(kindRead).trimmed();
+    const QString kind = platform::trimmedText(platform::textOf(kindRead));
     // Without one the kind's payable reads nothing rather than a debt.
     if ((kind == kSettlementPayment || kind == kRetentionReturn) && !effectiveWorksSettlementAmount(db, contract->number))
         throw Refused(ContractPaymentStore::kSettlementNotEffective);
@@ -186,12 +187,15 @@ void checkPassedPayment(Db& db, const review::DocumentKey& key)
 void insertPayment(Db& db, const ContractPayment& p, const ContractRow& contract, const QString& party, int serial,
                    const QString& maker, int level)
 {
-    db.exec(QStringLiteral("INSERT INTO 合同付款表(合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, "
-                           "票据编号, 备注, 制单人, 发生日期, 工地名称, 审核状态, 审核状态2, 状态, 级别) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {contract.number, serial, party, p.kind.trimmed(), typedAmount(p), common::storedAmountInCapitals(typedAmount(p)), p.way.trimmed(),
-             p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed(), maker, p.date, contract.site,
-             review::kNotReviewed, review::kNotReviewed, level == 0 ? 1 : 0, level});
+    db.exec(QStringLiteral(
+                "INSERT INTO 合同付款表(合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, "
+                "票据编号, 备注, 制单人, 发生日期, 工地名称, 审核状态, 审核状态2, 状态, 级别) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {contract.number, serial, party, platform::trimmedText(p.kind), typedAmount(p),
+             common::storedAmountInCapitals(typedAmount(p)), platform::trimmedText(p.way),
+             platform::trimmedText(p.bank), platform::trimmedText(p.account), platform::trimmedText(p.bill),
+             platform::trimmedText(p.remark), maker, p.date, contract.site, review::kNotReviewed, review::kNotReviewed,
+             level == 0 ? 1 : 0, level});
 }
 
 // A change writes what the register lets the user change and starts the
@@ -202,9 +206,20 @@ void updatePayment(Db& db, const ContractPayment& p, const QString& contract, in
     const QString sql = QStringLiteral("UPDATE 合同付款表 SET 付款方式 = ?, 金额 = ?, 大写 = ?, 银行 = ?, 银行帐号 = ?, 票据编号 = ?, "
                                        "发生日期 = ?, 备注 = ?, 状态 = ?, 级别 = ?, 审核状态 = ?, 审核状态2 = ? WHERE ")
         + kPaymentKey;
-    const QVariantList values = {p.way.trimmed(), typedAmount(p), common::storedAmountInCapitals(typedAmount(p)), p.bank.trimmed(),
-                                 p.account.trimmed(), p.bill.trimmed(), p.date, p.remark.trimmed(), level == 0 ? 1 : 0,
-                                 level, review::kNotReviewed, review::kNotReviewed, contract, p.serial};
+    const QVariantList values = {platform::trimmedText(p.way),
+                                 typedAmount(p),
+                                 common::storedAmountInCapitals(typedAmount(p)),
+                                 platform::trimmedText(p.bank),
+                                 platform::trimmedText(p.account),
+                                 platform::trimmedText(p.bill),
+                                 p.date,
+                                 platform::trimmedText(p.remark),
+                                 level == 0 ? 1 : 0,
+                                 level,
+                                 review::kNotReviewed,
+                                 review::kNotReviewed,
+                                 contract,
+                                 p.serial};
     if (db.exec(sql, values).numRowsAffected() != 1)
         throw Refused(common::kStaleDocument);
 }
@@ -213,12 +228,12 @@ void updatePayment(Db& db, const ContractPayment& p, const QString& contract, in
 
 QString paymentLedgerNumber(const QString& contract, int serial)
 {
-    return QStringLiteral("GbsFk:%1:%2").arg(contract.trimmed()).arg(serial);
+    return QStringLiteral("GbsFk:%1:%2").arg(platform::trimmedText(contract)).arg(serial);
 }
 
 QString paymentLedgerMemo(const QString& party, const QString& way)
 {
-    return QStringLiteral("合同乙方%1付款(%2)").arg(party.trimmed(), way.trimmed());
+    return QStringLiteral("合同乙方%1付款(%2)").arg(platform::trimmedText(party), platform::trimmedText(way));
 }
 
 void writePaymentLedgerRow(Db& db, const QString& contract, int serial)
@@ -226,13 +241,16 @@ void writePaymentLedgerRow(Db& db, const QString& contract, int serial)
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT p.发生日期, p.金额, p.姓名, p.付款方式, p.银行帐号, p.工地名称, h.合同名称 "
                        "FROM 合同付款表 p LEFT JOIN 合同表 h ON h.编号 = p.合同编号 WHERE p.合同编号 = ? AND p.机器编号 = ?"),
-        {contract.trimmed(), serial});
+        {platform::trimmedText(contract), serial});
     if (rows.isEmpty())
         throw Refused(common::kStaleDocument);
-    const auto text = [&](int c) { return platform::textOf(rows.at(0, c)).trimmed(); };
-    const common::LedgerFields fields{{QStringLiteral("姓名"), text(2)},        {QStringLiteral("付款方式"), text(3)},
-                                      {QStringLiteral("银行帐号"), text(4)},    {QStringLiteral("工地名称"), text(5)},
-                                      {QStringLiteral("合同名称"), text(6)},    {QStringLiteral("合同编号"), contract.trimmed()},
+    const auto text = [&](int c) { return platform::trimmedText(platform::textOf(rows.at(0, c))); };
+    const common::LedgerFields fields{{QStringLiteral("姓名"), text(2)},
+                                      {QStringLiteral("付款方式"), text(3)},
+                                      {QStringLiteral("银行帐号"), text(4)},
+                                      {QStringLiteral("工地名称"), text(5)},
+                                      {QStringLiteral("合同名称"), text(6)},
+                                      {QStringLiteral("合同编号"), platform::trimmedText(contract)},
                                       {QStringLiteral("机器编号"), QString::number(serial)}};
     const std::optional<common::FundFlowRow> row =
         common::writerRow(names::window::kContractPayments, rows.at(0, 0).toDate(), rows.at(0, 1).toDouble(), fields);
@@ -244,14 +262,14 @@ QString fillPaymentVoucherTable(Db& db, const common::Session& session, const QS
     const QVariant amount =
         db.scalar(QStringLiteral("SELECT 金额 FROM 合同付款表 WHERE %1 AND %2")
                       .arg(kPaymentKey, review::effectiveCondition(names::review_kind::kContractPayment)),
-                  {contract.trimmed(), serial});
+                  {platform::trimmedText(contract), serial});
     if (!amount.isValid() || amount.isNull())
         return {};
     common::WorkTable table(db, session);
     table.createAsSelect(QStringLiteral("SELECT 合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, 票据编号, "
                                         "备注, 制单人, 发生日期, 工地名称, 审核状态, 审核人, 审核日期 FROM 合同付款表 WHERE %1")
                              .arg(kPaymentKey),
-                         {contract.trimmed(), serial});
+                         {platform::trimmedText(contract), serial});
     db.exec(QStringLiteral("UPDATE %1 SET 大写 = ?").arg(Db::checkedIdentifier(table.name())), {common::storedAmountInCapitals(amount.toDouble())});
     return table.name();
 }
@@ -264,7 +282,7 @@ void removePaymentLedgerRow(Db& db, const QString& contract, int serial)
 void refreshSettlementPaidState(Db& db, const QString& contract)
 {
     namespace K = names::review_kind;
-    const QString number = contract.trimmed();
+    const QString number = platform::trimmedText(contract);
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT s.合同结算金额, (SELECT COALESCE(SUM(p.金额), 0) FROM 合同付款表 p "
                        "WHERE p.合同编号 = s.合同编号 AND p.付款类别 = ? AND %1) "
@@ -333,7 +351,7 @@ std::map<QString, WorksAccount> readWorksAccounts(Db& db, const QStringList& con
                  platform::placeholders(contracts.size()));
     QVariantList params{kIncrease, kDecrease, kSettlementPayment, kRetentionReturn};
     for (const QString& contract : contracts)
-        params << contract.trimmed();
+        params << platform::trimmedText(contract);
     const platform::Rows rows = db.query(sql, params);
     std::map<QString, WorksAccount> accounts;
     for (int i = 0; i < rows.size(); ++i) {
@@ -349,7 +367,7 @@ std::map<QString, WorksAccount> readWorksAccounts(Db& db, const QStringList& con
         a.retentionPaid = rows.at(i, 12).toDouble();
         if (!rows.at(i, 13).isNull())
             a.settlement = rows.at(i, 13).toDouble();
-        accounts.emplace(platform::textOf(rows.at(i, 0)).trimmed(), a);
+        accounts.emplace(platform::trimmedText(platform::textOf(rows.at(i, 0))), a);
     }
     return accounts;
 }
@@ -428,7 +446,7 @@ QStringList worksKeysOfRows(const QString& table, const platform::Rows& rows)
     const int column = rows.columnIndex(table == QStringLiteral("合同表") ? QStringLiteral("编号") : QStringLiteral("合同编号"));
     QStringList keys;
     for (int i = 0; column >= 0 && i < rows.size(); ++i)
-        keys << platform::textOf(rows.at(i, column)).trimmed();
+        keys << platform::trimmedText(platform::textOf(rows.at(i, column)));
     return keys;
 }
 
@@ -505,7 +523,7 @@ ContractPick ContractPaymentStore::pickContract(const QString& contract, const Q
         return pick;
     pick.nextSerial = previewSerial(contract);
     pick.open = row->open;
-    const QString k = kind.trimmed();
+    const QString k = platform::trimmedText(kind);
     if (pick.open && (k == kSettlementPayment || k == kRetentionReturn))
         pick.warning = kSettledKindOnOpen;
     else if (!pick.open && k == kAdvance)
@@ -524,7 +542,7 @@ PayableAmount ContractPaymentStore::payable(const QString& kind, const QString& 
         return result;
     }
     try {
-        result.amount = payableOf(db_, *row, kind.trimmed());
+        result.amount = payableOf(db_, *row, platform::trimmedText(kind));
     } catch (const Refused& refused) {
         result.refusal = refused.refusal();
         return result;
@@ -544,7 +562,7 @@ std::vector<StoredContractPayment> ContractPaymentStore::query(const ContractPay
         if (value.isEmpty())
             return;
         sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-        params << value.trimmed();
+        params << platform::trimmedText(value);
     };
     equal("姓名", q.party);
     equal("合同编号", q.contract);
@@ -569,7 +587,7 @@ std::vector<StoredContractPayment> ContractPaymentStore::query(const ContractPay
 
 std::optional<StoredContractPayment> ContractPaymentStore::load(const QString& contract, int serial)
 {
-    const platform::Rows rows = db_.query(selectedPayments() + kPaymentKey, {contract.trimmed(), serial});
+    const platform::Rows rows = db_.query(selectedPayments() + kPaymentKey, {platform::trimmedText(contract), serial});
     if (rows.isEmpty())
         return std::nullopt;
     return paymentOfRow(rows, 0);
@@ -585,13 +603,13 @@ QStringList ContractPaymentStore::contractsFor(const QString& site, const QStrin
     const common::SqlFragment scope = session_.projectScope();
     QString sql = QStringLiteral("SELECT 编号 FROM 合同表 WHERE") + scope.sql;
     QVariantList params = scope.params;
-    if (!site.trimmed().isEmpty()) {
+    if (!common::isBlank(site)) {
         sql += QStringLiteral(" AND 工程名称 = ?");
-        params << site.trimmed();
+        params << platform::trimmedText(site);
     }
-    if (!partyName.trimmed().isEmpty()) {
+    if (!common::isBlank(partyName)) {
         sql += QStringLiteral(" AND 乙方编号 IN (SELECT 编号 FROM 分包商 WHERE 分包商名称 = ?)");
-        params << partyName.trimmed();
+        params << platform::trimmedText(partyName);
     }
     return db_.query(sql + QStringLiteral(" ORDER BY 编号"), params).texts();
 }
@@ -602,12 +620,12 @@ std::optional<Refusal> ContractPaymentStore::checkEntry(const ContractPayment& p
         {&p.site, {kNoSite, F::kSite}},       {&p.kind, {kNoKind, F::kKind}},       {&p.contract, {kNoContract, F::kContract}},
         {&p.way, {kNoWay, F::kWay}},          {&p.amount, {kNoAmount, F::kAmount}}, {&p.party, {kNoParty, F::kParty}}};
     for (const auto& [text, refusal] : required)
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             return Refusal(refusal.first, refusal.second);
-    const QString kind = p.kind.trimmed();
+    const QString kind = platform::trimmedText(p.kind);
     if (kind != kAdvance && kind != kSettlementPayment && kind != kRetentionReturn)
         return Refusal(kUnknownKind, F::kKind);
-    if (common::characterCount(p.remark.trimmed()) > 50)
+    if (common::characterCount(platform::trimmedText(p.remark)) > 50)
         return Refusal(kRemarkTooLong, F::kRemark);
     // A number below zero is a number, and what is wrong is its sign.
     if (const std::optional<double> signedAmount = common::typedNumber(p.amount, true); signedAmount && *signedAmount < 0)
@@ -656,7 +674,7 @@ common::SaveOutcome ContractPaymentStore::save(const ContractPayment& p)
             throw Refused(kContractMissing, F::kContract);
         common::ensureWriteScope(db_, session_, common::WriteScope{contract->site, F::kSite});
         std::optional<StoredContractPayment> stored;
-        QString kind = p.kind.trimmed();
+        QString kind = platform::trimmedText(p.kind);
         QString party;
         double countedBefore = 0;
         if (p.serial != 0) {

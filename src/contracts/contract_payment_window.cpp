@@ -13,6 +13,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -117,7 +118,7 @@ QWidget* ContractReceiptPaymentWindow::buildEntryPanel()
     connect(cmbFk_[1], &QComboBox::activated, this, [this](int) { chooseContract(); });
     // A contract typed and confirmed is picked as one chosen from the list.
     connect(cmbFk_[1]->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        const QString contract = cmbFk_[1]->currentText().trimmed();
+        const QString contract = platform::trimmedText(cmbFk_[1]->currentText());
         // The focus leaving for the message of a pick in progress (or for
         // the kind it sends the user to) is no second pick.
         if (state() == common::DocumentState::New && !contract.isEmpty() && contract != pickedContract_ && !choosingContract_)
@@ -298,7 +299,7 @@ void ContractReceiptPaymentWindow::pickSite()
 
 void ContractReceiptPaymentWindow::refillContracts()
 {
-    if (cmbFkGd_->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(cmbFkGd_->currentText())) {
         prompter().tell(kChooseSite);
         pickSite();
         return;
@@ -313,12 +314,12 @@ void ContractReceiptPaymentWindow::chooseContract()
 {
     const QScopedValueRollback<bool> choosing(choosingContract_, true);
     stateLabel()->clear();
-    if (cmbFk_[0]->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(cmbFk_[0]->currentText())) {
         prompter().tell(kChooseKind);
         cmbFk_[0]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString contract = cmbFk_[1]->currentText().trimmed();
+    const QString contract = platform::trimmedText(cmbFk_[1]->currentText());
     if (contract.isEmpty()) {
         prompter().tell(kChooseContract);
         return;
@@ -357,7 +358,7 @@ void ContractReceiptPaymentWindow::enterAmount()
     if (!inProgress())
         return;
     const bool shown = state() == common::DocumentState::Shown;
-    const int serial = shown ? txtFk_[1]->text().trimmed().toInt() : 0;
+    const int serial = shown ? platform::trimmedText(txtFk_[1]->text()).toInt() : 0;
     const PayableAmount payable = common::readOr(
         [&] { return store_.payable(cmbFk_[0]->currentText(), cmbFk_[1]->currentText(), serial); }, PayableAmount{});
     payable_ = payable.refusal ? 0 : payable.amount;
@@ -386,7 +387,7 @@ ContractPayment ContractReceiptPaymentWindow::paymentOnPanel() const
     p.kind = cmbFk_[0]->currentText();
     p.contract = cmbFk_[1]->currentText();
     p.party = txtFk_[0]->text();
-    p.serial = shown ? txtFk_[1]->text().trimmed().toInt() : 0;
+    p.serial = shown ? platform::trimmedText(txtFk_[1]->text()).toInt() : 0;
     p.amount = txtFk_[2]->text();
     p.capitals = txtFk_[3]->text();
     p.way = cmbFk_[2]->currentText();
@@ -394,7 +395,7 @@ ContractPayment ContractReceiptPaymentWindow::paymentOnPanel() const
     p.account = txtFk_[5]->text();
     p.bill = txtFk_[6]->text();
     p.remark = txtFk_[7]->text();
-    p.date = QDate::fromString(txtFk_[9]->text().trimmed(), Qt::ISODate);
+    p.date = QDate::fromString(platform::trimmedText(txtFk_[9]->text()), Qt::ISODate);
     p.version = shown ? shownVersion().toString() : QString();
     return p;
 }
@@ -415,7 +416,7 @@ std::optional<common::Refusal> ContractReceiptPaymentWindow::checkEntry()
         return refusal;
     if (std::optional<common::Refusal> refusal = ContractPaymentStore::checkEntry(paymentOnPanel()))
         return refusal;
-    if (txtFk_[1]->text().isEmpty())
+    if (common::isBlank(txtFk_[1]->text()))
         return common::Refusal(ContractPaymentStore::kNoSerial, F::kSerial);
     return std::nullopt;
 }
@@ -423,10 +424,10 @@ std::optional<common::Refusal> ContractReceiptPaymentWindow::checkEntry()
 common::SaveOutcome ContractReceiptPaymentWindow::saveDocument(const common::Answers&)
 {
     const ContractPayment p = paymentOnPanel();
-    savedContract_ = p.contract.trimmed();
+    savedContract_ = platform::trimmedText(p.contract);
     const common::SaveOutcome outcome = store_.save(p);
     if (outcome.saved()) {
-        voucherContract_ = outcome.level > 0 ? QString() : p.contract.trimmed();
+        voucherContract_ = outcome.level > 0 ? QString() : platform::trimmedText(p.contract);
         voucherSerial_ = outcome.number.toInt();
     }
     return outcome;
@@ -437,7 +438,7 @@ common::SaveOutcome ContractReceiptPaymentWindow::saveDocument(const common::Ans
 common::WriteOutcome ContractReceiptPaymentWindow::deleteDocument(const QString&, const QVariant& version)
 {
     const common::WriteOutcome outcome =
-        store_.remove(cmbFk_[1]->currentText(), txtFk_[1]->text().trimmed().toInt(), version.toString());
+        store_.remove(cmbFk_[1]->currentText(), platform::trimmedText(txtFk_[1]->text()).toInt(), version.toString());
     if (outcome.ok)
         voucherContract_.clear();
     return outcome;
@@ -447,7 +448,7 @@ common::WriteOutcome ContractReceiptPaymentWindow::deleteDocument(const QString&
 // only while it is effective.
 void ContractReceiptPaymentWindow::printDocument(const QString& number)
 {
-    if (number.trimmed().isEmpty() || voucherContract_.isEmpty()) {
+    if (common::isBlank(number) || voucherContract_.isEmpty()) {
         prompter().tell(kChoosePaymentToPrint);
         return;
     }
@@ -464,12 +465,12 @@ void ContractReceiptPaymentWindow::runQuery()
     q.way = cmbFind_[3]->currentText();
     q.site = cmbFind_[4]->currentText();
     q.maker = cmbFind_[5]->currentText();
-    q.from = QDate::fromString(txtFind_[0]->text().trimmed(), Qt::ISODate);
-    q.to = QDate::fromString(txtFind_[1]->text().trimmed(), Qt::ISODate);
+    q.from = QDate::fromString(platform::trimmedText(txtFind_[0]->text()), Qt::ISODate);
+    q.to = QDate::fromString(platform::trimmedText(txtFind_[1]->text()), Qt::ISODate);
     listGrid()->setRowCount(0);
     // A date text that is no date finds nothing.
-    if ((!txtFind_[0]->text().trimmed().isEmpty() && !q.from.isValid())
-        || (!txtFind_[1]->text().trimmed().isEmpty() && !q.to.isValid()))
+    if ((!common::isBlank(txtFind_[0]->text()) && !q.from.isValid())
+        || (!common::isBlank(txtFind_[1]->text()) && !q.to.isValid()))
         return;
     const auto found = common::readListOrTell(prompter(), [&] { return store_.query(q); });
     if (!found)

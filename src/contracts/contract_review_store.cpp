@@ -9,6 +9,7 @@
 #include "contracts/contract_store.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
+#include "common/text_checks.h"
 
 namespace contracts {
 
@@ -40,7 +41,7 @@ std::vector<QVariantList> reviewedContractRows(platform::Db& db, const QString& 
             .arg(partyColumns("a", "甲方"), partyColumns("b", "乙方"));
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT %1 FROM (%2) d WHERE 编号 = ? ORDER BY 明细行ID").arg(checked.join(u','), joined),
-        {number.trimmed()});
+        {platform::trimmedText(number)});
     std::vector<QVariantList> result;
     for (int r = 0; r < rows.size(); ++r)
         result.push_back(rows.row(r));
@@ -74,7 +75,7 @@ WriteOutcome ContractReviewStore::reject(const QString& number, const QString& o
 
 WriteOutcome ContractReviewStore::undo(const QString& number)
 {
-    if (number.trimmed().isEmpty())
+    if (common::isBlank(number))
         return WriteOutcome::refused(common::Refusal(kChooseContract));
     return decide(number, review::ReviewDecision::Undo, QString());
 }
@@ -89,10 +90,11 @@ WriteOutcome ContractReviewStore::decide(const QString& number, review::ReviewDe
         rules.secondLevelPassed = kSecondLevelPassed;
         // Read under the contract's lock, which the service has taken.
         rules.refuseUndo = [&] {
-            if (!contractOpen(db_, number.trimmed()))
+            if (!contractOpen(db_, platform::trimmedText(number)))
                 throw Refused(kSettled);
         };
-        review::ReviewService(db_, session_).decide(kind(), {number.trimmed()}, step_, decision, opinion, rules);
+        review::ReviewService(db_, session_)
+            .decide(kind(), {platform::trimmedText(number)}, step_, decision, opinion, rules);
         return WriteOutcome::done();
     });
 }

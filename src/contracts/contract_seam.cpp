@@ -17,10 +17,11 @@ const QString kContractColumns =
 std::optional<ContractRow> readRow(Db& db, const QString& number, const QString& locking)
 {
     const platform::Rows rows =
-        db.query(QStringLiteral("SELECT %1 FROM 合同表 WHERE 编号 = ?%2").arg(kContractColumns, locking), {number.trimmed()});
+        db.query(QStringLiteral("SELECT %1 FROM 合同表 WHERE 编号 = ?%2").arg(kContractColumns, locking),
+                 {platform::trimmedText(number)});
     if (rows.isEmpty())
         return std::nullopt;
-    const auto text = [&](int column) { return platform::textOf(rows.at(0, column)).trimmed(); };
+    const auto text = [&](int column) { return platform::trimmedText(platform::textOf(rows.at(0, column))); };
     ContractRow row;
     row.number = text(0);
     row.kind = text(1);
@@ -43,23 +44,23 @@ std::optional<ContractRow> lockContract(Db& db, const QString& number)
 {
     // The contract's own save, delete and reviews take this key first: a
     // document on the contract waits for them, and they for it.
-    db.lockDocument(QStringLiteral("合同表"), number.trimmed());
+    db.lockDocument(QStringLiteral("合同表"), platform::trimmedText(number));
     return readRow(db, number, db.lockingClause());
 }
 
 QString partyBName(Db& db, const QString& contractNumber)
 {
-    return platform::textOf(db.scalar(QStringLiteral("SELECT p.分包商名称 FROM 合同表 h JOIN 分包商 p ON p.编号 = h.乙方编号 "
-                                                     "WHERE h.编号 = ?"),
-                                      {contractNumber.trimmed()}))
-        .trimmed();
+    return platform::trimmedText(
+        platform::textOf(db.scalar(QStringLiteral("SELECT p.分包商名称 FROM 合同表 h JOIN 分包商 p ON p.编号 = h.乙方编号 "
+                                                  "WHERE h.编号 = ?"),
+                                   {platform::trimmedText(contractNumber)})));
 }
 
 int nextContractSerial(Db& db, const QString& table, const QString& contractNumber)
 {
     const int serial = db.scalar(QStringLiteral("SELECT COALESCE(MAX(机器编号), 0) + 1 FROM %1 WHERE 合同编号 = ?")
                                      .arg(Db::checkedIdentifier(table)),
-                                 {contractNumber.trimmed()})
+                                 {platform::trimmedText(contractNumber)})
                            .toInt();
     common::NumbersDrawn::noteDrawn(QString::number(serial));
     return serial;
@@ -67,7 +68,7 @@ int nextContractSerial(Db& db, const QString& table, const QString& contractNumb
 
 QString serialToldAs(const QString& contractNumber, int serial)
 {
-    return QStringLiteral("%1 序号 %2").arg(contractNumber.trimmed()).arg(serial);
+    return QStringLiteral("%1 序号 %2").arg(platform::trimmedText(contractNumber)).arg(serial);
 }
 
 QStringList contractsOfSite(Db& db, const common::Session& session, const QString& site, bool effectiveOnly)
@@ -75,7 +76,7 @@ QStringList contractsOfSite(Db& db, const common::Session& session, const QStrin
     const common::SqlFragment scope = session.projectScope();
     return db.query(QStringLiteral("SELECT 编号 FROM 合同表 WHERE 工程名称 = ? AND %1 %2 ORDER BY 编号")
                         .arg(effectiveOnly ? QStringLiteral("状态 = 1 AND") : QString(), scope.sql),
-                    QVariantList{site.trimmed()} + scope.params)
+                    QVariantList{platform::trimmedText(site)} + scope.params)
         .texts();
 }
 
@@ -88,8 +89,8 @@ ContractDocumentKey documentToShow(const QString& number, const std::optional<QS
                                    const QString& savedContract)
 {
     if (listedSerial)
-        return {number.trimmed(), listedSerial->trimmed().toInt()};
-    return {savedContract.trimmed(), number.trimmed().toInt()};
+        return {platform::trimmedText(number), platform::trimmedText(*listedSerial).toInt()};
+    return {platform::trimmedText(savedContract), platform::trimmedText(number).toInt()};
 }
 
 bool contractOpen(Db& db, const QString& number)
@@ -105,13 +106,13 @@ bool openFlag(const QVariant& flag)
 void setContractSettled(Db& db, const QString& number, bool settled)
 {
     // The inverted flag: 0 settled, 1 a settlement was deleted.
-    db.exec(QStringLiteral("UPDATE 合同表 SET 结算标志 = ? WHERE 编号 = ?"), {settled ? 0 : 1, number.trimmed()});
+    db.exec(QStringLiteral("UPDATE 合同表 SET 结算标志 = ? WHERE 编号 = ?"), {settled ? 0 : 1, platform::trimmedText(number)});
 }
 
 bool writeLineActuals(Db& db, const QString& number, const LineActuals& a)
 {
     return db.exec(QStringLiteral("UPDATE 合同明细表 SET 实际工作量 = ?, 实际单价 = ?, 实际金额 = ? WHERE 行ID = ? AND 合同编号 = ?"),
-                   {a.quantity, a.price, a.amount, a.rowId, number.trimmed()})
+                   {a.quantity, a.price, a.amount, a.rowId, platform::trimmedText(number)})
                .numRowsAffected()
         == 1;
 }
@@ -119,7 +120,7 @@ bool writeLineActuals(Db& db, const QString& number, const LineActuals& a)
 void clearLineActuals(Db& db, const QString& number)
 {
     db.exec(QStringLiteral("UPDATE 合同明细表 SET 实际工作量 = NULL, 实际单价 = NULL, 实际金额 = NULL WHERE 合同编号 = ?"),
-            {number.trimmed()});
+            {platform::trimmedText(number)});
 }
 
 const std::vector<GuardedTable>& contractGuards()
@@ -148,7 +149,7 @@ QString firstNaming(Db& db, const std::vector<GuardedTable>& guards, const QStri
     for (const GuardedTable& guard : guards) {
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
                                 .arg(Db::checkedIdentifier(guard.table), Db::checkedIdentifier(guard.column));
-        if (db.scalar(sql, {value.trimmed()}).toInt() > 0)
+        if (db.scalar(sql, {platform::trimmedText(value)}).toInt() > 0)
             return guard.caption;
     }
     return {};

@@ -43,13 +43,13 @@ common::FlatDocumentTable contractTable()
 QDate contractDate(const QString& text)
 {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{1,2}-\\d{1,2}$"));
-    const QString t = text.trimmed();
+    const QString t = platform::trimmedText(text);
     return shape.match(t).hasMatch() ? QDate::fromString(t, QStringLiteral("yyyy-M-d")) : QDate();
 }
 
 QString remarkStored(const QString& remark)
 {
-    return remark.trimmed().isEmpty() ? QStringLiteral("无") : remark.trimmed();
+    return common::isBlank(remark) ? QStringLiteral("无") : platform::trimmedText(remark);
 }
 
 std::optional<Refusal> strictNumber(const QString& text, const char* caption, const QString& field, int line = 0)
@@ -64,7 +64,7 @@ double numberOf(const QString& text)
 
 QVariant numberOrNull(const QString& text)
 {
-    return text.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(numberOf(text));
+    return common::isBlank(text) ? QVariant(QMetaType(QMetaType::Double)) : QVariant(numberOf(text));
 }
 
 std::optional<Refusal> lineProblem(const ContractLine& l, int line)
@@ -135,23 +135,40 @@ void insertHeader(Db& db, const Contract& c, const QString& number, const QStrin
 {
     // Both review states read 未审核 whatever the level: the level alone
     // decides whether a review window lists the contract.
-    db.exec(QStringLiteral("INSERT INTO 合同表(编号, 合同名称, 工程名称, 甲方编号, 乙方编号, 工程概述, 施工地址, 质保金, "
-                           "付款限额, 开始时间, 结束时间, 签订日期, 备注, 结算标志, 审核状态, 制单人, 合同金额, 审核状态2, "
-                           "状态, 级别, 修改序号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {number, c.kind.trimmed(), c.site.trimmed(), parties.a, parties.b, c.description.trimmed(),
-             c.address.trimmed(), numberOrNull(c.retention), int(numberOf(c.paymentLimit)),
-             common::dateValue(contractDate(c.startText)), common::dateValue(contractDate(c.endText)),
-             common::dateValue(contractDate(c.signedText)), remarkStored(c.remark), settledFlag(stored),
-             review::kNotReviewed, maker, linesTotal(c.savedLines()), review::kNotReviewed, level == 0 ? 1 : 0, level,
-             nextSaveCount(stored)});
+    db.exec(
+        QStringLiteral("INSERT INTO 合同表(编号, 合同名称, 工程名称, 甲方编号, 乙方编号, 工程概述, 施工地址, 质保金, "
+                       "付款限额, 开始时间, 结束时间, 签订日期, 备注, 结算标志, 审核状态, 制单人, 合同金额, 审核状态2, "
+                       "状态, 级别, 修改序号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {number,
+         platform::trimmedText(c.kind),
+         platform::trimmedText(c.site),
+         parties.a,
+         parties.b,
+         platform::trimmedText(c.description),
+         platform::trimmedText(c.address),
+         numberOrNull(c.retention),
+         int(numberOf(c.paymentLimit)),
+         common::dateValue(contractDate(c.startText)),
+         common::dateValue(contractDate(c.endText)),
+         common::dateValue(contractDate(c.signedText)),
+         remarkStored(c.remark),
+         settledFlag(stored),
+         review::kNotReviewed,
+         maker,
+         linesTotal(c.savedLines()),
+         review::kNotReviewed,
+         level == 0 ? 1 : 0,
+         level,
+         nextSaveCount(stored)});
 }
 
 void insertLines(Db& db, const Contract& c, const QString& number)
 {
     std::vector<QVariantList> rows;
     for (const ContractLine& l : c.savedLines())
-        rows.push_back({number, numberOf(l.serial), l.name.trimmed(), numberOf(l.quantity), numberOf(l.price),
-                        l.unit.trimmed(), numberOf(l.amount), l.remark.trimmed()});
+        rows.push_back({number, numberOf(l.serial), platform::trimmedText(l.name), numberOf(l.quantity),
+                        numberOf(l.price), platform::trimmedText(l.unit), numberOf(l.amount),
+                        platform::trimmedText(l.remark)});
     common::insertRows(db, QStringLiteral("合同明细表"),
                        QStringLiteral("合同编号, 序号, 项目名称, 工作量, 单价, 单位, 金额, bz1").split(QStringLiteral(", ")),
                        rows);
@@ -174,7 +191,7 @@ void lockParties(Db& db, const PartyCodes& parties)
 
 QString cellText(const Rows& rows, int r, const char* column)
 {
-    return common::fieldText(rows.value(r, QString::fromUtf8(column))).trimmed();
+    return platform::trimmedText(common::fieldText(rows.value(r, QString::fromUtf8(column))));
 }
 
 void readHeader(const Rows& h, Contract& c)
@@ -230,7 +247,7 @@ std::vector<ContractLine> Contract::savedLines() const
 {
     std::vector<ContractLine> saved;
     for (const ContractLine& line : lines) {
-        if (line.name.trimmed().isEmpty())
+        if (common::isBlank(line.name))
             break;
         saved.push_back(line);
     }
@@ -254,22 +271,22 @@ QString ContractStore::previewNumber()
 
 std::optional<Refusal> ContractStore::checkEntry(const Contract& c)
 {
-    if (c.kind.trimmed().isEmpty())
+    if (common::isBlank(c.kind))
         return Refusal(kKindRequired, QStringLiteral("kind"));
-    if (c.site.trimmed().isEmpty())
+    if (common::isBlank(c.site))
         return Refusal(kSiteRequired, QStringLiteral("site"));
-    if (c.partyA.trimmed().isEmpty())
+    if (common::isBlank(c.partyA))
         return Refusal(kPartiesRequired, QStringLiteral("partyA"), 0, false);
-    if (c.partyB.trimmed().isEmpty())
+    if (common::isBlank(c.partyB))
         return Refusal(kPartiesRequired, QStringLiteral("partyB"), 0, false);
-    if (c.paymentLimit.trimmed().isEmpty())
+    if (common::isBlank(c.paymentLimit))
         return Refusal(kLimitRequired, QStringLiteral("paymentLimit"));
-    if (c.amount.trimmed().isEmpty())
+    if (common::isBlank(c.amount))
         return Refusal(kAmountRequired, QStringLiteral("amount"));
     const std::pair<const QString&, const char*> dates[] = {
         {c.startText, "start"}, {c.endText, "end"}, {c.signedText, "signed"}};
     for (const auto& [text, field] : dates) {
-        if (text.trimmed().isEmpty())
+        if (common::isBlank(text))
             continue;
         const QDate day = contractDate(text);
         if (!day.isValid())
@@ -288,19 +305,20 @@ std::optional<Refusal> ContractStore::checkEntry(const Contract& c)
 // one party of the typed name.
 QString ContractStore::partyCode(const QString& code, const QString& name, const char* field)
 {
-    if (!code.trimmed().isEmpty()
+    if (!common::isBlank(code)
         && db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 分包商 WHERE 编号 = ? AND 分包商名称 = ?"),
-                      {code.trimmed(), name.trimmed()})
+                      {platform::trimmedText(code), platform::trimmedText(name)})
                    .toInt()
                == 1)
-        return code.trimmed();
-    const QStringList codes =
-        db_.query(QStringLiteral("SELECT 编号 FROM 分包商 WHERE 分包商名称 = ? ORDER BY 编号"), {name.trimmed()}).texts();
+        return platform::trimmedText(code);
+    const QStringList codes = db_.query(QStringLiteral("SELECT 编号 FROM 分包商 WHERE 分包商名称 = ? ORDER BY 编号"),
+                                        {platform::trimmedText(name)})
+                                  .texts();
     if (codes.isEmpty())
         throw Refused(kUnknownParty, QString::fromUtf8(field));
     if (codes.size() > 1)
         throw Refused(kAmbiguousParty, QString::fromUtf8(field));
-    return codes.first().trimmed();
+    return platform::trimmedText(codes.first());
 }
 
 common::SaveOutcome ContractStore::save(const Contract& c)
@@ -324,9 +342,9 @@ common::SaveOutcome ContractStore::save(const Contract& c)
         const review::ReviewKind& kind = contractKind();
         const int level = reviews.levelAtSave(kind, c.site);
         const common::WriteScope scope{.site = c.site, .siteField = QStringLiteral("site")};
-        const QString typed = c.number.trimmed();
+        const QString typed = platform::trimmedText(c.number);
         common::StoredDocument stored;
-        if (c.isNew && !typed.isEmpty() && typed != c.proposedNumber.trimmed()) {
+        if (c.isNew && !typed.isEmpty() && typed != platform::trimmedText(c.proposedNumber)) {
             // A number of the user's own: free, or refused.
             common::ensureWriteScope(db_, session_, scope);
             db_.lockDocument(kTable, typed);
@@ -363,7 +381,8 @@ common::WriteOutcome ContractStore::remove(const QString& number, const QString&
                 deleteLines(db, n);
             },
             common::FlatDocuments::Purpose::Delete);
-        review::ReviewService(db_, session_).afterDelete(contractKind(), {number.trimmed()}, contractEffects());
+        review::ReviewService(db_, session_)
+            .afterDelete(contractKind(), {platform::trimmedText(number)}, contractEffects());
         return common::WriteOutcome::done();
     });
 }
@@ -372,10 +391,10 @@ PartyDetails ContractStore::party(const QString& number)
 {
     const Rows rows = db_.query(QStringLiteral("SELECT 编号, 分包商名称, 地址, 邮政编号, 电话, 法人代表, 法人职务 "
                                                "FROM 分包商 WHERE 编号 = ?"),
-                                {number.trimmed()});
+                                {platform::trimmedText(number)});
     if (rows.isEmpty())
         return {};
-    const auto cell = [&](int c) { return platform::textOf(rows.at(0, c)).trimmed(); };
+    const auto cell = [&](int c) { return platform::trimmedText(platform::textOf(rows.at(0, c))); };
     return {cell(0), cell(1), cell(2), cell(3), cell(4), cell(5), cell(6)};
 }
 
@@ -445,7 +464,7 @@ ContractRights ContractStore::rightsFor(const Contract& c) const
     }
     const QStringList passed = {review::kPassed, QStringLiteral("一级审核通过"), QStringLiteral("二级审核通过")};
     const bool locked = passed.contains(rights.reviewText) || !s.open;
-    const bool mine = c.maker.trimmed() == session_.personName || session_.isSuperuser();
+    const bool mine = platform::trimmedText(c.maker) == session_.personName || session_.isSuperuser();
     rights.canChange = !locked && mine;
     return rights;
 }
@@ -465,18 +484,18 @@ std::vector<QStringList> ContractStore::list(const ContractQuery& q)
         conditions << condition;
         params << value;
     };
-    if (q.kind.trimmed() == kMainContract || q.kind.trimmed() == kSubcontract)
-        add(QStringLiteral("合同名称 = ?"), q.kind.trimmed());
-    if (!q.number.trimmed().isEmpty())
-        add(QStringLiteral("编号 LIKE ? ESCAPE '!'"), platform::likeContains(q.number.trimmed()));
-    if (!q.project.trimmed().isEmpty())
+    if (platform::trimmedText(q.kind) == kMainContract || platform::trimmedText(q.kind) == kSubcontract)
+        add(QStringLiteral("合同名称 = ?"), platform::trimmedText(q.kind));
+    if (!common::isBlank(q.number))
+        add(QStringLiteral("编号 LIKE ? ESCAPE '!'"), platform::likeContains(platform::trimmedText(q.number)));
+    if (!common::isBlank(q.project))
         add(QStringLiteral("工程名称 IN (SELECT 工地名称 FROM 工地名称 WHERE 工程项目编号 IN "
                            "(SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ?))"),
-            q.project.trimmed());
-    if (!q.site.trimmed().isEmpty())
-        add(QStringLiteral("工程名称 = ?"), q.site.trimmed());
-    if (!q.partyB.trimmed().isEmpty())
-        add(QStringLiteral("乙方编号 IN (SELECT 编号 FROM 分包商 WHERE 分包商名称 = ?)"), q.partyB.trimmed());
+            platform::trimmedText(q.project));
+    if (!common::isBlank(q.site))
+        add(QStringLiteral("工程名称 = ?"), platform::trimmedText(q.site));
+    if (!common::isBlank(q.partyB))
+        add(QStringLiteral("乙方编号 IN (SELECT 编号 FROM 分包商 WHERE 分包商名称 = ?)"), platform::trimmedText(q.partyB));
     const common::SqlFragment scope = session_.projectScope();
     conditions << scope.sql;
     params << scope.params;
@@ -490,7 +509,7 @@ std::vector<QStringList> ContractStore::list(const ContractQuery& q)
         for (int c = 0; c < rows.columnCount(); ++c)
             cells << (c == kSettledListColumn ? (openFlag(rows.at(r, c)) ? QStringLiteral("未结算")
                                                                                  : QStringLiteral("已结算"))
-                                              : common::fieldText(rows.at(r, c)).trimmed());
+                                              : platform::trimmedText(common::fieldText(rows.at(r, c))));
         lines.push_back(std::move(cells));
     }
     return lines;

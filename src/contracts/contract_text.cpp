@@ -3,6 +3,8 @@
 #include "platform/docx.h"
 #include "platform/paths.h"
 #include "platform/user_files.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,11 +23,11 @@ QList<QStringList> itemTable(const ContractTextFields& f)
     const QStringList empty(f.titles.size(), QString());
     bool ended = false;
     for (const QStringList& line : f.lines) {
-        ended = ended || line.value(1).trimmed().isEmpty();
+        ended = ended || common::isBlank(line.value(1));
         QStringList row = ended ? empty : line;
         row.resize(f.titles.size());
         for (QString& cell : row)
-            cell = cell.trimmed();
+            cell = platform::trimmedText(cell);
         rows << row;
     }
     return rows;
@@ -41,7 +43,7 @@ QList<platform::BookmarkText> bookmarkTexts(const ContractTextFields& f)
         {"Jsrq", f.end},             {"Zbj", f.retention},       {"Bz", f.remark},          {"Qdrq", f.signedOn}};
     QList<platform::BookmarkText> texts;
     for (const auto& [bookmark, value] : values)
-        texts.append({QString::fromUtf8(bookmark), value.trimmed()});
+        texts.append({QString::fromUtf8(bookmark), platform::trimmedText(value)});
     return texts;
 }
 

@@ -51,7 +51,7 @@ std::function<std::optional<QString>(QWidget&)> partyPicker(const app::WindowCon
         dialogs::WidgetCallerWindow caller(window);
         const dialogs::PickListRequest request{mode, QStringLiteral("合同主体选取")};
         if (const auto row = dialogs::PickListDialog::pick(here, request, &caller, &registry))
-            return row->cells.value(0).trimmed();
+            return platform::trimmedText(row->cells.value(0));
         return std::nullopt;
     };
 }

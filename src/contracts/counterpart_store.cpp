@@ -81,7 +81,7 @@ double sumWhere(const Rows& rows, int column, int testColumn, const QString& val
 {
     double sum = 0;
     for (int r = 0; r < rows.size(); ++r)
-        if (platform::textOf(rows.at(r, testColumn)).trimmed() == value)
+        if (platform::trimmedText(platform::textOf(rows.at(r, testColumn))) == value)
             sum += rows.at(r, column).toDouble();
     return sum;
 }
@@ -172,7 +172,7 @@ QStringList CounterpartStore::contractsOfParty(const QString& partyName)
     if (!session_.hasFunction(kFunction))
         return {};
     const Rows parties =
-        db_.query(QStringLiteral("SELECT 编号 FROM 分包商 WHERE 分包商名称 = ?"), {partyName.trimmed()});
+        db_.query(QStringLiteral("SELECT 编号 FROM 分包商 WHERE 分包商名称 = ?"), {platform::trimmedText(partyName)});
     // A name two parties share names neither.
     if (parties.size() != 1)
         return {};
@@ -190,7 +190,7 @@ LedgerOutcome CounterpartStore::subcontractorLedger(const QString& contract)
     LedgerOutcome out = startLedger();
     if (out.refused())
         return out;
-    const QString number = contract.trimmed();
+    const QString number = platform::trimmedText(contract);
     const common::SqlFragment scope = session_.projectScope();
     QVariantList contractParams{number};
     contractParams += scope.params;
@@ -376,7 +376,8 @@ LedgerOutcome CounterpartStore::supplierPayables(const QString& supplier, const 
     // the whole cost.
     Rows rows;
     if (!common::tryDb([&] {
-            const PayablesSelect select = payablesSelect(db_.dialect(), session_, supplier.trimmed(), site.trimmed());
+            const PayablesSelect select =
+                payablesSelect(db_.dialect(), session_, platform::trimmedText(supplier), platform::trimmedText(site));
             // Planned for the user's sites each time, not by the generic
             // plan PostgreSQL keeps for any sites after a fifth run.
             rows = db_.queryPlannedForValues(select.sql, select.params);
@@ -420,8 +421,8 @@ LedgerOutcome CounterpartStore::employeeLedger(const QString& name, const QStrin
     LedgerGrid& grid = out.grid;
     grid.format = kBlankEmployeeFormat;
     grid.widths = kEmployeeWidths;
-    const QString person = name.trimmed();
-    const QString where = site.trimmed();
+    const QString person = platform::trimmedText(name);
+    const QString where = platform::trimmedText(site);
     const auto section = [&](const char* title, QStringList titles, const char* columns, const char* table,
                              const char* personColumn, const QString& kind, const char* order) {
         const PersonFilter f =

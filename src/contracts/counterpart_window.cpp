@@ -10,6 +10,8 @@
 #include "ui/grid_helper.h"
 #include "ui/wait_cursor.h"
 #include "ui/widgets.h"
+#include "platform/db/db.h"
+#include "common/text_checks.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -243,9 +245,9 @@ void CounterpartWindow::query()
     };
     if (type.isEmpty())
         return refuse(kChooseType, kType);
-    if (type.trimmed() != kUnitSupplier && fields_[kName]->currentText().isEmpty())
+    if (platform::trimmedText(type) != kUnitSupplier && common::isBlank(fields_[kName]->currentText()))
         return refuse(kChooseName, kName);
-    if (type == kUnitSubcontractor && fields_[kContract]->currentText().isEmpty())
+    if (type == kUnitSubcontractor && common::isBlank(fields_[kContract]->currentText()))
         return refuse(kChooseContract, kContract);
     RunCounterpartQuery();
 }
@@ -255,8 +257,8 @@ void CounterpartWindow::query()
 void CounterpartWindow::RunCounterpartQuery()
 {
     const QString type = fields_[kType]->currentText();
-    const QString name = fields_[kName]->currentText().trimmed();
-    const QString site = fields_[kSite]->currentText().trimmed();
+    const QString name = platform::trimmedText(fields_[kName]->currentText());
+    const QString site = platform::trimmedText(fields_[kSite]->currentText());
     std::optional<LedgerOutcome> outcome;
     common::tryDb([&] {
         const common::WaitCursor waiting;

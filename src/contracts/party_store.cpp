@@ -42,9 +42,9 @@ std::optional<Refusal> partyTextProblem(const Party& p)
 
 QVariantList partyValues(const Party& p)
 {
-    return {p.name.trimmed(),    p.legal.trimmed(),   p.legalTitle.trimmed(), p.postcode.trimmed(),
-            p.phone.trimmed(),   p.address.trimmed(), p.bank.trimmed(),       p.account.trimmed(),
-            p.remark.trimmed()};
+    return {platform::trimmedText(p.name),     platform::trimmedText(p.legal),   platform::trimmedText(p.legalTitle),
+            platform::trimmedText(p.postcode), platform::trimmedText(p.phone),   platform::trimmedText(p.address),
+            platform::trimmedText(p.bank),     platform::trimmedText(p.account), platform::trimmedText(p.remark)};
 }
 
 } // namespace
@@ -68,7 +68,7 @@ std::vector<Party> PartyStore::list()
     parties.reserve(size_t(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const auto cell = [&](const char* column) {
-            return platform::textOf(rows.value(r, QString::fromUtf8(column))).trimmed();
+            return platform::trimmedText(platform::textOf(rows.value(r, QString::fromUtf8(column))));
         };
         Party p{cell("编号"), cell("分包商名称"), cell("法人代表"), cell("法人职务"), cell("邮政编号"),
                 cell("电话"), cell("地址"),       cell("银行"),     cell("帐号"),     cell("备注")};
@@ -81,7 +81,7 @@ std::vector<Party> PartyStore::list()
 
 QString PartyStore::versionOf(const QString& number)
 {
-    return common::recordVersion(db_, kFunctionTable, kByNumber, {number.trimmed()});
+    return common::recordVersion(db_, kFunctionTable, kByNumber, {platform::trimmedText(number)});
 }
 
 QString PartyStore::previewNumber()
@@ -91,13 +91,13 @@ QString PartyStore::previewNumber()
 
 std::optional<Refusal> PartyStore::checkEntry(const Party& p)
 {
-    if (p.name.trimmed().isEmpty())
+    if (common::isBlank(p.name))
         return Refusal(kNameRequired, QStringLiteral("name"));
-    if (p.legal.trimmed().isEmpty())
+    if (common::isBlank(p.legal))
         return Refusal(kLegalRequired, QStringLiteral("legal"));
-    if (p.legalTitle.trimmed().isEmpty())
+    if (common::isBlank(p.legalTitle))
         return Refusal(kLegalTitleRequired, QStringLiteral("legalTitle"));
-    if (p.phone.trimmed().isEmpty())
+    if (common::isBlank(p.phone))
         return Refusal(kPhoneRequired, QStringLiteral("phone"));
     return partyTextProblem(p);
 }
@@ -105,10 +105,12 @@ std::optional<Refusal> PartyStore::checkEntry(const Party& p)
 // Contracts name their parties by name when typed: one name, one party.
 void PartyStore::refuseTakenName(const Party& p)
 {
-    const QStringList holders =
-        db_.query(QStringLiteral("SELECT 编号 FROM 分包商 WHERE 分包商名称 = ? ORDER BY 编号"), {p.name.trimmed()}).texts();
-    if (std::any_of(holders.begin(), holders.end(),
-                    [&](const QString& holder) { return holder.trimmed() != p.number.trimmed(); }))
+    const QStringList holders = db_.query(QStringLiteral("SELECT 编号 FROM 分包商 WHERE 分包商名称 = ? ORDER BY 编号"),
+                                          {platform::trimmedText(p.name)})
+                                    .texts();
+    if (std::any_of(holders.begin(), holders.end(), [&](const QString& holder) {
+            return platform::trimmedText(holder) != platform::trimmedText(p.number);
+        }))
         throw Refused(kNameTaken, QStringLiteral("name"));
 }
 
@@ -122,7 +124,7 @@ common::SaveOutcome PartyStore::save(const Party& p)
         // The names are compared under one lock: two workstations adding the
         // same name at once do not both pass.
         db_.lockDocument(kFunctionTable, QString());
-        QString number = p.number.trimmed();
+        QString number = platform::trimmedText(p.number);
         if (number.isEmpty()) {
             if (common::nextNumber(db_, partySeries(), db_.serverToday()).isEmpty())
                 throw Refused(kNumbersUsedUp);
@@ -149,11 +151,11 @@ common::WriteOutcome PartyStore::remove(const QString& number, const QString& ve
         return common::WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         // A contract saved meanwhile locks the party it names the same way.
-        db_.lockRow(kFunctionTable, QStringLiteral("编号"), number.trimmed());
-        common::refuseStaleRecord(db_, kFunctionTable, kByNumber, {number.trimmed()}, version);
+        db_.lockRow(kFunctionTable, QStringLiteral("编号"), platform::trimmedText(number));
+        common::refuseStaleRecord(db_, kFunctionTable, kByNumber, {platform::trimmedText(number)}, version);
         if (!firstNaming(db_, partyGuards(), number).isEmpty())
             throw Refused(kInUse);
-        db_.exec(QStringLiteral("DELETE FROM 分包商 WHERE 编号 = ?"), {number.trimmed()});
+        db_.exec(QStringLiteral("DELETE FROM 分包商 WHERE 编号 = ?"), {platform::trimmedText(number)});
         return common::WriteOutcome::done();
     });
 }

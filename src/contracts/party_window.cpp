@@ -176,7 +176,7 @@ void PartyWindow::showRow(int row)
         return;
     for (int c = 0; c < 10; ++c) {
         const QTableWidgetItem* item = list_->item(row, c);
-        fields_[kFieldOfColumn[c]]->setText(item ? item->text().trimmed() : QString());
+        fields_[kFieldOfColumn[c]]->setText(item ? platform::trimmedText(item->text()) : QString());
     }
     version_ = list_->item(row, 0)->data(Qt::UserRole).toString();
     enable({kDelete, kSave, kQuery, kRefresh, kPrint}, {kAdd});
@@ -208,7 +208,7 @@ Party PartyWindow::partyOnScreen() const
 
 void PartyWindow::remove()
 {
-    const QString number = fields_[0]->text().trimmed();
+    const QString number = platform::trimmedText(fields_[0]->text());
     if (mode_ != Editing || number.isEmpty()) {
         prompter_.tell(kNothingChosen);
         return;
@@ -237,7 +237,7 @@ void PartyWindow::save()
         prompter_.tell(kNothingChosen);
         return;
     }
-    const QString previewed = mode_ == Adding ? fields_[0]->text().trimmed() : QString();
+    const QString previewed = mode_ == Adding ? platform::trimmedText(fields_[0]->text()) : QString();
     const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.save(partyOnScreen()); });
     if (!outcome.saved()) {
         prompter_.tell(outcome.refusal.message);
@@ -265,7 +265,7 @@ void PartyWindow::query()
         return;
     }
     links_.query(*this);
-    const QString number = fields_[0]->text().trimmed();
+    const QString number = platform::trimmedText(fields_[0]->text());
     if (number.isEmpty())
         return;
     version_ = common::readOr([&] { return store_.versionOf(number); }, QString());

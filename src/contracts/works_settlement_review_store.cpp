@@ -55,7 +55,8 @@ WriteOutcome WorksSettlementReviewStore::decide(const QString& contractText, rev
         review::DecisionRules rules;
         rules.effects = settlementEffects();
         rules.secondLevelPassed = kSecondLevelPassed;
-        review::ReviewService(db_, session_).decide(kind(), {contractText.trimmed()}, step_, decision, opinion, rules);
+        review::ReviewService(db_, session_)
+            .decide(kind(), {platform::trimmedText(contractText)}, step_, decision, opinion, rules);
         return WriteOutcome::done();
     });
 }
@@ -71,7 +72,7 @@ std::vector<QVariantList> reviewedWorksSettlementRows(Db& db, const QString& con
         "LEFT JOIN 合同明细表 l ON l.合同编号 = s.合同编号");
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT %1 FROM (%2) d WHERE 合同编号 = ? ORDER BY 明细行ID").arg(read.join(u','), joined),
-        {contract.trimmed()});
+        {platform::trimmedText(contract)});
     std::vector<QVariantList> result;
     result.reserve(size_t(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {

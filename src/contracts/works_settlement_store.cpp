@@ -117,7 +117,7 @@ std::vector<WorksSettlementLine> settlementLinesOf(Db& db, const QString& number
                  {number});
     std::vector<WorksSettlementLine> lines;
     for (int r = 0; r < rows.size(); ++r) {
-        const auto text = [&](int c) { return platform::textOf(rows.at(r, c)).trimmed(); };
+        const auto text = [&](int c) { return platform::trimmedText(platform::textOf(rows.at(r, c))); };
         const auto actualOr = [&](int actual, int agreed) {
             const QVariant value = rows.at(r, actual);
             return value.isNull() || value.toDouble() == 0 ? settlementFigureText(rows.at(r, agreed)) : settlementFigureText(value);
@@ -206,12 +206,12 @@ QStringList refuseTypedTotals(const WorksSettlement& s, const SettlementTotals& 
                       F::kActualAmount);
     if (settlementCents(settlementFigure(s.amount)) != settlementCents(totals.amount))
         throw Refused(WorksSettlementStore::kAmountNotFormula.arg(common::plainNumber(totals.amount)), F::kAmount);
-    if (totals.paymentState == kSettlementPaid && s.paymentWay.trimmed().isEmpty())
+    if (totals.paymentState == kSettlementPaid && common::isBlank(s.paymentWay))
         throw Refused(WorksSettlementStore::kNoPaymentWay, F::kPaymentWay);
     QStringList notices;
     if (const QString notice = capitalsReplacedNotice(s.capitals, totals.capitals); !notice.isEmpty())
         notices << notice;
-    if (s.paymentState.trimmed() != totals.paymentState)
+    if (platform::trimmedText(s.paymentState) != totals.paymentState)
         notices << WorksSettlementStore::kPaymentStateReplaced.arg(totals.paymentState);
     return notices;
 }
@@ -221,7 +221,7 @@ void insertSettlement(Db& db, const WorksSettlement& s, const ContractRow& contr
 {
     // An unpaid settlement is paid later through the payments: no way, no bank.
     const bool paid = totals.paymentState == kSettlementPaid;
-    const auto whenPaid = [&](const QString& text) { return paid ? text.trimmed() : QString(); };
+    const auto whenPaid = [&](const QString& text) { return paid ? platform::trimmedText(text) : QString(); };
     const review::ReviewColumns review = review::ReviewService::columnsAtSave(settlementReviewKind(), level);
     const QVariant unreviewed = level == 0 ? QVariant() : QVariant(review::kNotReviewed);
     db.exec(QStringLiteral("INSERT INTO 合同结算表(合同编号, 工地名称, 姓名, 合同金额, 质保金, 合同变更增项金额, 合同变更减项金额, "
@@ -231,12 +231,12 @@ void insertSettlement(Db& db, const WorksSettlement& s, const ContractRow& contr
             {contract.number, contract.site, party, totals.actualAmount, contract.retention, totals.sums.increases,
              totals.sums.decreases, totals.sums.claims, totals.sums.rewards, totals.sums.paid, totals.amount,
              totals.capitals, whenPaid(s.paymentWay), totals.paymentState, whenPaid(s.bank), whenPaid(s.account),
-             s.remark.trimmed(), maker, date, unreviewed, unreviewed, review.effective, level});
+             platform::trimmedText(s.remark), maker, date, unreviewed, unreviewed, review.effective, level});
 }
 
 StoredWorksSettlement settlementOfRow(const platform::Rows& rows, int r = 0)
 {
-    const auto text = [&](int c) { return platform::textOf(rows.at(r, c)).trimmed(); };
+    const auto text = [&](int c) { return platform::trimmedText(platform::textOf(rows.at(r, c))); };
     StoredWorksSettlement stored;
     WorksSettlement& s = stored.settlement;
     s.contract = text(0);
@@ -290,7 +290,7 @@ bool settlementPassedSomewhere(const StoredWorksSettlement& stored)
 bool settlementPaidAgainst(Db& db, const QString& number)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同付款表 WHERE 合同编号 = ? AND 付款类别 IN (?, ?)"),
-                     {number.trimmed(), kSettlementPayment, kRetentionReturn})
+                     {platform::trimmedText(number), kSettlementPayment, kRetentionReturn})
                .toInt()
         > 0;
 }
@@ -316,7 +316,7 @@ std::optional<double> effectiveWorksSettlementAmount(Db& db, const QString& cont
     const platform::Rows rows =
         db.query(QStringLiteral("SELECT 合同结算金额 FROM 合同结算表 WHERE 合同编号 = ? AND %1")
                      .arg(review::effectiveCondition(K::kContractSettlement)),
-                 {contract.trimmed()});
+                 {platform::trimmedText(contract)});
     if (rows.isEmpty())
         return std::nullopt;
     return rows.at(0, 0).toDouble();
@@ -324,7 +324,7 @@ std::optional<double> effectiveWorksSettlementAmount(Db& db, const QString& cont
 
 QString fillWorksSettlementSheetTable(Db& db, const common::Session& session, const QString& contract)
 {
-    const QString number = contract.trimmed();
+    const QString number = platform::trimmedText(contract);
     if (!effectiveWorksSettlementAmount(db, number))
         return {};
     common::WorkTable table(db, session);
@@ -346,7 +346,7 @@ std::optional<Refusal> WorksSettlementStore::missingRight() const
 
 std::optional<Refusal> WorksSettlementStore::choiceProblem(const QString& contract)
 {
-    const QString number = contract.trimmed();
+    const QString number = platform::trimmedText(contract);
     return settlementChoiceProblem(db_, session_, number, number.isEmpty() ? std::nullopt : readContract(db_, number));
 }
 
@@ -359,7 +359,7 @@ std::optional<WorksSettlementChoice> WorksSettlementStore::choose(const QString&
             *refusal = r;
         return std::nullopt;
     };
-    const QString number = contract.trimmed();
+    const QString number = platform::trimmedText(contract);
     const std::optional<ContractRow> row = number.isEmpty() ? std::nullopt : readContract(db_, number);
     if (auto problem = settlementChoiceProblem(db_, session_, number, row))
         return refuse(*problem);
@@ -391,7 +391,7 @@ std::optional<Refusal> WorksSettlementStore::checkEntry(const WorksSettlement& s
         return Refusal(kNoContract, F::kContract);
     if (s.paymentState.isEmpty())
         return Refusal(kNoPaymentState, F::kPaymentState);
-    if (s.paymentState.trimmed() == kSettlementPaid && s.paymentWay.isEmpty())
+    if (platform::trimmedText(s.paymentState) == kSettlementPaid && s.paymentWay.isEmpty())
         return Refusal(kNoPaymentWay, F::kPaymentWay);
     if (s.amount.isEmpty())
         return Refusal(kNoAmount, F::kAmount);
@@ -403,7 +403,7 @@ std::optional<Refusal> WorksSettlementStore::checkEntry(const WorksSettlement& s
         return Refusal(kNoMaker, F::kMaker);
     if (s.dateText.isEmpty())
         return Refusal(kNoDate, F::kDate);
-    const std::optional<QDate> date = common::recognisedDate(s.dateText.trimmed());
+    const std::optional<QDate> date = common::recognisedDate(platform::trimmedText(s.dateText));
     if (!date)
         return Refusal(kBadDate, F::kDate);
     if (common::characterCount(s.remark) > 100)
@@ -441,9 +441,9 @@ common::SaveOutcome WorksSettlementStore::save(const WorksSettlement& s)
         return common::SaveOutcome::refused(*refusal);
     if (auto problem = checkEntry(s))
         return common::SaveOutcome::refused(*problem);
-    const QDate date = *common::recognisedDate(s.dateText.trimmed());
+    const QDate date = *common::recognisedDate(platform::trimmedText(s.dateText));
     return common::saveInTransaction(db_, [&] {
-        const QString number = s.contract.trimmed();
+        const QString number = platform::trimmedText(s.contract);
         const std::optional<ContractRow> contract = lockContract(db_, number);
         db_.lockDocument(kSettlementTable, number);
         if (auto problem = settlementChoiceProblem(db_, session_, number, contract))
@@ -476,7 +476,7 @@ common::WriteOutcome WorksSettlementStore::remove(const QString& contract, const
     if (auto refusal = missingRight())
         return common::WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
-        const QString number = contract.trimmed();
+        const QString number = platform::trimmedText(contract);
         lockContract(db_, number);
         db_.lockDocument(kSettlementTable, number);
         const std::optional<StoredWorksSettlement> stored = load(number);
@@ -503,7 +503,7 @@ common::WriteOutcome WorksSettlementStore::remove(const QString& contract, const
 
 std::optional<StoredWorksSettlement> WorksSettlementStore::load(const QString& contract)
 {
-    const QString number = contract.trimmed();
+    const QString number = platform::trimmedText(contract);
     const platform::Rows rows = db_.query(selectedSettlements() + kSettlementKey, {number});
     if (rows.isEmpty())
         return std::nullopt;
@@ -523,9 +523,9 @@ std::vector<StoredWorksSettlement> WorksSettlementStore::query(const WorksSettle
     const std::pair<const QString*, const char*> equals[] = {
         {&q.site, "工地名称"}, {&q.party, "姓名"}, {&q.contract, "合同编号"}, {&q.reviewState, "审核状态"}};
     for (const auto& [value, column] : equals)
-        if (!value->trimmed().isEmpty()) {
+        if (!common::isBlank(*value)) {
             sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-            params << value->trimmed();
+            params << platform::trimmedText(*value);
         }
     if (q.from.isValid()) {
         sql += QStringLiteral(" AND 结算日期 >= ?");
@@ -547,12 +547,12 @@ QStringList WorksSettlementStore::contractsFor(const QString& site, const QStrin
     const common::SqlFragment scope = session_.projectScope();
     QString sql = QStringLiteral("SELECT 编号 FROM 合同表 WHERE %1").arg(scope.sql);
     QVariantList params = scope.params;
-    if (!partyName.trimmed().isEmpty()) {
+    if (!common::isBlank(partyName)) {
         sql += QStringLiteral(" AND 乙方编号 IN (SELECT 编号 FROM 分包商 WHERE 分包商名称 = ?)");
-        params << partyName.trimmed();
-    } else if (!site.trimmed().isEmpty()) {
+        params << platform::trimmedText(partyName);
+    } else if (!common::isBlank(site)) {
         sql += QStringLiteral(" AND 工程名称 = ?");
-        params << site.trimmed();
+        params << platform::trimmedText(site);
     }
     return db_.query(sql + QStringLiteral(" ORDER BY 编号"), params).texts();
 }

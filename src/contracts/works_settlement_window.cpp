@@ -16,6 +16,7 @@
 #include "ui/header_fields.h"
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -137,7 +138,7 @@ QWidget* WorksSettlementRegister::buildLinesGrid()
         common::numberColumn("实际金额", 1700, EnterMove::End),
         {.caption = QStringLiteral("备注"), .width = 1200},
     };
-    setup.hooks.beforeEdit = [this](int row, int) { return !lines_->text(row, ColumnItem).trimmed().isEmpty(); };
+    setup.hooks.beforeEdit = [this](int row, int) { return !common::isBlank(lines_->text(row, ColumnItem)); };
     lines_ = new common::LineGrid(prompter(), setup);
     lines_->reset(kLineRows);
     connect(lines_, &common::LineGrid::edited, this, &WorksSettlementRegister::linesEdited);
@@ -376,7 +377,7 @@ std::vector<WorksSettlementLine> WorksSettlementRegister::linesOnGrid() const
 void WorksSettlementRegister::linesEdited()
 {
     double total = 0;
-    for (int r = 0; r < lines_->lineCount() && !lines_->text(r, ColumnItem).trimmed().isEmpty(); ++r)
+    for (int r = 0; r < lines_->lineCount() && !common::isBlank(lines_->text(r, ColumnItem)); ++r)
         total += lines_->number(r, ColumnActualAmount);
     setBox(BoxActualTotal, common::plainNumber(common::roundSignificant15(total)));
 }
@@ -386,7 +387,7 @@ void WorksSettlementRegister::actualAmountChanged()
     // A typed 合同实际金额 that is no number leaves the amount as it is: the
     // save refuses it, naming it.
     const std::optional<double> actual = common::typedNumber(box(BoxActualTotal));
-    if (!actual && !box(BoxActualTotal).trimmed().isEmpty())
+    if (!actual && !common::isBlank(box(BoxActualTotal)))
         return;
     const auto figure = [this](int index) { return common::typedNumber(box(index)).value_or(0); };
     const WorksSettlementSums sums{figure(BoxIncreases), figure(BoxDecreases), figure(BoxClaims), figure(BoxRewards), figure(BoxPaid)};
@@ -407,12 +408,13 @@ void WorksSettlementRegister::settlementAmountChanged()
         bank_->clear();
         account_->clear();
     }
-    setBox(BoxCapitals, common::AmountInChineseCapitals(box(BoxSettlementAmount).trimmed(), prompter()) + QStringLiteral("元整"));
+    setBox(BoxCapitals, common::AmountInChineseCapitals(platform::trimmedText(box(BoxSettlementAmount)), prompter())
+                            + QStringLiteral("元整"));
 }
 
 void WorksSettlementRegister::paymentWayChosen()
 {
-    const bool cash = paymentWay_->currentText().trimmed() == kCashWay;
+    const bool cash = platform::trimmedText(paymentWay_->currentText()) == kCashWay;
     for (QWidget* field : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(account_), static_cast<QWidget*>(pickBank_)})
         field->setEnabled(!cash);
 }
@@ -580,7 +582,7 @@ common::WriteOutcome WorksSettlementRegister::deleteDocument(const QString& numb
 // The sheet prints the stored settlement by its contract, once effective.
 void WorksSettlementRegister::printDocument(const QString& number)
 {
-    if (number.trimmed().isEmpty()) {
+    if (common::isBlank(number)) {
         prompter().tell(kQueryFirst);
         return;
     }

@@ -96,7 +96,8 @@ void addSupplierPayables(Db& db, const QStringList& sites, QDate today, QHash<QS
         values(sites));
     QHash<QString, SiteFigures*> siteOfContract;
     for (int r = 0; r < contracts.size(); ++r)
-        siteOfContract.insert(platform::textOf(contracts.at(r, 0)).trimmed(), bySite.value(contracts.at(r, 1).toString()));
+        siteOfContract.insert(platform::trimmedText(platform::textOf(contracts.at(r, 0))),
+                              bySite.value(contracts.at(r, 1).toString()));
     for (const auto& [contract, f] : materials::purchaseContractFigures(db, siteOfContract.keys()))
         if (SiteFigures* site = siteOfContract.value(contract))
             site->supplierPayable += f.delivered - f.paid + f.settlementsOwed;
@@ -117,7 +118,7 @@ bool oneTextRow(common::WorkTable& table, const QList<WorkColumn>& columns, cons
 {
     QVariantList row;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString value = texts.at(i).trimmed();
+        const QString value = platform::trimmedText(texts.at(i));
         if (value.size() > columns.at(i).length)
             return false;
         row << value;
@@ -156,13 +157,13 @@ QStringList CostStore::projectSites(const QString& project)
 {
     const common::SqlFragment scope = session_.siteScope();
     return db_.query(kProjectSites + QStringLiteral(" AND") + scope.sql + QStringLiteral(" ORDER BY 工地编号"),
-                     QVariantList{project.trimmed()} + scope.params)
+                     QVariantList{platform::trimmedText(project)} + scope.params)
         .texts();
 }
 
 std::variant<CostScope, common::Refusal> CostStore::scope(const QString& project, const QString& site)
 {
-    CostScope s{project.trimmed(), site.trimmed(), {}, {}};
+    CostScope s{platform::trimmedText(project), platform::trimmedText(site), {}, {}};
     if (s.project.isEmpty() && s.site.isEmpty())
         return common::Refusal(kNoChoice, QStringLiteral("project"));
     if (!s.site.isEmpty()) {
@@ -249,7 +250,7 @@ GroupBudgets CostStore::groupBudgets(const CostScope& scope)
 QStringList CostStore::listedSites(const QString& project, const SiteDates& dates)
 {
     QString sql = kProjectSites;
-    QVariantList params{project.trimmed()};
+    QVariantList params{platform::trimmedText(project)};
     const auto onOrAfter = [&](const char* column, const QDate& day) {
         if (day.isValid()) {
             sql += QStringLiteral(" AND %1 >= ?").arg(QString::fromUtf8(column));
@@ -275,13 +276,14 @@ bool CostStore::sheetIntoWorkTable(const SheetTexts& t, const QDate& date)
                               text("运力支出"),  text("其它支出"),     text("分包合同支出"), text("工资支出"),
                               text("成本合计"),  text("工程结算金额"), text("工程毛利润"),   text("制表人")};
     const QStringList texts{t[1], t[2], t[3], t[13], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11]};
-    if (t[0].trimmed().size() > 50 || t[14].trimmed().size() > 20)
+    if (platform::trimmedText(t[0]).size() > 50 || platform::trimmedText(t[14]).size() > 20)
         return false;
     common::WorkTable table(db_, session_);
     const QList<WorkColumn> tail{{QStringLiteral("制表日期"), WorkColumnType::Date}, text("工地名称", 50),
                                  text("材料实际支出")};
-    return oneTextRow(table, columns + tail, texts,
-                      {date.isValid() ? QVariant(date) : QVariant(), t[0].trimmed(), t[14].trimmed()});
+    return oneTextRow(
+        table, columns + tail, texts,
+        {date.isValid() ? QVariant(date) : QVariant(), platform::trimmedText(t[0]), platform::trimmedText(t[14])});
 }
 
 bool CostStore::comparisonIntoWorkTable(const QHash<int, QString>& items, const std::array<QString, 20>& groups,

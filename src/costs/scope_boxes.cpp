@@ -3,6 +3,8 @@
 #include "common/read_or.h"
 #include "platform/prompter.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -58,7 +60,7 @@ void ScopeBoxes::fillProjects()
 // the site box starts empty again each time.
 void ScopeBoxes::fillSites()
 {
-    const QString project = project_->currentText().trimmed();
+    const QString project = platform::trimmedText(project_->currentText());
     if (project.isEmpty())
         return;
     QStringList sites;
@@ -85,7 +87,7 @@ bool ScopeBoxes::eventFilter(QObject* watched, QEvent* event)
         if (watched != box)
             break;
         common::shadeForFocus(box, true);
-        if (onSite && common::isUsersFocusMove(*event) && project_->currentText().trimmed().isEmpty()) {
+        if (onSite && common::isUsersFocusMove(*event) && common::isBlank(project_->currentText())) {
             prompter_.tell(kChooseProjectFirst);
             project_->setFocus(Qt::OtherFocusReason);
         }

@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 #include "ui/report_frame.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -167,11 +168,11 @@ bool SiteCostWindow::readDates(SiteDates& dates)
 
 void SiteCostWindow::query()
 {
-    if (project_->currentText().isEmpty()) {
+    if (common::isBlank(project_->currentText())) {
         prompter_.tell(kChooseProject);
         return;
     }
-    if (method_->currentText().isEmpty()) {
+    if (common::isBlank(method_->currentText())) {
         prompter_.tell(kChooseMethod);
         return;
     }

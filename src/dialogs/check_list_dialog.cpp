@@ -149,8 +149,9 @@ void CheckListDialog::searchByKeyword()
     keyword_->cancelPending();
     model_->clear();
     if (offered_) {
-        // The name is the last cell of every layout's row.
-        const QString keyword = keyword_->text().trimmed();
+        // The name is the last cell of every layout's row; the keyword as
+        // the store's search binds it.
+        const QString keyword = platform::trimmedText(keyword_->text());
         std::vector<QStringList> found;
         for (const QStringList& row : *offered_)
             if (!row.isEmpty() && row.last().contains(keyword))

@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "employees/employee_debt.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 namespace employees {
 
@@ -23,7 +24,7 @@ common::SqlFragment groupedSelect(const QString& keys, const QString& site, cons
     common::SqlFragment select{QStringLiteral("SELECT %1, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) "
                                               "AS 天数 FROM 员工考勤表 WHERE 工地名称 = ?")
                                    .arg(keys),
-                               {site.trimmed()}};
+                               {platform::trimmedText(site)}};
     common::addEqual(select.sql, select.params, "部门", department);
     common::addEqual(select.sql, select.params, "姓名", person);
     limitToPeriod(select, period);
@@ -64,12 +65,12 @@ EmployeeDaysJoin employeeDaysJoin(const QString& site, const AttendancePeriod& p
     // texts.
     common::SqlFragment byNumber{QStringLiteral("SELECT 员工编号, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) AS 天数 "
                                                 "FROM 员工考勤表 WHERE 工地名称 = ?"),
-                                 {site.trimmed()}};
+                                 {platform::trimmedText(site)}};
     limitToPeriod(byNumber, period);
     byNumber.sql += QStringLiteral(" GROUP BY 员工编号");
     common::SqlFragment byName{QStringLiteral("SELECT 部门, 姓名, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) AS 天数 "
                                               "FROM 员工考勤表 WHERE 工地名称 = ? AND 员工编号 IS NULL"),
-                               {site.trimmed()}};
+                               {platform::trimmedText(site)}};
     limitToPeriod(byName, period);
     byName.sql += QStringLiteral(" GROUP BY 部门, 姓名");
     EmployeeDaysJoin join;
@@ -79,6 +80,7 @@ EmployeeDaysJoin employeeDaysJoin(const QString& site, const AttendancePeriod& p
                         .arg(alias, byNumber.sql, byName.sql);
     join.from.params = byNumber.params + byName.params;
     join.days = QStringLiteral("COALESCE(days_by_number.天数, 0) + COALESCE(days_by_name.天数, 0)");
+    join.attended = QStringLiteral("days_by_number.天数 IS NOT NULL OR days_by_name.天数 IS NOT NULL");
     return join;
 }
 
@@ -100,7 +102,7 @@ AttendancePeriod AttendancePeriod::after(const QDate& day, const QDate& to)
 
 double attendanceDays(platform::Db& db, const AttendanceKey& key, const AttendancePeriod& period)
 {
-    if (key.department.trimmed().isEmpty() || key.person.trimmed().isEmpty())
+    if (common::isBlank(key.department) || common::isBlank(key.person))
         return 0.0;
     const std::map<AttendanceKey, double> days = groupedDays(db, key.site, period, key.department, key.person);
     return days.empty() ? 0.0 : days.begin()->second;
@@ -109,14 +111,15 @@ double attendanceDays(platform::Db& db, const AttendanceKey& key, const Attendan
 double employeeAttendanceDays(platform::Db& db, const AttendanceKey& key, const QString& employee,
                               const AttendancePeriod& period)
 {
-    if (employee.trimmed().isEmpty())
+    if (common::isBlank(employee))
         return attendanceDays(db, key, period);
-    const common::SqlFragment naming = rowsNaming(employee.trimmed(), QStringLiteral("部门"), QStringLiteral("姓名"),
-                                                  key.department.trimmed(), key.person.trimmed());
+    const common::SqlFragment naming =
+        rowsNaming(platform::trimmedText(employee), QStringLiteral("部门"), QStringLiteral("姓名"),
+                   platform::trimmedText(key.department), platform::trimmedText(key.person));
     common::SqlFragment select{
         QStringLiteral("SELECT SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) FROM 员工考勤表 WHERE 工地名称 = ? AND")
             + naming.sql,
-        QVariantList{key.site.trimmed()} + naming.params};
+        QVariantList{platform::trimmedText(key.site)} + naming.params};
     limitToPeriod(select, period);
     return daysOf(db.scalar(select.sql, select.params));
 }

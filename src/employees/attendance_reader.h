@@ -72,6 +72,7 @@ common::SqlFragment siteAttendanceSelect(const QString& site, const AttendancePe
 struct EmployeeDaysJoin {
     common::SqlFragment from;
     QString days;
+    QString attended;   // a condition: he has a row of the period there
 };
 EmployeeDaysJoin employeeDaysJoin(const QString& site, const AttendancePeriod& period, const QString& employee);
 double daysOf(const QVariant& sum);

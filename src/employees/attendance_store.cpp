@@ -15,6 +15,7 @@
 #include "employees/employee_debt.h"
 #include "platform/db/collation.h"
 #include "platform/xlsx.h"
+#include "platform/db/db.h"
 
 #include <QCollator>
 #include <QSet>
@@ -36,10 +37,10 @@ namespace {
 // whether or not its name already ends so.
 QString personDayText(const QDate& date, const QString& site, const QString& person)
 {
-    const QString place = site.trimmed();
+    const QString place = platform::trimmedText(site);
     return date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + place
-           + (place.endsWith(QStringLiteral("工地")) ? QString() : QStringLiteral("工地")) + u',' + person.trimmed()
-           + AttendanceStore::kExists;
+           + (place.endsWith(QStringLiteral("工地")) ? QString() : QStringLiteral("工地")) + u','
+           + platform::trimmedText(person) + AttendanceStore::kExists;
 }
 
 const QString kAttendanceTable = QStringLiteral("员工考勤表");
@@ -47,7 +48,7 @@ const QString kAttendanceTable = QStringLiteral("员工考勤表");
 // A line without a department or a name: a grid line nobody filled in.
 bool blankAttendanceLine(const AttendanceLine& line)
 {
-    return line.department.trimmed().isEmpty() && line.person.trimmed().isEmpty();
+    return common::isBlank(line.department) && common::isBlank(line.person);
 }
 
 // The lines the grid lists, wherever blank lines stand between them.
@@ -62,37 +63,37 @@ std::vector<AttendanceLine> listedAttendanceLines(const std::vector<AttendanceLi
 
 QString personDayKey(const QString& department, const QString& person)
 {
-    return department.trimmed() + QLatin1Char('\n') + person.trimmed();
+    return platform::trimmedText(department) + QLatin1Char('\n') + platform::trimmedText(person);
 }
 
 // Whom a grid line is for: his number where it has one, so that two
 // namesakes of one department are two lines; else his names.
 QString lineKey(const AttendanceLine& line)
 {
-    return line.employee.trimmed().isEmpty() ? personDayKey(line.department, line.person)
-                                             : QLatin1Char('#') + line.employee.trimmed();
+    return common::isBlank(line.employee) ? personDayKey(line.department, line.person)
+                                             : QLatin1Char('#') + platform::trimmedText(line.employee);
 }
 
 double attendanceCount(const QString& text)
 {
-    return text.trimmed().isEmpty() ? 0.0 : *common::typedNumber(text, false);
+    return common::isBlank(text) ? 0.0 : *common::typedNumber(text, false);
 }
 
 std::optional<Refusal> attendanceLineProblem(const AttendanceLine& line, int number)
 {
     using common::TextField;
-    if (line.department.trimmed().isEmpty())
+    if (common::isBlank(line.department))
         return Refusal(QStringLiteral("部门不能为空！"), AF::kLines, number);
     if (auto problem = common::firstTextProblem({TextField{line.department, "部门", 20, "lines"},
                                                  TextField{line.person, "姓名", 30, "lines"}},
                                                 number))
         return problem;
-    if (line.person.trimmed().isEmpty())
+    if (common::isBlank(line.person))
         return Refusal(QStringLiteral("姓名不能为空！"), AF::kLines, number);
     const std::pair<const QString*, const char*> counts[] = {
         {&line.present, "出勤"}, {&line.personalLeave, "事假"}, {&line.sickLeave, "病假"}, {&line.overtime, "加班"}};
     for (const auto& [count, column] : counts) {
-        if (count->trimmed().isEmpty())
+        if (common::isBlank(*count))
             continue;
         const QString caption = QString::fromUtf8(column);
         // A sign is read, so that a count below nothing is told as such.
@@ -107,13 +108,13 @@ std::optional<Refusal> attendanceLineProblem(const AttendanceLine& line, int num
 
 AttendanceLine storedAttendanceLine(const platform::Rows& rows, int r)
 {
-    return {textOf(rows.at(r, 0)).trimmed(),
-            textOf(rows.at(r, 1)).trimmed(),
+    return {platform::trimmedText(textOf(rows.at(r, 0))),
+            platform::trimmedText(textOf(rows.at(r, 1))),
             common::plainNumber(rows.at(r, 2).toDouble()),
             common::plainNumber(rows.at(r, 3).toDouble()),
             common::plainNumber(rows.at(r, 4).toDouble()),
             common::plainNumber(rows.at(r, 5).toDouble()),
-            textOf(rows.at(r, 6)).trimmed()};
+            platform::trimmedText(textOf(rows.at(r, 6)))};
 }
 
 // The register's 工种 and 姓名 of the employees whose numbers rows of the
@@ -160,7 +161,8 @@ AttendanceTableRow shownLine(const platform::Rows& rows, int r, const QHash<QStr
         if (!found->person.isNull())
             person = found->person;
     }
-    return {textOf(department).trimmed(), textOf(person).trimmed(), textOf(rows.at(r, 2)).trimmed()};
+    return {platform::trimmedText(textOf(department)), platform::trimmedText(textOf(person)),
+            platform::trimmedText(textOf(rows.at(r, 2)))};
 }
 
 // Where `shown` goes among the lines: the line of its person, or a new one.
@@ -214,18 +216,18 @@ void sortInGridOrder(std::vector<AttendanceTableRow>& rows)
 
 std::optional<QDate> AttendanceStore::sheetDate(const QString& text)
 {
-    if (text.trimmed().isEmpty())
+    if (common::isBlank(text))
         return std::nullopt;
-    return common::recognisedDate(text.trimmed());
+    return common::recognisedDate(platform::trimmedText(text));
 }
 
 std::optional<Refusal> AttendanceStore::check(const AttendanceSheet& sheet)
 {
-    if (sheet.site.trimmed().isEmpty())
+    if (common::isBlank(sheet.site))
         return Refusal(kEmptySite, AF::kSite);
     if (auto problem = common::firstTextProblem({common::TextField{sheet.site, "工地名称", 50, "site"}}))
         return problem;
-    if (sheet.date.trimmed().isEmpty())
+    if (common::isBlank(sheet.date))
         return Refusal(kEmptyDate, AF::kDate);
     const std::optional<QDate> date = sheetDate(sheet.date);
     if (!date)
@@ -248,7 +250,7 @@ std::optional<Refusal> AttendanceStore::check(const AttendanceSheet& sheet)
             return problem;
         const QString key = lineKey(line);
         if (seen.contains(key))
-            return Refusal(line.person.trimmed() + kAlreadyListed, AF::kLines, number);
+            return Refusal(platform::trimmedText(line.person) + kAlreadyListed, AF::kLines, number);
         seen.insert(key);
     }
     return std::nullopt;
@@ -259,17 +261,17 @@ std::vector<AttendanceLine> AttendanceStore::newDayLines(const QString& site, co
     const common::SqlFragment staff = common::EmployeesOfSite(site);
     QString sql = QStringLiteral("SELECT 工种, 姓名, 编号 FROM 员工表 WHERE") + staff.sql;
     QVariantList params = staff.params;
-    if (!department.trimmed().isEmpty()) {
+    if (!common::isBlank(department)) {
         sql += QStringLiteral(" AND 工种 = ?");
-        params << department.trimmed();
+        params << platform::trimmedText(department);
     }
     const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
     std::vector<AttendanceLine> lines;
     for (int r = 0; r < rows.size(); ++r) {
         AttendanceLine line;
-        line.department = textOf(rows.at(r, 0)).trimmed();
-        line.person = textOf(rows.at(r, 1)).trimmed();
-        line.employee = textOf(rows.at(r, 2)).trimmed();
+        line.department = platform::trimmedText(textOf(rows.at(r, 0)));
+        line.person = platform::trimmedText(textOf(rows.at(r, 1)));
+        line.employee = platform::trimmedText(textOf(rows.at(r, 2)));
         if (!line.department.isEmpty() && !line.person.isEmpty())
             lines.push_back(line);
     }
@@ -295,7 +297,7 @@ QString AttendanceStore::dayVersion(const QString& site, const QDate& date)
     return common::documentVersion(
         db_.query(QStringLiteral("SELECT 部门, 姓名, 出勤, 事假, 病假, 加班 FROM 员工考勤表 "
                                  "WHERE 日期 = ? AND 工地名称 = ? ORDER BY 部门, 姓名"),
-                  {date, site.trimmed()}));
+                  {date, platform::trimmedText(site)}));
 }
 
 LoadedDay AttendanceStore::savedDay(const QString& site, const QDate& date, const QString& department,
@@ -307,14 +309,14 @@ LoadedDay AttendanceStore::savedDay(const QString& site, const QDate& date, cons
     QString sql = QStringLiteral("SELECT %1, %2, a.出勤, a.事假, a.病假, a.加班, a.员工编号 FROM 员工考勤表 a "
                                  "LEFT JOIN 员工表 e ON e.编号 = a.员工编号 WHERE a.日期 = ? AND a.工地名称 = ?")
                       .arg(shownDepartment, shownName);
-    QVariantList params{date, site.trimmed()};
-    if (!department.trimmed().isEmpty()) {
+    QVariantList params{date, platform::trimmedText(site)};
+    if (!common::isBlank(department)) {
         sql += QStringLiteral(" AND ") + shownDepartment + QStringLiteral(" = ?");
-        params << department.trimmed();
+        params << platform::trimmedText(department);
     }
-    if (!person.trimmed().isEmpty()) {
+    if (!common::isBlank(person)) {
         sql += QStringLiteral(" AND ") + shownName + QStringLiteral(" = ?");
-        params << person.trimmed();
+        params << platform::trimmedText(person);
     }
     const platform::Rows rows =
         db_.query(sql + QStringLiteral(" ORDER BY %1, %2, a.员工编号").arg(shownDepartment, shownName), params);
@@ -336,7 +338,7 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(sheet))
         return SaveOutcome::refused(*refusal);
-    const QString site = sheet.site.trimmed();
+    const QString site = platform::trimmedText(sheet.site);
     const QDate date = *sheetDate(sheet.date);
     const std::vector<AttendanceLine> lines = listedAttendanceLines(sheet.lines);
     QStringList numbers;
@@ -360,9 +362,9 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
         // stores for whom the lines name.
         for (const AttendanceLine& line : touched)
             days.push_back({site, line.department, line.person, date,
-                            line.employee.trimmed().isEmpty()
+                            common::isBlank(line.employee)
                                 ? stored.numberOfNames.value(personDayKey(line.department, line.person))
-                                : line.employee.trimmed()});
+                                : platform::trimmedText(line.employee)});
         for (size_t i = 0; i < lines.size(); ++i) {
             rows.push_back(attendanceRow(site, date, lines[i], numbers.value(qsizetype(i))));
             days.push_back({site, lines[i].department, lines[i].person, date, numbers.value(qsizetype(i))});
@@ -402,7 +404,7 @@ AttendanceStore::StoredPersonDays AttendanceStore::storedPersonDays(const QStrin
     StoredPersonDays stored;
     for (int r = 0; r < rows.size(); ++r) {
         const QString names = personDayKey(textOf(rows.at(r, 0)), textOf(rows.at(r, 1)));
-        const QString number = textOf(rows.at(r, 2)).trimmed();
+        const QString number = platform::trimmedText(textOf(rows.at(r, 2)));
         stored.numberOfNames.insert(names, number);
         if (number.isEmpty())
             stored.unnumberedNames.insert(names);
@@ -424,10 +426,11 @@ QStringList AttendanceStore::lineEmployees(const QString& site, const std::vecto
     std::vector<DebtHolder> unnumbered;
     for (size_t i = 0; i < lines.size(); ++i) {
         const AttendanceLine& line = lines[i];
-        const QString number = line.employee.trimmed().isEmpty()
+        const QString number = common::isBlank(line.employee)
                                    ? stored.numberOfNames.value(personDayKey(line.department, line.person))
-                                   : line.employee.trimmed();
-        holders.push_back({site, line.department.trimmed(), line.person.trimmed(), int(i) + 1, number});
+                                   : platform::trimmedText(line.employee);
+        holders.push_back(
+            {site, platform::trimmedText(line.department), platform::trimmedText(line.person), int(i) + 1, number});
         if (number.isEmpty())
             unnumbered.push_back(holders.back());
     }
@@ -450,13 +453,13 @@ void AttendanceStore::deletePersonDays(const QString& site, const QDate& date, c
     QStringList people;
     QVariantList params{date, site};
     for (const AttendanceLine& line : lines) {
-        const QString number = line.employee.trimmed();
+        const QString number = platform::trimmedText(line.employee);
         if (!number.isEmpty() && stored.numbers.contains(number)) {
             people << QStringLiteral("员工编号 = ?");
             params << number;
         } else {
             people << QStringLiteral("(部门 = ? AND 姓名 = ?)");
-            params << line.department.trimmed() << line.person.trimmed();
+            params << platform::trimmedText(line.department) << platform::trimmedText(line.person);
         }
     }
     db_.exec(QStringLiteral("DELETE FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? AND (%1)").arg(people.join(QStringLiteral(" OR "))),
@@ -471,8 +474,8 @@ QVariantList AttendanceStore::attendanceRow(const QString& site, const QDate& da
             date.month(),
             date.day(),
             site,
-            line.department.trimmed(),
-            line.person.trimmed(),
+            platform::trimmedText(line.department),
+            platform::trimmedText(line.person),
             attendanceCount(line.present),
             attendanceCount(line.personalLeave),
             attendanceCount(line.sickLeave),
@@ -525,7 +528,7 @@ std::optional<Refusal> AttendanceStore::deletionProblem(const AttendanceFilter& 
 {
     if (auto refusal = missingRight(common::StoreAction::Delete))
         return refusal;
-    if (filter.site.trimmed().isEmpty())
+    if (common::isBlank(filter.site))
         return Refusal(kEmptySite, AF::kSite);
     if (filter.year <= 0)
         return Refusal(kEmptyYear, AF::kYear);
@@ -537,10 +540,10 @@ std::optional<Refusal> AttendanceStore::deletionProblem(const AttendanceFilter& 
 QString AttendanceStore::deletionCondition(const AttendanceFilter& filter, QVariantList& params) const
 {
     QString sql = QStringLiteral(" WHERE 工地名称 = ? AND 年 = ? AND 月 = ?");
-    params = {filter.site.trimmed(), filter.year, filter.month};
-    if (!filter.department.trimmed().isEmpty()) {
+    params = {platform::trimmedText(filter.site), filter.year, filter.month};
+    if (!common::isBlank(filter.department)) {
         sql += QStringLiteral(" AND 部门 = ?");
-        params << filter.department.trimmed();
+        params << platform::trimmedText(filter.department);
     }
     return sql;
 }
@@ -549,7 +552,8 @@ AttendanceCountAnswer AttendanceStore::deletionCount(const AttendanceFilter& fil
 {
     if (auto problem = deletionProblem(filter))
         return {*problem, 0};
-    if (auto problem = common::writeScopeProblem(db_, session_, common::WriteScope{filter.site.trimmed(), AF::kSite}))
+    if (auto problem =
+            common::writeScopeProblem(db_, session_, common::WriteScope{platform::trimmedText(filter.site), AF::kSite}))
         return {*problem, 0};
     QVariantList params;
     const QString condition = deletionCondition(filter, params);
@@ -561,7 +565,7 @@ WriteOutcome AttendanceStore::deleteMonth(const AttendanceFilter& filter)
     if (auto problem = deletionProblem(filter))
         return WriteOutcome::refused(*problem);
     WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
-        common::ensureWriteScope(db_, session_, common::WriteScope{filter.site.trimmed(), AF::kSite});
+        common::ensureWriteScope(db_, session_, common::WriteScope{platform::trimmedText(filter.site), AF::kSite});
         QVariantList params;
         const QString condition = deletionCondition(filter, params);
         const platform::Rows deleted =
@@ -591,7 +595,7 @@ struct AttendanceStore::ImportedRow {
 static int importNumberColumn(const QVariantList& headings)
 {
     for (qsizetype c = AttendanceStore::kImportColumns.size(); c < headings.size(); ++c)
-        if (common::importCellText(headings.at(c)).trimmed() == AttendanceStore::kImportNumberColumn)
+        if (platform::trimmedText(common::importCellText(headings.at(c))) == AttendanceStore::kImportNumberColumn)
             return int(c);
     return -1;
 }
@@ -618,8 +622,8 @@ std::optional<QString> AttendanceStore::importRowProblem(ImportedRow& row)
         return problem->message;
     if (auto problem = attendanceLineProblem(row.line, 0))
         return problem->message;
-    const DebtHolder holder{row.site, row.line.department.trimmed(), row.line.person.trimmed(), 0,
-                            row.line.employee.trimmed()};
+    const DebtHolder holder{row.site, platform::trimmedText(row.line.department),
+                            platform::trimmedText(row.line.person), 0, platform::trimmedText(row.line.employee)};
     if (!holder.number.isEmpty()) {
         try {
             refuseNumbersOfOthers(db_, {holder}, AF::kLines);
@@ -668,10 +672,12 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
     for (size_t s = 1; s < sheet->rows.size(); ++s) {
         common::stepEvery(progress, s, sheet->rows.size());
         const QVariantList& cells = sheet->rows[s];
-        const QString dateText = common::importCellDate(cells.value(0), sheet->date1904).trimmed();
+        const QString dateText = platform::trimmedText(common::importCellDate(cells.value(0), sheet->date1904));
         if (dateText.isEmpty())
             break;
-        const auto text = [&](int column) { return common::importCellText(cells.value(column)).trimmed(); };
+        const auto text = [&](int column) {
+            return platform::trimmedText(common::importCellText(cells.value(column)));
+        };
         ImportedRow row;
         row.sheetRow = int(s) + 1;
         row.site = text(4);
@@ -727,8 +733,8 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
             common::stepEvery(progress, i, rows.size());
             if (auto rowProblem = importRowProblem(row))
                 throw Refused(kImportRow.arg(row.sheetRow).arg(*rowProblem));
-            holders.push_back({row.site, row.line.department.trimmed(), row.line.person.trimmed(), 0,
-                               row.line.employee.trimmed()});
+            holders.push_back({row.site, platform::trimmedText(row.line.department),
+                               platform::trimmedText(row.line.person), 0, platform::trimmedText(row.line.employee)});
         }
         const QStringList numbers = attendedEmployeeNumbers(db_, holders);
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -761,9 +767,9 @@ AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const Q
 {
     if (auto refusal = common::functionRefusal(db_, session_, kMonthFunction))
         return {*refusal, {}};
-    if (site.trimmed().isEmpty())
+    if (common::isBlank(site))
         return {Refusal(kEmptySite, AF::kSite), {}};
-    if (!session_.isSuperuser() && !session_.sites.contains(site.trimmed()))
+    if (!session_.isSuperuser() && !session_.sites.contains(platform::trimmedText(site)))
         return {Refusal(kSiteNotYours, AF::kSite), {}};
     if (year <= 0)
         return {Refusal(kEmptyYear, AF::kYear), {}};
@@ -773,24 +779,24 @@ AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const Q
     QString sql = QStringLiteral("SELECT 部门, 姓名, 员工编号, %1, SUM(COALESCE(出勤, 0) + COALESCE(加班, 0)) "
                                  "FROM 员工考勤表 WHERE 工地名称 = ? AND 年 = ?")
                       .arg(slot);
-    QVariantList params{site.trimmed(), year};
+    QVariantList params{platform::trimmedText(site), year};
     if (month != 0) {
         sql += QStringLiteral(" AND 月 = ?");
         params << month;
     }
     // A department's table holds the days worked in it, whatever team the
     // man is in now: the days a team worked follow its rows.
-    const bool ofDepartment = !department.trimmed().isEmpty();
+    const bool ofDepartment = !common::isBlank(department);
     if (ofDepartment) {
         sql += QStringLiteral(" AND 部门 = ?");
-        params << department.trimmed();
+        params << platform::trimmedText(department);
     }
     // No ORDER BY: the lines are put in the grids' order below, and a
     // server sorting every person-day by its collation first would double
     // the read.
     sql += QStringLiteral(" GROUP BY 部门, 姓名, 员工编号, %1").arg(slot);
     const platform::Rows rows = db_.query(sql, params);
-    const QHash<QString, RegisterNames> registered = registerNames(db_, site.trimmed(), year, month);
+    const QHash<QString, RegisterNames> registered = registerNames(db_, platform::trimmedText(site), year, month);
     const int slots = month == 0 ? 12 : 31;
     AttendanceTableAnswer answer;
     QHash<QString, size_t> lineOf;

@@ -20,6 +20,7 @@
 #include "ui/walk_progress.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -208,7 +209,7 @@ bool printAttendanceTable(platform::Db& db, platform::Prompter& prompter, const 
                           const common::ReportOutput& output, QWidget* parent)
 {
     const QAbstractItemModel& shown = *grid.model();
-    const auto cellOf = [&shown](int r, int c) { return shown.index(r, c).data().toString().trimmed(); };
+    const auto cellOf = [&shown](int r, int c) { return platform::trimmedText(shown.index(r, c).data().toString()); };
     if (shown.rowCount() == 0) {
         prompter.tell(AttendanceWindow::kNothingToPrint);
         return false;
@@ -270,7 +271,8 @@ AttendanceWindow::AttendanceWindow(platform::Db& db, platform::Prompter& prompte
     // nothing more to show than that.
     unsettledSheet_ = new common::UnsettledWrite(*this, prompter_, [this](const QString&) { showStoredDay(); },
                                                  QStringLiteral("sheet"));
-    unsettledSheet_->keepsTyping({[this] { return sheetPrint(); }, [this] { return takeTypedSheet(); }});
+    unsettledSheet_->keepsTyping(
+        {[this] { return sheetPrint(); }, [this] { return takeTypedSheet(); }, {}, [this] { holdStoredDayAsSaved(); }});
     unsettledImport_ = new common::UnsettledWrite(*this, prompter_, {}, QStringLiteral("import"));
     build();
     // Built after the toolbars, so that 保存 coming on or off is seen; the
@@ -582,16 +584,18 @@ void AttendanceWindow::refillOnEntry(QComboBox* combo)
                                        QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND") + staff.sql
                                            + QStringLiteral(" AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) ORDER BY 姓名"),
                                        staff.params
-                                           + QVariantList{cmbKq_[1]->currentText().trimmed(),
-                                                          cmbKq_[1]->currentText().trimmed()},
+                                           + QVariantList{platform::trimmedText(cmbKq_[1]->currentText()),
+                                                          platform::trimmedText(cmbKq_[1]->currentText())},
                                        *combo);
         return;
     }
     if (combo == cmbDel_[6])
-        common::RefillComboKeepingText(db_,
-                                 QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL "
-                                                "AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) ORDER BY 姓名"),
-                                 {cmbDel_[5]->currentText().trimmed(), cmbDel_[5]->currentText().trimmed()}, *combo);
+        common::RefillComboKeepingText(
+            db_,
+            QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL "
+                           "AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) ORDER BY 姓名"),
+            {platform::trimmedText(cmbDel_[5]->currentText()), platform::trimmedText(cmbDel_[5]->currentText())},
+            *combo);
 }
 
 void AttendanceWindow::treeClicked(const QString& key)
@@ -673,13 +677,13 @@ void AttendanceWindow::endEntry()
 
 void AttendanceWindow::loadSheet()
 {
-    const QString site = cmbKq_[0]->currentText().trimmed();
+    const QString site = platform::trimmedText(cmbKq_[0]->currentText());
     if (site.isEmpty()) {
         prompter_.tell(kChooseSite);
         return;
     }
-    if (txtKq_->text().trimmed().isEmpty() || !AttendanceStore::sheetDate(txtKq_->text())) {
-        prompter_.tell(txtKq_->text().trimmed().isEmpty() ? AttendanceStore::kEmptyDate : AttendanceStore::kBadDate);
+    if (common::isBlank(txtKq_->text()) || !AttendanceStore::sheetDate(txtKq_->text())) {
+        prompter_.tell(common::isBlank(txtKq_->text()) ? AttendanceStore::kEmptyDate : AttendanceStore::kBadDate);
         txtKq_->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -691,7 +695,7 @@ void AttendanceWindow::loadSheet()
             prompter_.tell(common::kReadFailed);
             return;
         }
-        labHead_->setText(cmbKq_[0]->currentText() + txtKq_->text().trimmed() + QStringLiteral("员工考勤表"));
+        labHead_->setText(cmbKq_[0]->currentText() + platform::trimmedText(txtKq_->text()) + QStringLiteral("员工考勤表"));
         showLines(lines);
         // Listed from the register: nothing typed yet.
         guard_->markUnchanged();
@@ -739,7 +743,7 @@ std::vector<AttendanceLine> AttendanceWindow::gridLines() const
 
 void AttendanceWindow::addEmployees()
 {
-    const QString site = cmbKq_[0]->currentText().trimmed();
+    const QString site = platform::trimmedText(cmbKq_[0]->currentText());
     if (site.isEmpty()) {
         prompter_.tell(kChooseSite);
         return;
@@ -760,20 +764,21 @@ void AttendanceWindow::addEmployees()
     // picked ones follow the last of them.
     std::vector<AttendanceLine> lines;
     for (const AttendanceLine& line : listed)
-        if (!line.department.trimmed().isEmpty() || !line.person.trimmed().isEmpty())
+        if (!common::isBlank(line.department) || !common::isBlank(line.person))
             lines.push_back(line);
     const size_t kept = lines.size();
     for (const QStringList& row : picked) {
         AttendanceLine line;
-        line.department = row.value(1).trimmed();
-        line.person = row.value(2).trimmed();
-        line.employee = row.value(0).trimmed();
+        line.department = platform::trimmedText(row.value(1));
+        line.person = platform::trimmedText(row.value(2));
+        line.employee = platform::trimmedText(row.value(0));
         // A line without a number is whoever its names fit; one with a
         // number is that employee only, a namesake of his being another.
         const bool already = std::any_of(lines.begin(), lines.end(), [&](const AttendanceLine& l) {
-            if (!l.employee.trimmed().isEmpty() && !line.employee.isEmpty())
-                return l.employee.trimmed() == line.employee;
-            return l.department.trimmed() == line.department && l.person.trimmed() == line.person;
+            if (!common::isBlank(l.employee) && !line.employee.isEmpty())
+                return platform::trimmedText(l.employee) == line.employee;
+            return platform::trimmedText(l.department) == line.department
+                   && platform::trimmedText(l.person) == line.person;
         });
         if (already) {
             prompter_.tell(line.person + AttendanceStore::kAlreadyListed);
@@ -791,7 +796,7 @@ void AttendanceWindow::deleteLine()
     if (mode_ == AttendanceMode::Idle || row < 0 || row >= grid_->lineCount())
         return;
     // A stored line goes with the save, not at the click.
-    if (mode_ == AttendanceMode::Correction && !grid_->text(row, ColDepartment).trimmed().isEmpty())
+    if (mode_ == AttendanceMode::Correction && !common::isBlank(grid_->text(row, ColDepartment)))
         removed_.push_back(gridLines()[size_t(row)]);
     if (grid_->lineCount() == 1)
         grid_->reset(0);
@@ -825,12 +830,12 @@ void AttendanceWindow::saveSheet()
     steps.save = [&](const common::Answers&) { return store_.saveDay(sheet); };
     // The same day's sheet is asked after first; the lines listed again by
     // 确定 are still that sheet.
-    unsettledSheet_->about(sheet.site.trimmed() + u'|' + sheet.date.trimmed());
+    unsettledSheet_->about(platform::trimmedText(sheet.site) + u'|' + platform::trimmedText(sheet.date));
     steps.entry = QStringLiteral("sheet");
     steps.fields = [this] { return sheetPrint(); };
     const common::SaveOutcome outcome = common::runSave(*this, prompter_, steps);
     if (outcome.status == common::SaveOutcome::Status::Unknown)
-        sentDay_ = {sheet.site.trimmed(), sheet.date.trimmed(), cmbKq_[1]->currentText()};
+        sentDay_ = {platform::trimmedText(sheet.site), platform::trimmedText(sheet.date), cmbKq_[1]->currentText()};
     if (!outcome.saved()) {
         focusSheetField(outcome.refusal);
         return;
@@ -863,6 +868,18 @@ void AttendanceWindow::showStoredDay()
     loadSheet();
 }
 
+// Shown, nothing typed put back over it: the stored day stays listed as a
+// save leaves the sheet, taking no typing, 添加 on.
+void AttendanceWindow::holdStoredDayAsSaved()
+{
+    if (mode_ != AttendanceMode::Correction)
+        return;
+    removed_.clear();
+    version_.clear();
+    setEntryState(AttendanceMode::Idle);
+    guard_->markUnchanged();
+}
+
 // What the sheet's save sends: its day, its lines and the stored lines
 // taken off.
 QString AttendanceWindow::sheetPrint() const
@@ -871,7 +888,7 @@ QString AttendanceWindow::sheetPrint() const
         return QStringList{l.department, l.person, l.present, l.personalLeave, l.sickLeave, l.overtime, l.employee}
             .join(u'|');
     };
-    QStringList parts{cmbKq_[0]->currentText().trimmed(), txtKq_->text().trimmed()};
+    QStringList parts{platform::trimmedText(cmbKq_[0]->currentText()), platform::trimmedText(txtKq_->text())};
     for (const AttendanceLine& line : gridLines())
         parts << lineText(line);
     for (const AttendanceLine& line : removed_)
@@ -917,17 +934,17 @@ void AttendanceWindow::importWorkbook()
 void AttendanceWindow::showMonthTable()
 {
     showAttendanceTable(*msfHz_, {}, 31);
-    const QString site = cmbHz_[0]->currentText().trimmed();
+    const QString site = platform::trimmedText(cmbHz_[0]->currentText());
     if (site.isEmpty()) {
         prompter_.tell(AttendanceStore::kEmptySite);
         return;
     }
-    if (cmbHz_[2]->currentText().isEmpty()) {
+    if (common::isBlank(cmbHz_[2]->currentText())) {
         prompter_.tell(AttendanceStore::kEmptyYear);
         cmbHz_[2]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (cmbHz_[3]->currentText().isEmpty()) {
+    if (common::isBlank(cmbHz_[3]->currentText())) {
         prompter_.tell(AttendanceStore::kEmptyMonth);
         cmbHz_[3]->setFocus(Qt::OtherFocusReason);
         return;
@@ -943,8 +960,8 @@ void AttendanceWindow::showMonthTable()
         common::tellRefusal(prompter_, answer.refusal);
         return;
     }
-    labHz_->setText(site + cmbHz_[2]->currentText().trimmed() + QStringLiteral("年") +
-                    cmbHz_[3]->currentText().trimmed() + QStringLiteral("月份考勤"));
+    labHz_->setText(site + platform::trimmedText(cmbHz_[2]->currentText()) + QStringLiteral("年") +
+                    platform::trimmedText(cmbHz_[3]->currentText()) + QStringLiteral("月份考勤"));
     showAttendanceTable(*msfHz_, std::move(answer.rows), 31, QDate(year, month, 1).daysInMonth());
 }
 
@@ -963,7 +980,7 @@ void AttendanceWindow::showTotals()
     filter.department = cmbDel_[5]->currentText();
     filter.person = cmbDel_[6]->currentText();
     for (int i = 0; i < 2; ++i) {
-        const QString text = txt_[size_t(i)]->text().trimmed();
+        const QString text = platform::trimmedText(txt_[size_t(i)]->text());
         if (text.isEmpty())
             continue;
         const std::optional<QDate> day = AttendanceStore::sheetDate(text);
@@ -1000,7 +1017,7 @@ void AttendanceWindow::deleteMonth()
     // is asked after before its rows are counted again.
     QStringList conditions;
     for (int i = 0; i < 4; ++i)
-        conditions << cmbDel_[size_t(i)]->currentText().trimmed();
+        conditions << platform::trimmedText(cmbDel_[size_t(i)]->currentText());
     QStringList notices;
     const common::WriteOutcome outcome =
         common::runDelete(*this, prompter_, common::DeleteOf{conditions.join(u'|'), {}}, {}, [&] {

@@ -122,6 +122,7 @@ private:
     void saveSheet();
     void showSheetSaved();
     void showStoredDay();
+    void holdStoredDayAsSaved();
     QString sheetPrint() const;
     std::function<void()> takeTypedSheet();
     void importWorkbook();

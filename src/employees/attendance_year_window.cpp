@@ -12,6 +12,7 @@
 #include "ui/grid_helper.h"
 #include "ui/wait_cursor.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -40,7 +41,8 @@ AttendanceYearWindow::AttendanceYearWindow(platform::Db& db, platform::Prompter&
     cmbHz_[1] = common::makeEditableCombo(QStringLiteral("CmbHz1"));
     cmbHz_[2] = common::makeEditableCombo(QStringLiteral("CmbHz2"), attendanceYears(db_));
     // What the month tab was set to: the year of the same site, at once.
-    const QString given[] = {conditions.site.trimmed(), conditions.department.trimmed(), conditions.year.trimmed()};
+    const QString given[] = {platform::trimmedText(conditions.site), platform::trimmedText(conditions.department),
+                             platform::trimmedText(conditions.year)};
     for (size_t i = 0; i < cmbHz_.size(); ++i) {
         cmbHz_[i]->setEditText(given[i]);
         cmbHz_[i]->installEventFilter(this);
@@ -114,13 +116,13 @@ bool AttendanceYearWindow::eventFilter(QObject* watched, QEvent* event)
 void AttendanceYearWindow::showYearTable()
 {
     showAttendanceTable(*msfHz_, {}, 12);
-    const QString site = cmbHz_[0]->currentText().trimmed();
-    if (cmbHz_[0]->currentText().isEmpty()) {
+    const QString site = platform::trimmedText(cmbHz_[0]->currentText());
+    if (common::isBlank(cmbHz_[0]->currentText())) {
         prompter_.tell(AttendanceStore::kEmptySite);
         cmbHz_[0]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (cmbHz_[2]->currentText().isEmpty()) {
+    if (common::isBlank(cmbHz_[2]->currentText())) {
         prompter_.tell(AttendanceStore::kEmptyYear);
         cmbHz_[2]->setFocus(Qt::OtherFocusReason);
         return;
@@ -141,7 +143,7 @@ void AttendanceYearWindow::showYearTable()
         common::tellRefusal(prompter_, answer.refusal);
         return;
     }
-    labHz_->setText(site + cmbHz_[2]->currentText().trimmed() + QStringLiteral("年考勤汇总"));
+    labHz_->setText(site + platform::trimmedText(cmbHz_[2]->currentText()) + QStringLiteral("年考勤汇总"));
     showAttendanceTable(*msfHz_, std::move(answer.rows), 12);
 }
 

@@ -12,6 +12,8 @@
 #include "employees/wage_rules.h"
 #include "review/review_kinds.h"
 #include "review/review_service.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QHash>
 #include <algorithm>
@@ -40,7 +42,8 @@ double storedFigure(const QVariant& value)
 // there: what is checked is the settled periods around those days.
 QString payKey(const QString& site, const QString& employee, const QDate& day)
 {
-    return employee.trimmed() + kPayKeySeparator + site.trimmed() + kPayKeySeparator + day.toString(Qt::ISODate);
+    return platform::trimmedText(employee) + kPayKeySeparator + platform::trimmedText(site) + kPayKeySeparator
+           + day.toString(Qt::ISODate);
 }
 
 // A row of a table that names its employee by 员工编号, or where it kept
@@ -88,7 +91,6 @@ struct Settled {
     double paid = 0;   // 已付金额
     double days = 0;   // 出勤天数
     bool daysFromAttendance = true;   // false: typed, its period holding no attendance at its save
-    std::optional<double> rate;   // 基本工资 it priced its days at; nothing where it kept none
 };
 using Settlements = std::map<ByKey, std::vector<Settled>>;
 
@@ -121,7 +123,9 @@ std::set<size_t> concerned(const std::vector<Settled>& list, const std::set<QDat
 }
 
 const QString kOfTheKeys = QStringLiteral("e.编号 IN (%1) AND %2.工地名称 IN (%3)");
-const QString kOfTheSite = QStringLiteral("e.工地名称 = ? AND %1.工地名称 = ?");
+// A site's men, those of no site among them: a man of no site is every
+// site's, and his rows there are the site's.
+const QString kOfTheSite = QStringLiteral("(e.工地名称 = ? OR e.工地名称 = '' OR e.工地名称 IS NULL) AND %1.工地名称 = ?");
 
 QString ofTheKeys(const PayKeys& p, const QString& table)
 {
@@ -148,7 +152,7 @@ Settlements settlementsOf(Db& db, const PayKeys& p, const QDate& from = {})
         params << from;
     }
     const platform::Rows settled =
-        db.query(QStringLiteral("SELECT e.编号, s.工地名称, s.编号, s.结算日期, s.已付金额, s.出勤天数, s.按考勤天数, s.基本工资 "
+        db.query(QStringLiteral("SELECT e.编号, s.工地名称, s.编号, s.结算日期, s.已付金额, s.出勤天数, s.按考勤天数 "
                                 "FROM 员工工资结算表 s "
                                 "JOIN 员工表 e ON ")
                      + kNamesEmployee.arg(QStringLiteral("s"), QStringLiteral("部门")) + QStringLiteral(" WHERE ")
@@ -158,14 +162,14 @@ Settlements settlementsOf(Db& db, const PayKeys& p, const QDate& from = {})
                  params);
     Settlements settlements;
     for (int r = 0; r < settled.size(); ++r) {
-        const ByKey key{textOf(settled.at(r, 0)).trimmed(), textOf(settled.at(r, 1)).trimmed()};
+        const ByKey key{platform::trimmedText(textOf(settled.at(r, 0))),
+                        platform::trimmedText(textOf(settled.at(r, 1)))};
         // Of a whole site, every row is of one of its men.
         if (!p.site.isEmpty() || p.days.count(key))
-            settlements[key].push_back({textOf(settled.at(r, 2)).trimmed(), common::readDate(settled.at(r, 3)),
-                                        storedFigure(settled.at(r, 4)), storedFigure(settled.at(r, 5)),
-                                        settled.at(r, 6).isNull() || settled.at(r, 6).toInt() != 0,
-                                        settled.at(r, 7).isNull() ? std::nullopt
-                                                                  : std::optional<double>(settled.at(r, 7).toDouble())});
+            settlements[key].push_back({platform::trimmedText(textOf(settled.at(r, 2))),
+                                        common::readDate(settled.at(r, 3)), storedFigure(settled.at(r, 4)),
+                                        storedFigure(settled.at(r, 5)),
+                                        settled.at(r, 6).isNull() || settled.at(r, 6).toInt() != 0});
     }
     return settlements;
 }
@@ -185,8 +189,8 @@ DatedRows datedRows(const platform::Rows& rows)
     DatedRows byKey;
     for (int r = 0; r < rows.size(); ++r)
         if (!rows.at(r, 3).isNull())
-            byKey[{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()}].push_back(
-                {common::readDate(rows.at(r, 2)), rows.at(r, 3).toDouble()});
+            byKey[{platform::trimmedText(textOf(rows.at(r, 0))), platform::trimmedText(textOf(rows.at(r, 1)))}]
+                .push_back({common::readDate(rows.at(r, 2)), rows.at(r, 3).toDouble()});
     return byKey;
 }
 
@@ -284,7 +288,7 @@ QDate payMonthEnd(const QVariant& year, const QVariant& month)
 void refuseSettledMonths(const PayKeys& p, const Settlements& settlements, const platform::Rows& rows)
 {
     for (int r = 0; r < rows.size(); ++r) {
-        const ByKey key{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()};
+        const ByKey key{platform::trimmedText(textOf(rows.at(r, 0))), platform::trimmedText(textOf(rows.at(r, 1)))};
         const auto list = settlements.find(key);
         const QDate monthEnd = payMonthEnd(rows.at(r, 4), rows.at(r, 5));
         if (list == settlements.end() || !monthEnd.isValid())
@@ -298,7 +302,7 @@ void refuseSettledMonths(const PayKeys& p, const Settlements& settlements, const
                 throw common::Refused(kMonthSettled.arg(s.number, s.date.toString(Qt::ISODate))
                                           .arg(monthEnd.year())
                                           .arg(monthEnd.month())
-                                          .arg(textOf(rows.at(r, 6)).trimmed()),
+                                          .arg(platform::trimmedText(textOf(rows.at(r, 6)))),
                                       kSettledEmployeeField + key.first);
             break;
         }
@@ -330,8 +334,8 @@ std::vector<OpenMonth> touchedOpenMonths(const PayKeys& p, const Settlements& se
         bool paidAfter = false;
         for (int r = 0; r < rows.size(); ++r) {
             const QDate day = common::readDate(rows.at(r, 2));
-            if (ByKey{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()} != key || day <= last.date
-                || payMonthEnd(rows.at(r, 4), rows.at(r, 5)) != monthEnd)
+            if (ByKey{platform::trimmedText(textOf(rows.at(r, 0))), platform::trimmedText(textOf(rows.at(r, 1)))} != key
+                || day <= last.date || payMonthEnd(rows.at(r, 4), rows.at(r, 5)) != monthEnd)
                 continue;
             concerned = concerned || touched.count(day) > 0;
             paidAfter = true;
@@ -428,7 +432,7 @@ void refuseUncountedDays(Db& db, const QStringList& keys)
                                           QVariantList(employees.begin(), employees.end()));
     QHash<QString, QString> nameOf;
     for (int r = 0; r < names.size(); ++r)
-        nameOf.insert(textOf(names.at(r, 0)).trimmed(), textOf(names.at(r, 1)).trimmed());
+        nameOf.insert(platform::trimmedText(textOf(names.at(r, 0))), platform::trimmedText(textOf(names.at(r, 1))));
     QStringList parts;
     for (const UncountedSettlement& each : u.each)
         parts << kDaysNoLongerCounted.arg(each.number, common::kNamesakeEntry.arg(nameOf.value(each.employee), each.employee),
@@ -442,14 +446,14 @@ void refuseUncountedDays(Db& db, const QStringList& keys)
 // what it earned) and what lowers it (a repayment, a wage row's 借款归还, a
 // settlement's withholding), as (employee, day, change, settlement number
 // for a withholding, else empty, and the settlement that made it, else
-// empty).
+// empty); %12 and %13 bound them to the days from one on.
 const QString kDatedDebtChanges = QStringLiteral(
-    "SELECT e.编号, x.日期, x.借款金额, '', '' FROM 借款表 x JOIN 员工表 e ON %1 WHERE %5 AND x.借款类别 = '借出' AND %6 "
-    "UNION ALL SELECT e.编号, x.日期, -x.还款金额, '', '' FROM 还款表 x JOIN 员工表 e ON %2 WHERE %5 AND x.还款类别 = '收入' AND %7 "
-    "UNION ALL SELECT e.编号, x.日期, x.金额, '', '' FROM 罚款表 x JOIN 员工表 e ON %3 WHERE %5 AND x.付款方式 = '工资或结算扣款' AND %8 "
-    "UNION ALL SELECT e.编号, x.日期, -x.借款归还, '', '' FROM 工资表 x JOIN 员工表 e ON %4 WHERE %5 AND %9 "
-    "UNION ALL SELECT e.编号, x.结算日期, -x.欠款金额, x.编号, x.编号 FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5 AND %11 "
-    "UNION ALL SELECT e.编号, x.结算日期, x.多付转欠款, '', x.编号 FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5 AND %11 "
+    "SELECT e.编号, x.日期, x.借款金额, '', '' FROM 借款表 x JOIN 员工表 e ON %1 WHERE %5%12 AND x.借款类别 = '借出' AND %6 "
+    "UNION ALL SELECT e.编号, x.日期, -x.还款金额, '', '' FROM 还款表 x JOIN 员工表 e ON %2 WHERE %5%12 AND x.还款类别 = '收入' AND %7 "
+    "UNION ALL SELECT e.编号, x.日期, x.金额, '', '' FROM 罚款表 x JOIN 员工表 e ON %3 WHERE %5%12 AND x.付款方式 = '工资或结算扣款' AND %8 "
+    "UNION ALL SELECT e.编号, x.日期, -x.借款归还, '', '' FROM 工资表 x JOIN 员工表 e ON %4 WHERE %5%12 AND %9 "
+    "UNION ALL SELECT e.编号, x.结算日期, -x.欠款金额, x.编号, x.编号 FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5%13 AND %11 "
+    "UNION ALL SELECT e.编号, x.结算日期, x.多付转欠款, '', x.编号 FROM 员工工资结算表 x JOIN 员工表 e ON %10 WHERE %5%13 AND %11 "
     "AND x.多付转欠款 <> 0");
 
 struct DebtChangeOn {
@@ -464,7 +468,9 @@ struct DebtHistory {
     std::vector<DebtChangeOn> changes;
 };
 
-std::map<QString, DebtHistory> debtHistories(Db& db, const QStringList& keys)
+// Their histories; from `from` on where it is given (what a settlement of
+// that day may withhold looks no further back), whole otherwise.
+std::map<QString, DebtHistory> debtHistories(Db& db, const QStringList& keys, const QDate& from = {})
 {
     using names::review_kind::kFine;
     using names::review_kind::kLoan;
@@ -479,21 +485,26 @@ std::map<QString, DebtHistory> debtHistories(Db& db, const QStringList& keys)
                               kNamesEmployee.arg(x, QStringLiteral("部门")), kNamesEmployee.arg(x, QStringLiteral("类别")), ofKeys,
                               review::effectiveCondition(kLoan, x), review::effectiveCondition(kRepayment, x),
                               review::effectiveCondition(kFine, x), review::effectiveCondition(kWageSheet, x))
-            .arg(kNamesEmployee.arg(x, QStringLiteral("部门")), review::effectiveCondition(kWageSettlement, x));
+            .arg(kNamesEmployee.arg(x, QStringLiteral("部门")), review::effectiveCondition(kWageSettlement, x))
+            .arg(from.isValid() ? QStringLiteral(" AND x.日期 >= ?") : QString(),
+                 from.isValid() ? QStringLiteral(" AND x.结算日期 >= ?") : QString());
     QVariantList params;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         params += QVariantList(keys.begin(), keys.end());
+        if (from.isValid())
+            params << from;
+    }
     std::map<QString, DebtHistory> histories;
     const platform::Rows now = db.query(QStringLiteral("SELECT 编号, 欠款金额 FROM 员工表 WHERE ") + ofKeys.mid(2),
                                         QVariantList(keys.begin(), keys.end()));
     for (int r = 0; r < now.size(); ++r)
-        histories[textOf(now.at(r, 0)).trimmed()].now = storedFigure(now.at(r, 1));
+        histories[platform::trimmedText(textOf(now.at(r, 0)))].now = storedFigure(now.at(r, 1));
     const platform::Rows rows = db.query(sql, params);
     for (int r = 0; r < rows.size(); ++r)
         if (!rows.at(r, 2).isNull())
-            histories[textOf(rows.at(r, 0)).trimmed()].changes.push_back(
-                {common::readDate(rows.at(r, 1)), rows.at(r, 2).toDouble(), textOf(rows.at(r, 3)).trimmed(),
-                 textOf(rows.at(r, 4)).trimmed()});
+            histories[platform::trimmedText(textOf(rows.at(r, 0)))].changes.push_back(
+                {common::readDate(rows.at(r, 1)), rows.at(r, 2).toDouble(),
+                 platform::trimmedText(textOf(rows.at(r, 3))), platform::trimmedText(textOf(rows.at(r, 4)))});
     return histories;
 }
 
@@ -587,12 +598,13 @@ void refuseDebtBelowNothing(Db& db, const std::map<QString, double>& owedBefore)
         const double owed = common::roundCents(storedFigure(rows.at(r, 2)));
         if (common::centsOf(owed) >= 0)
             continue;
-        const QString number = textOf(rows.at(r, 0)).trimmed();
+        const QString number = platform::trimmedText(textOf(rows.at(r, 0)));
         const double before = owedBefore.at(number);
-        throw common::Refused(kBeyondDebt.arg(common::plainNumber(common::roundCents(before - owed)),
-                                              common::kNamesakeEntry.arg(textOf(rows.at(r, 1)).trimmed(), number),
-                                              common::plainNumber(before)),
-                              kWithheldField);
+        throw common::Refused(
+            kBeyondDebt.arg(common::plainNumber(common::roundCents(before - owed)),
+                            common::kNamesakeEntry.arg(platform::trimmedText(textOf(rows.at(r, 1))), number),
+                            common::plainNumber(before)),
+            kWithheldField);
     }
 }
 
@@ -625,8 +637,9 @@ QStringList markRowsOf(Db& db, const common::Account& account, const platform::R
     std::vector<DebtHolder> unnumbered;
     std::vector<QDate> unnumberedDays;
     for (int r = 0; r < rows.size(); ++r) {
-        const DebtHolder h{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 2)).trimmed(),
-                           textOf(rows.at(r, 3)).trimmed(), 0, textOf(rows.at(r, 1)).trimmed()};
+        const DebtHolder h{platform::trimmedText(textOf(rows.at(r, 0))), platform::trimmedText(textOf(rows.at(r, 2))),
+                           platform::trimmedText(textOf(rows.at(r, 3))), 0,
+                           platform::trimmedText(textOf(rows.at(r, 1)))};
         const QDate day = common::readDate(rows.at(r, 4));
         if (!day.isValid())
             continue;
@@ -690,7 +703,7 @@ QStringList periodKeysOfRows(const QString& table, const platform::Rows& rows)
     if (table == QStringLiteral("员工表") || table == QStringLiteral("员工工资结算表"))
         return keys;
     for (int r = 0; r < rows.size(); ++r) {
-        const QString number = textOf(rows.value(r, QStringLiteral("员工编号"))).trimmed();
+        const QString number = platform::trimmedText(textOf(rows.value(r, QStringLiteral("员工编号"))));
         const QDate day = common::readDate(rows.value(r, dayColumnOf(table)));
         if (number.isEmpty() || !day.isValid())
             continue;
@@ -712,7 +725,7 @@ QStringList employeeKeysOfRows(const QString& table, const platform::Rows& rows)
     const int repaid = table == QStringLiteral("工资表") ? rows.columnIndex(QStringLiteral("借款归还")) : -1;
     QStringList keys;
     for (int r = 0; r < rows.size(); ++r) {
-        const QString number = textOf(rows.value(r, column)).trimmed();
+        const QString number = platform::trimmedText(textOf(rows.value(r, column)));
         if (!number.isEmpty() && (repaid < 0 || common::centsOf(storedFigure(rows.at(r, repaid))) != 0))
             keys << number;
     }
@@ -726,13 +739,14 @@ const common::Account& payAccount()
     static const common::Account account{
         QStringLiteral("员工工资账户"), refuseUncountedPay,
         {// Who he is, and how his wage is figured for the days a
-         // settlement left open in its month (at the wage it priced them
-         // at, his wage now where it kept none).
+         // settlement left open in its month (at his wage now, the days
+         // paid since at what they were paid at).
          {kEmployeeIdentity.table, QStringList(kEmployeeIdentity.columns) << QStringLiteral("基本工资") << QStringLiteral("工资类型"),
           kEmployeeIdentity.keyColumns},
          {QStringLiteral("员工工资结算表"), columns(kSettledPeriod), kSettlementKey},
          {QStringLiteral("工资表"),
-          columns("工资编号 工地名称 类别 姓名 员工编号 日期 应付年份 应付月份 支取金额 借款归还 奖金 扣款 天数 审核状态 审核状态2"),
+          columns("工资编号 工地名称 类别 姓名 员工编号 日期 应付年份 应付月份 支取金额 借款归还 奖金 扣款 天数 审核状态 审核状态2 "
+                  "工资类型 基本工资 计薪天数 计薪单价"),
           kWageRowKey},
          // The days left open: attendance removed or added after his last
          // settlement goes through (the next one counts what is there), so
@@ -792,9 +806,11 @@ namespace {
 struct MonthRow {
     QDate date;
     int year = 0, month = 0;
-    double days = 0;
+    double daysPaid = 0;                 // the days it paid
+    double valuePaid = 0;                // and what they cost
     std::optional<double> towardsWage;   // drawn and withheld, less the bonus, plus the deductions
     QString number;
+    bool own = false;                    // the writer's own row, saved again
 };
 
 std::map<ByKey, std::vector<MonthRow>> monthRowsOf(Db& db, const PayKeys& p, const std::set<int>& years,
@@ -805,32 +821,31 @@ std::map<ByKey, std::vector<MonthRow>> monthRowsOf(Db& db, const PayKeys& p, con
         yearList << y;
     for (int m : months)
         monthList << m;
-    QString sql = QStringLiteral("SELECT e.编号, w.工地名称, w.日期, w.应付年份, w.应付月份, w.天数, w.支取金额, w.借款归还, "
-                                 "w.奖金, w.扣款, w.工资编号 FROM 工资表 w JOIN 员工表 e ON ")
+    const WageRowSql row = wageRowSql(QStringLiteral("w"), QStringLiteral("e"));
+    // The writer's own slip is read to keep the price of the days it paid;
+    // a sheet's own lines each carry their own figures.
+    QString sql = QStringLiteral("SELECT e.编号, w.工地名称, w.日期, w.应付年份, w.应付月份, %1, %2, %3, w.工资编号, %4 "
+                                 "FROM 工资表 w JOIN 员工表 e ON ")
+                      .arg(row.daysPaid, row.valuePaid, row.towardsWage,
+                           own.row != 0 ? QStringLiteral("CASE WHEN w.行ID = ? THEN 1 ELSE 0 END") : QStringLiteral("0"))
                   + kNamesEmployee.arg(QStringLiteral("w"), QStringLiteral("类别")) + QStringLiteral(" WHERE ")
                   + ofTheKeys(p, QStringLiteral("w")) + QStringLiteral(" AND ")
                   + review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w"))
                   + QStringLiteral(" AND w.应付年份 IN (%1) AND w.应付月份 IN (%2)")
                         .arg(platform::placeholders(yearList.size()), platform::placeholders(monthList.size()));
-    QVariantList params = keyValues(p) + yearList + monthList;
-    if (own.row != 0) {
-        sql += QStringLiteral(" AND w.行ID <> ?");
-        params << own.row;
-    }
-    if (!own.number.trimmed().isEmpty()) {
+    QVariantList params = (own.row != 0 ? QVariantList{own.row} : QVariantList()) + keyValues(p) + yearList + monthList;
+    if (!common::isBlank(own.number)) {
         sql += QStringLiteral(" AND w.工资编号 <> ?");
-        params << own.number.trimmed();
+        params << platform::trimmedText(own.number);
     }
     const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY w.日期, w.工资编号"), params);
     std::map<ByKey, std::vector<MonthRow>> byKey;
     for (int r = 0; r < rows.size(); ++r) {
-        const bool wageKnown = !rows.at(r, 6).isNull() && !rows.at(r, 7).isNull();
-        byKey[{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()}].push_back(
+        byKey[{platform::trimmedText(textOf(rows.at(r, 0))), platform::trimmedText(textOf(rows.at(r, 1)))}].push_back(
             {common::readDate(rows.at(r, 2)), rows.at(r, 3).toInt(), rows.at(r, 4).toInt(), storedFigure(rows.at(r, 5)),
-             wageKnown ? std::optional<double>(rows.at(r, 6).toDouble() + rows.at(r, 7).toDouble()
-                                               - storedFigure(rows.at(r, 8)) + storedFigure(rows.at(r, 9)))
-                       : std::nullopt,
-             textOf(rows.at(r, 10)).trimmed()});
+             storedFigure(rows.at(r, 6)),
+             rows.at(r, 7).isNull() ? std::nullopt : std::optional<double>(rows.at(r, 7).toDouble()),
+             platform::trimmedText(textOf(rows.at(r, 8))), rows.at(r, 9).toInt() != 0});
     }
     return byKey;
 }
@@ -843,9 +858,10 @@ QStringList numbersOfMonths(Db& db, const std::vector<PayMonthOf>& months)
     std::vector<DebtHolder> unnumbered;
     std::vector<qsizetype> at;
     for (const PayMonthOf& m : months) {
-        numbers << m.holder.number.trimmed();
+        numbers << platform::trimmedText(m.holder.number);
         if (numbers.back().isEmpty()) {
-            unnumbered.push_back({m.holder.site.trimmed(), m.holder.department.trimmed(), m.holder.name.trimmed()});
+            unnumbered.push_back({platform::trimmedText(m.holder.site), platform::trimmedText(m.holder.department),
+                                  platform::trimmedText(m.holder.name)});
             at.push_back(numbers.size() - 1);
         }
     }
@@ -884,41 +900,75 @@ std::optional<MonthPay> pricedMonth(MonthReads& reads, const ByKey& key, int yea
     if (until.isValid() && until >= period.to)
         return std::nullopt;
     MonthPay pay;
+    // The days nothing paid are paid at his wage now, whatever priced
+    // the days before them: a change of wage or of wage type is the open
+    // days' alone.
     std::tie(pay.wageType, pay.rate) = reads.wageOf.value(key.first);
     QDate openFrom = period.from;
-    // A settlement inside the month priced its days at the wage of then:
-    // the days after it are paid at that wage, whatever 员工表 says now (at
-    // that, where it kept none).
     if (until.isValid() && until >= period.from) {
         pay.settledInside = true;
-        pay.rate = last->rate.value_or(pay.rate);
+        pay.settledBy = last->number;
+        pay.settledUntil = until;
         openFrom = until.addDays(1);
     }
     // Looked up, not added: a sheet prices a site's every man.
     static const std::vector<Dated> noDays;
     static const std::vector<MonthRow> noRows;
     const auto attended = reads.attended.find(key);
-    for (const Dated& day : attended == reads.attended.end() ? noDays : attended->second)
-        if (day.date >= openFrom && day.date <= period.to)
+    for (const Dated& day : attended == reads.attended.end() ? noDays : attended->second) {
+        if (day.date < period.from || day.date > period.to)
+            continue;
+        pay.monthDays += day.amount;
+        if (day.date >= openFrom)
             pay.days += day.amount;
-    if (attended == reads.attended.end())
+    }
+    if (attended == reads.attended.end()) {
         pay.days += reads.wholeMonth.value(key.first);
+        pay.monthDays += reads.wholeMonth.value(key.first);
+    }
     pay.days = common::roundSignificant15(pay.days);
+    pay.monthDays = common::roundSignificant15(pay.monthDays);
     const auto rows = reads.rows.find(key);
     for (const MonthRow& row : rows == reads.rows.end() ? noRows : rows->second) {
         if (row.year != year || row.month != month || (until.isValid() && row.date <= until))
             continue;
-        pay.paidDays += row.days;
+        if (row.own) {
+            pay.ownDays = row.daysPaid;
+            pay.ownRate = row.daysPaid > 0 ? row.valuePaid / row.daysPaid : 0.0;
+            continue;
+        }
+        pay.paidDays += row.daysPaid;
+        pay.paidValue += row.valuePaid;
         pay.paid += row.towardsWage.value_or(0);
         if (!pay.paidBy.contains(row.number))
             pay.paidBy << row.number;
     }
     pay.paidDays = common::roundSignificant15(pay.paidDays);
+    pay.paidValue = common::roundSignificant15(pay.paidValue);
     pay.paid = common::roundCents(pay.paid);
     return pay;
 }
 
 } // namespace
+
+WageRowSql wageRowSql(const QString& rowAlias, const QString& employeeAlias)
+{
+    const QString w = Db::checkedIdentifier(rowAlias);
+    const QString e = Db::checkedIdentifier(employeeAlias);
+    WageRowSql sql;
+    sql.towardsWage = QStringLiteral("(%1.支取金额 + %1.借款归还 - COALESCE(%1.奖金, 0) + COALESCE(%1.扣款, 0))").arg(w);
+    const QString base = QStringLiteral("COALESCE(NULLIF(%1.基本工资, 0), %2.基本工资)").arg(w, e);
+    const QString dayRate = QStringLiteral("(CASE COALESCE(NULLIF(%1.工资类型, ''), %2.工资类型) WHEN '%3' THEN %6 "
+                                           "WHEN '%4' THEN %6 / 30 WHEN '%5' THEN %6 / 365 END)")
+                                .arg(w, e, kDailyWage, kMonthlyWage, kYearlyWage, base);
+    sql.daysPaid = QStringLiteral("COALESCE(%1.计薪天数, CASE WHEN COALESCE(%1.工资类型, '') <> '' AND %1.天数 > 0 THEN %1.天数 "
+                                  "ELSE COALESCE(%2 / NULLIF(%3, 0), %1.天数, 0) END)")
+                       .arg(w, sql.towardsWage, dayRate);
+    sql.valuePaid = QStringLiteral("CASE WHEN %1.计薪天数 IS NULL THEN COALESCE(%2, 0) "
+                                   "ELSE COALESCE(%1.计薪天数 * %1.计薪单价, 0) END")
+                        .arg(w, sql.towardsWage);
+    return sql;
+}
 
 std::vector<std::optional<MonthPay>> monthPays(Db& db, const std::vector<PayMonthOf>& months, const OwnWageRows& own)
 {
@@ -948,14 +998,17 @@ std::vector<std::optional<MonthPay>> monthPays(Db& db, const std::vector<PayMont
                                               .arg(platform::placeholders(p.employees.size())),
                                           p.employees);
     for (int r = 0; r < wages.size(); ++r)
-        reads.wageOf.insert(textOf(wages.at(r, 0)).trimmed(), {textOf(wages.at(r, 1)).trimmed(), storedFigure(wages.at(r, 2))});
-    reads.settlements = settlementsOf(db, p);
+        reads.wageOf.insert(platform::trimmedText(textOf(wages.at(r, 0))),
+                            {platform::trimmedText(textOf(wages.at(r, 1))), storedFigure(wages.at(r, 2))});
+    // Only a settlement from the first month's first day on prices a
+    // month (pricedMonth asks the latest): his older ones are not read.
+    reads.settlements = settlementsOf(db, p, from);
     reads.attended = attendedDays(db, p, from, to);
     reads.rows = monthRowsOf(db, p, years, monthNumbers, own);
     for (size_t i = 0; i < months.size(); ++i)
         if (known(i))
-            pays[i] = pricedMonth(reads, {numbers.value(qsizetype(i)), months[i].holder.site.trimmed()}, months[i].year,
-                                  months[i].month);
+            pays[i] = pricedMonth(reads, {numbers.value(qsizetype(i)), platform::trimmedText(months[i].holder.site)},
+                                  months[i].year, months[i].month);
     return pays;
 }
 
@@ -964,11 +1017,13 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
     std::vector<SiteMonthPay> staff;
     if (!isPayYear(year) || !isPayMonth(month))
         return staff;
-    const QString site = siteText.trimmed();
+    const QString site = platform::trimmedText(siteText);
     const AttendancePeriod period = AttendancePeriod::month(year, month);
     // The register with each man's days of the month grouped by the
     // server, planned for the site and month it reads, not by a generic
     // plan that takes the site for the average one.
+    // A man of no site is every site's: he is the site's for the days he
+    // attended there.
     // With them, whether the site has a wage row of the month or a
     // settlement from its first day on at all, rejected or not: most months
     // of most sites have neither yet, and their reads are then not sent.
@@ -979,8 +1034,9 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
                        "THEN 1 ELSE 0 END, "
                        "CASE WHEN EXISTS (SELECT 1 FROM 员工工资结算表 WHERE 工地名称 = ? AND 结算日期 >= ?) "
                        "THEN 1 ELSE 0 END FROM 员工表 e %1 "
-                       "WHERE e.工地名称 = ? AND e.姓名 IS NOT NULL ORDER BY e.编号")
-            .arg(days.from.sql, days.days),
+                       "WHERE (e.工地名称 = ? OR ((e.工地名称 = '' OR e.工地名称 IS NULL) AND (%3))) "
+                       "AND e.姓名 IS NOT NULL ORDER BY e.编号")
+            .arg(days.from.sql, days.days, days.attended),
         QVariantList{site, year, month, site, period.from} + days.from.params + QVariantList{site});
     PayKeys p;
     p.site = site;
@@ -990,11 +1046,12 @@ std::vector<SiteMonthPay> siteMonthPays(Db& db, const QString& siteText, int yea
     staff.reserve(size_t(rows.size()));
     reads.wageOf.reserve(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
-        const ByKey key{textOf(rows.at(r, 0)).trimmed(), site};
-        reads.wageOf.insert(key.first, {textOf(rows.at(r, 4)).trimmed(), storedFigure(rows.at(r, 3))});
+        const ByKey key{platform::trimmedText(textOf(rows.at(r, 0))), site};
+        reads.wageOf.insert(key.first, {platform::trimmedText(textOf(rows.at(r, 4))), storedFigure(rows.at(r, 3))});
         monthDays.push_back(daysOf(rows.at(r, 6)));
-        staff.push_back({key.first, textOf(rows.at(r, 1)).trimmed(), textOf(rows.at(r, 2)).trimmed(), rows.at(r, 3),
-                         storedFigure(rows.at(r, 5)), std::nullopt});
+        staff.push_back({key.first, platform::trimmedText(textOf(rows.at(r, 1))),
+                         platform::trimmedText(textOf(rows.at(r, 2))), rows.at(r, 3), storedFigure(rows.at(r, 5)),
+                         std::nullopt});
     }
     if (staff.empty())
         return staff;
@@ -1037,39 +1094,67 @@ std::optional<MonthPay> monthPay(Db& db, const DebtHolder& holder, int year, int
     return monthPays(db, {{holder, year, month}}, own).front();
 }
 
+QString monthEarnsText(const MonthPay& pay)
+{
+    const QString earns = common::plainNumber(pay.earns().value_or(0));
+    if (!pay.settledInside)
+        return kMonthEarns.arg(common::plainNumber(pay.days), earns);
+    return kMonthEarnsAfterSettlement.arg(common::plainNumber(pay.monthDays), pay.settledBy,
+                                          pay.settledUntil.toString(Qt::ISODate), common::plainNumber(pay.days), earns);
+}
+
 QString monthPaidInFull(const QString& message, const DebtHolder& holder, int year, int month, const MonthPay& pay)
 {
-    return message.arg(holder.name.trimmed(), holder.site.trimmed())
+    return message.arg(platform::trimmedText(holder.name), platform::trimmedText(holder.site))
         .arg(year)
         .arg(month)
-        .arg(common::plainNumber(pay.days), common::plainNumber(pay.earns().value_or(0)), pay.paidBy.join(u'、'),
-             common::plainNumber(pay.paid));
+        .arg(monthEarnsText(pay), pay.paidBy.join(u'、'), common::plainNumber(pay.paid));
+}
+
+std::optional<QString> paidBeyond(const QString& message, const DebtHolder& holder, int year, int month,
+                                  const MonthPay& pay, double amount)
+{
+    const std::optional<double> left = pay.payLeft();
+    if (!left || common::centsOf(amount) <= common::centsOf(*left))
+        return std::nullopt;
+    const QString paidBy =
+        pay.paidBy.isEmpty() ? QString() : kPaidByRows.arg(pay.paidBy.join(u'、'), common::plainNumber(pay.paid));
+    return message.arg(platform::trimmedText(holder.name), platform::trimmedText(holder.site))
+        .arg(year)
+        .arg(month)
+        .arg(monthEarnsText(pay), paidBy, common::plainNumber(common::roundCents(amount)),
+             common::plainNumber(common::roundCents(amount - *left)));
 }
 
 double withholdableDebt(Db& db, const QString& employeeNumber, const QDate& day, const QString& own, double ownEffect)
 {
-    const QString employee = employeeNumber.trimmed();
+    const QString employee = platform::trimmedText(employeeNumber);
     if (employee.isEmpty())
         return 0;
-    DebtHistory history = debtHistories(db, {employee})[employee];
+    // Only what came on or after its day decides it: his history before
+    // it is not read, however long.
+    DebtHistory history = debtHistories(db, {employee}, day)[employee];
     // Without what the settlement saved again took off: none of it is
     // his debt's history any more.
     history.now += ownEffect;
     // A new settlement comes after those of its day: its number is drawn
     // last, and "~" sorts after every number drawn.
-    const DebtChangeOn point{day, 0, own.trimmed().isEmpty() ? QStringLiteral("~") : own.trimmed()};
-    // What it takes off is off what he owes now and off what every later
-    // settlement found him owing as well.
-    double may = std::min(history.now, owedAfter(history, point, own.trimmed()));
-    for (const DebtChangeOn& s : history.changes)
-        if (!s.settlement.isEmpty() && s.by != own.trimmed() && s.amount < 0 && after(s, point))
-            may = std::min(may, owedAfter(history, s, own.trimmed()));
+    const DebtChangeOn point{day, 0, common::isBlank(own) ? QStringLiteral("~") : platform::trimmedText(own)};
+    // What it takes off is off what he owes now, and off what he owed at
+    // every later day as well: a later withholding, repayment or
+    // settlement found him owing no more, and a settlement made late takes
+    // nothing they took already (a loan after it is a later one's).
+    double may = std::min(history.now, owedAfter(history, point, platform::trimmedText(own)));
+    for (const DebtChangeOn& c : history.changes)
+        if ((common::isBlank(own) || c.by != platform::trimmedText(own)) && after(c, point))
+            may = std::min(may,
+                           owedAfter(history, DebtChangeOn{c.day, 0, QStringLiteral("~")}, platform::trimmedText(own)));
     return std::max(0.0, common::roundCents(may));
 }
 
 QString loweredDebtKey(const QString& employee, double before)
 {
-    return kLoweredPrefix + QString::number(common::centsOf(before)) + u':' + employee.trimmed();
+    return kLoweredPrefix + QString::number(common::centsOf(before)) + u':' + platform::trimmedText(employee);
 }
 
 void markDebtDocuments(Db& db)
@@ -1083,7 +1168,7 @@ void markWagePay(Db& db, const QString& wageNumber)
     // Each row on the day it paid and on the last day of its month.
     const platform::Rows rows =
         db.query(QStringLiteral("SELECT 工地名称, 员工编号, 类别, 姓名, 日期, 应付年份, 应付月份 FROM 工资表 WHERE 工资编号 = ?"),
-                 {wageNumber.trimmed()});
+                 {platform::trimmedText(wageNumber)});
     std::vector<QVariantList> days;
     for (int r = 0; r < rows.size(); ++r) {
         const QVariantList row{rows.at(r, 0), rows.at(r, 1), rows.at(r, 2), rows.at(r, 3)};
@@ -1099,7 +1184,8 @@ void markAttendance(Db& db, const std::vector<AttendanceDay>& days)
     std::vector<QVariantList> rows;
     rows.reserve(days.size());
     for (const AttendanceDay& d : days)
-        rows.push_back({d.site.trimmed(), d.employee.trimmed(), d.department.trimmed(), d.person.trimmed(), d.day});
+        rows.push_back({platform::trimmedText(d.site), platform::trimmedText(d.employee),
+                        platform::trimmedText(d.department), platform::trimmedText(d.person), d.day});
     markRowsOf(db, attendanceAccount(), platform::Rows(kAttendanceColumns, std::move(rows)));
     // The days a settlement left open in its month are his pay account's
     // too, but what is added or removed of them after it is the next
@@ -1159,7 +1245,7 @@ void markUnchangedEmployees(Db& db)
 
 void markEmployeeAccounts(Db& db, const QString& employeeNumber)
 {
-    const QString number = employeeNumber.trimmed();
+    const QString number = platform::trimmedText(employeeNumber);
     const platform::Rows sites =
         db.query(QStringLiteral("SELECT DISTINCT s.工地名称 FROM 员工工资结算表 s JOIN 员工表 e ON ")
                      + kNamesEmployee.arg(QStringLiteral("s"), QStringLiteral("部门")) + QStringLiteral(" WHERE e.编号 = ?"),
@@ -1176,7 +1262,7 @@ void markSettlementPay(Db& db, const QString& settlementNumber, SettlementMark m
 {
     const platform::Rows stored =
         db.query(QStringLiteral("SELECT 工地名称, 员工编号, 部门, 姓名, 结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
-                 {settlementNumber.trimmed()});
+                 {platform::trimmedText(settlementNumber)});
     const QStringList employees = markRowsOf(db, payAccount(), stored);
     markRowsOf(db, attendanceAccount(), stored);
     // What it withholds is his debt account's whether it stands or not.

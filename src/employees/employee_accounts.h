@@ -17,9 +17,9 @@
 // (a slip, a sheet, a settlement saved over it). His latest settlement
 // dated inside a month took that month's days up to its day: the rows for
 // the month dated after it may together pay only what his attendance of
-// the month after it earn at the wage that settlement priced them at
-// (MonthPay; by the days, where the rules do not figure his wage), and
-// more is refused naming the settlement and the rows,
+// the month after it earns (MonthPay: days paid at what they were paid
+// at, the rest at his wage now; by the days, where the rules do not
+// figure his wage), and more is refused naming the settlement and the rows,
 // a settlement saved under such rows too. Key: employee number,
 // site and a day the write touched (a row's 日期 and the last day of its
 // 应付 month, a settlement's 结算日期, old and new); the rule looks at the
@@ -102,16 +102,29 @@ inline const QString kMonthSettledNoPay = kMonthSettledBy + QStringLiteral("，�
 // the person, %2: the site, %3 and %4: the year and month, %5 and %6: the
 // days and the amount they paid.
 inline const QString kMonthPaidBy = QStringLiteral("%1在%2已有%3年%4月的工资记录（%5天，%6元）");
+// What a month's days earn, as a question or a refusal about the month
+// names it (monthEarnsText). %1: the days attended, %2: what they earn.
+inline const QString kMonthEarns = QStringLiteral("该月出勤%1天应付%2元");
+// The same of a month a settlement dated inside it took the days before
+// its day of: %1: the month's days, %2: the settlement, %3: its day, %4:
+// the days after it, %5: what they earn.
+inline const QString kMonthEarnsAfterSettlement = QStringLiteral("该月出勤%1天，工资结算单%2结算至%3，其后%4天应付%5元");
 // A month his slips and sheet lines paid in full. %1: the person, %2: the
-// site, %3 and %4: the year and month, %5 and %6: the days attended and
-// what they earn by his wage, %7: the wage numbers that paid it, %8: what
-// they paid towards his wage.
-inline const QString kMonthPaidInFull =
-    QStringLiteral("%1在%2的%3年%4月工资已付清：该月出勤%5天应付%6元，工资单%7已付%8元");
+// site, %3 and %4: the year and month, %5: what its days earn (kMonthEarns
+// or kMonthEarnsAfterSettlement), %6: the wage numbers that paid it, %7:
+// what they paid towards his wage.
+inline const QString kMonthPaidInFull = QStringLiteral("%1在%2的%3年%4月工资已付清：%5，工资单%6已付%7元");
 inline const QString kMonthPaidNoDays = kMonthPaidInFull + QStringLiteral("，没有要付的工资！");
 // The same of a month they paid in part.
-inline const QString kMonthPaidInPart =
-    QStringLiteral("%1在%2已有%3年%4月的工资记录：该月出勤%5天应付%6元，工资单%7已付%8元");
+inline const QString kMonthPaidInPart = QStringLiteral("%1在%2已有%3年%4月的工资记录：%5，工资单%6已付%7元");
+// A pay beyond what the month's days earn. %1: the person, %2: the site,
+// %3 and %4: the year and month, %5: what its days earn, %6: what the
+// month's other rows paid (kPaidByRows, or nothing), %7: what this pay
+// pays towards his wage, %8: what it pays beyond the days.
+inline const QString kMonthPaidBeyond =
+    QStringLiteral("%1在%2的%3年%4月：%5%6，这次付%7元，多付的%8元没有出勤天数，将在下次工资结算时转为欠款");
+// %1: the wage numbers, %2: what they paid towards his wage.
+inline const QString kPaidByRows = QStringLiteral("，工资单%1已付%2元");
 // A month of a wage paid by the days with no day attended. %1: the
 // person, %2: the site, %3 and %4: the year and month.
 inline const QString kMonthNotAttended = QStringLiteral("%1在%2没有%3年%4月的考勤记录，这个月没有记录出勤的天数");
@@ -233,20 +246,37 @@ struct PayMonthOf {
     int month = 0;
 };
 
+// A wage row (alias `row`) joined to its employee (alias `employee`) as
+// the pay rules read it, each an SQL expression: what it paid towards his
+// wage (drawn and withheld, less the bonus, plus the deductions; NULL
+// where either amount is), the days it paid (计薪天数) and what they cost
+// (计薪天数 × 计薪单价). A row stored before the days were kept reads as
+// they were filled for it then: a sheet line its 天数, a slip (or a line
+// of no days) the days its pay buys at a day of its 基本工资 (his own where
+// it kept none) by its wage type or his; its 天数 where no rule prices it.
+struct WageRowSql {
+    QString towardsWage;
+    QString daysPaid;
+    QString valuePaid;
+};
+WageRowSql wageRowSql(const QString& row, const QString& employee);
+
 // Each pay month as his pay account prices it (MonthPay): the days of his
 // attendance in it after the day his latest settlement at the site (not
 // rejected) is dated, the month's wage rows dated after that day (slips
-// and sheet lines not rejected, other than the writer's own), his wage or
-// the one a settlement inside the month priced its days at. Every
-// proposer and the rule of a month a settlement took part of read it
-// here. Nothing where the month is none, a settlement settled it whole, or
-// the names name no one employee. A fixed number of reads whatever the
-// number of months.
+// and sheet lines not rejected, other than the writer's own: a slip saved
+// again keeps the price of the days it paid, a sheet's lines carry their
+// own figures) with the days they paid and their price, and his wage now
+// for the rest. Every proposer and the rule of a month a settlement took
+// part of read it here. Nothing where the month is none, a settlement
+// settled it whole, or the names name no one employee. A fixed number of
+// reads whatever the number of months or the length of his history.
 std::vector<std::optional<MonthPay>> monthPays(platform::Db& db, const std::vector<PayMonthOf>& months,
                                                const OwnWageRows& own = {});
 std::optional<MonthPay> monthPay(platform::Db& db, const DebtHolder& holder, int year, int month,
                                  const OwnWageRows& own = {});
-// Each employee registered at a site (with a name), in the order of their
+// Each employee registered at a site (with a name), and each of no site
+// with days attended there that month, in the order of their
 // numbers, with his pay month priced as monthPays prices it: the reads are
 // the site's, a fixed number whatever the head count, the month's
 // attendance grouped by the server. Nothing for a year or month that is
@@ -261,12 +291,22 @@ std::vector<SiteMonthPay> siteMonthPays(platform::Db& db, const QString& site, i
 // What a month paid is told: `message` begins with kMonthPaidInFull or
 // kMonthPaidInPart.
 QString monthPaidInFull(const QString& message, const DebtHolder& holder, int year, int month, const MonthPay& pay);
+// What the month's days earn, in the words of kMonthEarns, or of
+// kMonthEarnsAfterSettlement for a month a settlement took part of.
+QString monthEarnsText(const MonthPay& pay);
+// A pay of `amount` towards his wage beyond what the month leaves to pay
+// (kMonthPaidBeyond, `message` beginning with it); nothing where it is
+// within it, or the rules do not figure his wage.
+std::optional<QString> paidBeyond(const QString& message, const DebtHolder& holder, int year, int month,
+                                  const MonthPay& pay, double amount);
 
 // What a settlement of his dated `day` may withhold of his debt, as his
 // debt account's rule holds it: what he owed as it took effect (what he
 // owes now less every effective change dated after it), and no more than
-// leaves what he owes now and what each later effective settlement found
-// him owing at or above nothing; never below nothing. `own`: the stored
+// leaves what he owes now and what he owed as each later day ended (what
+// a later withholding, repayment or settlement found him owing) at or
+// above nothing; never below nothing. Reads his history from `day` on
+// only, whatever its length. `own`: the stored
 // settlement saved again, none of whose changes count; `ownEffect`: what
 // its effect took off his debt as it stands now (0 once reversed).
 double withholdableDebt(platform::Db& db, const QString& employee, const QDate& day, const QString& own = {},

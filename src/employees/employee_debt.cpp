@@ -6,6 +6,7 @@
 #include "common/rounding.h"
 #include "employees/employee_accounts.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 #include <map>
 #include <set>
@@ -16,7 +17,8 @@ namespace {
 
 DebtHolder trimmed(const DebtHolder& h)
 {
-    return {h.site.trimmed(), h.department.trimmed(), h.name.trimmed(), h.line, h.number.trimmed()};
+    return {platform::trimmedText(h.site), platform::trimmedText(h.department), platform::trimmedText(h.name), h.line,
+            platform::trimmedText(h.number)};
 }
 
 struct EmployeeRow {
@@ -53,8 +55,8 @@ std::vector<EmployeeRow> employeesNamed(platform::Db& db, const std::vector<Debt
                  params);
     std::vector<EmployeeRow> found;
     for (int r = 0; r < rows.size(); ++r)
-        found.push_back({platform::textOf(rows.at(r, 0)).trimmed(), platform::textOf(rows.at(r, 1)),
-                         platform::textOf(rows.at(r, 2)), platform::textOf(rows.at(r, 3)).trimmed(),
+        found.push_back({platform::trimmedText(platform::textOf(rows.at(r, 0))), platform::textOf(rows.at(r, 1)),
+                         platform::textOf(rows.at(r, 2)), platform::trimmedText(platform::textOf(rows.at(r, 3))),
                          common::roundCents(rows.at(r, 4).isNull() ? 0.0 : rows.at(r, 4).toDouble())});
     return found;
 }
@@ -93,7 +95,9 @@ std::vector<DebtHolder> trimmedAll(const std::vector<DebtHolder>& holders)
 
 DebtHolder storedHolder(const platform::Rows& rows, int row, const QString& departmentColumn, const QString& nameColumn)
 {
-    const auto text = [&](const QString& column) { return platform::textOf(rows.value(row, column)).trimmed(); };
+    const auto text = [&](const QString& column) {
+        return platform::trimmedText(platform::textOf(rows.value(row, column)));
+    };
     return {text(QStringLiteral("工地名称")), text(departmentColumn), text(nameColumn), 0, text(QStringLiteral("员工编号"))};
 }
 
@@ -113,8 +117,8 @@ void refuseNumbersOfOthers(platform::Db& db, const std::vector<DebtHolder>& chos
     const std::vector<EmployeeRow> rows = employeesNamed(db, chosen, false);
     for (const DebtHolder& h : chosen) {
         const std::vector<const EmployeeRow*> found = matches(rows, h);
-        const bool fits = found.size() == 1 && found.front()->department.trimmed() == h.department
-                          && found.front()->name.trimmed() == h.name
+        const bool fits = found.size() == 1 && platform::trimmedText(found.front()->department) == h.department
+                          && platform::trimmedText(found.front()->name) == h.name
                           && common::IsEmployeeOfSite(found.front()->site, h.site);
         if (!fits)
             throw common::Refused(kNotThatEmployee.arg(h.number, h.department, h.name), field, h.line);
@@ -128,7 +132,8 @@ QString chargedNumber(platform::Db& db, const DebtHolder& entered, const platfor
     const DebtHolder kept = storedRow.isEmpty() ? DebtHolder{} : keptHolder(entered, stored);
     // The number the document showed is no choice: with other names it is
     // resolved by them again.
-    const QString chosen = entered.number.trimmed() == stored.number ? QString() : entered.number.trimmed();
+    const QString chosen =
+        platform::trimmedText(entered.number) == stored.number ? QString() : platform::trimmedText(entered.number);
     if (!chosen.isEmpty())
         refuseNumbersOfOthers(db, {entered}, field);
     const DebtHolder holder = !chosen.isEmpty() ? entered : storedRow.isEmpty() ? entered : kept;
@@ -140,10 +145,10 @@ common::SqlFragment rowsNaming(const QString& number, const QString& departmentC
 {
     const QString byName = QStringLiteral("%1 = ? AND %2 = ?").arg(platform::Db::checkedIdentifier(departmentColumn),
                                                                  platform::Db::checkedIdentifier(nameColumn));
-    if (number.trimmed().isEmpty())
-        return {QStringLiteral(" (") + byName + u')', {department.trimmed(), name.trimmed()}};
+    if (common::isBlank(number))
+        return {QStringLiteral(" (") + byName + u')', {platform::trimmedText(department), platform::trimmedText(name)}};
     return {QStringLiteral(" (员工编号 = ? OR (员工编号 IS NULL AND ") + byName + QStringLiteral("))"),
-            {number.trimmed(), department.trimmed(), name.trimmed()}};
+            {platform::trimmedText(number), platform::trimmedText(department), platform::trimmedText(name)}};
 }
 
 QStringList employeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holdersAsGiven, const QString& field)
@@ -270,7 +275,8 @@ std::vector<ChosenPerson> chosenPeople(const platform::Rows& rows)
     std::vector<ChosenPerson> people;
     std::map<QString, int> named;
     for (int r = 0; r < rows.size(); ++r) {
-        people.push_back({platform::textOf(rows.at(r, 0)).trimmed(), platform::textOf(rows.at(r, 1)).trimmed()});
+        people.push_back({platform::trimmedText(platform::textOf(rows.at(r, 0))),
+                          platform::trimmedText(platform::textOf(rows.at(r, 1)))});
         ++named[people.back().name];
     }
     for (ChosenPerson& p : people)
@@ -283,7 +289,7 @@ std::vector<ChosenPerson> debtHolders(platform::Db& db, const QString& site, con
     const common::SqlFragment staff = common::EmployeesOfSite(site);
     return chosenPeople(db.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 工种 = ? AND 姓名 IS NOT NULL AND")
                                      + staff.sql + QStringLiteral(" ORDER BY 编号"),
-                                 QVariantList{department.trimmed()} + staff.params));
+                                 QVariantList{platform::trimmedText(department)} + staff.params));
 }
 
 QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name, const QString& number,
@@ -291,16 +297,17 @@ QString debtHolderDepartment(platform::Db& db, const QString& site, const QStrin
 {
     const common::SqlFragment staff = common::EmployeesOfSite(site);
     QString sql = QStringLiteral("SELECT 工种 FROM 员工表 WHERE 姓名 = ? AND") + staff.sql;
-    QVariantList params = QVariantList{name.trimmed()} + staff.params;
-    if (!number.trimmed().isEmpty()) {
+    QVariantList params = QVariantList{platform::trimmedText(name)} + staff.params;
+    if (!common::isBlank(number)) {
         sql += QStringLiteral(" AND 编号 = ?");
-        params << number.trimmed();
+        params << platform::trimmedText(number);
     }
     const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 编号"), params);
     if (rows.size() != 1)
-        throw common::Refused((rows.isEmpty() ? kNoEmployeeAtSite : kSeveralEmployeesAtSite).arg(site.trimmed(), name.trimmed()),
+        throw common::Refused((rows.isEmpty() ? kNoEmployeeAtSite : kSeveralEmployeesAtSite)
+                                  .arg(platform::trimmedText(site), platform::trimmedText(name)),
                               field);
-    return platform::textOf(rows.at(0, 0)).trimmed();
+    return platform::trimmedText(platform::textOf(rows.at(0, 0)));
 }
 
 } // namespace employees

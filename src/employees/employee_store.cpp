@@ -15,6 +15,7 @@
 #include "common/text_checks.h"
 #include "common/write_scope.h"
 #include "platform/xlsx.h"
+#include "platform/db/db.h"
 
 #include <QSet>
 
@@ -40,7 +41,7 @@ std::optional<Refusal> valueProblem(const Employee& e)
         return Refusal(EmployeeStore::kBadDate, EF::kArrival);
     if (auto problem = common::dateProblem(*arrival, QStringLiteral("到岗日期"), EF::kArrival))
         return problem;
-    if (!e.baseWage.trimmed().isEmpty() && !common::typedNumber(e.baseWage))
+    if (!common::isBlank(e.baseWage) && !common::typedNumber(e.baseWage))
         return Refusal(EmployeeStore::kBadBaseWage, EF::kBaseWage);
     if (auto problem = common::numberProblem(common::typedFigure(e.baseWage), QStringLiteral("基本工资"), EF::kBaseWage))
         return problem;
@@ -66,7 +67,7 @@ std::optional<Refusal> openingDebtProblem(double debt)
 
 QVariant textOrNull(const QString& text)
 {
-    return text.trimmed();
+    return platform::trimmedText(text);
 }
 
 // The documents that name an employee: by his number, or, where a row kept
@@ -133,7 +134,7 @@ void stampUnnumberedRows(platform::Db& db, const QString& department, const QStr
                                "AND 1 = (SELECT COUNT(*) FROM 员工表 e WHERE %5)%6")
                     .arg(QString::fromUtf8(t.table), one, QString::fromUtf8(t.department), QString::fromUtf8(t.person),
                          fits(t, QStringLiteral("e")), notAlreadyHisDay(t, one)),
-                {department.trimmed(), name.trimmed()});
+                {platform::trimmedText(department), platform::trimmedText(name)});
     }
 }
 
@@ -151,18 +152,19 @@ const QString kDoubtfulDayRows = QStringLiteral(
 
 QVariantList doubtfulDayParams(const Employee& e)
 {
-    return {e.department.trimmed(), e.name.trimmed(), e.site.trimmed(), e.site.trimmed(), e.number.trimmed()};
+    return {platform::trimmedText(e.department), platform::trimmedText(e.name), platform::trimmedText(e.site),
+            platform::trimmedText(e.site), platform::trimmedText(e.number)};
 }
 
 } // namespace
 
 std::optional<Refusal> EmployeeStore::check(const Employee& e)
 {
-    if (e.number.trimmed().isEmpty())
+    if (common::isBlank(e.number))
         return Refusal(kNoNumber, EF::kNumber);
-    if (e.name.trimmed().isEmpty())
+    if (common::isBlank(e.name))
         return Refusal(kNoName, EF::kName);
-    if (e.department.trimmed().isEmpty())
+    if (common::isBlank(e.department))
         return Refusal(kNoDepartment, EF::kDepartment);
     return valueProblem(e);
 }
@@ -207,17 +209,17 @@ bool EmployeeStore::namedByDocuments(const QString& number, const QString& name,
         QVariantList params;
         if (!unnumberedOnly) {
             sql += QStringLiteral("员工编号 = ? OR ");
-            params << number.trimmed();
+            params << platform::trimmedText(number);
         }
         sql += QStringLiteral("(员工编号 IS NULL AND %1 = ?").arg(QString::fromUtf8(t.person));
-        params << name.trimmed();
+        params << platform::trimmedText(name);
         if (*t.department) {
             sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(t.department));
-            params << department.trimmed();
+            params << platform::trimmedText(department);
         }
-        if (!site.trimmed().isEmpty()) {
+        if (!common::isBlank(site)) {
             sql += QStringLiteral(" AND 工地名称 = ?");
-            params << site.trimmed();
+            params << platform::trimmedText(site);
         }
         if (db_.scalar(sql + u')', params).toInt() > 0)
             return true;
@@ -228,28 +230,38 @@ bool EmployeeStore::namedByDocuments(const QString& number, const QString& name,
 // Another employee the debt of a document at this site could go to.
 std::optional<common::Question> EmployeeStore::namesakeQuestion(const Employee& e)
 {
-    const QString site = e.site.trimmed();
+    const QString site = platform::trimmedText(e.site);
     const common::SqlFragment staff = common::EmployeesOfSite(site);
-    const platform::Rows rows = db_.query(
-        QStringLiteral("SELECT 编号, 工地名称 FROM 员工表 WHERE 工种 = ? AND 姓名 = ? AND 编号 <> ? AND (CAST(? AS VARCHAR(50)) = '' OR")
-            + staff.sql + QStringLiteral(") ORDER BY 编号"),
-        QVariantList{e.department.trimmed(), e.name.trimmed(), e.number.trimmed(), site} + staff.params);
+    const platform::Rows rows =
+        db_.query(QStringLiteral("SELECT 编号, 工地名称 FROM 员工表 WHERE 工种 = ? AND 姓名 = ? AND 编号 <> ? AND "
+                                 "(CAST(? AS VARCHAR(50)) = '' OR")
+                      + staff.sql + QStringLiteral(") ORDER BY 编号"),
+                  QVariantList{platform::trimmedText(e.department), platform::trimmedText(e.name),
+                               platform::trimmedText(e.number), site}
+                      + staff.params);
     if (rows.isEmpty())
         return std::nullopt;
-    const QString where = textOf(rows.at(0, 1)).trimmed();
+    const QString where = platform::trimmedText(textOf(rows.at(0, 1)));
     const QString other = textOf(rows.at(0, 0)) + QStringLiteral("，")
                           + (where.isEmpty() ? QStringLiteral("不属于任何工地") : where);
-    return common::Question{kNamesakeQuestion, kNamesake.arg(e.department.trimmed(), e.name.trimmed(), other), true, {}};
+    return common::Question{kNamesakeQuestion,
+                            kNamesake.arg(platform::trimmedText(e.department), platform::trimmedText(e.name), other),
+                            true,
+                            {}};
 }
 
+// What he owes as he is registered is kept twice: 欠款金额, which his
+// documents move from then on, and 期初欠款, which stays what he came with.
 void EmployeeStore::insert(const Employee& e, double debt)
 {
     const QDate arrival = common::optionalDate(e.arrival).value_or(QDate());
-    db_.exec(QStringLiteral("INSERT INTO 员工表(") + kEmployeeColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {e.number.trimmed(), e.name.trimmed(), textOrNull(e.idCard), e.department.trimmed(), textOrNull(e.phone),
-              textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
+    db_.exec(QStringLiteral("INSERT INTO 员工表(") + kEmployeeColumns
+                 + QStringLiteral(", 期初欠款) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {platform::trimmedText(e.number), platform::trimmedText(e.name), textOrNull(e.idCard),
+              platform::trimmedText(e.department), textOrNull(e.phone), textOrNull(e.address),
+              common::dateValue(arrival), textOrNull(e.wageType),
               common::roundSignificant15(common::typedFigure(e.baseWage)), debt, textOrNull(e.remark),
-              textOrNull(e.site)});
+              textOrNull(e.site), debt});
 }
 
 // Days typed by name alone before he was registered that a namesake of
@@ -264,10 +276,13 @@ std::optional<common::Question> EmployeeStore::doubtfulDaysQuestion(const Employ
         return std::nullopt;
     const QString format = QStringLiteral("yyyy-MM-dd");
     return common::Question{kDoubtfulDaysQuestion,
-                            kDoubtfulDays.arg(e.department.trimmed(), e.name.trimmed()).arg(days)
+                            kDoubtfulDays.arg(platform::trimmedText(e.department), platform::trimmedText(e.name))
+                                .arg(days)
                                 .arg(common::readDate(found.at(0, 1)).toString(format),
-                                     common::readDate(found.at(0, 2)).toString(format), e.number.trimmed()),
-                            false, {}};
+                                     common::readDate(found.at(0, 2)).toString(format),
+                                     platform::trimmedText(e.number)),
+                            false,
+                            {}};
 }
 
 SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answers)
@@ -291,9 +306,9 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
         return SaveOutcome::needsAnswers(questions);
     const DoubtfulDays doubtful = answers.yes.contains(kDoubtfulDaysQuestion) ? DoubtfulDays::His : DoubtfulDays::Kept;
     return common::saveInTransaction(db_, [&] {
-        common::ensureWriteScope(db_, session_, common::WriteScope{e.site.trimmed(), EF::kSite, true});
+        common::ensureWriteScope(db_, session_, common::WriteScope{platform::trimmedText(e.site), EF::kSite, true});
         write(e, 0, doubtful);
-        return SaveOutcome::done(e.number.trimmed());
+        return SaveOutcome::done(platform::trimmedText(e.number));
     });
 }
 
@@ -305,7 +320,7 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
 // registered is his. Every account it touches is marked.
 void EmployeeStore::write(const Employee& e, double newDebt, DoubtfulDays doubtful)
 {
-    const QString number = e.number.trimmed();
+    const QString number = platform::trimmedText(e.number);
     db_.lockDocument(kEmployeeTable, number);
     const bool taken = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 编号 = ?"), {number}).toInt() > 0;
     if (e.version.isEmpty()) {
@@ -324,13 +339,14 @@ void EmployeeStore::write(const Employee& e, double newDebt, DoubtfulDays doubtf
     common::refuseStaleRecord(db_, kEmployeeTable, kEmployeeKey, {number}, e.version);
     const platform::Rows old =
         db_.query(QStringLiteral("SELECT 姓名, 工种, 工地名称 FROM 员工表 WHERE 编号 = ?"), {number});
-    const QString oldName = textOf(old.at(0, 0)).trimmed();
-    const QString oldDepartment = textOf(old.at(0, 1)).trimmed();
-    const QString oldSite = textOf(old.at(0, 2)).trimmed();
+    const QString oldName = platform::trimmedText(textOf(old.at(0, 0)));
+    const QString oldDepartment = platform::trimmedText(textOf(old.at(0, 1)));
+    const QString oldSite = platform::trimmedText(textOf(old.at(0, 2)));
     // An employee of another user's site stays his.
     common::ensureWriteScope(db_, session_, common::WriteScope{oldSite, EF::kSite, true});
-    const bool renamed =
-        oldName != e.name.trimmed() || oldDepartment != e.department.trimmed() || oldSite != e.site.trimmed();
+    const bool renamed = oldName != platform::trimmedText(e.name)
+                         || oldDepartment != platform::trimmedText(e.department)
+                         || oldSite != platform::trimmedText(e.site);
     if (renamed && namedByDocuments(number, oldName, oldDepartment, oldSite, true))
         throw Refused(kRenameNamed, EF::kName);
     if (renamed)
@@ -339,10 +355,10 @@ void EmployeeStore::write(const Employee& e, double newDebt, DoubtfulDays doubtf
     // 欠款金额 is not written: the documents' changes made meanwhile stay.
     db_.exec(QStringLiteral("UPDATE 员工表 SET 姓名 = ?, 身份证 = ?, 工种 = ?, 电话 = ?, 住址 = ?, 到岗日期 = ?, "
                             "工资类型 = ?, 基本工资 = ?, 备注 = ?, 工地名称 = ? WHERE 编号 = ?"),
-             {e.name.trimmed(), textOrNull(e.idCard), e.department.trimmed(), textOrNull(e.phone),
-              textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
-              common::roundSignificant15(common::typedFigure(e.baseWage)), textOrNull(e.remark),
-              textOrNull(e.site), number});
+             {platform::trimmedText(e.name), textOrNull(e.idCard), platform::trimmedText(e.department),
+              textOrNull(e.phone), textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
+              common::roundSignificant15(common::typedFigure(e.baseWage)), textOrNull(e.remark), textOrNull(e.site),
+              number});
     // Who he is decides which rows his settled periods count.
     if (renamed) {
         stampUnnumberedRows(db_, e.department, e.name, Stamped::Days);
@@ -357,11 +373,12 @@ void EmployeeStore::takeDoubtfulDays(const Employee& e)
 {
     const QStringList others =
         db_.query(QStringLiteral("SELECT 编号 FROM 员工表 WHERE 工种 = ? AND 姓名 = ? ORDER BY 编号"),
-                  {e.department.trimmed(), e.name.trimmed()})
+                  {platform::trimmedText(e.department), platform::trimmedText(e.name)})
             .texts(0);
     db_.exec(QStringLiteral("UPDATE 员工考勤表 SET 员工编号 = ? WHERE 员工编号 IS NULL AND 部门 = ? AND 姓名 = ? "
                             "AND (CAST(? AS VARCHAR(50)) = '' OR 工地名称 = ?)"),
-             {e.number.trimmed(), e.department.trimmed(), e.name.trimmed(), e.site.trimmed(), e.site.trimmed()});
+             {platform::trimmedText(e.number), platform::trimmedText(e.department), platform::trimmedText(e.name),
+              platform::trimmedText(e.site), platform::trimmedText(e.site)});
     for (const QString& other : others)
         markEmployeeAccounts(db_, other);
 }
@@ -370,13 +387,14 @@ WriteOutcome EmployeeStore::remove(const QString& numberText, const QString& ver
 {
     if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         db_.lockDocument(kEmployeeTable, number);
         common::refuseStaleRecord(db_, kEmployeeTable, kEmployeeKey, {number}, version);
         const platform::Rows row =
             db_.query(QStringLiteral("SELECT 姓名, 工种, 工地名称, 欠款金额 FROM 员工表 WHERE 编号 = ?"), {number});
-        common::ensureWriteScope(db_, session_, common::WriteScope{textOf(row.at(0, 2)).trimmed(), EF::kSite, true});
+        common::ensureWriteScope(db_, session_,
+                                 common::WriteScope{platform::trimmedText(textOf(row.at(0, 2))), EF::kSite, true});
         if (namedByDocuments(number, textOf(row.at(0, 0)), textOf(row.at(0, 1)), textOf(row.at(0, 2)), false))
             return WriteOutcome::refused(Refusal(kNamedByDocuments));
         const double debt = row.at(0, 3).toDouble();
@@ -412,7 +430,7 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
         const auto cell = [&](int column) { return common::importCellText(cells.value(column)); };
         bool empty = true;
         for (int c = 0; c < bound.columns; ++c)
-            empty = empty && cell(c).trimmed().isEmpty();
+            empty = empty && common::isBlank(cell(c));
         if (empty)
             continue;
         Imported in;
@@ -434,15 +452,16 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path, const common::Pro
         // A row needs what the register needs: number, name and 工种.
         if (auto p = check(e))
             return refuseRow(*p);
-        if (!debt.trimmed().isEmpty() && !common::typedNumber(debt))
+        if (!common::isBlank(debt) && !common::typedNumber(debt))
             return refuseRow(Refusal(QStringLiteral("欠款金额必须为数字！"), QStringLiteral("debt")));
         in.debt = common::roundCents(common::typedFigure(debt));
         if (auto p = openingDebtProblem(in.debt))
             return refuseRow(*p);
-        if (numbers.contains(e.number.trimmed()))
-            return refuseRow(Refusal(kImportDuplicate.arg(e.number.trimmed()), EF::kNumber));
-        numbers.insert(e.number.trimmed());
-        if (auto p = common::writeScopeProblem(db_, session_, common::WriteScope{e.site.trimmed(), EF::kSite, true}))
+        if (numbers.contains(platform::trimmedText(e.number)))
+            return refuseRow(Refusal(kImportDuplicate.arg(platform::trimmedText(e.number)), EF::kNumber));
+        numbers.insert(platform::trimmedText(e.number));
+        if (auto p = common::writeScopeProblem(db_, session_,
+                                               common::WriteScope{platform::trimmedText(e.site), EF::kSite, true}))
             return refuseRow(*p);
         rows.push_back(in);
     }

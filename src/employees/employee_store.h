@@ -7,7 +7,8 @@
 // The number (YG + serial) may be typed over, so the save checks it is
 // free under the lock of that number; the unique key is the last guard.
 // The debt (欠款金额) belongs to the documents that change it: a new
-// employee starts at 0 and a change never writes it. Documents find an
+// employee starts at 0 (the import at the sheet's figure, kept apart as
+// 期初欠款, which nothing moves) and a change never writes it. Documents find an
 // employee by the number they stored with him, so he may change his name,
 // department or site; only rows stored before documents kept numbers find
 // him by name, and while such a row names him he keeps them. He is deleted

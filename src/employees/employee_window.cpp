@@ -40,12 +40,6 @@ const QStringList kEmployeeHeaders = {"员工编号", "姓名", "身份证", "�
                               "工资类型", "基本工资", "欠款金额", "备注", "工地名称"};
 const QList<int> kEmployeeTwips = {1500, 1500, 2300, 1800, 1500, 1800, 1800, 1200, 1500, 1800, 2000, 2000};
 
-QString employeeCell(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().trimmed() : QString();
-}
-
 } // namespace
 
 EmployeeWindow::EmployeeWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -55,7 +49,9 @@ EmployeeWindow::EmployeeWindow(platform::Db& db, platform::Prompter& prompter, c
     setObjectName(kName);
     setWindowTitle(QStringLiteral(" 员工登记"));
     unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled_->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry typed = common::typedEntryOf(*this);
+    typed.asSaved = [this] { holdStoredAsSaved(); };
+    unsettled_->keepsTyping(std::move(typed));
     toolbar_ = common::makeToolbar(QStringLiteral("TobarYG"), kEmployeeCaptions, [this](const QString& c) { command(c); });
     toolbar_->actions().at(4)->setVisible(false);   // 查询 has no action
     for (int i = 0; i < 10; ++i) {
@@ -214,15 +210,16 @@ void EmployeeWindow::choose(int row)
 {
     if (row < 0 || row >= msf_->rowCount())
         return;
-    if (employeeCell(msf_, row, 0) != txt_[0]->text().trimmed() && !unsettled_->mayLeave(common::kOpenAnotherEntryStep))
+    if (common::cellText(msf_, row, 0) != platform::trimmedText(txt_[0]->text())
+        && !unsettled_->mayLeave(common::kOpenAnotherEntryStep))
         return;
     const int fields[] = {0, 1, 2, -1, 3, 4, 5, -2, 6, -3, 8, 9};
     for (int c = 0; c < 12; ++c) {
         if (fields[c] >= 0)
-            txt_[size_t(fields[c])]->setText(employeeCell(msf_, row, c));
+            txt_[size_t(fields[c])]->setText(common::cellText(msf_, row, c));
     }
-    cmb_[0]->setEditText(employeeCell(msf_, row, 3));
-    cmb_[1]->setEditText(employeeCell(msf_, row, 7));
+    cmb_[0]->setEditText(common::cellText(msf_, row, 3));
+    cmb_[1]->setEditText(common::cellText(msf_, row, 7));
     chosenVersion_ = msf_->item(row, 0)->data(Qt::UserRole).toString();
     txt_[0]->setEnabled(false);
     common::openEntryFields(*fields_, true);
@@ -284,7 +281,9 @@ void EmployeeWindow::save()
         focusField(outcome.refusal.field);
         return;
     }
-    common::finishSave(prompter_, outcome, {.waitingNotice = {}, .previewedNumber = editMode_ == 1 ? e.number.trimmed() : QString()});
+    common::finishSave(
+        prompter_, outcome,
+        {.waitingNotice = {}, .previewedNumber = editMode_ == 1 ? platform::trimmedText(e.number) : QString()});
     showSaved();
 }
 
@@ -309,11 +308,24 @@ void EmployeeWindow::showStored(const QString& number)
     editMode_ = 0;
     clearForm();
     for (int row = 0; row < msf_->rowCount(); ++row)
-        if (employeeCell(msf_, row, 0) == number) {
+        if (common::cellText(msf_, row, 0) == number) {
             msf_->setCurrentCell(row, 0);
             choose(row);
             return;
         }
+}
+
+// Shown, nothing typed put back over it: the employee stays on the form as
+// a save leaves the window, the form closed and 添加 on.
+void EmployeeWindow::holdStoredAsSaved()
+{
+    if (editMode_ != 2)
+        return;
+    editMode_ = 0;
+    chosenVersion_.clear();
+    common::openEntryFields(*fields_, false);
+    common::enableActions(toolbar_, {1, 2, 5, 6, 7, 8}, {3, 4});
+    common::markEntryUnchanged(*this);
 }
 
 void EmployeeWindow::removeChosen()

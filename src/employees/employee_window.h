@@ -58,6 +58,7 @@ private:
     void save();
     void showSaved();
     void showStored(const QString& number);
+    void holdStoredAsSaved();
     void removeChosen();
     void refresh();
     void import();

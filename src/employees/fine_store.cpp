@@ -18,6 +18,7 @@
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
+#include "platform/db/db.h"
 
 namespace employees {
 
@@ -53,7 +54,7 @@ SingleRowTable fineTable()
 // A fine is money: kept in cents, as every screen and journal shows it.
 double amountOf(const QString& typed)
 {
-    return common::roundCents(typed.trimmed().toDouble());
+    return common::roundCents(platform::trimmedText(typed).toDouble());
 }
 
 // The fine as stored: whom and how its effect charges.
@@ -73,14 +74,14 @@ StoredFine storedFine(Db& db, const QString& number)
     if (rows.isEmpty())
         throw Refused(common::kStaleDocument);
     return {number,
-            textOf(rows.at(0, 0)).trimmed(),
-            textOf(rows.at(0, 1)).trimmed(),
-            textOf(rows.at(0, 2)).trimmed(),
-            textOf(rows.at(0, 3)).trimmed(),
-            textOf(rows.at(0, 6)).trimmed(),
+            platform::trimmedText(textOf(rows.at(0, 0))),
+            platform::trimmedText(textOf(rows.at(0, 1))),
+            platform::trimmedText(textOf(rows.at(0, 2))),
+            platform::trimmedText(textOf(rows.at(0, 3))),
+            platform::trimmedText(textOf(rows.at(0, 6))),
             rows.at(0, 4).toDouble(),
             common::readDate(rows.at(0, 5)),
-            textOf(rows.at(0, 7)).trimmed()};
+            platform::trimmedText(textOf(rows.at(0, 7)))};
 }
 
 DebtHolder holderOf(const StoredFine& f)
@@ -135,7 +136,7 @@ std::optional<Refusal> FineStore::firstEmptyField(const Fine& f)
         {&f.person, &FF::kPerson, "被罚款人"},     {&f.capitals, &FF::kCapitals, "大写"},
         {&f.way, &FF::kWay, "罚款支付方式"},       {&f.date, &FF::kDate, "罚款日期"}};
     for (const auto& [text, field, caption] : order)
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             return Refusal(common::emptyFieldMessage(QString::fromUtf8(caption)), *field);
     return std::nullopt;
 }
@@ -144,7 +145,7 @@ std::optional<Refusal> FineStore::check(const Fine& f)
 {
     if (auto empty = firstEmptyField(f))
         return empty;
-    if (common::characterCount(f.reason.trimmed()) > 100)
+    if (common::characterCount(platform::trimmedText(f.reason)) > 100)
         return Refusal(kReasonTooLong, FF::kReason);
     // What is wrong with the amount: no number at all, or none above zero.
     const std::optional<double> amount = common::typedNumber(f.amount, true);
@@ -160,7 +161,7 @@ std::optional<Refusal> FineStore::check(const Fine& f)
         return Refusal(kBadDate, FF::kDate);
     if (auto problem = common::dateProblem(*date, QStringLiteral("罚款日期"), FF::kDate))
         return problem;
-    if (f.way.trimmed() != kCashNow && f.way.trimmed() != kFromPay)
+    if (platform::trimmedText(f.way) != kCashNow && platform::trimmedText(f.way) != kFromPay)
         return Refusal(kBadWay, FF::kWay);
     using common::typedText;
     return common::typedInputProblem({typedText(f.site, "工地名称", FF::kSite, 50),
@@ -187,11 +188,11 @@ platform::Rows FineStore::query(const FineQuery& q)
 std::optional<ShownFine> FineStore::shown(const QString& number)
 {
     const platform::Rows rows =
-        db_.query(QStringLiteral("SELECT * FROM 罚款表 WHERE 编号 = ? ORDER BY 1"), {number.trimmed()});
+        db_.query(QStringLiteral("SELECT * FROM 罚款表 WHERE 编号 = ? ORDER BY 1"), {platform::trimmedText(number)});
     if (rows.isEmpty())
         return std::nullopt;
     const auto value = [&rows](const char* column) { return rows.value(0, QString::fromUtf8(column)); };
-    const auto text = [&value](const char* column) { return textOf(value(column)).trimmed(); };
+    const auto text = [&value](const char* column) { return platform::trimmedText(textOf(value(column))); };
     ShownFine s;
     Fine& f = s.fine;
     f.number = text("编号");
@@ -238,19 +239,27 @@ SaveOutcome FineStore::save(Fine f)
         // A passed fine stays; an effective one's effect goes, from its
         // stored person, way and amount, and comes back below only if the
         // fine is effective at the level read now.
-        const StoredRow stored = documents.open(f.number, f.version, common::WriteScope{f.site.trimmed(), FF::kSite},
-                                                [&](Db&, const QString& number) {
-                                                    reviews.beforeResave(kind, {number}, effects);
-                                                });
+        const StoredRow stored =
+            documents.open(f.number, f.version, common::WriteScope{platform::trimmedText(f.site), FF::kSite},
+                           [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
         const QString employee = chargedNumber(db_, {f.site, f.department, f.person, 0, f.employee}, stored.row,
                                                QStringLiteral("部门"), QStringLiteral("姓名"), FF::kPerson);
         // A saved fine keeps its payment way.
-        const QString way = stored.isNew() ? f.way.trimmed() : textOf(stored.row.value(0, QStringLiteral("付款方式"))).trimmed();
-        const int level = reviews.levelAtSave(kind, f.site.trimmed());
+        const QString way = stored.isNew()
+                                ? platform::trimmedText(f.way)
+                                : platform::trimmedText(textOf(stored.row.value(0, QStringLiteral("付款方式"))));
+        const int level = reviews.levelAtSave(kind, platform::trimmedText(f.site));
         // 大写 is the stored amount's, whatever the box held.
         const double amount = amountOf(f.amount);
-        const QVariantList values{f.site.trimmed(), f.department.trimmed(), f.person.trimmed(), f.reason.trimmed(),
-                                  amount, common::storedAmountInCapitals(amount), way, *common::recognisedDate(f.date), employee};
+        const QVariantList values{platform::trimmedText(f.site),
+                                  platform::trimmedText(f.department),
+                                  platform::trimmedText(f.person),
+                                  platform::trimmedText(f.reason),
+                                  amount,
+                                  common::storedAmountInCapitals(amount),
+                                  way,
+                                  *common::recognisedDate(f.date),
+                                  employee};
         const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
         if (stored.isNew()) {
             db_.exec(QStringLiteral("INSERT INTO 罚款表(工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 员工编号, 编号, "
@@ -294,7 +303,7 @@ WriteOutcome FineStore::remove(const QString& number, const QString& version)
 WriteOutcome FineStore::review(const QString& numberText, int step, review::ReviewDecision decision,
                                const QString& opinion)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::DecisionRules rules;
         rules.effects = fineEffects();
@@ -311,12 +320,12 @@ QString FineStore::fillVoucherTable(const QString& number)
     const platform::Rows rows = db_.query(QStringLiteral("SELECT ") + kListColumns
                                               + QStringLiteral(" FROM 罚款表 WHERE 编号 = ? AND ")
                                               + review::effectiveCondition(fineKind()),
-                                          {number.trimmed()});
+                                          {platform::trimmedText(number)});
     if (rows.isEmpty())
         throw Refused(kNotEffective);
     common::WorkTable table(db_, session_);
     table.createAsSelect(QStringLiteral("SELECT ") + kListColumns + QStringLiteral(" FROM 罚款表 WHERE 编号 = ?"),
-                         {number.trimmed()});
+                         {platform::trimmedText(number)});
     return table.name();
 }
 
@@ -325,7 +334,7 @@ QStringList FineStore::departments(const QString& site)
     QStringList names = common::DepartmentNames(db_);
     names << db_.query(QStringLiteral("SELECT c.承包商名称 FROM 承包商 c JOIN 工地名称 g ON g.工地编号 = c.工地编号 "
                                       "WHERE g.工地名称 = ? AND c.承包商名称 IS NOT NULL ORDER BY c.承包商名称"),
-                       {site.trimmed()})
+                       {platform::trimmedText(site)})
                  .texts();
     return names;
 }
@@ -334,7 +343,7 @@ std::vector<ChosenPerson> FineStore::people(const QString& site, const QString& 
 {
     // Whom the save accepts: a fine charges one employee of its
     // department, at its site or without a site.
-    if (department.trimmed().isEmpty())
+    if (common::isBlank(department))
         return {};
     return debtHolders(db_, site, department);
 }
@@ -342,9 +351,9 @@ std::vector<ChosenPerson> FineStore::people(const QString& site, const QString& 
 QStringList FineStore::peopleInScope(const QString& department)
 {
     common::SqlFragment own = session_.siteScope();
-    if (!department.trimmed().isEmpty()) {
+    if (!common::isBlank(department)) {
         own.sql += QStringLiteral(" AND 工种 = ?");
-        own.params << department.trimmed();
+        own.params << platform::trimmedText(department);
     }
     const common::SqlFragment staff = common::EmployeesOf(own);
     return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND") + staff.sql

@@ -13,6 +13,7 @@
 #include "ui/entry_layout.h"
 #include "ui/figure_boxes.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <algorithm>
 #include <QComboBox>
@@ -159,7 +160,7 @@ bool FineWindow::eventFilter(QObject* watched, QEvent* event)
 void FineWindow::refillOnFocus(QObject* watched)
 {
     const auto departmentsOf = [this](QComboBox* site, QComboBox* into) {
-        if (site->currentText().trimmed().isEmpty()) {
+        if (common::isBlank(site->currentText())) {
             common::refillKeepingText(into, common::readOr([&] { return store_.departments({}); }, QStringList()));
             prompter().tell(kNoSite);
             return;
@@ -178,7 +179,8 @@ void FineWindow::refillOnFocus(QObject* watched)
         common::refillKeepingText(static_cast<QComboBox*>(watched),
                common::readOr([&] { return store_.peopleInScope(cmbFind_[1]->currentText()); }, QStringList()));
     else if (watched == txt_[3])
-        txt_[3]->setText(common::AmountInChineseCapitals(txt_[2]->text().trimmed(), prompter()) + QStringLiteral("元整"));
+        txt_[3]->setText(common::AmountInChineseCapitals(platform::trimmedText(txt_[2]->text()), prompter())
+                         + QStringLiteral("元整"));
 }
 
 void FineWindow::pickDate()
@@ -226,8 +228,8 @@ void FineWindow::runQuery()
     q.person = cmbFind_[2]->currentText();
     q.way = cmbFind_[3]->currentText();
     q.maker = cmbFind_[4]->currentText();
-    q.from = QDate::fromString(txtFind_[0]->text().trimmed(), Qt::ISODate);
-    q.to = QDate::fromString(txtFind_[1]->text().trimmed(), Qt::ISODate);
+    q.from = QDate::fromString(platform::trimmedText(txtFind_[0]->text()), Qt::ISODate);
+    q.to = QDate::fromString(platform::trimmedText(txtFind_[1]->text()), Qt::ISODate);
     showQueried([&] { return store_.query(q); }, kNothingFound);
 }
 
@@ -304,7 +306,7 @@ void FineWindow::printDocument(const QString& number)
 {
     const bool afterSave = justSaved_;
     justSaved_ = false;
-    if (number.trimmed().isEmpty()) {
+    if (common::isBlank(number)) {
         prompter().tell(kNoData);
         return;
     }

@@ -9,6 +9,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/write_scope.h"
+#include "platform/db/db.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,7 @@ std::optional<double> headCount(const QString& text)
 
 TeamAttendanceRecord teamRecordOf(const platform::Rows& rows, int r)
 {
-    const auto text = [&](int column) { return textOf(rows.at(r, column)).trimmed(); };
+    const auto text = [&](int column) { return platform::trimmedText(textOf(rows.at(r, column))); };
     TeamAttendanceRecord record;
     record.number = text(0);
     record.contractor = text(1);
@@ -78,7 +79,7 @@ std::optional<Refusal> TeamAttendanceStore::firstEmptyField(const TeamAttendance
         {&r.skilled, &TF::kSkilled, "大工人数"},         {&r.helpers, &TF::kHelpers, "小工人数"},
         {&r.site, &TF::kSite, "工地名称"},               {&r.team, &TF::kTeam, "所属班组"}};
     for (const auto& [text, field, caption] : required)
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             return Refusal(common::emptyFieldMessage(QString::fromUtf8(caption)), *field, line);
     return std::nullopt;
 }
@@ -87,9 +88,9 @@ std::optional<Refusal> TeamAttendanceStore::check(const TeamAttendanceRecord& r,
 {
     if (auto empty = firstEmptyField(r, line))
         return empty;
-    if (!teams().contains(r.team.trimmed()))
+    if (!teams().contains(platform::trimmedText(r.team)))
         return Refusal(kUnknownTeam, TF::kTeam, line);
-    const std::optional<QDate> date = common::recognisedDate(r.date.trimmed());
+    const std::optional<QDate> date = common::recognisedDate(platform::trimmedText(r.date));
     if (!date)
         return Refusal(kBadDate, TF::kDate, line);
     if (auto problem = common::dateProblem(*date, QStringLiteral("发生日期"), TF::kDate))
@@ -139,7 +140,7 @@ QStringList TeamAttendanceStore::versions(const QStringList& numbers)
     const std::map<QString, QString> stored = common::recordVersions(db_, kTeamTable, QStringLiteral("编号"), numbers);
     QStringList found;
     for (const QString& number : numbers) {
-        const auto version = stored.find(number.trimmed());
+        const auto version = stored.find(platform::trimmedText(number));
         found << (version == stored.end() ? QString() : version->second);
     }
     return found;
@@ -147,13 +148,13 @@ QStringList TeamAttendanceStore::versions(const QStringList& numbers)
 
 QVariantList TeamAttendanceStore::values(const TeamAttendanceRecord& r) const
 {
-    return {r.contractor.trimmed(),
-            r.team.trimmed(),
-            *common::recognisedDate(r.date.trimmed()),
+    return {platform::trimmedText(r.contractor),
+            platform::trimmedText(r.team),
+            *common::recognisedDate(platform::trimmedText(r.date)),
             *headCount(r.skilled),
             *headCount(r.helpers),
-            r.site.trimmed(),
-            r.remark.trimmed()};
+            platform::trimmedText(r.site),
+            platform::trimmedText(r.remark)};
 }
 
 SaveOutcome TeamAttendanceStore::saveNew(const std::vector<TeamAttendanceRecord>& rows, QStringList* numbers)
@@ -169,7 +170,7 @@ SaveOutcome TeamAttendanceStore::saveNew(const std::vector<TeamAttendanceRecord>
     const SaveOutcome outcome = common::saveInTransaction(db_, [&] {
         std::vector<common::WriteScope> scopes;
         for (size_t i = 0; i < rows.size(); ++i)
-            scopes.push_back(common::WriteScope{rows[i].site.trimmed(), TF::kSite});
+            scopes.push_back(common::WriteScope{platform::trimmedText(rows[i].site), TF::kSite});
         common::ensureWriteScopes(db_, session_, scopes);
         drawn = common::drawNumbers(db_, teamNumbers(), db_.serverToday(), int(rows.size()));
         std::vector<QVariantList> written;
@@ -189,27 +190,28 @@ SaveOutcome TeamAttendanceStore::saveNew(const std::vector<TeamAttendanceRecord>
 platform::Rows TeamAttendanceStore::storedRecord(const QString& number)
 {
     return db_.query(QStringLiteral("SELECT ") + kTeamColumns + QStringLiteral(" FROM 班组考勤表 WHERE 编号 = ?"),
-                     {number.trimmed()});
+                     {platform::trimmedText(number)});
 }
 
 std::map<QString, platform::Rows> TeamAttendanceStore::storedRecords(const QStringList& numbers)
 {
     QVariantList params;
     for (const QString& number : numbers)
-        params << number.trimmed();
+        params << platform::trimmedText(number);
     const platform::Rows rows = db_.query(QStringLiteral("SELECT ") + kTeamColumns +
                                               QStringLiteral(" FROM 班组考勤表 WHERE 编号 IN (%1) ORDER BY 编号")
                                                   .arg(platform::placeholders(params.size())),
                                           params);
     std::map<QString, platform::Rows> byNumber;
     for (int r = 0; r < rows.size(); ++r)
-        byNumber.emplace(teamRecordOf(rows, r).number.trimmed(), platform::Rows(rows.columns(), {rows.row(r)}));
+        byNumber.emplace(platform::trimmedText(teamRecordOf(rows, r).number),
+                         platform::Rows(rows.columns(), {rows.row(r)}));
     return byNumber;
 }
 
 void TeamAttendanceStore::refuseOthersRecord(const platform::Rows& stored, int line)
 {
-    const QString maker = textOf(stored.at(0, 7)).trimmed();
+    const QString maker = platform::trimmedText(textOf(stored.at(0, 7)));
     if (maker != session_.personName && !session_.isSuperuser())
         throw Refused(kNotMaker, {}, line);
 }
@@ -231,7 +233,7 @@ SaveOutcome TeamAttendanceStore::saveListed(const std::vector<TeamAttendanceReco
     return common::saveInTransaction(db_, [&] {
         QStringList numbers;
         for (size_t i : order)
-            numbers << rows[i].number.trimmed();
+            numbers << platform::trimmedText(rows[i].number);
         // Every row locked and read at once, whatever the list's length.
         db_.lockDocuments(kTeamTable, numbers);
         const std::map<QString, QString> storedVersions =
@@ -243,8 +245,8 @@ SaveOutcome TeamAttendanceStore::saveListed(const std::vector<TeamAttendanceReco
         for (size_t i : order) {
             const TeamAttendanceRecord& row = rows[i];
             const int line = int(i) + 1;
-            const auto version = storedVersions.find(row.number.trimmed());
-            const auto record = stored.find(row.number.trimmed());
+            const auto version = storedVersions.find(platform::trimmedText(row.number));
+            const auto record = stored.find(platform::trimmedText(row.number));
             if (version == storedVersions.end() || version->second != row.version || record == stored.end())
                 throw Refused(common::kStaleDocument, {}, line);
             // A stored row another writer left without a date or with a
@@ -255,9 +257,9 @@ SaveOutcome TeamAttendanceStore::saveListed(const std::vector<TeamAttendanceReco
             refuseOthersRecord(record->second, line);
             // Where the row is and where it goes are both the user's.
             scopes.push_back(common::WriteScope{before.site, TF::kSite, true});
-            scopes.push_back(common::WriteScope{row.site.trimmed(), TF::kSite});
+            scopes.push_back(common::WriteScope{platform::trimmedText(row.site), TF::kSite});
             lines.insert(lines.end(), {line, line});
-            updates.push_back(QVariantList{row.number.trimmed()} + values(row));
+            updates.push_back(QVariantList{platform::trimmedText(row.number)} + values(row));
         }
         common::ensureWriteScopes(db_, session_, scopes, lines);
         static const std::vector<common::UpdatedColumn> columns = {
@@ -275,15 +277,15 @@ WriteOutcome TeamAttendanceStore::remove(const QString& number, const QString& v
     if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> QStringList {
-        db_.lockDocument(kTeamTable, number.trimmed());
-        common::refuseStaleRecord(db_, kTeamTable, QStringLiteral("编号 = ?"), {number.trimmed()}, version);
+        db_.lockDocument(kTeamTable, platform::trimmedText(number));
+        common::refuseStaleRecord(db_, kTeamTable, QStringLiteral("编号 = ?"), {platform::trimmedText(number)}, version);
         const platform::Rows stored = storedRecord(number);
         if (stored.isEmpty())
             throw Refused(common::kStaleDocument);
         common::ensureWriteScope(db_, session_,
-                                 common::WriteScope{textOf(stored.at(0, 6)).trimmed(), TF::kSite, true});
+                                 common::WriteScope{platform::trimmedText(textOf(stored.at(0, 6))), TF::kSite, true});
         refuseOthersRecord(stored, 0);
-        db_.exec(QStringLiteral("DELETE FROM 班组考勤表 WHERE 编号 = ?"), {number.trimmed()});
+        db_.exec(QStringLiteral("DELETE FROM 班组考勤表 WHERE 编号 = ?"), {platform::trimmedText(number)});
         return {};
     });
 }

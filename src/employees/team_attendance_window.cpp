@@ -415,7 +415,7 @@ void TeamAttendanceWindow::save()
     QStringList previewed;
     if (newBatch_)
         for (int r = 0; r < list_->rowCount(); ++r)
-            previewed << common::cellText(list_, r, ColNumber).trimmed();
+            previewed << platform::trimmedText(common::cellText(list_, r, ColNumber));
     common::SaveSteps steps;
     steps.save = [&](const common::Answers&) {
         return newBatch_ ? store_.saveNew(rows, &numbers) : store_.saveListed(rows);
@@ -458,7 +458,7 @@ void TeamAttendanceWindow::showSaved(const QStringList& numbers)
 
 void TeamAttendanceWindow::removeChosen()
 {
-    const QString number = txt_[TxtNumber]->text().trimmed();
+    const QString number = platform::trimmedText(txt_[TxtNumber]->text());
     if (number.isEmpty()) {
         prompter_.tell(kChooseRecord);
         return;
@@ -487,7 +487,7 @@ void TeamAttendanceWindow::removeChosen()
 
 bool TeamAttendanceWindow::mayChange(const QString& maker) const
 {
-    return session_.isSuperuser() || maker.trimmed() == session_.personName;
+    return session_.isSuperuser() || platform::trimmedText(maker) == session_.personName;
 }
 
 void TeamAttendanceWindow::choose(int row)

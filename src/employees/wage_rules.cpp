@@ -2,6 +2,8 @@
 
 #include "common/number_format.h"
 #include "common/rounding.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +12,12 @@ namespace employees {
 
 bool paidByTheDay(const QString& wageType)
 {
-    return wageType.trimmed() == kDailyWage;
+    return platform::trimmedText(wageType) == kDailyWage;
 }
 
 bool paidForDays(const QString& wageType)
 {
-    const QString type = wageType.trimmed();
+    const QString type = platform::trimmedText(wageType);
     return type == kDailyWage || type == kMonthlyWage || type == kYearlyWage;
 }
 
@@ -28,25 +30,49 @@ double daysPricedBy(const QString& type)
     return type == kDailyWage ? 1 : type == kMonthlyWage ? 30 : type == kYearlyWage ? 365 : 0;
 }
 
-} // namespace
-
-double MonthPay::daysLeft() const
+// Halves to the even neighbour, on the value's 15-digit form: 100 ÷ 30 × 22.5
+// is 2250 as the user reckons it, whatever its binary neighbour.
+double wholeYuan(double value)
 {
-    const double unpaid = std::max(0.0, common::roundSignificant15(days - paidDays));
-    const double daysPriced = daysPricedBy(wageType.trimmed());
-    const std::optional<double> left = payLeft();
-    // Nothing paid leaves every day: a price rounded to the yuan buys
-    // back no whole day.
-    if (daysPriced == 0 || !left || rate <= 0 || common::centsOf(paid) <= 0)
-        return unpaid;
-    // What the rows paid is money, and the days it leaves are those the
-    // rest buys.
-    return std::min(unpaid, common::roundSignificant15(*left / (rate / daysPriced)));
+    return std::nearbyint(common::roundSignificant15(value));
 }
 
-std::optional<double> MonthPay::earns() const
+// What a wage type's days earn, rounded as a settlement rounds it: a day's
+// wage to the fen, a month's or a year's as a whole to the yuan.
+std::optional<double> roundedPay(const QString& type, double value)
 {
-    return settlementPayable(wageType, rate, days, 0);
+    if (type == kDailyWage)
+        return common::roundCents(value);
+    if (daysPricedBy(type) > 0)
+        return wholeYuan(value);
+    return std::nullopt;
+}
+
+} // namespace
+
+double MonthPay::dayRate() const
+{
+    const double daysPriced = daysPricedBy(platform::trimmedText(wageType));
+    return daysPriced > 0 ? rate / daysPriced : 0.0;
+}
+
+double MonthPay::openDays() const
+{
+    return std::max(0.0, common::roundSignificant15(days - paidDays));
+}
+
+double MonthPay::priceOfOpenDays(double open) const
+{
+    const double own = ownRate > 0 ? std::min(open, ownDays) : 0.0;
+    return own * ownRate + (open - own) * dayRate();
+}
+
+std::optional<double> MonthPay::earns(double less) const
+{
+    // Pay for days beyond those attended earns nothing: of what the rows
+    // paid, only as many days count as were attended, at their average.
+    const double paidAttended = paidDays > days && paidDays > 0 ? paidValue * days / paidDays : paidValue;
+    return roundedPay(platform::trimmedText(wageType), paidAttended + priceOfOpenDays(openDays()) - less);
 }
 
 std::optional<double> MonthPay::payLeft() const
@@ -57,12 +83,53 @@ std::optional<double> MonthPay::payLeft() const
     return std::max(0.0, common::roundCents(*earned - paid));
 }
 
+double MonthPay::daysLeft() const
+{
+    // A price rounded to the yuan leaves a fraction of a day that no pay
+    // buys: once the month is paid to the fen, no day is left.
+    const std::optional<double> left = payLeft();
+    if (left && common::centsOf(*left) <= 0 && common::centsOf(paid) > 0)
+        return 0;
+    return openDays();
+}
+
 bool MonthPay::paidInFull() const
 {
     return days > 0 && daysLeft() == 0;
 }
 
-std::optional<double> proposedSlipPay(const PayFigures& f)
+std::optional<DaysPaid> MonthPay::daysPaidBy(double amount) const
+{
+    const double perDay = dayRate();
+    const std::optional<double> left = payLeft();
+    if (!left || perDay <= 0)
+        return std::nullopt;
+    if (common::centsOf(amount) <= 0)
+        return DaysPaid{0, perDay};
+    const double open = openDays();
+    double bought = 0;
+    if (common::centsOf(amount) >= common::centsOf(*left)) {
+        bought = open + (amount - *left) / perDay;
+    } else {
+        const double own = ownRate > 0 ? std::min(open, ownDays) : 0.0;
+        const double ownValue = own * ownRate;
+        bought = amount <= ownValue ? amount / ownRate : own + (amount - ownValue) / perDay;
+    }
+    bought = common::roundSignificant15(std::max(0.0, bought));
+    if (bought <= 0)
+        return DaysPaid{0, perDay};
+    return DaysPaid{bought, common::roundSignificant15(amount / bought)};
+}
+
+DaysPaid MonthPay::openDaysPaid() const
+{
+    const double open = openDays();
+    if (open <= 0 || daysPricedBy(platform::trimmedText(wageType)) == 0)
+        return {open, std::nullopt};
+    return {open, common::roundSignificant15(priceOfOpenDays(open) / open)};
+}
+
+std::optional<SlipProposal> proposedSlipPay(const PayFigures& f)
 {
     std::optional<double> gross;
     if (!paidForDays(f.wageType)) {
@@ -71,31 +138,24 @@ std::optional<double> proposedSlipPay(const PayFigures& f)
         if (f.days != 0)
             gross = f.baseWage * f.days;
     } else if (f.month && f.month->days > 0) {
-        // The base wage as the field holds it prices the month's days.
+        // The base wage as the field holds it prices the month's open days
+        // (his wage now where it holds none).
         MonthPay month = *f.month;
-        month.rate = f.baseWage;
+        if (f.baseWage > 0)
+            month.rate = f.baseWage;
         if (!month.paidInFull())
             gross = month.payLeft();
     }
     if (!gross)
         return std::nullopt;
-    return common::roundCents(*gross + f.bonus - f.repayment - f.deductions);
+    const double before = common::roundCents(*gross + f.bonus - f.deductions);
+    const double repayment = f.repaymentTyped ? f.repayment : withheldOfOwed(common::roundCents(f.repayment), before);
+    return SlipProposal{common::roundCents(before - repayment), repayment};
 }
-
-namespace {
-
-// Halves to the even neighbour, on the value's 15-digit form: 100 ÷ 30 × 22.5
-// is 2250 as the user reckons it, whatever its binary neighbour.
-double wholeYuan(double value)
-{
-    return std::nearbyint(common::roundSignificant15(value));
-}
-
-} // namespace
 
 std::optional<double> sheetLinePay(const SheetLineFigures& f)
 {
-    const QString type = f.wageType.trimmed();
+    const QString type = platform::trimmedText(f.wageType);
     double gross = 0;
     if (type == kDailyWage)
         gross = f.baseWage * f.days;
@@ -106,14 +166,9 @@ std::optional<double> sheetLinePay(const SheetLineFigures& f)
     return common::roundCents(gross - f.repayment + f.bonus - f.deductions);
 }
 
-std::optional<double> settlementPayable(const QString& wageType, double baseWage, double days, double debt)
+double towardsWage(double drawn, double withheld, double bonus, double deductions)
 {
-    const QString type = wageType.trimmed();
-    if (type == kDailyWage)
-        return common::roundCents(baseWage * days - debt);
-    if (const double daysPriced = daysPricedBy(type); daysPriced > 0)
-        return wholeYuan(baseWage / daysPriced * days - debt);
-    return std::nullopt;
+    return common::roundCents(drawn + withheld - bonus + deductions);
 }
 
 double withheldOfOwed(double owed, const std::optional<double>& payLeft)
@@ -151,7 +206,7 @@ QStringList wagePayMonths()
 
 std::optional<double> typedWageFigure(const QString& text)
 {
-    if (text.trimmed().isEmpty())
+    if (common::isBlank(text))
         return 0.0;
     return common::typedNumber(text, true);
 }

@@ -18,6 +18,7 @@
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
+#include "platform/db/db.h"
 
 #include <QHash>
 
@@ -83,7 +84,7 @@ SettledEmployee settledEmployee(Db& db, const DebtHolder& holder)
     e.number = number;
     if (!rows.isEmpty()) {
         e.baseWage = rows.at(0, 0).isNull() ? 0.0 : rows.at(0, 0).toDouble();
-        e.wageType = textOf(rows.at(0, 1)).trimmed();
+        e.wageType = platform::trimmedText(textOf(rows.at(0, 1)));
     }
     return e;
 }
@@ -115,21 +116,47 @@ QDate latestSettlement(Db& db, const QString& site, const QString& department, c
     return day.isValid() ? day : kNoEarlierSettlement;
 }
 
-// The wage his slips and sheet lines in (from, to] that were not rejected
-// paid for: 支取金额 + 借款归还, less the 奖金 and plus the 扣款 they
-// carried, for 应付金额 counts neither a bonus nor a deduction; a row
-// missing either amount adds nothing.
-double paidInPeriod(Db& db, const DebtHolder& holder, const QDate& from, const QDate& to)
+// His period (from, to] priced as his months are (MonthPay): its
+// attendance `days`, the wage his slips and sheet lines dated in it (not
+// rejected) paid for (支取金额 + 借款归还, less the 奖金 and plus the 扣款
+// they carried, for 应付金额 counts neither a bonus nor a deduction; a row
+// missing either amount adds nothing) with the days they paid and their
+// price, the rest at his wage now; his own stored settlement, saved again,
+// keeps the price of the days it paid. A fixed number of reads, each one
+// row, however long the period.
+MonthPay periodPay(Db& db, const DebtHolder& holder, const SettledEmployee& employee, const QDate& from, const QDate& to,
+                   double days, const QString& ownNumber)
 {
+    MonthPay pay;
+    pay.wageType = employee.wageType;
+    pay.rate = employee.baseWage;
+    pay.days = days;
     const common::SqlFragment naming =
         rowsNaming(holder.number, QStringLiteral("类别"), QStringLiteral("姓名"), holder.department, holder.name);
-    const QVariant sum = db.scalar(
-        QStringLiteral("SELECT SUM(支取金额 + 借款归还 - COALESCE(奖金, 0) + COALESCE(扣款, 0)) FROM 工资表 "
-                       "WHERE 工地名称 = ? AND")
-            + naming.sql + QStringLiteral(" AND 日期 > ? AND 日期 < ? AND ")
-            + review::notRejectedCondition(names::review_kind::kWageSheet),
-        QVariantList{holder.site} + naming.params + QVariantList{from, to.addDays(1)});
-    return sum.isNull() ? 0.0 : common::roundCents(sum.toDouble());
+    const WageRowSql row = wageRowSql(QStringLiteral("w"), QStringLiteral("e"));
+    const platform::Rows sums = db.query(
+        QStringLiteral("SELECT SUM(%1), SUM(%2), SUM(%3) FROM 工资表 w "
+                       "JOIN (SELECT 工资类型, 基本工资 FROM 员工表 WHERE 编号 = ?) e ON 1 = 1 WHERE w.工地名称 = ? AND")
+                .arg(row.towardsWage, row.daysPaid, row.valuePaid)
+            + naming.sql + QStringLiteral(" AND w.日期 > ? AND w.日期 < ? AND ")
+            + review::notRejectedCondition(names::review_kind::kWageSheet, QStringLiteral("w")),
+        QVariantList{employee.number, holder.site} + naming.params + QVariantList{from, to.addDays(1)});
+    if (!sums.isEmpty()) {
+        pay.paid = sums.at(0, 0).isNull() ? 0.0 : common::roundCents(sums.at(0, 0).toDouble());
+        pay.paidDays = common::roundSignificant15(sums.at(0, 1).toDouble());
+        pay.paidValue = common::roundSignificant15(sums.at(0, 2).toDouble());
+    }
+    if (ownNumber.isEmpty())
+        return pay;
+    const platform::Rows own = db.query(QStringLiteral("SELECT 计薪天数, 计薪单价 FROM 员工工资结算表 "
+                                                       "WHERE 编号 = ? AND 工地名称 = ? AND 员工编号 = ? AND ")
+                                            + review::notRejectedCondition(names::review_kind::kWageSettlement),
+                                        {ownNumber, holder.site, employee.number});
+    if (!own.isEmpty() && !own.at(0, 1).isNull()) {
+        pay.ownDays = own.at(0, 0).toDouble();
+        pay.ownRate = own.at(0, 1).toDouble();
+    }
+    return pay;
 }
 
 // What his own stored settlement, while effective, took off his debt (less
@@ -159,7 +186,7 @@ enum class OwnEffect { Standing, Reversed };
 double debtToSettle(Db& db, const DebtHolder& holder, const QString& ownNumber, OwnEffect own, const QDate& day = {})
 {
     const double ownEffect = own == OwnEffect::Standing ? ownRecordedDebt(db, ownNumber, holder.site, holder.name) : 0.0;
-    if (day.isValid() && !holder.number.trimmed().isEmpty())
+    if (day.isValid() && !common::isBlank(holder.number))
         return withholdableDebt(db, holder.number, day, ownNumber, ownEffect);
     const double debt = employeeDebt(db, holder).value_or(0);
     return std::max(0.0, common::roundCents(debt + ownEffect));
@@ -181,17 +208,18 @@ std::optional<DebtHolder> storedSettlementHolder(Db& db, const QString& number)
 
 DebtHolder settledHolder(const WageSettlement& s, const std::optional<DebtHolder>& stored)
 {
-    const DebtHolder entered{s.site.trimmed(), s.department.trimmed(), s.person.trimmed()};
+    const DebtHolder entered{platform::trimmedText(s.site), platform::trimmedText(s.department),
+                             platform::trimmedText(s.person)};
     DebtHolder holder = stored ? keptHolder(entered, *stored) : entered;
     if (holder.number.isEmpty())
-        holder.number = s.employee.trimmed();
+        holder.number = platform::trimmedText(s.employee);
     return holder;
 }
 
 DebtHolder settledHolder(Db& db, const WageSettlement& s, const QString& ownNumber)
 {
     // A number chosen on the form must be of the employee the form names.
-    if (!s.employee.trimmed().isEmpty())
+    if (!common::isBlank(s.employee))
         refuseNumbersOfOthers(db, {{s.site, s.department, s.person, 0, s.employee}}, SetF::kPerson);
     return settledHolder(s, storedSettlementHolder(db, ownNumber));
 }
@@ -216,21 +244,21 @@ void lockSettledEmployees(Db& db, const WageSettlement& s, const QString& ownNum
 }
 
 // What the settlement withholds of what he owes: all of it where the
-// settlement's own figures cover it (the period's pay, less what was drawn
-// in it already, less its deduction, plus its bonus); else what they
+// settlement's own figures cover it (what the period earns, less what was
+// drawn in it already, less its deduction, plus its bonus); else what they
 // cover, the rest staying his debt for a later settlement. A wage type the
 // rules do not know leaves 应付金额 typed, the debt whole.
-double withheldDebt(const SettlementFigures& f, double owed)
+double withheldDebt(const SettlementFigures& f, const MonthPay& period, double owed)
 {
-    const std::optional<double> pay = settlementPayable(f.wageType, f.baseWage, f.days, 0);
-    return withheldOfOwed(owed, pay ? std::optional<double>(*pay - f.paid - f.deduction + f.bonus) : std::nullopt);
+    const std::optional<double> earned = period.earns();
+    return withheldOfOwed(owed, earned ? std::optional<double>(*earned - f.paid - f.deduction + f.bonus) : std::nullopt);
 }
 
 SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString& ownNumber, OwnEffect own)
 {
-    const QString site = s.site.trimmed();
-    const QString department = s.department.trimmed();
-    const QString person = s.person.trimmed();
+    const QString site = platform::trimmedText(s.site);
+    const QString department = platform::trimmedText(s.department);
+    const QString person = platform::trimmedText(s.person);
     const std::optional<QDate> date = common::recognisedDate(s.date);
     if (!date)
         throw Refused(WageSettlementStore::kBadDate, SetF::kDate);
@@ -246,12 +274,16 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
                                                      AttendancePeriod::after(f.lastSettlement, *date));
     f.attendanceFound = attendance != 0;
     f.days = f.attendanceFound ? attendance : formFigure(s.days);
-    f.paid = paidInPeriod(db, holder, f.lastSettlement, *date);
+    // The days the period's wage rows paid keep their price; the rest are
+    // paid at his wage now.
+    const MonthPay period = periodPay(db, holder, employee, f.lastSettlement, *date, f.days, ownNumber);
+    f.paid = period.paid;
     f.deduction = formAmount(s.deduction);
     f.bonus = formAmount(s.bonus);
     f.owed = debtToSettle(db, holder, ownNumber, own, *date);
-    f.debt = withheldDebt(f, f.owed);
-    const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
+    f.debt = withheldDebt(f, period, f.owed);
+    f.daysPaid = period.openDaysPaid();
+    const std::optional<double> payable = period.earns(f.debt);
     f.payableByRule = payable.has_value();
     f.payable = payable.value_or(formAmount(s.payable));
     // Drawn beyond what the period earned stays owed, as a debt: the
@@ -268,9 +300,11 @@ std::optional<Refusal> wayProblem(const WageSettlement& s, const SettlementFigur
 {
     if (common::centsOf(f.amount) == 0)
         return std::nullopt;
-    if (s.way.trimmed().isEmpty())
+    if (common::isBlank(s.way))
         return Refusal(WageSettlementStore::kEmptyField.arg(QStringLiteral("付款方式")), SetF::kWay);
-    const auto unset = [](const QString& text) { return text.trimmed().isEmpty() || text.trimmed() == QStringLiteral("无"); };
+    const auto unset = [](const QString& text) {
+        return common::isBlank(text) || platform::trimmedText(text) == QStringLiteral("无");
+    };
     if (!common::isCashWay(s.way) && (unset(s.bank) || unset(s.account)))
         return Refusal(WageSettlementStore::kNoBank, unset(s.bank) ? SetF::kBank : SetF::kAccount);
     return std::nullopt;
@@ -289,29 +323,46 @@ std::optional<Refusal> payableProblem(const SettlementFigures& f)
 // is only a preview.
 QString ownNumber(const WageSettlement& s)
 {
-    return s.version.isEmpty() ? QString() : s.number.trimmed();
+    return s.version.isEmpty() ? QString() : platform::trimmedText(s.number);
 }
 
 QString textOrNone(const QString& text)
 {
-    return text.trimmed().isEmpty() ? QStringLiteral("无") : text.trimmed();
+    return common::isBlank(text) ? QStringLiteral("无") : platform::trimmedText(text);
 }
 
 // The row's values in the order of kWrittenColumns.
 QVariantList writtenValues(const WageSettlement& s, const SettlementFigures& f)
 {
-    return {s.site.trimmed(),     s.department.trimmed(),  s.person.trimmed(), f.baseWage,
-            f.debt,               f.days,                  f.payable,          f.paid,
-            f.deduction,          f.bonus,                 f.amount,           f.capitals,
-            s.way.trimmed(),      textOrNone(s.bank),   textOrNone(s.account),
-            textOrNone(s.voucher), textOrNone(s.remark), *common::recognisedDate(s.date), f.employee,
-            f.attendanceFound ? 1 : 0, f.overpaid};
+    return {platform::trimmedText(s.site),
+            platform::trimmedText(s.department),
+            platform::trimmedText(s.person),
+            f.baseWage,
+            f.debt,
+            f.days,
+            f.payable,
+            f.paid,
+            f.deduction,
+            f.bonus,
+            f.amount,
+            f.capitals,
+            platform::trimmedText(s.way),
+            textOrNone(s.bank),
+            textOrNone(s.account),
+            textOrNone(s.voucher),
+            textOrNone(s.remark),
+            *common::recognisedDate(s.date),
+            f.employee,
+            f.attendanceFound ? 1 : 0,
+            f.overpaid,
+            f.daysPaid.days,
+            f.daysPaid.rate ? QVariant(*f.daysPaid.rate) : QVariant(QMetaType(QMetaType::Double))};
 }
 
 const QStringList kWrittenColumns = {"工地名称", "部门",     "姓名",     "基本工资", "欠款金额", "出勤天数",
                                      "应付金额", "已付金额", "结算扣款", "结算奖励", "结算金额", "大写",
                                      "付款方式", "银行",     "银行帐号", "票据号码", "备注",     "结算日期",
-                                     "员工编号", "按考勤天数", "多付转欠款"};
+                                     "员工编号", "按考勤天数", "多付转欠款", "计薪天数", "计薪单价"};
 
 void insertSettlement(Db& db, const QString& number, const QString& maker, const QVariantList& values, int level)
 {
@@ -354,10 +405,17 @@ StoredSettlement storedSettlement(Db& db, const QString& number)
                                          {number});
     if (rows.isEmpty())
         throw Refused(common::kStaleDocument);
-    return {textOf(rows.at(0, 0)).trimmed(), textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
-            textOf(rows.at(0, 3)).trimmed(), textOf(rows.at(0, 4)).trimmed(), textOf(rows.at(0, 8)).trimmed(),
-            rows.at(0, 5).toDouble(),        rows.at(0, 6).toDouble(),        common::readDate(rows.at(0, 7)),
-            rows.at(0, 9).toDouble(),        textOf(rows.at(0, 10)).trimmed()};
+    return {platform::trimmedText(textOf(rows.at(0, 0))),
+            platform::trimmedText(textOf(rows.at(0, 1))),
+            platform::trimmedText(textOf(rows.at(0, 2))),
+            platform::trimmedText(textOf(rows.at(0, 3))),
+            platform::trimmedText(textOf(rows.at(0, 4))),
+            platform::trimmedText(textOf(rows.at(0, 8))),
+            rows.at(0, 5).toDouble(),
+            rows.at(0, 6).toDouble(),
+            common::readDate(rows.at(0, 7)),
+            rows.at(0, 9).toDouble(),
+            platform::trimmedText(textOf(rows.at(0, 10)))};
 }
 
 DebtHolder holderOf(const StoredSettlement& s)
@@ -419,18 +477,20 @@ std::optional<MonthSettlement> settlementOfMonth(Db& db, const DebtHolder& h, in
     if (!period.to.isValid())
         return std::nullopt;
     const common::SqlFragment naming =
-        rowsNaming(h.number.trimmed(), QStringLiteral("部门"), QStringLiteral("姓名"), h.department.trimmed(), h.name.trimmed());
+        rowsNaming(platform::trimmedText(h.number), QStringLiteral("部门"), QStringLiteral("姓名"),
+                   platform::trimmedText(h.department), platform::trimmedText(h.name));
     // In the order his periods follow each other: the first on or after the
     // month's last day, else the last inside it.
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT 编号, 结算日期, 基本工资 FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
             + QStringLiteral(" AND 结算日期 >= ? AND ") + review::notRejectedCondition(names::review_kind::kWageSettlement)
             + QStringLiteral(" ORDER BY 结算日期, 编号"),
-        QVariantList{h.site.trimmed()} + naming.params + QVariantList{period.from});
+        QVariantList{platform::trimmedText(h.site)} + naming.params + QVariantList{period.from});
     std::optional<MonthSettlement> found;
     for (int r = 0; r < rows.size() && (!found || !found->whole); ++r) {
         const QDate until = common::readDate(rows.at(r, 1));
-        found = MonthSettlement{textOf(rows.at(r, 0)).trimmed(), until, until >= period.to, storedRate(rows.at(r, 2))};
+        found = MonthSettlement{platform::trimmedText(textOf(rows.at(r, 0))), until, until >= period.to,
+                                storedRate(rows.at(r, 2))};
     }
     return found;
 }
@@ -453,10 +513,10 @@ std::vector<MonthWageRows> monthWageRows(Db& db, const QString& site, int year, 
     QString sql = QStringLiteral("SELECT 员工编号, 类别, 姓名, 日期, 天数, 支取金额, 借款归还, 奖金, 扣款 FROM 工资表 "
                                  "WHERE 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? AND 行ID <> ? AND ")
                   + review::notRejectedCondition(names::review_kind::kWageSheet);
-    QVariantList params{site.trimmed(), year, month, own.row};
-    if (!own.number.trimmed().isEmpty()) {
+    QVariantList params{platform::trimmedText(site), year, month, own.row};
+    if (!common::isBlank(own.number)) {
         sql += QStringLiteral(" AND 工资编号 <> ?");
-        params << own.number.trimmed();
+        params << platform::trimmedText(own.number);
     }
     const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 日期, 行ID"), params);
     if (rows.isEmpty())
@@ -465,13 +525,13 @@ std::vector<MonthWageRows> monthWageRows(Db& db, const QString& site, int year, 
     std::vector<DebtHolder> unnumbered;
     std::vector<size_t> unnumberedAt;
     for (size_t i = 0; i < holders.size(); ++i)
-        if (holders[i].number.trimmed().isEmpty()) {
+        if (common::isBlank(holders[i].number)) {
             unnumbered.push_back(holders[i]);
             unnumberedAt.push_back(i);
         }
     QStringList numbers;
     for (const DebtHolder& h : holders)
-        numbers << h.number.trimmed();
+        numbers << platform::trimmedText(h.number);
     if (!unnumbered.empty()) {
         const QStringList found = knownEmployeeNumbers(db, unnumbered);
         for (size_t k = 0; k < unnumberedAt.size(); ++k)
@@ -481,9 +541,9 @@ std::vector<MonthWageRows> monthWageRows(Db& db, const QString& site, int year, 
         const DebtHolder& h = holders[i];
         const QString number = numbers.value(qsizetype(i));
         for (int r = 0; r < rows.size(); ++r) {
-            const QString kept = textOf(rows.at(r, 0)).trimmed();
-            const bool named = textOf(rows.at(r, 1)).trimmed() == h.department.trimmed()
-                               && textOf(rows.at(r, 2)).trimmed() == h.name.trimmed();
+            const QString kept = platform::trimmedText(textOf(rows.at(r, 0)));
+            const bool named = platform::trimmedText(textOf(rows.at(r, 1))) == platform::trimmedText(h.department)
+                               && platform::trimmedText(textOf(rows.at(r, 2))) == platform::trimmedText(h.name);
             // By his number, under any name he had; by his names where the
             // row kept no number, or his names name no one employee.
             if (!(number.isEmpty() ? named : kept == number || (kept.isEmpty() && named)))
@@ -561,9 +621,9 @@ std::optional<Refusal> WageSettlementStore::check(const WageSettlement& s)
                                  {&s.person, &SetF::kPerson, "员工姓名"},
                                  {&s.date, &SetF::kDate, "结算日期"}};
     for (const Required& r : required)
-        if (r.text->trimmed().isEmpty())
+        if (common::isBlank(*r.text))
             return Refusal(kEmptyField.arg(QString::fromUtf8(r.caption)), *r.field);
-    if (common::characterCount(s.remark.trimmed()) > 60)
+    if (common::characterCount(platform::trimmedText(s.remark)) > 60)
         return Refusal(kRemarkTooLong, SetF::kRemark);
     const std::optional<QDate> date = common::recognisedDate(s.date);
     if (!date)
@@ -585,7 +645,7 @@ std::optional<Refusal> WageSettlementStore::check(const WageSettlement& s)
         // tells as such.
         const bool signed_ = t.field == &SetF::kPayable;
         const std::optional<double> value =
-            t.text->trimmed().isEmpty() ? 0.0 : common::typedNumber(*t.text, signed_);
+            common::isBlank(*t.text) ? 0.0 : common::typedNumber(*t.text, signed_);
         if (!value)
             return Refusal(kNotANumber.arg(caption), *t.field);
         if (auto problem = common::numberProblem(*value, caption, *t.field, 0, {.negativeAllowed = signed_}))
@@ -639,17 +699,18 @@ QDate WageSettlementStore::lastSettlementDate(const QString& site, const QString
     // The employee's own settlements, also those stored under a name he no
     // longer has; by name alone when the name is none or several's.
     const QString employee = knownEmployeeNumbers(db_, {{site, department, person}}).value(0);
-    return latestSettlement(db_, site.trimmed(), department.trimmed(), person.trimmed(), ownNumber.trimmed(), employee);
+    return latestSettlement(db_, platform::trimmedText(site), platform::trimmedText(department),
+                            platform::trimmedText(person), platform::trimmedText(ownNumber), employee);
 }
 
 std::optional<ShownSettlement> WageSettlementStore::shown(const QString& number)
 {
     const platform::Rows rows =
-        db_.query(QStringLiteral("SELECT * FROM 员工工资结算表 WHERE 编号 = ? ORDER BY 1"), {number.trimmed()});
+        db_.query(QStringLiteral("SELECT * FROM 员工工资结算表 WHERE 编号 = ? ORDER BY 1"), {platform::trimmedText(number)});
     if (rows.isEmpty())
         return std::nullopt;
     const auto value = [&rows](const char* column) { return rows.value(0, QString::fromUtf8(column)); };
-    const auto text = [&value](const char* column) { return textOf(value(column)).trimmed(); };
+    const auto text = [&value](const char* column) { return platform::trimmedText(textOf(value(column))); };
     const auto figure = [&value](const char* column) { return common::plainNumber(value(column).toDouble()); };
     ShownSettlement shown;
     WageSettlement& s = shown.settlement;
@@ -689,7 +750,7 @@ std::optional<ShownSettlement> WageSettlementStore::shown(const QString& number)
     shown.opinion = frame.opinion;
     shown.effective = value("状态").toInt() == 1;
     const review::ReviewState state = review::ReviewService(db_, session_).state(wageSettlementKind(), {s.number});
-    const bool mine = s.maker == session_.personName.trimmed() || session_.isSuperuser();
+    const bool mine = s.maker == platform::trimmedText(session_.personName) || session_.isSuperuser();
     shown.canChange = mine && !state.passedSomewhere();
     shown.canPrint = state.effective;
     return shown;
@@ -711,18 +772,19 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = wageSettlementKind();
         const review::ReviewEffects effects = wageSettlementEffects();
-        const QString shownNumber = s.version.isEmpty() ? QString() : s.number.trimmed();
+        const QString shownNumber = s.version.isEmpty() ? QString() : platform::trimmedText(s.number);
         lockSettledEmployees(db_, s, shownNumber);
         // A passed settlement stays; an effective one's ledger row and debt
         // change go, and come back below only if it is effective at the
         // level read now.
-        const common::StoredRow stored = settlementDocuments(db_, session_)
-                                             .open(shownNumber, s.version, common::WriteScope{s.site.trimmed(), SetF::kSite},
-                                                   [&](Db&, const QString& number) {
-                                                       markSettlementPay(db_, number);
-                                                       reviews.beforeResave(kind, {number}, effects);
-                                                   });
-        const int level = reviews.levelAtSave(kind, s.site.trimmed());
+        const common::StoredRow stored =
+            settlementDocuments(db_, session_)
+                .open(shownNumber, s.version, common::WriteScope{platform::trimmedText(s.site), SetF::kSite},
+                      [&](Db&, const QString& number) {
+                          markSettlementPay(db_, number);
+                          reviews.beforeResave(kind, {number}, effects);
+                      });
+        const int level = reviews.levelAtSave(kind, platform::trimmedText(s.site));
         const SettlementFigures f =
             computeFigures(db_, s, stored.isNew() ? QString() : stored.number, OwnEffect::Reversed);
         if (auto problem = payableProblem(f))
@@ -747,9 +809,9 @@ WriteOutcome WageSettlementStore::remove(const QString& number, const QString& v
 {
     WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
-        lockStoredSettlementEmployee(db_, number.trimmed());
+        lockStoredSettlementEmployee(db_, platform::trimmedText(number));
         const common::StoredRow stored = settlementDocuments(db_, session_).open(
-            number.trimmed(), version, {},
+            platform::trimmedText(number), version, {},
             [&](Db&, const QString& n) {
                 markSettlementPay(db_, n);
                 reviews.beforeResave(wageSettlementKind(), {n}, wageSettlementEffects());
@@ -765,7 +827,7 @@ WriteOutcome WageSettlementStore::remove(const QString& number, const QString& v
 WriteOutcome WageSettlementStore::review(const QString& numberText, int step, review::ReviewDecision decision,
                                          const QString& opinion)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         review::DecisionRules rules;
@@ -791,7 +853,8 @@ WriteOutcome WageSettlementStore::review(const QString& numberText, int step, re
 QString WageSettlementStore::fillVoucherTable(const QString& number)
 {
     const QString effective = review::effectiveCondition(wageSettlementKind());
-    if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工工资结算表 WHERE 编号 = ? AND ") + effective, {number.trimmed()})
+    if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工工资结算表 WHERE 编号 = ? AND ") + effective,
+                   {platform::trimmedText(number)})
             .toInt()
         == 0)
         throw Refused(kNotEffective);
@@ -799,7 +862,7 @@ QString WageSettlementStore::fillVoucherTable(const QString& number)
     // A namesake is printed with his number.
     const QString columns = common::ColumnsNamingApart(kSettlementTable, kSettlementVoucherColumns, QStringLiteral("姓名"));
     table.createAsSelect(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM 员工工资结算表 WHERE 编号 = ? AND ") + effective,
-                         {number.trimmed()});
+                         {platform::trimmedText(number)});
     return table.name();
 }
 
@@ -811,7 +874,8 @@ QStringList WageSettlementStore::departments()
 std::vector<SettlementPerson> WageSettlementStore::people(const QString& site, const QString& department)
 {
     const common::SqlFragment staff =
-        common::EmployeesOf({QStringLiteral("工种 = ? AND 工地名称 = ?"), {department.trimmed(), site.trimmed()}});
+        common::EmployeesOf({QStringLiteral("工种 = ? AND 工地名称 = ?"),
+                             {platform::trimmedText(department), platform::trimmedText(site)}});
     return chosenPeople(db_.query(
         QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE") + staff.sql + QStringLiteral(" AND 姓名 IS NOT NULL ORDER BY 编号"),
         staff.params));

@@ -12,7 +12,11 @@
 // the save stores is what the rules give, whatever a field held. The user
 // types only 结算扣款 and 结算奖励, the days where there is no attendance in
 // the period and 应付金额 where the employee's wage type is none the rules
-// know. A settlement withholds of what he owed on its 结算日期 what the
+// know. 应付金额 is what the period's days earn as his months are priced
+// (MonthPay): the days its wage rows paid at what they paid them at, the
+// rest at his wage now; the settlement keeps the days it paid and their
+// price (计薪天数, 计薪单价), which it keeps when saved again. A settlement
+// withholds of what he owed on its 结算日期 what the
 // period's pay (less what was drawn in it) covers, as his debt account's
 // rule holds it (withholdableDebt): a loan dated after it, and the rest,
 // stay his debt for a later one. What
@@ -112,6 +116,9 @@ struct SettlementFigures {
     double amount = 0;                // 结算金额 = 应付 − 已付 − 扣款 + 奖励 + 多付转欠款
     QString capitals;                 // 大写
     QString employee;                 // 员工编号 of the employee settled
+    // The days of the period no wage row paid, which it pays, and a day's
+    // price of them: kept, so that no later wage prices them again.
+    DaysPaid daysPaid;
 };
 
 // What choosing an employee fills in.

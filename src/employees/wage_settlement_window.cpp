@@ -15,6 +15,7 @@
 #include "ui/form_picks.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -223,7 +224,7 @@ void WageSettlementWindow::leftField(QObject* watched)
     if (state() != common::DocumentState::New && state() != common::DocumentState::Shown)
         return;
     auto* field = qobject_cast<QLineEdit*>(watched);
-    if (!field || !field->text().trimmed().isEmpty() || field->isReadOnly())
+    if (!field || !common::isBlank(field->text()) || field->isReadOnly())
         return;
     const auto index = std::find(txt_.begin(), txt_.end(), field) - txt_.begin();
     if (isAmountField(int(index)))
@@ -234,7 +235,7 @@ void WageSettlementWindow::leftField(QObject* watched)
 
 void WageSettlementWindow::fillPeople()
 {
-    if (cmb_[0]->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(cmb_[0]->currentText())) {
         prompter().tell(kChooseSite);
         pickSite();
         return;
@@ -345,7 +346,7 @@ void WageSettlementWindow::showFigure(QLineEdit* field)
 {
     if (field == txt_[3]) {
         for (QComboBox* required : {cmb_[0], cmb_[1], cmb_[2]}) {
-            if (required->currentText().trimmed().isEmpty()) {
+            if (common::isBlank(required->currentText())) {
                 prompter().tell(kRequired);
                 if (required->isEnabled())
                     required->setFocus(Qt::OtherFocusReason);
@@ -514,7 +515,7 @@ common::WriteOutcome WageSettlementWindow::deleteDocument(const QString& number,
 // From the stored row at print time, and only while it is effective.
 void WageSettlementWindow::printDocument(const QString& number)
 {
-    if (number.trimmed().isEmpty()) {
+    if (common::isBlank(number)) {
         prompter().tell(kNoData);
         return;
     }

@@ -3,6 +3,7 @@
 #include "common/chinese_amount.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/employee_sites.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
 #include "common/lookups.h"
@@ -18,6 +19,9 @@
 #include "employees/wage_rules.h"
 #include "employees/wage_settlement_store.h"
 #include "employees/wage_store.h"
+#include "platform/db/db.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <set>
@@ -75,7 +79,7 @@ std::optional<Refusal> headerProblem(const WageSheet& s)
         {&s.month, {&WageSheetStore::kNoMonth, &SF::kMonth}}, {&s.way, {&WageSheetStore::kNoWay, &SF::kWay}},
         {&s.date, {&WageSheetStore::kNoDate, &SF::kDate}}};
     for (const auto& [text, refusal] : required)
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             return Refusal(*refusal.first, *refusal.second);
     const std::optional<QDate> date = common::recognisedDate(s.date);
     if (!date)
@@ -83,9 +87,9 @@ std::optional<Refusal> headerProblem(const WageSheet& s)
     if (auto problem = common::dateProblem(*date, QStringLiteral("付款日期"), SF::kDate))
         return problem;
     bool read = false;
-    if (!isPayYear(s.year.trimmed().toInt(&read)) || !read)
+    if (!isPayYear(platform::trimmedText(s.year).toInt(&read)) || !read)
         return Refusal(WageSlipStore::kBadYear, SF::kYear);
-    if (!isPayMonth(s.month.trimmed().toInt(&read)) || !read)
+    if (!isPayMonth(platform::trimmedText(s.month).toInt(&read)) || !read)
         return Refusal(WageSlipStore::kBadMonth, SF::kMonth);
     if (auto problem = common::missingBankProblem(s.way, true, s.bank, s.account, QStringLiteral("bank"),
                                                   QStringLiteral("account")))
@@ -98,7 +102,7 @@ std::optional<Refusal> headerProblem(const WageSheet& s)
 
 std::optional<Refusal> lineProblem(const WageSheetLine& l, int line)
 {
-    if (l.person.trimmed().isEmpty())
+    if (common::isBlank(l.person))
         return Refusal(WageSheetStore::kNoPerson.arg(line), SF::kLines, line);
     for (const FigureCell& c : kFigureCells) {
         const QString caption = QString::fromUtf8(c.caption);
@@ -145,7 +149,7 @@ std::vector<DebtHolder> paidHolders(const WageSheet& s, const common::StoredDocu
         storedHolders.push_back(storedHolder(stored.rows, r, QStringLiteral("类别"), QStringLiteral("姓名")));
     std::vector<DebtHolder> paid;
     for (const auto& [line, l] : keptLines(s)) {
-        DebtHolder holder{s.site, l->department, l->person, line, l->employee.trimmed()};
+        DebtHolder holder{s.site, l->department, l->person, line, platform::trimmedText(l->employee)};
         for (const DebtHolder& before : storedHolders)
             if (const DebtHolder kept = keptHolder(holder, before); !kept.number.isEmpty()
                 && (holder.number.isEmpty() || holder.number == kept.number))
@@ -161,7 +165,7 @@ void refuseChosenNumbersOfOthers(Db& db, const WageSheet& s, const common::Store
 {
     std::vector<DebtHolder> chosen;
     for (const auto& [line, l] : keptLines(s)) {
-        const DebtHolder holder{s.site, l->department, l->person, line, l->employee.trimmed()};
+        const DebtHolder holder{s.site, l->department, l->person, line, platform::trimmedText(l->employee)};
         if (holder.number.isEmpty())
             continue;
         bool kept = false;
@@ -194,28 +198,67 @@ void refusePaidTwice(const WageSheet& s, const QStringList& employees)
     for (const auto& [line, l] : keptLines(s)) {
         const QString number = employees.value(i++);
         if (!number.isEmpty() && !seen.insert(number).second)
-            throw Refused(WageSheetStore::kRepeated.arg(l->department.trimmed() + l->person.trimmed()), SF::kLines, line);
+            throw Refused(
+                WageSheetStore::kRepeated.arg(platform::trimmedText(l->department) + platform::trimmedText(l->person)),
+                SF::kLines, line);
     }
 }
 
-// Asked once the sheet is written: the people of its lines that other
-// slips or sheets of the site and month (not rejected) paid, each with the
-// days and the amount they paid.
+double towardsWage(const WageSheetLine& l)
+{
+    return employees::towardsWage(wageAmount(l.amount), wageAmount(l.repayment), wageAmount(l.bonus), wageAmount(l.deductions));
+}
+
+// The lines that pay beyond what their man's days of the month earn, each
+// with what they earn and what becomes his debt; empty when none does.
+QStringList linesPaidBeyond(const WageSheet& s, const std::vector<std::pair<int, DebtHolder>>& lines,
+                            const std::vector<std::optional<MonthPay>>& pays, int year, int month)
+{
+    QStringList beyond;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const WageSheetLine& l = s.lines[size_t(lines[i].first - 1)];
+        // A month paid in full is asked about as such.
+        if (!pays[i] || !paidForDays(l.wageType) || pays[i]->paidInFull())
+            continue;
+        if (const std::optional<QString> text =
+                paidBeyond(kMonthPaidBeyond, lines[i].second, year, month, *pays[i], towardsWage(l)))
+            beyond << WageSheetStore::kLineRefused.arg(lines[i].first) + *text;
+    }
+    return beyond;
+}
+
+// Asked once the sheet is written: the lines that pay beyond what their
+// man's days earn (the rest his debt at his next settlement), else the
+// people of its lines that other slips or sheets of the site and month
+// (not rejected) paid, each with the days and the amount they paid.
+// `employees`: whom the kept lines pay, as the save found them.
 std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, const QString& ownNumber,
-                                                 const common::Answers& answers)
+                                                 const QStringList& employees, const common::Answers& answers)
 {
     if (answers.yes.contains(WageSheetStore::kPaidBeforeQuestion))
         return std::nullopt;
+    const int year = platform::trimmedText(s.year).toInt(), month = platform::trimmedText(s.month).toInt();
+    const QString site = platform::trimmedText(s.site);
     std::vector<DebtHolder> holders;
-    for (const auto& [line, l] : keptLines(s))
-        holders.push_back({s.site, l->department, l->person, line, l->employee.trimmed()});
-    const std::vector<MonthWageRows> paid =
-        monthWageRows(db, s.site, s.year.trimmed().toInt(), s.month.trimmed().toInt(), holders, {0, ownNumber});
+    std::vector<std::pair<int, DebtHolder>> lines;
+    std::vector<PayMonthOf> months;
+    for (const auto& [line, l] : keptLines(s)) {
+        holders.push_back({s.site, l->department, l->person, line, platform::trimmedText(l->employee)});
+        const DebtHolder found{s.site, l->department, l->person, line, employees.value(qsizetype(lines.size()))};
+        lines.emplace_back(line, found);
+        months.push_back({found, year, month});
+    }
+    const std::vector<std::optional<MonthPay>> pays = monthPays(db, months, {0, ownNumber});
+    const QStringList beyond = linesPaidBeyond(s, lines, pays, year, month);
+    if (!beyond.isEmpty())
+        return SaveOutcome::needsAnswers(
+            {common::Question{WageSheetStore::kPaidBeforeQuestion, WageSheetStore::kPaidBeyond.arg(beyond.join(u'；')), true, {}}});
+    const std::vector<MonthWageRows> paid = monthWageRows(db, s.site, year, month, holders, {0, ownNumber});
     QStringList names, each;
     PaidBefore one;
     size_t onlyAt = 0;
     for (size_t i = 0; i < holders.size(); ++i) {
-        const QString person = holders[i].name.trimmed();
+        const QString person = platform::trimmedText(holders[i].name);
         if (paid[i].empty() || names.contains(person))
             continue;
         one = paidBefore(paid[i]);
@@ -225,16 +268,13 @@ std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, con
     }
     if (names.isEmpty())
         return std::nullopt;
-    const int year = s.year.trimmed().toInt(), month = s.month.trimmed().toInt();
-    const QString site = s.site.trimmed();
     QString text = names.size() == 1 ? WageSheetStore::kPaidBefore.arg(names.front(), site).arg(year).arg(month).arg(
                                            common::plainNumber(one.days), common::plainNumber(one.amount))
                                      : WageSheetStore::kPaidBeforeMany.arg(each.join(QStringLiteral("、")), site).arg(year).arg(month);
     // One man paid by the days is told what his days earn and what paid
     // them.
     if (names.size() == 1)
-        if (const std::optional<MonthPay> pay = monthPay(db, holders[onlyAt], year, month, {0, ownNumber});
-            pay && paidForDays(pay->wageType) && !pay->paidBy.isEmpty())
+        if (const std::optional<MonthPay>& pay = pays[onlyAt]; pay && paidForDays(pay->wageType) && !pay->paidBy.isEmpty())
             text = monthPaidInFull(pay->paidInFull() ? WageSheetStore::kPaidInFull : WageSheetStore::kPaidInPart,
                                    holders[onlyAt], year, month, *pay);
     return SaveOutcome::needsAnswers({common::Question{WageSheetStore::kPaidBeforeQuestion, text, true, {}}});
@@ -242,14 +282,24 @@ std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, con
 
 const QString kLineColumns = QStringLiteral("工资编号, 工地名称, 应付年份, 应付月份, 付款方式, 日期, 银行, 银行帐号, 类别, 姓名, "
                                             "借款归还, 工资类型, 基本工资, 天数, 奖金, 扣款, 支取金额, 大写, 票据号码, "
-                                            "备注, 经办人, 审核状态, 审核状态2, 状态, 级别, 员工编号");
+                                            "备注, 经办人, 审核状态, 审核状态2, 状态, 级别, 员工编号, 计薪天数, 计薪单价");
 
 // 工资类型 is what tells a sheet's row from a slip's (which leaves it empty):
 // a line without a type is stored as 无, as a stored line without one shows.
 QString storedWageType(const WageSheetLine& l)
 {
-    const QString type = l.wageType.trimmed();
+    const QString type = platform::trimmedText(l.wageType);
     return type.isEmpty() ? QStringLiteral("无") : type;
+}
+
+// A line paid its 出勤天数, each at what the line paid for them: kept, so
+// that no later wage prices them again.
+DaysPaid daysPaidBy(const WageSheetLine& l)
+{
+    const double days = wageFigure(l.days);
+    if (days <= 0)
+        return {0, std::nullopt};
+    return {days, common::roundSignificant15(towardsWage(l) / days)};
 }
 
 // 支取金额 is the line's amount as typed (a line the rules do not pay is
@@ -258,14 +308,52 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QStrin
                         const common::StoredDocument& stored, const review::ReviewColumns& review)
 {
     const double amount = wageAmount(l.amount);
+    const DaysPaid paid = daysPaidBy(l);
     // A sheet waiting at either level reads 未审核 in both sets.
     const QVariant waiting = review.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
-    return {stored.number, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.way.trimmed(),
-             *common::recognisedDate(s.date), s.bank.trimmed(), s.account.trimmed(), l.department.trimmed(),
-             l.person.trimmed(), wageAmount(l.repayment), storedWageType(l), wageFigure(l.baseWage),
-             wageFigure(l.days), wageAmount(l.bonus), wageAmount(l.deductions), amount, common::storedAmountInCapitals(amount),
-             l.voucher.trimmed(), l.remark.trimmed(), stored.maker, waiting, waiting, review.effective,
-             review.level, employee};
+    return {stored.number,
+            platform::trimmedText(s.site),
+            platform::trimmedText(s.year).toInt(),
+            platform::trimmedText(s.month).toInt(),
+            platform::trimmedText(s.way),
+            *common::recognisedDate(s.date),
+            platform::trimmedText(s.bank),
+            platform::trimmedText(s.account),
+            platform::trimmedText(l.department),
+            platform::trimmedText(l.person),
+            wageAmount(l.repayment),
+            storedWageType(l),
+            wageFigure(l.baseWage),
+            wageFigure(l.days),
+            wageAmount(l.bonus),
+            wageAmount(l.deductions),
+            amount,
+            common::storedAmountInCapitals(amount),
+            platform::trimmedText(l.voucher),
+            platform::trimmedText(l.remark),
+            stored.maker,
+            waiting,
+            waiting,
+            review.effective,
+            review.level,
+            employee,
+            paid.days,
+            paid.rate ? QVariant(*paid.rate) : QVariant(QMetaType(QMetaType::Double))};
+}
+
+// The capitals of the pays of one fill, each written once: a site's men
+// share few amounts.
+using CapitalsOfPays = QHash<qint64, QString>;
+
+QString capitalsOf(double pay, CapitalsOfPays* written)
+{
+    if (!written)
+        return common::storedAmountInCapitals(pay);
+    const qint64 cents = common::centsOf(pay);
+    auto at = written->find(cents);
+    if (at == written->end())
+        at = written->insert(cents, common::storedAmountInCapitals(pay));
+    return *at;
 }
 
 // Paid from the figures as read, to the 15 digits the cells show them at
@@ -273,7 +361,8 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QStrin
 // reading them back. It withholds of his debt what the month's pay covers,
 // as his settlement would; the rest stays his debt.
 WageSheetLine lineOfEmployee(const QString& department, const QString& person, const QString& number,
-                             const QVariant& baseWage, const QString& wageType, double debt, double days)
+                             const QVariant& baseWage, const QString& wageType, double debt, double days,
+                             CapitalsOfPays* written = nullptr)
 {
     SheetLineFigures figures{wageType, common::roundSignificant15(baseWage.isNull() ? 0.0 : baseWage.toDouble()),
                              common::roundSignificant15(days), 0, 0, 0};
@@ -288,14 +377,14 @@ WageSheetLine lineOfEmployee(const QString& department, const QString& person, c
     l.days = common::plainNumber(figures.days);
     if (const std::optional<double> pay = sheetLinePay(figures)) {
         l.amount = common::plainNumber(*pay);
-        l.capitals = common::storedAmountInCapitals(*pay);
+        l.capitals = capitalsOf(*pay, written);
     }
     return l;
 }
 
 QString lineText(const QVariant& value, const QString& whenNull = {})
 {
-    return value.isNull() ? whenNull : common::fieldText(value).trimmed();
+    return value.isNull() ? whenNull : platform::trimmedText(common::fieldText(value));
 }
 
 WageSheetLine storedLine(const platform::Rows& rows, int r)
@@ -324,7 +413,7 @@ WageSheetLine storedLine(const platform::Rows& rows, int r)
 bool WageSheetLine::blank() const
 {
     for (int c = kDepartmentColumn; c < kSheetColumns; ++c)
-        if (!cellOf(*this, c).trimmed().isEmpty())
+        if (!common::isBlank(cellOf(*this, c)))
             return false;
     return true;
 }
@@ -360,7 +449,7 @@ std::optional<Refusal> WageSheetStore::check(const WageSheet& s)
     const auto kept = keptLines(s);
     if (kept.empty())
         return Refusal(kNoLines, SF::kLines, 1);
-    if (kept.front().second->department.trimmed().isEmpty())
+    if (common::isBlank(kept.front().second->department))
         return Refusal(kNoDepartment.arg(kept.front().first), SF::kLines, kept.front().first);
     for (const auto& [line, l] : kept)
         if (auto problem = lineProblem(*l, line))
@@ -370,8 +459,11 @@ std::optional<Refusal> WageSheetStore::check(const WageSheet& s)
     // 木工 李四 YG002 and 木工 李四 YG005.
     std::set<std::pair<QString, QString>> seen;
     for (const auto& [line, l] : kept)
-        if (!seen.insert({l->department.trimmed() + QLatin1Char('\n') + l->person.trimmed(), l->employee.trimmed()}).second)
-            return Refusal(kRepeated.arg(l->department.trimmed() + l->person.trimmed()), SF::kLines, line);
+        if (!seen.insert({platform::trimmedText(l->department) + QLatin1Char('\n') + platform::trimmedText(l->person),
+                          platform::trimmedText(l->employee)})
+                 .second)
+            return Refusal(kRepeated.arg(platform::trimmedText(l->department) + platform::trimmedText(l->person)),
+                           SF::kLines, line);
     return std::nullopt;
 }
 
@@ -410,6 +502,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         // them.
         const std::vector<SiteMonthPay> staff = siteMonthPays(db_, site, year, month);
         result.lines.reserve(staff.size());
+        CapitalsOfPays capitals;
         for (const SiteMonthPay& man : staff) {
             if (!man.pay)
                 continue;
@@ -421,8 +514,8 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
             const double days = pay.daysLeft();
             if (paidForDays(pay.wageType) ? days <= 0 : !pay.paidBy.isEmpty())
                 continue;
-            const QVariant rate = pay.settledInside ? QVariant(pay.rate) : man.baseWage;
-            result.lines.push_back(lineOfEmployee(man.department, man.name, man.number, rate, pay.wageType, man.debt, days));
+            result.lines.push_back(
+                lineOfEmployee(man.department, man.name, man.number, man.baseWage, pay.wageType, man.debt, days, &capitals));
         }
     } catch (const platform::DbError& error) {
         common::logDbFailure(error);
@@ -440,26 +533,31 @@ std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, i
         [&]() -> std::optional<WageSheetLine> {
             if (!isPayYear(year) || !isPayMonth(month))
                 return std::nullopt;
-            const QString place = site.trimmed();
-            QString sql = QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额, 编号 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? "
-                                         "AND 姓名 = ?");
-            QVariantList params{place, department.trimmed(), person.trimmed()};
-            if (!number.trimmed().isEmpty()) {
+            const QString place = platform::trimmedText(site);
+            // The site's own before one of no site, who is every site's.
+            const common::SqlFragment staff = common::EmployeesOfSite(place);
+            QString sql = QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额, 编号 FROM 员工表 WHERE") + staff.sql
+                          + QStringLiteral(" AND 工种 = ? AND 姓名 = ?");
+            QVariantList params =
+                staff.params + QVariantList{platform::trimmedText(department), platform::trimmedText(person)};
+            if (!common::isBlank(number)) {
                 sql += QStringLiteral(" AND 编号 = ?");
-                params << number.trimmed();
+                params << platform::trimmedText(number);
             }
-            const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
+            const platform::Rows rows = db_.query(
+                sql + QStringLiteral(" ORDER BY CASE WHEN 工地名称 = ? THEN 0 ELSE 1 END, 编号"), params << place);
             if (rows.isEmpty())
                 return std::nullopt;
             const double debt = rows.at(0, 2).toDouble();
-            const QString employee = textOf(rows.at(0, 3)).trimmed();
-            // The days no settlement, slip or other sheet has paid, at the
-            // wage they are paid at.
+            const QString employee = platform::trimmedText(textOf(rows.at(0, 3)));
+            // The days no settlement, slip or other sheet has paid, at his
+            // wage now.
             const std::optional<MonthPay> pay =
-                monthPay(db_, {place, department.trimmed(), person.trimmed(), 0, employee}, year, month, {0, ownSheet});
-            const QVariant rate = pay && pay->settledInside ? QVariant(pay->rate) : rows.at(0, 0);
-            return lineOfEmployee(department.trimmed(), person.trimmed(), employee, rate, textOf(rows.at(0, 1)).trimmed(),
-                                  debt, pay ? pay->daysLeft() : 0.0);
+                monthPay(db_, {place, platform::trimmedText(department), platform::trimmedText(person), 0, employee},
+                         year, month, {0, ownSheet});
+            return lineOfEmployee(platform::trimmedText(department), platform::trimmedText(person), employee,
+                                  rows.at(0, 0), platform::trimmedText(textOf(rows.at(0, 1))), debt,
+                                  pay ? pay->daysLeft() : 0.0);
         },
         std::optional<WageSheetLine>());
 }
@@ -469,8 +567,10 @@ std::optional<QString> WageSheetStore::noDayLeft(const QString& site, int year, 
 {
     return common::readOr(
         [&] {
-            return noDayLeftReason(db_, {site.trimmed(), department.trimmed(), person.trimmed(), 0, number.trimmed()}, year,
-                                   month, {0, ownSheet});
+            return noDayLeftReason(db_,
+                                   {platform::trimmedText(site), platform::trimmedText(department),
+                                    platform::trimmedText(person), 0, platform::trimmedText(number)},
+                                   year, month, {0, ownSheet});
         },
         std::optional<QString>());
 }
@@ -486,12 +586,12 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
         const review::ReviewKind& kind = wageKind();
         const review::ReviewEffects effects = wageEffects();
         const common::StoredDocument stored = sheetDocuments(db_, session_).open(
-            s.number.trimmed(), s.version, common::WriteScope{s.site.trimmed(), SF::kSite},
+            platform::trimmedText(s.number), s.version, common::WriteScope{platform::trimmedText(s.site), SF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
         refuseChosenNumbersOfOthers(db_, s, stored);
         employees = employeeNumbers(db_, paidHolders(s, stored), SF::kLines);
         refusePaidTwice(s, employees);
-        const int level = reviews.levelAtSave(kind, s.site.trimmed());
+        const int level = reviews.levelAtSave(kind, platform::trimmedText(s.site));
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
         std::vector<QVariantList> rows;
         for (const auto& [line, l] : keptLines(s))
@@ -501,7 +601,7 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
         savedNumber = stored.number;
         // Asked once it is written: what cannot be saved is refused
         // first, never asked about.
-        if (auto ask = askAboutPaidEmployees(db_, s, stored.number, answers))
+        if (auto ask = askAboutPaidEmployees(db_, s, stored.number, employees, answers))
             return *ask;
         return SaveOutcome::done(stored.number, level);
     });
@@ -516,7 +616,7 @@ WriteOutcome WageSheetStore::remove(const QString& number, const QString& versio
     WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         sheetDocuments(db_, session_)
-            .open(number.trimmed(), version, {},
+            .open(platform::trimmedText(number), version, {},
                   [&](Db&, const QString& n) { reviews.beforeResave(wageKind(), {n}, wageEffects()); },
                   common::FlatDocuments::Purpose::Delete);
         return {};
@@ -527,12 +627,14 @@ WriteOutcome WageSheetStore::remove(const QString& number, const QString& versio
 
 std::optional<ShownWageSheet> WageSheetStore::shown(const QString& numberText)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     common::FlatDocuments documents = sheetDocuments(db_, session_);
     const platform::Rows rows = documents.storedRows(number);
     if (rows.isEmpty())
         return std::nullopt;
-    const auto text = [&rows](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))).trimmed(); };
+    const auto text = [&rows](const char* column) {
+        return platform::trimmedText(textOf(rows.value(0, QString::fromUtf8(column))));
+    };
     ShownWageSheet shown;
     WageSheet& s = shown.sheet;
     s.number = number;
@@ -550,7 +652,7 @@ std::optional<ShownWageSheet> WageSheetStore::shown(const QString& numberText)
     shown.frame = review::reviewFrame(rows);
     shown.effective = rows.value(0, QStringLiteral("状态")).toInt() == 1;
     const review::ReviewState state = review::ReviewService(db_, session_).state(wageKind(), {number});
-    const bool mine = s.maker == session_.personName.trimmed() || session_.isSuperuser();
+    const bool mine = s.maker == platform::trimmedText(session_.personName) || session_.isSuperuser();
     shown.canChange = mine && !state.passedSomewhere();
     shown.canPrint = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ? AND ")
                                     + review::effectiveCondition(wageKind()),
@@ -562,7 +664,7 @@ std::optional<ShownWageSheet> WageSheetStore::shown(const QString& numberText)
 
 QString WageSheetStore::fillPrint(const QString& numberText)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     const QString effective = review::effectiveCondition(wageKind());
     if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ? AND ") + effective, {number}).toInt()
         == 0)
@@ -581,7 +683,7 @@ QString WageSheetStore::fillPrint(const QString& numberText)
 WriteOutcome WageSheetStore::review(const QString& numberText, int step, review::ReviewDecision decision,
                                     const QString& opinion)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     WriteOutcome outcome = common::writeInTransaction(db_, [&]() -> QStringList {
         review::DecisionRules rules;
         rules.effects = wageEffects();
@@ -608,9 +710,11 @@ QStringList WageSheetStore::departments()
 
 std::vector<ChosenPerson> WageSheetStore::people(const QString& site, const QString& department)
 {
-    return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? "
-                                                 "AND 姓名 IS NOT NULL ORDER BY 编号"),
-                                  {site.trimmed(), department.trimmed()}));
+    // A man of no site is every site's: offered with the site's own.
+    const common::SqlFragment staff = common::EmployeesOfSite(site);
+    return chosenPeople(db_.query(QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE") + staff.sql
+                                      + QStringLiteral(" AND 工种 = ? AND 姓名 IS NOT NULL ORDER BY 编号"),
+                                  staff.params + QVariantList{platform::trimmedText(department)}));
 }
 
 } // namespace employees

@@ -128,6 +128,9 @@ public:
     // part (kMonthPaidInFull, kMonthPaidInPart).
     static inline const QString kPaidInFull = kMonthPaidInFull + QStringLiteral("，确认还要保存这张工资表吗？");
     static inline const QString kPaidInPart = kMonthPaidInPart + QStringLiteral("，确认还要保存这张工资表吗？");
+    // Lines that pay beyond what their man's days earn (each 第%1行：
+    // and kMonthPaidBeyond), joined.
+    static inline const QString kPaidBeyond = QStringLiteral("%1，确认还要保存这张工资表吗？");
     static constexpr int kPaidBeforeQuestion = 1;
     // Before a refusal of one line's settled pay.
     static inline const QString kLineRefused = QStringLiteral("第%1行：");

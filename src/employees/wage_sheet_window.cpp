@@ -16,6 +16,7 @@
 #include "ui/form_picks.h"
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -198,7 +199,7 @@ QStringList WageSheetWindow::lineList(int row, int column)
 // A name is chosen within its department.
 bool WageSheetWindow::lineMayBeOpened(int row, int column)
 {
-    if (column != kPersonColumn || !grid_->text(row, kDepartmentColumn).trimmed().isEmpty())
+    if (column != kPersonColumn || !common::isBlank(grid_->text(row, kDepartmentColumn)))
         return true;
     prompter().tell(kChooseDepartment);
     return false;
@@ -214,7 +215,7 @@ std::vector<ChosenPerson> WageSheetWindow::peopleOf(int row)
 // and keeps his number.
 void WageSheetWindow::personChosen(int row)
 {
-    ChosenPerson chosen{grid_->text(row, kPersonColumn).trimmed(), {}, false};
+    ChosenPerson chosen{platform::trimmedText(grid_->text(row, kPersonColumn)), {}, false};
     if (chosen.name.isEmpty())
         return;
     for (const ChosenPerson& p : peopleOf(row))
@@ -222,8 +223,8 @@ void WageSheetWindow::personChosen(int row)
             chosen = p;
     grid_->setText(row, kPersonColumn, chosen.name);
     grid_->setText(row, kEmployeeColumn, chosen.number);
-    const int year = cmb_[2]->currentText().trimmed().toInt();
-    const int month = cmb_[3]->currentText().trimmed().toInt();
+    const int year = platform::trimmedText(cmb_[2]->currentText()).toInt();
+    const int month = platform::trimmedText(cmb_[3]->currentText()).toInt();
     const QString ownSheet = shownNumber();
     const std::optional<WageSheetLine> line = store_.employeeLine(
         cmb_[1]->currentText(), year, month, grid_->text(row, kDepartmentColumn), chosen.name, chosen.number, ownSheet);
@@ -283,13 +284,13 @@ WageSheetLine WageSheetWindow::lineAt(int row) const
 
 void WageSheetWindow::fillMonth()
 {
-    if (cmb_[2]->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(cmb_[2]->currentText())) {
         prompter().tell(WageSheetStore::kFillWithoutYear);
         cmb_[2]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const SheetFill fill = store_.fill(cmb_[1]->currentText(), cmb_[2]->currentText().trimmed().toInt(),
-                                       cmb_[3]->currentText().trimmed().toInt());
+    const SheetFill fill = store_.fill(cmb_[1]->currentText(), platform::trimmedText(cmb_[2]->currentText()).toInt(),
+                                       platform::trimmedText(cmb_[3]->currentText()).toInt());
     if (fill.refusal) {
         prompter().tell(fill.refusal->message);
         focusProblem(*fill.refusal);
@@ -309,7 +310,7 @@ void WageSheetWindow::writeLine(int row, const WageSheetLine& line)
 // Cash goes through no bank: its fields are greyed, their text stays.
 void WageSheetWindow::applyWayRule()
 {
-    const bool cash = cmb_[4]->currentText().trimmed() == kWagePaymentWays.first();
+    const bool cash = platform::trimmedText(cmb_[4]->currentText()) == kWagePaymentWays.first();
     for (QWidget* w : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(account_), static_cast<QWidget*>(findBank_)})
         w->setEnabled(!cash);
 }
@@ -438,7 +439,7 @@ common::WriteOutcome WageSheetWindow::deleteDocument(const QString& number, cons
 // From the stored rows at print time, and only while the sheet is effective.
 void WageSheetWindow::printDocument(const QString& number)
 {
-    if (number.trimmed().isEmpty()) {
+    if (common::isBlank(number)) {
         prompter().tell(QStringLiteral("没有查询的数据，系统无法打印！"));
         return;
     }

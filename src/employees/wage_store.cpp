@@ -19,6 +19,7 @@
 #include "employees/wage_rules.h"
 #include "employees/wage_settlement_store.h"
 #include "review/review_frame.h"
+#include "platform/db/db.h"
 
 namespace employees {
 
@@ -70,7 +71,7 @@ std::optional<Refusal> amountProblem(const AmountField& a)
 
 QString noneWhenBlank(const QString& text)
 {
-    return text.trimmed().isEmpty() ? QStringLiteral("无") : text.trimmed();
+    return common::isBlank(text) ? QStringLiteral("无") : platform::trimmedText(text);
 }
 
 // The number of the row, read before its lock: a row never changes its number.
@@ -79,7 +80,7 @@ QString numberOfRow(Db& db, qint64 rowId)
     const QVariant number = db.scalar(QStringLiteral("SELECT 工资编号 FROM 工资表 WHERE 行ID = ?"), {rowId});
     if (number.isNull())
         throw Refused(common::kStaleDocument);
-    return textOf(number).trimmed();
+    return platform::trimmedText(textOf(number));
 }
 
 // Locks the slip's number (the key the wage reviews lock too) and refuses a
@@ -147,36 +148,39 @@ void moveWithheldDebts(Db& db, const platform::Rows& rows, int direction)
 // The values of a slip in the column order of the insert (工资编号 and
 // 经办人 excepted); 大写 follows the stored amount, not a stale text box.
 // The money is kept in cents; the base wage, a rate, and the days keep
-// their own precision.
-QVariantList slipValues(const WageSlip& s, const QString& employee)
+// their own precision. `paid`: the days it pays and their price.
+QVariantList slipValues(const WageSlip& s, const QString& employee, const DaysPaid& paid)
 {
     const double amount = wageAmount(s.amount);
     return {*common::recognisedDate(s.date),
-            s.person.trimmed(),
-            s.department.trimmed(),
-            s.way.trimmed(),
+            platform::trimmedText(s.person),
+            platform::trimmedText(s.department),
+            platform::trimmedText(s.way),
             amount,
-            s.remark.trimmed(),
+            platform::trimmedText(s.remark),
             common::storedAmountInCapitals(amount),
             noneWhenBlank(s.bank),
             noneWhenBlank(s.account),
             noneWhenBlank(s.voucher),
-            s.site.trimmed(),
-            s.year.trimmed().toInt(),
-            s.month.trimmed().toInt(),
+            platform::trimmedText(s.site),
+            platform::trimmedText(s.year).toInt(),
+            platform::trimmedText(s.month).toInt(),
             wageAmount(s.repayment),
             wageFigure(s.baseWage),
             wageAmount(s.bonus),
             wageAmount(s.deductions),
             wageFigure(s.days),
-            employee};
+            employee,
+            paid.days,
+            paid.rate ? QVariant(*paid.rate) : QVariant(QMetaType(QMetaType::Double))};
 }
 
 const QString kSlipColumns = QStringLiteral("日期, 姓名, 类别, 付款方式, 支取金额, 备注, 大写, 银行, 银行帐号, 票据号码, "
-                                            "工地名称, 应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数, 员工编号");
+                                            "工地名称, 应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数, 员工编号, "
+                                            "计薪天数, 计薪单价");
 
-qint64 insertSlip(Db& db, const WageSlip& s, const QString& employee, const QString& number, const QString& maker,
-                  int level)
+qint64 insertSlip(Db& db, const WageSlip& s, const QString& employee, const DaysPaid& paid, const QString& number,
+                  const QString& maker, int level)
 {
     const review::ReviewColumns review = review::ReviewService::columnsAtSave(wageKind(), level);
     // A slip waiting at either level reads 未审核 in both sets.
@@ -184,19 +188,20 @@ qint64 insertSlip(Db& db, const WageSlip& s, const QString& employee, const QStr
     db.exec(QStringLiteral("INSERT INTO 工资表(") + kSlipColumns
                 + QStringLiteral(", 工资编号, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES (")
                 + platform::placeholders(kSlipColumns.count(u',') + 7) + u')',
-            slipValues(s, employee) << number << maker << waiting << waiting << review.effective << review.level);
+            slipValues(s, employee, paid) << number << maker << waiting << waiting << review.effective << review.level);
     return db.scalar(QStringLiteral("SELECT 行ID FROM 工资表 WHERE 工资编号 = ?"), {number}).toLongLong();
 }
 
 // The maker stays, and so do the reviewers' names, dates and opinions: a
 // slip sent back to review only reads 未审核 again.
-void updateSlip(Db& db, const WageSlip& s, const QString& employee, qint64 rowId, int level)
+void updateSlip(Db& db, const WageSlip& s, const QString& employee, const DaysPaid& paid, qint64 rowId, int level)
 {
     const review::ReviewColumns review = review::ReviewService::columnsAtSave(wageKind(), level);
     QString set = QStringLiteral("日期 = ?, 姓名 = ?, 类别 = ?, 付款方式 = ?, 支取金额 = ?, 备注 = ?, 大写 = ?, 银行 = ?, "
                                  "银行帐号 = ?, 票据号码 = ?, 工地名称 = ?, 应付年份 = ?, 应付月份 = ?, 借款归还 = ?, "
-                                 "基本工资 = ?, 奖金 = ?, 扣款 = ?, 天数 = ?, 员工编号 = ?, 状态 = ?, 级别 = ?");
-    QVariantList values = slipValues(s, employee) << review.effective << review.level;
+                                 "基本工资 = ?, 奖金 = ?, 扣款 = ?, 天数 = ?, 员工编号 = ?, 计薪天数 = ?, 计薪单价 = ?, "
+                                 "状态 = ?, 级别 = ?");
+    QVariantList values = slipValues(s, employee, paid) << review.effective << review.level;
     if (level > 0) {
         set += QStringLiteral(", 审核状态 = ?, 审核状态2 = ?");
         values << review::kNotReviewed << review::kNotReviewed;
@@ -209,34 +214,74 @@ void updateSlip(Db& db, const WageSlip& s, const QString& employee, qint64 rowId
 // he had then), by trade and name otherwise; nothing when there is none.
 std::optional<PaidBefore> paidForTheMonth(Db& db, const WageSlip& s, qint64 ownRow)
 {
-    const MonthWageRows rows = monthWageRows(db, s.site, s.year.trimmed().toInt(), s.month.trimmed().toInt(),
-                                             {{s.site, s.department, s.person, 0, s.employee}}, {ownRow})
-                                   .front();
+    const MonthWageRows rows =
+        monthWageRows(db, s.site, platform::trimmedText(s.year).toInt(), platform::trimmedText(s.month).toInt(),
+                      {{s.site, s.department, s.person, 0, s.employee}}, {ownRow})
+            .front();
     if (rows.empty())
         return std::nullopt;
     return paidBefore(rows);
 }
 
-// What the save asks about the month before it keeps a slip: for a wage
-// paid by the days, a month without a day recorded, or what its days earn
-// and what the other rows paid of it; else the other rows paying it at
-// all.
-std::optional<QString> monthQuestion(Db& db, const WageSlip& s, const QString& employee, qint64 ownRow)
+double towardsWage(const WageSlip& s)
 {
-    const int year = s.year.trimmed().toInt();
-    const int month = s.month.trimmed().toInt();
-    const DebtHolder holder{s.site.trimmed(), s.department.trimmed(), s.person.trimmed(), 0, employee};
-    if (const std::optional<MonthPay> pay = monthPay(db, holder, year, month, {ownRow}); pay && paidForDays(pay->wageType)) {
+    return employees::towardsWage(wageAmount(s.amount), wageAmount(s.repayment), wageAmount(s.bonus), wageAmount(s.deductions));
+}
+
+// The month the slip pays as his account has it without the slip, its
+// open days priced at the slip's base wage (his wage now where it gives
+// none), as the slip proposed them: what the slip's pay is judged by.
+std::optional<MonthPay> slipMonth(Db& db, const WageSlip& s, const QString& employee, qint64 ownRow)
+{
+    const DebtHolder holder{platform::trimmedText(s.site), platform::trimmedText(s.department),
+                            platform::trimmedText(s.person), 0, employee};
+    std::optional<MonthPay> pay =
+        monthPay(db, holder, platform::trimmedText(s.year).toInt(), platform::trimmedText(s.month).toInt(), {ownRow});
+    if (pay && wageFigure(s.baseWage) > 0)
+        pay->rate = wageFigure(s.baseWage);
+    return pay;
+}
+
+// The days the slip pays and their price: what its pay buys of the
+// month's open days (monthPay); where the rules do not figure his wage,
+// the days on it.
+DaysPaid slipDaysPaid(const WageSlip& s, const std::optional<MonthPay>& month)
+{
+    const double amount = towardsWage(s);
+    if (month)
+        if (const std::optional<DaysPaid> paid = month->daysPaidBy(amount))
+            return *paid;
+    const double days = wageFigure(s.days);
+    return {days, days > 0 ? std::optional<double>(common::roundSignificant15(amount / days)) : std::nullopt};
+}
+
+// What the save asks about the month before it keeps a slip: for a wage
+// paid by the days, a month without a day recorded, what its days earn
+// and what the other rows paid of it, or a pay beyond what the days earn
+// (the rest his debt at his next settlement); else the other rows paying
+// it at all.
+std::optional<QString> monthQuestion(Db& db, const WageSlip& s, const QString& employee,
+                                     const std::optional<MonthPay>& pay, qint64 ownRow)
+{
+    const int year = platform::trimmedText(s.year).toInt();
+    const int month = platform::trimmedText(s.month).toInt();
+    const DebtHolder holder{platform::trimmedText(s.site), platform::trimmedText(s.department),
+                            platform::trimmedText(s.person), 0, employee};
+    if (pay && paidForDays(pay->wageType)) {
         if (pay->days == 0 && !pay->settledInside)
             return WageSlipStore::kNotAttended.arg(holder.name, holder.site).arg(year).arg(month);
         if (pay->paidInFull())
             return monthPaidInFull(WageSlipStore::kPaidInFull, holder, year, month, *pay);
+        if (const std::optional<QString> beyond =
+                paidBeyond(WageSlipStore::kPaidBeyond, holder, year, month, *pay, towardsWage(s)))
+            return beyond;
         if (!pay->paidBy.isEmpty())
             return monthPaidInFull(WageSlipStore::kPaidInPart, holder, year, month, *pay);
     }
     if (const std::optional<PaidBefore> paid = paidForTheMonth(db, s, ownRow))
-        return WageSlipStore::kPaidBefore.arg(holder.name, holder.site, s.year.trimmed(), s.month.trimmed(),
-                                              common::plainNumber(paid->days), common::plainNumber(paid->amount));
+        return WageSlipStore::kPaidBefore.arg(holder.name, holder.site, platform::trimmedText(s.year),
+                                              platform::trimmedText(s.month), common::plainNumber(paid->days),
+                                              common::plainNumber(paid->amount));
     return std::nullopt;
 }
 
@@ -283,9 +328,9 @@ std::optional<Refusal> WageSlipStore::check(const WageSlip& s)
                                  {&s.department, &WF::kDepartment, "部门"}, {&s.site, &WF::kSite, "工地名称"},
                                  {&s.year, &WF::kYear, "应付年份"},     {&s.month, &WF::kMonth, "应付月份"}};
     for (const Required& r : required)
-        if (r.text->trimmed().isEmpty())
+        if (common::isBlank(*r.text))
             return Refusal(kEmptyField.arg(QString::fromUtf8(r.caption)), *r.field);
-    if (common::characterCount(s.remark.trimmed()) > 150)
+    if (common::characterCount(platform::trimmedText(s.remark)) > 150)
         return Refusal(kRemarkTooLong, WF::kRemark);
     const std::optional<QDate> date = common::recognisedDate(s.date);
     if (!date)
@@ -293,10 +338,10 @@ std::optional<Refusal> WageSlipStore::check(const WageSlip& s)
     if (auto problem = common::dateProblem(*date, QStringLiteral("付款日期"), WF::kDate))
         return problem;
     bool yearRead = false;
-    if (!isPayYear(s.year.trimmed().toInt(&yearRead)) || !yearRead)
+    if (!isPayYear(platform::trimmedText(s.year).toInt(&yearRead)) || !yearRead)
         return Refusal(kBadYear, WF::kYear);
     bool monthRead = false;
-    if (!isPayMonth(s.month.trimmed().toInt(&monthRead)) || !monthRead)
+    if (!isPayMonth(platform::trimmedText(s.month).toInt(&monthRead)) || !monthRead)
         return Refusal(kBadMonth, WF::kMonth);
     // No figure is below 0: deductions beyond the pay are no money out.
     const AmountField amounts[] = {{&s.amount, &WF::kAmount, "付款金额", false},
@@ -336,23 +381,27 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         // A passed slip stays; an effective one's ledger row goes, and comes
         // back below only if the slip is effective at the level read now.
         const common::StoredRow stored = slipDocuments(db_, session_).open(
-            shownNumber, s.version, common::WriteScope{s.site.trimmed(), WF::kSite},
+            shownNumber, s.version, common::WriteScope{platform::trimmedText(s.site), WF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
         const QString employee = chargedNumber(db_, {s.site, s.department, s.person, 0, s.employee}, stored.row, QStringLiteral("类别"),
                                                QStringLiteral("姓名"), WF::kPerson);
-        const int level = reviews.levelAtSave(kind, s.site.trimmed());
+        const int level = reviews.levelAtSave(kind, platform::trimmedText(s.site));
+        // The month without this slip: the days its pay buys are fixed
+        // with it, and its question is about what is left of the month.
+        const std::optional<MonthPay> month = slipMonth(db_, s, employee, stored.isNew() ? 0 : s.rowId);
+        const DaysPaid paid = slipDaysPaid(s, month);
         if (stored.isNew()) {
-            savedRow = insertSlip(db_, s, employee, stored.number, stored.maker, level);
+            savedRow = insertSlip(db_, s, employee, paid, stored.number, stored.maker, level);
         } else {
             savedRow = s.rowId;
-            updateSlip(db_, s, employee, savedRow, level);
+            updateSlip(db_, s, employee, paid, savedRow, level);
         }
         reviews.afterSave(kind, {stored.number}, level, effects);
         savedNumber = stored.number;
         // Asked once it is written (the transaction that asks keeps
         // nothing): what cannot be saved is refused first, never asked about.
         if (const std::optional<QString> question =
-                answers.yes.contains(kPaidBeforeQuestion) ? std::nullopt : monthQuestion(db_, s, employee, savedRow))
+                answers.yes.contains(kPaidBeforeQuestion) ? std::nullopt : monthQuestion(db_, s, employee, month, savedRow))
             return SaveOutcome::needsAnswers({common::Question{kPaidBeforeQuestion, *question, true, {}}});
         return SaveOutcome::done(stored.number, level);
     });
@@ -381,7 +430,9 @@ WriteOutcome WageSlipStore::remove(qint64 rowId, const QString& version)
 
 qint64 WageSlipStore::rowOf(const QString& number)
 {
-    return db_.scalar(QStringLiteral("SELECT 行ID FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID"), {number.trimmed()})
+    return db_
+        .scalar(QStringLiteral("SELECT 行ID FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID"),
+                {platform::trimmedText(number)})
         .toLongLong();
 }
 
@@ -391,7 +442,7 @@ std::optional<ShownWageSlip> WageSlipStore::shown(qint64 rowId)
     if (rows.isEmpty())
         return std::nullopt;
     const auto value = [&rows](const char* column) { return rows.value(0, QString::fromUtf8(column)); };
-    const auto text = [&value](const char* column) { return textOf(value(column)).trimmed(); };
+    const auto text = [&value](const char* column) { return platform::trimmedText(textOf(value(column))); };
     const auto number = [&value](const char* column) { return common::plainNumber(value(column).toDouble()); };
     ShownWageSlip shown;
     WageSlip& s = shown.slip;
@@ -427,7 +478,7 @@ std::optional<ShownWageSlip> WageSlipStore::shown(qint64 rowId)
     shown.opinion = frame.opinion;
     shown.effective = value("状态").toInt() == 1;
     const review::ReviewState state = review::ReviewService(db_, session_).state(wageKind(), {s.number});
-    const bool mine = s.maker == session_.personName.trimmed() || session_.isSuperuser();
+    const bool mine = s.maker == platform::trimmedText(session_.personName) || session_.isSuperuser();
     shown.canChange = mine && !shown.sheetRow && !state.passedSomewhere();
     shown.canPrint = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 行ID = ? AND ")
                                     + review::effectiveCondition(wageKind()),
@@ -460,19 +511,20 @@ std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QSt
     // another site is someone else.
     const common::SqlFragment staff = common::EmployeesOfSite(site);
     QString sql = QStringLiteral("SELECT 工种, 基本工资, 工资类型 FROM 员工表 WHERE 姓名 = ? AND") + staff.sql;
-    QVariantList params = QVariantList{person.trimmed()} + staff.params;
-    if (!number.trimmed().isEmpty()) {
+    QVariantList params = QVariantList{platform::trimmedText(person)} + staff.params;
+    if (!common::isBlank(number)) {
         sql += QStringLiteral(" AND 编号 = ?");
-        params << number.trimmed();
+        params << platform::trimmedText(number);
     }
     const platform::Rows rows =
-        db_.query(sql + QStringLiteral(" ORDER BY CASE WHEN 工地名称 = ? THEN 0 ELSE 1 END, 编号"), params << site.trimmed());
+        db_.query(sql + QStringLiteral(" ORDER BY CASE WHEN 工地名称 = ? THEN 0 ELSE 1 END, 编号"),
+                  params << platform::trimmedText(site));
     if (rows.isEmpty())
         return std::nullopt;
     WagePresets p;
-    p.department = textOf(rows.at(0, 0)).trimmed();
+    p.department = platform::trimmedText(textOf(rows.at(0, 0)));
     p.baseWage = rows.at(0, 1).isNull() ? 0.0 : rows.at(0, 1).toDouble();
-    p.wageType = textOf(rows.at(0, 2)).trimmed();
+    p.wageType = platform::trimmedText(textOf(rows.at(0, 2)));
     p.openDebt = employeeDebt(db_, {site, p.department, person, 0, number}).value_or(0);
     return p;
 }
@@ -484,7 +536,8 @@ namespace {
 DebtHolder slipHolder(Db& db, const QString& site, const QString& department, const QString& person,
                       const QString& number)
 {
-    DebtHolder h{site.trimmed(), department.trimmed(), person.trimmed(), 0, number.trimmed()};
+    DebtHolder h{platform::trimmedText(site), platform::trimmedText(department), platform::trimmedText(person), 0,
+                 platform::trimmedText(number)};
     if (h.number.isEmpty())
         h.number = knownEmployeeNumbers(db, {{h.site, h.department, h.name}}).value(0);
     return h;
@@ -529,9 +582,9 @@ std::vector<ChosenPerson> WageSlipStore::people(const QString& site, const QStri
     const common::SqlFragment staff = common::EmployeesOfSite(site);
     QString sql = QStringLiteral("SELECT 姓名, 编号 FROM 员工表 WHERE") + staff.sql + QStringLiteral(" AND 姓名 IS NOT NULL");
     QVariantList params = staff.params;
-    if (!department.trimmed().isEmpty()) {
+    if (!common::isBlank(department)) {
         sql += QStringLiteral(" AND 工种 = ?");
-        params << department.trimmed();
+        params << platform::trimmedText(department);
     }
     return chosenPeople(db_.query(sql + QStringLiteral(" ORDER BY 编号"), params));
 }

@@ -123,6 +123,8 @@ public:
     static inline const QString kPaidInFull = kMonthPaidInFull + QStringLiteral("，确认还要保存这张工资单吗？");
     static inline const QString kPaidInPart = kMonthPaidInPart + QStringLiteral("，确认还要保存这张工资单吗？");
     static inline const QString kNotAttended = kMonthNotAttended + QStringLiteral("，确认还要保存这张工资单吗？");
+    // A pay beyond what the month's days earn (kMonthPaidBeyond).
+    static inline const QString kPaidBeyond = kMonthPaidBeyond + QStringLiteral("，确认还要保存这张工资单吗？");
     // The id of the questions above, one asked a save.
     static constexpr int kPaidBeforeQuestion = 1;
 

@@ -17,6 +17,7 @@
 #include "ui/form_picks.h"
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -229,7 +230,8 @@ void WageSlipWindow::enteredField(QObject* watched)
     else if (watched == txt_[2])
         proposePay();
     else if (watched == txt_[3])
-        txt_[3]->setText(common::AmountInChineseCapitals(txt_[2]->text().trimmed(), prompter()) + QStringLiteral("元整"));
+        txt_[3]->setText(common::AmountInChineseCapitals(platform::trimmedText(txt_[2]->text()), prompter())
+                         + QStringLiteral("元整"));
 }
 
 // Blank bank fields read "无", blank figures 0.
@@ -238,7 +240,7 @@ void WageSlipWindow::leftField(QObject* watched)
     if (state() != common::DocumentState::New && state() != common::DocumentState::Shown)
         return;
     auto* field = qobject_cast<QLineEdit*>(watched);
-    if (!field || !field->text().trimmed().isEmpty())
+    if (!field || !common::isBlank(field->text()))
         return;
     if (field == txt_[4] || field == txt_[5] || field == txt_[6])
         field->setText(QStringLiteral("无"));
@@ -248,7 +250,7 @@ void WageSlipWindow::leftField(QObject* watched)
 
 void WageSlipWindow::fillNames()
 {
-    if (cmb_[3]->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(cmb_[3]->currentText())) {
         prompter().tell(kChooseSite);
         pickSite();
         return;
@@ -261,7 +263,7 @@ void WageSlipWindow::fillNames()
 
 QString WageSlipWindow::payMonth() const
 {
-    return cmb_[4]->currentText().trimmed() + u'/' + cmb_[5]->currentText().trimmed();
+    return platform::trimmedText(cmb_[4]->currentText()) + u'/' + platform::trimmedText(cmb_[5]->currentText());
 }
 
 // Another pay month: the days and the pay proposed for the last one are
@@ -278,7 +280,7 @@ void WageSlipWindow::payMonthChosen()
             figure->clear();
     if (txt_[2]->text().isEmpty())
         txt_[3]->clear();
-    if (paidForDays(selectedWageType_) && !cmb_[0]->currentText().trimmed().isEmpty())
+    if (paidForDays(selectedWageType_) && !common::isBlank(cmb_[0]->currentText()))
         showAttendanceDays();
 }
 
@@ -294,8 +296,9 @@ void WageSlipWindow::presetEmployee()
         return;
     cmb_[2]->setEditText(presets->department);
     presetWage_ = presets->baseWage;
+    presetDebt_ = presets->openDebt;
     common::proposeFigure(*txt_[9], common::plainNumber(presetWage_));
-    txt_[8]->setText(common::plainNumber(presets->openDebt));
+    common::proposeFigure(*txt_[8], common::plainNumber(presetDebt_));
     selectedWageType_ = presets->wageType;
     figuredMonth_ = payMonth();
     // The days are the chosen employee's: another's never stay behind.
@@ -306,15 +309,13 @@ void WageSlipWindow::presetEmployee()
 }
 
 // His days of the month chosen that nothing has paid, without a word when
-// the month is not chosen yet or he has none: entering 天数 says why. The
-// days after a settlement inside the month are paid at the wage it priced
-// the month at, any other at his wage now.
+// the month is not chosen yet or he has none: entering 天数 says why. They
+// are paid at his wage now, whatever priced the days paid before them.
 void WageSlipWindow::showAttendanceDays()
 {
     std::optional<MonthPay> month;
     if (!common::tryDb([&] { month = monthPay(); }) || !month)
         return;
-    common::offerFigure(*txt_[9], common::plainNumber(month->settledInside ? month->rate : presetWage_));
     if (paidByTheDay(selectedWageType_) && month->daysLeft() > 0)
         common::offerFigure(*days_, common::plainNumber(month->daysLeft()));
 }
@@ -322,7 +323,8 @@ void WageSlipWindow::showAttendanceDays()
 std::optional<WageSlipWindow::PayMonth> WageSlipWindow::chosenPayMonth() const
 {
     bool yearRead = false, monthRead = false;
-    const PayMonth chosen{cmb_[4]->currentText().trimmed().toInt(&yearRead), cmb_[5]->currentText().trimmed().toInt(&monthRead)};
+    const PayMonth chosen{platform::trimmedText(cmb_[4]->currentText()).toInt(&yearRead),
+                          platform::trimmedText(cmb_[5]->currentText()).toInt(&monthRead)};
     if (!yearRead || !monthRead || !isPayYear(chosen.year) || !isPayMonth(chosen.month))
         return std::nullopt;
     return chosen;
@@ -343,7 +345,7 @@ std::optional<MonthPay> WageSlipWindow::monthPay()
 // Cash goes through no bank: its fields are greyed, their text stays.
 void WageSlipWindow::applyWayRule()
 {
-    const bool cash = cmb_[1]->currentText().trimmed() == kWagePaymentWays.first();
+    const bool cash = platform::trimmedText(cmb_[1]->currentText()) == kWagePaymentWays.first();
     for (QWidget* w : {static_cast<QWidget*>(txt_[4]), static_cast<QWidget*>(txt_[5]), static_cast<QWidget*>(findBank_)})
         w->setEnabled(!cash);
 }
@@ -351,19 +353,19 @@ void WageSlipWindow::applyWayRule()
 void WageSlipWindow::readAttendanceDays()
 {
     for (QComboBox* required : {cmb_[2], cmb_[3], cmb_[4], cmb_[5]}) {
-        if (required->currentText().trimmed().isEmpty()) {
+        if (common::isBlank(required->currentText())) {
             prompter().tell(kFieldEmpty);
             required->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
-    if (cmb_[0]->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(cmb_[0]->currentText())) {
         prompter().tell(kNameEmpty);
         cmb_[0]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const int year = cmb_[4]->currentText().trimmed().toInt();
-    const int month = cmb_[5]->currentText().trimmed().toInt();
+    const int year = platform::trimmedText(cmb_[4]->currentText()).toInt();
+    const int month = platform::trimmedText(cmb_[5]->currentText()).toInt();
     std::optional<double> days;
     std::optional<QString> noDayLeft;
     if (!common::tryDb([&] {
@@ -394,14 +396,20 @@ void WageSlipWindow::proposePay()
     figures.days = fieldNumber(days_);
     figures.baseWage = fieldNumber(txt_[9]);
     figures.bonus = fieldNumber(txt_[10]);
-    figures.repayment = fieldNumber(txt_[8]);
+    // What he owes, while 借款归还 shows what the window proposed of it:
+    // the slip withholds only what its pay covers, so that it saves as
+    // proposed. A figure the clerk typed stays his.
+    figures.repaymentTyped = !common::isBlank(txt_[8]->text()) && !common::holdsProposal(*txt_[8]);
+    figures.repayment = figures.repaymentTyped ? fieldNumber(txt_[8]) : presetDebt_;
     figures.deductions = fieldNumber(txt_[11]);
     if (paidForDays(selectedWageType_))
         common::tryDb([&] { figures.month = monthPay(); });
     // Nothing proposed (no day recorded, or all paid) leaves the box for
     // the clerk: what he types is asked about at the save.
-    const std::optional<double> pay = proposedSlipPay(figures);
-    common::offerFigure(*txt_[2], pay ? common::plainNumber(*pay) : QString());
+    const std::optional<SlipProposal> proposal = proposedSlipPay(figures);
+    if (proposal && !figures.repaymentTyped)
+        common::proposeFigure(*txt_[8], common::plainNumber(proposal->repayment));
+    common::offerFigure(*txt_[2], proposal ? common::plainNumber(proposal->pay) : QString());
 }
 
 void WageSlipWindow::pickSite()
@@ -424,6 +432,7 @@ void WageSlipWindow::clearDocument()
     cmb_[1]->setCurrentIndex(-1);
     days_->clear();
     figuredMonth_.clear();
+    presetDebt_ = 0;
     enableDays(false);
     for (QWidget* w : {static_cast<QWidget*>(txt_[4]), static_cast<QWidget*>(txt_[5]), static_cast<QWidget*>(findBank_)})
         w->setEnabled(true);
@@ -542,7 +551,7 @@ QString WageSlipWindow::storedKey(const QString& number)
 
 QString WageSlipWindow::shownDocumentNumber() const
 {
-    return txt_[0]->text().trimmed();
+    return platform::trimmedText(txt_[0]->text());
 }
 
 common::WriteOutcome WageSlipWindow::deleteDocument(const QString& rowId, const QVariant& version)
@@ -553,7 +562,7 @@ common::WriteOutcome WageSlipWindow::deleteDocument(const QString& rowId, const 
 // From the stored row at print time, and only while it is effective.
 void WageSlipWindow::printDocument(const QString& rowId)
 {
-    if (rowId.trimmed().isEmpty()) {
+    if (common::isBlank(rowId)) {
         prompter().tell(QStringLiteral("没有查询的数据系统无法打印！"));
         return;
     }

@@ -111,6 +111,7 @@ private:
     QString figuredMonth_;
     QString selectedWageType_;
     double presetWage_ = 0;   // 基本工资 of the employee chosen last
+    double presetDebt_ = 0;   // what he owes, of which 借款归还 proposes what the pay covers
     QString savedNumber_;   // the wage number the last save stored (the frame keys slips by row id)
 
     std::array<QLineEdit*, 13> txt_{};

@@ -8,6 +8,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/write_scope.h"
+#include "platform/db/db.h"
 
 namespace finance {
 
@@ -40,7 +41,7 @@ struct Required {
 std::optional<Refusal> firstEmpty(std::initializer_list<Required> fields)
 {
     for (const Required& f : fields)
-        if (f.text->trimmed().isEmpty())
+        if (common::isBlank(*f.text))
             return Refusal(BankStore::emptyField(QString::fromUtf8(f.caption)), f.field);
     return std::nullopt;
 }
@@ -53,13 +54,19 @@ double amountOf(const QString& text)
 
 QDate dateOf(const BankMovement& m)
 {
-    return common::recognisedDate(m.date.trimmed()).value_or(QDate());
+    return common::recognisedDate(platform::trimmedText(m.date)).value_or(QDate());
 }
 
 QVariantList movementValues(const BankMovement& m)
 {
-    return {m.kind.trimmed(),    amountOf(m.amount), dateOf(m),        m.account.trimmed(),
-            m.bank.trimmed(),    m.purpose.trimmed(), m.remark.trimmed(), m.site.trimmed()};
+    return {platform::trimmedText(m.kind),
+            amountOf(m.amount),
+            dateOf(m),
+            platform::trimmedText(m.account),
+            platform::trimmedText(m.bank),
+            platform::trimmedText(m.purpose),
+            platform::trimmedText(m.remark),
+            platform::trimmedText(m.site)};
 }
 
 BankMovement movementOf(const platform::Rows& rows)
@@ -114,7 +121,7 @@ std::optional<Refusal> BankStore::check(const BankMovement& m)
         return p;
     if (m.date.isEmpty())
         return Refusal(kNoDate, F::kDate);
-    if (m.kind.trimmed() != kDeposit && m.kind.trimmed() != kWithdrawal)
+    if (platform::trimmedText(m.kind) != kDeposit && platform::trimmedText(m.kind) != kWithdrawal)
         return Refusal(kBadKind, F::kKind);
     const std::optional<double> amount = common::typedNumber(m.amount, false);
     if (!amount || common::roundCents(*amount) <= 0)
@@ -171,10 +178,11 @@ SaveOutcome BankStore::addAccount(BankAccount a)
     return common::saveInTransaction(db_, [&] {
         a.number = common::drawNumbers(db_, accountSeries(), db_.serverToday()).constFirst();
         // The unique index settles two workstations adding one number at once.
-        const int added = db_.exec(QStringLiteral("INSERT INTO 银行帐户(编号, 帐户, 开户行, 帐户余额) VALUES (?, ?, ?, ?) "
-                                                  "ON CONFLICT (帐户) DO NOTHING"),
-                                   {a.number, a.account.trimmed(), a.bank.trimmed(), amountOf(a.balance)})
-                              .numRowsAffected();
+        const int added =
+            db_.exec(QStringLiteral("INSERT INTO 银行帐户(编号, 帐户, 开户行, 帐户余额) VALUES (?, ?, ?, ?) "
+                                    "ON CONFLICT (帐户) DO NOTHING"),
+                     {a.number, platform::trimmedText(a.account), platform::trimmedText(a.bank), amountOf(a.balance)})
+                .numRowsAffected();
         if (added != 1)
             return SaveOutcome::refused(Refusal(kAccountExists, bank_field::kAccount));
         return SaveOutcome::done(a.number);
@@ -187,14 +195,14 @@ SaveOutcome BankStore::changeAccount(const BankAccount& a)
         return SaveOutcome::refused(*refusal);
     if (auto p = check(a))
         return SaveOutcome::refused(*p);
-    const QString number = a.number.trimmed();
-    const QString account = a.account.trimmed();
+    const QString number = platform::trimmedText(a.number);
+    const QString account = platform::trimmedText(a.account);
     return common::saveInTransaction(db_, [&] {
         db_.lockRow(kAccounts, QStringLiteral("编号"), number);
         const platform::Rows stored = db_.query(QStringLiteral("SELECT 帐户 FROM 银行帐户 WHERE 编号 = ?"), {number});
         if (stored.isEmpty())
             return SaveOutcome::refused(Refusal(common::kStaleDocument));
-        const QString storedAccount = platform::textOf(stored.at(0, 0)).trimmed();
+        const QString storedAccount = platform::trimmedText(platform::textOf(stored.at(0, 0)));
         if (account != storedAccount) {
             if (accountInUse(db_, storedAccount))
                 return SaveOutcome::refused(Refusal(kAccountNumberInUse, bank_field::kAccount));
@@ -202,7 +210,7 @@ SaveOutcome BankStore::changeAccount(const BankAccount& a)
                 return SaveOutcome::refused(Refusal(kAccountExists, bank_field::kAccount));
         }
         db_.exec(QStringLiteral("UPDATE 银行帐户 SET 帐户 = ?, 开户行 = ?, 帐户余额 = ? WHERE 编号 = ?"),
-                 {account, a.bank.trimmed(), amountOf(a.balance), number});
+                 {account, platform::trimmedText(a.bank), amountOf(a.balance), number});
         return SaveOutcome::done(number);
     });
 }
@@ -212,13 +220,14 @@ WriteOutcome BankStore::removeAccount(const QString& number)
     if (auto refusal = common::rightRefusal(db_, session_, common::rights::kBankAccount, StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        db_.lockRow(kAccounts, QStringLiteral("编号"), number.trimmed());
-        const platform::Rows row = db_.query(QStringLiteral("SELECT 帐户 FROM 银行帐户 WHERE 编号 = ?"), {number.trimmed()});
+        db_.lockRow(kAccounts, QStringLiteral("编号"), platform::trimmedText(number));
+        const platform::Rows row =
+            db_.query(QStringLiteral("SELECT 帐户 FROM 银行帐户 WHERE 编号 = ?"), {platform::trimmedText(number)});
         if (row.isEmpty())
             return WriteOutcome::refused(Refusal(common::kStaleDocument));
-        if (accountInUse(db_, platform::textOf(row.at(0, 0)).trimmed()))
+        if (accountInUse(db_, platform::trimmedText(platform::textOf(row.at(0, 0)))))
             return WriteOutcome::refused(Refusal(kAccountInUse));
-        db_.exec(QStringLiteral("DELETE FROM 银行帐户 WHERE 编号 = ?"), {number.trimmed()});
+        db_.exec(QStringLiteral("DELETE FROM 银行帐户 WHERE 编号 = ?"), {platform::trimmedText(number)});
         return WriteOutcome::done();
     });
 }
@@ -244,7 +253,7 @@ SaveOutcome BankStore::addMovement(BankMovement m)
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
         ensureSiteInScope(db_, session_, m.site);
-        db_.lockRow(kAccounts, QStringLiteral("帐户"), m.account.trimmed());
+        db_.lockRow(kAccounts, QStringLiteral("帐户"), platform::trimmedText(m.account));
         m.number = common::drawNumbers(db_, movementSeries(), db_.serverToday()).constFirst();
         QVariantList values{m.number};
         values += movementValues(m);
@@ -269,7 +278,7 @@ namespace {
 // What the list showed of a record, in the stored form.
 QVariantList comparable(const BankMovement& m)
 {
-    QVariantList values{m.number.trimmed()};
+    QVariantList values{platform::trimmedText(m.number)};
     values += movementValues(m);
     return values;
 }
@@ -283,20 +292,21 @@ SaveOutcome BankStore::changeMovement(const BankMovement& shown, const BankMovem
     if (auto p = check(m))
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
-        const std::optional<BankMovement> stored = lockedMovement(m.number.trimmed());
-        if (!stored || comparable(*stored) != comparable(shown) || shown.number.trimmed() != m.number.trimmed())
+        const std::optional<BankMovement> stored = lockedMovement(platform::trimmedText(m.number));
+        if (!stored || comparable(*stored) != comparable(shown)
+            || platform::trimmedText(shown.number) != platform::trimmedText(m.number))
             return SaveOutcome::refused(Refusal(common::kStaleDocument));
         // The stored movement stays with its site's user; the new site must be his too.
         ensureSiteInScope(db_, session_, stored->site);
         ensureSiteInScope(db_, session_, m.site);
-        db_.lockRow(kAccounts, QStringLiteral("帐户"), m.account.trimmed());
+        db_.lockRow(kAccounts, QStringLiteral("帐户"), platform::trimmedText(m.account));
         QVariantList values = movementValues(m);
-        values << m.number.trimmed();
+        values << platform::trimmedText(m.number);
         db_.exec(QStringLiteral("UPDATE 银行存款表 SET 类别 = ?, 金额 = ?, 日期 = ?, 银行帐号 = ?, 银行名称 = ?, 备注1 = ?, "
                                 "备注 = ?, 工地名称 = ? WHERE 编号 = ?"),
                  values);
         writeLedgerRows(m);
-        return SaveOutcome::done(m.number.trimmed());
+        return SaveOutcome::done(platform::trimmedText(m.number));
     });
 }
 
@@ -305,13 +315,13 @@ WriteOutcome BankStore::removeMovement(const QString& number)
     if (auto refusal = common::rightRefusal(db_, session_, common::rights::kBankMovement, StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        const std::optional<BankMovement> stored = lockedMovement(number.trimmed());
+        const std::optional<BankMovement> stored = lockedMovement(platform::trimmedText(number));
         if (!stored)
             return WriteOutcome::refused(Refusal(common::kStaleDocument));
         ensureSiteInScope(db_, session_, stored->site);
-        db_.exec(QStringLiteral("DELETE FROM 银行存款表 WHERE 编号 = ?"), {number.trimmed()});
-        common::removeLedgerRows(db_, number.trimmed());
-        common::removeLedgerRows(db_, number.trimmed() + QLatin1Char(':'));
+        db_.exec(QStringLiteral("DELETE FROM 银行存款表 WHERE 编号 = ?"), {platform::trimmedText(number)});
+        common::removeLedgerRows(db_, platform::trimmedText(number));
+        common::removeLedgerRows(db_, platform::trimmedText(number) + QLatin1Char(':'));
         return WriteOutcome::done();
     });
 }

@@ -10,6 +10,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "platform/db/db.h"
 
 #include <QCoreApplication>
 #include <QComboBox>
@@ -47,7 +48,7 @@ std::vector<common::BookRow> listRows(const platform::Rows& rows, bool numbered,
         if (numbered)
             cells << QString::number(i + 1);
         for (int column = 0; column < rows.columnCount(); ++column)
-            cells << common::fieldText(rows.at(i, column)).trimmed();
+            cells << platform::trimmedText(common::fieldText(rows.at(i, column)));
         listed[cells.at(keyColumn)] = cells;
         out.push_back({cells, cells.at(keyColumn)});
     }
@@ -315,7 +316,7 @@ void BankWindow::showMovement(const QStringList& cells)
     txtCqk_[3]->setText(cells.value(7));
     txtCqk_[4]->setText(cells.value(8));
     setBoxText(cmbCqk_[2], cells.value(9));
-    const QString kind = cmbCqk_[0]->currentText().trimmed();
+    const QString kind = platform::trimmedText(cmbCqk_[0]->currentText());
     if (kind == kDeposit)
         purposeLabel_->setText(QStringLiteral("资金来源"));
     else if (kind == kWithdrawal)
@@ -333,7 +334,7 @@ BankMovement BankWindow::movementInEditor() const
 
 void BankWindow::showKindLabel()
 {
-    const QString kind = cmbCqk_[0]->currentText().trimmed();
+    const QString kind = platform::trimmedText(cmbCqk_[0]->currentText());
     if (kind == kWithdrawal)
         purposeLabel_->setText(QStringLiteral("用途"));
     else if (kind == kDeposit)

@@ -20,7 +20,7 @@ QString bookFilter(const Book& book)
 
 QVariantList bookValues(const Book& book)
 {
-    return {book.subject.trimmed(), common::kCashWay};
+    return {platform::trimmedText(book.subject), common::kCashWay};
 }
 
 } // namespace
@@ -48,7 +48,7 @@ double Journal::openingBase(const Book& book)
     const QString sql = book.kind == BookKind::Cash
                             ? QStringLiteral("SELECT 现金余额 FROM 期初金额表 WHERE 工地名称 = ? ORDER BY 行ID")
                             : QStringLiteral("SELECT 帐户余额 FROM 银行帐户 WHERE 帐户 = ? ORDER BY 编号");
-    const Rows rows = db_.query(sql, {book.subject.trimmed()});
+    const Rows rows = db_.query(sql, {platform::trimmedText(book.subject)});
     return rows.isEmpty() ? 0 : rows.at(0, 0).toDouble();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/grid_helper.h"
 #include "ui/wait_cursor.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -200,7 +201,7 @@ void JournalPage::refillYears()
 
 Book JournalPage::book() const
 {
-    return {setup_.kind, setup_.subject().trimmed()};
+    return {setup_.kind, platform::trimmedText(setup_.subject())};
 }
 
 void JournalPage::runStatistics()
@@ -211,14 +212,14 @@ void JournalPage::runStatistics()
         year_->setFocus();
         return;
     }
-    const QString monthText = month_->currentText().trimmed();
+    const QString monthText = platform::trimmedText(month_->currentText());
     const int monthNumber = monthText.toInt();
     if (!monthText.isEmpty() && (monthNumber < 1 || monthNumber > 12)) {
         prompter_.tell(kNoMonth);
         month_->setFocus();
         return;
     }
-    if (setup_.subject().trimmed().isEmpty()) {
+    if (common::isBlank(setup_.subject())) {
         prompter_.tell(setup_.noSubjectMessage);
         if (setup_.focusSubject)
             setup_.focusSubject();
@@ -339,10 +340,10 @@ void fillPrintTable(platform::Db& db, const QString& name, const QTableWidget* g
         for (int column = 0; column < columns.size(); ++column) {
             const QString text = cell(grid, row, column);
             switch (columns.at(column).type) {
-            case WorkColumnType::Integer: values << text.trimmed().toInt(); break;
+            case WorkColumnType::Integer: values << platform::trimmedText(text).toInt(); break;
             case WorkColumnType::Double: values << common::typedNumber(text).value_or(0); break;
             case WorkColumnType::Date: values << QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); break;
-            default: values << text.trimmed(); break;
+            default: values << platform::trimmedText(text); break;
             }
         }
         rows.push_back(values);

@@ -33,7 +33,7 @@ QStringList ledgerYears(platform::Db& db)
 std::optional<int> journalYear(const QString& text)
 {
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-    const QString year = text.trimmed();
+    const QString year = platform::trimmedText(text);
     if (!fourDigits.match(year).hasMatch())
         return std::nullopt;
     return year.toInt();

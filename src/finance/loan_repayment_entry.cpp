@@ -8,6 +8,7 @@
 #include "finance/loan_repayment_query.h"
 #include "finance/loan_store.h"
 #include "finance/repayment_store.h"
+#include "platform/db/db.h"
 
 #include <tuple>
 
@@ -50,7 +51,7 @@ std::optional<common::Refusal> LoanRepaymentEntry::check(const MoneyDocument& d,
         {d.way, &kind_.wayCaption, &F::kWay},               {d.handler, &handler, &F::kHandler},
         {d.site, &site, &F::kSite}};
     for (const auto& [value, caption, field] : required)
-        if (value.trimmed().isEmpty())
+        if (common::isBlank(value))
             return common::Refusal(common::emptyFieldMessage(*caption), *field);
     if (common::characterCount(d.remark) > 100)
         return common::Refusal(MoneyDocumentStore::kRemarkTooLong, F::kRemark);
@@ -63,10 +64,10 @@ common::SaveOutcome LoanRepaymentEntry::save(MoneyDocument d)
     // The right before the person's look-up, which may refuse too.
     if (auto refusal = common::rightRefusal(db_, session_, *kind_.entryRights, common::StoreAction::Register))
         return common::SaveOutcome::refused(*refusal);
-    if (d.category.trimmed() == kind_.person->debtCategory) {
+    if (platform::trimmedText(d.category) == kind_.person->debtCategory) {
         try {
             // A namesake chosen by number is in his own department.
-            d.department = d.employee.trimmed().isEmpty() ? storedDepartment(d) : QString();
+            d.department = common::isBlank(d.employee) ? storedDepartment(d) : QString();
             if (d.department.isEmpty())
                 d.department = employees::debtHolderDepartment(db_, d.site, d.person, d.employee, money_field::kPerson);
         } catch (const common::Refused& refused) {
@@ -83,12 +84,11 @@ QString LoanRepaymentEntry::storedDepartment(const MoneyDocument& d)
 {
     if (d.version.isEmpty())
         return {};
-    return platform::textOf(db_.scalar(QStringLiteral("SELECT 部门 FROM %1 WHERE 编号 = ? AND 工地名称 = ? AND %2 = ? "
-                                                      "AND 员工编号 IS NOT NULL")
-                                           .arg(Db::checkedIdentifier(kind_.table),
-                                                Db::checkedIdentifier(kind_.person->personColumn)),
-                                       {d.number.trimmed(), d.site.trimmed(), d.person.trimmed()}))
-        .trimmed();
+    return platform::trimmedText(platform::textOf(
+        db_.scalar(QStringLiteral("SELECT 部门 FROM %1 WHERE 编号 = ? AND 工地名称 = ? AND %2 = ? "
+                                  "AND 员工编号 IS NOT NULL")
+                       .arg(Db::checkedIdentifier(kind_.table), Db::checkedIdentifier(kind_.person->personColumn)),
+                   {platform::trimmedText(d.number), platform::trimmedText(d.site), platform::trimmedText(d.person)})));
 }
 
 common::WriteOutcome LoanRepaymentEntry::remove(const QString& number, const QString& version)
@@ -122,7 +122,7 @@ std::vector<employees::ChosenPerson> LoanRepaymentEntry::personChoices(const QSt
             db_.query(QStringLiteral("SELECT DISTINCT 人, 员工编号 FROM (%1) d ORDER BY 人, 员工编号").arg(borrowers.sql),
                       borrowers.params));
     }
-    if (category.trimmed() != kind_.person->debtCategory)
+    if (platform::trimmedText(category) != kind_.person->debtCategory)
         return {};
     return employees::chosenPeople(common::EmployeeNamesAndNumbers(db_, session_));
 }

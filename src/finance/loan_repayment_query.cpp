@@ -8,6 +8,8 @@
 #include "finance/loan_store.h"
 #include "finance/repayment_store.h"
 #include "review/review_kinds.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 namespace finance {
 
@@ -44,19 +46,19 @@ double blockTotal(const platform::Rows& rows, int column)
 // A condition "column = ?" when the trimmed value is not blank.
 void addQueryEqual(QString& sql, QVariantList& params, const QString& column, const QString& value)
 {
-    if (value.trimmed().isEmpty())
+    if (common::isBlank(value))
         return;
     sql += QStringLiteral(" AND %1 = ?").arg(Db::checkedIdentifier(column));
-    params << value.trimmed();
+    params << platform::trimmedText(value);
 }
 
 // The person as the list offers him: a namesake's entry his rows by number.
 void addPerson(QString& sql, QVariantList& params, const QString& table, const QString& column, const QString& person)
 {
-    if (person.trimmed().isEmpty())
+    if (common::isBlank(person))
         return;
     sql += QStringLiteral(" AND ") + common::RowsOfPersonEntry(table, column);
-    params << person.trimmed();
+    params << platform::trimmedText(person);
 }
 
 void addQueryPeriod(QString& sql, QVariantList& params, const QString& column, const QDate& from, const QDate& to)
@@ -75,21 +77,37 @@ void addQueryPeriod(QString& sql, QVariantList& params, const QString& column, c
 // Whether the category chosen takes a block of what counts as `category`.
 bool categoryTakes(const LoanRepaymentConditions& c, const QString& category)
 {
-    return c.category.trimmed().isEmpty() || c.category.trimmed() == category;
+    return common::isBlank(c.category) || platform::trimmedText(c.category) == category;
+}
+
+// The rows of `table` the query may list: those of the user's sites, and,
+// with a person chosen, every row of a man the user may see (by the number
+// the row kept), whichever site made it: what he owes now counts them all.
+// A row of a man he may not see stays out unless it is of his sites.
+common::SqlFragment listedRows(const common::Session& session, const QString& table, bool personChosen)
+{
+    const QString t = Db::checkedIdentifier(table);
+    const common::SqlFragment scope = session.siteScope(t + QStringLiteral(".工地名称"));
+    if (!personChosen)
+        return scope;
+    const common::SqlFragment seen = common::EmployeesOfUser(session, QStringLiteral("seen"));
+    return {QStringLiteral(" (") + scope.sql.trimmed() + QStringLiteral(" OR ") + t
+                + QStringLiteral(".员工编号 IN (SELECT seen.编号 FROM 员工表 seen WHERE") + seen.sql + QStringLiteral("))"),
+            scope.params + seen.params};
 }
 
 // The person's effective wage documents of `table` the conditions choose:
-// his rows of the user's sites (the site chosen among them), their own
+// his rows the query may list (the site chosen among them), their own
 // number and day in the period, in `order`. The select list is the caller's.
 platform::Rows wageDocuments(Db& db, const common::Session& session, const QString& select, const QString& table,
                              const QString& numberColumn, const QString& dateColumn, const QString& order,
                              const QString& reviewKind, const LoanRepaymentConditions& c)
 {
-    const common::SqlFragment scope = session.siteScope();
+    const common::SqlFragment scope = listedRows(session, table, true);
     QString sql = select + QStringLiteral(" FROM %1 WHERE ").arg(Db::checkedIdentifier(table))
                   + common::RowsOfPersonEntry(table, QStringLiteral("姓名")) + QStringLiteral(" AND") + scope.sql
                   + QStringLiteral(" AND ") + review::effectiveCondition(reviewKind);
-    QVariantList params{c.person.trimmed()};
+    QVariantList params{platform::trimmedText(c.person)};
     params += scope.params;
     addQueryEqual(sql, params, QStringLiteral("工地名称"), c.site);
     addQueryEqual(sql, params, numberColumn, c.number);
@@ -117,7 +135,7 @@ double LoanRepaymentResult::grandTotal() const
 
 double LoanRepaymentResult::lentTotal() const
 {
-    return common::roundSignificant15(loans.total + settlementsToDebt.total + finesToDebt.total);
+    return common::roundSignificant15(loans.total + openingDebts.total + settlementsToDebt.total + finesToDebt.total);
 }
 
 LoanRepaymentQuery::LoanRepaymentQuery(Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -127,16 +145,17 @@ LoanRepaymentResult LoanRepaymentQuery::run(const LoanRepaymentConditions& condi
     LoanRepaymentResult result;
     result.loans = documents(true, conditions);
     result.repayments = documents(false, conditions);
-    if (!conditions.person.trimmed().isEmpty()) {
+    if (!common::isBlank(conditions.person)) {
         readDeductions(conditions, result);
         readSettlements(conditions, result);
         readFines(conditions, result);
-        result.owed = owedBy(conditions.person.trimmed());
+        result.owed = owedBy(platform::trimmedText(conditions.person));
+        result.openingDebts = openingDebts(conditions, result.owed);
     }
     return result;
 }
 
-// One statement per block: the effective documents of the user's sites (of
+// One statement per block: the effective documents the query may list (of
 // the one site chosen among them), a loan category finding no repayments.
 LoanRepaymentBlock LoanRepaymentQuery::documents(bool loans, const LoanRepaymentConditions& c)
 {
@@ -144,7 +163,7 @@ LoanRepaymentBlock LoanRepaymentQuery::documents(bool loans, const LoanRepayment
     const QString category = QString::fromUtf8(t.category);
     const QString person = QString::fromUtf8(t.person);
     const QString amount = QString::fromUtf8(t.amount);
-    const common::SqlFragment scope = session_.siteScope();
+    const common::SqlFragment scope = listedRows(session_, QString::fromUtf8(t.table), !common::isBlank(c.person));
     QString sql = QStringLiteral("SELECT 编号, 日期, %1, %2, %3, %4, 经办人, 工地名称, 备注, 部门, 员工编号 FROM %5 WHERE")
                       .arg(category, person, amount, QString::fromUtf8(t.way), QString::fromUtf8(t.table))
                   + scope.sql + QStringLiteral(" AND ") + review::effectiveCondition(t.reviewKind);
@@ -224,10 +243,32 @@ void LoanRepaymentQuery::readFines(const LoanRepaymentConditions& c, LoanRepayme
         QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("日期, 编号"), names::review_kind::kFine, c);
     std::vector<QVariantList> fromPay;
     for (int row = 0; row < fines.size(); ++row)
-        if (platform::textOf(fines.at(row, 7)).trimmed() == employees::kFromPay)
+        if (platform::trimmedText(platform::textOf(fines.at(row, 7))) == employees::kFromPay)
             fromPay.push_back(fines.row(row).mid(0, 7));
     result.finesToDebt.rows = platform::Rows(fines.columns().mid(0, 7), std::move(fromPay));
     result.finesToDebt.total = blockTotal(result.finesToDebt.rows, 2);
+}
+
+// What the men the person names owed when registered, as a block of
+// their own: read with what they owe now. Made by no document, it is of no
+// number and no site, and before every day of his.
+LoanRepaymentBlock LoanRepaymentQuery::openingDebts(const LoanRepaymentConditions& c, const std::vector<OwedNow>& owed)
+{
+    LoanRepaymentBlock block;
+    const QStringList columns{QStringLiteral("编号"),   QStringLiteral("日期"), QStringLiteral("金额"),
+                              QStringLiteral("工地名称"), QStringLiteral("部门"), QStringLiteral("员工编号"),
+                              QStringLiteral("姓名")};
+    std::vector<QVariantList> rows;
+    const bool taken = categoryTakes(c, loanKind().person->debtCategory) && common::isBlank(c.number)
+                       && common::isBlank(c.site) && !c.from.isValid();
+    const QVariant none(QMetaType(QMetaType::QString));
+    for (const OwedNow& man : owed)
+        if (taken && man.opening && common::centsOf(*man.opening) != 0)
+            rows.push_back({none, QVariant(QMetaType(QMetaType::QDate)), *man.opening, none, man.department,
+                            man.employee, man.name});
+    block.rows = platform::Rows(columns, std::move(rows));
+    block.total = blockTotal(block.rows, 2);
+    return block;
 }
 
 // What each employee the person names owes now, as the register has it:
@@ -239,14 +280,19 @@ std::vector<OwedNow> LoanRepaymentQuery::owedBy(const QString& person)
     QVariantList params{person};
     params += scope.params;
     const platform::Rows rows = db_.query(
-        QStringLiteral("SELECT 姓名, 工种, 编号, COALESCE(欠款金额, 0) FROM 员工表 WHERE ? IN (员工表.姓名, %1) "
+        QStringLiteral("SELECT 姓名, 工种, 编号, COALESCE(欠款金额, 0), 期初欠款 FROM 员工表 WHERE ? IN (员工表.姓名, %1) "
                        "AND%2 ORDER BY 编号")
             .arg(common::NamesakeEntrySql(QStringLiteral("员工表")), scope.sql),
         params);
     std::vector<OwedNow> owed;
-    for (int r = 0; r < rows.size(); ++r)
-        owed.push_back({platform::textOf(rows.at(r, 0)).trimmed(), platform::textOf(rows.at(r, 1)).trimmed(),
-                        platform::textOf(rows.at(r, 2)).trimmed(), common::roundCents(rows.at(r, 3).toDouble())});
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariant opening = rows.at(r, 4);
+        owed.push_back(
+            {platform::trimmedText(platform::textOf(rows.at(r, 0))),
+             platform::trimmedText(platform::textOf(rows.at(r, 1))),
+             platform::trimmedText(platform::textOf(rows.at(r, 2))), common::roundCents(rows.at(r, 3).toDouble()),
+             opening.isNull() ? std::nullopt : std::optional<double>(common::roundCents(opening.toDouble()))});
+    }
     return owed;
 }
 
@@ -283,11 +329,16 @@ QString namedBy(const QueriedTable& t, const QString& scope)
 common::SqlFragment borrowerRows(const common::Session& session)
 {
     const common::SqlFragment scope = session.siteScope();
-    return {namedBy(queriedTable(true), scope.sql)
-                + QStringLiteral(" UNION ALL SELECT 姓名, 员工编号 FROM 员工工资结算表 WHERE 姓名 IS NOT NULL "
-                                 "AND COALESCE(多付转欠款, 0) <> 0 AND")
-                + scope.sql,
-            scope.params + scope.params};
+    const common::SqlFragment seen = common::EmployeesOfUser(session);
+    return {
+        namedBy(queriedTable(true), scope.sql)
+            + QStringLiteral(" UNION ALL SELECT 姓名, 员工编号 FROM 员工工资结算表 WHERE 姓名 IS NOT NULL "
+                             "AND COALESCE(多付转欠款, 0) <> 0 AND")
+            + scope.sql
+            + QStringLiteral(
+                " UNION ALL SELECT 姓名, 编号 FROM 员工表 WHERE 姓名 IS NOT NULL AND COALESCE(欠款金额, 0) <> 0 AND")
+            + seen.sql,
+        scope.params + scope.params + seen.params};
 }
 
 // His debt is found here too.

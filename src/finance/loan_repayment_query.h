@@ -3,10 +3,13 @@
 // What the loan and repayment query and its detail report read: the
 // effective loans and repayments of the user's sites under the query's
 // conditions, and, for one person, the loan repayments deducted from his
-// effective wage slips of those sites, what his effective settlements there
-// withheld of his debt or turned into it, his fines taken from his pay,
-// under the same conditions, and what he owes now, as the register has it.
-// Reads only.
+// effective wage slips, what his effective settlements withheld of his debt
+// or turned into it, his fines taken from his pay, under the same
+// conditions, what he owed when he was registered, and what he owes now,
+// as the register has it. With a person
+// chosen, the rows of a man the user may see are listed whichever site made
+// them, as what he owes counts them; a man he may not see shows only in the
+// documents of the user's sites. Reads only.
 
 #include "common/report_tables.h"
 #include "common/session.h"
@@ -15,6 +18,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace finance {
@@ -40,12 +44,15 @@ struct LoanRepaymentBlock {
     double total = 0;
 };
 
-// What one employee owes now, the figure of 员工登记 (员工表.欠款金额).
+// What one employee owes now, the figure of 员工登记 (员工表.欠款金额),
+// and what he owed when he was registered (期初欠款): none for a man
+// registered before that was kept, whose opening debt is not known.
 struct OwedNow {
     QString name;
     QString department;
     QString employee;   // 编号
     double owed = 0;
+    std::optional<double> opening;
 };
 
 struct LoanRepaymentResult {
@@ -69,6 +76,12 @@ struct LoanRepaymentResult {
     // loan does, so counts as lent (编号, 日期, 金额, 工地名称, 部门,
     // 员工编号, 姓名).
     LoanRepaymentBlock finesToDebt;
+    // With a person chosen, what each man he names owed when he was
+    // registered (the import's figure), where it is known and not 0: no
+    // document made it, so it counts as lent before any of them, and a
+    // number, a site or a period start chosen leaves it out (编号 and 日期
+    // empty, 金额, 工地名称 empty, 部门, 员工编号, 姓名).
+    LoanRepaymentBlock openingDebts;
     // What the person owes now, each man apart: a namesake's entry his
     // alone, a name each employee so named of the user's sites (or of no
     // site), in number order; none at a site the user may not see, none
@@ -76,8 +89,8 @@ struct LoanRepaymentResult {
     std::vector<OwedNow> owed;
     // Everything repaid: repayments, what wage slips and settlements withheld.
     double grandTotal() const;
-    // Everything lent: loans, what settlements turned into debt, fines
-    // taken from pay.
+    // Everything lent: loans, the opening debts, what settlements turned
+    // into debt, fines taken from pay.
     double lentTotal() const;
 };
 
@@ -89,8 +102,7 @@ public:
 
     // The condition lists: the numbers of the loans or the repayments of
     // the user's sites, and everyone who borrowed or repaid there (namesakes
-    // by number); those who borrowed with those whose settlement there
-    // turned pay into debt.
+    // by number); the borrowers of borrowerRows.
     QStringList numbers(bool loans);
     QStringList borrowers();
     QStringList people(bool loans);
@@ -100,16 +112,19 @@ private:
     void readDeductions(const LoanRepaymentConditions& conditions, LoanRepaymentResult& result);
     void readSettlements(const LoanRepaymentConditions& conditions, LoanRepaymentResult& result);
     void readFines(const LoanRepaymentConditions& conditions, LoanRepaymentResult& result);
+    static LoanRepaymentBlock openingDebts(const LoanRepaymentConditions& conditions, const std::vector<OwedNow>& owed);
     std::vector<OwedNow> owedBy(const QString& person);
 
     platform::Db& db_;
     const common::Session& session_;
 };
 
-// Who borrowed at the user's sites, and whose settlement there turned what
-// he drew beyond his pay into debt: a select of (人, 员工编号) rows with its
-// values. Every list of borrowers reads it, so a man whose only debt a
-// settlement made is offered wherever one who borrowed is.
+// Who borrowed at the user's sites, whose settlement there turned what he
+// drew beyond his pay into debt, and every man the user may see who owes
+// now, whatever made his debt (the register's import, a loan of another
+// site): a select of (人, 员工编号) rows with its values. Every list of
+// borrowers reads it, so a man who owes is offered wherever one who
+// borrowed is.
 common::SqlFragment borrowerRows(const common::Session& session);
 
 // The detail report's sources: every column of the effective loans or

@@ -59,6 +59,7 @@ QStringList detailHeaders(const QString& word)
 // A namesake's rows are told apart by the last two columns.
 const QList<int> kDetailWidths{1500, 2000, 1800, 2500, 1500, 1800, 1500, 1800, 1800, 2000, 1500, 1500};
 constexpr int kPersonColumn = 4;
+constexpr int kRemarkColumn = 9;
 constexpr int kDepartmentColumn = 10;
 constexpr int kEmployeeColumn = 11;
 
@@ -94,8 +95,10 @@ void showDocuments(QTableWidget* grid, const LoanRepaymentBlock& block)
 
 // A part of wage documents under its heading, numbered on from `first`
 // (rows of 编号, 日期, amount, 工地名称, 部门, 员工编号, 姓名), closed by its
-// total; the number after its last row.
-int showWagePart(QTableWidget* grid, const QString& heading, const LoanRepaymentBlock& block, int first)
+// total; the number after its last row. A part of no document names its
+// rows by `category`.
+int showWagePart(QTableWidget* grid, const QString& heading, const LoanRepaymentBlock& block, int first,
+                 const QString& category = {})
 {
     appendRow(grid, {heading});
     const platform::Rows& rows = block.rows;
@@ -104,6 +107,7 @@ int showWagePart(QTableWidget* grid, const QString& heading, const LoanRepayment
         cells[0] = QString::number(first + row);
         cells[1] = common::fieldText(rows.at(row, 0));
         cells[2] = common::fieldText(rows.at(row, 1));
+        cells[3] = category;
         cells[kPersonColumn] = common::fieldText(rows.at(row, 6));
         cells[5] = common::fieldText(rows.at(row, 2));
         cells[8] = common::fieldText(rows.at(row, 3));
@@ -135,6 +139,8 @@ void showDeductions(QTableWidget* grid, const LoanRepaymentResult& result)
         cells[5] = common::plainNumber(man.owed);
         cells[kDepartmentColumn] = man.department;
         cells[kEmployeeColumn] = man.employee;
+        if (!man.opening)
+            cells[kRemarkColumn] = LoanRepaymentWindow::kOpeningUnknown;
         appendRow(grid, cells);
     }
 }
@@ -147,16 +153,21 @@ void fitCaptions(QTableWidget* grid)
     grid->setColumnWidth(0, std::max(grid->columnWidth(0), view->sizeHintForColumn(0)));
 }
 
-// After the loans: what his settlements turned into debt and the fines his
-// pay bears, numbered on, and the total of all he came to owe.
+// After the loans: what he owed when registered, what his settlements
+// turned into debt and the fines his pay bears, numbered on, and the total
+// of all he came to owe.
 void showSettledDebt(QTableWidget* grid, const LoanRepaymentResult& result)
 {
     int next = result.loans.rows.size() + 1;
+    if (result.openingDebts.rows.size() > 0)
+        next = showWagePart(grid, LoanRepaymentWindow::kOpeningDebt, result.openingDebts, next,
+                            LoanRepaymentWindow::kOpeningDebt);
     if (result.settlementsToDebt.rows.size() > 0)
         next = showWagePart(grid, QStringLiteral("工资结算多付转欠款"), result.settlementsToDebt, next);
     if (result.finesToDebt.rows.size() > 0)
         showWagePart(grid, LoanRepaymentWindow::kFinesFromPay, result.finesToDebt, next);
-    if (result.settlementsToDebt.rows.size() > 0 || result.finesToDebt.rows.size() > 0)
+    if (result.openingDebts.rows.size() > 0 || result.settlementsToDebt.rows.size() > 0
+        || result.finesToDebt.rows.size() > 0)
         appendTotal(grid, QStringLiteral("总合计:"), result.lentTotal());
 }
 
@@ -309,7 +320,7 @@ common::BookPageHooks LoanRepaymentPanel::hooks()
     h.save = [this](const common::BookEntry& shown) {
         MoneyDocument d = documentOnScreen(shown);
         d.number = shown.number;
-        d.remark = d.remark.trimmed();
+        d.remark = platform::trimmedText(d.remark);
         return entry().save(d);
     };
     h.remove = [this](const common::BookEntry& shown) { return entry().remove(shown.number, shown.version); };
@@ -373,9 +384,9 @@ std::optional<common::BookShown> LoanRepaymentPanel::showDocument(const QString&
 MoneyDocument LoanRepaymentPanel::documentOnScreen(const common::BookEntry& shown) const
 {
     MoneyDocument d = fields_->read();
-    d.number = fields_->number->text().trimmed();
+    d.number = platform::trimmedText(fields_->number->text());
     d.version = shown.version;
-    d.handler = handler_->currentText().trimmed();
+    d.handler = platform::trimmedText(handler_->currentText());
     return d;
 }
 
@@ -391,7 +402,7 @@ void LoanRepaymentPanel::afterSave(const common::SaveOutcome& saved)
 
 void LoanRepaymentPanel::chooseCategory()
 {
-    const QString category = fields_->category->currentText().trimmed();
+    const QString category = platform::trimmedText(fields_->category->currentText());
     if (category.isEmpty()) {
         prompter_.tell(spec_.noCategory);
         fields_->category->setFocus();
@@ -516,7 +527,7 @@ QWidget* LoanRepaymentWindow::buildQueryPage()
 // number need the document kind first.
 void LoanRepaymentWindow::refillCondition(int index)
 {
-    const QString kind = cmbTj_[0]->currentText().trimmed();
+    const QString kind = platform::trimmedText(cmbTj_[0]->currentText());
     const bool loans = kind == kLoanKindText;
     if ((index == 1 || index == 2) && kind.isEmpty()) {
         common::replaceItems(cmbTj_[size_t(index)], {});
@@ -541,7 +552,7 @@ void LoanRepaymentWindow::runQuery()
     c.person = cmbTj_[3]->currentText();
     c.site = cmbTj_[4]->currentText();
     for (int i = 0; i < 2; ++i) {
-        const QString text = txtTj_[size_t(i)]->text().trimmed();
+        const QString text = platform::trimmedText(txtTj_[size_t(i)]->text());
         if (text.isEmpty())
             continue;
         const std::optional<QDate> day = common::recognisedDate(text);

@@ -109,6 +109,12 @@ public:
     static inline const QString kOwedNow = QStringLiteral("现欠款:");
     // The heading of his fines his pay bears, among what he came to owe.
     static inline const QString kFinesFromPay = QStringLiteral("罚款工资或结算扣款");
+    // The heading and category of what he owed when he was registered.
+    static inline const QString kOpeningDebt = QStringLiteral("期初欠款");
+    // Beside what he owes now, for a man registered before his opening
+    // debt was kept: the rows need not add up to it.
+    static inline const QString kOpeningUnknown =
+        QStringLiteral("期初欠款未记录：如登记时已有欠款，上列明细不含该笔");
 
     void setPrintOutput(const common::ReportOutput& output);
 

@@ -16,6 +16,7 @@
 #include "ui/payment_fields.h"
 #include "ui/report_frame.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <algorithm>
 #include <QComboBox>
@@ -170,16 +171,16 @@ MoneyDocument LoanFields::read() const
 {
     MoneyDocument d;
     d.date = common::recognisedDate(date->text()).value_or(QDate());
-    d.amount = amount->text().trimmed();
+    d.amount = platform::trimmedText(amount->text());
     d.remark = remark->text();
-    d.category = category->currentText().trimmed();
+    d.category = platform::trimmedText(category->currentText());
     const employees::ChosenPerson chosen = employees::chosenPerson(*person);
-    d.person = chosen.name.trimmed();
+    d.person = platform::trimmedText(chosen.name);
     d.employee = chosen.number;
-    d.way = way->currentText().trimmed();
-    d.site = site->currentText().trimmed();
-    d.bank = bank->currentText().trimmed();
-    d.account = account->text().trimmed();
+    d.way = platform::trimmedText(way->currentText());
+    d.site = platform::trimmedText(site->currentText());
+    d.bank = platform::trimmedText(bank->currentText());
+    d.account = platform::trimmedText(account->text());
     return d;
 }
 
@@ -200,7 +201,7 @@ bool LoanFields::focus(const QString& field) const
 
 void LoanFields::showPersonLabel(const QString& categoryText)
 {
-    const QString c = categoryText.trimmed();
+    const QString c = platform::trimmedText(categoryText);
     const bool party = kind_.person->categories.contains(c) && c != kind_.person->debtCategory;
     personLabel->setText(word_ + (party ? QStringLiteral("对象") : QStringLiteral("人")));
 }
@@ -310,7 +311,7 @@ bool LoanWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
         if (auto* field = qobject_cast<QWidget*>(watched); field && field != listGrid())
             common::shadeForFocus(field, true);
-        if (watched == department_ && fields_->category->currentText().trimmed().isEmpty()) {
+        if (watched == department_ && common::isBlank(fields_->category->currentText())) {
             prompter().tell(QStringLiteral("请选择") + spec_.word + QStringLiteral("类别"));
             fields_->category->setFocus(Qt::OtherFocusReason);
         } else if (watched == cmbFind_[1]) {
@@ -322,13 +323,13 @@ bool LoanWindow::eventFilter(QObject* watched, QEvent* event)
 
 void LoanWindow::chooseCategory()
 {
-    if (fields_->site->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(fields_->site->currentText())) {
         prompter().tell(kChooseSite);
         if (links_.pickSite)
             links_.pickSite(*this);
         return;
     }
-    const QString category = fields_->category->currentText().trimmed();
+    const QString category = platform::trimmedText(fields_->category->currentText());
     if (category.isEmpty()) {
         prompter().tell(QStringLiteral("请选择") + spec_.word + QStringLiteral("类别"));
         fields_->category->setFocus(Qt::OtherFocusReason);
@@ -345,7 +346,7 @@ void LoanWindow::chooseDepartment()
 {
     if (!fields_->personIsEmployee())
         return;
-    const QString department = department_->currentText().trimmed();
+    const QString department = platform::trimmedText(department_->currentText());
     if (department.isEmpty()) {
         prompter().tell(QStringLiteral("请选择") + spec_.word + QStringLiteral("人所属部门"));
         return;
@@ -401,7 +402,7 @@ void LoanWindow::runQuery()
     // A date is read as the register reads it; one that is none is said,
     // not dropped from the conditions.
     for (int i = 0; i < 2; ++i) {
-        const QString text = txtFind_[i]->text().trimmed();
+        const QString text = platform::trimmedText(txtFind_[i]->text());
         if (text.isEmpty())
             continue;
         const std::optional<QDate> day = common::recognisedDate(text);
@@ -473,7 +474,7 @@ void LoanWindow::printDocument(const QString& number)
 {
     const bool afterSave = justSaved_;
     justSaved_ = false;
-    if (number.trimmed().isEmpty() || !links_.printVoucher)
+    if (common::isBlank(number) || !links_.printVoucher)
         return;
     links_.printVoucher(*this, number, !afterSave, printOutput_);
 }

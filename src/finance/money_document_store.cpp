@@ -20,6 +20,7 @@
 #include "common/chinese_amount.h"
 #include "employees/employee_accounts.h"
 #include "employees/employee_debt.h"
+#include "platform/db/db.h"
 
 namespace finance {
 
@@ -90,18 +91,19 @@ QString table(const MoneyDocumentKind& kind)
 
 platform::Rows storedRow(Db& db, const MoneyDocumentKind& kind, const QString& number)
 {
-    return db.query(QStringLiteral("SELECT * FROM %1 WHERE 编号 = ? ORDER BY 1").arg(table(kind)), {number.trimmed()});
+    return db.query(QStringLiteral("SELECT * FROM %1 WHERE 编号 = ? ORDER BY 1").arg(table(kind)),
+                    {platform::trimmedText(number)});
 }
 
 QString text(const platform::Rows& rows, const QString& column)
 {
-    return textOf(rows.value(0, column)).trimmed();
+    return platform::trimmedText(textOf(rows.value(0, column)));
 }
 
 QString isoDate(const QVariant& value)
 {
     const QDate date = common::readDate(value);
-    return date.isValid() ? date.toString(Qt::ISODate) : textOf(value).trimmed();
+    return date.isValid() ? date.toString(Qt::ISODate) : platform::trimmedText(textOf(value));
 }
 
 // The row an effective document keeps in the ledger, from what is stored:
@@ -111,14 +113,14 @@ common::FundFlowRow storedLedgerRow(Db& db, const MoneyDocumentKind& kind, const
 {
     common::LedgerFields fields;
     for (const QString& column : row.columns())
-        fields.insert(column, textOf(row.value(at, column)).trimmed());
+        fields.insert(column, platform::trimmedText(textOf(row.value(at, column))));
     // The memo tells a person from his namesakes by his number.
     if (kind.person)
         fields.insert(kind.person->personColumn,
-                      textOf(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE 编号 = ?")
-                                           .arg(common::NamedApartSql(table(kind), kind.person->personColumn), table(kind)),
-                                       {fields.value(QStringLiteral("编号"))}))
-                          .trimmed());
+                      platform::trimmedText(textOf(db.scalar(
+                          QStringLiteral("SELECT %1 FROM %2 WHERE 编号 = ?")
+                              .arg(common::NamedApartSql(table(kind), kind.person->personColumn), table(kind)),
+                          {fields.value(QStringLiteral("编号"))}))));
     const QString writer = row.value(at, QStringLiteral("级别")).toInt() > 0 ? kind.reviewWriter : kind.saveWriter;
     const auto flow = common::writerRow(writer, common::readDate(row.value(at, QStringLiteral("日期"))),
                                         row.value(at, kind.amountColumn).toDouble(), fields);
@@ -187,9 +189,9 @@ void rewriteLedgerRowsOfSubject(Db& db, const MoneyDocumentKind& kind, const QSt
     const platform::Rows rows =
         db.query(QStringLiteral("SELECT * FROM %1 WHERE 项目 = ? AND 编号 IN (SELECT 单据编号 FROM 资金流水表) ORDER BY 编号")
                      .arg(Db::checkedIdentifier(kind.table)),
-                 {subject.trimmed()});
+                 {platform::trimmedText(subject)});
     for (int i = 0; i < rows.size(); ++i)
-        common::replaceLedgerRows(db, textOf(rows.value(i, QStringLiteral("编号"))).trimmed(),
+        common::replaceLedgerRows(db, platform::trimmedText(textOf(rows.value(i, QStringLiteral("编号")))),
                                   {storedLedgerRow(db, kind, rows, i)});
 }
 
@@ -239,7 +241,7 @@ std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
 {
     for (QString* field : {&d.number, &d.amount, &d.remark, &d.site, &d.subject, &d.way, &d.bank, &d.account, &d.handler,
                            &d.category, &d.department, &d.person})
-        *field = field->trimmed();
+        *field = platform::trimmedText(*field);
     if (kind_.person)
         return checkPersonSide(d);
     if (!d.date.isValid())
@@ -410,7 +412,7 @@ void MoneyDocumentStore::insertRow(const MoneyDocument& d, int level, const QStr
         values << value;
     }
     names << Db::checkedIdentifier(kind_.makerColumn);
-    values << session_.personName.trimmed();
+    values << platform::trimmedText(session_.personName);
     if (kind_.flagColumn) {
         names << QStringLiteral("标志");
         values << 0;
@@ -485,7 +487,7 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
 
 common::WriteOutcome MoneyDocumentStore::remove(const QString& numberText, const QString& version)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     common::WriteOutcome outcome = common::writeInTransaction(db_, [&] {
         documents().open(number, version, {}, {}, common::SingleRowDocuments::Purpose::Delete);
         // A passed document stays; an effective one takes its stored effects
@@ -534,7 +536,7 @@ std::optional<ShownMoneyDocument> MoneyDocumentStore::shown(const QString& numbe
     s.level = rows.value(0, QStringLiteral("级别")).toInt();
     describeReview(rows, s);
     const review::ReviewState state = review::ReviewService(db_, session_).state(reviewKind(), {d.number});
-    const bool mine = session_.isSuperuser() || s.maker == session_.personName.trimmed();
+    const bool mine = session_.isSuperuser() || s.maker == platform::trimmedText(session_.personName);
     s.canChange = mine && !state.passedSomewhere();
     s.canPrint = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 编号 = ? AND ").arg(table(kind_))
                                 + review::effectiveCondition(reviewKind()),
@@ -547,7 +549,7 @@ std::optional<ShownMoneyDocument> MoneyDocumentStore::shown(const QString& numbe
 common::WriteOutcome MoneyDocumentStore::review(const QString& numberText, int step, review::ReviewDecision decision,
                                                 const QString& opinion)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     common::WriteOutcome outcome = common::writeInTransaction(db_, [&] {
         review::DecisionRules rules;
         rules.effects = ledgerEffects();
@@ -576,7 +578,7 @@ QString MoneyDocumentStore::fillVoucher(const QString& number)
     common::WorkTable voucher(db_, session_);
     voucher.createAsSelect(QStringLiteral("SELECT %1 FROM %2 WHERE 编号 = ? AND ").arg(columns, table(kind_))
                                + review::effectiveCondition(reviewKind()),
-                           {number.trimmed()});
+                           {platform::trimmedText(number)});
     return voucher.rowCount() > 0 ? voucher.name() : QString();
 }
 
@@ -625,13 +627,13 @@ platform::Rows MoneyDocumentStore::find(const MoneyDocumentQuery& q)
     const common::SqlFragment scope = session_.siteScope();
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE").arg(columns.join(QStringLiteral(", ")), table(kind_)) + scope.sql;
     QVariantList params = scope.params;
-    if (!q.site.trimmed().isEmpty()) {
+    if (!common::isBlank(q.site)) {
         sql += QStringLiteral(" AND 工地名称 = ?");
-        params << q.site.trimmed();
+        params << platform::trimmedText(q.site);
     }
-    if (!q.person.trimmed().isEmpty()) {
+    if (!common::isBlank(q.person)) {
         sql += QStringLiteral(" AND %1 = ?").arg(Db::checkedIdentifier(kind_.person->personColumn));
-        params << q.person.trimmed();
+        params << platform::trimmedText(q.person);
     }
     common::addDateRange(sql, params, q.from, q.to);
     return db_.query(sql + QStringLiteral(" ORDER BY 日期, 编号"), params);
@@ -648,7 +650,7 @@ QStringList MoneyDocumentStore::departments()
 
 std::vector<employees::ChosenPerson> MoneyDocumentStore::people(const QString& site, const QString& department)
 {
-    if (!session_.isSuperuser() && !session_.scopeSites().contains(site.trimmed()))
+    if (!session_.isSuperuser() && !session_.scopeSites().contains(platform::trimmedText(site)))
         return {};
     return employees::debtHolders(db_, site, department);
 }

@@ -8,6 +8,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/write_scope.h"
+#include "platform/db/db.h"
 
 #include <QSqlQuery>
 
@@ -21,9 +22,9 @@ namespace {
 // The site and the amount as they are stored, or why not.
 std::optional<Refusal> problem(const QString& site, const QString& amount)
 {
-    if (site.trimmed().isEmpty())
+    if (common::isBlank(site))
         return Refusal(OpeningBalanceStore::kNoSite, opening_field::kSite);
-    if (amount.trimmed().isEmpty())
+    if (common::isBlank(amount))
         return Refusal(OpeningBalanceStore::kNoAmount, opening_field::kAmount);
     const std::optional<double> value = common::typedNumber(amount);
     if (!value)
@@ -65,10 +66,10 @@ SaveOutcome OpeningBalanceStore::add(const QString& site, const QString& amount)
         ensureSiteInScope(db_, session_, site);
         const QSqlQuery insert = db_.exec(QStringLiteral("INSERT INTO 期初金额表(工地名称, 现金余额) VALUES (?, ?) "
                                                          "ON CONFLICT (工地名称) DO NOTHING"),
-                                          {site.trimmed(), amountOf(amount)});
+                                          {platform::trimmedText(site), amountOf(amount)});
         if (insert.numRowsAffected() != 1)
             return SaveOutcome::refused(Refusal(kExists, opening_field::kSite));
-        return SaveOutcome::done(site.trimmed());
+        return SaveOutcome::done(platform::trimmedText(site));
     });
 }
 
@@ -81,10 +82,10 @@ SaveOutcome OpeningBalanceStore::change(const QString& site, const QString& amou
     return common::saveInTransaction(db_, [&] {
         ensureSiteInScope(db_, session_, site);
         const QSqlQuery update = db_.exec(QStringLiteral("UPDATE 期初金额表 SET 现金余额 = ? WHERE 工地名称 = ?"),
-                                          {amountOf(amount), site.trimmed()});
+                                          {amountOf(amount), platform::trimmedText(site)});
         if (update.numRowsAffected() < 1)
             return SaveOutcome::refused(Refusal(common::kStaleDocument, opening_field::kSite));
-        return SaveOutcome::done(site.trimmed());
+        return SaveOutcome::done(platform::trimmedText(site));
     });
 }
 
@@ -98,7 +99,7 @@ common::WriteOutcome OpeningBalanceStore::remove(const QString& site, const QStr
         return *stopped;
     return common::writeInTransaction(db_, [&] {
         ensureSiteInScope(db_, session_, site);
-        db_.exec(QStringLiteral("DELETE FROM 期初金额表 WHERE 工地名称 = ?"), {site.trimmed()});
+        db_.exec(QStringLiteral("DELETE FROM 期初金额表 WHERE 工地名称 = ?"), {platform::trimmedText(site)});
         return QStringList();
     });
 }

@@ -23,8 +23,8 @@ std::vector<Subject> SubjectStore::subjects()
         QStringLiteral("SELECT 编号, 二级科目, 名称 FROM 综合项目表 WHERE 类别 = ? ORDER BY 编号"), {kind_.subjectKind});
     std::vector<Subject> result;
     for (int i = 0; i < rows.size(); ++i)
-        result.push_back({rows.at(i, 0).toInt(), platform::textOf(rows.at(i, 1)).trimmed(),
-                          platform::textOf(rows.at(i, 2)).trimmed()});
+        result.push_back({rows.at(i, 0).toInt(), platform::trimmedText(platform::textOf(rows.at(i, 1))),
+                          platform::trimmedText(platform::textOf(rows.at(i, 2)))});
     return result;
 }
 
@@ -38,8 +38,8 @@ QStringList SubjectStore::categories()
                                          {kind_.subjectKind})
                                    .texts(0);
     for (const QString& category : stored)
-        if (!list.contains(category.trimmed()))
-            list << category.trimmed();
+        if (!list.contains(platform::trimmedText(category)))
+            list << platform::trimmedText(category);
     return list;
 }
 
@@ -50,7 +50,7 @@ int SubjectStore::nextNumber()
 
 std::optional<common::Refusal> SubjectStore::nameProblem(const QString& name) const
 {
-    if (name.trimmed().isEmpty())
+    if (common::isBlank(name))
         return common::Refusal(kNoName, QStringLiteral("name"));
     // A subject must fit the 项目 column of its kind's documents.
     return common::textProblem(name, QStringLiteral("科目名称"), kind_.subjectWidth, QStringLiteral("name"));
@@ -59,7 +59,7 @@ std::optional<common::Refusal> SubjectStore::nameProblem(const QString& name) co
 bool SubjectStore::exists(const QString& name)
 {
     return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 综合项目表 WHERE 类别 = ? AND 名称 = ?"),
-                      {kind_.subjectKind, name.trimmed()})
+                      {kind_.subjectKind, platform::trimmedText(name)})
                .toInt()
            > 0;
 }
@@ -77,7 +77,7 @@ WriteOutcome SubjectStore::add(const QString& name, const QString& category)
         if (exists(name))
             throw Refused(kDuplicate, QStringLiteral("name"));
         db_.exec(QStringLiteral("INSERT INTO 综合项目表(编号, 类别, 二级科目, 名称) VALUES (?, ?, ?, ?)"),
-                 {nextNumber(), kind_.subjectKind, category.trimmed(), name.trimmed()});
+                 {nextNumber(), kind_.subjectKind, platform::trimmedText(category), platform::trimmedText(name)});
         return QStringList();
     });
 }
@@ -91,19 +91,21 @@ WriteOutcome SubjectStore::rename(const QString& oldName, const QString& name, c
     return common::writeInTransaction(db_, [&] {
         common::ensureRight(db_, session_, *kind_.subjectRights, common::StoreAction::Register);
         db_.lockDocument(kSubjectTable, QString());
-        if (name.trimmed() != oldName.trimmed() && exists(name))
+        if (platform::trimmedText(name) != platform::trimmedText(oldName) && exists(name))
             throw Refused(kDuplicate, QStringLiteral("name"));
-        const int changed = db_.exec(QStringLiteral("UPDATE 综合项目表 SET 名称 = ?, 二级科目 = ? WHERE 类别 = ? AND 名称 = ?"),
-                                     {name.trimmed(), category.trimmed(), kind_.subjectKind, oldName.trimmed()})
-                                .numRowsAffected();
+        const int changed =
+            db_.exec(QStringLiteral("UPDATE 综合项目表 SET 名称 = ?, 二级科目 = ? WHERE 类别 = ? AND 名称 = ?"),
+                     {platform::trimmedText(name), platform::trimmedText(category), kind_.subjectKind,
+                      platform::trimmedText(oldName)})
+                .numRowsAffected();
         if (changed == 0)
             throw Refused(kGone);
         // Documents name their subject: they follow it, or the reports would
         // lose them.
         db_.exec(QStringLiteral("UPDATE %1 SET 项目 = ? WHERE 项目 = ?").arg(Db::checkedIdentifier(kind_.table)),
-                 {name.trimmed(), oldName.trimmed()});
+                 {platform::trimmedText(name), platform::trimmedText(oldName)});
         // Their ledger memos name the subject too: both change, or neither.
-        if (name.trimmed() != oldName.trimmed())
+        if (platform::trimmedText(name) != platform::trimmedText(oldName))
             rewriteLedgerRowsOfSubject(db_, kind_, name);
         return QStringList();
     });
@@ -111,20 +113,20 @@ WriteOutcome SubjectStore::rename(const QString& oldName, const QString& name, c
 
 WriteOutcome SubjectStore::remove(const QString& name)
 {
-    if (name.trimmed().isEmpty())
+    if (common::isBlank(name))
         return WriteOutcome::refused(common::Refusal(kNothingChosen));
-    if (name.trimmed() == kProjectPayment)
+    if (platform::trimmedText(name) == kProjectPayment)
         return WriteOutcome::refused(common::Refusal(kProtected));
     return common::writeInTransaction(db_, [&] {
         common::ensureRight(db_, session_, *kind_.subjectRights, common::StoreAction::Delete);
         db_.lockDocument(kSubjectTable, QString());
         const int used = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 项目 = ?").arg(Db::checkedIdentifier(kind_.table)),
-                                    {name.trimmed()})
+                                    {platform::trimmedText(name)})
                              .toInt();
         if (used > 0)
             throw Refused(kInUse);
         const int removed = db_.exec(QStringLiteral("DELETE FROM 综合项目表 WHERE 类别 = ? AND 名称 = ?"),
-                                     {kind_.subjectKind, name.trimmed()})
+                                     {kind_.subjectKind, platform::trimmedText(name)})
                                 .numRowsAffected();
         if (removed == 0)
             throw Refused(kGone);

@@ -8,6 +8,7 @@
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
 #include "ui/widgets.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -99,7 +100,9 @@ void SubjectWindow::choose(int row)
 {
     if (row < 0 || row >= grid_->rowCount())
         return;
-    const auto cell = [&](int column) { return grid_->item(row, column) ? grid_->item(row, column)->text().trimmed() : QString(); };
+    const auto cell = [&](int column) {
+        return grid_->item(row, column) ? platform::trimmedText(grid_->item(row, column)->text()) : QString();
+    };
     number_->setText(cell(2));
     name_->setText(cell(2));
     category_->setCurrentText(cell(1));
@@ -146,7 +149,7 @@ bool SubjectWindow::tellOutcome(const common::WriteOutcome& outcome)
 // refuses one in use or protected.
 void SubjectWindow::removeChosen()
 {
-    const QString chosen = mode_ == Mode::Changing ? number_->text().trimmed() : QString();
+    const QString chosen = mode_ == Mode::Changing ? platform::trimmedText(number_->text()) : QString();
     if (chosen.isEmpty()) {
         prompter_.tell(SubjectStore::kNothingChosen);
         return;

@@ -47,7 +47,7 @@ HaulageLine normalisedLine(const HaulageLine& in)
     HaulageLine l = in;
     // The remark and the site are stored as entered, the other texts trimmed.
     for (QString* text : {&l.number, &l.haulier, &l.origin, &l.destination, &l.vehicle, &l.unit})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     // 金额 is money: kept to the fen, as its ledger row shows it.
     l.amount = common::roundCents(l.amount);
     return l;
@@ -61,9 +61,9 @@ std::optional<Refusal> haulageLineProblem(const HaulageLine& l, int line)
         problem->line = line;
         return problem;
     }
-    if (l.haulier.trimmed().isEmpty())
+    if (common::isBlank(l.haulier))
         return Refusal{HaulageStore::kNoHaulier, HF::kHaulier, line};
-    if (l.site.trimmed().isEmpty())
+    if (common::isBlank(l.site))
         return Refusal{HaulageStore::kNoSite, HF::kSite, line};
     for (const auto& [value, caption, field] : {std::tuple{l.quantity, "数量", HF::kQuantity},
                                                 std::tuple{l.price, "单价", HF::kPrice},
@@ -299,7 +299,7 @@ void HaulageStore::writeLines(const std::vector<HaulageLine>& lines, const std::
 }
 common::WriteOutcome HaulageStore::remove(const QString& number, const QString& version)
 {
-    if (number.trimmed().isEmpty())
+    if (common::isBlank(number))
         return common::WriteOutcome::refused(Refusal{kNothingToDelete});
     return common::writeInTransaction(db_, [&] {
         const common::StoredRow stored = documents_.open(number, version, common::WriteScope{}, refuseSettledLine,
@@ -330,7 +330,8 @@ void HaulageStore::insertLines(const QString& table, const std::vector<HaulageLi
 
 std::optional<HaulageLine> HaulageStore::load(const QString& number)
 {
-    const Rows rows = db_.query(QStringLiteral("SELECT * FROM 运力明细表 WHERE 编号 = ? ORDER BY 1"), {number.trimmed()});
+    const Rows rows = db_.query(QStringLiteral("SELECT * FROM 运力明细表 WHERE 编号 = ? ORDER BY 1"),
+                                {platform::trimmedText(number)});
     if (rows.isEmpty())
         return std::nullopt;
     return haulageLineOf(rows, 0);
@@ -340,7 +341,7 @@ std::vector<HaulageLine> HaulageStore::loadLines(const QStringList& numbers)
 {
     QVariantList params;
     for (const QString& number : numbers)
-        params << number.trimmed();
+        params << platform::trimmedText(number);
     if (params.isEmpty())
         return {};
     const Rows rows = db_.query(QStringLiteral("SELECT * FROM 运力明细表 WHERE 编号 IN (%1) ORDER BY 1")
@@ -354,7 +355,7 @@ std::vector<HaulageLine> HaulageStore::loadLines(const QStringList& numbers)
     // In the order asked for, each number once.
     std::vector<HaulageLine> lines;
     for (const QString& number : numbers)
-        if (auto found = byNumber.find(number.trimmed()); found != byNumber.end()) {
+        if (auto found = byNumber.find(platform::trimmedText(number)); found != byNumber.end()) {
             lines.push_back(found->second);
             byNumber.erase(found);
         }
@@ -383,7 +384,7 @@ QStringList HaulageStore::vehicles(const QString& haulier)
 {
     return db_.query(QStringLiteral("SELECT 运输工具 FROM 运输工具表 WHERE 供应商编号 IN "
                                     "(SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 编号"),
-                     {haulier.trimmed()})
+                     {platform::trimmedText(haulier)})
         .texts();
 }
 
@@ -392,7 +393,7 @@ QStringList HaulageStore::averagePrices(const QString& haulier)
     QStringList prices;
     const Rows rows = db_.query(QStringLiteral("SELECT 运力平均单价 FROM 运输工具表 WHERE 供应商编号 IN "
                                                "(SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 编号"),
-                                {haulier.trimmed()});
+                                {platform::trimmedText(haulier)});
     for (int i = 0; i < rows.size(); ++i)
         if (!rows.at(i, 0).isNull())
             prices << QString::number(rows.at(i, 0).toDouble(), 'g', 15);

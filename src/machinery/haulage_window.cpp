@@ -14,6 +14,7 @@
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -245,7 +246,7 @@ void HaulageWindow::confirmLine()
         }
         return;
     }
-    if (txt_[5]->text().isEmpty())
+    if (common::isBlank(txt_[5]->text()))
         txt_[5]->setText(QStringLiteral("无"));
     const HaulageLine line = fieldLine();
     if (const auto problem = HaulageStore::checkFields(line)) {
@@ -315,14 +316,14 @@ void HaulageWindow::loadRow(int row)
     const int listColumns[] = {kColHaulier, kColVehicle, kColSite, kColPrice, kColPaid, kColUnit};
     for (int i = 0; i < 6; ++i)
         cmb_[i]->setEditText(cell(listColumns[i]));
-    cmb_[4]->setCurrentIndex(cmb_[4]->findText(cell(kColPaid).trimmed()));
+    cmb_[4]->setCurrentIndex(cmb_[4]->findText(platform::trimmedText(cell(kColPaid))));
     cmd_[3]->setEnabled(true);
     if (state() == common::DocumentState::New)
         return;   // a new batch's 确认 appends the fields as a further line
     mode_ = LineMode::Rewrite;
     const QString version = versionOf(row);
     common::ShownDocument shown = changeable(version);
-    showDocument(version.isEmpty() ? QString() : cell(kColNumber).trimmed(), shown);
+    showDocument(version.isEmpty() ? QString() : platform::trimmedText(cell(kColNumber)), shown);
 }
 
 void HaulageWindow::pickSite()
@@ -356,7 +357,7 @@ bool HaulageWindow::clearGrid(const QString&)
 // number comes after it.
 bool HaulageWindow::appendGridRow(const QString&, const QStringList& cells)
 {
-    found_ << cells.value(1).trimmed();
+    found_ << platform::trimmedText(cells.value(1));
     return true;
 }
 
@@ -544,7 +545,7 @@ HaulageLine HaulageWindow::fieldLine() const
     l.site = cmb_[2]->currentText();
     l.price = common::typedFigure(cmb_[3]->currentText());
     l.amount = common::typedFigure(txt_[6]->text());
-    l.paid = cmb_[4]->currentText().trimmed() == QStringLiteral("已付");
+    l.paid = platform::trimmedText(cmb_[4]->currentText()) == QStringLiteral("已付");
     l.unit = cmb_[5]->currentText();
     return l;
 }
@@ -557,7 +558,7 @@ HaulageLine HaulageWindow::gridLine(int row) const
     };
     HaulageLine l;
     l.version = versionOf(row);
-    l.number = cell(kColNumber).trimmed();
+    l.number = platform::trimmedText(cell(kColNumber));
     l.date = common::dateFromText(cell(kColDate));
     l.haulier = cell(kColHaulier);
     l.origin = cell(kColOrigin);
@@ -568,7 +569,7 @@ HaulageLine HaulageWindow::gridLine(int row) const
     l.site = cell(kColSite);
     l.price = common::typedFigure(cell(kColPrice));
     l.amount = common::typedFigure(cell(kColAmount));
-    l.paid = cell(kColPaid).trimmed() == QStringLiteral("已付");
+    l.paid = platform::trimmedText(cell(kColPaid)) == QStringLiteral("已付");
     l.unit = cell(kColUnit);
     return l;
 }

@@ -55,37 +55,37 @@ MachineryRental normalisedRental(const MachineryRental& in)
     MachineryRental r = in;
     for (QString* text : {&r.number, &r.site, &r.lessor, &r.paidFlag, &r.paymentWay, &r.bank, &r.bankAccount,
                           &r.handler, &r.maker, &r.remark})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     common::keepBankOnlyThroughBank(r.paymentWay, r.paid(), r.bank, r.bankAccount);
     r.lines = storedLinesOf(in);
     for (RentalLine& line : r.lines) {
-        line.machine = line.machine.trimmed();
-        line.spec = line.spec.trimmed();
-        line.unit = line.unit.trimmed();
-        line.pricing = line.pricing.trimmed();
+        line.machine = platform::trimmedText(line.machine);
+        line.spec = platform::trimmedText(line.spec);
+        line.unit = platform::trimmedText(line.unit);
+        line.pricing = platform::trimmedText(line.pricing);
         for (QString* number : {&line.quantity, &line.price, &line.pricedQuantity, &line.amount})
-            *number = number->trimmed();
+            *number = platform::trimmedText(*number);
     }
     return r;
 }
 
 std::optional<Refusal> headerProblem(const MachineryRental& r)
 {
-    if (r.site.trimmed().isEmpty())
+    if (common::isBlank(r.site))
         return Refusal{MachineryRentalStore::kNoSite, RF::kSite};
-    if (r.lessor.trimmed().isEmpty())
+    if (common::isBlank(r.lessor))
         return Refusal{MachineryRentalStore::kNoLessor, RF::kLessor};
-    if (r.paidFlag.trimmed().isEmpty())
+    if (common::isBlank(r.paidFlag))
         return Refusal{MachineryRentalStore::kNoPaidFlag, RF::kPaidFlag};
     if (auto problem = common::paidFlagProblem(r.paidFlag, RF::kPaidFlag))
         return problem;
-    if (r.paid() && r.paymentWay.trimmed().isEmpty())
+    if (r.paid() && common::isBlank(r.paymentWay))
         return Refusal{MachineryRentalStore::kNoPaymentWay, RF::kPaymentWay};
     if (!r.date.isValid())
         return Refusal{MachineryRentalStore::kNoDate, RF::kDate};
     if (auto problem = common::dateProblem(r.date, QStringLiteral("办理日期"), RF::kDate))
         return problem;
-    if (r.handler.trimmed().isEmpty())
+    if (common::isBlank(r.handler))
         return Refusal{MachineryRentalStore::kNoHandler, RF::kHandler};
     if (r.lines.empty() || !r.lines.front().filled())
         return Refusal{MachineryRentalStore::kLineGap, QString(), 1};
@@ -114,11 +114,11 @@ double cellNumber(const QString& text)
 
 std::optional<Refusal> lineProblem(const RentalLine& l, int line)
 {
-    if (l.amount.trimmed().isEmpty())
+    if (common::isBlank(l.amount))
         return Refusal{MachineryRentalStore::kNoAmount, RF::kLines, line, false};
     for (const auto& [text, caption] : {std::pair{&l.quantity, "租赁数量"}, std::pair{&l.price, "单价"},
                                         std::pair{&l.pricedQuantity, "计价数量"}, std::pair{&l.amount, "租赁金额"}}) {
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             continue;
         const std::optional<double> value = common::typedNumber(*text, false);
         if (!value)
@@ -226,8 +226,9 @@ std::optional<Refusal> MachineryRentalStore::checkEntry(const MachineryRental& r
     for (size_t i = 0; i < lines.size(); ++i)
         if (auto problem = lineProblem(lines[i], int(i) + 1))
             return problem;
-    return common::repeatedMaterialProblem(
-        lines, [](const RentalLine& l) { return std::optional(std::pair{l.machine.trimmed(), l.spec.trimmed()}); });
+    return common::repeatedMaterialProblem(lines, [](const RentalLine& l) {
+        return std::optional(std::pair{platform::trimmedText(l.machine), platform::trimmedText(l.spec)});
+    });
 }
 
 common::SaveOutcome MachineryRentalStore::save(const MachineryRental& entered)
@@ -301,7 +302,7 @@ void MachineryRentalStore::bookLedgerRow(const QString& number, const MachineryR
 
 std::optional<MachineryRental> MachineryRentalStore::load(const QString& number)
 {
-    const Rows rows = documents_.storedRows(number.trimmed());
+    const Rows rows = documents_.storedRows(platform::trimmedText(number));
     if (rows.isEmpty())
         return std::nullopt;
     return rentalOf(rows);

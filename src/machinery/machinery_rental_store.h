@@ -18,6 +18,8 @@
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QDate>
 #include <QString>
@@ -63,7 +65,7 @@ struct RentalLine {
     QDate end;                  // 结束日期
     QString amount;             // 金额; must be filled on a line with a machine
 
-    bool filled() const { return !machine.trimmed().isEmpty(); }
+    bool filled() const { return !common::isBlank(machine); }
 };
 
 struct MachineryRental {
@@ -82,8 +84,8 @@ struct MachineryRental {
     QString version;            // as loaded; empty when new
     bool settled = false;       // as loaded: a supplier settlement marked it
 
-    bool isNew() const { return number.trimmed().isEmpty(); }
-    bool paid() const { return paidFlag.trimmed() == kPaid; }
+    bool isNew() const { return common::isBlank(number); }
+    bool paid() const { return platform::trimmedText(paidFlag) == kPaid; }
 };
 
 // A line's rent: quantity × price × pricing units, in that order, held to

@@ -12,6 +12,7 @@
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -160,7 +161,7 @@ common::LineGridSetup MachineryRentalWindow::lineGridSetup()
     setup.columns[kColAmount].enterColumn = kColMachine;
     // Opening the amount of a line with a machine proposes its rent.
     setup.hooks.proposal = [this](int row, int column) -> std::optional<QString> {
-        if (column != kColAmount || grid_->text(row, kColMachine).trimmed().isEmpty())
+        if (column != kColAmount || common::isBlank(grid_->text(row, kColMachine)))
             return std::nullopt;
         return rentalLineAmount(grid_->text(row, kColQuantity), grid_->text(row, kColPrice),
                                 grid_->text(row, kColPricedQuantity));
@@ -218,7 +219,7 @@ void MachineryRentalWindow::linesEdited()
 void MachineryRentalWindow::proposeAmount(int row)
 {
     keepFactors(row);
-    if (grid_->text(row, kColMachine).trimmed().isEmpty())
+    if (common::isBlank(grid_->text(row, kColMachine)))
         return;
     if (const std::optional<QString> rent = rentalLineAmount(
             grid_->text(row, kColQuantity), grid_->text(row, kColPrice), grid_->text(row, kColPricedQuantity)))

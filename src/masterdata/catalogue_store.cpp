@@ -100,7 +100,7 @@ public:
     {
         for (int column = 0; column < int(std::size(kImportColumns)); ++column) {
             const QVariant cell = at(column);
-            if (cell.isValid() && !cell.toString().trimmed().isEmpty())
+            if (cell.isValid() && !common::isBlank(cell.toString()))
                 return false;
         }
         return true;
@@ -113,7 +113,7 @@ public:
         if (cell.typeId() == QMetaType::Double)
             value = common::plainNumber(cell.toDouble());
         else if (cell.isValid())
-            value = cell.toString().trimmed();
+            value = platform::trimmedText(cell.toString());
         const int width = kImportColumns[column].width;
         if (value.size() > width)
             throw importRefusal(sheetRow_, column, QStringLiteral("超过%1个字符").arg(width));
@@ -173,7 +173,7 @@ QString shownNumber(const QVariant& value)
 
 std::optional<double> typedNumber(const QString& text, double emptyValue)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = platform::trimmedText(text);
     if (trimmed.isEmpty())
         return emptyValue;
     bool ok = false;
@@ -186,7 +186,7 @@ std::optional<double> typedNumber(const QString& text, double emptyValue)
 std::optional<int> typedRecordNumber(const QString& text)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
+    const int value = platform::trimmedText(text).toInt(&ok);
     if (!ok || value < 1)
         return std::nullopt;
     return value;
@@ -200,7 +200,8 @@ bool storeInScope(const common::Session& session, int storeNumber)
 std::optional<int> storeNumberByName(Db& db, const QString& name)
 {
     const QVariant number =
-        db.scalar(QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? ORDER BY 编号 LIMIT 1"), {name.trimmed()});
+        db.scalar(QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? ORDER BY 编号 LIMIT 1"),
+                  {platform::trimmedText(name)});
     if (!number.isValid() || number.isNull())
         return std::nullopt;
     return number.toInt();
@@ -312,10 +313,10 @@ std::vector<StockItemRow> CatalogueStore::stockItems(const StockSelection& selec
 QStringList CatalogueStore::namesOf(const QString& category, const QString& subclass)
 {
     QString sql = QStringLiteral("SELECT 品名 FROM 材料品名表 WHERE 类别 = ?");
-    QVariantList params{category.trimmed()};
-    if (!subclass.trimmed().isEmpty()) {
+    QVariantList params{platform::trimmedText(category)};
+    if (!common::isBlank(subclass)) {
         sql += QStringLiteral(" AND 类别2 = ?");
-        params << subclass.trimmed();
+        params << platform::trimmedText(subclass);
     }
     return db_.query(sql + QStringLiteral(" ORDER BY 编号"), params).texts();
 }
@@ -324,7 +325,7 @@ QStringList CatalogueStore::subclassesOf(const QString& category)
 {
     return db_.query(QStringLiteral("SELECT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
                                                 "AND 类别2 <> '' GROUP BY 类别2 ORDER BY 类别2 COLLATE pinyin"),
-                                 {category.trimmed()}).texts();
+                                 {platform::trimmedText(category)}).texts();
 }
 
 int CatalogueStore::proposedNameNumber()
@@ -346,9 +347,9 @@ int CatalogueStore::proposedStockNumber()
 
 SaveOutcome CatalogueStore::saveName(const NameFields& fields, CatalogueEditMode mode)
 {
-    const QString category = fields.category.trimmed();
-    const QString subclass = fields.subclass.trimmed();
-    const QString name = fields.name.trimmed();
+    const QString category = platform::trimmedText(fields.category);
+    const QString subclass = platform::trimmedText(fields.subclass);
+    const QString name = platform::trimmedText(fields.name);
     if (category.isEmpty())
         return SaveOutcome::refused(problem(kCategoryMissing, QStringLiteral("CmbPM0")));
     if (name.isEmpty())
@@ -400,7 +401,7 @@ WriteOutcome CatalogueStore::deleteName(const QString& number)
 
 std::optional<Refusal> CatalogueStore::checkStore(const StoreFields& fields, CatalogueEditMode mode)
 {
-    const QString name = fields.name.trimmed();
+    const QString name = platform::trimmedText(fields.name);
     if (name.isEmpty())
         return problem(kStoreNameMissing, QStringLiteral("TxtKF1"));
     if (auto p = tooLong(QStringLiteral("库房名称"), name, 50, QStringLiteral("TxtKF1")))
@@ -433,7 +434,7 @@ SaveOutcome CatalogueStore::saveStore(const StoreFields& fields, CatalogueEditMo
         if (auto p = checkStore(fields, mode))
             return SaveOutcome::refused(*p);
         const int number = *typedRecordNumber(fields.number);
-        const QString name = fields.name.trimmed();
+        const QString name = platform::trimmedText(fields.name);
         if (mode == CatalogueEditMode::Add) {
             db_.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)"), {number, name});
             if (manage) {
@@ -513,7 +514,7 @@ std::optional<Refusal> CatalogueStore::firstEmptyStockField(const StockItemField
         {&f.category, "CmbSL0", "类别"}, {&f.name, "CmbSL1", "品名"}, {&f.store, "CmbSL2", "所属库房"},
     };
     for (const auto& [text, field, caption] : required)
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             return problem(common::emptyFieldMessage(QString::fromUtf8(caption)), QString::fromLatin1(field));
     return std::nullopt;
 }
@@ -522,7 +523,7 @@ std::optional<Refusal> CatalogueStore::checkStockItem(const StockItemFields& f, 
 {
     if (auto empty = firstEmptyStockField(f))
         return empty;
-    if (f.unit.trimmed().isEmpty())
+    if (common::isBlank(f.unit))
         return problem(kUnitMissing, QStringLiteral("CmbSL4"));
 
     const std::optional<int> number = typedRecordNumber(f.number);
@@ -533,18 +534,18 @@ std::optional<Refusal> CatalogueStore::checkStockItem(const StockItemFields& f, 
         {&f.quantity, "初始数量", "TxtSL2"}, {&f.price, "平均单价", "TxtSL4"}, {&f.amount, "金额", "TxtSL3"}};
     for (const auto& [text, caption, field] : numbers) {
         // Typed, not imported: the whole text is the number ("1,000" is none).
-        const std::optional<double> value = text->trimmed().isEmpty() ? 0.0 : common::typedNumber(*text);
+        const std::optional<double> value = common::isBlank(*text) ? 0.0 : common::typedNumber(*text);
         if (!value)
             return problem(kNotANumber.arg(QString::fromUtf8(caption)), QString::fromLatin1(field));
         if (*value < 0)
             return problem(QString::fromUtf8(caption) + QStringLiteral("不能为负数！"), QString::fromLatin1(field));
     }
     const std::tuple<QString, QString, int, const char*> widths[] = {
-        {QStringLiteral("类别"), f.category.trimmed(), 30, "CmbSL0"},
-        {QStringLiteral("二级类"), f.subclass.trimmed(), 50, "CmbSL3"},
-        {QStringLiteral("品名"), f.name.trimmed(), 80, "CmbSL1"},
-        {QStringLiteral("规格"), f.spec.trimmed(), 80, "TxtSL1"},
-        {QStringLiteral("单位"), f.unit.trimmed(), 30, "CmbSL4"},
+        {QStringLiteral("类别"), platform::trimmedText(f.category), 30, "CmbSL0"},
+        {QStringLiteral("二级类"), platform::trimmedText(f.subclass), 50, "CmbSL3"},
+        {QStringLiteral("品名"), platform::trimmedText(f.name), 80, "CmbSL1"},
+        {QStringLiteral("规格"), platform::trimmedText(f.spec), 80, "TxtSL1"},
+        {QStringLiteral("单位"), platform::trimmedText(f.unit), 30, "CmbSL4"},
     };
     for (const auto& [caption, text, width, field] : widths)
         if (auto p = tooLong(caption, text, width, QString::fromLatin1(field)))
@@ -553,7 +554,7 @@ std::optional<Refusal> CatalogueStore::checkStockItem(const StockItemFields& f, 
     if (auto p = storeOfStockItem(f.store, storeNumber))
         return p;
     const std::optional<int> except = mode == CatalogueEditMode::Add ? std::nullopt : number;
-    if (stockItemExists(f.name.trimmed(), f.spec.trimmed(), storeNumber, except))
+    if (stockItemExists(platform::trimmedText(f.name), platform::trimmedText(f.spec), storeNumber, except))
         return problem(mode == CatalogueEditMode::Add ? kStockDuplicateOnAdd : kStockDuplicateOnChange);
 
     const QVariant current = db_.scalar(QStringLiteral("SELECT COALESCE(库房编号, 0) FROM 材料规格表 WHERE 编号 = ?"),
@@ -578,14 +579,14 @@ SaveOutcome CatalogueStore::saveStockItem(const StockItemFields& f, CatalogueEdi
         int store = 0;
         if (auto p = checkStockItem(f, mode, store))
             return SaveOutcome::refused(*p);
-        const QString category = f.category.trimmed();
-        const QString subclass = f.subclass.trimmed();
-        const QString name = f.name.trimmed();
+        const QString category = platform::trimmedText(f.category);
+        const QString subclass = platform::trimmedText(f.subclass);
+        const QString name = platform::trimmedText(f.name);
         const QVariantList values{category,
                                   name,
-                                  f.spec.trimmed(),
+                                  platform::trimmedText(f.spec),
                                   *typedNumber(f.quantity),
-                                  f.unit.trimmed(),
+                                  platform::trimmedText(f.unit),
                                   store,
                                   *typedNumber(f.price),
                                   subclass,
@@ -602,7 +603,7 @@ SaveOutcome CatalogueStore::saveStockItem(const StockItemFields& f, CatalogueEdi
                      values);
             ensureMaterialName(category, subclass, name);
         }
-        return SaveOutcome::done(f.number.trimmed());
+        return SaveOutcome::done(platform::trimmedText(f.number));
     });
 }
 
@@ -610,7 +611,7 @@ WriteOutcome CatalogueStore::deleteStockItem(const QString& number, const QStrin
 {
     return common::writeInTransaction(db_, [&] {
         common::ensureRight(db_, session_, common::rights::kCatalogue, common::StoreAction::Delete);
-        if (!storeText.trimmed().isEmpty()) {
+        if (!common::isBlank(storeText)) {
             int store = 0;
             if (auto p = storeOfStockItem(storeText, store))
                 return WriteOutcome::refused(*p);

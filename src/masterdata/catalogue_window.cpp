@@ -17,6 +17,7 @@
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -78,12 +79,6 @@ void appendRow(QTableWidget* table, const QStringList& cells)
         item->setTextAlignment(Qt::AlignCenter);
         table->setItem(row, c, item);
     }
-}
-
-QString cell(const QTableWidget* table, int row, int column)
-{
-    const QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text().trimmed() : QString();
 }
 
 QLabel* label(const QString& text)
@@ -353,7 +348,7 @@ void CatalogueWindow::enteredField(QWidget* field)
     // A list that cannot be read stays as it was.
     common::tryDb([&] {
         if (field == cmbSL_[1] || field == cmbSL_[3]) {
-            const QString category = cmbSL_[0]->currentText().trimmed();
+            const QString category = platform::trimmedText(cmbSL_[0]->currentText());
             if (category.isEmpty()) {
                 prompter_.tell(kChooseCategory);
                 return;
@@ -574,17 +569,17 @@ void CatalogueWindow::loadStockRow()
     const int row = stockGrid_->currentRow();
     if (loading_ || row < 0)
         return;
-    txtSL_[0]->setText(cell(stockGrid_, row, 0));
-    cmbSL_[0]->setEditText(cell(stockGrid_, row, 1));
-    cmbSL_[3]->setEditText(cell(stockGrid_, row, 2));
-    cmbSL_[1]->setEditText(cell(stockGrid_, row, 3));
-    txtSL_[1]->setText(cell(stockGrid_, row, 4));
-    txtSL_[2]->setText(cell(stockGrid_, row, 5));
-    cmbSL_[4]->setEditText(cell(stockGrid_, row, 6));
-    cmbSL_[2]->setEditText(cell(stockGrid_, row, 7));
-    txtSL_[4]->setText(cell(stockGrid_, row, 8));
+    txtSL_[0]->setText(common::cellText(stockGrid_, row, 0));
+    cmbSL_[0]->setEditText(common::cellText(stockGrid_, row, 1));
+    cmbSL_[3]->setEditText(common::cellText(stockGrid_, row, 2));
+    cmbSL_[1]->setEditText(common::cellText(stockGrid_, row, 3));
+    txtSL_[1]->setText(common::cellText(stockGrid_, row, 4));
+    txtSL_[2]->setText(common::cellText(stockGrid_, row, 5));
+    cmbSL_[4]->setEditText(common::cellText(stockGrid_, row, 6));
+    cmbSL_[2]->setEditText(common::cellText(stockGrid_, row, 7));
+    txtSL_[4]->setText(common::cellText(stockGrid_, row, 8));
     // Last: the amount field shows what is stored, not quantity × price.
-    txtSL_[3]->setText(cell(stockGrid_, row, 9));
+    txtSL_[3]->setText(common::cellText(stockGrid_, row, 9));
     common::enableActions(stockBar_, {1, 2, 3, 4, 5, 6}, {});
     txtSL_[0]->setReadOnly(true);
     openStockFields(true);
@@ -611,9 +606,9 @@ void CatalogueWindow::saveStockItem()
 {
     if (!common::figuresRead(prompter_, *this))
         return;
-    if (txtSL_[2]->text().trimmed().isEmpty())
+    if (common::isBlank(txtSL_[2]->text()))
         txtSL_[2]->setText(QStringLiteral("0"));
-    if (txtSL_[1]->text().trimmed().isEmpty())
+    if (common::isBlank(txtSL_[1]->text()))
         txtSL_[1]->setText(QStringLiteral("标准"));
     const common::SaveOutcome outcome = common::saveEntry(*this, prompter_, [&] { return store_.saveStockItem(stockFields(), stockMode_); });
     if (!written(outcome, kSaveFailed))
@@ -745,10 +740,10 @@ void CatalogueWindow::loadNameRow()
     const int row = namesGrid_->currentRow();
     if (loading_ || row < 0)
         return;
-    txtPm_[0]->setText(cell(namesGrid_, row, 0));
-    cmbPM_[0]->setEditText(cell(namesGrid_, row, 1));
-    cmbPM_[1]->setEditText(cell(namesGrid_, row, 2));
-    txtPm_[1]->setText(cell(namesGrid_, row, 3));
+    txtPm_[0]->setText(common::cellText(namesGrid_, row, 0));
+    cmbPM_[0]->setEditText(common::cellText(namesGrid_, row, 1));
+    cmbPM_[1]->setEditText(common::cellText(namesGrid_, row, 2));
+    txtPm_[1]->setText(common::cellText(namesGrid_, row, 3));
     txtPm_[0]->setReadOnly(true);
     common::openEntryFields(*namesFields_, true);
     common::enableActions(namesBar_, {1, 2, 3, 4}, {});
@@ -815,8 +810,8 @@ void CatalogueWindow::loadStoreRow()
     const int row = storesGrid_->currentRow();
     if (loading_ || row < 0)
         return;
-    txtKF_[0]->setText(cell(storesGrid_, row, 0));
-    txtKF_[1]->setText(cell(storesGrid_, row, 1));
+    txtKF_[0]->setText(common::cellText(storesGrid_, row, 0));
+    txtKF_[1]->setText(common::cellText(storesGrid_, row, 1));
     txtKF_[0]->setReadOnly(true);
     common::openEntryFields(*storesFields_, true);
     common::enableActions(storesBar_, {1, 2, 3, 4}, {});

@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "common/store_rights.h"
 #include "common/store_transaction.h"
+#include "common/text_checks.h"
 
 namespace masterdata {
 
@@ -13,7 +14,7 @@ std::vector<CompletionRow> completionRows(const platform::Rows& rows)
     std::vector<CompletionRow> out;
     for (int i = 0; i < rows.size(); ++i) {
         const QVariant flag = rows.at(i, 1);
-        out.push_back({rows.at(i, 0).toString().trimmed(), !flag.isNull() && flag.toDouble() == 1.0});
+        out.push_back({platform::trimmedText(rows.at(i, 0).toString()), !flag.isNull() && flag.toDouble() == 1.0});
     }
     return out;
 }
@@ -21,8 +22,8 @@ std::vector<CompletionRow> completionRows(const platform::Rows& rows)
 void writeFlags(platform::Db& db, const QString& update, const std::vector<CompletionRow>& rows)
 {
     for (const CompletionRow& row : rows)
-        if (!row.name.trimmed().isEmpty())
-            db.exec(update, {row.inProgress ? 1 : 0, row.name.trimmed()});
+        if (!common::isBlank(row.name))
+            db.exec(update, {row.inProgress ? 1 : 0, platform::trimmedText(row.name)});
 }
 
 } // namespace
@@ -46,7 +47,7 @@ std::vector<CompletionRow> SiteCompletionStore::sitesOfProject(const QString& pr
     return completionRows(db_.query(
         QStringLiteral("SELECT 工地名称, 完结标志 FROM 工地名称 WHERE 工程项目编号 IN "
                        "(SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ?) ORDER BY 工地编号"),
-        {projectName.trimmed()}));
+        {platform::trimmedText(projectName)}));
 }
 
 common::WriteOutcome SiteCompletionStore::save(const std::vector<CompletionRow>& sites,

@@ -30,7 +30,7 @@ SiteCompletionWindow::SiteCompletionWindow(platform::Db& db, platform::Prompter&
     listXm_ = checkList(QStringLiteral("ListXm"), QStringLiteral("项目名称"));
     list_ = checkList(QStringLiteral("List"), QStringLiteral("工地名称"));
     connect(listXm_, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { showProjectSites(item->text(1).trimmed()); });
+            [this](QTreeWidgetItem* item) { showProjectSites(platform::trimmedText(item->text(1))); });
     connect(listXm_, &QTreeWidget::itemChanged, this, &SiteCompletionWindow::projectTicked);
 
     msf_ = new QTableWidget(0, 2);
@@ -43,7 +43,7 @@ SiteCompletionWindow::SiteCompletionWindow(platform::Db& db, platform::Prompter&
     msf_->setColumnWidth(1, 220);
     connect(msf_, &QTableWidget::cellClicked, this, [this](int row) {
         if (QTableWidgetItem* item = msf_->item(row, 1))
-            showProjectSites(item->text().trimmed());
+            showProjectSites(platform::trimmedText(item->text()));
     });
 
     auto* captions = new QHBoxLayout;
@@ -153,7 +153,7 @@ void SiteCompletionWindow::projectTicked(QTreeWidgetItem* item)
     // A tick in the project list chooses that project: its sites are read
     // afresh, and unsaved site ticks of the project shown before are dropped.
     listXm_->setCurrentItem(item);
-    showProjectSites(item->text(1).trimmed());
+    showProjectSites(platform::trimmedText(item->text(1)));
 }
 
 void SiteCompletionWindow::saveCompletionFlags()

@@ -1,4 +1,5 @@
 #include "masterdata/site_fields.h"
+#include "platform/db/db.h"
 
 #include <QRegularExpression>
 #include <QVariant>
@@ -9,7 +10,7 @@ bool isNumericText(const QString& text)
 {
     static const QRegularExpression number(
         QStringLiteral(R"(^\s*[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d*)?([eE][+-]?\d+)?\s*$)"));
-    const QString trimmed = text.trimmed();
+    const QString trimmed = platform::trimmedText(text);
     if (trimmed.isEmpty() || !trimmed.contains(QRegularExpression(QStringLiteral("\\d"))))
         return false;
     // The exponent needs digits before it: "e5" is a word, not a number.
@@ -21,7 +22,7 @@ bool isNumericText(const QString& text)
 QDate parseDateText(const QString& text)
 {
     static const QRegularExpression date(QStringLiteral(R"(^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})$)"));
-    const QRegularExpressionMatch match = date.match(text.trimmed());
+    const QRegularExpressionMatch match = date.match(platform::trimmedText(text));
     if (!match.hasMatch())
         return {};
     return QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
@@ -43,7 +44,7 @@ QString numberText(const QVariant& value)
 
 bool tooLong(const QString& text, int width)
 {
-    return text.trimmed().size() > width;
+    return platform::trimmedText(text).size() > width;
 }
 
 QString tooLongMessage(const QString& caption, int width)

@@ -6,6 +6,7 @@
 #include "common/work_table.h"
 #include "masterdata/movement_ledger.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 #include <QHash>
 
@@ -173,10 +174,10 @@ public:
         std::vector<std::pair<QString, bool>> sequences;   // category, whether its issues may add rows
         if (category == SiteSummary::kBulk) {
             sequences.push_back({SiteSummary::kBulk, true});
-        } else if (category.trimmed() == SiteSummary::kSundry) {
+        } else if (platform::trimmedText(category) == SiteSummary::kSundry) {
             // With a name chosen, an issue of a material that came in no
             // other way is left out of a sundry summary.
-            sequences.push_back({SiteSummary::kSundry, c_.name.trimmed().isEmpty()});
+            sequences.push_back({SiteSummary::kSundry, common::isBlank(c_.name)});
         } else {
             sequences.push_back({SiteSummary::kBulk, true});
             sequences.push_back({SiteSummary::kSundry, true});
@@ -208,7 +209,7 @@ private:
             }
         }
         if (mayAdd)
-            fillNew(flow, g, table_.append(c_.site.trimmed(), g));
+            fillNew(flow, g, table_.append(platform::trimmedText(c_.site), g));
     }
 
     // One grouped branch per flow, the flows of every category in one
@@ -220,20 +221,20 @@ private:
         const QString quantity = section.kind->summed;
         const QString subclass = source.subclassed ? QStringLiteral("类别2") : QStringLiteral("CAST(NULL AS VARCHAR(50))");
         QString where = section.placeColumn + QStringLiteral(" = ?");
-        params << c_.site.trimmed();
+        params << platform::trimmedText(c_.site);
         if (!section.matchColumn.isEmpty()) {
             where += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
             params << section.matchValue;
         }
-        if (!c_.subclass.trimmed().isEmpty()) {
+        if (!common::isBlank(c_.subclass)) {
             // A transfer names no sub-class, so it has none to match.
             where += source.subclassed ? QStringLiteral(" AND 类别2 = ?") : QStringLiteral(" AND 1 = 0");
             if (source.subclassed)
-                params << c_.subclass.trimmed();
+                params << platform::trimmedText(c_.subclass);
         }
-        if (!c_.name.trimmed().isEmpty()) {
+        if (!common::isBlank(c_.name)) {
             where += QStringLiteral(" AND 品名 = ?");
-            params << c_.name.trimmed();
+            params << platform::trimmedText(c_.name);
         }
         if (c_.from.isValid()) {
             where += QStringLiteral(" AND 日期 >= ?");
@@ -353,7 +354,7 @@ QStringList SiteSummary::sites()
 QStringList SiteSummary::subclasses(const QString& category)
 {
     return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? ORDER BY 类别2"),
-                     {category.trimmed()})
+                     {platform::trimmedText(category)})
         .texts();
 }
 
@@ -363,10 +364,10 @@ QStringList SiteSummary::names(const QString& category, const QString& subclass)
     QVariantList params;
     if (!category.isEmpty()) {
         sql += QStringLiteral(" WHERE 类别 = ?");
-        params << category.trimmed();
+        params << platform::trimmedText(category);
         if (!subclass.isEmpty()) {
             sql += QStringLiteral(" AND 类别2 = ?");
-            params << subclass.trimmed();
+            params << platform::trimmedText(subclass);
         }
     }
     return db_.query(sql + QStringLiteral(" ORDER BY 品名"), params).texts();

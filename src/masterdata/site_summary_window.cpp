@@ -11,6 +11,7 @@
 #include "ui/wait_cursor.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -217,7 +218,7 @@ bool SiteSummaryWindow::eventFilter(QObject* watched, QEvent* event)
 void SiteSummaryWindow::enteredCondition(int index)
 {
     const QString category = cmb_[1]->currentText();
-    if (index == 2 && category.trimmed().isEmpty()) {
+    if (index == 2 && common::isBlank(category)) {
         prompter_.tell(kChooseCategoryFirst);
         cmb_[1]->setFocus(Qt::OtherFocusReason);
         return;
@@ -292,7 +293,7 @@ void SiteSummaryWindow::setHeaderSpans()
 
 void SiteSummaryWindow::runQuery()
 {
-    if (cmb_[0]->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(cmb_[0]->currentText())) {
         prompter_.tell(kSiteRequired);
         return;
     }
@@ -301,7 +302,7 @@ void SiteSummaryWindow::runQuery()
     // refused, never read as no limit.
     QDate* const days[] = {&conditions.from, &conditions.to};
     for (int i = 0; i < 2; ++i) {
-        const QString typed = txt_[i]->text().trimmed();
+        const QString typed = platform::trimmedText(txt_[i]->text());
         if (typed.isEmpty())
             continue;
         const std::optional<QDate> day = common::recognisedDate(typed);
@@ -398,7 +399,7 @@ void SiteSummaryWindow::showDetail()
         const QTableWidgetItem* item = row >= kHeaderRows ? grid_->item(row, c) : nullptr;
         return item ? item->text() : QString();
     };
-    links_.showLedger(*this, cell(1), cell(2), cell(3), cmb_[0]->currentText().trimmed());
+    links_.showLedger(*this, cell(1), cell(2), cell(3), platform::trimmedText(cmb_[0]->currentText()));
 }
 
 void SiteSummaryWindow::pickSite()

@@ -96,7 +96,7 @@ SaveOutcome SiteUnitsStore::saveUnit(EditMode mode, int site, int number, const 
 SaveOutcome SiteUnitsStore::saveSiteListRow(const SiteList& list, EditMode mode, int site, int number,
                                          const QString& name)
 {
-    const QString rowName = name.trimmed();
+    const QString rowName = platform::trimmedText(name);
     if (rowName.isEmpty())
         return refused(QString::fromUtf8(list.emptyMessage));
     if (tooLong(rowName, list.width))
@@ -134,7 +134,7 @@ SaveOutcome SiteUnitsStore::saveSiteListRow(const SiteList& list, EditMode mode,
 
 SaveOutcome SiteUnitsStore::savePicker(EditMode mode, int site, int unit, int number, const QString& name)
 {
-    const QString pickerName = name.trimmed();
+    const QString pickerName = platform::trimmedText(name);
     if (pickerName.isEmpty())
         return refused(QStringLiteral("领料人姓名不能为空！"));
     if (tooLong(pickerName, 50))

@@ -26,7 +26,7 @@ constexpr QChar kSiteListSeparator = u',';
 
 QString text(const QVariant& value)
 {
-    return value.isNull() ? QString() : value.toString().trimmed();
+    return value.isNull() ? QString() : platform::trimmedText(value.toString());
 }
 
 // Columns of the project page's boxes, in box order.
@@ -55,7 +55,7 @@ QVariantList projectValues(const ProjectForm& form)
 {
     QVariantList values;
     for (int f = ProjectForm::Number; f <= ProjectForm::Builder; ++f)
-        values << form.fields[f].trimmed();
+        values << platform::trimmedText(form.fields[f]);
     for (int f = ProjectForm::MaterialBudget; f <= ProjectForm::OtherBudget; ++f)
         values << common::typedFigure(form.fields[f]);
     return values;
@@ -232,12 +232,12 @@ int SitesStore::nextSiteNumber()
 
 std::optional<Refusal> SitesStore::checkProject(const ProjectForm& form)
 {
-    const QString number = form[ProjectForm::Number].trimmed();
+    const QString number = platform::trimmedText(form[ProjectForm::Number]);
     if (number.isEmpty())
         return projectRefusal(QStringLiteral("工程项目编号不能为空！"), ProjectForm::Number);
     if (isNumericText(number))
         return projectRefusal(kProjectNumberAllDigits, ProjectForm::Number);
-    if (form[ProjectForm::Name].trimmed().isEmpty())
+    if (common::isBlank(form[ProjectForm::Name]))
         return projectRefusal(QStringLiteral("工程项目名称不能为空！"), ProjectForm::Name);
     for (int f = ProjectForm::Number; f <= ProjectForm::Builder; ++f)
         if (tooLong(form.fields[f], kTextWidth))
@@ -256,8 +256,8 @@ SaveOutcome SitesStore::saveProject(EditMode mode, const ProjectForm& form)
         return SaveOutcome::refused(kNothingToSave);
     if (const auto refusal = checkProject(form))
         return SaveOutcome::refused(*refusal);
-    const QString number = form[ProjectForm::Number].trimmed();
-    const QString name = form[ProjectForm::Name].trimmed();
+    const QString number = platform::trimmedText(form[ProjectForm::Number]);
+    const QString name = platform::trimmedText(form[ProjectForm::Name]);
     return common::saveInTransaction(db_, [&] {
         common::ensureRight(db_, session_, common::rights::kSites, common::StoreAction::Register);
         const bool nameTaken = !db_.query(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ? "
@@ -293,19 +293,19 @@ SaveOutcome SitesStore::saveProject(EditMode mode, const ProjectForm& form)
 
 std::optional<Refusal> SitesStore::checkSite(const SiteForm& form)
 {
-    if (form[SiteForm::Name].trimmed().isEmpty())
+    if (common::isBlank(form[SiteForm::Name]))
         return siteRefusal(QStringLiteral("工地名称不能为空！"), SiteForm::Name);
-    if (form[SiteForm::Start].trimmed().isEmpty())
+    if (common::isBlank(form[SiteForm::Start]))
         return siteRefusal(QStringLiteral("开始日期不能为空！"), SiteForm::Start);
-    if (form[SiteForm::End].trimmed().isEmpty())
+    if (common::isBlank(form[SiteForm::End]))
         return siteRefusal(QStringLiteral("计划竣工日期不能为空！"), SiteForm::End);
     if (!parseDateText(form[SiteForm::Start]).isValid())
         return siteRefusal(kDateMessage, SiteForm::Start);
     if (!parseDateText(form[SiteForm::End]).isValid())
         return siteRefusal(kDateMessage, SiteForm::End);
-    if (form[SiteForm::ReceiptFlow].trimmed().isEmpty())
+    if (common::isBlank(form[SiteForm::ReceiptFlow]))
         return siteRefusal(QStringLiteral("请选择材料入库流程！"), SiteForm::ReceiptFlow);
-    if (form[SiteForm::ProjectName].trimmed().isEmpty())
+    if (common::isBlank(form[SiteForm::ProjectName]))
         return Refusal(QStringLiteral("请选择该工地所属的上层项目名称！"));
     const std::pair<SiteForm::Field, QString> texts[] = {
         {SiteForm::Name, QStringLiteral("工地名称")},   {SiteForm::Structure, QStringLiteral("结构")},
@@ -333,20 +333,20 @@ QVariantList SitesStore::siteValues(const SiteForm& form, const QString& project
 {
     // In the order of the columns that both the insert and the update name.
     return {int(common::typedNumber(form[SiteForm::Floors]).value_or(0)),
-            form[SiteForm::Structure].trimmed(),
+            platform::trimmedText(form[SiteForm::Structure]),
             common::typedFigure(form[SiteForm::Quantity]),
-            form[SiteForm::Address].trimmed(),
+            platform::trimmedText(form[SiteForm::Address]),
             parseDateText(form[SiteForm::Start]),
             parseDateText(form[SiteForm::End]),
             common::typedFigure(form[SiteForm::Budget]),
-            form[SiteForm::ReceiptFlow].trimmed(),
+            platform::trimmedText(form[SiteForm::ReceiptFlow]),
             projectNumber,
-            form[SiteForm::PlanReviewFlow].trimmed(),
+            platform::trimmedText(form[SiteForm::PlanReviewFlow]),
             common::typedFigure(form[SiteForm::MaterialBudget]),
             common::typedFigure(form[SiteForm::LabourBudget]),
             common::typedFigure(form[SiteForm::MachineryBudget]),
             common::typedFigure(form[SiteForm::OtherBudget]),
-            form[SiteForm::Unit].trimmed()};
+            platform::trimmedText(form[SiteForm::Unit])};
 }
 
 SaveOutcome SitesStore::saveSite(EditMode mode, const SiteForm& form)
@@ -358,7 +358,7 @@ SaveOutcome SitesStore::saveSite(EditMode mode, const SiteForm& form)
         return SaveOutcome::refused(kNothingToSave);
     if (const auto refusal = checkSite(form))
         return SaveOutcome::refused(*refusal);
-    const QString name = form[SiteForm::Name].trimmed();
+    const QString name = platform::trimmedText(form[SiteForm::Name]);
     // Users' site lists are stored comma-separated: such a name would split
     // into other sites there. A saved site keeps its name, so only a new one
     // is checked.
@@ -369,7 +369,7 @@ SaveOutcome SitesStore::saveSite(EditMode mode, const SiteForm& form)
         const QVariant project =
             db_.scalar(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ? "
                                       "ORDER BY 工程项目编号 LIMIT 1"),
-                       {form[SiteForm::ProjectName].trimmed()});
+                       {platform::trimmedText(form[SiteForm::ProjectName])});
         if (!project.isValid())
             return SaveOutcome::refused(siteRefusal(
                 QStringLiteral("所属工程项目不存在，请从下拉框中选择所属工程项目！"), SiteForm::ProjectName));
@@ -390,7 +390,7 @@ SaveOutcome SitesStore::saveSite(EditMode mode, const SiteForm& form)
         }
         // The name is locked for a saved site: every other table names the site
         // by it, so it is never rewritten here.
-        const int number = form[SiteForm::Number].trimmed().toInt();
+        const int number = platform::trimmedText(form[SiteForm::Number]).toInt();
         QStringList sets;
         for (const QString& column : columns.split(QStringLiteral(", ")))
             sets << column + QStringLiteral(" = ?");
@@ -405,7 +405,7 @@ SaveOutcome SitesStore::saveSite(EditMode mode, const SiteForm& form)
 
 WriteOutcome SitesStore::addSiteToUser(const QString& siteName)
 {
-    const QString name = siteName.trimmed();
+    const QString name = platform::trimmedText(siteName);
     const WriteOutcome written = common::writeInTransaction(db_, [&] {
         common::ensureRight(db_, session_, common::rights::kSites, common::StoreAction::Register);
         const QString list =
@@ -439,7 +439,7 @@ std::optional<admin::SiteDeletion> SitesStore::deleteSite(int number, const QStr
 
 std::optional<ProjectDeletion> SitesStore::deleteProject(const QString& number, const QString& password)
 {
-    const QString key = number.trimmed();
+    const QString key = platform::trimmedText(number);
     db_.ensureConnection();
     if (key.isEmpty()
         || !db_.scalar(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目编号 = ?"), {key}).isValid())

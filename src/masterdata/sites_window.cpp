@@ -56,7 +56,7 @@ QString appTitle()
 
 QString trimmed(const QLineEdit* edit)
 {
-    return edit->text().trimmed();
+    return platform::trimmedText(edit->text());
 }
 
 // The four budgets of a project and of a site, as the store's refusals name them.

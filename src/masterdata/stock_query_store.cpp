@@ -5,6 +5,7 @@
 #include "common/work_table.h"
 #include "masterdata/catalogue_store.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 using platform::Db;
 using platform::Rows;
@@ -29,13 +30,13 @@ StockQueryResult StockQueryStore::query(const StockQueryFilters& f)
         if (box.isEmpty())
             return;
         conditions << QStringLiteral("s.") + column + QStringLiteral(" = ?");
-        params << box.trimmed();
+        params << platform::trimmedText(box);
     };
     equal(QStringLiteral("类别"), f.category);
     equal(QStringLiteral("类别2"), f.subclass);
     equal(QStringLiteral("品名"), f.name);
     equal(QStringLiteral("规格"), f.spec);
-    if (!f.store.trimmed().isEmpty()) {
+    if (!common::isBlank(f.store)) {
         // A name that names no store narrows nothing.
         if (const std::optional<int> store = storeNumberByName(db_, f.store)) {
             conditions << QStringLiteral("s.库房编号 = ?");
@@ -43,11 +44,11 @@ StockQueryResult StockQueryStore::query(const StockQueryFilters& f)
         }
     }
     const common::SqlFragment scope = session_.storeNoScope();
-    conditions << scope.sql.trimmed();
+    conditions << platform::trimmedText(scope.sql);
     params += scope.params;
-    if (f.stockState.trimmed() == kInStock)
+    if (platform::trimmedText(f.stockState) == kInStock)
         conditions << QStringLiteral("s.数量 > 0");
-    else if (f.stockState.trimmed() == kOutOfStock)
+    else if (platform::trimmedText(f.stockState) == kOutOfStock)
         conditions << QStringLiteral("s.数量 <= 0");
 
     const Rows rows = db_.query(
@@ -92,7 +93,7 @@ QStringList StockQueryStore::names(const QString& category, const QString& subcl
 QStringList StockQueryStore::specs(const QString& category, const QString& name, const QString& subclass)
 {
     QString sql = QStringLiteral("SELECT 规格 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ?");
-    QVariantList params{category, name.trimmed()};
+    QVariantList params{category, platform::trimmedText(name)};
     if (!subclass.isEmpty()) {
         sql += QStringLiteral(" AND 类别2 = ?");
         params << subclass;
@@ -129,7 +130,7 @@ void StockQueryStore::fillPrintTable(const QString& workTable, const std::vector
                                .arg(table.name());
     platform::Transaction transaction(db_);
     for (const QStringList& cells : gridRows) {
-        const auto cell = [&](int c) { return c < cells.size() ? cells.at(c).trimmed() : QString(); };
+        const auto cell = [&](int c) { return c < cells.size() ? platform::trimmedText(cells.at(c)) : QString(); };
         db_.exec(insert, {cell(1), cell(2), cell(3), cell(4), cell(6), typedNumber(cell(5)).value_or(0),
                           typedNumber(cell(8)).value_or(0), typedNumber(cell(9)).value_or(0), cell(7)});
     }

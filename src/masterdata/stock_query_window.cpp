@@ -9,6 +9,7 @@
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -336,7 +337,7 @@ void StockQueryWindow::pickStore()
 
 void StockQueryWindow::pickMaterial()
 {
-    if (cmb_[0]->currentText().isEmpty()) {
+    if (common::isBlank(cmb_[0]->currentText())) {
         prompter_.inform(appTitle(), QStringLiteral("请选择材料类别！"));
         cmb_[0]->setFocus(Qt::OtherFocusReason);
         return;

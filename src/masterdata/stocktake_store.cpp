@@ -58,7 +58,7 @@ int countedLines(const StocktakeDraft& draft)
 {
     int n = 0;
     for (int i = 0; i < int(draft.lines.size()); ++i)
-        if (!draft.lines[size_t(i)].name.trimmed().isEmpty())
+        if (!common::isBlank(draft.lines[size_t(i)].name))
             n = i + 1;
     return n;
 }
@@ -77,7 +77,7 @@ QString StocktakeStore::previewNumber()
 
 std::optional<Refusal> StocktakeStore::storeProblem(const QString& storeName)
 {
-    if (storeName.trimmed().isEmpty())
+    if (common::isBlank(storeName))
         return refuse(kStoreMissing, "storeName");
     // The shared scope answers; the count keeps its own words for it.
     const std::optional<Refusal> problem = common::writeScopeProblem(db_, session_, scopeOf(storeName));
@@ -88,18 +88,18 @@ std::optional<Refusal> StocktakeStore::storeProblem(const QString& storeName)
 
 std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
 {
-    if (d.category.trimmed().isEmpty())
+    if (common::isBlank(d.category))
         return refuse(kCategoryMissing, "category");
-    if (d.counter.trimmed().isEmpty())
+    if (common::isBlank(d.counter))
         return refuse(kCounterMissing, "counter");
-    if (d.dateText.trimmed().isEmpty())
+    if (common::isBlank(d.dateText))
         return refuse(kDateMissing, "date");
     const std::optional<QDate> date = common::recognisedDate(d.dateText);
     if (!date)
         return refuse(kDateInvalid, "date");
     if (auto p = common::dateProblem(*date, QStringLiteral("盘点日期"), QStringLiteral("date")))
         return p;
-    if (d.lines.empty() || d.lines.front().name.trimmed().isEmpty())
+    if (d.lines.empty() || common::isBlank(d.lines.front().name))
         return refuse(kLinesInOrder, "lines", 1);
     if (auto p = storeProblem(d.storeName))
         return p;
@@ -114,15 +114,16 @@ std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
         const StocktakeLine& line = d.lines[size_t(i)];
         const int row = i + 1;
         // A line after a gap would not be saved: refused rather than lost.
-        if (line.name.trimmed().isEmpty())
+        if (common::isBlank(line.name))
             return refuse(kLinesInOrder, "lines", row);
         // Name, 规格 and sub-class each on its own: "钉子/50mm" is not "钉子5/0mm".
-        const QStringList key{line.name.trimmed(), line.spec.trimmed(), line.subclass.value_or(QString())};
+        const QStringList key{platform::trimmedText(line.name), platform::trimmedText(line.spec),
+                              line.subclass.value_or(QString())};
         if (keys.contains(key))
             return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key[0] + key[1]), "lines", row);
         keys.insert(key);
         // An empty count is no count of zero: it would wipe the stock row.
-        if (line.count.trimmed().isEmpty())
+        if (common::isBlank(line.count))
             return refuse(QStringLiteral("第%1行的盘点数量不能为空！").arg(row), "lines", row);
         // The whole text is the count, never the digits it begins with.
         const std::optional<double> count = common::typedNumber(line.count);
@@ -150,15 +151,15 @@ std::vector<common::StockLine> StocktakeStore::stockLines(const StocktakeDraft& 
         const StocktakeLine& line = d.lines[size_t(i)];
         common::StockLine stock;
         stock.op = common::StockOp::Count;
-        stock.category = d.category.trimmed();
-        stock.name = line.name.trimmed();
-        stock.spec = line.spec.trimmed();
-        stock.storeName = d.storeName.trimmed();
+        stock.category = platform::trimmedText(d.category);
+        stock.name = platform::trimmedText(line.name);
+        stock.spec = platform::trimmedText(line.spec);
+        stock.storeName = platform::trimmedText(d.storeName);
         stock.quantity = common::typedNumber(line.count).value_or(0);
-        stock.unit = line.unit.trimmed();
+        stock.unit = platform::trimmedText(line.unit);
         stock.price = 0;
         if (line.subclass)
-            stock.subclass = line.subclass->trimmed();
+            stock.subclass = platform::trimmedText(*line.subclass);
         lines.push_back(stock);
     }
     return lines;
@@ -181,9 +182,9 @@ common::SaveOutcome StocktakeStore::save(const StocktakeDraft& d, const common::
         std::vector<QVariantList> rows;
         for (size_t i = 0; i < postings.size(); ++i)
             rows.push_back({stored.number, date, postings[i].category, postings[i].name, postings[i].spec,
-                            postings[i].unit, common::typedNumber(d.lines[i].bookQuantity).value_or(0), postings[i].quantity,
-                            d.counter.trimmed(), stored.maker.trimmed(), d.remark.trimmed(),
-                            postings[i].storeName});
+                            postings[i].unit, common::typedNumber(d.lines[i].bookQuantity).value_or(0),
+                            postings[i].quantity, platform::trimmedText(d.counter), platform::trimmedText(stored.maker),
+                            platform::trimmedText(d.remark), postings[i].storeName});
         common::insertRows(db_, QStringLiteral("盘点表"),
                            {QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("类别"), QStringLiteral("品名"),
                             QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("原数量"),
@@ -199,7 +200,7 @@ QStringList StocktakeStore::subclasses(const QString& category)
 {
     return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
                                                 "ORDER BY 类别2"),
-                                 {category.trimmed()}).texts();
+                                 {platform::trimmedText(category)}).texts();
 }
 
 QStringList StocktakeStore::counters()
@@ -211,28 +212,31 @@ QStringList StocktakeStore::lineNames(const QString& category, int store)
 {
     return db_.query(
         QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = ? AND 库房编号 = ? ORDER BY 品名"),
-        {category.trimmed(), store}).texts();
+        {platform::trimmedText(category), store}).texts();
 }
 
 QStringList StocktakeStore::lineSpecs(const QString& name, const QString& category, int store)
 {
     return db_.query(
         QStringLiteral("SELECT 规格 FROM 材料规格表 WHERE 品名 = ? AND 类别 = ? AND 库房编号 = ? ORDER BY 规格"),
-        {name.trimmed(), category.trimmed(), store}).texts();
+        {platform::trimmedText(name), platform::trimmedText(category), store}).texts();
 }
 
 QStringList StocktakeStore::lineUnits(const QString& name, const QString& spec, const QString& category, int store)
 {
-    return db_.query(QStringLiteral("SELECT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 类别 = ? "
-                                                "AND 库房编号 = ? ORDER BY 编号"),
-                                 {name.trimmed(), spec.trimmed(), category.trimmed(), store}).texts();
+    return db_
+        .query(QStringLiteral("SELECT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 类别 = ? "
+                              "AND 库房编号 = ? ORDER BY 编号"),
+               {platform::trimmedText(name), platform::trimmedText(spec), platform::trimmedText(category), store})
+        .texts();
 }
 
 double StocktakeStore::bookQuantity(const QString& name, const QString& spec, const QString& category, int store)
 {
-    const Rows rows = db_.query(QStringLiteral("SELECT 数量 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 类别 = ? "
-                                               "AND 库房编号 = ? ORDER BY 编号"),
-                                {name.trimmed(), spec.trimmed(), category.trimmed(), store});
+    const Rows rows =
+        db_.query(QStringLiteral("SELECT 数量 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 类别 = ? "
+                                 "AND 库房编号 = ? ORDER BY 编号"),
+                  {platform::trimmedText(name), platform::trimmedText(spec), platform::trimmedText(category), store});
     return rows.isEmpty() || rows.at(0, 0).isNull() ? 0 : rows.at(0, 0).toDouble();
 }
 
@@ -244,13 +248,13 @@ std::vector<StocktakeLine> StocktakeStore::allLines(const QString& storeName, co
         return {};
     QString sql = QStringLiteral("SELECT 品名, 规格, 单位, 数量, COALESCE(类别2, '') FROM 材料规格表 WHERE 库房编号 = ?");
     QVariantList params{*store};
-    if (!category.trimmed().isEmpty()) {
+    if (!common::isBlank(category)) {
         sql += QStringLiteral(" AND 类别 = ?");
-        params << category.trimmed();
+        params << platform::trimmedText(category);
     }
-    if (!subclass.trimmed().isEmpty()) {
+    if (!common::isBlank(subclass)) {
         sql += QStringLiteral(" AND 类别2 = ?");
-        params << subclass.trimmed();
+        params << platform::trimmedText(subclass);
     }
     const Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
     std::vector<StocktakeLine> lines;
@@ -263,8 +267,9 @@ std::vector<StocktakeLine> StocktakeStore::allLines(const QString& storeName, co
 
 std::vector<StocktakeLine> StocktakeStore::lines(const QString& number)
 {
-    const Rows rows = db_.query(
-        QStringLiteral("SELECT 品名, 规格, 单位, 原数量, 现数量 FROM 盘点表 WHERE 编号 = ? ORDER BY 行ID"), {number.trimmed()});
+    const Rows rows =
+        db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 原数量, 现数量 FROM 盘点表 WHERE 编号 = ? ORDER BY 行ID"),
+                  {platform::trimmedText(number)});
     std::vector<StocktakeLine> lines;
     for (int i = 0; i < rows.size(); ++i)
         lines.push_back({textOf(rows.at(i, 0)), textOf(rows.at(i, 1)), textOf(rows.at(i, 2)),
@@ -274,7 +279,7 @@ std::vector<StocktakeLine> StocktakeStore::lines(const QString& number)
 
 std::optional<StoredStocktake> StocktakeStore::stored(const QString& number)
 {
-    const Rows rows = documents_.storedRows(number.trimmed());
+    const Rows rows = documents_.storedRows(platform::trimmedText(number));
     if (rows.isEmpty())
         return std::nullopt;
     const auto text = [&](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))); };
@@ -294,7 +299,7 @@ std::optional<StoredStocktake> StocktakeStore::stored(const QString& number)
 bool StocktakeStore::fillPrintTable(const QString& workTable, const QString& number)
 {
     common::WorkTable table(db_, workTable);
-    table.createAsSelect(QStringLiteral("SELECT * FROM 盘点表 WHERE 编号 = ?"), {number.trimmed()});
+    table.createAsSelect(QStringLiteral("SELECT * FROM 盘点表 WHERE 编号 = ?"), {platform::trimmedText(number)});
     return table.rowCount() > 0;
 }
 

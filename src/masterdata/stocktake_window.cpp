@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "common/read_or.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -149,7 +150,7 @@ bool StocktakeWindow::eventFilter(QObject* watched, QEvent* event)
     // A list that cannot be read stays as it was.
     common::tryDb([&] {
         if (focusIn && watched == subclass_) {
-            if (category_->currentText().trimmed().isEmpty()) {
+            if (common::isBlank(category_->currentText())) {
                 prompter().tell(kChooseFirstCategory);
                 category_->setFocus(Qt::OtherFocusReason);
             } else {
@@ -324,7 +325,7 @@ void StocktakeWindow::pickStore()
 
 void StocktakeWindow::pickMaterials()
 {
-    if (category_->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(category_->currentText())) {
         prompter().tell(QStringLiteral("请选择材料类别！"));
         category_->setFocus(Qt::OtherFocusReason);
         return;
@@ -333,8 +334,8 @@ void StocktakeWindow::pickMaterials()
         prompter().tell(app::WindowRegistry::kNotAvailable);
         return;
     }
-    links_.pickMaterials(*this, *grid_, category_->currentText().trimmed(), subclass_->currentText().trimmed(),
-                         header_.text(QStringLiteral("storeName")));
+    links_.pickMaterials(*this, *grid_, platform::trimmedText(category_->currentText()),
+                         platform::trimmedText(subclass_->currentText()), header_.text(QStringLiteral("storeName")));
 }
 
 // ------------------------------------------------------------ lines
@@ -379,11 +380,11 @@ void StocktakeWindow::chooseOption(int option)
         options_[option]->setChecked(false);
         options_[option]->setAutoExclusive(true);
     };
-    if (header_.text(QStringLiteral("storeName")).trimmed().isEmpty()) {
+    if (common::isBlank(header_.text(QStringLiteral("storeName")))) {
         refuse(kChooseStore);
         return;
     }
-    if (category_->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(category_->currentText())) {
         refuse(kChooseCategory);
         category_->setFocus(Qt::OtherFocusReason);
         return;
@@ -482,7 +483,7 @@ common::LineGridSetup StocktakeWindow::lineGridSetup()
     setup.leaveTo = header_.control(QStringLiteral("counter"));
     setup.typingEdits = true;
     setup.hooks.beforeEdit = [this](int row, int column) {
-        if (column == kColSpec && grid_->text(row, kColName).trimmed().isEmpty()) {
+        if (column == kColSpec && common::isBlank(grid_->text(row, kColName))) {
             prompter().tell(kChooseName);
             return false;
         }
@@ -499,8 +500,8 @@ void StocktakeWindow::lineCommitted(int row, int column)
     if (column == kColName || column == kColSpec)
         if (QTableWidgetItem* item = grid_->table()->item(row, kColName))
             item->setData(kSubclassRole, QVariant());   // chosen by hand: no longer the row it was read from
-    const QString name = grid_->text(row, kColName).trimmed();
-    const QString spec = grid_->text(row, kColSpec).trimmed();
+    const QString name = platform::trimmedText(grid_->text(row, kColName));
+    const QString spec = platform::trimmedText(grid_->text(row, kColSpec));
     if (column != kColSpec || name.isEmpty() || spec.isEmpty())
         return;
     grid_->setText(row, kColUnit, unitsForLine(row).value(0));

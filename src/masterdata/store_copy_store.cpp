@@ -7,6 +7,7 @@
 #include "common/store_transaction.h"
 #include "masterdata/catalogue_store.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 using common::Refusal;
 using common::WriteOutcome;
@@ -47,8 +48,8 @@ int StoreCopyStore::scopedStore(const QString& name)
 
 StoreCopyStore::CopyOutcome StoreCopyStore::copy(const QString& sourceText, const QString& targetText)
 {
-    const QString source = sourceText.trimmed();
-    const QString target = targetText.trimmed();
+    const QString source = platform::trimmedText(sourceText);
+    const QString target = platform::trimmedText(targetText);
     if (source.isEmpty())
         return {WriteOutcome::refused(kSourceMissing), 0};
     if (target.isEmpty())
@@ -95,7 +96,7 @@ WriteOutcome StoreCopyStore::clear(const QString& store, const QString& password
     // write lock should wait on it.
     if (auto stopped = admin::operationPasswordStops(db_, admin::guarded::kClearStore, password))
         return *stopped;
-    if (store.trimmed().isEmpty())
+    if (common::isBlank(store))
         return WriteOutcome::refused(kClearStoreMissing);
     return common::writeInTransaction(db_, [&] {
         common::ensureRight(db_, session_, common::rights::kStoreCopy, common::StoreAction::Delete);

@@ -115,8 +115,10 @@ void StoreCopyWindow::CopyStoreItems()
 {
     const QString source = cmb_[0]->currentText();
     const QString target = cmb_[1]->currentText();
-    const common::DeleteOf what{QStringLiteral("copy\x1f%1\x1f%2").arg(source.trimmed(), target.trimmed()), {},
-                                QStringLiteral("从%1到%2的库房物资复制").arg(source.trimmed(), target.trimmed())};
+    const common::DeleteOf what{
+        QStringLiteral("copy\x1f%1\x1f%2").arg(platform::trimmedText(source), platform::trimmedText(target)),
+        {},
+        QStringLiteral("从%1到%2的库房物资复制").arg(platform::trimmedText(source), platform::trimmedText(target))};
     tell(common::runKeptWrite(*this, prompter_, QStringLiteral("copy"), what,
                               [&] { return StoreCopyStore(db_, session_).copy(source, target).written; }),
          QStringLiteral("复制失败："));
@@ -125,8 +127,8 @@ void StoreCopyWindow::CopyStoreItems()
 void StoreCopyWindow::ClearStoreItems()
 {
     const QString store = cmb_[3]->currentText();
-    const common::DeleteOf what{QStringLiteral("clear\x1f") + store.trimmed(), {},
-                                QStringLiteral("清空%1的物资").arg(store.trimmed())};
+    const common::DeleteOf what{QStringLiteral("clear\x1f") + platform::trimmedText(store), {},
+                                QStringLiteral("清空%1的物资").arg(platform::trimmedText(store))};
     tell(common::runKeptWrite(*this, prompter_, QStringLiteral("copy"), what,
                               [&] {
                                   if (!prompter_.ask(platform::kPromptTitle, StoreCopyStore::kClearQuestion,

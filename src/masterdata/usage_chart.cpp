@@ -45,7 +45,7 @@ QStringList UsageChart::stages(const QString& site)
 {
     return db_.query(QStringLiteral("SELECT 进度标志 FROM 工程进度表 WHERE 工地编号 IN "
                                     "(SELECT 工地编号 FROM 工地名称 WHERE 工地名称 = ?) ORDER BY 工地编号, 进度编号"),
-                     {site.trimmed()})
+                     {platform::trimmedText(site)})
         .texts();
 }
 
@@ -70,7 +70,7 @@ std::optional<UsageTable> UsageChart::build(const QString& site, const QString& 
         const LedgerSection* section = ledgerSection(category, title);
         if (!section)
             return byStageAndName;
-        QVariantList params{site.trimmed()};
+        QVariantList params{platform::trimmedText(site)};
         for (const QString& stage : stages)
             params << stage;
         const platform::Rows rows = db_.query(

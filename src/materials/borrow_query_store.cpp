@@ -4,6 +4,7 @@
 #include "common/session.h"
 #include "common/site_people.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 #include <QDate>
 
@@ -22,15 +23,15 @@ BorrowQueryResult BorrowQueryStore::find(const BorrowQueryConditions& c)
                                        std::pair{"经手人", c.person}, std::pair{"归还人", c.returnedBy},
                                        std::pair{"归还标志", c.flag}}) {
         // A box holding only blanks asks for nothing: no line is stored blank.
-        if (text.trimmed().isEmpty())
+        if (common::isBlank(text))
             continue;
         where += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-        params << text.trimmed();
+        params << platform::trimmedText(text);
     }
     for (const auto& [column, text, caption, field] :
          {std::tuple{"日期", c.loanDate, "借用日期", "loanDate"}, std::tuple{"归还日期", c.returnDate, "归还日期", "returnDate"}}) {
         // A box of blanks is no condition.
-        if (text.trimmed().isEmpty())
+        if (common::isBlank(text))
             continue;
         const std::optional<QDate> day = common::recognisedDate(text);
         if (!day) {
@@ -63,10 +64,10 @@ QStringList BorrowQueryStore::sites()
 
 QStringList BorrowQueryStore::departments(const QString& site)
 {
-    if (!site.trimmed().isEmpty())
+    if (!common::isBlank(site))
         return db_.query(QStringLiteral("SELECT 承包商名称 FROM 承包商 WHERE 工地编号 IN "
                                         "(SELECT 工地编号 FROM 工地名称 WHERE 工地名称 = ?) ORDER BY 承包商编号"),
-                         {site.trimmed()})
+                         {platform::trimmedText(site)})
             .texts();
     QStringList names =
         db_.query(QStringLiteral("SELECT DISTINCT 承包商名称 FROM 承包商 ORDER BY 承包商名称")).texts();
@@ -80,22 +81,22 @@ QStringList BorrowQueryStore::numbers(const QString& site, const QString& depart
     QString where = scope.sql;
     QVariantList params = scope.params;
     for (const auto& [column, text] : {std::pair{"工地名称", site}, std::pair{"承包商名称", department}}) {
-        if (text.trimmed().isEmpty())
+        if (common::isBlank(text))
             continue;
         where += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-        params << text.trimmed();
+        params << platform::trimmedText(text);
     }
     return db_.query(QStringLiteral("SELECT 编号 FROM 借用表 WHERE") + where + QStringLiteral(" ORDER BY 编号"), params).texts();
 }
 
 QStringList BorrowQueryStore::numbersStartingWith(const QString& typed)
 {
-    if (typed.trimmed().isEmpty())
+    if (common::isBlank(typed))
         return {};
     const common::SqlFragment scope = session_.siteScope();
     QVariantList params = scope.params;
     // Numbers carry their prefix in capitals; "jy" finds them on either backend.
-    params << platform::likeStartsWith(typed.trimmed().toUpper()) << kCompletions;
+    params << platform::likeStartsWith(platform::trimmedText(typed).toUpper()) << kCompletions;
     return db_.query(QStringLiteral("SELECT DISTINCT 编号 FROM 借用表 WHERE") + scope.sql
                          + QStringLiteral(" AND UPPER(编号) LIKE ? ESCAPE '!' ORDER BY 编号 LIMIT ?"),
                      params)

@@ -133,8 +133,8 @@ bool BorrowQueryWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
         // The units and numbers follow the site and unit shown now; a typed
         // text stays.
-        const QString site = cmb_[0]->currentText().trimmed();
-        const QString department = cmb_[1]->currentText().trimmed();
+        const QString site = platform::trimmedText(cmb_[0]->currentText());
+        const QString department = platform::trimmedText(cmb_[1]->currentText());
         const auto refill = [](QComboBox* combo, const std::function<QStringList()>& read) {
             const QString typed = combo->currentText();
             common::tryDb([&] { common::replaceItems(combo, read()); });
@@ -171,7 +171,7 @@ void BorrowQueryWindow::offerNumbers()
     static_cast<QStringListModel*>(completer->model())->setStringList(numbers);
     if (numbers.isEmpty())
         return;
-    completer->setCompletionPrefix(typed.trimmed());
+    completer->setCompletionPrefix(platform::trimmedText(typed));
     completer->complete();
 }
 

@@ -32,7 +32,9 @@ const QString kLoanVoucherColumns =
 // Back into the loan's row at the row's average price.
 common::StockLine returnedStock(const Rows& loan, double quantity)
 {
-    const auto text = [&](const char* column) { return textOf(loan.value(0, QString::fromUtf8(column))).trimmed(); };
+    const auto text = [&](const char* column) {
+        return platform::trimmedText(textOf(loan.value(0, QString::fromUtf8(column))));
+    };
     common::StockLine s;
     s.op = common::StockOp::ReturnLent;
     s.category = text("类别");
@@ -46,7 +48,9 @@ common::StockLine returnedStock(const Rows& loan, double quantity)
 
 BorrowReturnVoucher voucherOf(const Rows& loan, const BorrowReturn& entry)
 {
-    const auto text = [&](const char* column) { return textOf(loan.value(0, QString::fromUtf8(column))).trimmed(); };
+    const auto text = [&](const char* column) {
+        return platform::trimmedText(textOf(loan.value(0, QString::fromUtf8(column))));
+    };
     BorrowReturnVoucher v;
     v.number = text("编号");
     v.loanDate = common::readDate(loan.value(0, QStringLiteral("日期")));
@@ -58,9 +62,9 @@ BorrowReturnVoucher voucherOf(const Rows& loan, const BorrowReturn& entry)
     v.department = text("承包商名称");
     v.unit = text("单位");
     v.store = text("库房名称");
-    v.flag = entry.flag.trimmed();
-    v.remark = entry.remark.trimmed();
-    v.returnedBy = entry.returnedBy.trimmed();
+    v.flag = platform::trimmedText(entry.flag);
+    v.remark = platform::trimmedText(entry.remark);
+    v.returnedBy = platform::trimmedText(entry.returnedBy);
     v.returnDate = entry.returnDate;
     v.quantity = common::roundSignificant15(*entry.quantity);
     return v;
@@ -75,25 +79,25 @@ std::optional<Refusal> BorrowReturnStore::check(const BorrowReturn& e)
     const auto required = [](const char* field) {
         return std::optional<Refusal>(Refusal{QStringLiteral("填写项目不能为空！"), QString::fromUtf8(field)});
     };
-    if (e.number.trimmed().isEmpty())
+    if (common::isBlank(e.number))
         return required("number");
     if (!e.quantity)
         return required("quantity");
     // 0 only closes a loan whose every unit is back already (the save
     // checks what is out under the loan's lock).
-    if (*e.quantity < 0 || (*e.quantity == 0 && e.flag.trimmed() != kLoanClosed))
+    if (*e.quantity < 0 || (*e.quantity == 0 && platform::trimmedText(e.flag) != kLoanClosed))
         return Refusal{kQuantityNotPositive, QStringLiteral("quantity")};
     if (auto problem = common::numberProblem(*e.quantity, QStringLiteral("数量"), QStringLiteral("quantity")))
         return problem;
-    if (e.flag.trimmed() != kLoanOpen && e.flag.trimmed() != kLoanClosed)
+    if (platform::trimmedText(e.flag) != kLoanOpen && platform::trimmedText(e.flag) != kLoanClosed)
         return required("flag");
-    if (e.returnedBy.trimmed().isEmpty())
+    if (common::isBlank(e.returnedBy))
         return required("returnedBy");
     if (!e.returnDate.isValid())
         return Refusal{QStringLiteral("归还日期不能为空！"), QStringLiteral("returnDate")};
     if (auto problem = common::dateProblem(e.returnDate, QStringLiteral("归还日期"), QStringLiteral("returnDate")))
         return problem;
-    if (common::characterCount(e.remark.trimmed()) > 100)
+    if (common::characterCount(platform::trimmedText(e.remark)) > 100)
         return Refusal{QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), QStringLiteral("remark")};
     return common::firstTextProblem({{e.returnedBy, "归还人", 30, "returnedBy"}, {e.remark, "备注", 100, "remark"}});
 }
@@ -103,7 +107,7 @@ common::SaveOutcome BorrowReturnStore::save(const BorrowReturn& entry, const com
 {
     if (auto problem = check(entry))
         return common::SaveOutcome::refused(*problem);
-    const QString number = entry.number.trimmed();
+    const QString number = platform::trimmedText(entry.number);
     const double quantity = *entry.quantity;
     BorrowReturnVoucher written;
     const common::SaveOutcome outcome = common::saveInTransaction(db_, [&] {
@@ -111,10 +115,10 @@ common::SaveOutcome BorrowReturnStore::save(const BorrowReturn& entry, const com
         // Locked first: another return of this loan waits and then counts on ours.
         db_.lockDocument(kBorrowTable, number);
         const Rows loan = db_.query(QStringLiteral("SELECT * FROM 借用表 WHERE 编号 = ?"), {number});
-        if (loan.isEmpty() || textOf(loan.value(0, QStringLiteral("归还标志"))).trimmed() != kLoanOpen)
+        if (loan.isEmpty() || platform::trimmedText(textOf(loan.value(0, QStringLiteral("归还标志")))) != kLoanOpen)
             throw Refused(kLoanGone, QStringLiteral("number"));
         common::WriteScope scope;
-        scope.site = textOf(loan.value(0, QStringLiteral("工地名称"))).trimmed();
+        scope.site = platform::trimmedText(textOf(loan.value(0, QStringLiteral("工地名称"))));
         scope.stores.push_back({textOf(loan.value(0, QStringLiteral("库房名称"))), 0, QStringLiteral("number")});
         common::ensureWriteScope(db_, session_, scope);
         const double outstanding =
@@ -126,12 +130,14 @@ common::SaveOutcome BorrowReturnStore::save(const BorrowReturn& entry, const com
         if (quantity == 0 && outstanding > kReturnTolerance)
             throw Refused(kQuantityNotPositive, QStringLiteral("quantity"));
         const bool partial = quantity < outstanding - kReturnTolerance;
-        if (partial && entry.flag.trimmed() == kLoanClosed && !(answers.answered && answers.yes.contains(0)))
+        if (partial && platform::trimmedText(entry.flag) == kLoanClosed
+            && !(answers.answered && answers.yes.contains(0)))
             return common::SaveOutcome::needsAnswers({common::Question{0, kPartialClose, true, {}}});
         db_.exec(QStringLiteral("UPDATE 借用表 SET 已还数量 = COALESCE(已还数量, 0) + ?, 归还标志 = ?, 归还人 = ?, "
                                 "归还日期 = ?, 备注 = ? WHERE 编号 = ? AND 归还标志 = ?"),
-                 {common::roundSignificant15(quantity), entry.flag.trimmed(), entry.returnedBy.trimmed(),
-                  common::dateValue(entry.returnDate), entry.remark.trimmed(), number, kLoanOpen});
+                 {common::roundSignificant15(quantity), platform::trimmedText(entry.flag),
+                  platform::trimmedText(entry.returnedBy), common::dateValue(entry.returnDate),
+                  platform::trimmedText(entry.remark), number, kLoanOpen});
         common::StockPostingResult posting;
         try {
             posting = common::postStockLines(db_, {returnedStock(loan, quantity)}, common::StockRowsToCreate{});

@@ -18,6 +18,7 @@
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -199,7 +200,7 @@ bool BorrowReturnWindow::eventFilter(QObject* watched, QEvent* event)
             common::shadeForFocus(control, event->type() == QEvent::FocusIn);
     if (watched == txt_[2]) {
         if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)
-            && (cmb_[0]->currentText().isEmpty() || cmb_[1]->currentText().isEmpty()))
+            && (common::isBlank(cmb_[0]->currentText()) || common::isBlank(cmb_[1]->currentText())))
             prompter_.tell(kNeedsMaterial);
         // What is still out is proposed: typing replaces it.
         if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event))
@@ -285,7 +286,7 @@ void BorrowReturnWindow::selectRow(int row)
     for (int c = 1; c < kColumnCount; ++c)
         setText(c, grid_->item(row, c) ? grid_->item(row, c)->text() : QString());
     outstanding_ = common::typedFigure(txt_[2]->text());
-    if (txt_[3]->text().isEmpty())
+    if (common::isBlank(txt_[3]->text()))
         txt_[3]->setText(common::DateDialog::shortDateText(db_.serverToday()));
     proposeFlag();
     enableCommands(true);
@@ -306,7 +307,7 @@ BorrowReturn BorrowReturnWindow::entry() const
     e.quantity = common::typedNumber(txt_[2]->text());
     e.flag = cmb_[2]->currentText();
     e.returnedBy = cmb_[6]->currentText();
-    e.returnDate = common::dateFromText(txt_[3]->text().trimmed());
+    e.returnDate = common::dateFromText(platform::trimmedText(txt_[3]->text()));
     e.remark = txt_[5]->text();
     return e;
 }
@@ -317,7 +318,7 @@ void BorrowReturnWindow::returnLoan()
     BorrowReturnVoucher voucher;
     // The same loan chosen again after a return whose outcome was not known
     // is asked after first; another loan is a return of its own.
-    unsettled_->about(e.number.trimmed());
+    unsettled_->about(platform::trimmedText(e.number));
     const common::SaveOutcome outcome = common::runSave(
         *this, prompter_, {common::figuresFirst(*this, [&] { return BorrowReturnStore::check(e); }),
                     [&](const common::Answers& answers) { return store_.save(e, answers, &voucher); }, QString(), {},
@@ -341,7 +342,8 @@ void BorrowReturnWindow::showReturned(const QString& loanNumber)
         // By its number: a sort since the selection moved the rows.
         const QSignalBlocker quiet(grid_);
         for (int r = grid_->rowCount() - 1; r >= 0; --r)
-            if (grid_->item(r, kColNumber) && grid_->item(r, kColNumber)->text().trimmed() == loanNumber.trimmed())
+            if (grid_->item(r, kColNumber)
+                && platform::trimmedText(grid_->item(r, kColNumber)->text()) == platform::trimmedText(loanNumber))
                 grid_->removeRow(r);
         grid_->setCurrentCell(-1, -1);
     }

@@ -55,7 +55,7 @@ BorrowLine trimmedLoan(const BorrowLine& in)
     BorrowLine r = in;
     for (QString* text : {&r.number, &r.name, &r.spec, &r.person, &r.maker, &r.remark, &r.site, &r.department, &r.unit,
                           &r.storeName, &r.category})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     return r;
 }
 
@@ -80,7 +80,9 @@ common::StockLine lendingOf(const BorrowLine& l)
 
 BorrowLine storedLoan(const Rows& rows, int i)
 {
-    const auto text = [&](const char* column) { return textOf(rows.value(i, QString::fromUtf8(column))).trimmed(); };
+    const auto text = [&](const char* column) {
+        return platform::trimmedText(textOf(rows.value(i, QString::fromUtf8(column))));
+    };
     BorrowLine l;
     l.number = text("编号");
     l.date = common::readDate(rows.value(i, QStringLiteral("日期")));
@@ -104,7 +106,7 @@ void refuseReturnedLoan(const Rows& rows, int line = 0)
 {
     if (rows.isEmpty())
         return;
-    const QString flag = textOf(rows.value(0, QStringLiteral("归还标志"))).trimmed();
+    const QString flag = platform::trimmedText(textOf(rows.value(0, QStringLiteral("归还标志"))));
     const QVariant returned = rows.value(0, QStringLiteral("已还数量"));
     if (flag != kLoanOpen || (!returned.isNull() && returned.toDouble() != 0)
         || !rows.value(0, QStringLiteral("归还日期")).isNull())
@@ -253,7 +255,7 @@ std::optional<Refusal> BorrowStore::check(const BorrowLine& l, int line)
     const auto refuse = [&](const QString& message, const char* field) {
         return std::optional<Refusal>(Refusal{at + message, QString::fromUtf8(field), line});
     };
-    const auto empty = [](const QString& text) { return text.trimmed().isEmpty(); };
+    const auto empty = [](const QString& text) { return common::isBlank(text); };
     const auto required = [&](const char* caption, const char* field) {
         return refuse(QStringLiteral("%1不能为空，请检查！").arg(QString::fromUtf8(caption)), field);
     };
@@ -281,7 +283,7 @@ std::optional<Refusal> BorrowStore::check(const BorrowLine& l, int line)
         return problem;
     if (auto problem = common::numberProblem(*l.quantity, QStringLiteral("数量"), QStringLiteral("quantity"), line))
         return problem;
-    if (common::characterCount(l.remark.trimmed()) > 100)
+    if (common::characterCount(platform::trimmedText(l.remark)) > 100)
         return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark");
     return common::firstRowTextProblem({{l.number, "机器编号", 11, "number"},
                                         {l.name, "品名", 80, "name"},
@@ -419,9 +421,10 @@ const QString kStoreRowsOfName = QStringLiteral(
 std::optional<double> BorrowStore::available(const QString& store, const QString& category, const QString& name,
                                              const QString& spec)
 {
-    const QVariant sum = db_.scalar(QStringLiteral("SELECT SUM(数量)") + kStoreRowsOfName +
-                                        QStringLiteral(" AND 规格 = ? AND 类别 = ?"),
-                                    {name.trimmed(), store.trimmed(), spec.trimmed(), category.trimmed()});
+    const QVariant sum =
+        db_.scalar(QStringLiteral("SELECT SUM(数量)") + kStoreRowsOfName + QStringLiteral(" AND 规格 = ? AND 类别 = ?"),
+                   {platform::trimmedText(name), platform::trimmedText(store), platform::trimmedText(spec),
+                    platform::trimmedText(category)});
     if (sum.isNull() || !sum.isValid())
         return std::nullopt;
     return sum.toDouble();
@@ -430,14 +433,14 @@ std::optional<double> BorrowStore::available(const QString& store, const QString
 QStringList BorrowStore::specs(const QString& store, const QString& name)
 {
     return db_.query(QStringLiteral("SELECT DISTINCT 规格") + kStoreRowsOfName + QStringLiteral(" ORDER BY 规格"),
-                     {name.trimmed(), store.trimmed()})
+                     {platform::trimmedText(name), platform::trimmedText(store)})
         .texts();
 }
 
 QStringList BorrowStore::units(const QString& store, const QString& name, const QString& spec)
 {
     return db_.query(QStringLiteral("SELECT DISTINCT 单位") + kStoreRowsOfName + QStringLiteral(" AND 规格 = ? ORDER BY 单位"),
-                     {name.trimmed(), store.trimmed(), spec.trimmed()})
+                     {platform::trimmedText(name), platform::trimmedText(store), platform::trimmedText(spec)})
         .texts();
 }
 

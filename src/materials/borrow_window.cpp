@@ -17,6 +17,7 @@
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -259,8 +260,8 @@ bool BorrowRegister::eventFilter(QObject* watched, QEvent* event)
 // shown now, not the one of an earlier entry); a typed text stays.
 void BorrowRegister::fillList(QObject* control)
 {
-    const QString site = text(kColSite).trimmed();
-    const QString department = text(kColDepartment).trimmed();
+    const QString site = platform::trimmedText(text(kColSite));
+    const QString department = platform::trimmedText(text(kColDepartment));
     const auto fill = [](QComboBox* combo, const std::function<QStringList()>& read) {
         const QString typed = combo->currentText();
         common::tryDb([&] { common::replaceItems(combo, read()); });
@@ -301,8 +302,8 @@ double BorrowRegister::availableNow()
         std::optional<double>());
     if (!stock)
         return 0;
-    const QStringList material{text(kColStore).trimmed(), text(kColCategory).trimmed(), text(kColName).trimmed(),
-                               text(kColSpec).trimmed()};
+    const QStringList material{platform::trimmedText(text(kColStore)), platform::trimmedText(text(kColCategory)),
+                               platform::trimmedText(text(kColName)), platform::trimmedText(text(kColSpec))};
     return *stock + (mode_ == LineMode::Rewrite && material == editedMaterial_ ? editedQuantity_ : 0);
 }
 
@@ -327,7 +328,7 @@ void BorrowRegister::confirmLine()
 {
     if (mode_ == LineMode::None || !common::figuresRead(prompter(), *entryPanel()))
         return;
-    if (text(kColRemark).trimmed().isEmpty())
+    if (common::isBlank(text(kColRemark)))
         setText(kColRemark, QStringLiteral("无"));
     const BorrowLine line = lineOf([this](int column) { return text(column); });
     if (const auto problem = BorrowStore::checkEntered(line, newLoans_)) {
@@ -350,7 +351,7 @@ void BorrowRegister::confirmLine()
             if (!grid_->item(row, c))
                 grid_->setItem(row, c, new QTableWidgetItem);
             if (c > 0)
-                grid_->item(row, c)->setText(text(c).trimmed());
+                grid_->item(row, c)->setText(platform::trimmedText(text(c)));
         }
     };
     if (confirming == LineMode::Append) {
@@ -418,19 +419,19 @@ void BorrowRegister::loadRow(int row)
     // stored loan, or held to its stock at 确认), and the save checks it
     // again: a click sends nothing, so it never waits on an absent server.
     editedQuantity_ = common::typedFigure(text(kColQuantity));
-    editedMaterial_ = {text(kColStore).trimmed(), text(kColCategory).trimmed(), text(kColName).trimmed(),
-                       text(kColSpec).trimmed()};
+    editedMaterial_ = {platform::trimmedText(text(kColStore)), platform::trimmedText(text(kColCategory)),
+                       platform::trimmedText(text(kColName)), platform::trimmedText(text(kColSpec))};
     mode_ = LineMode::Rewrite;
     confirm_->setEnabled(true);
     cancel_->setEnabled(true);
     clear_->show();
     if (!newLoans_)
-        showDocument(text(kColNumber).trimmed(), changeable(versionOf(row)));
+        showDocument(platform::trimmedText(text(kColNumber)), changeable(versionOf(row)));
 }
 
 void BorrowRegister::pickMaterial()
 {
-    const QString store = text(kColStore).trimmed();
+    const QString store = platform::trimmedText(text(kColStore));
     if (store.isEmpty()) {
         prompter().tell(kChooseStore);
         return;
@@ -577,7 +578,7 @@ BorrowLine BorrowRegister::lineOf(const std::function<QString(int column)>& cell
 {
     BorrowLine l;
     l.number = cell(kColNumber);
-    l.date = common::dateFromText(cell(kColDate).trimmed());
+    l.date = common::dateFromText(platform::trimmedText(cell(kColDate)));
     l.name = cell(kColName);
     l.spec = cell(kColSpec);
     l.quantity = loanQuantityIn(cell(kColQuantity));

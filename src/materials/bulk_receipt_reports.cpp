@@ -85,8 +85,7 @@ common::ReportSource detailSource()
     source.condition = QStringLiteral("状态 = 1");
     source.order = QStringLiteral("日期, 行ID");
     // By supplier, its first page is read along the index in its order
-    // (db/schema/0370_receipt_supplier_order_index.sql), its lines with
-    // texts stored untrimmed by the index of those alone (0380).
+    // (db/schema/0370_receipt_supplier_order_index.sql).
     source.pinyinColumns = {QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("规格")};
     return source;
 }

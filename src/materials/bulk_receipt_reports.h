@@ -59,7 +59,7 @@ public:
     // `order`: the chosen layout's, as its template reads (platform::report::reportOrder;
     // ReportTables::build).
     Build buildDetailTable(const ReceiptReportFilter& filter, const common::ReportOrder& order = {});
-    // The statements its first page by supplier reads (ReportTables::firstPageReads).
+    // The statement its first page by supplier reads (ReportTables::firstPageReads).
     std::vector<common::ReportRead> firstPageReads(const ReceiptReportFilter& filter, const common::ReportOrder& order);
     // The matching effective lines into the work table, then their sums
     // per material (and supplier) into the summary table, the work table's

@@ -53,7 +53,7 @@ common::FlatDocumentTable receiptTable()
 // The lines a save takes: those before the first line without a name.
 std::vector<BulkReceiptLine> savedLines(const std::vector<BulkReceiptLine>& lines)
 {
-    return common::linesBeforeFirstFree(lines, [](const BulkReceiptLine& line) { return !line.name.trimmed().isEmpty(); });
+    return common::linesBeforeFirstFree(lines, [](const BulkReceiptLine& line) { return !common::isBlank(line.name); });
 }
 
 // Texts are stored trimmed (SQL Server ignored trailing blanks, our backends
@@ -127,7 +127,7 @@ std::vector<BulkReceiptLine> linesOf(const Rows& rows)
 
 std::optional<Refusal> lineProblem(const BulkReceiptLine& line, int row)
 {
-    if (line.quantity == 0 || line.storeName.trimmed().isEmpty())
+    if (line.quantity == 0 || common::isBlank(line.storeName))
         return Refusal{QStringLiteral("第%1行存在总量为空或0的情况或库房为空的情况，请检查！").arg(row),
                        QStringLiteral("lines"), row, false};
     // A negative receipt would take stock out through the receipt door.
@@ -191,16 +191,16 @@ std::optional<Refusal> BulkReceiptStore::checkEntry(const BulkReceipt& r)
     };
     // The site comes from a picker; a receipt without one would be invisible
     // to every list, which keeps to the user's sites.
-    if (r.site.trimmed().isEmpty())
+    if (common::isBlank(r.site))
         return refuse(QStringLiteral("工地名称不能为空！"), "site");
-    if (r.supplier.trimmed().isEmpty())
+    if (common::isBlank(r.supplier))
         return refuse(QStringLiteral("供应商名称不能为空！"), "supplier");
     if (auto problem = receiptPaidFlagProblem(r.paidFlag))
         return problem;
-    const QString paid = r.paidFlag.trimmed();
-    if (paid == kPaid && r.paymentWay.trimmed().isEmpty())
+    const QString paid = platform::trimmedText(r.paidFlag);
+    if (paid == kPaid && common::isBlank(r.paymentWay))
         return refuse(QStringLiteral("付款方式不能为空！"), "paymentWay");
-    if (r.buyer.trimmed().isEmpty())
+    if (common::isBlank(r.buyer))
         return refuse(QStringLiteral("采购经办人不能为空！"), "buyer");
     if (r.date.isNull())
         return refuse(QStringLiteral("入库日期不能为空！"), "date");
@@ -208,7 +208,7 @@ std::optional<Refusal> BulkReceiptStore::checkEntry(const BulkReceipt& r)
         return refuse(QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。"), "date");
     if (auto problem = common::dateProblem(r.date, QStringLiteral("入库日期"), QStringLiteral("date")))
         return problem;
-    if (r.lines.empty() || r.lines.front().name.trimmed().isEmpty())
+    if (r.lines.empty() || common::isBlank(r.lines.front().name))
         return refuse(QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！"), "lines", 1);
     // Every blank counts, as the message says.
     if (common::characterCount(r.remark) > 100)
@@ -303,10 +303,10 @@ std::vector<BulkReceiptLine> BulkReceiptStore::linesOnContract(const QString& co
 {
     QHash<QPair<QString, QString>, double> prices;
     for (const BulkReceiptLine& line : contractLines(contractNumber))
-        prices.insert({line.name.trimmed(), line.spec.trimmed()}, line.price);
+        prices.insert({platform::trimmedText(line.name), platform::trimmedText(line.spec)}, line.price);
     std::vector<BulkReceiptLine> result;
     for (BulkReceiptLine line : savedLines(lines)) {
-        const auto found = prices.constFind({line.name.trimmed(), line.spec.trimmed()});
+        const auto found = prices.constFind({platform::trimmedText(line.name), platform::trimmedText(line.spec)});
         if (found == prices.constEnd())
             continue;
         line.price = *found;

@@ -7,6 +7,8 @@
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
 #include "ui/payment_fields.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 namespace materials {
 
@@ -136,7 +138,7 @@ common::LineGridSetup BulkReceiptRegister::lineGridSetup()
 // The plate's standard load, proposed in 车载量.
 std::optional<QString> BulkReceiptRegister::proposedLoad(int row, int column)
 {
-    const QString plate = grid_->text(row, kColPlate).trimmed();
+    const QString plate = platform::trimmedText(grid_->text(row, kColPlate));
     if (column != kColLoadWeight || plate.isEmpty())
         return std::nullopt;
     const QString load = common::readOr([&] { return store_.standardLoad(plate); }, QString());
@@ -147,13 +149,15 @@ std::optional<QString> BulkReceiptRegister::proposedLoad(int row, int column)
 
 QStringList BulkReceiptRegister::lineList(int row, int column)
 {
-    const QString plan = plan_->currentText().trimmed();
-    const QString contract = contract_->currentText().trimmed();
+    const QString plan = platform::trimmedText(plan_->currentText());
+    const QString contract = platform::trimmedText(contract_->currentText());
     switch (column) {
     case kColName:
-        return store_.lineNames(sources_->siteFlow(), plan, contract, grid_->text(row, kColSubclass).trimmed());
+        return store_.lineNames(sources_->siteFlow(), plan, contract,
+                                platform::trimmedText(grid_->text(row, kColSubclass)));
     case kColSpec:
-        return store_.lineSpecs(sources_->siteFlow(), plan, contract, grid_->text(row, kColName).trimmed());
+        return store_.lineSpecs(sources_->siteFlow(), plan, contract,
+                                platform::trimmedText(grid_->text(row, kColName)));
     case kColPlate:
         return store_.platesOf(header_.text(QStringLiteral("supplier")));
     case kColUnit:
@@ -171,14 +175,14 @@ void BulkReceiptRegister::lineChosen(int row, int column, const QString& text)
 {
     // A look-up that cannot be read leaves the line as it is.
     common::tryDb([&] {
-        if (column == kColSpec && !grid_->text(row, kColName).trimmed().isEmpty() && !text.trimmed().isEmpty()) {
+        if (column == kColSpec && !common::isBlank(grid_->text(row, kColName)) && !common::isBlank(text)) {
             lookUpMaterial(row);
         } else if (column == kColPlate) {
             grid_->setText(row, kColLoadWeight, store_.supplierLoad(text, header_.text(QStringLiteral("supplier"))));
         } else if (column == kColStore && shownNumber().isEmpty()) {
             // A new receipt's later lines go to the same store.
             for (int later = row + 1; later < grid_->lineCount(); ++later)
-                if (!grid_->text(later, kColName).trimmed().isEmpty())
+                if (!common::isBlank(grid_->text(later, kColName)))
                     grid_->setText(later, kColStore, text);
         }
     });
@@ -186,8 +190,8 @@ void BulkReceiptRegister::lineChosen(int row, int column, const QString& text)
 
 void BulkReceiptRegister::lookUpMaterial(int row)
 {
-    const QString name = grid_->text(row, kColName).trimmed();
-    const QString spec = grid_->text(row, kColSpec).trimmed();
+    const QString name = platform::trimmedText(grid_->text(row, kColName));
+    const QString spec = platform::trimmedText(grid_->text(row, kColSpec));
     grid_->setText(row, kColUnit, store_.materialUnit(name, spec));
     grid_->setText(row, kColSubclass, store_.materialSubclass(name, spec));
     grid_->setText(row, kColPrice, common::plainNumber(store_.priceProposal(name, spec, header_.text(QStringLiteral("supplier")))));
@@ -214,17 +218,17 @@ std::vector<BulkReceiptLine> BulkReceiptRegister::linesOnScreen() const
     std::vector<BulkReceiptLine> lines;
     for (int r = 0; r < grid_->filledLines(); ++r) {
         BulkReceiptLine line;
-        line.name = grid_->text(r, kColName).trimmed();
-        line.spec = grid_->text(r, kColSpec).trimmed();
+        line.name = platform::trimmedText(grid_->text(r, kColName));
+        line.spec = platform::trimmedText(grid_->text(r, kColSpec));
         line.loads = grid_->number(r, kColLoads);
-        line.plate = grid_->text(r, kColPlate).trimmed();
+        line.plate = platform::trimmedText(grid_->text(r, kColPlate));
         line.loadWeight = grid_->number(r, kColLoadWeight);
-        line.unit = grid_->text(r, kColUnit).trimmed();
+        line.unit = platform::trimmedText(grid_->text(r, kColUnit));
         line.quantity = grid_->number(r, kColQuantity);
         line.price = grid_->number(r, kColPrice);
         line.amount = grid_->number(r, kColAmount);
-        line.subclass = grid_->text(r, kColSubclass).trimmed();
-        line.storeName = grid_->text(r, kColStore).trimmed();
+        line.subclass = platform::trimmedText(grid_->text(r, kColSubclass));
+        line.storeName = platform::trimmedText(grid_->text(r, kColStore));
         lines.push_back(line);
     }
     return lines;

@@ -66,7 +66,7 @@ std::vector<MaterialActual> deliveredMaterials(platform::Db& db, const QString& 
 
 ContractMaterial trimmedMaterial(const ContractMaterial& m)
 {
-    return {m.category.trimmed(), m.name.trimmed(), m.spec.trimmed()};
+    return {platform::trimmedText(m.category), platform::trimmedText(m.name), platform::trimmedText(m.spec)};
 }
 
 } // namespace
@@ -74,7 +74,7 @@ ContractMaterial trimmedMaterial(const ContractMaterial& m)
 ContractActuals readContractActuals(platform::Db& db, const QString& contractNumber,
                                     const std::vector<ContractMaterial>& lines, ActualsScope scope)
 {
-    std::vector<MaterialActual> delivered = deliveredMaterials(db, contractNumber.trimmed(), scope);
+    std::vector<MaterialActual> delivered = deliveredMaterials(db, platform::trimmedText(contractNumber), scope);
     std::vector<bool> taken(delivered.size(), false);
     ContractActuals actuals;
     actuals.perLine.reserve(lines.size());

@@ -105,7 +105,7 @@ common::FlatDocumentTable flatTable(const DirectDeliveryKind& kind)
 
 bool named(const DirectDeliveryLine& line)
 {
-    return !line.name.trimmed().isEmpty();
+    return !common::isBlank(line.name);
 }
 
 // Gaps are refused before a save, so these are all the lines in use.
@@ -122,13 +122,13 @@ DirectDelivery normalised(const DirectDelivery& in)
     for (QString* text : {&d.number, &d.site, &d.supplier, &d.paidFlag, &d.buyer, &d.remark, &d.maker, &d.planNumber,
                           &d.paymentWay, &d.bank, &d.bankAccount, &d.contractNumber, &d.sourceNumber, &d.department,
                           &d.picker, &d.stage})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     d.lines = savedLines(in.lines);
     // A line's amount is money: kept to the fen, as every total, the
     // ledger and the stock's value keep it (2.333 × 4200.127 is 9798.9).
     for (DirectDeliveryLine& line : d.lines) {
         for (QString* text : {&line.name, &line.spec, &line.plate, &line.unit, &line.subclass, &line.storeName})
-            *text = text->trimmed();
+            *text = platform::trimmedText(*text);
         line.amount = common::roundCents(line.amount);
     }
     return d;
@@ -188,7 +188,7 @@ std::optional<Refusal> duplicateProblem(const std::vector<DirectDeliveryLine>& l
 {
     QSet<QPair<QString, QString>> seen;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QPair<QString, QString> key{lines[i].name.trimmed(), lines[i].spec.trimmed()};
+        const QPair<QString, QString> key{platform::trimmedText(lines[i].name), platform::trimmedText(lines[i].spec)};
         if (key.first.isEmpty() && key.second.isEmpty())
             continue;
         if (seen.contains(key))
@@ -217,7 +217,7 @@ std::optional<Refusal> recipientProblem(const DirectDelivery& d)
                                 {&d.picker, "picker", "领料人"},
                                 {&d.stage, "stage", "分部工程或工程进度"}};
     for (const auto& [text, member, caption] : fields)
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             return Refusal{common::emptyFieldMessage(QString::fromUtf8(caption)), QString::fromUtf8(member), 0, true};
     return std::nullopt;
 }
@@ -228,7 +228,7 @@ DirectDeliveryLine lineOf(const SourceLine& source)
     line.name = source.name;
     line.spec = source.spec;
     // A plan or contract line without a unit still names one.
-    line.unit = source.unit.trimmed().isEmpty() ? QStringLiteral("无") : source.unit;
+    line.unit = common::isBlank(source.unit) ? QStringLiteral("无") : source.unit;
     line.quantity = source.quantity;
     line.price = source.price;
     line.amount = source.amount;
@@ -279,16 +279,16 @@ std::optional<Refusal> DirectDeliveryStore::checkEntry(const DirectDelivery& d) 
     };
     // A delivery is reviewed at its site's level and listed by its site:
     // without one it would be nobody's.
-    if (d.site.trimmed().isEmpty())
+    if (common::isBlank(d.site))
         return refuse(common::kEmptySite, "site");
-    if (d.supplier.trimmed().isEmpty())
+    if (common::isBlank(d.supplier))
         return refuse(QStringLiteral("供应商名称不能为空！"), "supplier");
     if (auto problem = receiptPaidFlagProblem(d.paidFlag))
         return problem;
-    const QString paid = d.paidFlag.trimmed();
-    if (paid == kPaid && d.paymentWay.trimmed().isEmpty())
+    const QString paid = platform::trimmedText(d.paidFlag);
+    if (paid == kPaid && common::isBlank(d.paymentWay))
         return refuse(kind_.paymentWayRequired, "paymentWay", kind_.carriesTrucks);
-    if (d.buyer.trimmed().isEmpty())
+    if (common::isBlank(d.buyer))
         return refuse(QStringLiteral("采购经办人不能为空！"), "buyer");
     if (d.date.isNull())
         return refuse(kind_.dateRequired, "date");
@@ -313,7 +313,7 @@ std::optional<Refusal> DirectDeliveryStore::checkEntry(const DirectDelivery& d) 
     int row = 0;
     for (const DirectDeliveryLine& line : savedLines(d.lines)) {
         ++row;
-        if (line.quantity == 0 || line.storeName.trimmed().isEmpty())
+        if (line.quantity == 0 || common::isBlank(line.storeName))
             return Refusal{kind_.lineProblem.arg(row), QStringLiteral("lines"), row, false};
     }
     if (kind_.duplicatesRefused)
@@ -341,8 +341,8 @@ QHash<QString, int> storeNumbers(Db& db, const std::vector<DirectDeliveryLine>& 
     QHash<QString, int> numbers;
     const Rows stores = db.query(QStringLiteral("SELECT 名称, 编号 FROM 库房信息表 ORDER BY 编号"));
     for (int i = 0; i < stores.size(); ++i)
-        if (!numbers.contains(textOf(stores.at(i, 0)).trimmed()))
-            numbers.insert(textOf(stores.at(i, 0)).trimmed(), stores.at(i, 1).toInt());
+        if (!numbers.contains(platform::trimmedText(textOf(stores.at(i, 0)))))
+            numbers.insert(platform::trimmedText(textOf(stores.at(i, 0))), stores.at(i, 1).toInt());
     for (size_t i = 0; i < lines.size(); ++i)
         if (!numbers.contains(lines[i].storeName))
             throw Refused(Refusal{kind.unknownStore.arg(lines[i].storeName), QStringLiteral("lines"), int(i) + 1, true});
@@ -558,11 +558,11 @@ std::vector<DirectDeliveryLine> DirectDeliveryStore::linesOnContract(const QStri
 {
     QHash<QPair<QString, QString>, double> prices;
     for (const SourceLine& line : materials::contractLines(db_, contractNumber, kind_.category))
-        if (!prices.contains({line.name.trimmed(), line.spec.trimmed()}))
-            prices.insert({line.name.trimmed(), line.spec.trimmed()}, line.price);
+        if (!prices.contains({platform::trimmedText(line.name), platform::trimmedText(line.spec)}))
+            prices.insert({platform::trimmedText(line.name), platform::trimmedText(line.spec)}, line.price);
     std::vector<DirectDeliveryLine> result;
     for (DirectDeliveryLine line : savedLines(lines)) {
-        const auto found = prices.constFind({line.name.trimmed(), line.spec.trimmed()});
+        const auto found = prices.constFind({platform::trimmedText(line.name), platform::trimmedText(line.spec)});
         if (found == prices.constEnd())
             continue;
         line.price = *found;

@@ -10,6 +10,8 @@
 #include "ui/line_grid.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QLineEdit>
 
@@ -329,7 +331,7 @@ void DirectDeliveryWindow::setCell(int row, LineField field, const QString& text
 // The plate's standard load, proposed in 车载量.
 std::optional<QString> DirectDeliveryWindow::proposedLoad(int row, int c)
 {
-    const QString plate = cell(row, F::Plate).trimmed();
+    const QString plate = platform::trimmedText(cell(row, F::Plate));
     if (c != column(F::LoadWeight) || plate.isEmpty())
         return std::nullopt;
     const QString load = common::readOr([&] { return store_.standardLoad(plate); }, QString());
@@ -340,13 +342,13 @@ std::optional<QString> DirectDeliveryWindow::proposedLoad(int row, int c)
 
 QStringList DirectDeliveryWindow::lineList(int row, int c)
 {
-    const QString plan = plan_->currentText().trimmed();
-    const QString contract = contract_->currentText().trimmed();
+    const QString plan = platform::trimmedText(plan_->currentText());
+    const QString contract = platform::trimmedText(contract_->currentText());
     switch (spec_.columns[size_t(c)]) {
     case F::Name:
-        return store_.lineNames(sources_->siteFlow(), plan, contract, cell(row, F::Subclass).trimmed());
+        return store_.lineNames(sources_->siteFlow(), plan, contract, platform::trimmedText(cell(row, F::Subclass)));
     case F::Spec:
-        return store_.lineSpecs(sources_->siteFlow(), plan, contract, cell(row, F::Name).trimmed());
+        return store_.lineSpecs(sources_->siteFlow(), plan, contract, platform::trimmedText(cell(row, F::Name)));
     case F::Plate:
         return store_.platesOf(header_.text(QStringLiteral("supplier")));
     case F::Unit:
@@ -365,7 +367,7 @@ void DirectDeliveryWindow::lineChosen(int row, int c, const QString& text)
     // A look-up that cannot be read leaves the line as it is.
     common::tryDb([&] {
         const LineField field = spec_.columns[size_t(c)];
-        if (field == F::Spec && !cell(row, F::Name).trimmed().isEmpty() && !text.trimmed().isEmpty()) {
+        if (field == F::Spec && !common::isBlank(cell(row, F::Name)) && !common::isBlank(text)) {
             lookUpMaterial(row);
         } else if (field == F::Plate) {
             setCell(row, F::LoadWeight, store_.supplierLoad(text, header_.text(QStringLiteral("supplier"))));
@@ -373,7 +375,7 @@ void DirectDeliveryWindow::lineChosen(int row, int c, const QString& text)
         } else if (field == F::Store && shownNumber().isEmpty()) {
             // A new delivery's later lines come from the same store.
             for (int later = row + 1; later < grid_->lineCount(); ++later)
-                if (!cell(later, F::Name).trimmed().isEmpty())
+                if (!common::isBlank(cell(later, F::Name)))
                     setCell(later, F::Store, text);
         }
     });
@@ -381,8 +383,8 @@ void DirectDeliveryWindow::lineChosen(int row, int c, const QString& text)
 
 void DirectDeliveryWindow::lookUpMaterial(int row)
 {
-    const QString name = cell(row, F::Name).trimmed();
-    const QString spec = cell(row, F::Spec).trimmed();
+    const QString name = platform::trimmedText(cell(row, F::Name));
+    const QString spec = platform::trimmedText(cell(row, F::Spec));
     setCell(row, F::Unit, store_.materialUnit(name, spec));
     setCell(row, F::Subclass, store_.materialSubclass(name, spec));
     setCell(row, F::Price, common::plainNumber(store_.chosenSpecPrice(name, spec, header_.text(QStringLiteral("supplier")))));
@@ -392,8 +394,8 @@ void DirectDeliveryWindow::lookUpMaterial(int row)
 // list or the last delivery; with neither the price stays.
 void DirectDeliveryWindow::priceTypedSpec(int row)
 {
-    const QString name = cell(row, F::Name).trimmed();
-    const QString spec = cell(row, F::Spec).trimmed();
+    const QString name = platform::trimmedText(cell(row, F::Name));
+    const QString spec = platform::trimmedText(cell(row, F::Spec));
     if (name.isEmpty() || spec.isEmpty())
         return;
     common::tryDb([&] {
@@ -427,17 +429,17 @@ std::vector<DirectDeliveryLine> DirectDeliveryWindow::linesOnScreen() const
     // Up to the last line in use: a line below a free one is refused, not lost.
     for (int r = 0; r < grid_->lineCount(); ++r) {
         DirectDeliveryLine line;
-        line.name = cell(r, F::Name).trimmed();
-        line.spec = cell(r, F::Spec).trimmed();
+        line.name = platform::trimmedText(cell(r, F::Name));
+        line.spec = platform::trimmedText(cell(r, F::Spec));
         line.loads = number(r, F::Loads);
-        line.plate = cell(r, F::Plate).trimmed();
+        line.plate = platform::trimmedText(cell(r, F::Plate));
         line.loadWeight = number(r, F::LoadWeight);
-        line.unit = cell(r, F::Unit).trimmed();
+        line.unit = platform::trimmedText(cell(r, F::Unit));
         line.quantity = number(r, F::Quantity);
         line.price = number(r, F::Price);
         line.amount = number(r, F::Amount);
-        line.subclass = cell(r, F::Subclass).trimmed();
-        line.storeName = cell(r, F::Store).trimmed();
+        line.subclass = platform::trimmedText(cell(r, F::Subclass));
+        line.storeName = platform::trimmedText(cell(r, F::Store));
         lines.push_back(line);
     }
     while (!lines.empty() && lines.back().name.isEmpty())

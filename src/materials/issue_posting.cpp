@@ -68,11 +68,11 @@ Issue normalised(const Issue& in)
 {
     Issue r = in;
     for (QString* text : {&r.number, &r.site, &r.department, &r.stage, &r.picker, &r.remark, &r.maker})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     r.lines = savedLines(in.lines);
     for (IssueLine& line : r.lines) {
         for (QString* text : {&line.storeName, &line.subclass, &line.name, &line.spec, &line.unit})
-            *text = text->trimmed();
+            *text = platform::trimmedText(*text);
         line.amount = amountOf(line);
     }
     return r;
@@ -129,9 +129,9 @@ std::vector<IssueLine> linesOf(const IssueKind& kind, const Rows& rows)
 
 std::optional<Refusal> lineProblem(const IssueKind& kind, const IssueLine& line, int row)
 {
-    if (line.name.trimmed().isEmpty())
+    if (common::isBlank(line.name))
         return Refusal{linesInOrder(row), QStringLiteral("lines"), row, true};
-    if (line.storeName.trimmed().isEmpty())
+    if (common::isBlank(line.storeName))
         return Refusal{kind.lineWithoutStore.arg(row), QStringLiteral("lines"), row, false};
     // An issue of nothing (or of a negative amount) would put stock back
     // through the issue door.
@@ -161,7 +161,8 @@ std::optional<Refusal> duplicateProblem(const std::vector<IssueLine>& lines)
     QSet<QStringList> seen;
     for (size_t i = 0; i < lines.size(); ++i) {
         const IssueLine& line = lines[i];
-        const QStringList key{line.storeName.trimmed(), line.name.trimmed(), line.spec.trimmed()};
+        const QStringList key{platform::trimmedText(line.storeName), platform::trimmedText(line.name),
+                              platform::trimmedText(line.spec)};
         if (seen.contains(key))
             return Refusal{QStringLiteral("材料‘%1’重复,请检查!").arg(key.join(QString())), QStringLiteral("lines"),
                            int(i) + 1, true};
@@ -217,9 +218,10 @@ void takeStockUnits(Db& db, const IssueKind& kind, std::vector<IssueLine>& lines
                                QVariantList{kind.category} + names);
     for (IssueLine& line : lines)
         for (int i = 0; i < rows.size() && line.unit.isEmpty(); ++i)
-            if (textOf(rows.at(i, 0)).trimmed() == line.storeName && textOf(rows.at(i, 1)).trimmed() == line.subclass
-                && textOf(rows.at(i, 2)) == line.name && textOf(rows.at(i, 3)) == line.spec)
-                line.unit = textOf(rows.at(i, 4)).trimmed();
+            if (platform::trimmedText(textOf(rows.at(i, 0))) == line.storeName
+                && platform::trimmedText(textOf(rows.at(i, 1))) == line.subclass && textOf(rows.at(i, 2)) == line.name
+                && textOf(rows.at(i, 3)) == line.spec)
+                line.unit = platform::trimmedText(textOf(rows.at(i, 4)));
 }
 
 } // namespace
@@ -246,13 +248,13 @@ std::optional<Refusal> IssueStore::checkEntry(const IssueKind& kind, const Issue
     const auto refuse = [](const QString& message, const char* field, int line = 0, bool icon = true) {
         return std::optional<Refusal>(Refusal{message, QString::fromUtf8(field), line, icon});
     };
-    if (r.site.trimmed().isEmpty())
+    if (common::isBlank(r.site))
         return refuse(QStringLiteral("工地名称不能为空！"), "site");
-    if (r.department.trimmed().isEmpty())
+    if (common::isBlank(r.department))
         return refuse(kind.departmentRequired, "department");
-    if (r.stage.trimmed().isEmpty())
+    if (common::isBlank(r.stage))
         return refuse(QStringLiteral("工程进度不能为空！"), "stage");
-    if (r.picker.trimmed().isEmpty())
+    if (common::isBlank(r.picker))
         return refuse(QStringLiteral("领料人不能为空！"), "picker");
     if (r.date.isNull())
         return refuse(QStringLiteral("出库日期不能为空！"), "date");
@@ -338,7 +340,7 @@ std::optional<Issue> IssueStore::load(const QString& number)
 
 bool IssueStore::mayChange(const Issue& issue) const
 {
-    return issue.maker.trimmed() == session_.personName || session_.isSuperuser();
+    return platform::trimmedText(issue.maker) == session_.personName || session_.isSuperuser();
 }
 
 common::WriteOutcome IssueStore::remove(const QString& number, const QString& version)
@@ -384,18 +386,18 @@ LineCondition lineCondition(const common::Session& session, const IssueKind& kin
     LineCondition c;
     c.sql = QStringLiteral(" FROM 材料规格表 WHERE 类别 = ? AND 库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?) AND") +
             stores.sql;
-    c.params = {kind.category, store.trimmed()};
+    c.params = {kind.category, platform::trimmedText(store)};
     c.params += stores.params;
     return c;
 }
 
 void addSubclass(LineCondition& c, const QString& subclass)
 {
-    if (subclass.trimmed().isEmpty())
+    if (common::isBlank(subclass))
         return;
     // Bound as text: an empty sub-class is '', never NULL.
     c.sql += QStringLiteral(" AND COALESCE(类别2, '') = ?");
-    c.params << (subclass.trimmed().isEmpty() ? QStringLiteral("") : subclass.trimmed());
+    c.params << (common::isBlank(subclass) ? QStringLiteral("") : platform::trimmedText(subclass));
 }
 
 } // namespace
@@ -426,14 +428,14 @@ QStringList IssueStore::lineSpecs(const QString& store, const QString& subclass,
 {
     LineCondition c = lineCondition(session_, kind_, store);
     addSubclass(c, subclass);
-    c.params << name.trimmed();
+    c.params << platform::trimmedText(name);
     return db_.query(QStringLiteral("SELECT 规格") + c.sql + QStringLiteral(" AND 品名 = ? ORDER BY 规格"), c.params).texts();
 }
 
 QStringList IssueStore::lineUnits(const QString& store, const QString& name, const QString& spec)
 {
     LineCondition c = lineCondition(session_, kind_, store);
-    c.params << name.trimmed() << spec.trimmed();
+    c.params << platform::trimmedText(name) << platform::trimmedText(spec);
     return db_.query(QStringLiteral("SELECT DISTINCT 单位") + c.sql + QStringLiteral(" AND 品名 = ? AND 规格 = ? ORDER BY 单位"),
                      c.params)
         .texts();
@@ -442,7 +444,7 @@ QStringList IssueStore::lineUnits(const QString& store, const QString& name, con
 std::optional<QString> IssueStore::stockSubclass(const QString& store, const QString& name, const QString& spec)
 {
     LineCondition c = lineCondition(session_, kind_, store);
-    c.params << name.trimmed() << spec.trimmed();
+    c.params << platform::trimmedText(name) << platform::trimmedText(spec);
     const QStringList held = db_.query(QStringLiteral("SELECT DISTINCT COALESCE(类别2, '')") + c.sql +
                                            QStringLiteral(" AND 品名 = ? AND 规格 = ? ORDER BY 1"),
                                        c.params)
@@ -459,8 +461,8 @@ std::optional<StockOffer> IssueStore::stockOffer(const QString& store, const QSt
     LineCondition c = lineCondition(session_, kind_, store);
     // Bound as text: an empty sub-class is '', never NULL.
     c.sql += QStringLiteral(" AND COALESCE(类别2, '') = ?");
-    c.params << (subclass.trimmed().isEmpty() ? QStringLiteral("") : subclass.trimmed());
-    c.params << name.trimmed() << spec.trimmed();
+    c.params << (common::isBlank(subclass) ? QStringLiteral("") : platform::trimmedText(subclass));
+    c.params << platform::trimmedText(name) << platform::trimmedText(spec);
     const Rows rows = db_.query(QStringLiteral("SELECT 数量, 单位平均价格") + c.sql +
                                     QStringLiteral(" AND 品名 = ? AND 规格 = ? ORDER BY 编号 LIMIT 1"),
                                 c.params);

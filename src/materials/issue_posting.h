@@ -28,6 +28,7 @@
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
+#include "common/text_checks.h"
 
 #include <QDate>
 #include <QString>
@@ -73,7 +74,7 @@ struct IssueLine {
     double amount = 0;       // 金额: what leaves the stock row's value
 
     // A line is in use once its store or its name is filled.
-    bool inUse() const { return !storeName.trimmed().isEmpty() || !name.trimmed().isEmpty(); }
+    bool inUse() const { return !common::isBlank(storeName) || !common::isBlank(name); }
 };
 
 struct Issue {
@@ -90,7 +91,7 @@ struct Issue {
     std::vector<IssueLine> lines;
     QString version;         // fingerprint of the stored rows, filled by load(); empty when new
 
-    bool isNew() const { return number.trimmed().isEmpty(); }
+    bool isNew() const { return common::isBlank(number); }
 };
 
 // What a stock row offers a new line: the quantity on hand and the moving

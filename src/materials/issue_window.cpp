@@ -12,6 +12,7 @@
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -72,7 +73,7 @@ common::DocumentDeclaration declaration(const IssueWindowSpec& spec)
 
 bool blank(const QString& text)
 {
-    return text.trimmed().isEmpty();
+    return common::isBlank(text);
 }
 
 } // namespace
@@ -85,7 +86,7 @@ IssueVoucher FillIssueVoucherTable(platform::Db& db, const common::Session& sess
             common::WorkTable table(db, session.userTempTable());
             table.createEmptyCopy(kind.table);
             const common::SqlFragment scope = session.siteScope();
-            QVariantList params{number.trimmed()};
+            QVariantList params{platform::trimmedText(number)};
             params += scope.params;
             const QString columns = QStringLiteral("行ID, ") + issueColumns(kind);
             const QString where =
@@ -510,11 +511,11 @@ Issue IssueRegister::issueOnScreen() const
     issue.version = shownVersion().toString();
     for (int r = 0; r < grid_->lineCount(); ++r) {
         IssueLine line;
-        line.storeName = grid_->text(r, kColStore).trimmed();
-        line.subclass = grid_->text(r, kColSubclass).trimmed();
-        line.name = grid_->text(r, kColName).trimmed();
-        line.spec = grid_->text(r, kColSpec).trimmed();
-        line.unit = grid_->text(r, kColUnit).trimmed();
+        line.storeName = platform::trimmedText(grid_->text(r, kColStore));
+        line.subclass = platform::trimmedText(grid_->text(r, kColSubclass));
+        line.name = platform::trimmedText(grid_->text(r, kColName));
+        line.spec = platform::trimmedText(grid_->text(r, kColSpec));
+        line.unit = platform::trimmedText(grid_->text(r, kColUnit));
         line.quantity = grid_->number(r, kColQuantity);
         line.price = grid_->number(r, kColPrice);
         line.amount = grid_->number(r, kColAmount);

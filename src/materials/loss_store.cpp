@@ -56,7 +56,7 @@ Loss normalised(const Loss& in)
     Loss r = in;
     for (QString* text : {&r.number, &r.site, &r.category, &r.name, &r.spec, &r.unit, &r.reporter, &r.remark,
                           &r.storeName})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     // The amount written off is money: kept to the fen, as a receipt keeps
     // its lines, and the stock row's value falls by exactly that.
     r.amount = common::roundCents(r.amount);
@@ -131,7 +131,7 @@ std::optional<Refusal> LossStore::checkEntry(const Loss& r)
                                              QStringLiteral("报损金额")))
         return problem;
     // Every blank counts, as the message says.
-    if (common::characterCount(r.remark.trimmed()) > 50)
+    if (common::characterCount(platform::trimmedText(r.remark)) > 50)
         return Refusal{kRemarkTooLong, QStringLiteral("remark")};
     return common::firstTextProblem({{r.site, "工地名称", 30, "site"},
                                      {r.category, "材料类别", 30, "category"},
@@ -233,7 +233,7 @@ std::vector<Loss> LossStore::list()
 
 std::vector<Loss> LossStore::find(const LossConditions& c)
 {
-    common::SqlFragment scope = c.site.trimmed().isEmpty() ? session_.siteScope() : common::SqlFragment{};
+    common::SqlFragment scope = common::isBlank(c.site) ? session_.siteScope() : common::SqlFragment{};
     QString where = scope.sql.isEmpty() ? QStringLiteral(" 1 = 1") : scope.sql;
     QVariantList params = scope.params;
     addEqual(where, params, "工地名称", c.site);
@@ -250,7 +250,9 @@ std::vector<Loss> LossStore::find(const LossConditions& c)
 
 QStringList LossStore::names(const QString& category)
 {
-    return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = ? ORDER BY 品名"), {category.trimmed()})
+    return db_
+        .query(QStringLiteral("SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = ? ORDER BY 品名"),
+               {platform::trimmedText(category)})
         .texts();
 }
 
@@ -258,14 +260,14 @@ QStringList LossStore::specs(const QString& category, const QString& name, const
 {
     return db_.query(QStringLiteral("SELECT 规格 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND 库房编号 IN "
                                     "(SELECT 编号 FROM 库房信息表 WHERE 名称 = ?) ORDER BY 规格"),
-                     {category.trimmed(), name.trimmed(), store.trimmed()})
+                     {platform::trimmedText(category), platform::trimmedText(name), platform::trimmedText(store)})
         .texts();
 }
 
 QStringList LossStore::specsInAnyStore(const QString& category, const QString& name)
 {
     return db_.query(QStringLiteral("SELECT 规格 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? ORDER BY 规格, 库房编号"),
-                     {category.trimmed(), name.trimmed()})
+                     {platform::trimmedText(category), platform::trimmedText(name)})
         .texts();
 }
 
@@ -281,19 +283,23 @@ QStringList LossStore::allSites()
 
 QStringList LossStore::numbers(const QString& site)
 {
-    if (site.trimmed().isEmpty())
+    if (common::isBlank(site))
         return db_.query(QStringLiteral("SELECT DISTINCT 编号 FROM 材料报损表 ORDER BY 编号")).texts();
-    return db_.query(QStringLiteral("SELECT DISTINCT 编号 FROM 材料报损表 WHERE 工地名称 = ? ORDER BY 编号"), {site.trimmed()})
+    return db_
+        .query(QStringLiteral("SELECT DISTINCT 编号 FROM 材料报损表 WHERE 工地名称 = ? ORDER BY 编号"),
+               {platform::trimmedText(site)})
         .texts();
 }
 
 std::optional<LossStockOffer> LossStore::stockOffer(const QString& category, const QString& name, const QString& spec,
                                                     const QString& store)
 {
-    const Rows rows = db_.query(QStringLiteral("SELECT 单位, 数量, 单位平均价格 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? "
-                                               "AND 规格 = ? AND 库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?) "
-                                               "ORDER BY 编号 LIMIT 1"),
-                                {category.trimmed(), name.trimmed(), spec.trimmed(), store.trimmed()});
+    const Rows rows =
+        db_.query(QStringLiteral("SELECT 单位, 数量, 单位平均价格 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? "
+                                 "AND 规格 = ? AND 库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?) "
+                                 "ORDER BY 编号 LIMIT 1"),
+                  {platform::trimmedText(category), platform::trimmedText(name), platform::trimmedText(spec),
+                   platform::trimmedText(store)});
     if (rows.isEmpty())
         return std::nullopt;
     return LossStockOffer{textOf(rows.at(0, 0)), rows.at(0, 1).toDouble(), rows.at(0, 2).toDouble()};

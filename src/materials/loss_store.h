@@ -18,6 +18,7 @@
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
+#include "common/text_checks.h"
 
 #include <QDate>
 #include <QString>
@@ -49,7 +50,7 @@ struct Loss {
     QString storeName;       // 库房名称: the store it leaves
     QString version;         // as loaded; empty when new
 
-    bool isNew() const { return number.trimmed().isEmpty(); }
+    bool isNew() const { return common::isBlank(number); }
 };
 
 // The query page's conditions; blank ones are not applied. An empty site

@@ -17,6 +17,7 @@
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -96,7 +97,7 @@ QLabel* label(const char* text)
 // The leading number of a box's text; an empty box is not a number.
 bool blank(const QLineEdit* box)
 {
-    return box->text().trimmed().isEmpty();
+    return common::isBlank(box->text());
 }
 
 } // namespace
@@ -159,7 +160,9 @@ LossWindow::LossWindow(platform::Db& db, platform::Prompter& prompter, const com
     common::declareEntryPanel(*this, *entryPage_);
     guard_ = new common::EntryGuard(*this, prompter_, common::DocumentWindow::kAskDiscard);
     unsettled_ = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled_->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry typed = common::typedEntryOf(*this);
+    typed.asSaved = [this] { holdStoredAsSaved(); };
+    unsettled_->keepsTyping(std::move(typed));
     guard_->setHoldsEntry([this] {
         return mode_ == Mode::Adding || (mode_ == Mode::Editing && !shownVersion_.isEmpty());
     });
@@ -463,7 +466,7 @@ void LossWindow::fillList()
 
 std::optional<common::Refusal> LossWindow::entryProblem() const
 {
-    if (txt_[0]->text().trimmed().isEmpty())
+    if (common::isBlank(txt_[0]->text()))
         return common::Refusal{kNumberRequired, QStringLiteral("number")};
     for (const auto& [box, caption, field] : {std::tuple{txt_[1], "单位", "unit"}, std::tuple{txt_[2], "数量", "quantity"},
                                               std::tuple{txt_[3], "单价", "price"},
@@ -497,7 +500,7 @@ void LossWindow::save()
         return mode_ == Mode::Idle ? common::SaveOutcome::done() : store_.save(lossOnScreen());
     };
     steps.fields = [this] { return common::entryPrint(*this); };
-    const QString previewed = mode_ == Mode::Adding ? txt_[0]->text().trimmed() : QString();
+    const QString previewed = mode_ == Mode::Adding ? platform::trimmedText(txt_[0]->text()) : QString();
     const common::SaveOutcome outcome = common::runSave(*this, prompter_, steps);
     if (!outcome.saved()) {
         focusProblem(outcome.refusal);
@@ -525,6 +528,19 @@ void LossWindow::showStored(const QString& number)
         refresh();
 }
 
+// Shown, nothing typed put back over it: the write-off stays on screen as
+// a save leaves the window, its fields closed and 添加 on.
+void LossWindow::holdStoredAsSaved()
+{
+    if (mode_ != Mode::Editing || shownVersion_.isEmpty())
+        return;
+    mode_ = Mode::Idle;
+    shownVersion_.clear();
+    common::openEntryFields(*fields_, false);
+    common::enableActions(entryBar_, {kAdd, kQuery, kRefresh}, {kChange, kDelete, kSave});
+    guard_->markUnchanged();
+}
+
 void LossWindow::remove()
 {
     mode_ = Mode::Deleting;
@@ -539,7 +555,7 @@ Loss LossWindow::lossOnScreen() const
 {
     Loss loss;
     // A new write-off shows only a preview: the save draws its number.
-    loss.number = mode_ == Mode::Adding ? QString() : txt_[0]->text().trimmed();
+    loss.number = mode_ == Mode::Adding ? QString() : platform::trimmedText(txt_[0]->text());
     loss.version = mode_ == Mode::Adding ? QString() : shownVersion_;
     loss.date = date_->date();
     loss.site = cmb_[0]->currentText();
@@ -601,7 +617,7 @@ bool LossWindow::openLoss(const QString& number)
 // Another write-off opened over the entry: a save of it not known yet is asked about.
 bool LossWindow::mayOpenAnother(const QString& number)
 {
-    return number == txt_[0]->text().trimmed() || unsettled_->mayLeave(common::kOpenAnotherEntryStep);
+    return number == platform::trimmedText(txt_[0]->text()) || unsettled_->mayLeave(common::kOpenAnotherEntryStep);
 }
 
 void LossWindow::reject()
@@ -630,7 +646,7 @@ void LossWindow::fillEntryList(QObject* field)
     const auto fill = [](QComboBox* combo, const std::function<QStringList()>& read) {
         common::tryDb([&] { common::replaceItems(combo, read()); });
     };
-    const QString category = cmb_[1]->currentText().trimmed();
+    const QString category = platform::trimmedText(cmb_[1]->currentText());
     if (field == cmb_[2]) {
         if (category.isEmpty()) {
             prompter_.tell(kChooseCategory);
@@ -639,7 +655,7 @@ void LossWindow::fillEntryList(QObject* field)
         }
         fill(cmb_[2], [&] { return store_.names(category); });
     } else if (field == cmb_[3]) {
-        if (cmb_[2]->currentText().trimmed().isEmpty()) {
+        if (common::isBlank(cmb_[2]->currentText())) {
             prompter_.tell(kChooseName);
             cmb_[2]->setFocus();
             return;
@@ -669,7 +685,7 @@ void LossWindow::specChosen()
 
 void LossWindow::pickMaterial()
 {
-    if (cmb_[1]->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(cmb_[1]->currentText())) {
         prompter_.tell(kChooseCategory);
         cmb_[1]->setFocus();
         return;
@@ -681,7 +697,8 @@ void LossWindow::pickMaterial()
     }
     if (!links_.pickMaterial)
         return prompter_.tell(app::WindowRegistry::kNotAvailable);
-    links_.pickMaterial(*this, cmb_[1]->currentText().trimmed(), cmb_[5]->currentText().trimmed());
+    links_.pickMaterial(*this, platform::trimmedText(cmb_[1]->currentText()),
+                        platform::trimmedText(cmb_[5]->currentText()));
 }
 
 // ------------------------------------------------------------ query page
@@ -691,7 +708,7 @@ void LossWindow::fillQueryList(QObject* field)
     const auto fill = [](QComboBox* combo, const std::function<QStringList()>& read) {
         common::tryDb([&] { common::replaceItems(combo, read()); });
     };
-    const QString category = conditions_[2]->currentText().trimmed();
+    const QString category = platform::trimmedText(conditions_[2]->currentText());
     if (field == conditions_[0]) {
         fill(conditions_[0], [&] { return store_.allSites(); });
     } else if (field == conditions_[1]) {
@@ -704,7 +721,7 @@ void LossWindow::fillQueryList(QObject* field)
         }
         fill(conditions_[3], [&] { return store_.names(category); });
     } else if (field == conditions_[4]) {
-        if (conditions_[3]->currentText().trimmed().isEmpty()) {
+        if (common::isBlank(conditions_[3]->currentText())) {
             prompter_.tell(kChooseName);
             conditions_[3]->setFocus();
             return;
@@ -717,14 +734,14 @@ void LossWindow::fillQueryList(QObject* field)
 
 void LossWindow::pickQueryMaterial()
 {
-    if (conditions_[2]->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(conditions_[2]->currentText())) {
         prompter_.tell(kChooseCategory);
         conditions_[2]->setFocus();
         return;
     }
     if (!links_.pickQueryMaterial)
         return prompter_.tell(app::WindowRegistry::kNotAvailable);
-    links_.pickQueryMaterial(*this, conditions_[2]->currentText().trimmed());
+    links_.pickQueryMaterial(*this, platform::trimmedText(conditions_[2]->currentText()));
 }
 
 void LossWindow::runQuery()
@@ -738,7 +755,7 @@ void LossWindow::runQuery()
     c.reporter = conditions_[5]->currentText();
     // A date that is no day is said so, not sent to the server.
     for (int i = 0; i < 2; ++i) {
-        const QString text = dates_[i]->text().trimmed();
+        const QString text = platform::trimmedText(dates_[i]->text());
         const QDate day = common::dateFromText(text);
         if (!text.isEmpty() && !day.isValid()) {
             found_.clear();

@@ -96,6 +96,7 @@ private:
     void remove();
     void save();
     void showStored(const QString& number);
+    void holdStoredAsSaved();
     void refresh();
     void resetEntry();
     void fillList();

@@ -6,6 +6,7 @@
 #include "common/outcome.h"
 #include "common/rounding.h"
 #include "review/review_kinds.h"
+#include "platform/db/db.h"
 
 #include <algorithm>
 #include <map>
@@ -16,7 +17,7 @@ using platform::Db;
 
 bool hasKind(const QString& kinds, SupplierKind kind)
 {
-    const QString text = kinds.trimmed();
+    const QString text = platform::trimmedText(kinds);
     const int position = int(kind);
     return position < text.size() && text.at(position) == QLatin1Char('1');
 }
@@ -24,7 +25,7 @@ bool hasKind(const QString& kinds, SupplierKind kind)
 QString supplierKinds(Db& db, const QString& supplier)
 {
     return platform::textOf(
-        db.scalar(QStringLiteral("SELECT 类别 FROM 原材料供应商 WHERE 供应商名称 = ?"), {supplier.trimmed()}));
+        db.scalar(QStringLiteral("SELECT 类别 FROM 原材料供应商 WHERE 供应商名称 = ?"), {platform::trimmedText(supplier)}));
 }
 
 namespace {
@@ -100,7 +101,7 @@ QStringList payableKeysOf(const platform::Rows& rows, int supplier)
     const int site = rows.columnIndex(QStringLiteral("工地名称"));
     const auto text = [&rows](int row, const char* column) {
         const int index = rows.columnIndex(QString::fromUtf8(column));
-        return index < 0 ? QString() : platform::textOf(rows.at(row, index)).trimmed();
+        return index < 0 ? QString() : platform::trimmedText(platform::textOf(rows.at(row, index)));
     };
     QStringList keys;
     for (int i = 0; supplier >= 0 && site >= 0 && i < rows.size(); ++i) {
@@ -147,8 +148,8 @@ void lockSupplierRows(Db& db, const QVariantList& names)
 
 QString supplierPayablesKey(const QString& supplier, const QString& site)
 {
-    const QString who = supplier.trimmed();
-    const QString where = site.trimmed();
+    const QString who = platform::trimmedText(supplier);
+    const QString where = platform::trimmedText(site);
     if (who.isEmpty() || where.isEmpty())
         return {};
     return who + kKeySeparator + where;
@@ -175,7 +176,7 @@ void markSupplierPayables(Db& db, const QString& supplier, const QString& site)
 
 bool limitedByWhatIsOwed(const QString& paymentClass)
 {
-    const QString kind = paymentClass.trimmed();
+    const QString kind = platform::trimmedText(paymentClass);
     return kind != QStringLiteral("预付") && kind != QStringLiteral("结算付款");
 }
 
@@ -203,7 +204,7 @@ void markSupplierPayablesEverywhere(Db& db, const QString& supplier)
     for (const auto& [table, column] : tables) {
         selects << QStringLiteral("SELECT %1 AS 姓名, 工地名称 FROM %2 WHERE %1 = ?")
                        .arg(QString::fromUtf8(column), QString::fromUtf8(table));
-        params << supplier.trimmed();
+        params << platform::trimmedText(supplier);
     }
     markSupplierPayables(db, db.query(selects.join(QStringLiteral(" UNION ")), params), QStringLiteral("姓名"));
 }
@@ -231,12 +232,12 @@ SupplierClosings supplierClosings(Db& db, const QString& supplier, const QString
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT 编号, 结束日期, 租金截止日期 FROM 供应商结算表 WHERE 姓名 = ? AND 工地名称 = ? "
                        "AND COALESCE(合同编号, '') = '' ORDER BY 行ID"),
-        {supplier.trimmed(), site.trimmed()});
+        {platform::trimmedText(supplier), platform::trimmedText(site)});
     // The latest of each; of two to one day, the later settlement.
     const auto later = [](std::optional<Closing>& latest, const QVariant& settlement, const QVariant& day) {
         const QDate closed = common::readDate(day);
         if (closed.isValid() && (!latest || closed >= latest->day))
-            latest = Closing{platform::textOf(settlement).trimmed(), closed};
+            latest = Closing{platform::trimmedText(platform::textOf(settlement)), closed};
     };
     SupplierClosings closings;
     for (int i = 0; i < rows.size(); ++i) {
@@ -278,7 +279,7 @@ QString settlementLeftSql(PaymentsCounted counted, QVariantList& params, const Q
     if (counted == PaymentsCounted::AtEntry) {
         // An empty text may be bound as NULL, which no number differs from.
         except = QStringLiteral(" AND COALESCE(p.工资编号, '') <> COALESCE(?, '')");
-        params << exceptNumber.trimmed();
+        params << platform::trimmedText(exceptNumber);
     }
     return QStringLiteral("(s.结算金额 - COALESCE((SELECT SUM(p.支取金额) FROM 供应商帐目明细 p WHERE p.结算编号 = s.编号 "
                           "AND COALESCE(p.合同编号, '') = COALESCE(s.合同编号, '')%1 AND %2), 0))")
@@ -299,7 +300,7 @@ double settlementLeft(Db& db, const QString& settlement, PaymentsCounted counted
 {
     QVariantList params;
     const QString left = settlementLeftSql(counted, params, exceptNumber);
-    params << settlement.trimmed();
+    params << platform::trimmedText(settlement);
     const QVariant value = db.scalar(QStringLiteral("SELECT %1 FROM 供应商结算表 s WHERE s.编号 = ?").arg(left), params);
     return value.isValid() && !value.isNull() ? common::roundSignificant15(value.toDouble()) : 0;
 }
@@ -311,10 +312,10 @@ QStringList paymentsWaitingOn(Db& db, const QString& settlement)
                        "WHERE p.结算编号 = ? AND COALESCE(p.合同编号, '') = COALESCE(s.合同编号, '') AND %1 AND NOT %2 "
                        "ORDER BY p.工资编号")
             .arg(countedPayments(PaymentsCounted::AtEntry), countedPayments(PaymentsCounted::Effective)),
-        {settlement.trimmed()});
+        {platform::trimmedText(settlement)});
     QStringList waiting;
     for (int i = 0; i < rows.size(); ++i)
-        waiting << QStringLiteral("%1（%2）").arg(platform::textOf(rows.at(i, 0)).trimmed(),
+        waiting << QStringLiteral("%1（%2）").arg(platform::trimmedText(platform::textOf(rows.at(i, 0))),
                                                 common::plainNumber(rows.at(i, 1).toDouble()));
     return waiting;
 }
@@ -384,7 +385,7 @@ QString OwedCalculator::reachCondition(const Reach& reach, const QString& suppli
     if (!reach.pairs.empty())
         return pairCondition(reach.pairs, supplierColumn, params);
     for (const QString& site : reach.sites)
-        params << site.trimmed();
+        params << platform::trimmedText(site);
     // A row naming no supplier is in no one's account; one of a kind its
     // supplier is not registered for counts in none of his (ofKinds): the
     // suppliers of the kind find their rows by their own index.
@@ -491,13 +492,16 @@ OwedAmounts ofKinds(const OwedAmounts& all, const QString& kinds)
 OwedAmounts OwedCalculator::unpaid(const QString& supplier, const QString& site, const QString& kinds,
                                    const std::optional<Period>& period)
 {
-    return ofKinds(unpaidOfEveryKind({{supplier.trimmed(), site.trimmed()}}, period)[supplierPayablesKey(supplier, site)],
+    return ofKinds(unpaidOfEveryKind({{platform::trimmedText(supplier), platform::trimmedText(site)}},
+                                     period)[supplierPayablesKey(supplier, site)],
                    kinds);
 }
 
 double OwedCalculator::rent(const QString& supplier, const QString& site, const std::optional<Period>& period)
 {
-    return unpaidOfEveryKind({{supplier.trimmed(), site.trimmed()}}, period)[supplierPayablesKey(supplier, site)].rent;
+    return unpaidOfEveryKind({{platform::trimmedText(supplier), platform::trimmedText(site)}},
+                             period)[supplierPayablesKey(supplier, site)]
+        .rent;
 }
 
 namespace {
@@ -508,7 +512,7 @@ double rentOverDays(const QVariantList& line, qint64 days)
 {
     // Money, held to the fen line by line as the rent settlement prints it.
     const double amount = common::roundCents(line.value(2).toDouble() * line.value(3).toDouble() * double(days));
-    const QString type = platform::textOf(line.value(1)).trimmed();
+    const QString type = platform::trimmedText(platform::textOf(line.value(1)));
     return type == QStringLiteral("租") ? amount : type == QStringLiteral("还") ? -amount : 0;
 }
 
@@ -545,7 +549,7 @@ double OwedCalculator::openPayments(const QString& supplier, const QString& site
     return sum(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 工地名称 = ? "
                               "AND COALESCE(结算标志, 0) = 0 AND ")
                    + review::effectiveCondition(names::review_kind::kSupplierPayment) + kNoContract,
-               {supplier.trimmed(), site.trimmed()});
+               {platform::trimmedText(supplier), platform::trimmedText(site)});
 }
 
 std::map<QString, OwedCalculator::Terms> OwedCalculator::termsOf(const std::vector<SupplierSite>& pairs)
@@ -562,7 +566,7 @@ std::map<QString, OwedCalculator::Terms> OwedCalculator::termsOf(const std::vect
                                                    .arg(platform::placeholders(names.size())),
                                                names);
     for (int i = 0; i < suppliers.size(); ++i)
-        terms.try_emplace(platform::textOf(suppliers.at(i, 0)).trimmed(),
+        terms.try_emplace(platform::trimmedText(platform::textOf(suppliers.at(i, 0))),
                           Terms{platform::textOf(suppliers.at(i, 1)), suppliers.at(i, 2)});
     return terms;
 }
@@ -590,7 +594,7 @@ double OwedCalculator::openPaymentsAtEntry(const QString& supplier, const QStrin
     return sum(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 工地名称 = ? "
                               "AND COALESCE(结算标志, 0) = 0 AND COALESCE(工资编号, '') <> COALESCE(?, '') AND ")
                    + review::notRejectedCondition(names::review_kind::kSupplierPayment) + kNoContract,
-               {supplier.trimmed(), site.trimmed(), exceptNumber.trimmed()});
+               {platform::trimmedText(supplier), platform::trimmedText(site), platform::trimmedText(exceptNumber)});
 }
 
 double OwedCalculator::payable(const QString& supplier, const QString& site, const QString& exceptNumber)
@@ -621,7 +625,7 @@ std::vector<OwedCalculator::SupplierOwed> OwedCalculator::owedLessPaidAt(const Q
     QVariantList settledParams;
     const QString settledLeft = settlementLeftSql(PaymentsCounted::Effective, settledParams);
     for (const QString& site : sites)
-        settledParams << site.trimmed();
+        settledParams << platform::trimmedText(site);
     const platform::Rows settled = db_.query(
         QStringLiteral("SELECT s.姓名, s.工地名称, SUM(%1) FROM 供应商结算表 s WHERE s.工地名称 IN (%2) "
                        "AND COALESCE(s.合同编号, '') = '' AND %3 GROUP BY s.姓名, s.工地名称 ORDER BY s.姓名, s.工地名称")

@@ -5,6 +5,7 @@
 #include "common/rounding.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
+#include "common/text_checks.h"
 
 namespace materials {
 
@@ -32,7 +33,7 @@ std::map<MaterialKey, Received> receivedWhere(platform::Db& db, const QString& c
                                               const QString& value, bool effectiveOnly)
 {
     std::map<MaterialKey, Received> received;
-    const auto [receipts, direct] = receiptSources(category.trimmed());
+    const auto [receipts, direct] = receiptSources(platform::trimmedText(category));
     if (receipts.table.isEmpty())
         return received;
     const auto sums = [&](const ReceiptSource& source) {
@@ -56,7 +57,7 @@ std::map<MaterialKey, Received> receivedWhere(platform::Db& db, const QString& c
 std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& planNumber, const QString& category,
                                              Counted counted)
 {
-    return receivedWhere(db, category, QStringLiteral("计划编号 = ?"), planNumber.trimmed(),
+    return receivedWhere(db, category, QStringLiteral("计划编号 = ?"), platform::trimmedText(planNumber),
                          counted == Counted::Effective);
 }
 
@@ -69,7 +70,7 @@ QStringList effectiveDocumentsNamingPlan(platform::Db& db, const QString& planNu
         for (const ReceiptSource& source : {receipts, direct}) {
             selects << QStringLiteral("SELECT 编号 FROM %1 WHERE 计划编号 = ? AND %2")
                            .arg(source.table, review::effectiveCondition(source.kind));
-            params << planNumber.trimmed();
+            params << platform::trimmedText(planNumber);
         }
     }
     return db
@@ -83,8 +84,8 @@ void refuseOnIneffectivePlans(platform::Db& db, const QStringList& named)
     const review::ReviewKind& planKind = review::kindNamed(names::review_kind::kPurchasePlan);
     QStringList plans;
     for (const QString& plan : named)
-        if (!plan.trimmed().isEmpty() && !plans.contains(plan.trimmed()))
-            plans << plan.trimmed();
+        if (!common::isBlank(plan) && !plans.contains(platform::trimmedText(plan)))
+            plans << platform::trimmedText(plan);
     if (plans.isEmpty())
         return;
     plans.sort();
@@ -100,7 +101,7 @@ void refuseOnIneffectivePlans(platform::Db& db, const QStringList& named)
 
 std::map<MaterialKey, Received> siteReceipts(platform::Db& db, const QString& site, const QString& category)
 {
-    return receivedWhere(db, category, QStringLiteral("工地名称 = ?"), site.trimmed(), false);
+    return receivedWhere(db, category, QStringLiteral("工地名称 = ?"), platform::trimmedText(site), false);
 }
 
 } // namespace materials

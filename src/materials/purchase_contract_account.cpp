@@ -6,6 +6,7 @@
 #include "materials/owed_amounts.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
+#include "common/text_checks.h"
 
 #include <map>
 
@@ -62,10 +63,10 @@ std::map<QString, Figures> readFigures(Db& db, const QStringList& contracts, con
                  unpaidDeliveries("零星材料直进直出表", K::kSundryDirectDelivery), openPayments(QString(), counted),
                  openPayments(kPayableClass, counted), platform::placeholders(contracts.size()));
     // An empty text, never NULL: no payment is left out.
-    const QString except = exceptPayment.trimmed().isEmpty() ? QStringLiteral("") : exceptPayment.trimmed();
+    const QString except = common::isBlank(exceptPayment) ? QStringLiteral("") : platform::trimmedText(exceptPayment);
     QVariantList params{except, except};
     for (const QString& contract : contracts)
-        params << contract.trimmed();
+        params << platform::trimmedText(contract);
     const platform::Rows rows = db.query(sql, params);
     std::map<QString, Figures> result;
     for (int i = 0; i < rows.size(); ++i) {
@@ -84,7 +85,7 @@ std::map<QString, Figures> readFigures(Db& db, const QStringList& contracts, con
                                        : shown.delivered;
         shown.paid = rows.at(i, 7).toDouble();
         f.paidPayable = rows.at(i, 8).toDouble();
-        result.emplace(platform::textOf(rows.at(i, 0)).trimmed(), f);
+        result.emplace(platform::trimmedText(platform::textOf(rows.at(i, 0))), f);
     }
     return result;
 }
@@ -144,9 +145,10 @@ QStringList contractKeysOfRows(const QString& table, const platform::Rows& rows)
     const int paymentClass = rows.columnIndex(QStringLiteral("付款类别"));
     QStringList keys;
     for (int i = 0; column >= 0 && i < rows.size(); ++i) {
-        const QString kind = paymentClass < 0 ? QString() : platform::textOf(rows.at(i, paymentClass)).trimmed();
+        const QString kind =
+            paymentClass < 0 ? QString() : platform::trimmedText(platform::textOf(rows.at(i, paymentClass)));
         if (kind != QStringLiteral("预付") && kind != QStringLiteral("结算付款"))
-            keys << platform::textOf(rows.at(i, column)).trimmed();
+            keys << platform::trimmedText(platform::textOf(rows.at(i, column)));
     }
     return keys;
 }
@@ -190,14 +192,14 @@ void markPurchaseContractsOfDelivery(Db& db, const QString& table, const QString
 {
     markPurchaseContracts(db, db.query(QStringLiteral("SELECT DISTINCT 合同编号 FROM %1 WHERE 编号 = ?")
                                            .arg(Db::checkedIdentifier(table)),
-                                       {number.trimmed()})
+                                       {platform::trimmedText(number)})
                                   .texts(0));
 }
 
 ContractAccountFigures purchaseContractFigures(Db& db, const QString& contract, const QString& exceptPayment,
                                                PaymentsCounted counted)
 {
-    const std::map<QString, Figures> read = readFigures(db, {contract.trimmed()}, exceptPayment, counted);
+    const std::map<QString, Figures> read = readFigures(db, {platform::trimmedText(contract)}, exceptPayment, counted);
     return read.empty() ? ContractAccountFigures{} : read.begin()->second.shown;
 }
 
@@ -211,14 +213,15 @@ std::map<QString, ContractAccountFigures> purchaseContractFigures(Db& db, const 
     QVariantList params;
     const QString left = settlementLeftSql(PaymentsCounted::Effective, params);
     for (const QString& contract : contracts)
-        params << contract.trimmed();
+        params << platform::trimmedText(contract);
     const platform::Rows owed = db.query(
         QStringLiteral("SELECT s.合同编号, SUM(%1) FROM 供应商结算表 s WHERE s.合同编号 IN (%2) AND %3 "
                        "GROUP BY s.合同编号 ORDER BY s.合同编号")
             .arg(left, platform::placeholders(contracts.size()), settlementOwingCondition()),
         params);
     for (int i = 0; i < owed.size(); ++i)
-        if (const auto found = figures.find(platform::textOf(owed.at(i, 0)).trimmed()); found != figures.end())
+        if (const auto found = figures.find(platform::trimmedText(platform::textOf(owed.at(i, 0))));
+            found != figures.end())
             found->second.settlementsOwed = common::roundSignificant15(owed.at(i, 1).toDouble());
     return figures;
 }

@@ -1,12 +1,13 @@
 #include "materials/purchase_contract_lock.h"
 
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 namespace materials {
 
 void lockPurchaseContract(platform::Db& db, const QString& number)
 {
-    const QString contract = number.trimmed();
+    const QString contract = platform::trimmedText(number);
     if (contract.isEmpty())
         return;
     const QString table = QStringLiteral("供销合同表");
@@ -18,8 +19,8 @@ void lockPurchaseContracts(platform::Db& db, const QStringList& numbers)
 {
     QStringList contracts;
     for (const QString& number : numbers)
-        if (!number.trimmed().isEmpty() && !contracts.contains(number.trimmed()))
-            contracts << number.trimmed();
+        if (!common::isBlank(number) && !contracts.contains(platform::trimmedText(number)))
+            contracts << platform::trimmedText(number);
     if (contracts.size() < 2) {
         lockPurchaseContract(db, contracts.value(0));
         return;

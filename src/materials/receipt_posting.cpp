@@ -13,6 +13,7 @@
 #include "materials/purchase_contract_account.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
+#include "common/text_checks.h"
 
 #include <QPair>
 
@@ -34,7 +35,7 @@ bool flagSet(const QVariant& value)
 
 std::optional<common::Refusal> receiptPaidFlagProblem(const QString& paidFlag)
 {
-    const QString paid = paidFlag.trimmed();
+    const QString paid = platform::trimmedText(paidFlag);
     if (paid.isEmpty())
         return common::Refusal(QStringLiteral("付款标志不能为空！"), QStringLiteral("paidFlag"));
     if (paid != kPaid && paid != kUnpaid)
@@ -83,14 +84,14 @@ ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const
 {
     ReceiptRights rights;
     const bool settled = state.settled;
-    const bool labelShown = settled || paidFlag.trimmed() == kUnpaid;
+    const bool labelShown = settled || platform::trimmedText(paidFlag) == kUnpaid;
     rights.stateLabel = settled ? QStringLiteral("已结算") : labelShown ? QStringLiteral("未结算") : QString();
-    const bool mine = maker.trimmed() == session.personName || session.isSuperuser();
+    const bool mine = platform::trimmedText(maker) == session.personName || session.isSuperuser();
     const bool effective = state.effective && hasLines;
     const bool reviewedIn = state.level >= 1 && effective;
     // A pass at any level freezes the receipt, also one still waiting for a
     // further level; the review service refuses the same under the lock.
-    const bool passed = state.reviewState.trimmed() == review::kPassed || reviewedIn;
+    const bool passed = platform::trimmedText(state.reviewState) == review::kPassed || reviewedIn;
     rights.canChange = mine && !settled && !passed;
     rights.canPrint = effective;
     if (reviewedIn && labelShown)
@@ -104,7 +105,7 @@ std::optional<double> lastPriceOnOrBefore(Db& db, const QString& table, const QS
     const Rows last = db.query(QStringLiteral("SELECT 单价 FROM %1 WHERE 品名 = ? AND 规格 = ? AND 日期 <= ? "
                                               "ORDER BY 日期 DESC, 行ID DESC LIMIT 1")
                                    .arg(Db::checkedIdentifier(table)),
-                               {name.trimmed(), spec.trimmed(), day});
+                               {platform::trimmedText(name), platform::trimmedText(spec), day});
     if (last.isEmpty())
         return std::nullopt;
     return last.at(0, 0).toDouble();
@@ -139,7 +140,7 @@ QString ledgerWriterOf(const QString& table)
 // a window still shows.
 void writeLedgerRow(Db& db, const QString& table, const QString& number, const Rows& rows)
 {
-    if (rows.isEmpty() || textOf(rows.at(0, 2)).trimmed() == kUnpaid) {
+    if (rows.isEmpty() || platform::trimmedText(textOf(rows.at(0, 2))) == kUnpaid) {
         common::removeLedgerRows(db, number);
         return;
     }
@@ -226,11 +227,11 @@ NamedParents parentsOf(Db& db, const QString& table, const QString& number)
 {
     const Rows rows = db.query(QStringLiteral("SELECT DISTINCT 计划编号, 合同编号 FROM %1 WHERE 编号 = ?")
                                    .arg(Db::checkedIdentifier(table)),
-                               {number.trimmed()});
+                               {platform::trimmedText(number)});
     NamedParents named;
     for (int i = 0; i < rows.size(); ++i) {
-        named.plans << textOf(rows.at(i, 0)).trimmed();
-        named.contracts << textOf(rows.at(i, 1)).trimmed();
+        named.plans << platform::trimmedText(textOf(rows.at(i, 0)));
+        named.contracts << platform::trimmedText(textOf(rows.at(i, 1)));
     }
     return named;
 }
@@ -276,7 +277,7 @@ ReceiptPosting receiptPosting(const ReceiptHeader& header, const review::ReviewK
     posting.scope.site = header.site;
     posting.kind = &kind;
     posting.table = table;
-    posting.contract = header.contractNumber.trimmed();
+    posting.contract = platform::trimmedText(header.contractNumber);
     posting.supplier = header.supplier;
     posting.paidFlag = header.paidFlag;
     return posting;
@@ -294,7 +295,7 @@ common::SaveOutcome postReceipt(Db& db, const common::Session& session, common::
         const int level = reviews.levelAtSave(kind, p.site);
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
         const review::ReviewEffects effects = receiptEffects(kind, p.table);
-        reviews.lockForChange(kind, {p.number.trimmed()}, effects);
+        reviews.lockForChange(kind, {platform::trimmedText(p.number)}, effects);
         const common::StoredDocument stored = documents.open(p.number, p.version, p.scope, [&](Db& d, const QString& number) {
             reviews.beforeResave(kind, {number}, effects);
             // A row left from an earlier effective save at another level goes
@@ -331,7 +332,7 @@ common::WriteOutcome removeReceipt(
     return common::writeInTransaction(db, [&] {
         review::ReviewService reviews(db, session);
         const review::ReviewEffects effects = receiptEffects(kind, kind.table);
-        reviews.lockForChange(kind, {number.trimmed()}, effects);
+        reviews.lockForChange(kind, {platform::trimmedText(number)}, effects);
         // A delete writes nowhere new: the stored rows' own site and stores decide.
         const common::StoredDocument stored = documents.open(
             number, version, common::WriteScope{},
@@ -355,8 +356,8 @@ common::WriteOutcome reviewReceipt(Db& db, const common::Session& session, const
         review::DecisionRules rules;
         rules.effects = receiptEffects(kind, table);
         addContractAndPlanChecks(rules.effects, table);
-        review::ReviewService(db, session).decide(kind, {number.trimmed()}, 1, decision, opinion, rules);
-        markPayablesOf(db, table, number.trimmed());
+        review::ReviewService(db, session).decide(kind, {platform::trimmedText(number)}, 1, decision, opinion, rules);
+        markPayablesOf(db, table, platform::trimmedText(number));
         return QStringList();
     });
 }
@@ -365,9 +366,9 @@ common::WriteOutcome reviewReceipt(Db& db, const common::Session& session, const
 
 QString siteReceiptFlow(Db& db, const QString& site)
 {
-    return textOf(db.scalar(QStringLiteral("SELECT 材料入库流程 FROM 工地名称 WHERE 工地名称 = ? ORDER BY 工地编号"),
-                            {site.trimmed()}))
-        .trimmed();
+    return platform::trimmedText(
+        textOf(db.scalar(QStringLiteral("SELECT 材料入库流程 FROM 工地名称 WHERE 工地名称 = ? ORDER BY 工地编号"),
+                         {platform::trimmedText(site)})));
 }
 
 QStringList planNumbers(Db& db, const QString& category, const QString& site, bool effectiveOnly)
@@ -378,13 +379,13 @@ QStringList planNumbers(Db& db, const QString& category, const QString& site, bo
             : QString();
     return db.query(QStringLiteral("SELECT DISTINCT p.编号 FROM 采购计划表 p WHERE p.物资类别 = ? AND p.工地名称 = ?")
                         + effective + QStringLiteral(" ORDER BY p.编号"),
-                    {category, site.trimmed()})
+                    {category, platform::trimmedText(site)})
         .texts();
 }
 
 std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber, const QString& category, QString* site)
 {
-    const QString plan = planNumber.trimmed();
+    const QString plan = platform::trimmedText(planNumber);
     const Rows lines = db.query(QStringLiteral("SELECT 品名, 规格, 单位, 数量, 计划单价, 计划金额, 类别2, 工地名称 "
                                                "FROM 采购计划表 WHERE 编号 = ? ORDER BY 行ID"),
                                 {plan});
@@ -419,7 +420,7 @@ QStringList openContracts(Db& db, const QString& supplier)
     return db
         .query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? AND 状态 = 1 AND COALESCE(结算标志, 0) = 0 "
                               "ORDER BY 编号"),
-               {supplier.trimmed()})
+               {platform::trimmedText(supplier)})
         .texts();
 }
 
@@ -427,7 +428,7 @@ std::vector<SourceLine> contractLines(Db& db, const QString& contract, const QSt
 {
     const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, 合同数量, 合同单价, 合同金额 "
                                               "FROM 供销合同明细表 WHERE 合同编号 = ? AND 材料类别 = ? ORDER BY 行ID"),
-                               {contract.trimmed(), category});
+                               {platform::trimmedText(contract), category});
     std::vector<SourceLine> result;
     for (int i = 0; i < rows.size(); ++i) {
         SourceLine line;
@@ -446,9 +447,10 @@ std::vector<SourceLine> contractLines(Db& db, const QString& contract, const QSt
 std::optional<double> contractPrice(Db& db, const QString& contract, const QString& category, const QString& name,
                                     const QString& spec)
 {
-    const Rows rows = db.query(QStringLiteral("SELECT 合同单价 FROM 供销合同明细表 WHERE 合同编号 = ? AND 材料类别 = ? "
-                                              "AND 品名 = ? AND 规格 = ? ORDER BY 行ID"),
-                               {contract.trimmed(), category, name.trimmed(), spec.trimmed()});
+    const Rows rows =
+        db.query(QStringLiteral("SELECT 合同单价 FROM 供销合同明细表 WHERE 合同编号 = ? AND 材料类别 = ? "
+                                "AND 品名 = ? AND 规格 = ? ORDER BY 行ID"),
+                 {platform::trimmedText(contract), category, platform::trimmedText(name), platform::trimmedText(spec)});
     if (rows.isEmpty())
         return std::nullopt;
     return rows.at(0, 0).toDouble();
@@ -468,7 +470,7 @@ std::optional<double> supplierListPrice(Db& db, const QString& name, const QStri
     const QString price = firstPriceText(db.query(
         QStringLiteral("SELECT 单位平均价格 FROM 材料价格表 WHERE 品名 = ? AND 规格 = ? AND 供应商编号 = "
                        "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 编号"),
-        {name.trimmed(), spec.trimmed(), supplier.trimmed()}));
+        {platform::trimmedText(name), platform::trimmedText(spec), platform::trimmedText(supplier)}));
     if (price.isEmpty())
         return std::nullopt;
     return common::typedNumber(price);
@@ -480,7 +482,7 @@ std::optional<double> listOrStockPrice(Db& db, const common::Session& session, c
     if (const std::optional<double> listed = supplierListPrice(db, name, spec, supplier))
         return listed;
     const common::SqlFragment stores = session.storeNoScope();
-    QVariantList params{name.trimmed(), spec.trimmed()};
+    QVariantList params{platform::trimmedText(name), platform::trimmedText(spec)};
     QString sql = QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ?");
     if (!category.isEmpty()) {
         sql += QStringLiteral(" AND 类别 = ?");
@@ -576,7 +578,7 @@ namespace {
 Rows catalogueColumn(Db& db, const char* column, const QString& name, const QString& spec, const QString& category)
 {
     QString sql = QStringLiteral("SELECT DISTINCT %1 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ?").arg(QString::fromUtf8(column));
-    QVariantList params{name.trimmed(), spec.trimmed()};
+    QVariantList params{platform::trimmedText(name), platform::trimmedText(spec)};
     if (!category.isEmpty()) {
         sql += QStringLiteral(" AND 类别 = ?");
         params << category;
@@ -604,25 +606,25 @@ const QString kSupplierNumber = QStringLiteral("(SELECT MIN(编号) FROM 原材�
 
 QStringList supplierPlates(Db& db, const QString& supplier)
 {
-    if (supplier.trimmed().isEmpty())
+    if (common::isBlank(supplier))
         return {};
     return db.query(QStringLiteral("SELECT 车牌号 FROM 运输工具表 WHERE 供应商编号 = ") + kSupplierNumber
                         + QStringLiteral(" ORDER BY 车牌号"),
-                    {supplier.trimmed()})
+                    {platform::trimmedText(supplier)})
         .texts();
 }
 
 QString plateStandardLoad(Db& db, const QString& plate)
 {
     return firstField(db.query(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? ORDER BY 编号, 供应商编号"),
-                               {plate.trimmed()}));
+                               {platform::trimmedText(plate)}));
 }
 
 QString supplierPlateLoad(Db& db, const QString& plate, const QString& supplier)
 {
     const Rows rows = db.query(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? AND 供应商编号 = ")
                                    + kSupplierNumber + QStringLiteral(" ORDER BY 编号"),
-                               {plate.trimmed(), supplier.trimmed()});
+                               {platform::trimmedText(plate), platform::trimmedText(supplier)});
     return rows.isEmpty() ? QString() : common::fieldText(rows.at(rows.size() - 1, 0));
 }
 

@@ -21,6 +21,7 @@
 #include "common/write_scope.h"
 #include "materials/owed_amounts.h"
 #include "review/review_service.h"
+#include "common/text_checks.h"
 
 #include <QDate>
 #include <QString>
@@ -93,7 +94,7 @@ struct ReceiptHeader {
     ReceiptState state;      // as stored; filled by load()
     QString version;         // fingerprint of the stored rows, filled by load(); empty when new
 
-    bool isNew() const { return number.trimmed().isEmpty(); }
+    bool isNew() const { return common::isBlank(number); }
 };
 
 // The header columns whose names differ between the receipt tables.

@@ -14,6 +14,7 @@
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -95,7 +96,7 @@ void ReceiptHeaderSources::pickSupplier(const std::function<std::optional<QStrin
 
 void ReceiptHeaderSources::contractLeft(QWidget& lines)
 {
-    const bool noContract = header_.list(QStringLiteral("contractNumber"))->currentText().trimmed().isEmpty();
+    const bool noContract = common::isBlank(header_.list(QStringLiteral("contractNumber"))->currentText());
     batchButton_.setVisible(noContract && header_.list(QStringLiteral("planNumber"))->isHidden());
     if (noContract)
         lines.setEnabled(true);
@@ -123,7 +124,7 @@ std::optional<QString> ReceiptHeaderSources::restartForPlan(PlanStart start, con
         header_.setText(QStringLiteral("site"), site);
     }
     planList->setEditText(plan);
-    return plan.trimmed();
+    return platform::trimmedText(plan);
 }
 
 // The plan names its site; a plan without one leaves the site as it is.
@@ -135,12 +136,12 @@ void ReceiptHeaderSources::showPlanSite(const QString& site)
 
 QString ReceiptHeaderSources::chosenContract() const
 {
-    return header_.list(QStringLiteral("contractNumber"))->currentText().trimmed();
+    return platform::trimmedText(header_.list(QStringLiteral("contractNumber"))->currentText());
 }
 
 bool ReceiptHeaderSources::planShown() const
 {
-    return !header_.list(QStringLiteral("planNumber"))->currentText().trimmed().isEmpty();
+    return !common::isBlank(header_.list(QStringLiteral("planNumber"))->currentText());
 }
 
 // ------------------------------------------------------------ the receipt window frame
@@ -282,7 +283,7 @@ void ReceiptWindow::planLeft(bool noSite)
     if (noSite) {
         if (rules_.planLeftAsksSite)
             prompter().tell(kChooseSite);
-    } else if (plan_->currentText().trimmed().isEmpty()) {
+    } else if (common::isBlank(plan_->currentText())) {
         prompter().tell(kChoosePlan);
         plan_->setFocus(Qt::OtherFocusReason);
     }
@@ -372,19 +373,19 @@ QWidget* ReceiptWindow::lineEditor() const
 bool ReceiptWindow::lineMayBeOpened(int row, int column, const LineEntryRule& rule)
 {
     const common::Payment payment = payment_->payment();
-    if (payment.paidFlag.trimmed().isEmpty()) {
+    if (common::isBlank(payment.paidFlag)) {
         prompter().tell(kChoosePaidFlag);
         payment_->focus(QStringLiteral("paidFlag"));
         return false;
     }
-    if (rule.needsPaymentWay && payment.paidFlag.trimmed() == kPaid && payment.way.trimmed().isEmpty()) {
+    if (rule.needsPaymentWay && platform::trimmedText(payment.paidFlag) == kPaid && common::isBlank(payment.way)) {
         prompter().tell(kChoosePaymentWay);
         payment_->focus(QStringLiteral("paymentWay"));
         return false;
     }
-    const bool named = !grid_->text(row, rule.name).trimmed().isEmpty();
+    const bool named = !common::isBlank(grid_->text(row, rule.name));
     const bool startsLine = column == rule.name || column == rule.subclass;
-    if (!startsLine && !named && grid_->text(row, rule.subclass).trimmed().isEmpty()) {
+    if (!startsLine && !named && common::isBlank(grid_->text(row, rule.subclass))) {
         prompter().tell(common::onEmptyLine(row, kChooseNameOrSubclass));
         return false;
     }
@@ -392,7 +393,7 @@ bool ReceiptWindow::lineMayBeOpened(int row, int column, const LineEntryRule& ru
         prompter().tell(kChooseName);
         return false;
     }
-    if (column == rule.price && header_->text(QStringLiteral("supplier")).trimmed().isEmpty())
+    if (column == rule.price && common::isBlank(header_->text(QStringLiteral("supplier"))))
         prompter().tell(kChooseSupplier);   // the price can still be typed
     return true;
 }

@@ -80,7 +80,7 @@ ReturnLine normalised(const ReturnLine& in)
     ReturnLine r = in;
     for (QString* text : {&r.number, &r.site, &r.department, &r.name, &r.spec, &r.stage, &r.person, &r.maker,
                           &r.remark, &r.unit, &r.subclass, &r.storeName})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     return r;
 }
 
@@ -115,7 +115,9 @@ std::vector<common::StockLine> storedStockLines(const ReturnKind& kind, const Ro
 {
     std::vector<common::StockLine> result;
     for (int i = 0; i < rows.size(); ++i) {
-        const auto text = [&](const char* column) { return textOf(rows.value(i, QString::fromUtf8(column))).trimmed(); };
+        const auto text = [&](const char* column) {
+            return platform::trimmedText(textOf(rows.value(i, QString::fromUtf8(column))));
+        };
         result.push_back(stockLine(kind, text("品名"), text("规格"), text("类别2"), text("库房名称"),
                                    rows.value(i, kind.quantityColumn).toDouble(),
                                    rows.value(i, QStringLiteral("金额")).toDouble(), text("单位"),
@@ -160,7 +162,7 @@ std::optional<Refusal> ReturnStore::checkLine(const ReturnKind& kind, const Retu
     const auto refuse = [&](const QString& message, const char* field) {
         return std::optional<Refusal>(Refusal{at + message, QString::fromUtf8(field), line});
     };
-    const auto empty = [](const QString& text) { return text.trimmed().isEmpty(); };
+    const auto empty = [](const QString& text) { return common::isBlank(text); };
     const auto required = [&](const QString& caption, const char* field) {
         return refuse(QStringLiteral("%1不能为空，请检查！").arg(caption), field);
     };
@@ -206,7 +208,7 @@ std::optional<Refusal> ReturnStore::checkLine(const ReturnKind& kind, const Retu
             return problem;
     if (auto problem = common::amountProblem(*l.quantity, *l.price, l.amount, QStringLiteral("price"), line))
         return problem;
-    if (common::characterCount(l.remark.trimmed()) > 100)
+    if (common::characterCount(platform::trimmedText(l.remark)) > 100)
         return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark");
     return common::firstRowTextProblem({{l.number, "机器编号", 11, "number"},
                                         {l.site, "工地名称", 30, "site"},
@@ -340,7 +342,7 @@ StoreRows storeRows(const common::Session& session, const ReturnKind& kind, cons
     StoreRows r;
     r.sql = QStringLiteral(" FROM 材料规格表 WHERE 类别 = ? AND 库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?) AND") +
             stores.sql;
-    r.params = {kind.category, store.trimmed()};
+    r.params = {kind.category, platform::trimmedText(store)};
     r.params += stores.params;
     return r;
 }
@@ -350,7 +352,7 @@ StoreRows storeRows(const common::Session& session, const ReturnKind& kind, cons
 QStringList ReturnStore::specs(const QString& store, const QString& name)
 {
     StoreRows r = storeRows(session_, kind_, store);
-    r.params << name.trimmed();
+    r.params << platform::trimmedText(name);
     return db_.query(QStringLiteral("SELECT DISTINCT 规格") + r.sql + QStringLiteral(" AND 品名 = ? ORDER BY 规格"), r.params)
         .texts();
 }
@@ -358,7 +360,7 @@ QStringList ReturnStore::specs(const QString& store, const QString& name)
 StockDetails ReturnStore::stockDetails(const QString& store, const QString& name, const QString& spec)
 {
     StoreRows r = storeRows(session_, kind_, store);
-    r.params << name.trimmed() << spec.trimmed();
+    r.params << platform::trimmedText(name) << platform::trimmedText(spec);
     const Rows rows = db_.query(QStringLiteral("SELECT 单位, 类别2") + r.sql +
                                     QStringLiteral(" AND 品名 = ? AND 规格 = ? ORDER BY 编号"),
                                 r.params);
@@ -374,7 +376,7 @@ StockDetails ReturnStore::stockDetails(const QString& store, const QString& name
 bool ReturnStore::isUserStore(const QString& store)
 {
     const common::SqlFragment stores = session_.storeScope();
-    QVariantList params{store.trimmed()};
+    QVariantList params{platform::trimmedText(store)};
     params += stores.params;
     return db_.scalar(QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? AND") + stores.sql +
                           QStringLiteral(" ORDER BY 编号 LIMIT 1"),

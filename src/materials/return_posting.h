@@ -29,6 +29,7 @@
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
+#include "common/text_checks.h"
 
 #include <QDate>
 #include <QString>
@@ -107,7 +108,7 @@ public:
     // not read yet takes the one the save draws.
     std::optional<common::Refusal> checkEntered(ReturnLine line, bool newReturn, int lineNumber = 0) const
     {
-        if (newReturn && line.number.trimmed().isEmpty())
+        if (newReturn && common::isBlank(line.number))
             line.number = kind_.prefix;
         return check(line, lineNumber);
     }

@@ -14,6 +14,7 @@
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,23 +90,23 @@ const std::map<ReturnField, const char*> kFigureFields = {
 std::array<QString, size_t(F::Count)> lineTexts(const ReturnLine& l, const QString& secondQuantity)
 {
     std::array<QString, size_t(F::Count)> t;
-    t[size_t(F::Number)] = l.number.trimmed();
+    t[size_t(F::Number)] = platform::trimmedText(l.number);
     t[size_t(F::Date)] = common::DateDialog::shortDateText(l.date);
-    t[size_t(F::SecondQuantity)] = secondQuantity.trimmed();
+    t[size_t(F::SecondQuantity)] = platform::trimmedText(secondQuantity);
     t[size_t(F::Quantity)] = numberText(l.quantity);
-    t[size_t(F::Maker)] = l.maker.trimmed();
-    t[size_t(F::Remark)] = l.remark.trimmed();
-    t[size_t(F::Subclass)] = l.subclass.trimmed();
+    t[size_t(F::Maker)] = platform::trimmedText(l.maker);
+    t[size_t(F::Remark)] = platform::trimmedText(l.remark);
+    t[size_t(F::Subclass)] = platform::trimmedText(l.subclass);
     t[size_t(F::Price)] = numberText(l.price);
     t[size_t(F::Amount)] = common::plainNumber(l.amount);
-    t[size_t(F::Site)] = l.site.trimmed();
-    t[size_t(F::Department)] = l.department.trimmed();
-    t[size_t(F::Name)] = l.name.trimmed();
-    t[size_t(F::Spec)] = l.spec.trimmed();
-    t[size_t(F::Stage)] = l.stage.trimmed();
-    t[size_t(F::Person)] = l.person.trimmed();
-    t[size_t(F::Unit)] = l.unit.trimmed();
-    t[size_t(F::Store)] = l.storeName.trimmed();
+    t[size_t(F::Site)] = platform::trimmedText(l.site);
+    t[size_t(F::Department)] = platform::trimmedText(l.department);
+    t[size_t(F::Name)] = platform::trimmedText(l.name);
+    t[size_t(F::Spec)] = platform::trimmedText(l.spec);
+    t[size_t(F::Stage)] = platform::trimmedText(l.stage);
+    t[size_t(F::Person)] = platform::trimmedText(l.person);
+    t[size_t(F::Unit)] = platform::trimmedText(l.unit);
+    t[size_t(F::Store)] = platform::trimmedText(l.storeName);
     return t;
 }
 
@@ -361,10 +362,10 @@ void ReturnRegister::quantityLeft()
 // entered; a typed text stays.
 void ReturnRegister::fillList(QObject* control)
 {
-    const QString site = fieldText(F::Site).trimmed();
-    const QString department = fieldText(F::Department).trimmed();
-    const QString store = fieldText(F::Store).trimmed();
-    const QString name = fieldText(F::Name).trimmed();
+    const QString site = platform::trimmedText(fieldText(F::Site));
+    const QString department = platform::trimmedText(fieldText(F::Department));
+    const QString store = platform::trimmedText(fieldText(F::Store));
+    const QString name = platform::trimmedText(fieldText(F::Name));
     const auto fill = [](QComboBox* combo, const std::function<QStringList()>& read) {
         const QString typed = combo->currentText();
         common::tryDb([&] { common::replaceItems(combo, read()); });
@@ -418,7 +419,7 @@ void ReturnRegister::recomputeAmount()
     // The product as the line will store it, money to the fen. An empty
     // factor counts 0 (an empty 单价 proposes 0); one that is no number
     // leaves no product.
-    const auto factor = [](const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("0") : text; };
+    const auto factor = [](const QString& text) { return common::isBlank(text) ? QStringLiteral("0") : text; };
     common::proposeFigure(*box(F::Amount),
                           common::proposedAmountText(factor(fieldText(F::Quantity)), factor(fieldText(F::Price)))
                               .value_or(QString()));
@@ -430,7 +431,7 @@ void ReturnRegister::confirmLine()
 {
     if (!common::figuresRead(prompter(), *entryPanel()))
         return;
-    if (fieldText(F::Remark).trimmed().isEmpty())
+    if (common::isBlank(fieldText(F::Remark)))
         setFieldText(F::Remark, QStringLiteral("无"));
     const ReturnLine line = panelLine();
     if (const auto problem = store_.checkEntered(line, newReturn_)) {
@@ -561,7 +562,7 @@ void ReturnRegister::pickStore()
 
 void ReturnRegister::pickMaterial()
 {
-    const QString store = fieldText(F::Store).trimmed();
+    const QString store = platform::trimmedText(fieldText(F::Store));
     if (store.isEmpty()) {
         prompter().tell(kChooseStore);
         return;

@@ -46,7 +46,7 @@ common::FlatDocumentTable sundryTable()
 
 bool named(const SundryReceiptLine& line)
 {
-    return !line.name.trimmed().isEmpty();
+    return !common::isBlank(line.name);
 }
 
 // Gaps are refused before a save, so these are all the lines in use.
@@ -62,14 +62,14 @@ SundryReceipt normalised(const SundryReceipt& in)
     SundryReceipt r = in;
     for (QString* text : {&r.number, &r.site, &r.supplier, &r.sourceNumber, &r.paidFlag, &r.buyer, &r.remark, &r.maker,
                           &r.planNumber, &r.paymentWay, &r.bank, &r.bankAccount, &r.contractNumber})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     common::keepBankOnlyThroughBank(r.paymentWay, r.paidFlag == kPaid, r.bank, r.bankAccount);
     r.lines = namedLines(in.lines);
     // A line's amount is money: kept to the fen, as every total, the
     // ledger and the stock's value keep it (2.333 × 4200.127 is 9798.9).
     for (SundryReceiptLine& line : r.lines) {
         for (QString* text : {&line.name, &line.spec, &line.unit, &line.subclass, &line.storeName})
-            *text = text->trimmed();
+            *text = platform::trimmedText(*text);
         line.amount = common::roundCents(line.amount);
     }
     return r;
@@ -185,12 +185,13 @@ std::optional<Refusal> linesProblem(const std::vector<SundryReceiptLine>& lines)
     QSet<QPair<QString, QString>> seen;
     for (int i = 0; i < int(lines.size()); ++i) {
         const SundryReceiptLine& line = lines[size_t(i)];
-        if (!line.name.trimmed().isEmpty() && line.storeName.trimmed().isEmpty())
+        if (!common::isBlank(line.name) && common::isBlank(line.storeName))
             return refuse(QStringLiteral("入库库房名称不能为空，请检查！"), "lines", i + 1, false);
     }
     for (int i = 0; i < int(lines.size()); ++i) {
         // The pair, never the two run together: "钉子/50mm" is not "钉子5/0mm".
-        const QPair<QString, QString> key{lines[size_t(i)].name.trimmed(), lines[size_t(i)].spec.trimmed()};
+        const QPair<QString, QString> key{platform::trimmedText(lines[size_t(i)].name),
+                                          platform::trimmedText(lines[size_t(i)].spec)};
         if (key.first.isEmpty() && key.second.isEmpty())
             continue;
         if (seen.contains(key))
@@ -204,7 +205,7 @@ std::optional<Refusal> linesProblem(const std::vector<SundryReceiptLine>& lines)
 
 bool SundryReceiptLine::isBlank() const
 {
-    return name.trimmed().isEmpty() && spec.trimmed().isEmpty() && storeName.trimmed().isEmpty() && quantity == 0
+    return common::isBlank(name) && common::isBlank(spec) && common::isBlank(storeName) && quantity == 0
            && price == 0 && amount == 0;
 }
 
@@ -233,16 +234,16 @@ std::optional<Refusal> SundryReceiptStore::checkEntry(const SundryReceipt& r)
 {
     // The site comes from a picker; without one the receipt would be in no
     // list (they keep to the user's sites) and under no review level.
-    if (r.site.trimmed().isEmpty())
+    if (common::isBlank(r.site))
         return refuse(QStringLiteral("工地名称不能为空！"), "site");
-    if (r.supplier.trimmed().isEmpty())
+    if (common::isBlank(r.supplier))
         return refuse(QStringLiteral("供应商名称不能为空！"), "supplier");
     if (auto problem = receiptPaidFlagProblem(r.paidFlag))
         return problem;
-    const QString paid = r.paidFlag.trimmed();
-    if (paid == kPaid && r.paymentWay.trimmed().isEmpty())
+    const QString paid = platform::trimmedText(r.paidFlag);
+    if (paid == kPaid && common::isBlank(r.paymentWay))
         return refuse(QStringLiteral("请选择付款方式！"), "paymentWay", 0, false);
-    if (r.buyer.trimmed().isEmpty())
+    if (common::isBlank(r.buyer))
         return refuse(QStringLiteral("采购经办人不能为空！"), "buyer");
     if (r.date.isNull())
         return refuse(QStringLiteral("入库日期不能为空！"), "date");
@@ -250,7 +251,7 @@ std::optional<Refusal> SundryReceiptStore::checkEntry(const SundryReceipt& r)
         return refuse(QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。"), "date");
     if (auto problem = common::dateProblem(r.date, QStringLiteral("入库日期"), QStringLiteral("date")))
         return problem;
-    if (r.lines.empty() || r.lines.front().name.trimmed().isEmpty())
+    if (r.lines.empty() || common::isBlank(r.lines.front().name))
         return refuse(kGap, "maker", 1);
     if (common::characterCount(r.remark) > 100)
         return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark", 0, false);

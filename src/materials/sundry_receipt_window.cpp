@@ -7,6 +7,8 @@
 #include "materials/bulk_receipt_reports.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 namespace materials {
 
@@ -184,13 +186,15 @@ common::LineGridSetup SundryReceiptWindow::lineGridSetup(const std::vector<int>&
 
 QStringList SundryReceiptWindow::lineList(int row, int column)
 {
-    const QString plan = plan_->currentText().trimmed();
-    const QString contract = contract_->currentText().trimmed();
+    const QString plan = platform::trimmedText(plan_->currentText());
+    const QString contract = platform::trimmedText(contract_->currentText());
     switch (column) {
     case kColName:
-        return store_.lineNames(sources_->siteFlow(), plan, contract, grid_->text(row, kColSubclass).trimmed());
+        return store_.lineNames(sources_->siteFlow(), plan, contract,
+                                platform::trimmedText(grid_->text(row, kColSubclass)));
     case kColSpec:
-        return store_.lineSpecs(sources_->siteFlow(), plan, contract, grid_->text(row, kColName).trimmed());
+        return store_.lineSpecs(sources_->siteFlow(), plan, contract,
+                                platform::trimmedText(grid_->text(row, kColName)));
     case kColUnit:
         return common::kSundryUnits;
     case kColSubclass:
@@ -205,16 +209,16 @@ QStringList SundryReceiptWindow::lineList(int row, int column)
 void SundryReceiptWindow::lineChosen(int row, int column, const QString& text)
 {
     common::tryDb([&] {
-        const QString name = grid_->text(row, kColName).trimmed();
-        if (column == kColSpec && !name.isEmpty() && !text.trimmed().isEmpty()) {
-            const QString spec = text.trimmed();
+        const QString name = platform::trimmedText(grid_->text(row, kColName));
+        if (column == kColSpec && !name.isEmpty() && !common::isBlank(text)) {
+            const QString spec = platform::trimmedText(text);
             grid_->setText(row, kColUnit, store_.materialUnit(name, spec));
             grid_->setText(row, kColSubclass, store_.materialSubclass(name, spec));
             setPrice(row, store_.chosenSpecPrice(name, spec, header_.text(QStringLiteral("supplier"))));
         } else if (column == kColStore && shownNumber().isEmpty()) {
             // A new receipt's later lines go to the same store.
             for (int later = row + 1; later < grid_->lineCount(); ++later)
-                if (!grid_->text(later, kColName).trimmed().isEmpty())
+                if (!common::isBlank(grid_->text(later, kColName)))
                     grid_->setText(later, kColStore, text);
         }
     });
@@ -233,8 +237,8 @@ void SundryReceiptWindow::setPrice(int row, double price)
 // neither the price stays.
 void SundryReceiptWindow::priceTypedSpec(int row)
 {
-    const QString name = grid_->text(row, kColName).trimmed();
-    const QString spec = grid_->text(row, kColSpec).trimmed();
+    const QString name = platform::trimmedText(grid_->text(row, kColName));
+    const QString spec = platform::trimmedText(grid_->text(row, kColSpec));
     if (name.isEmpty() || spec.isEmpty())
         return;
     common::tryDb([&] {
@@ -276,14 +280,14 @@ std::vector<SundryReceiptLine> SundryReceiptWindow::linesOnScreen() const
     size_t typed = 0;
     for (int r = 0; r < grid_->lineCount(); ++r) {
         SundryReceiptLine line;
-        line.name = grid_->text(r, kColName).trimmed();
-        line.spec = grid_->text(r, kColSpec).trimmed();
-        line.unit = grid_->text(r, kColUnit).trimmed();
+        line.name = platform::trimmedText(grid_->text(r, kColName));
+        line.spec = platform::trimmedText(grid_->text(r, kColSpec));
+        line.unit = platform::trimmedText(grid_->text(r, kColUnit));
         line.quantity = grid_->number(r, kColQuantity);
         line.price = grid_->number(r, kColPrice);
         line.amount = grid_->number(r, kColAmount);
-        line.subclass = grid_->text(r, kColSubclass).trimmed();
-        line.storeName = grid_->text(r, kColStore).trimmed();
+        line.subclass = platform::trimmedText(grid_->text(r, kColSubclass));
+        line.storeName = platform::trimmedText(grid_->text(r, kColStore));
         lines.push_back(line);
         if (!line.isBlank())
             typed = lines.size();

@@ -9,6 +9,7 @@
 #include "ui/header_fields.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -136,7 +137,7 @@ void TransferQueryWindow::fillList(QObject* field)
     } else if (field == cmb_[7]) {
         fill(cmb_[7], [&] { return store_.people(); });
     } else if (field == cmb_[8]) {
-        if (cmb_[6]->currentText().trimmed().isEmpty()) {
+        if (common::isBlank(cmb_[6]->currentText())) {
             prompter_.tell(kChooseTargetSite);
             return;
         }
@@ -146,7 +147,7 @@ void TransferQueryWindow::fillList(QObject* field)
 
 void TransferQueryWindow::pickMaterial()
 {
-    const QString store = cmb_[1]->currentText().trimmed();
+    const QString store = platform::trimmedText(cmb_[1]->currentText());
     if (store.isEmpty()) {
         prompter_.tell(kChooseSourceStore);
         return;
@@ -157,7 +158,7 @@ void TransferQueryWindow::pickMaterial()
     }
     if (!links_.pickMaterial)
         return prompter_.tell(app::WindowRegistry::kNotAvailable);
-    links_.pickMaterial(*this, store, cmb_[9]->currentText().trimmed());
+    links_.pickMaterial(*this, store, platform::trimmedText(cmb_[9]->currentText()));
 }
 
 void TransferQueryWindow::pickDate(int box)
@@ -191,7 +192,7 @@ std::optional<TransferConditions> TransferQueryWindow::conditions()
     c.transferrer = cmb_[7]->currentText();
     c.collector = cmb_[8]->currentText();
     for (int i : {1, 2}) {
-        const QString text = txt_[i]->text().trimmed();
+        const QString text = platform::trimmedText(txt_[i]->text());
         const QDate day = common::dateFromText(text);
         if (!text.isEmpty() && !day.isValid()) {
             prompter_.tell(i == 1 ? kStartDate : kEndDate);

@@ -60,7 +60,7 @@ TransferLine normalised(const TransferLine& in)
     TransferLine r = in;
     for (QString* text : {&r.number, &r.name, &r.spec, &r.unit, &r.category, &r.sourceStore, &r.targetStore,
                           &r.sourceSite, &r.targetSite, &r.transferrer, &r.collector, &r.maker, &r.remark})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     // The value moved is money: kept to the fen, as a receipt keeps its
     // lines; both stock rows move by exactly what the line stores.
     r.amount = common::roundCents(r.amount);
@@ -138,7 +138,7 @@ bool TransferConditions::isEmpty() const
 {
     for (const QString* text : {&number, &sourceStore, &sourceSite, &category, &name, &spec, &targetStore, &targetSite,
                                 &transferrer, &collector})
-        if (!text->trimmed().isEmpty())
+        if (!common::isBlank(*text))
             return false;
     return !from.isValid() && !to.isValid();
 }
@@ -160,12 +160,12 @@ std::optional<Refusal> TransferStore::checkLine(const TransferLine& r, int row)
         return Refusal{at(QStringLiteral("调拨日期不能为空！")), QStringLiteral("date"), row};
     if (auto problem = common::dateProblem(r.date, QStringLiteral("调拨日期"), QStringLiteral("date")))
         return problem;
-    if (r.sourceStore.trimmed().isEmpty() || r.targetStore.trimmed().isEmpty())
+    if (common::isBlank(r.sourceStore) || common::isBlank(r.targetStore))
         return Refusal{at(QStringLiteral("请选择调出和调入库房名称！")), QStringLiteral("store"), row};
     // Out of a store and back into it would move nothing but its value.
-    if (r.sourceStore.trimmed() == r.targetStore.trimmed())
+    if (platform::trimmedText(r.sourceStore) == platform::trimmedText(r.targetStore))
         return Refusal{at(QStringLiteral("调出库房和调入库房不能相同！")), QStringLiteral("targetStore"), row};
-    if (r.name.trimmed().isEmpty())
+    if (common::isBlank(r.name))
         return Refusal{at(QStringLiteral("品名不能为空！")), QStringLiteral("name"), row};
     // A transfer of nothing, or of a negative quantity, would move stock the
     // wrong way round.
@@ -178,7 +178,7 @@ std::optional<Refusal> TransferStore::checkLine(const TransferLine& r, int row)
             return problem;
     if (auto problem = common::amountProblem(r.quantity, r.price, r.amount, QStringLiteral("amount"), row))
         return problem;
-    if (common::characterCount(r.remark.trimmed()) > 100)
+    if (common::characterCount(platform::trimmedText(r.remark)) > 100)
         return Refusal{kRemarkTooLong, QStringLiteral("remark"), row};
     return common::firstRowTextProblem({{r.name, "品名", 80, "name"},
                                         {r.spec, "规格", 80, "spec"},
@@ -302,7 +302,7 @@ int TransferStore::fillVoucherTable(const QStringList& numbers)
         return 0;
     QVariantList params;
     for (const QString& number : numbers)
-        params << number.trimmed();
+        params << platform::trimmedText(number);
     db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM 材料调拨表 WHERE 编号 IN (%3) ORDER BY 编号, 行ID")
                  .arg(table.name(), kColumns, platform::placeholders(numbers.size())),
              params);
@@ -334,7 +334,7 @@ std::vector<TransferLine> TransferStore::linesOf(const QStringList& numbers)
         return {};
     QVariantList params;
     for (const QString& number : numbers)
-        params << number.trimmed();
+        params << platform::trimmedText(number);
     return linesWhere(QStringLiteral("编号 IN (%1)").arg(platform::placeholders(numbers.size())), params);
 }
 
@@ -349,33 +349,37 @@ std::vector<TransferLine> TransferStore::linesWhere(const QString& where, const 
     std::vector<TransferLine> lines;
     for (int i = 0; i < rows.size(); ++i) {
         lines.push_back(lineOf(rows, i));
-        lines.back().version = versions.at(lines.back().number.trimmed());
+        lines.back().version = versions.at(platform::trimmedText(lines.back().number));
     }
     return lines;
 }
 
 bool TransferStore::mayChange(const TransferLine& line) const
 {
-    return line.maker.trimmed() == session_.personName || session_.isSuperuser();
+    return platform::trimmedText(line.maker) == session_.personName || session_.isSuperuser();
 }
 
 std::optional<double> TransferStore::availableFor(const QString& sourceStore, const QString& category,
                                                   const QString& name, const QString& spec,
                                                   const QString& editedNumber)
 {
-    const QVariant held = db_.scalar(QStringLiteral("SELECT SUM(数量) FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND 规格 = ? "
-                                                    "AND 库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?)"),
-                                     {category.trimmed(), name.trimmed(), spec.trimmed(), sourceStore.trimmed()});
+    const QVariant held =
+        db_.scalar(QStringLiteral("SELECT SUM(数量) FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND 规格 = ? "
+                                  "AND 库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?)"),
+                   {platform::trimmedText(category), platform::trimmedText(name), platform::trimmedText(spec),
+                    platform::trimmedText(sourceStore)});
     if (held.isNull())
         return std::nullopt;
     double available = held.toDouble();
     // The line's stored quantity goes back to its source store first.
-    if (!editedNumber.trimmed().isEmpty())
-        available += db_.scalar(QStringLiteral("SELECT COALESCE(SUM(数量), 0) FROM 材料调拨表 WHERE 编号 = ? AND 调出库房名称 = ? "
-                                               "AND 类别 = ? AND 品名 = ? AND 规格 = ?"),
-                                {editedNumber.trimmed(), sourceStore.trimmed(), category.trimmed(), name.trimmed(),
-                                 spec.trimmed()})
-                         .toDouble();
+    if (!common::isBlank(editedNumber))
+        available +=
+            db_.scalar(
+                   QStringLiteral("SELECT COALESCE(SUM(数量), 0) FROM 材料调拨表 WHERE 编号 = ? AND 调出库房名称 = ? "
+                                  "AND 类别 = ? AND 品名 = ? AND 规格 = ?"),
+                   {platform::trimmedText(editedNumber), platform::trimmedText(sourceStore),
+                    platform::trimmedText(category), platform::trimmedText(name), platform::trimmedText(spec)})
+                .toDouble();
     return available;
 }
 
@@ -383,7 +387,7 @@ QStringList TransferStore::specs(const QString& store, const QString& name)
 {
     return db_.query(QStringLiteral("SELECT DISTINCT 规格 FROM 材料规格表 WHERE 品名 = ? AND 库房编号 IN "
                                     "(SELECT 编号 FROM 库房信息表 WHERE 名称 = ?) ORDER BY 规格"),
-                     {name.trimmed(), store.trimmed()})
+                     {platform::trimmedText(name), platform::trimmedText(store)})
         .texts();
 }
 
@@ -391,7 +395,7 @@ QStringList TransferStore::units(const QString& store, const QString& name, cons
 {
     return db_.query(QStringLiteral("SELECT DISTINCT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 单位 IS NOT NULL AND 库房编号 IN "
                                     "(SELECT 编号 FROM 库房信息表 WHERE 名称 = ?) ORDER BY 单位"),
-                     {name.trimmed(), spec.trimmed(), store.trimmed()})
+                     {platform::trimmedText(name), platform::trimmedText(spec), platform::trimmedText(store)})
         .texts();
 }
 
@@ -404,7 +408,7 @@ QStringList TransferStore::collectors(const QString& targetSite)
 {
     // Only a site of the user's names its pickers.
     const common::SqlFragment sites = session_.siteScope();
-    QVariantList params{targetSite.trimmed()};
+    QVariantList params{platform::trimmedText(targetSite)};
     params += sites.params;
     return db_.query(QStringLiteral("SELECT 提货人姓名 FROM 提货人 WHERE 提货人姓名 IS NOT NULL AND 工地编号 IN "
                                     "(SELECT 工地编号 FROM 工地名称 WHERE 工地名称 = ? AND") +

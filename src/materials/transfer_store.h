@@ -20,6 +20,7 @@
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
+#include "common/text_checks.h"
 
 #include <QDate>
 #include <QString>
@@ -56,7 +57,7 @@ struct TransferLine {
     double amount = 0;       // 金额
     QString version;         // as loaded; empty when new
 
-    bool isNew() const { return number.trimmed().isEmpty(); }
+    bool isNew() const { return common::isBlank(number); }
 };
 
 // The transfer query's conditions; blank ones are not applied, dates

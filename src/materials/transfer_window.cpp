@@ -244,7 +244,7 @@ void TransferWindow::specChosen()
 // (an amount left from the figures before would not be theirs).
 void TransferWindow::recomputeAmount()
 {
-    if (txt_[4]->text().trimmed().isEmpty() || txt_[10]->text().trimmed().isEmpty())
+    if (common::isBlank(txt_[4]->text()) || common::isBlank(txt_[10]->text()))
         return;
     common::proposeFigure(*txt_[11], common::proposedAmountText(txt_[4]->text(), txt_[10]->text()).value_or(QString()));
 }
@@ -253,7 +253,7 @@ void TransferWindow::recomputeAmount()
 // changed may keep its own stored quantity, which its save gives back first.
 void TransferWindow::checkSourceStock()
 {
-    if (txt_[4]->text().trimmed().isEmpty() || !isVisible())
+    if (common::isBlank(txt_[4]->text()) || !isVisible())
         return;
     const int row = grid_->currentRow();
     const bool savedLine = mode_ == LineMode::Rewrite && row >= 0 && !versionOf(row).isEmpty();
@@ -303,7 +303,7 @@ void TransferWindow::confirmLine()
         prompter().tell(empty->isEmpty() ? kFieldsRequired : kFieldRequired.arg(*empty));
         return;
     }
-    if (txt_[9]->text().isEmpty())
+    if (common::isBlank(txt_[9]->text()))
         txt_[9]->setText(QStringLiteral("无"));
     const TransferLine line = fieldLine();
     if (const auto problem = TransferStore::checkLine(line)) {
@@ -413,7 +413,7 @@ void TransferWindow::pick(const std::function<void(QWidget&)>& picker)
 
 void TransferWindow::pickMaterial()
 {
-    const QString store = txt_[2]->text().trimmed();
+    const QString store = platform::trimmedText(txt_[2]->text());
     if (store.isEmpty()) {
         prompter().tell(kChooseSourceStore);
         return;
@@ -610,7 +610,7 @@ TransferLine TransferWindow::gridLine(int row) const
     TransferLine l;
     l.version = versionOf(row);
     // A line not saved yet shows a proposed number only: the save draws one.
-    l.number = l.version.isEmpty() ? QString() : cell(kColNumber).trimmed();
+    l.number = l.version.isEmpty() ? QString() : platform::trimmedText(cell(kColNumber));
     l.date = common::dateFromText(cell(kColDate));
     l.name = cell(kColName);
     l.spec = cell(kColSpec);

@@ -9,6 +9,10 @@ namespace platform {
 // The program hashes at the interactive cost. The test runs set
 // QUARROW_PASSWORD_HASH_COST=minimum: they hash hundreds of passwords, and
 // the cost is part of the hash text, so either kind verifies the same way.
+// A password is hashed and verified as its caller passes it: the callers
+// drop the white space at its ends (QString::trimmed()) and nothing more,
+// never as platform::trimmedText drops texts, since every stored hash was
+// made so.
 enum class HashCost { Interactive, Minimum };
 HashCost passwordHashCost();
 QString hashPassword(const QString& password);

@@ -9,6 +9,7 @@
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 #include <QHash>
 
@@ -39,11 +40,11 @@ struct Conditions {
 Conditions usageConditions(const ExecutionConditions& c)
 {
     Conditions w;
-    w.add("工地名称 = ?", c.site.trimmed());
-    if (!c.subclass.trimmed().isEmpty())
-        w.add("类别2 = ?", c.subclass.trimmed());
-    if (!c.name.trimmed().isEmpty())
-        w.add("品名 = ?", c.name.trimmed());
+    w.add("工地名称 = ?", platform::trimmedText(c.site));
+    if (!common::isBlank(c.subclass))
+        w.add("类别2 = ?", platform::trimmedText(c.subclass));
+    if (!common::isBlank(c.name))
+        w.add("品名 = ?", platform::trimmedText(c.name));
     if (c.start)
         w.add("日期 >= ?", c.start->toString(Qt::ISODate));
     if (c.end)
@@ -54,10 +55,10 @@ Conditions usageConditions(const ExecutionConditions& c)
 Conditions budgetConditions(const ExecutionConditions& c)
 {
     Conditions w = usageConditions(c);
-    if (!c.budgetNumber.trimmed().isEmpty())
-        w.add("编号 = ?", c.budgetNumber.trimmed());
-    if (!c.category.trimmed().isEmpty())
-        w.add("类别 = ?", c.category.trimmed());
+    if (!common::isBlank(c.budgetNumber))
+        w.add("编号 = ?", platform::trimmedText(c.budgetNumber));
+    if (!common::isBlank(c.category))
+        w.add("类别 = ?", platform::trimmedText(c.category));
     return w;
 }
 
@@ -262,7 +263,7 @@ BudgetExecution::BudgetExecution(Db& db, const common::Session& session) : db_(d
 std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions& c)
 {
     const Conditions w = budgetConditions(c);
-    const bool oneBudget = !c.budgetNumber.trimmed().isEmpty();
+    const bool oneBudget = !common::isBlank(c.budgetNumber);
     // Without a number a material listed by several budgets is one row, its
     // price weighted by the amounts; a material summing to nothing goes. The
     // groups are listed in the order they are grouped in, so one sort serves
@@ -325,9 +326,9 @@ std::vector<UsageRow> BudgetExecution::usage(const QString& table, const QString
 std::vector<ExecutionRow> BudgetExecution::compute(const ExecutionConditions& c)
 {
     std::vector<ExecutionRow> rows = budgetRows(c);
-    const QString category = c.category.trimmed();
-    const bool nameChosen = !c.name.trimmed().isEmpty();
-    const QString site = c.site.trimmed();
+    const QString category = platform::trimmedText(c.category);
+    const bool nameChosen = !common::isBlank(c.name);
+    const QString site = platform::trimmedText(c.site);
     const auto mergeClass = [&](const UsageTable (&tables)[3], const QString& fill, bool sundry) {
         for (const UsageTable& v : tables) {
             // A sundry issue adds no row of its own once a material name is chosen.
@@ -371,7 +372,7 @@ QStringList BudgetExecution::subclasses(const QString& category)
         [&] {
             return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
                                             "ORDER BY 类别2"),
-                             {category.trimmed()})
+                             {platform::trimmedText(category)})
                 .texts();
         },
         QStringList());
@@ -380,10 +381,10 @@ QStringList BudgetExecution::subclasses(const QString& category)
 QStringList BudgetExecution::materialNames(const QString& category, const QString& subclass)
 {
     Conditions w;
-    if (!category.trimmed().isEmpty()) {
-        w.add("类别 = ?", category.trimmed());
-        if (!subclass.trimmed().isEmpty())
-            w.add("类别2 = ?", subclass.trimmed());
+    if (!common::isBlank(category)) {
+        w.add("类别 = ?", platform::trimmedText(category));
+        if (!common::isBlank(subclass))
+            w.add("类别2 = ?", platform::trimmedText(subclass));
     }
     const QString where = w.sql.isEmpty() ? QString() : w.where();
     return common::readOr(
@@ -398,7 +399,7 @@ QStringList BudgetExecution::materialNames(const QString& category, const QStrin
 std::vector<std::pair<QString, QString>> BudgetExecution::effectiveBudgets(const QString& site)
 {
     const common::SqlFragment scope = session_.siteScope(QStringLiteral("b.工地名称"));
-    QVariantList params{site.trimmed()};
+    QVariantList params{platform::trimmedText(site)};
     params << scope.params;
     return common::readOr(
         [&] {

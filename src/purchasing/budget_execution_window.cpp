@@ -133,7 +133,8 @@ BudgetExecutionWindow::BudgetExecutionWindow(platform::Db& db, platform::Prompte
     connect(budgetButton, &QPushButton::clicked, this, &BudgetExecutionWindow::pickBudget);
     connect(materialButton, &QPushButton::clicked, this, [this] {
         if (links_.pickMaterial)
-            links_.pickMaterial(*this, combos_[1]->currentText().trimmed(), combos_[2]->currentText().trimmed());
+            links_.pickMaterial(*this, platform::trimmedText(combos_[1]->currentText()),
+                                platform::trimmedText(combos_[2]->currentText()));
         else
             prompter_.tell(app::WindowRegistry::kNotAvailable);
     });
@@ -224,7 +225,7 @@ bool BudgetExecutionWindow::eventFilter(QObject* watched, QEvent* event)
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return QDialog::eventFilter(watched, event);
-    const QString category = combos_[1]->currentText().trimmed();
+    const QString category = platform::trimmedText(combos_[1]->currentText());
     const auto refill = [](QComboBox* combo, const QStringList& items) {
         const QString text = combo->currentText();
         common::replaceItems(combo, items);
@@ -248,13 +249,13 @@ bool BudgetExecutionWindow::eventFilter(QObject* watched, QEvent* event)
 ExecutionConditions BudgetExecutionWindow::conditions() const
 {
     ExecutionConditions c;
-    c.site = combos_[0]->currentText().trimmed();
-    c.category = combos_[1]->currentText().trimmed();
-    c.subclass = combos_[2]->currentText().trimmed();
-    c.name = combos_[3]->currentText().trimmed();
-    c.budgetNumber = combos_[4]->currentText().trimmed();
+    c.site = platform::trimmedText(combos_[0]->currentText());
+    c.category = platform::trimmedText(combos_[1]->currentText());
+    c.subclass = platform::trimmedText(combos_[2]->currentText());
+    c.name = platform::trimmedText(combos_[3]->currentText());
+    c.budgetNumber = platform::trimmedText(combos_[4]->currentText());
     for (int i = 0; i < 2; ++i) {
-        const QDate day = common::dateFromText(dates_[i]->text().trimmed());
+        const QDate day = common::dateFromText(platform::trimmedText(dates_[i]->text()));
         if (day.isValid())
             (i == 0 ? c.start : c.end) = day;
     }
@@ -309,12 +310,12 @@ void BudgetExecutionWindow::drillDown()
     const auto cell = [&](int column) {
         return row >= 0 && row < resultRows() ? model_->index(row, column).data().toString() : QString();
     };
-    links_.showLedger(*this, cell(1), cell(2), cell(3), combos_[0]->currentText().trimmed());
+    links_.showLedger(*this, cell(1), cell(2), cell(3), platform::trimmedText(combos_[0]->currentText()));
 }
 
 void BudgetExecutionWindow::pickBudget()
 {
-    const QString site = combos_[0]->currentText().trimmed();
+    const QString site = platform::trimmedText(combos_[0]->currentText());
     if (site.isEmpty()) {
         prompter_.tell(kChooseSite);
         if (links_.pickSite)

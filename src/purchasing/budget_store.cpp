@@ -82,8 +82,8 @@ std::optional<Refusal> duplicateLine(const std::vector<BudgetLine>& lines)
 {
     QHash<QPair<QString, QString>, int> seen;
     for (int i = 0; i < int(lines.size()); ++i) {
-        const QString name = lines[size_t(i)].name.trimmed();
-        const QString spec = lines[size_t(i)].spec.trimmed();
+        const QString name = platform::trimmedText(lines[size_t(i)].name);
+        const QString spec = platform::trimmedText(lines[size_t(i)].spec);
         if (name.isEmpty() && spec.isEmpty())
             continue;
         if (seen.contains({name, spec}))
@@ -189,7 +189,8 @@ BudgetReview budgetReviewOf(bool hasRow, int level, const QString& state1, const
     if (level == 1) {
         first({});
     } else if (level == 2) {
-        if (state1.trimmed() != review::kNotReviewed && state2.trimmed() == review::kNotReviewed) {
+        if (platform::trimmedText(state1) != review::kNotReviewed
+            && platform::trimmedText(state2) == review::kNotReviewed) {
             first(QStringLiteral("一级审核"));
         } else {
             r.stateText = QStringLiteral("二级审核") + state2;
@@ -205,7 +206,8 @@ BudgetRights budgetRights(const QString& maker, const BudgetReview& review, cons
 {
     BudgetRights rights;
     rights.canPrint = review.effective;
-    rights.canChange = (maker.trimmed() == session.personName || session.isSuperuser()) && !budgetPassed(review.stateText);
+    rights.canChange = (platform::trimmedText(maker) == session.personName || session.isSuperuser())
+                       && !budgetPassed(review.stateText);
     return rights;
 }
 
@@ -216,7 +218,7 @@ BudgetStore::BudgetStore(Db& db, const common::Session& session)
 
 std::optional<LoadedBudget> BudgetStore::load(const QString& numberText)
 {
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     const Rows rows = documents_.storedRows(number);
     if (rows.isEmpty())
         return std::nullopt;
@@ -247,18 +249,18 @@ QString BudgetStore::previewNumber()
 
 std::optional<Refusal> BudgetStore::checkEntry(Budget& b) const
 {
-    if (b.site.trimmed().isEmpty())
+    if (common::isBlank(b.site))
         return Refusal(QStringLiteral("项目或工地名称不能为空！"), QStringLiteral("site"));
-    if (b.date.trimmed().isEmpty())
+    if (common::isBlank(b.date))
         return Refusal(QStringLiteral("预算日期不能为空！"), QStringLiteral("date"));
-    const std::optional<QDate> date = common::recognisedDate(b.date.trimmed());
+    const std::optional<QDate> date = common::recognisedDate(platform::trimmedText(b.date));
     if (!date)
         return Refusal(QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。"), QStringLiteral("date"));
     if (auto problem = common::dateProblem(*date, QStringLiteral("预算日期"), QStringLiteral("date")))
         return problem;
     if (auto gap = gapInLines(b.lines))
         return gap;
-    if (b.remark.trimmed().isEmpty())
+    if (common::isBlank(b.remark))
         b.remark = QStringLiteral("无");
     if (common::characterCount(b.remark) > 100)
         return Refusal(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"),
@@ -278,7 +280,7 @@ common::SaveOutcome BudgetStore::save(Budget b)
         return common::SaveOutcome::refused(*problem);
     return common::saveInTransaction(db_, [&] {
         review::ReviewService reviews(db_, session_);
-        const int level = reviews.levelAtSave(budgetKind(), b.site.trimmed());
+        const int level = reviews.levelAtSave(budgetKind(), platform::trimmedText(b.site));
         const common::StoredDocument stored =
             documents_.open(b.number, b.version, writeScope(b), reviewRowGuard(budgetKind(), session_));
         writeLines(b, stored.number, stored.maker);
@@ -289,14 +291,16 @@ common::SaveOutcome BudgetStore::save(Budget b)
 
 void BudgetStore::writeLines(const Budget& b, const QString& number, const QString& maker)
 {
-    const QString date = common::recognisedDate(b.date.trimmed())->toString(Qt::ISODate);
+    const QString date = common::recognisedDate(platform::trimmedText(b.date))->toString(Qt::ISODate);
     const std::vector<BudgetLine> lines = savedLines(b.lines);
     std::vector<QVariantList> rows;
     for (int i = 0; i < int(lines.size()); ++i) {
         const BudgetLine& l = lines[size_t(i)];
-        rows.push_back({number, date, b.site.trimmed(), b.name.trimmed(), i + 1, l.category.trimmed(), l.subclass,
-                        l.name.trimmed(), l.spec.trimmed(), l.unit.trimmed(), common::typedFigure(l.quantity),
-                        common::typedFigure(l.price), common::typedFigure(l.amount), b.remark.trimmed(), maker});
+        rows.push_back({number, date, platform::trimmedText(b.site), platform::trimmedText(b.name), i + 1,
+                        platform::trimmedText(l.category), l.subclass, platform::trimmedText(l.name),
+                        platform::trimmedText(l.spec), platform::trimmedText(l.unit), common::typedFigure(l.quantity),
+                        common::typedFigure(l.price), common::typedFigure(l.amount), platform::trimmedText(b.remark),
+                        maker});
     }
     common::insertRows(db_, QStringLiteral("材料预算表"),
                        QStringLiteral("编号, 日期, 工地名称, 预算名称, 序号, 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, "
@@ -364,12 +368,7 @@ namespace {
 
 QString sheetText(const QVariantList& row, int column)
 {
-    const QVariant value = row.value(column);
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Double)
-        return common::plainNumber(value.toDouble());
-    return value.toString();
+    return common::importCellText(row.value(column));
 }
 
 

@@ -10,6 +10,7 @@
 #include "common/names.h"
 #include "common/flat_document.h"
 #include "common/outcome.h"
+#include "common/text_checks.h"
 
 #include <QDate>
 #include <QString>
@@ -44,7 +45,7 @@ struct BudgetLine {
     QString price;      // 预算单价
     QString amount;     // 预算金额, as typed or computed: the save refuses one that is not 数量 × 单价
 
-    bool filled() const { return !category.trimmed().isEmpty(); }
+    bool filled() const { return !common::isBlank(category); }
 };
 
 struct Budget {
@@ -57,7 +58,7 @@ struct Budget {
     std::vector<BudgetLine> lines;   // every grid row, empty ones included
     QString version;    // of the stored rows, filled by load()
 
-    bool isNew() const { return number.trimmed().isEmpty(); }
+    bool isNew() const { return common::isBlank(number); }
 };
 
 // The review state as the register shows it and what it lets the user do.

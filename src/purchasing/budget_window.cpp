@@ -307,8 +307,8 @@ bool BudgetRegister::lineMayBeEdited(int row, int column)
 // new budget also its average price.
 void BudgetRegister::specChosen(int row)
 {
-    const QString name = grid_->text(row, kColName).trimmed();
-    const QString spec = grid_->text(row, kColSpec).trimmed();
+    const QString name = platform::trimmedText(grid_->text(row, kColName));
+    const QString spec = platform::trimmedText(grid_->text(row, kColSpec));
     if (isNew_ && (name.isEmpty() || spec.isEmpty()))
         return;
     common::tryDb([&] {

@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 namespace purchasing {
 
@@ -15,8 +16,8 @@ const QString kHeaderColumns = QStringLiteral(
 
 QVariantList headerValues(const PurchasePlan& p, int serial)
 {
-    return {p.number.trimmed(), common::dateValue(p.date), p.site.trimmed(), p.planName.trimmed(),
-            p.category.trimmed(), serial};
+    return {platform::trimmedText(p.number),   common::dateValue(p.date),         platform::trimmedText(p.site),
+            platform::trimmedText(p.planName), platform::trimmedText(p.category), serial};
 }
 
 // What arrived beside the plan: its average price and its amount.
@@ -46,11 +47,11 @@ void fillPlanPrintTable(platform::Db& db, const common::Session& session, const 
     const QString sql = insertInto(table.name(), columns, review ? 18 : 14);
     int serial = 0;
     for (const PlanLine& line : p.lines) {
-        if (line.name.trimmed().isEmpty())
+        if (common::isBlank(line.name))
             break;
         QVariantList values = headerValues(p, ++serial);
-        values << line.name.trimmed() << line.spec << line.unit.trimmed() << line.quantity << line.price << line.amount
-               << p.remark.trimmed() << p.maker.trimmed();
+        values << platform::trimmedText(line.name) << line.spec << platform::trimmedText(line.unit) << line.quantity
+               << line.price << line.amount << platform::trimmedText(p.remark) << platform::trimmedText(p.maker);
         if (review)
             values << review->state << review->reviewer
                    << common::dateValue(QDate::fromString(review->date, Qt::ISODate)) << review->opinion;
@@ -68,9 +69,10 @@ void fillExecutionPrintTable(platform::Db& db, const common::Session& session, c
     int serial = 0;
     for (const PlanProgressLine& line : lines) {
         QVariantList values = headerValues(p, ++serial);
-        values << line.name.trimmed() << line.spec << line.unit.trimmed() << line.planned << line.price << line.amount
-               << p.remark.trimmed() << p.maker.trimmed() << line.received.quantity
-               << common::roundDecimals(line.averageReceivedPrice(), 3) << line.received.amount << line.outstanding();
+        values << platform::trimmedText(line.name) << line.spec << platform::trimmedText(line.unit) << line.planned
+               << line.price << line.amount << platform::trimmedText(p.remark) << platform::trimmedText(p.maker)
+               << line.received.quantity << common::roundDecimals(line.averageReceivedPrice(), 3)
+               << line.received.amount << line.outstanding();
         db.exec(sql, values);
     }
 }
@@ -86,9 +88,9 @@ void fillMergedPrintTable(platform::Db& db, const common::Session& session, cons
                                    13);
     int serial = 0;
     for (const MergedPlanLine& line : lines)
-        db.exec(sql, {site.trimmed(), category, ++serial, line.name, line.spec, line.unit, line.quantity, line.price,
-                      line.amount, line.received.quantity, common::roundDecimals(line.averageReceivedPrice(), 2),
-                      line.received.amount, line.outstanding()});
+        db.exec(sql, {platform::trimmedText(site), category, ++serial, line.name, line.spec, line.unit, line.quantity,
+                      line.price, line.amount, line.received.quantity,
+                      common::roundDecimals(line.averageReceivedPrice(), 2), line.received.amount, line.outstanding()});
 }
 
 } // namespace purchasing

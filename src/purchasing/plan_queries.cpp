@@ -45,15 +45,15 @@ double MergedPlanLine::outstanding() const
 bool planReviewPassed(platform::Db& db, const QString& planNumber)
 {
     const platform::Rows rows =
-        db.query(QStringLiteral("SELECT 审核状态 FROM 采购计划审核表 WHERE 计划编号 = ?"), {planNumber.trimmed()});
-    return !rows.isEmpty() && platform::textOf(rows.at(0, 0)).trimmed() == QStringLiteral("通过");
+        db.query(QStringLiteral("SELECT 审核状态 FROM 采购计划审核表 WHERE 计划编号 = ?"), {platform::trimmedText(planNumber)});
+    return !rows.isEmpty() && platform::trimmedText(platform::textOf(rows.at(0, 0))) == QStringLiteral("通过");
 }
 
 std::vector<PlanProgressLine> planProgress(platform::Db& db, const QString& planNumber, const QString& category)
 {
     const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 数量, 计划单价, 计划金额, 单位 FROM 采购计划表 "
                                               "WHERE 编号 = ? ORDER BY 序号, 行ID"),
-                               {planNumber.trimmed()});
+                               {platform::trimmedText(planNumber)});
     const std::map<MaterialKey, Received> received = materials::planReceipts(db, planNumber, category, materials::Counted::Effective);
     std::vector<PlanProgressLine> lines;
     for (int i = 0; i < rows.size(); ++i) {
@@ -74,7 +74,7 @@ std::vector<PlanProgressLine> planProgress(platform::Db& db, const QString& plan
 
 std::vector<MergedPlanLine> mergePlans(platform::Db& db, const QString& siteText, const QString& category)
 {
-    const QString site = siteText.trimmed();
+    const QString site = platform::trimmedText(siteText);
     const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 单位, SUM(数量), AVG(计划单价), SUM(计划金额) "
                                               "FROM 采购计划表 WHERE 工地名称 = ? AND 物资类别 = ? "
                                               "GROUP BY 品名, 规格, 单位 ORDER BY 品名, 规格, 单位"),

@@ -8,6 +8,8 @@
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -134,10 +136,10 @@ public:
                 prompter_.tell(app::WindowRegistry::kNotAvailable);
         });
         connect(ok, &QPushButton::clicked, this, [this] {
-            if (site_->currentText().trimmed().isEmpty()) {
+            if (common::isBlank(site_->currentText())) {
                 prompter_.tell(PlanQueryWindow::kNoMergeSite);
                 site_->setFocus();
-            } else if (category_->currentText().trimmed().isEmpty()) {
+            } else if (common::isBlank(category_->currentText())) {
                 prompter_.tell(PlanQueryWindow::kNoMergeCategory);
                 category_->setFocus();
             } else {
@@ -267,7 +269,7 @@ std::optional<common::ShownDocument> PlanQueryWindow::loadDocument(const QString
     clearDocument();
     for (int i = 0; i < fields_.size(); ++i)
         fields_[i]->setText(cells.value(i + 1));
-    shown_.number = number.trimmed();
+    shown_.number = platform::trimmedText(number);
     shown_.site = cells.value(2);
     shown_.planName = cells.value(3);
     shown_.category = cells.value(4);
@@ -318,7 +320,7 @@ void PlanQueryWindow::printDocument(const QString& number)
         return;
     }
     // What is on screen is printed: the plan shown last, by its number.
-    if (shownLines_.empty() || shown_.number != number.trimmed()) {
+    if (shownLines_.empty() || shown_.number != platform::trimmedText(number)) {
         prompter().tell(kNoPrintData);
         return;
     }

@@ -42,7 +42,7 @@ void writeReviewRowAtSave(Db& db, const common::Session& session, const review::
 
 void deleteReviewRow(Db& db, const QString& number)
 {
-    db.exec(QStringLiteral("DELETE FROM 采购计划审核表 WHERE 计划编号 = ?"), {number.trimmed()});
+    db.exec(QStringLiteral("DELETE FROM 采购计划审核表 WHERE 计划编号 = ?"), {platform::trimmedText(number)});
 }
 
 ReviewRow readReviewRow(Db& db, const QString& number)
@@ -50,11 +50,11 @@ ReviewRow readReviewRow(Db& db, const QString& number)
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT 审核状态, 审核日期, 审核人, 审核意见, 状态, 审核状态2, 审核日期2, 审核人2, 审核意见2, 级别 "
                        "FROM 采购计划审核表 WHERE 计划编号 = ? ORDER BY 计划编号"),
-        {number.trimmed()});
+        {platform::trimmedText(number)});
     ReviewRow row;
     if (rows.isEmpty())
         return row;
-    const auto text = [&](int column) { return textOf(rows.at(0, column)).trimmed(); };
+    const auto text = [&](int column) { return platform::trimmedText(textOf(rows.at(0, column))); };
     const auto day = [&](int column) {
         const QDate date = common::readDate(rows.at(0, column));
         return date.isValid() ? date.toString(Qt::ISODate) : QString();
@@ -88,7 +88,7 @@ ReviewText reviewText(const ReviewRow& row)
 
 bool reviewTextPassed(const QString& state)
 {
-    const QString s = state.trimmed();
+    const QString s = platform::trimmedText(state);
     return s == review::kPassed || s == QStringLiteral("一级审核通过") || s == QStringLiteral("二级审核通过");
 }
 

@@ -61,7 +61,8 @@ common::WriteOutcome PlanReviewStore::decide(Decision decision, const QString& n
         review::DecisionRules rules;
         rules.secondLevelPassed = common::Refusal{secondPassedRefusal(), {}, 0, false};
         rules.effects = reviewEffects(kind());
-        review::ReviewService(db_, session_).decide(kind(), {number.trimmed()}, step_, decision, opinion, rules);
+        review::ReviewService(db_, session_)
+            .decide(kind(), {platform::trimmedText(number)}, step_, decision, opinion, rules);
         return QStringList();
     });
 }

@@ -10,6 +10,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -132,7 +133,7 @@ QWidget* PurchaseContractPaymentWindow::buildListPanel()
     auto* cmdLoad2 = common::makeButton(QStringLiteral("CmdLoad2"), QStringLiteral("..."));
     connect(cmdLoad2, &QPushButton::clicked, this, [this] {
         cmbFind_[2]->setEditText(pickedSupplier());
-        if (!cmbFind_[2]->currentText().isEmpty())
+        if (!common::isBlank(cmbFind_[2]->currentText()))
             refillOnFocus(cmbFind_[3]);
     });
     auto* close = common::makeButton(QStringLiteral("VsNetBut1"), QStringLiteral("×"));
@@ -207,7 +208,7 @@ void PurchaseContractPaymentWindow::add()
 void PurchaseContractPaymentWindow::pickSupplier()
 {
     cmbFk_[0]->setEditText(pickedSupplier());
-    const QString supplier = cmbFk_[0]->currentText().trimmed();
+    const QString supplier = platform::trimmedText(cmbFk_[0]->currentText());
     if (supplier.isEmpty())
         return;
     common::refillKeepingText(cmbFk_[1], common::readOr([&] { return store_.payableContractsOf(supplier); }, QStringList()));
@@ -215,7 +216,7 @@ void PurchaseContractPaymentWindow::pickSupplier()
 
 void PurchaseContractPaymentWindow::chooseContract()
 {
-    const QString contract = cmbFk_[1]->currentText().trimmed();
+    const QString contract = platform::trimmedText(cmbFk_[1]->currentText());
     cmbFk_[2]->setEditText(common::readOr([&] { return store_.contractSite(contract); }, QString()));
 }
 
@@ -224,12 +225,12 @@ void PurchaseContractPaymentWindow::chooseClass()
     for (QLineEdit* field : {txtFk_[1], txtFk_[2], txtFk_[3], txtFk_[4], txtFk_[5]})
         field->clear();
     cmbFk_[4]->setEditText(QString());
-    const QString paymentClass = cmbFk_[3]->currentText().trimmed();
+    const QString paymentClass = platform::trimmedText(cmbFk_[3]->currentText());
     if (paymentClass == kSettlementPayment) {
         cmdJsbh_->setEnabled(true);
         pickSettlement();
     } else if (paymentClass == kPrepayment) {
-        const QString contract = cmbFk_[1]->currentText().trimmed();
+        const QString contract = platform::trimmedText(cmbFk_[1]->currentText());
         if (common::readOr([&] { return store_.contractSettled(contract); }, false))
             prompter_.tell(SupplierPaymentStore::kSettledNoPrepayment);
     } else {
@@ -247,15 +248,15 @@ void PurchaseContractPaymentWindow::chooseWay()
 
 void PurchaseContractPaymentWindow::checkOrder(QObject* watched)
 {
-    const bool noSupplier = cmbFk_[0]->currentText().trimmed().isEmpty();
+    const bool noSupplier = common::isBlank(cmbFk_[0]->currentText());
     if (watched == cmbFk_[1] && noSupplier)
         prompter_.tell(kSupplierFirst);
     else if (watched == cmbFk_[3] && noSupplier)
         prompter_.tell(kSupplierFirst);
-    else if (watched == cmbFk_[3] && cmbFk_[1]->currentText().trimmed().isEmpty())
+    else if (watched == cmbFk_[3] && common::isBlank(cmbFk_[1]->currentText()))
         prompter_.tell(kContractFirst);
     else if (watched == cmbFk_[4]
-             && std::any_of(cmbFk_.begin(), cmbFk_.end() - 1, [](QComboBox* c) { return c->currentText().isEmpty(); }))
+             && std::any_of(cmbFk_.begin(), cmbFk_.end() - 1, [](QComboBox* c) { return common::isBlank(c->currentText()); }))
         prompter_.tell(kAboveFirst);
 }
 
@@ -336,7 +337,7 @@ void PurchaseContractPaymentWindow::save()
 // and 删除 has nothing to remove.
 void PurchaseContractPaymentWindow::removeShown()
 {
-    if (mode_ != Shown || txtFk_[0]->text().trimmed().isEmpty())
+    if (mode_ != Shown || common::isBlank(txtFk_[0]->text()))
         return;
     if (!prompter_.confirm(kAskDelete))
         return;
@@ -371,7 +372,7 @@ void PurchaseContractPaymentWindow::runQuery()
 void PurchaseContractPaymentWindow::refillOnFocus(QObject* watched)
 {
     auto* combo = static_cast<QComboBox*>(watched);
-    const QString supplier = cmbFind_[2]->currentText().trimmed();
+    const QString supplier = platform::trimmedText(cmbFind_[2]->currentText());
     QStringList items;
     if (watched == cmbFind_[6]) {
         items = common::readOr([&] { return store_.userNames(); }, QStringList());

@@ -50,7 +50,7 @@ std::vector<ContractListEntry> PurchaseContractQueryStore::contracts(const QStri
     const common::SqlFragment scope = session_.siteScope();
     QString sql = QStringLiteral("SELECT 编号, 乙方 FROM 供销合同表 WHERE") + scope.sql;
     QVariantList params = scope.params;
-    const QString typed = text.trimmed();
+    const QString typed = platform::trimmedText(text);
     if (!typed.isEmpty()) {
         sql += QStringLiteral(" AND (乙方 LIKE ? ESCAPE '!' OR 编号 LIKE ? ESCAPE '!')");
         params << platform::likeContains(typed) << platform::likeContains(typed);
@@ -68,7 +68,7 @@ std::optional<ContractQueryHeader> PurchaseContractQueryStore::header(const QStr
         QStringLiteral("SELECT 编号, 工地名称, 甲方, 甲方地址, 甲方邮编, 甲方电话, 甲方法人, 甲方法人职务, 乙方, 乙方地址, "
                        "乙方邮编, 乙方电话, 乙方法人, 乙方法人职务, 付款限额, 合同金额, 备注, 制单人, 日期, 审核状态, 审核人, "
                        "审核日期, 审核意见, 结算标志 FROM 供销合同表 WHERE 编号 = ?"),
-        {number.trimmed()});
+        {platform::trimmedText(number)});
     if (rows.isEmpty())
         return std::nullopt;
     ContractQueryHeader header;
@@ -85,7 +85,7 @@ ContractQueryLines PurchaseContractQueryStore::lines(const QString& number)
     const platform::Rows rows = db_.query(
         QStringLiteral("SELECT 材料类别, 类别2, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额 FROM 供销合同明细表 "
                        "WHERE 合同编号 = ? ORDER BY 行ID"),
-        {number.trimmed()});
+        {platform::trimmedText(number)});
     ContractQueryLines result;
     std::vector<materials::ContractMaterial> lineMaterials;
     for (int i = 0; i < rows.size(); ++i) {
@@ -119,7 +119,7 @@ std::optional<QStringList> PurchaseContractQueryStore::settlement(const QString&
         QStringLiteral("SELECT 入库未付款金额, 已付款金额, 结算金额, 付款标志, 付款方式, 银行, 银行帐号, 备注, 审核状态, 审核人, "
                        "审核日期, 审核意见, 编号, 结算日期, 经办人 FROM 供应商结算表 WHERE 合同编号 = ? "
                        "ORDER BY 编号 LIMIT 1"),
-        {number.trimmed()});
+        {platform::trimmedText(number)});
     if (rows.isEmpty())
         return std::nullopt;
     return cellTexts(rows, 0);
@@ -130,7 +130,7 @@ std::vector<QStringList> PurchaseContractQueryStore::receipts(const QString& num
     const QString merged = QStringList{receiptSelect(1, "大材直进直出表", "总量"), receiptSelect(2, "材料入库表", "总量"),
                                        receiptSelect(3, "零星材料直进直出表", "数量"), receiptSelect(4, "零星材料入库表", "数量")}
                                .join(QStringLiteral(" UNION ALL "));
-    const QString contract = number.trimmed();
+    const QString contract = platform::trimmedText(number);
     return allCells(db_.query(
         QStringLiteral("SELECT 编号, 供应商名称, 日期, 品名, 规格, 单位, 单价, 数量, 金额 FROM (%1) merged ORDER BY 来源, 行ID")
             .arg(merged),
@@ -143,7 +143,7 @@ std::vector<QStringList> PurchaseContractQueryStore::payments(const QString& num
         QStringLiteral("SELECT 工资编号, 姓名, 合同编号, 工地名称, 付款类别, 结算编号, 类别, 支取金额, 银行, 银行帐号, 票据号码, "
                        "备注, 经办人, 日期, 审核状态, 审核日期, 审核人 FROM 供应商帐目明细 WHERE 合同编号 = ? "
                        "ORDER BY 日期, 工资编号"),
-        {number.trimmed()}));
+        {platform::trimmedText(number)}));
 }
 
 } // namespace purchasing

@@ -10,6 +10,7 @@
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
+#include "platform/db/db.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -308,7 +309,7 @@ void PurchaseContractQueryWindow::loadContractList(const QString& text)
 
 QString PurchaseContractQueryWindow::contractNumber() const
 {
-    return fieldTextOf(fields_[0]).trimmed();
+    return platform::trimmedText(fieldTextOf(fields_[0]));
 }
 
 void PurchaseContractQueryWindow::clearSettlement()

@@ -17,7 +17,7 @@ review::ReviewEffects purchaseContractEffects()
             db.query(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细 WHERE 合同编号 = ? AND ")
                          + review::effectiveCondition(names::review_kind::kPurchaseContractPayment)
                          + QStringLiteral(" ORDER BY 工资编号"),
-                     {key.value(0).toString().trimmed()})
+                     {platform::trimmedText(key.value(0).toString())})
                 .texts(0);
         if (!paid.isEmpty())
             throw common::Refused(kContractPaidRefusal.arg(paid.join(QStringLiteral("、"))));
@@ -47,7 +47,7 @@ common::WriteOutcome PurchaseContractReviewStore::decide(const QString& number, 
     return common::writeInTransaction(db_, [&] {
         materials::lockPurchaseContract(db_, number);
         review::ReviewService reviews(db_, session_);
-        const review::DocumentKey key{number.trimmed()};
+        const review::DocumentKey key{platform::trimmedText(number)};
         review::DecisionRules rules;
         rules.effects = purchaseContractEffects();
         rules.secondLevelPassed = common::Refusal{kContractSecondPassedRefusal, {}, 0, false};

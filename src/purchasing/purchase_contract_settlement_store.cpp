@@ -15,6 +15,7 @@
 #include "materials/purchase_contract_account.h"
 #include "materials/purchase_contract_lock.h"
 #include "suppliers/supplier_settlement_store.h"
+#include "platform/db/db.h"
 
 #include <cmath>
 
@@ -99,7 +100,7 @@ double PurchaseContractSettlementFigures::amount() const
 
 QDate settlementDate(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QString t = platform::trimmedText(text);
     for (const char* format : {"yyyy-M-d", "yyyy/M/d"}) {
         const QDate date = QDate::fromString(t, QString::fromLatin1(format));
         if (date.isValid())
@@ -111,7 +112,7 @@ QDate settlementDate(const QString& text)
 PurchaseContractSettlementFigures readContractLines(platform::Db& db, const QString& contract)
 {
     PurchaseContractSettlementFigures figures;
-    const QString number = contract.trimmed();
+    const QString number = platform::trimmedText(contract);
     const platform::Rows rows = contractLineRows(db, number);
     std::vector<materials::ContractMaterial> lineMaterials;
     for (int i = 0; i < rows.size(); ++i) {
@@ -160,7 +161,7 @@ std::vector<QVariantList> reviewedSettlementRows(platform::Db& db, const QString
         "LEFT JOIN 供销合同明细表 l ON l.合同编号 = s.合同编号");
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT %1 FROM (%2) d WHERE 编号 = ? ORDER BY 明细行ID").arg(read.join(u','), joined),
-        {number.trimmed()});
+        {platform::trimmedText(number)});
     std::vector<QVariantList> result;
     result.reserve(size_t(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
@@ -179,7 +180,7 @@ std::vector<QVariantList> reviewedSettlementRows(platform::Db& db, const QString
 std::pair<QString, QString> settlementContract(platform::Db& db, const QString& number)
 {
     const platform::Rows row =
-        db.query(QStringLiteral("SELECT 姓名, 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {number.trimmed()});
+        db.query(QStringLiteral("SELECT 姓名, 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {platform::trimmedText(number)});
     if (row.isEmpty())
         return {};
     return {platform::textOf(row.at(0, 0)), platform::textOf(row.at(0, 1))};
@@ -207,7 +208,7 @@ std::optional<Refusal> PurchaseContractSettlementStore::check(PurchaseContractSe
         return Refusal(kBadDate, F::kDate);
     if (common::characterCount(s.remark) > 100)
         return Refusal(kRemarkTooLong, F::kRemark);
-    if (!kPaidFlags.contains(s.paidFlag.trimmed()))
+    if (!kPaidFlags.contains(platform::trimmedText(s.paidFlag)))
         return Refusal(kNoPaidFlag, F::kPaidFlag);
     using common::typedNumberField;
     using common::typedText;
@@ -229,7 +230,7 @@ QStringList PurchaseContractSettlementStore::openContracts(const QString& suppli
         QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? AND COALESCE(结算标志, 0) = 0 AND ")
             + review::effectiveCondition(names::review_kind::kPurchaseContract) + QStringLiteral(" AND") + scope.sql
             + QStringLiteral(" ORDER BY 编号"),
-        QVariantList{supplier.trimmed()} + scope.params);
+        QVariantList{platform::trimmedText(supplier)} + scope.params);
     QStringList numbers;
     for (int i = 0; i < rows.size(); ++i)
         numbers << platform::textOf(rows.at(i, 0));
@@ -238,9 +239,10 @@ QStringList PurchaseContractSettlementStore::openContracts(const QString& suppli
 
 std::optional<QString> PurchaseContractSettlementStore::choiceRefusal(const QString& contract)
 {
-    if (contract.trimmed().isEmpty())
+    if (common::isBlank(contract))
         return kChooseContract;
-    if (db_.scalar(QStringLiteral("SELECT 1 FROM 供销合同表 WHERE 编号 = ? AND COALESCE(结算标志, 0) <> 0"), {contract.trimmed()})
+    if (db_.scalar(QStringLiteral("SELECT 1 FROM 供销合同表 WHERE 编号 = ? AND COALESCE(结算标志, 0) <> 0"),
+                   {platform::trimmedText(contract)})
             .isValid())
         return kSettled;
     return std::nullopt;
@@ -248,14 +250,15 @@ std::optional<QString> PurchaseContractSettlementStore::choiceRefusal(const QStr
 
 QString PurchaseContractSettlementStore::siteOf(const QString& contract)
 {
-    return platform::textOf(db_.scalar(QStringLiteral("SELECT 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {contract.trimmed()}));
+    return platform::textOf(db_.scalar(QStringLiteral("SELECT 工地名称 FROM 供销合同表 WHERE 编号 = ?"),
+                                       {platform::trimmedText(contract)}));
 }
 
 std::optional<QString> PurchaseContractSettlementStore::pendingPaymentRefusal(const QString& contract)
 {
     if (db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 合同编号 = ? AND COALESCE(结算标志, 0) = 0 AND NOT ")
                        + review::effectiveCondition(names::review_kind::kPurchaseContractPayment) + QStringLiteral(" LIMIT 1"),
-                   {contract.trimmed()})
+                   {platform::trimmedText(contract)})
             .isValid())
         return kPendingPayment;
     return std::nullopt;
@@ -264,7 +267,7 @@ std::optional<QString> PurchaseContractSettlementStore::pendingPaymentRefusal(co
 std::optional<QString> PurchaseContractSettlementStore::pendingDocumentRefusal(const QString& contract)
 {
     return pendingSettlementDocument(db_, QStringLiteral("供销(采购)合同付款"), QStringLiteral("合同编号 = ?"),
-                                     {contract.trimmed()});
+                                     {platform::trimmedText(contract)});
 }
 
 PurchaseContractSettlementFigures PurchaseContractSettlementStore::figures(const QString& supplier, const QString& contract)
@@ -280,7 +283,7 @@ PurchaseContractSettlementFigures PurchaseContractSettlementStore::figures(const
 PurchaseContractSettlementFigures PurchaseContractSettlementStore::settledLines(const QString& contract)
 {
     PurchaseContractSettlementFigures f;
-    const platform::Rows rows = contractLineRows(db_, contract.trimmed());
+    const platform::Rows rows = contractLineRows(db_, platform::trimmedText(contract));
     double total = 0;
     for (int i = 0; i < rows.size(); ++i) {
         PurchaseContractSettlementLine line = contractLineOf(rows, i);
@@ -309,18 +312,19 @@ SaveOutcome PurchaseContractSettlementStore::settle(PurchaseContractSettlement s
     return common::saveInTransaction(db_, [&] {
         // The contract's row first, as every payment on it: one settle of a
         // contract at a time, and no payment on it while it is settled.
-        const QString contract = s.contract.trimmed();
+        const QString contract = platform::trimmedText(s.contract);
         materials::lockPurchaseContract(db_, contract);
         const platform::Rows row = db_.query(
             QStringLiteral("SELECT 乙方, 工地名称, COALESCE(结算标志, 0), CASE WHEN ")
                 + review::effectiveCondition(names::review_kind::kPurchaseContract)
                 + QStringLiteral(" THEN 1 ELSE 0 END FROM 供销合同表 WHERE 编号 = ?"),
             {contract});
-        if (row.isEmpty() || platform::textOf(row.at(0, 0)).trimmed() != s.supplier.trimmed() || row.at(0, 3).toInt() == 0)
+        if (row.isEmpty() || platform::trimmedText(platform::textOf(row.at(0, 0))) != platform::trimmedText(s.supplier)
+            || row.at(0, 3).toInt() == 0)
             throw Refused(kUnknownContract, F::kContract);
         if (row.at(0, 2).toInt() != 0)
             throw Refused(kSettled, F::kContract);
-        s.site = platform::textOf(row.at(0, 1)).trimmed();
+        s.site = platform::trimmedText(platform::textOf(row.at(0, 1)));
         common::ensureWriteScope(db_, session_, common::WriteScope{s.site, F::kContract});
         if (const auto pending = pendingDocumentRefusal(contract))
             throw Refused(*pending, F::kContract);
@@ -337,7 +341,7 @@ SaveOutcome PurchaseContractSettlementStore::settle(PurchaseContractSettlement s
         const double amount = amounts.difference();
         if (!sameMoney(s.amount, amount))
             throw Refused(kAmountNotFigures, F::kAmount);
-        if (s.paidFlag.trimmed() == kPaidFlags.first() && settledCents(amount) != 0)
+        if (platform::trimmedText(s.paidFlag) == kPaidFlags.first() && settledCents(amount) != 0)
             throw Refused(kPaidNeedsNothingLeft, F::kPaidFlag);
         const PurchaseContractSettlementFigures lines = readContractLines(db_, contract);
         if (lines.lines.empty() || lines.lines.front().rowId == 0)
@@ -348,12 +352,14 @@ SaveOutcome PurchaseContractSettlementStore::settle(PurchaseContractSettlement s
                        .constFirst();
         marks.markDocuments(s.number, {date, s.way, s.bank, s.account}, open);
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(contractSettlementKind(), level);
-        db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 合同编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, "
-                                "付款方式, 银行, 银行帐号, 备注, 结算日期, 工地名称, 付款标志, 经办人, 审核状态, 审核状态2, "
-                                "状态, 级别) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {s.number, contract, s.supplier.trimmed(), amounts.unpaid, amounts.paid, amount, s.way.trimmed(),
-                  s.bank.trimmed(), s.account.trimmed(), s.remark, date, s.site, s.paidFlag.trimmed(),
-                  common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective, columns.level});
+        db_.exec(
+            QStringLiteral("INSERT INTO 供应商结算表(编号, 合同编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, "
+                           "付款方式, 银行, 银行帐号, 备注, 结算日期, 工地名称, 付款标志, 经办人, 审核状态, 审核状态2, "
+                           "状态, 级别) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {s.number, contract, platform::trimmedText(s.supplier), amounts.unpaid, amounts.paid, amount,
+             platform::trimmedText(s.way), platform::trimmedText(s.bank), platform::trimmedText(s.account), s.remark,
+             date, s.site, platform::trimmedText(s.paidFlag), common::newDocumentMaker(session_), columns.state1,
+             columns.state2, columns.effective, columns.level});
         markContract(s.number, s, date, lines);
         // What it takes into the settlement leaves the contract's account;
         // rows on a contract are of no payables account outside contracts.
@@ -382,14 +388,14 @@ std::vector<common::UpdatedColumn> actualColumns()
 void PurchaseContractSettlementStore::markContract(const QString& number, const PurchaseContractSettlement& s, const QDate& date,
                                            const PurchaseContractSettlementFigures& figures)
 {
-    const QString contract = s.contract.trimmed();
+    const QString contract = platform::trimmedText(s.contract);
     db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原结算标志, 原结算日期) "
                             "SELECT CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(30)), 编号, COALESCE(结算标志, 0), 结算日期 FROM 供销合同表 "
                             "WHERE 编号 = ?"),
              {number, kContractTable, contract});
     const int settled = db_.exec(QStringLiteral("UPDATE 供销合同表 SET 结算标志 = 1, 结算日期 = ? WHERE 编号 = ? AND 乙方 = ? "
                                                 "AND COALESCE(结算标志, 0) = 0"),
-                                 {date, contract, s.supplier.trimmed()})
+                                 {date, contract, platform::trimmedText(s.supplier)})
                             .numRowsAffected();
     if (settled != 1)
         throw Refused(kSettled, F::kContract);
@@ -437,8 +443,8 @@ void PurchaseContractSettlementStore::restoreContract(const QString& number)
 // contract and the settle take it.
 QString PurchaseContractSettlementStore::lockContractOf(const QString& number)
 {
-    const QString contract =
-        platform::textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {number})).trimmed();
+    const QString contract = platform::trimmedText(
+        platform::textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {number})));
     if (contract.isEmpty())
         throw Refused(kNotContractSettlement, F::kNumber);
     materials::lockPurchaseContract(db_, contract);
@@ -449,7 +455,7 @@ WriteOutcome PurchaseContractSettlementStore::remove(const QString& number, cons
 {
     if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
-    const QString settlement = number.trimmed();
+    const QString settlement = platform::trimmedText(number);
     if (settlement.isEmpty())
         return WriteOutcome::refused(Refusal(kNothingLoaded, F::kNumber));
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
@@ -479,7 +485,7 @@ bool PurchaseContractSettlementStore::isEffective(const QString& number)
 {
     return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表 WHERE 编号 = ? AND ")
                           + review::effectiveCondition(names::review_kind::kPurchaseContractSettlement),
-                      {number.trimmed()})
+                      {platform::trimmedText(number)})
                .toInt()
         > 0;
 }
@@ -488,7 +494,7 @@ QString PurchaseContractSettlementStore::versionOf(const QString& number)
 {
     common::FlatDocumentTable table{kSettlementTable, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")), {},
                                     kNotMaker};
-    return common::FlatDocuments(db_, session_, table).versionOf(number.trimmed());
+    return common::FlatDocuments(db_, session_, table).versionOf(platform::trimmedText(number));
 }
 
 WriteOutcome PurchaseContractSettlementStore::decide(const QString& number, int step, review::ReviewDecision decision,
@@ -497,7 +503,7 @@ WriteOutcome PurchaseContractSettlementStore::decide(const QString& number, int 
     if (auto refusal = missingRight(step == 2 ? common::StoreAction::Review2 : common::StoreAction::Review1))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&] {
-        const QString settlement = number.trimmed();
+        const QString settlement = platform::trimmedText(number);
         if (!db_.scalar(QStringLiteral("SELECT 1 FROM 供应商结算表 WHERE 编号 = ?"), {settlement}).isValid())
             throw Refused(review::kNotFoundRefusal);
         lockContractOf(settlement);

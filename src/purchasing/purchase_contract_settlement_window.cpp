@@ -13,6 +13,7 @@
 #include "suppliers/supplier_reports.h"
 #include "ui/figure_boxes.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -91,7 +92,7 @@ QWidget* PurchaseContractSettlementWindow::buildFields()
     cmbFk_[4]->setEditText(QString());
     connect(cmbFk_[1], &QComboBox::activated, this, [this](int) { chooseContract(); });
     connect(cmbFk_[4], &QComboBox::activated, this, [this](int) {
-        if (cmbFk_[4]->currentText().trimmed() != QStringLiteral("现金"))
+        if (platform::trimmedText(cmbFk_[4]->currentText()) != QStringLiteral("现金"))
             pickBank_->setEnabled(true);
     });
     for (int i = 0; i < 11; ++i) {
@@ -163,18 +164,18 @@ bool PurchaseContractSettlementWindow::eventFilter(QObject* watched, QEvent* eve
             common::shadeForFocus(field, in);
     }
     if (in && !refocusing_ && common::isUsersFocusMove(*event)) {
-        if (watched == cmbFk_[1] && cmbFk_[0]->currentText().trimmed().isEmpty()) {
+        if (watched == cmbFk_[1] && common::isBlank(cmbFk_[0]->currentText())) {
             refocusing_ = true;
             prompter_.tell(kNoSupplierForContract);
             refocusing_ = false;
         } else if (watched == txtFk_[5]) {
-            if (txtFk_[4]->text().trimmed().isEmpty()) {
+            if (common::isBlank(txtFk_[4]->text())) {
                 refocusing_ = true;
                 prompter_.tell(kEnterAmount);
                 txtFk_[4]->setFocus();
                 refocusing_ = false;
             } else {
-                txtFk_[5]->setText(common::AmountInChineseCapitals(txtFk_[4]->text().trimmed(), prompter_)
+                txtFk_[5]->setText(common::AmountInChineseCapitals(platform::trimmedText(txtFk_[4]->text()), prompter_)
                                    + QStringLiteral("元整"));
             }
         }
@@ -206,7 +207,7 @@ void PurchaseContractSettlementWindow::pickSupplier()
 {
     const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
     cmbFk_[0]->setEditText(name.value_or(QString()));
-    const QString supplier = cmbFk_[0]->currentText().trimmed();
+    const QString supplier = platform::trimmedText(cmbFk_[0]->currentText());
     if (supplier.isEmpty())
         return;
     const QStringList contracts =
@@ -225,7 +226,7 @@ void PurchaseContractSettlementWindow::pickBank()
 void PurchaseContractSettlementWindow::chooseContract()
 {
     PurchaseContractSettlementStore store(db_, session_);
-    const QString contract = cmbFk_[1]->currentText().trimmed();
+    const QString contract = platform::trimmedText(cmbFk_[1]->currentText());
     const std::optional<QString> refusal = common::readOr([&] { return store.choiceRefusal(contract); },
                                                           std::optional<QString>());
     if (refusal) {
@@ -271,7 +272,8 @@ void PurchaseContractSettlementWindow::amountChanged()
         txtFk_[6]->clear();
         txtFk_[7]->clear();
     }
-    txtFk_[5]->setText(common::AmountInChineseCapitals(txtFk_[4]->text().trimmed(), prompter_) + QStringLiteral("元整"));
+    txtFk_[5]->setText(common::AmountInChineseCapitals(platform::trimmedText(txtFk_[4]->text()), prompter_)
+                       + QStringLiteral("元整"));
 }
 
 void PurchaseContractSettlementWindow::setPaymentFieldsOpen(bool open)
@@ -403,8 +405,8 @@ QString PurchaseContractSettlementWindow::settleQuestion() const
     if (amount >= 0)
         return kConfirmSettle;
     const double actual = common::typedNumber(txtFk_[2]->text()).value_or(0);
-    const QString contract = cmbFk_[1]->currentText().trimmed();
-    const QString paid = txtFk_[3]->text().trimmed();
+    const QString contract = platform::trimmedText(cmbFk_[1]->currentText());
+    const QString paid = platform::trimmedText(txtFk_[3]->text());
     const QString why = actual == 0
                             ? kNothingDelivered.arg(amountText(amount), contract, paid)
                             : kPaidBeyondDelivered.arg(amountText(amount), contract, paid, amountText(actual));

@@ -70,7 +70,7 @@ double numberOf(const QString& text)
 
 QString remarkStored(const QString& remark)
 {
-    return remark.trimmed().isEmpty() ? QStringLiteral("无") : remark.trimmed();
+    return common::isBlank(remark) ? QStringLiteral("无") : platform::trimmedText(remark);
 }
 
 // The pair 品名, 规格 names a material, not its joined text: 钉子 of 规格
@@ -80,7 +80,7 @@ std::optional<Refusal> duplicateLine(const std::vector<PurchaseContractLine>& li
 {
     std::set<std::pair<QString, QString>> seen;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::pair key{lines[i].name.trimmed(), lines[i].spec.trimmed()};
+        const std::pair key{platform::trimmedText(lines[i].name), platform::trimmedText(lines[i].spec)};
         if (key.first.isEmpty() && key.second.isEmpty())
             continue;
         if (!seen.insert(key).second)
@@ -182,23 +182,44 @@ void insertHeader(Db& db, const PurchaseContract& c, const QString& number, cons
     // A contract under review waits at both levels, whatever its level: the
     // review centre and the register read 审核状态2 so.
     const QVariant state2 = review.level > 0 ? review.state1 : review.state2;
-    db.exec(QStringLiteral("INSERT INTO 供销合同表(编号, 日期, 工地名称, 甲方, 甲方地址, 甲方邮编, 甲方电话, 甲方法人, "
-                           "甲方法人职务, 乙方, 乙方地址, 乙方邮编, 乙方电话, 乙方法人, 乙方法人职务, 付款限额, 合同金额, "
-                           "备注, 制单人, 审核状态, 审核状态2, 状态, 级别, 结算标志, 修改序号) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-            {number, common::dateValue(typedDate(c.dateText)), c.site.trimmed(), c.partyA.trimmed(), c.partyAAddress.trimmed(),
-             c.partyAPostcode.trimmed(), c.partyAPhone.trimmed(), c.partyALegal.trimmed(),
-             c.partyALegalTitle.trimmed(), c.partyB.trimmed(), c.partyBAddress.trimmed(), c.partyBPostcode.trimmed(),
-             c.partyBPhone.trimmed(), c.partyBLegal.trimmed(), c.partyBLegalTitle.trimmed(), numberOf(c.paymentLimit),
-             linesTotal(c.savedLines()), remarkStored(c.remark), maker, review.state1, state2, review.effective, review.level, saveCount});
+    db.exec(
+        QStringLiteral("INSERT INTO 供销合同表(编号, 日期, 工地名称, 甲方, 甲方地址, 甲方邮编, 甲方电话, 甲方法人, "
+                       "甲方法人职务, 乙方, 乙方地址, 乙方邮编, 乙方电话, 乙方法人, 乙方法人职务, 付款限额, 合同金额, "
+                       "备注, 制单人, 审核状态, 审核状态2, 状态, 级别, 结算标志, 修改序号) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+        {number,
+         common::dateValue(typedDate(c.dateText)),
+         platform::trimmedText(c.site),
+         platform::trimmedText(c.partyA),
+         platform::trimmedText(c.partyAAddress),
+         platform::trimmedText(c.partyAPostcode),
+         platform::trimmedText(c.partyAPhone),
+         platform::trimmedText(c.partyALegal),
+         platform::trimmedText(c.partyALegalTitle),
+         platform::trimmedText(c.partyB),
+         platform::trimmedText(c.partyBAddress),
+         platform::trimmedText(c.partyBPostcode),
+         platform::trimmedText(c.partyBPhone),
+         platform::trimmedText(c.partyBLegal),
+         platform::trimmedText(c.partyBLegalTitle),
+         numberOf(c.paymentLimit),
+         linesTotal(c.savedLines()),
+         remarkStored(c.remark),
+         maker,
+         review.state1,
+         state2,
+         review.effective,
+         review.level,
+         saveCount});
 }
 
 void insertLines(Db& db, const PurchaseContract& c, const QString& number)
 {
     std::vector<QVariantList> rows;
     for (const PurchaseContractLine& l : c.savedLines())
-        rows.push_back({number, l.category.trimmed(), l.subclass.trimmed(), l.name.trimmed(), l.spec.trimmed(),
-                        l.unit.trimmed(), numberOf(l.quantity), numberOf(l.price), numberOf(l.amount)});
+        rows.push_back({number, platform::trimmedText(l.category), platform::trimmedText(l.subclass),
+                        platform::trimmedText(l.name), platform::trimmedText(l.spec), platform::trimmedText(l.unit),
+                        numberOf(l.quantity), numberOf(l.price), numberOf(l.amount)});
     common::insertRows(db, QStringLiteral("供销合同明细表"),
                        QStringLiteral("合同编号, 材料类别, 类别2, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额")
                            .split(QStringLiteral(", ")),
@@ -207,7 +228,7 @@ void insertLines(Db& db, const PurchaseContract& c, const QString& number)
 
 QString text(const Rows& rows, const char* column)
 {
-    return platform::textOf(rows.value(0, QString::fromUtf8(column))).trimmed();
+    return platform::trimmedText(platform::textOf(rows.value(0, QString::fromUtf8(column))));
 }
 
 QDate day(const Rows& rows, const char* column)
@@ -270,7 +291,7 @@ PurchaseContractLine readLine(const Rows& rows, int r)
 bool isBlank(const PurchaseContractLine& l)
 {
     for (const QString* cell : {&l.category, &l.subclass, &l.name, &l.spec, &l.unit, &l.quantity, &l.price, &l.amount})
-        if (!cell->trimmed().isEmpty())
+        if (!common::isBlank(*cell))
             return false;
     return true;
 }
@@ -283,7 +304,7 @@ std::optional<Refusal> lineAfterTheEnd(const std::vector<PurchaseContractLine>& 
     bool ended = false;
     for (int i = 0; i < int(lines.size()); ++i) {
         const PurchaseContractLine& l = lines[size_t(i)];
-        const bool noClass = l.category.trimmed().isEmpty();
+        const bool noClass = common::isBlank(l.category);
         if ((ended || noClass) && !isBlank(l))
             return Refusal(PurchaseContractStore::kLinesInOrder, QStringLiteral("lines"), i + 1);
         ended = ended || noClass;
@@ -297,7 +318,7 @@ std::vector<PurchaseContractLine> PurchaseContract::savedLines() const
 {
     std::vector<PurchaseContractLine> saved;
     for (const PurchaseContractLine& line : lines) {
-        if (line.category.trimmed().isEmpty())
+        if (common::isBlank(line.category))
             break;
         saved.push_back(line);
     }
@@ -316,17 +337,17 @@ QString PurchaseContractStore::previewNumber()
 
 std::optional<Refusal> PurchaseContractStore::checkEntry(const PurchaseContract& c)
 {
-    if (c.site.trimmed().isEmpty())
+    if (common::isBlank(c.site))
         return Refusal(kSiteRequired, QStringLiteral("site"));
-    if (c.partyA.trimmed().isEmpty())
+    if (common::isBlank(c.partyA))
         return Refusal(kPartiesRequired, QStringLiteral("partyA"), 0, false);
-    if (c.partyB.trimmed().isEmpty())
+    if (common::isBlank(c.partyB))
         return Refusal(kPartiesRequired, QStringLiteral("partyB"), 0, false);
-    if (c.paymentLimit.trimmed().isEmpty())
+    if (common::isBlank(c.paymentLimit))
         return Refusal(kRequiredEmpty, QStringLiteral("paymentLimit"), 0, false);
-    if (c.amount.trimmed().isEmpty())
+    if (common::isBlank(c.amount))
         return Refusal(kRequiredEmpty, QStringLiteral("amount"), 0, false);
-    if (!c.dateText.trimmed().isEmpty()) {
+    if (!common::isBlank(c.dateText)) {
         const QDate day = typedDate(c.dateText);
         if (!day.isValid())
             return Refusal(kDateFormat, QStringLiteral("date"));
@@ -394,7 +415,7 @@ std::optional<PurchaseContract> PurchaseContractStore::load(const QString& numbe
     if (header.isEmpty())
         return std::nullopt;
     const Rows lines = db_.query(QStringLiteral("SELECT * FROM 供销合同明细表 WHERE 合同编号 = ? ORDER BY 行ID"),
-                                 {number.trimmed()});
+                                 {platform::trimmedText(number)});
     PurchaseContract c;
     readHeader(header, c);
     for (int r = 0; r < lines.size(); ++r)
@@ -428,7 +449,7 @@ PurchaseContractRights PurchaseContractStore::rightsFor(const PurchaseContract& 
     }
     const QStringList passed = {review::kPassed, QStringLiteral("一级审核通过"), QStringLiteral("二级审核通过")};
     const bool locked = passed.contains(rights.reviewText) || s.settled;
-    const bool mine = c.maker.trimmed() == session_.personName || session_.isSuperuser();
+    const bool mine = platform::trimmedText(c.maker) == session_.personName || session_.isSuperuser();
     rights.canChange = !locked && mine;
     return rights;
 }

@@ -13,6 +13,7 @@
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -427,7 +428,7 @@ void PurchaseContractRegister::lineChosen(int row, int column, const QString& te
     const QString name = grid_->text(row, kColName);
     const QString spec = grid_->text(row, kColSpec);
     const bool adding = state() == common::DocumentState::New;
-    if (adding && (name.trimmed().isEmpty() || spec.trimmed().isEmpty()))
+    if (adding && (common::isBlank(name) || common::isBlank(spec)))
         return;
     common::tryDb([&] {
         grid_->setText(row, kColUnit, common::stockUnits(db_, session_, name, spec).value(0));
@@ -444,7 +445,7 @@ void PurchaseContractRegister::showTotal()
     bool any = false;
     for (int r = 0; r < grid_->filledLines(); ++r) {
         bool isNumber = false;
-        const double amount = grid_->text(r, kColAmount).trimmed().toDouble(&isNumber);
+        const double amount = platform::trimmedText(grid_->text(r, kColAmount)).toDouble(&isNumber);
         if (isNumber) {
             total += amount;
             any = true;

@@ -55,7 +55,7 @@ common::WriteScope writeScope(const PurchasePlan& p)
 
 bool hasName(const PlanLine& line)
 {
-    return !line.name.trimmed().isEmpty();
+    return !common::isBlank(line.name);
 }
 
 std::vector<PlanLine> savedLines(const std::vector<PlanLine>& lines)
@@ -69,13 +69,13 @@ PurchasePlan normalised(const PurchasePlan& in)
 {
     PurchasePlan p = in;
     for (QString* text : {&p.number, &p.planName, &p.maker, &p.remark, &p.site, &p.category})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     if (p.remark.isEmpty())
         p.remark = QStringLiteral("无");
     p.lines = savedLines(in.lines);
     for (PlanLine& line : p.lines)
         for (QString* text : {&line.name, &line.unit, &line.subclass})
-            *text = text->trimmed();
+            *text = platform::trimmedText(*text);
     return p;
 }
 
@@ -104,11 +104,11 @@ std::optional<Refusal> lineProblem(const PlanLine& line, int row)
 std::optional<Refusal> duplicateProblem(const std::vector<PlanLine>& lines)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::pair key{lines[i].name.trimmed(), lines[i].spec.trimmed()};
+        const std::pair key{platform::trimmedText(lines[i].name), platform::trimmedText(lines[i].spec)};
         if (key.first.isEmpty() && key.second.isEmpty())
             continue;
         for (size_t j = i + 1; j < lines.size(); ++j)
-            if (std::pair{lines[j].name.trimmed(), lines[j].spec.trimmed()} == key)
+            if (std::pair{platform::trimmedText(lines[j].name), platform::trimmedText(lines[j].spec)} == key)
                 return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key.first + key.second), "lines", int(j) + 1);
     }
     return std::nullopt;
@@ -135,7 +135,7 @@ bool planCited(Db& db, const QString& number, const PlanLine* line = nullptr)
     QVariantList params = {number};
     if (line) {
         condition += QStringLiteral(" AND 品名 = ? AND 规格 = ?");
-        params << line->name.trimmed() << line->spec.trimmed();
+        params << platform::trimmedText(line->name) << platform::trimmedText(line->spec);
     }
     for (const char* table : {"材料入库表", "大材直进直出表", "零星材料入库表", "零星材料直进直出表"})
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QString::fromUtf8(table), condition), params)
@@ -152,7 +152,8 @@ void keepCitedLines(Db& db, const QString& number, const Rows& stored, const std
     for (int i = 0; i < stored.size(); ++i) {
         const PlanLine old = lineFrom(stored, i);
         const bool kept = std::any_of(lines.begin(), lines.end(), [&](const PlanLine& line) {
-            return line.name.trimmed() == old.name.trimmed() && line.spec.trimmed() == old.spec.trimmed();
+            return platform::trimmedText(line.name) == platform::trimmedText(old.name)
+                   && platform::trimmedText(line.spec) == platform::trimmedText(old.spec);
         });
         if (!kept && planCited(db, number, &old))
             throw Refused(kCitedLine, QStringLiteral("lines"));
@@ -173,9 +174,9 @@ QString PurchasePlanStore::previewNumber()
 
 std::optional<Refusal> PurchasePlanStore::checkEntry(const PurchasePlan& p)
 {
-    if (p.site.trimmed().isEmpty())
+    if (common::isBlank(p.site))
         return refuse(QStringLiteral("项目或工地名称不能为空！"), "site");
-    if (p.category.trimmed().isEmpty())
+    if (common::isBlank(p.category))
         return refuse(QStringLiteral("采购物资类别不能为空！"), "category");
     if (p.date.isNull())
         return refuse(QStringLiteral("入库日期不能为空！"), "date");
@@ -236,7 +237,7 @@ common::SaveOutcome PurchasePlanStore::save(const PurchasePlan& entered)
 common::WriteOutcome PurchasePlanStore::remove(const QString& number, const QString& version)
 {
     return common::writeInTransaction(db_, [&]() -> QStringList {
-        const QString plan = number.trimmed();
+        const QString plan = platform::trimmedText(number);
         // Read under the plan's lock: a receipt saved meanwhile waits or counts.
         db_.lockDocument(kPlanTable, plan);
         if (planCited(db_, plan))
@@ -251,13 +252,13 @@ common::WriteOutcome PurchasePlanStore::remove(const QString& number, const QStr
 bool PurchasePlanStore::lineCited(const QString& number, const QString& name, const QString& spec)
 {
     const PlanLine line{.name = name, .spec = spec};
-    return planCited(db_, number.trimmed(), &line);
+    return planCited(db_, platform::trimmedText(number), &line);
 }
 
 std::optional<double> PurchasePlanStore::lastPurchasePrice(const QString& category, const QString& name,
                                                            const QString& spec, const QDate& onOrBefore)
 {
-    const QString table = materials::receiptSources(category.trimmed()).first.table;
+    const QString table = materials::receiptSources(platform::trimmedText(category)).first.table;
     if (table.isEmpty() || !onOrBefore.isValid())
         return std::nullopt;
     db_.ensureConnection();
@@ -271,7 +272,7 @@ std::optional<PurchasePlan> PurchasePlanStore::load(const QString& number)
         return std::nullopt;
     PurchasePlan p;
     const auto text = [&](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))); };
-    p.number = text("编号").trimmed();
+    p.number = platform::trimmedText(text("编号"));
     p.planName = text("计划名称");
     p.date = common::readDate(rows.value(0, QStringLiteral("日期")));
     p.maker = text("计划人");
@@ -291,7 +292,7 @@ PlanDisplay PurchasePlanStore::display(const PurchasePlan& p)
     const ReviewRow row = readReviewRow(db_, p.number);
     if (d.siteLevel > 0)
         d.review = reviewText(row);
-    const bool mine = p.maker.trimmed() == session_.personName || session_.isSuperuser();
+    const bool mine = platform::trimmedText(p.maker) == session_.personName || session_.isSuperuser();
     // The store refuses a passed plan whatever the site's level is now.
     const bool passed = row.state1 == review::kPassed || row.state2 == review::kPassed;
     d.canChange = mine && !passed && !reviewTextPassed(d.review.state);

@@ -21,6 +21,7 @@
 #include "common/flat_document.h"
 #include "common/outcome.h"
 #include "purchasing/plan_review_rows.h"
+#include "common/text_checks.h"
 
 #include <QDate>
 #include <QString>
@@ -67,7 +68,7 @@ struct PurchasePlan {
     std::vector<PlanLine> lines;
     QString version;     // as loaded; empty when new
 
-    bool isNew() const { return number.trimmed().isEmpty(); }
+    bool isNew() const { return common::isBlank(number); }
 };
 
 // What the showing of a plan allows, and its review as the window shows it.

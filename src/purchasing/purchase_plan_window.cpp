@@ -16,6 +16,7 @@
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -158,7 +159,7 @@ void PurchasePlanWindow::deleteLine()
 {
     finishEditing();
     const int row = grid_->table()->currentRow();
-    const QString name = row >= 0 ? grid_->text(row, kColName).trimmed() : QString();
+    const QString name = row >= 0 ? platform::trimmedText(grid_->text(row, kColName)) : QString();
     if (!shownNumber().isEmpty() && !name.isEmpty()
         && common::readOr([&] { return store_.lineCited(shownNumber(), name, grid_->text(row, kColSpec)); }, true)) {
         prompter().tell(kCitedLine);
@@ -216,8 +217,8 @@ bool PurchasePlanWindow::lineMayBeEdited(int row, int column)
         header_.focus(QStringLiteral("category"));
         return false;
     }
-    const bool hasName = !grid_->text(row, kColName).trimmed().isEmpty();
-    const bool begun = hasName || !grid_->text(row, kColSubclass).trimmed().isEmpty();
+    const bool hasName = !common::isBlank(grid_->text(row, kColName));
+    const bool begun = hasName || !common::isBlank(grid_->text(row, kColSubclass));
     if (column != kColName && column != kColSubclass && !begun) {
         prompter().tell(common::onEmptyLine(row, kChooseNameOrSubclass));
         return false;
@@ -235,7 +236,7 @@ bool PurchasePlanWindow::lineMayBeEdited(int row, int column)
 QStringList PurchasePlanWindow::lineList(int row, int column)
 {
     const QString category = header_.text(QStringLiteral("category"));
-    const QString name = grid_->text(row, kColName).trimmed();
+    const QString name = platform::trimmedText(grid_->text(row, kColName));
     switch (column) {
     case kColName:
         return common::catalogueNames(db_, category, grid_->text(row, kColSubclass));
@@ -259,8 +260,8 @@ QStringList PurchasePlanWindow::lineList(int row, int column)
 // price of the user's stores.
 void PurchasePlanWindow::specChosen(int row)
 {
-    const QString name = grid_->text(row, kColName).trimmed();
-    const QString spec = grid_->text(row, kColSpec).trimmed();
+    const QString name = platform::trimmedText(grid_->text(row, kColName));
+    const QString spec = platform::trimmedText(grid_->text(row, kColSpec));
     if (state() != common::DocumentState::New || name.isEmpty() || spec.isEmpty())
         return;
     common::tryDb([&] {
@@ -275,8 +276,8 @@ void PurchasePlanWindow::specChosen(int row)
 // as it was.
 void PurchasePlanWindow::specLeft(int row)
 {
-    const QString name = grid_->text(row, kColName).trimmed();
-    const QString spec = grid_->text(row, kColSpec).trimmed();
+    const QString name = platform::trimmedText(grid_->text(row, kColName));
+    const QString spec = platform::trimmedText(grid_->text(row, kColSpec));
     if (name.isEmpty())
         return;
     common::tryDb([&] {
@@ -410,7 +411,7 @@ PurchasePlan PurchasePlanWindow::planOnScreen() const
     plan.version = shownVersion().toString();
     // Every line, so that the check sees a line typed below a free one.
     int last = grid_->lineCount() - 1;
-    while (last >= 0 && grid_->text(last, kColName).trimmed().isEmpty())
+    while (last >= 0 && common::isBlank(grid_->text(last, kColName)))
         --last;
     for (int r = 0; r <= last; ++r)
         plan.lines.push_back({grid_->text(r, kColName), grid_->text(r, kColSpec), grid_->text(r, kColUnit),
@@ -514,7 +515,7 @@ bool PurchasePlanWindow::importWorkbook(const QString& path)
     std::vector<std::pair<const QVariantList*, std::array<QString, 3>>> lines;
     for (size_t s = 1; s < sheet->rows.size(); ++s) {
         const QVariantList& cells = sheet->rows[s];
-        if (cellText(cells.value(2)).trimmed().isEmpty())
+        if (common::isBlank(cellText(cells.value(2))))
             break;
         std::array<QString, 3> figures;
         for (const auto& [i, caption] : {std::pair{0, "计划数量"}, std::pair{1, "单价"}, std::pair{2, "金额"}}) {
@@ -528,7 +529,7 @@ bool PurchasePlanWindow::importWorkbook(const QString& path)
         lines.emplace_back(&cells, figures);
     }
     int row = 0;
-    while (row < grid_->lineCount() && !grid_->text(row, kColName).trimmed().isEmpty())
+    while (row < grid_->lineCount() && !common::isBlank(grid_->text(row, kColName)))
         ++row;
     for (const auto& [cells, figures] : lines) {
         while (row >= grid_->lineCount())

@@ -8,6 +8,7 @@
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "rentals/rental_note_store.h"
+#include "common/text_checks.h"
 
 #include <QHash>
 #include <algorithm>
@@ -59,7 +60,7 @@ Settlement totalled(std::vector<RentLine> lines, const QDate& end, const std::op
             rentedIn += line.amount;
         else if (line.kind == kGiveBack)
             returned += line.amount;
-        const qsizetype item = kItemNames.indexOf(line.name.trimmed());
+        const qsizetype item = kItemNames.indexOf(platform::trimmedText(line.name));
         if (item < 0)
             continue;
         ItemTotal& total = s.items[size_t(item)];
@@ -87,9 +88,9 @@ std::optional<Refusal> settlementRefusal(const QString& message, const char* fie
 std::optional<Refusal> readSettlementDate(const QString& text, const char* caption, const char* field, QDate* date)
 {
     *date = {};
-    if (text.trimmed().isEmpty())
+    if (common::isBlank(text))
         return std::nullopt;
-    const std::optional<QDate> read = common::recognisedDate(text.trimmed());
+    const std::optional<QDate> read = common::recognisedDate(platform::trimmedText(text));
     if (!read)
         return settlementRefusal(QString::fromUtf8(caption) + QStringLiteral("格式输入不正确，正确格式\r\n应为( ####-##-##)。"),
                       field);
@@ -189,8 +190,8 @@ Settlement settleSummary(const std::vector<RentLine>& read, const QDate& settleE
 
 std::optional<Refusal> settlementDatesProblem(const SettlementRequest& r, SettlementDates* dates)
 {
-    const bool hasDiscountStart = !r.discountStart.trimmed().isEmpty();
-    const bool hasDiscountEnd = !r.discountEnd.trimmed().isEmpty();
+    const bool hasDiscountStart = !common::isBlank(r.discountStart);
+    const bool hasDiscountEnd = !common::isBlank(r.discountEnd);
     if (hasDiscountEnd && !hasDiscountStart)
         return settlementRefusal(QStringLiteral("优惠的开始日期不能为空，请选择或输入优惠的开始日期,格式为：yyyy-mm-dd"),
                       "discountStart");
@@ -199,7 +200,7 @@ std::optional<Refusal> settlementDatesProblem(const SettlementRequest& r, Settle
                       "discountEnd");
     // Every charged day counts to the settlement end: without one there
     // is nothing to count to.
-    if (r.end.trimmed().isEmpty())
+    if (common::isBlank(r.end))
         return settlementRefusal(QStringLiteral("结算日期不能为空，请选择或输入结算日期,格式为：yyyy-mm-dd"), "end");
     if (auto problem = readSettlementDate(r.start, "开始日期", "start", &dates->start))
         return problem;
@@ -230,20 +231,20 @@ std::vector<RentLine> RentSettlementStore::rentLines(const QString& lessor, cons
                   QStringLiteral(" AND 日期 < ?");
     QVariantList params = scope.params;
     params << end.addDays(1);
-    if (!lessor.trimmed().isEmpty()) {
+    if (!common::isBlank(lessor)) {
         sql += QStringLiteral(" AND 姓名 = ?");
-        params << lessor.trimmed();
+        params << platform::trimmedText(lessor);
     }
-    if (!site.trimmed().isEmpty()) {
+    if (!common::isBlank(site)) {
         sql += QStringLiteral(" AND 工地名称 = ?");
-        params << site.trimmed();
+        params << platform::trimmedText(site);
     }
     const Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 日期, 行ID"), params);
     std::vector<RentLine> lines;
     for (int i = 0; i < rows.size(); ++i)
-        lines.push_back({common::readDate(rows.at(i, 0)), textOf(rows.at(i, 1)).trimmed(), textOf(rows.at(i, 2)),
-                         rows.at(i, 3).toDouble(), rows.at(i, 4).toDouble(), rows.at(i, 5).toDouble(),
-                         rows.at(i, 6).toDouble()});
+        lines.push_back({common::readDate(rows.at(i, 0)), platform::trimmedText(textOf(rows.at(i, 1))),
+                         textOf(rows.at(i, 2)), rows.at(i, 3).toDouble(), rows.at(i, 4).toDouble(),
+                         rows.at(i, 5).toDouble(), rows.at(i, 6).toDouble()});
     return lines;
 }
 

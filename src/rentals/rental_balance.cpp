@@ -6,6 +6,7 @@
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "rentals/rental_note_store.h"
+#include "common/text_checks.h"
 
 namespace rentals {
 
@@ -18,9 +19,9 @@ namespace {
 
 std::optional<Refusal> readBalanceDate(const QString& text, const char* caption, const char* field, QDate* date)
 {
-    if (text.trimmed().isEmpty())
+    if (common::isBlank(text))
         return std::nullopt;
-    const std::optional<QDate> read = common::recognisedDate(text.trimmed());
+    const std::optional<QDate> read = common::recognisedDate(platform::trimmedText(text));
     if (!read)
         return Refusal{QString::fromUtf8(caption) + QStringLiteral("格式输入不正确，正确格式\r\n应为( ####-##-##)。"),
                        QString::fromUtf8(field), 0, false};
@@ -74,13 +75,13 @@ std::vector<BalanceRow> RentalBalanceStore::rows(const BalanceRequest& request, 
         sql += QStringLiteral(" AND 日期 >= ?");
         params << period.start;
     }
-    if (!request.lessor.trimmed().isEmpty()) {
+    if (!common::isBlank(request.lessor)) {
         sql += QStringLiteral(" AND 姓名 = ?");
-        params << request.lessor.trimmed();
+        params << platform::trimmedText(request.lessor);
     }
-    if (!request.site.trimmed().isEmpty()) {
+    if (!common::isBlank(request.site)) {
         sql += QStringLiteral(" AND 工地名称 = ?");
-        params << request.site.trimmed();
+        params << platform::trimmedText(request.site);
     }
     sql += QStringLiteral(" GROUP BY 工地名称, 姓名, 品名, 规格 ORDER BY 工地名称, 姓名, 品名, 规格");
     const Rows read = db_.query(sql, params);

@@ -50,7 +50,7 @@ common::FlatDocumentTable rentalTable()
 
 bool inUse(const RentalLine& line)
 {
-    return !line.name.trimmed().isEmpty();
+    return !common::isBlank(line.name);
 }
 
 std::optional<Refusal> noteRefusal(const QString& message, const char* field, int line = 0, bool icon = true)
@@ -62,11 +62,11 @@ RentalNote normalised(const RentalNote& in)
 {
     RentalNote n = in;
     for (QString* text : {&n.number, &n.site, &n.lessor, &n.kind, &n.dateText, &n.maker, &n.remark, &n.handler})
-        *text = text->trimmed();
+        *text = platform::trimmedText(*text);
     n.lines = common::linesBeforeFirstFree(in.lines, inUse);
     for (RentalLine& line : n.lines) {
         for (QString* text : {&line.subclass, &line.name, &line.spec, &line.unit, &line.storeName})
-            *text = text->trimmed();
+            *text = platform::trimmedText(*text);
         for (double* number : {&line.count, &line.total, &line.dailyRent})
             *number = common::roundSignificant15(*number);
     }
@@ -137,31 +137,31 @@ void refuseSettled(Db& db, const QString& number)
 
 std::optional<Refusal> headerProblem(const RentalNote& n)
 {
-    if (n.site.trimmed().isEmpty())
+    if (common::isBlank(n.site))
         return noteRefusal(QStringLiteral("工地名称不能为空！"), "site");
-    if (n.lessor.trimmed().isEmpty())
+    if (common::isBlank(n.lessor))
         return noteRefusal(QStringLiteral("租赁商不能为空！"), "lessor");
-    const QString kind = n.kind.trimmed();
+    const QString kind = platform::trimmedText(n.kind);
     if (kind.isEmpty())
         return noteRefusal(QStringLiteral("业务类型不能为空！"), "kind");
     // Any other kind would be stored but move no stock and count in no rent.
     if (kind != kRentIn && kind != kGiveBack)
         return noteRefusal(RentalNoteStore::kBadKind, "kind");
-    if (n.dateText.trimmed().isEmpty())
+    if (common::isBlank(n.dateText))
         return noteRefusal(QStringLiteral("日期不能为空！"), "date");
-    const std::optional<QDate> date = common::recognisedDate(n.dateText.trimmed());
+    const std::optional<QDate> date = common::recognisedDate(platform::trimmedText(n.dateText));
     if (!date)
         return noteRefusal(QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。"), "date");
     if (auto problem = common::dateProblem(*date, QStringLiteral("发生日期"), QStringLiteral("date")))
         return problem;
-    if (n.maker.trimmed().isEmpty())
+    if (common::isBlank(n.maker))
         return noteRefusal(QStringLiteral("经办或制单人不能为空！"), "maker");
     return std::nullopt;
 }
 
 std::optional<Refusal> lineProblem(const RentalLine& line, int row)
 {
-    if (line.storeName.trimmed().isEmpty())
+    if (common::isBlank(line.storeName))
         return noteRefusal(RentalNoteStore::kNoStore.arg(row), "lines", row, false);
     if (auto problem = common::numberProblem(line.count, QStringLiteral("数量"), QStringLiteral("lines"), row))
         return problem;
@@ -185,13 +185,15 @@ using RentKey = QPair<QString, QString>;   // (品名, 规格)
 // read: each (品名, 规格) keeps the latest 租 line dated on or before the day.
 QHash<RentKey, double> rentsTakenIn(Db& db, const QString& site, const QString& lessor, const QDate& day)
 {
-    const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 日租金 FROM 租赁明细表 WHERE 业务类型 = ? AND 姓名 = ? "
-                                              "AND 工地名称 = ? AND 日期 < ? AND COALESCE(日租金, 0) <> 0 "
-                                              "ORDER BY 日期, 行ID"),
-                               {kRentIn, lessor.trimmed(), site.trimmed(), common::dateValue(day.addDays(1))});
+    const Rows rows = db.query(
+        QStringLiteral("SELECT 品名, 规格, 日租金 FROM 租赁明细表 WHERE 业务类型 = ? AND 姓名 = ? "
+                       "AND 工地名称 = ? AND 日期 < ? AND COALESCE(日租金, 0) <> 0 "
+                       "ORDER BY 日期, 行ID"),
+        {kRentIn, platform::trimmedText(lessor), platform::trimmedText(site), common::dateValue(day.addDays(1))});
     QHash<RentKey, double> rents;
     for (int i = 0; i < rows.size(); ++i)
-        rents.insert({textOf(rows.at(i, 0)).trimmed(), textOf(rows.at(i, 1)).trimmed()}, rows.at(i, 2).toDouble());
+        rents.insert({platform::trimmedText(textOf(rows.at(i, 0))), platform::trimmedText(textOf(rows.at(i, 1)))},
+                     rows.at(i, 2).toDouble());
     return rents;
 }
 
@@ -222,7 +224,9 @@ struct OutKey {
 
 OutKey outKeyOf(const Rows& rows, int i)
 {
-    auto text = [&](const char* column) { return textOf(rows.value(i, QString::fromUtf8(column))).trimmed(); };
+    auto text = [&](const char* column) {
+        return platform::trimmedText(textOf(rows.value(i, QString::fromUtf8(column))));
+    };
     return {text("姓名"), text("工地名称"), text("品名"), text("规格")};
 }
 
@@ -243,7 +247,7 @@ std::map<OutKey, int> touchedMaterials(const Rows& stored, const RentalNote* wri
 bool mayLeaveLessOut(const Rows& stored, const RentalNote* written)
 {
     for (int i = 0; i < stored.size(); ++i)
-        if (textOf(stored.value(i, QStringLiteral("业务类型"))).trimmed() == kRentIn)
+        if (platform::trimmedText(textOf(stored.value(i, QStringLiteral("业务类型")))) == kRentIn)
             return true;
     return written && written->kind == kGiveBack;
 }
@@ -284,7 +288,7 @@ void refuseGivingBackMoreThanOut(Db& db, const Rows& stored, const RentalNote* w
             continue;
         double& left = out[key];
         const double quantity = lines.at(i, 6).toDouble();
-        const bool givenBack = textOf(lines.at(i, 5)).trimmed() == kGiveBack;
+        const bool givenBack = platform::trimmedText(textOf(lines.at(i, 5))) == kGiveBack;
         if (givenBack && qRound64(quantity * 1000) > qRound64(left * 1000))
             throw Refused(Refusal{RentalNoteStore::kMoreThanOut.arg(key.name, key.spec,
                                                                     common::readDate(lines.at(i, 4)).toString(Qt::ISODate),
@@ -300,7 +304,7 @@ std::optional<double> proposedTotal(const QString& unit, const QString& spec, co
 {
     static const QStringList kCounted = {QStringLiteral("米"), QStringLiteral("根"), QStringLiteral("m"),
                                          QStringLiteral("M")};
-    if (!kCounted.contains(unit.trimmed()) || spec.trimmed().isEmpty() || count.trimmed().isEmpty())
+    if (!kCounted.contains(platform::trimmedText(unit)) || common::isBlank(spec) || common::isBlank(count))
         return std::nullopt;
     // The length is the number a 规格 such as "6米" begins with: a 规格
     // that begins with none (Φ48×3.5) proposes nothing, and what the user
@@ -349,7 +353,7 @@ std::optional<Refusal> RentalNoteStore::checkEntry(const RentalNote& n)
             return problem;
     // One material whatever the store; a line without a name is no material.
     return common::repeatedMaterialProblem(n.lines, [](const RentalLine& line) {
-        std::pair<QString, QString> key{line.name.trimmed(), line.spec.trimmed()};
+        std::pair<QString, QString> key{platform::trimmedText(line.name), platform::trimmedText(line.spec)};
         return key.first.isEmpty() ? std::nullopt : std::optional(key);
     });
 }
@@ -397,8 +401,9 @@ common::WriteOutcome RentalNoteStore::remove(const QString& number, const QStrin
 {
     return common::writeInTransaction(db_, [&] {
         // A delete writes nowhere new: the stored rows' own site and stores decide.
-        const common::StoredDocument stored = documents_.open(number.trimmed(), version, common::WriteScope{},
-                                                              refuseSettled, common::FlatDocuments::Purpose::Delete);
+        const common::StoredDocument stored =
+            documents_.open(platform::trimmedText(number), version, common::WriteScope{}, refuseSettled,
+                            common::FlatDocuments::Purpose::Delete);
         materials::markSupplierPayables(db_, stored.rows, QStringLiteral("姓名"));
         const std::vector<common::StockLine> before = storedStock(stored.rows);
         refuseLostStockRows(db_, before);
@@ -410,7 +415,7 @@ common::WriteOutcome RentalNoteStore::remove(const QString& number, const QStrin
 
 std::optional<RentalNote> RentalNoteStore::load(const QString& number)
 {
-    const Rows rows = documents_.storedRows(number.trimmed());
+    const Rows rows = documents_.storedRows(platform::trimmedText(number));
     if (rows.isEmpty())
         return std::nullopt;
     auto text = [&](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))); };
@@ -435,7 +440,7 @@ RentalRights RentalNoteStore::rightsFor(const RentalNote& n)
     rights.settled = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 租赁明细表 WHERE 编号 = ? AND COALESCE(结算标志, 0) <> 0"),
                                 {n.number})
                          .toInt() > 0;
-    const bool maker = n.maker.trimmed() == session_.personName || session_.isSuperuser();
+    const bool maker = platform::trimmedText(n.maker) == session_.personName || session_.isSuperuser();
     rights.canChange = maker && !rights.settled;
     return rights;
 }
@@ -452,9 +457,9 @@ QStringList RentalNoteStore::names(const QString& subclass)
 {
     QString sql = QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = ? AND COALESCE(品名, '') <> ''");
     QVariantList params{kRentalCategory};
-    if (!subclass.trimmed().isEmpty()) {
+    if (!common::isBlank(subclass)) {
         sql += QStringLiteral(" AND 类别2 = ?");
-        params << subclass.trimmed();
+        params << platform::trimmedText(subclass);
     }
     return db_.query(sql + QStringLiteral(" ORDER BY 品名"), params).texts();
 }
@@ -463,7 +468,7 @@ QStringList RentalNoteStore::specs(const QString& name)
 {
     return db_.query(QStringLiteral("SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? "
                                     "AND COALESCE(规格, '') <> '' ORDER BY 规格"),
-                     {kRentalCategory, name.trimmed()})
+                     {kRentalCategory, platform::trimmedText(name)})
         .texts();
 }
 
@@ -471,7 +476,7 @@ QStringList RentalNoteStore::units(const QString& name, const QString& spec)
 {
     return db_.query(QStringLiteral("SELECT DISTINCT 单位 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND 规格 = ? "
                                     "AND COALESCE(单位, '') <> '' ORDER BY 单位"),
-                     {kRentalCategory, name.trimmed(), spec.trimmed()})
+                     {kRentalCategory, platform::trimmedText(name), platform::trimmedText(spec)})
         .texts();
 }
 
@@ -491,7 +496,8 @@ QStringList RentalNoteStore::employees()
 std::optional<double> RentalNoteStore::dailyRent(const QString& lessor, const QString& name)
 {
     // A name two suppliers bear names no one lessor: no price.
-    const Rows suppliers = db_.query(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?"), {lessor.trimmed()});
+    const Rows suppliers = db_.query(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?"),
+                                     {platform::trimmedText(lessor)});
     if (suppliers.size() != 1)
         return std::nullopt;
     const Rows prices = db_.query(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表 WHERE 品名 = ? AND 供应商编号 = ? "
@@ -509,7 +515,7 @@ std::optional<double> RentalNoteStore::rentedAt(const QString& site, const QStri
                                                const QString& spec, const QDate& day)
 {
     const QHash<RentKey, double> rents = rentsTakenIn(db_, site, lessor, day.isValid() ? day : db_.serverToday());
-    const auto found = rents.constFind({name.trimmed(), spec.trimmed()});
+    const auto found = rents.constFind({platform::trimmedText(name), platform::trimmedText(spec)});
     if (found == rents.constEnd())
         return std::nullopt;
     return *found;

@@ -21,6 +21,7 @@
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
+#include "common/text_checks.h"
 
 #include <QDate>
 #include <QString>
@@ -65,7 +66,7 @@ struct RentalNote {
     std::vector<RentalLine> lines{};
     QString version;       // as loaded; empty when new
 
-    bool isNew() const { return number.trimmed().isEmpty(); }
+    bool isNew() const { return common::isBlank(number); }
 };
 
 // What the window may do with a shown note.

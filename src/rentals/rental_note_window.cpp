@@ -8,6 +8,7 @@
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -321,12 +322,12 @@ QStringList RentalNoteWindow::lineList(int row, int column)
 
 bool RentalNoteWindow::beforeEdit(int row, int column)
 {
-    const bool named = !grid_->text(row, kColName).trimmed().isEmpty();
+    const bool named = !common::isBlank(grid_->text(row, kColName));
     if (column == kColSpec && !named) {
         prompter().tell(kChooseName);
         return false;
     }
-    if (column == kColUnit && (!named || grid_->text(row, kColSpec).trimmed().isEmpty())) {
+    if (column == kColUnit && (!named || common::isBlank(grid_->text(row, kColSpec)))) {
         prompter().tell(kChooseNameAndSpec);
         return false;
     }
@@ -352,15 +353,16 @@ std::optional<QString> RentalNoteWindow::proposal(int row, int column)
         return std::nullopt;
     }
     // A rent already in the cell, typed or proposed before, stays.
-    if (grid_->text(row, kColName).trimmed().isEmpty() || grid_->text(row, kColSpec).trimmed().isEmpty() ||
-        !grid_->text(row, kColRent).trimmed().isEmpty())
+    if (common::isBlank(grid_->text(row, kColName)) || common::isBlank(grid_->text(row, kColSpec)) ||
+        !common::isBlank(grid_->text(row, kColRent)))
         return std::nullopt;
     const QString name = grid_->text(row, kColName);
     std::optional<double> rent =
         common::readOr([&] { return store_.dailyRent(lessor, name); }, std::optional<double>());
     // Without a price, material given back goes at the rent it was taken in at.
-    if (!rent && header_.text(QStringLiteral("kind")).trimmed() == kGiveBack) {
-        const QDate day = common::recognisedDate(header_.text(QStringLiteral("date")).trimmed()).value_or(QDate());
+    if (!rent && platform::trimmedText(header_.text(QStringLiteral("kind"))) == kGiveBack) {
+        const QDate day =
+            common::recognisedDate(platform::trimmedText(header_.text(QStringLiteral("date")))).value_or(QDate());
         rent = common::readOr(
             [&] {
                 return store_.rentedAt(header_.text(QStringLiteral("site")), lessor, name,
@@ -378,7 +380,7 @@ void RentalNoteWindow::copyStoreDown(int row, int column, const QString& store)
     if (column != kColStore || state() != common::DocumentState::New)
         return;
     for (int r = row + 1; r < grid_->lineCount(); ++r)
-        if (!grid_->text(r, kColName).trimmed().isEmpty() && grid_->text(r, kColStore).trimmed().isEmpty())
+        if (!common::isBlank(grid_->text(r, kColName)) && common::isBlank(grid_->text(r, kColStore)))
             grid_->setText(r, kColStore, store);
 }
 

@@ -242,13 +242,13 @@ const ReopenSpec* findReopen(const QString& label, platform::Db& db, const QStri
             continue;
         if (s.rowCondition.isEmpty())
             return &s;
-        const QString table = s.sql.section(QStringLiteral(" from "), -1).trimmed();
+        const QString table = platform::trimmedText(s.sql.section(QStringLiteral(" from "), -1));
         const int rows = common::readOr(
             [&] {
                 return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3")
                                      .arg(platform::Db::checkedIdentifier(table),
                                           platform::Db::checkedIdentifier(s.keyColumns.value(0)), s.rowCondition),
-                                 {number.trimmed()})
+                                 {platform::trimmedText(number)})
                     .toInt();
             },
             0);
@@ -260,15 +260,15 @@ const ReopenSpec* findReopen(const QString& label, platform::Db& db, const QStri
 
 std::optional<ReopenStatement> reopenStatement(const ReopenSpec& spec, const QString& number, const QString& serial)
 {
-    QVariantList key = {number.trimmed()};
+    QVariantList key = {platform::trimmedText(number)};
     if (spec.serial == ReopenSpec::Serial::Number) {
         bool usable = false;
-        const int value = serial.trimmed().toInt(&usable);
+        const int value = platform::trimmedText(serial).toInt(&usable);
         if (!usable)
             return std::nullopt;
         key << value;
     } else if (spec.serial == ReopenSpec::Serial::Text) {
-        key << serial.trimmed();
+        key << platform::trimmedText(serial);
     }
     QStringList conditions;
     for (const QString& column : spec.keyColumns)

@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "review/reopen_handlers.h"
 #include "review/review_queues.h"
+#include "platform/db/db.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -112,7 +113,7 @@ void ReviewCentreWindow::reopen(int row, const QString& label)
 {
     auto cell = [this, row](int column) {
         const QTableWidgetItem* item = grid_->item(row, column);
-        return item ? item->text().trimmed() : QString();
+        return item ? platform::trimmedText(item->text()) : QString();
     };
     const ReopenSpec& spec = *findReopen(label, context_.db, cell(1));
     std::unique_ptr<QDialog> window(spec.windowFillsList || !build_ ? nullptr : build_(spec.window, spec.callerCode));

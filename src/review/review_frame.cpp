@@ -25,7 +25,9 @@ bool ReviewFrame::showsPass() const
 
 ReviewFrame reviewFrame(const platform::Rows& rows, int row)
 {
-    const auto text = [&](const char* column) { return platform::textOf(rows.value(row, QString::fromUtf8(column))).trimmed(); };
+    const auto text = [&](const char* column) {
+        return platform::trimmedText(platform::textOf(rows.value(row, QString::fromUtf8(column))));
+    };
     ReviewFrame frame;
     frame.level = rows.value(row, QStringLiteral("级别")).toInt();
     if (frame.level != 1 && frame.level != 2)
@@ -35,9 +37,9 @@ ReviewFrame reviewFrame(const platform::Rows& rows, int row)
     const bool firstSet = frame.level == 1 || (state2 == kNotReviewed && state1 != kNotReviewed);
     const QString suffix = firstSet ? QString() : QStringLiteral("2");
     frame.state = frame.level == 1 ? state1 : firstSet ? QStringLiteral("一级审核") + state1 : QStringLiteral("二级审核") + state2;
-    frame.reviewer = platform::textOf(rows.value(row, QStringLiteral("审核人") + suffix)).trimmed();
+    frame.reviewer = platform::trimmedText(platform::textOf(rows.value(row, QStringLiteral("审核人") + suffix)));
     frame.date = storedDate(rows.value(row, QStringLiteral("审核日期") + suffix));
-    frame.opinion = platform::textOf(rows.value(row, QStringLiteral("审核意见") + suffix)).trimmed();
+    frame.opinion = platform::trimmedText(platform::textOf(rows.value(row, QStringLiteral("审核意见") + suffix)));
     return frame;
 }
 

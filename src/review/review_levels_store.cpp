@@ -5,6 +5,7 @@
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
+#include "common/text_checks.h"
 
 namespace review {
 
@@ -14,7 +15,7 @@ QList<int> ReviewLevelsStore::load(const QString& site)
     QList<int> levels(names.size(), kNoLevel);
     const platform::Rows rows = db_.query(
         QStringLiteral("SELECT 功能名称, 审核级别 FROM 功能审核级别表 WHERE 工地名称 = ? ORDER BY 功能名称"),
-        {site.trimmed()});
+        {platform::trimmedText(site)});
     for (int i = 0; i < rows.size(); ++i) {
         const int index = names.indexOf(rows.at(i, 0).toString());
         if (index >= 0)
@@ -36,7 +37,7 @@ std::optional<common::Refusal> ReviewLevelsStore::check(const QString& site, con
                                    QString::number(i));
     }
     // Levels under an empty site name would apply to no document.
-    if (site.trimmed().isEmpty())
+    if (common::isBlank(site))
         return kSiteMissing;
     return std::nullopt;
 }
@@ -55,7 +56,7 @@ common::SaveOutcome ReviewLevelsStore::save(const QString& site, const QList<int
     case admin::PasswordCheck::Unread:
         return common::SaveOutcome::failed(admin::kOperationPasswordUnread);
     }
-    const QString name = site.trimmed();
+    const QString name = platform::trimmedText(site);
     const QStringList kinds = reviewKindNames();
     QStringList rows;
     QVariantList values;

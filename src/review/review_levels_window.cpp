@@ -129,7 +129,7 @@ void ReviewLevelsWindow::build()
 
 QString ReviewLevelsWindow::site() const
 {
-    return siteBox_->currentText().trimmed();
+    return platform::trimmedText(siteBox_->currentText());
 }
 
 void ReviewLevelsWindow::chooseSite()
@@ -189,7 +189,7 @@ void ReviewLevelsWindow::save()
     QList<int> levels;
     for (QLineEdit* box : levelBoxes_) {
         bool ok = false;
-        const int level = box->text().trimmed().toInt(&ok);
+        const int level = platform::trimmedText(box->text()).toInt(&ok);
         levels << (ok ? level : ReviewLevelsStore::kNoLevel);
     }
     if (const std::optional<common::Refusal> refusal = ReviewLevelsStore::check(site(), levels)) {

@@ -3,6 +3,7 @@
 #include "common/number_format.h"
 #include "common/session.h"
 #include "platform/db/db.h"
+#include "common/text_checks.h"
 
 namespace review {
 
@@ -48,16 +49,16 @@ Condition filtered(Condition condition, const ReviewListShape& shape)
     if (!shape.rowFilter.isEmpty())
         condition.sql += QStringLiteral(" AND ") + shape.rowFilter;
     const auto bind = [&condition](const QString& sql, const QString& value) {
-        if (value.trimmed().isEmpty())
+        if (common::isBlank(value))
             return;
         condition.sql += QStringLiteral(" AND ") + sql;
-        condition.params << value.trimmed();
+        condition.params << platform::trimmedText(value);
     };
     for (const auto& [column, value] : shape.equals)
         bind(QStringLiteral("%1 = ?").arg(Db::checkedIdentifier(column)), value);
     for (const auto& [sql, value] : shape.conditions)
         bind(QStringLiteral("(%1)").arg(sql), value);
-    const QString text = shape.filterText.trimmed();
+    const QString text = platform::trimmedText(shape.filterText);
     if (text.isEmpty() || shape.filterColumns.isEmpty())
         return condition;
     QStringList matches;
@@ -151,7 +152,7 @@ std::vector<QVariantList> lineRows(Db& db, const QString& table, const QString& 
         db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY 行ID")
                      .arg(checked.join(QStringLiteral(", ")), Db::checkedIdentifier(table),
                           Db::checkedIdentifier(keyColumn)),
-                 {number.trimmed()});
+                 {platform::trimmedText(number)});
     std::vector<QVariantList> result;
     result.reserve(size_t(rows.size()));
     for (int i = 0; i < rows.size(); ++i)
@@ -163,7 +164,7 @@ DocumentKey trimmedKey(const DocumentKey& key)
 {
     DocumentKey trimmed;
     for (const QVariant& value : key)
-        trimmed << (value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value);
+        trimmed << (value.typeId() == QMetaType::QString ? QVariant(platform::trimmedText(value.toString())) : value);
     return trimmed;
 }
 

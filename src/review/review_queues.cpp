@@ -199,7 +199,7 @@ QueueStatement queueStatement(const ReviewQueue& queue, const common::Session& s
         params << session.personName;
     }
     const common::SqlFragment scope = queue.projectScope ? session.projectScope() : session.siteScope();
-    conditions << scope.sql.trimmed();
+    conditions << platform::trimmedText(scope.sql);
     params << scope.params;
 
     // Every waiting document is a row of its own: a reviewer who sees one

@@ -40,7 +40,7 @@ int ReviewService::levelAtSave(const ReviewKind& kind, const QString& site)
         return 0;
     const QVariant level = db_.scalar(
         QStringLiteral("SELECT 审核级别 FROM 功能审核级别表 WHERE 工地名称 = ? AND 功能名称 = ?"),
-        {site.trimmed(), kind.name});
+        {platform::trimmedText(site), kind.name});
     return std::clamp(level.isNull() ? 0 : level.toInt(), 0, kind.maxLevel);
 }
 
@@ -87,8 +87,8 @@ ReviewState ReviewService::readState(const ReviewKind& kind, const DocumentKey& 
         return state;
     state.found = true;
     state.level = rows.at(0, 0).isNull() ? 0 : rows.at(0, 0).toInt();
-    state.state1 = rows.at(0, 1).toString().trimmed();
-    state.state2 = rows.at(0, 2).toString().trimmed();
+    state.state1 = platform::trimmedText(rows.at(0, 1).toString());
+    state.state2 = platform::trimmedText(rows.at(0, 2).toString());
     if (kind.effectiveFlag)
         state.effective = !rows.at(0, 3).isNull() && rows.at(0, 3).toInt() != 0;
     else
@@ -116,9 +116,10 @@ bool ReviewService::readSettled(const ReviewKind& kind, const DocumentKey& key)
         // A 结算付款 carries its settlement's flag from its first save: it
         // pays a settlement rather than being covered by one.
         return common::SupplierAccountSettled(db_, number)
-               && db_.scalar(QStringLiteral("SELECT COALESCE(付款类别, '') FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number})
-                          .toString()
-                          .trimmed()
+               && platform::trimmedText(
+                      db_.scalar(QStringLiteral("SELECT COALESCE(付款类别, '') FROM 供应商帐目明细 WHERE 工资编号 = ?"),
+                                 {number})
+                          .toString())
                       != QStringLiteral("结算付款");
     }
     return false;
@@ -126,7 +127,7 @@ bool ReviewService::readSettled(const ReviewKind& kind, const DocumentKey& key)
 
 std::optional<ReviewDecision> decisionOf(const QString& text)
 {
-    const QString decision = text.trimmed();
+    const QString decision = platform::trimmedText(text);
     if (decision == kPassed)
         return ReviewDecision::Pass;
     if (decision == kRejected)
@@ -179,7 +180,7 @@ void ReviewService::ensureInScope(const ReviewKind& kind, const DocumentKey& key
                                          .arg(Db::checkedIdentifier(kind.siteColumn), Db::checkedIdentifier(kind.table),
                                               Db::checkedIdentifier(kind.keyColumns.first())),
                                      {key.value(0)});
-    if (site.isValid() && !session_.scopeSites().contains(site.toString().trimmed()))
+    if (site.isValid() && !session_.scopeSites().contains(platform::trimmedText(site.toString())))
         throw common::Refused(kSiteOutOfScope);
 }
 
@@ -205,7 +206,7 @@ void ReviewService::record(const ReviewKind& kind, const DocumentKey& key, int s
     const QString suffix = step == 2 ? QStringLiteral("2") : QString();
     QString set = QStringLiteral("审核状态%1 = ?, 审核人%1 = ?, 审核日期%1 = ?, 审核意见%1 = ?").arg(suffix);
     const QVariantList decisionValues = {decision == Decision::Pass ? kPassed : kRejected, session_.personName,
-                                         db_.serverToday(), opinion.trimmed()};
+                                         db_.serverToday(), platform::trimmedText(opinion)};
     QVariantList values = decisionValues;
     if (step == 2 && decision == Decision::Reject && kind.secondLevelCoversFirst) {
         set += QStringLiteral(", 审核状态 = ?, 审核人 = ?, 审核日期 = ?, 审核意见 = ?");
@@ -330,7 +331,7 @@ void ReviewService::ensureChangeable(const ReviewKind& kind, const DocumentKey& 
 
 void ReviewService::lockForChange(const ReviewKind&, const DocumentKey& key, const ReviewEffects& effects)
 {
-    if (effects.lockCountedAgainst && !key.value(0).toString().trimmed().isEmpty())
+    if (effects.lockCountedAgainst && !common::isBlank(key.value(0).toString()))
         effects.lockCountedAgainst(db_, key);
 }
 

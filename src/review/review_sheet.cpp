@@ -14,7 +14,8 @@ namespace review {
 
 using platform::Db;
 
-ReviewSheet fillReviewSheet(Db& db, const common::Session& session, const ReviewKind& kind, const DocumentKey& key)
+ReviewSheet fillReviewSheet(Db& db, const common::Session& session, const ReviewKind& kind, const DocumentKey& key,
+                            const SheetFill& fill)
 {
     const DocumentKey bound = trimmedKey(key);
     try {
@@ -28,6 +29,10 @@ ReviewSheet fillReviewSheet(Db& db, const common::Session& session, const Review
                     return ReviewSheet::NothingFound;
                 if (!state.effective)
                     return ReviewSheet::NotEffective;
+                if (fill) {
+                    fill(db, session, bound.value(0).toString());
+                    return ReviewSheet::Filled;
+                }
                 db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2 WHERE %3 ORDER BY %4")
                             .arg(sheet.name(), Db::checkedIdentifier(kind.table), keyCondition(kind),
                                  documentRowOrder(kind)),
@@ -46,7 +51,7 @@ namespace {
 
 QVariant sheetValue(const SheetValue& value)
 {
-    const QString text = value.text.trimmed();
+    const QString text = platform::trimmedText(value.text);
     switch (value.as) {
     case SheetValue::As::Number:
         return common::typedNumber(text).value_or(0);

@@ -8,6 +8,7 @@
 #include "review/review_kinds.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace common { class Session; }
@@ -17,10 +18,15 @@ namespace review {
 
 enum class ReviewSheet { Filled, NothingFound, NotEffective, Failed };
 
+// How a kind whose paper says more than its stored rows fills the work
+// table, by the document's number: the same fill its own window prints with.
+using SheetFill = std::function<void(platform::Db& db, const common::Session& session, const QString& number)>;
+
 // Rebuilds the work table and fills it with the document's rows in entry
-// order when the document is effective; otherwise the table is left empty.
+// order (or through `fill`) when the document is effective; otherwise the
+// table is left empty.
 ReviewSheet fillReviewSheet(platform::Db& db, const common::Session& session, const ReviewKind& kind,
-                            const DocumentKey& key);
+                            const DocumentKey& key, const SheetFill& fill = {});
 
 // One value of the shown document under its column of the sheet, as the
 // window shows it.

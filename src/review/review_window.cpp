@@ -14,6 +14,7 @@
 #include "ui/search_box.h"
 #include "common/unsettled_write.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -479,7 +480,7 @@ void ReviewWindow::showListed(int list, int row)
     if (row < 0 || row >= grid->rowCount())
         return;
     const QTableWidgetItem* numberItem = grid->item(row, config_.listNumberColumn);
-    const QString number = numberItem->text().trimmed();
+    const QString number = platform::trimmedText(numberItem->text());
     DocumentKey key = numberItem->data(Qt::UserRole).toList();
     if (key.isEmpty())
         key = {number};
@@ -561,7 +562,7 @@ void ReviewWindow::showDocument(const std::vector<QVariantList>& rows, const std
     fitColumns(lines_, lineTwips(config_.lineColumns), false);
     common::StripeGridRows(lines_);
 
-    const bool passed = state.trimmed() == kPassed;
+    const bool passed = platform::trimmedText(state) == kPassed;
     common::enableActions(toolbar1_, {passed ? 2 : 1}, {passed ? 1 : 2});
     reviewFrame_->setEnabled(!passed);
     if (!passed) {
@@ -574,20 +575,20 @@ void ReviewWindow::showDocument(const std::vector<QVariantList>& rows, const std
 
 bool ReviewWindow::checkReviewEntry()
 {
-    if (decision_->currentText().trimmed().isEmpty()) {
+    if (common::isBlank(decision_->currentText())) {
         prompter_.tell(kDecisionRequired);
         decision_->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (reviewer_->text().trimmed().isEmpty()) {
+    if (common::isBlank(reviewer_->text())) {
         prompter_.tell(kReviewerRequired);
         return false;
     }
-    if (reviewDate_->text().trimmed().isEmpty()) {
+    if (common::isBlank(reviewDate_->text())) {
         prompter_.tell(kDateRequired);
         return false;
     }
-    if (opinion_->toPlainText().trimmed().toUcs4().size() > kOpinionWidth) {
+    if (platform::trimmedText(opinion_->toPlainText()).toUcs4().size() > kOpinionWidth) {
         prompter_.tell(opinionTooLong());
         opinion_->setFocus(Qt::OtherFocusReason);
         return false;
@@ -627,7 +628,7 @@ void ReviewWindow::decide()
     }
     if (!mayDecideAgain())
         return;
-    const QString opinion = opinion_->toPlainText().trimmed();
+    const QString opinion = platform::trimmedText(opinion_->toPlainText());
     const ReviewAction& action = *decision == ReviewDecision::Pass ? config_.pass : config_.reject;
     const common::WriteOutcome outcome = action(shownKey_, opinion);
     followDecision(outcome);
@@ -722,7 +723,7 @@ void ReviewWindow::printSheet()
 ReviewSheet ReviewWindow::fillSheet()
 {
     if (!config_.printsShownView)
-        return fillReviewSheet(db_, session_, config_.kind, shownKey_);
+        return fillReviewSheet(db_, session_, config_.kind, shownKey_, config_.sheetFill);
     return fillShownSheet(db_, session_, config_.kind, shownSheetRows());
 }
 
@@ -754,7 +755,7 @@ std::vector<SheetRow> ReviewWindow::shownSheetRows() const
     for (int r = 0; r < lines_->rowCount(); ++r) {
         auto cell = [this, r](int c) {
             const QTableWidgetItem* item = lines_->item(r, c);
-            return item ? item->text().trimmed() : QString();
+            return item ? platform::trimmedText(item->text()) : QString();
         };
         if (lines_->columnCount() > 1 && cell(1).isEmpty())
             break;

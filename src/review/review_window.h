@@ -183,6 +183,9 @@ struct ReviewWindowConfig {
     ReviewAction undo;
     QString sheetTemplate;       // 打印: base name in the report folder; empty: no 打印
     QString sheetTitle;
+    // What 打印 fills the sheet with, for a kind keyed on its number whose
+    // own window prints more than its stored row says; empty: that row.
+    SheetFill sheetFill = {};
     // 打印 takes the shown view with the decision as entered, in any review
     // state, instead of the stored rows of an effective document.
     bool printsShownView = false;

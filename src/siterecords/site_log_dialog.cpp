@@ -5,6 +5,7 @@
 #include "common/read_or.h"
 #include "platform/prompter.h"
 #include "ui/widgets.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -55,14 +56,14 @@ SiteLogDialog::SiteLogDialog(SiteLogStore& store, platform::Prompter& prompter, 
 
 void SiteLogDialog::confirm()
 {
-    const QString site = site_->currentText().trimmed();
+    const QString site = platform::trimmedText(site_->currentText());
     if (site.isEmpty()) {
         prompter_.tell(kNoSite);
         // The site box itself takes no focus: its picker does.
         pick_->setFocus();
         return;
     }
-    const QString typed = date_->text().trimmed();
+    const QString typed = platform::trimmedText(date_->text());
     if (typed.isEmpty()) {
         prompter_.tell(kNoDate);
         date_->setFocus();

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/user_files.h"
+#include "platform/db/db.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ QList<platform::BookmarkText> siteLogBookmarks(const SiteLog& log)
         {"JsZl", log.safety},        {"ClJc", log.materials},    {"Gcfzr", log.engineer},    {"Jlr", log.recorder}};
     QList<platform::BookmarkText> texts;
     for (const auto& [bookmark, value] : values)
-        texts.append({QString::fromUtf8(bookmark), value.trimmed()});
+        texts.append({QString::fromUtf8(bookmark), platform::trimmedText(value)});
     return texts;
 }
 

@@ -7,6 +7,7 @@
 #include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "common/write_scope.h"
+#include "platform/db/db.h"
 
 #include <QStringList>
 
@@ -47,7 +48,7 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QString trimmedOf(const SiteLog& log, QString SiteLog::*member)
 {
-    return (log.*member).trimmed();
+    return platform::trimmedText((log.*member));
 }
 
 } // namespace
@@ -71,7 +72,8 @@ SiteLogStore::SiteLogStore(platform::Db& db, const common::Session& session) : d
 std::optional<QDate> SiteLogStore::dateOf(const QString& year, const QString& month, const QString& day)
 {
     bool okYear = false, okMonth = false, okDay = false;
-    const QDate date(year.trimmed().toInt(&okYear), month.trimmed().toInt(&okMonth), day.trimmed().toInt(&okDay));
+    const QDate date(platform::trimmedText(year).toInt(&okYear), platform::trimmedText(month).toInt(&okMonth),
+                     platform::trimmedText(day).toInt(&okDay));
     if (!okYear || !okMonth || !okDay || !date.isValid())
         return std::nullopt;
     return date;
@@ -93,12 +95,12 @@ std::vector<SiteLogDay> SiteLogStore::listed(const QString& condition, const QVa
 
 std::vector<SiteLogDay> SiteLogStore::days(const QString& site)
 {
-    return listed(QStringLiteral("工地名称 = ?"), {site.trimmed()});
+    return listed(QStringLiteral("工地名称 = ?"), {platform::trimmedText(site)});
 }
 
 std::vector<SiteLogDay> SiteLogStore::daysInPeriod(const QString& site, const QDate& first, const QDate& last)
 {
-    return listed(QStringLiteral("工地名称 = ? AND 日期 >= ? AND 日期 <= ?"), {site.trimmed(), first, last});
+    return listed(QStringLiteral("工地名称 = ? AND 日期 >= ? AND 日期 <= ?"), {platform::trimmedText(site), first, last});
 }
 
 std::optional<SiteLog> SiteLogStore::load(const QString& site, const SiteLogDay& day)
@@ -111,7 +113,7 @@ std::optional<SiteLog> SiteLogStore::load(const QString& site, const SiteLogDay&
     const platform::Rows rows = db_.query(
         QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
             + QStringLiteral(" FROM 施工日志表 WHERE 工地名称 = ? AND 年 = ? AND 月 = ? AND 日 = ? AND 记录人 = ?"),
-        {site.trimmed(), day.year, day.month, day.day, day.recorder});
+        {platform::trimmedText(site), day.year, day.month, day.day, day.recorder});
     if (rows.isEmpty())
         return std::nullopt;
     SiteLog log;
@@ -125,20 +127,21 @@ std::optional<SiteLog> SiteLogStore::load(const QString& site, const SiteLogDay&
         log.*c.member = platform::textOf(rows.at(0, column++));
     log.recorder = platform::textOf(rows.at(0, column));
     if (const std::optional<QDate> date = dateOf(log.year, log.month, log.day))
-        log.version = common::recordVersion(db_, QStringLiteral("施工日志表"), kKey,
-                                            {log.site.trimmed(), *date, log.recorder.trimmed()});
+        log.version =
+            common::recordVersion(db_, QStringLiteral("施工日志表"), kKey,
+                                  {platform::trimmedText(log.site), *date, platform::trimmedText(log.recorder)});
     return log;
 }
 
 std::variant<SiteLog, common::Refusal> SiteLogStore::start(const QString& site, const QDate& day)
 {
     const QVariant found = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 施工日志表 WHERE ") + kKey,
-                                      {site.trimmed(), day, session_.personName});
+                                      {platform::trimmedText(site), day, session_.personName});
     if (found.toInt() > 0)
-        return common::Refusal(secondLogMessage(site.trimmed(), day));
+        return common::Refusal(secondLogMessage(platform::trimmedText(site), day));
     SiteLog log;
     log.isNew = true;
-    log.site = site.trimmed();
+    log.site = platform::trimmedText(site);
     log.year = day.toString(QStringLiteral("yyyy"));
     log.month = day.toString(QStringLiteral("MM"));
     log.day = day.toString(QStringLiteral("dd"));
@@ -159,7 +162,7 @@ common::Refusal SiteLogStore::problemOf(const SiteLog& log) const
             return {kLogFieldEmpty, field};
     if (!dateOf(log.year, log.month, log.day))
         return {kBadLogDate, log_field::kYear};
-    if (log.recorder.trimmed() != session_.personName)
+    if (platform::trimmedText(log.recorder) != session_.personName)
         return {kNotYourLog, log_field::kRecorder};
     for (const LogColumn& c : kLogColumns)
         if (common::characterCount(trimmedOf(log, c.member)) > c.width)
@@ -178,27 +181,28 @@ void SiteLogStore::insertNew(const SiteLog& log, const QDate& day)
 {
     QStringList columns = {QStringLiteral("工地名称"), QStringLiteral("日期"), QStringLiteral("年"),
                            QStringLiteral("月"), QStringLiteral("日"), QStringLiteral("星期")};
-    QVariantList values = {log.site.trimmed(), day, log.year.trimmed(), log.month.trimmed(), log.day.trimmed(),
-                           log.weekday.trimmed()};
+    QVariantList values = {platform::trimmedText(log.site), day,
+                           platform::trimmedText(log.year), platform::trimmedText(log.month),
+                           platform::trimmedText(log.day),  platform::trimmedText(log.weekday)};
     for (const LogColumn& c : kLogColumns) {
         columns << QString::fromUtf8(c.column);
         values << trimmedOf(log, c.member);
     }
     columns << QStringLiteral("记录人");
-    values << log.recorder.trimmed();
+    values << platform::trimmedText(log.recorder);
     const QString sql = QStringLiteral("INSERT INTO 施工日志表 (") + columns.join(QStringLiteral(", "))
         + QStringLiteral(") VALUES (") + platform::placeholders(columns.size())
         + QStringLiteral(") ON CONFLICT (工地名称, 日期, 记录人) DO NOTHING");
     // The unique key decides between two workstations starting the same day.
     if (db_.exec(sql, values).numRowsAffected() != 1)
-        throw common::Refused(secondLogMessage(log.site.trimmed(), day));
+        throw common::Refused(secondLogMessage(platform::trimmedText(log.site), day));
 }
 
 void SiteLogStore::openStored(const SiteLog& log, const QDate& day, const QString& goneMessage)
 {
-    const QVariantList key = {log.site.trimmed(), day, log.recorder.trimmed()};
-    db_.lockDocument(QStringLiteral("施工日志表"),
-                     log.site.trimmed() + u'|' + day.toString(kDateFormat) + u'|' + log.recorder.trimmed());
+    const QVariantList key = {platform::trimmedText(log.site), day, platform::trimmedText(log.recorder)};
+    db_.lockDocument(QStringLiteral("施工日志表"), platform::trimmedText(log.site) + u'|' + day.toString(kDateFormat)
+                                                       + u'|' + platform::trimmedText(log.recorder));
     const QString stored = common::recordVersion(db_, QStringLiteral("施工日志表"), kKey, key);
     if (stored.isEmpty())
         throw common::Refused(goneMessage);
@@ -215,7 +219,7 @@ void SiteLogStore::update(const SiteLog& log, const QDate& day)
         updates << QString::fromUtf8(c.column) + QStringLiteral(" = ?");
         values << trimmedOf(log, c.member);
     }
-    values << log.site.trimmed() << day << log.recorder.trimmed();
+    values << platform::trimmedText(log.site) << day << platform::trimmedText(log.recorder);
     db_.exec(QStringLiteral("UPDATE 施工日志表 SET ") + updates.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
                  + kKey,
              values);
@@ -229,7 +233,7 @@ common::SaveOutcome SiteLogStore::save(const SiteLog& log)
     const QDate day = *dateOf(log.year, log.month, log.day);
     return common::saveInTransaction(db_, [&] {
         common::ensureRight(db_, session_, common::rights::kSiteLog, common::StoreAction::Register);
-        common::ensureWriteScope(db_, session_, common::WriteScope{log.site.trimmed()});
+        common::ensureWriteScope(db_, session_, common::WriteScope{platform::trimmedText(log.site)});
         if (log.isNew)
             insertNew(log, day);
         else
@@ -241,15 +245,16 @@ common::SaveOutcome SiteLogStore::save(const SiteLog& log)
 common::WriteOutcome SiteLogStore::remove(const SiteLog& log)
 {
     const std::optional<QDate> day = dateOf(log.year, log.month, log.day);
-    if (log.site.trimmed().isEmpty() || !day)
+    if (common::isBlank(log.site) || !day)
         return common::WriteOutcome::refused({kLogFieldEmpty, log_field::kSite});
-    if (log.recorder.trimmed() != session_.personName)
+    if (platform::trimmedText(log.recorder) != session_.personName)
         return common::WriteOutcome::refused({kNotYourLog, log_field::kRecorder});
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         common::ensureRight(db_, session_, common::rights::kSiteLog, common::StoreAction::Delete);
-        common::ensureWriteScope(db_, session_, common::WriteScope{log.site.trimmed()});
+        common::ensureWriteScope(db_, session_, common::WriteScope{platform::trimmedText(log.site)});
         openStored(log, *day, kLogGone);
-        db_.exec(QStringLiteral("DELETE FROM 施工日志表 WHERE ") + kKey, {log.site.trimmed(), *day, log.recorder.trimmed()});
+        db_.exec(QStringLiteral("DELETE FROM 施工日志表 WHERE ") + kKey,
+                 {platform::trimmedText(log.site), *day, platform::trimmedText(log.recorder)});
         return common::WriteOutcome::done({QStringLiteral("删除成功！")});
     });
 }

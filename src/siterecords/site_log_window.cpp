@@ -12,6 +12,8 @@
 #include "ui/grid_helper.h"
 #include "ui/lines_box.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -163,7 +165,7 @@ QWidget* SiteLogWindow::buildListPanel()
         button->setEnabled(bool(pick));
         connect(button, &QPushButton::clicked, this, [this, pick, box, listsDays] {
             pick(*this);
-            if (listsDays && !box->currentText().trimmed().isEmpty())
+            if (listsDays && !common::isBlank(box->currentText()))
                 listDays();
         });
         auto* row = new QHBoxLayout;
@@ -306,19 +308,20 @@ void SiteLogWindow::showDays(const std::vector<SiteLogDay>& days)
 
 void SiteLogWindow::listDays()
 {
-    const QString site = listSite_->currentText().trimmed();
+    const QString site = platform::trimmedText(listSite_->currentText());
     if (const auto days = common::readListOrTell(prompter_, [&] { return store_.days(site); }))
         showDays(*days);
 }
 
 void SiteLogWindow::listPeriod()
 {
-    const QString site = periodSite_->currentText().trimmed();
+    const QString site = platform::trimmedText(periodSite_->currentText());
     if (site.isEmpty()) {
         prompter_.tell(kNoSite);
         return;
     }
-    const QString texts[2] = {periodDates_[0]->text().trimmed(), periodDates_[1]->text().trimmed()};
+    const QString texts[2] = {platform::trimmedText(periodDates_[0]->text()),
+                              platform::trimmedText(periodDates_[1]->text())};
     for (int i = 0; i < 2; ++i)
         if (texts[i].isEmpty()) {
             prompter_.tell(i == 0 ? kNoStart : kNoEnd);
@@ -356,11 +359,11 @@ void SiteLogWindow::showCurrentDay()
     }
     const SiteLogDay day{cellText(days_, row, 0), cellText(days_, row, 1), cellText(days_, row, 2),
                          cellText(days_, row, 3), cellText(days_, row, 4)};
-    const QString site = listSite_->currentText().trimmed();
+    const QString site = platform::trimmedText(listSite_->currentText());
     const std::optional<SiteLog> log = common::readOr([&] { return store_.load(site, day); }, std::optional<SiteLog>());
     if (log)
         showLog(*log);
-    setOwnDay(log && log->recorder.trimmed() == session_.personName);
+    setOwnDay(log && platform::trimmedText(log->recorder) == session_.personName);
     common::markEntryUnchanged(*this);
 }
 
@@ -427,12 +430,12 @@ void SiteLogWindow::save()
         return;
     }
     // The day now stands as stored: a further save is a change of it.
-    const SiteLogDay day{outcome.number, log.year.trimmed(), log.month.trimmed(), log.day.trimmed(),
-                         log.recorder.trimmed()};
+    const SiteLogDay day{outcome.number, platform::trimmedText(log.year), platform::trimmedText(log.month),
+                         platform::trimmedText(log.day), platform::trimmedText(log.recorder)};
     shown_ = common::readOr([&] { return store_.load(log.site, day); }, std::optional<SiteLog>()).value_or(log);
     writeDocument(log, kSavedDocumentFailed);
-    if (listSite_->currentText().trimmed().isEmpty())
-        listSite_->setEditText(log.site.trimmed());
+    if (common::isBlank(listSite_->currentText()))
+        listSite_->setEditText(platform::trimmedText(log.site));
     listDays();
     common::markEntryUnchanged(*this);
 }
@@ -471,8 +474,8 @@ void SiteLogWindow::openEmptySheet()
 void SiteLogWindow::remove()
 {
     const SiteLog log = sheetLog();
-    const bool keyed = !log.site.trimmed().isEmpty() && !log.year.trimmed().isEmpty()
-        && !log.month.trimmed().isEmpty() && !log.day.trimmed().isEmpty();
+    const bool keyed = !common::isBlank(log.site) && !common::isBlank(log.year)
+        && !common::isBlank(log.month) && !common::isBlank(log.day);
     // A day's log cannot be typed back once gone: the delete asks first.
     if (keyed && !prompter_.confirm(common::kConfirmDeleteRecord))
         return;

@@ -9,6 +9,7 @@
 #include "common/number_format.h"
 #include "common/store_transaction.h"
 #include "common/write_scope.h"
+#include "platform/db/db.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 
 QVariant recordDayValue(const QString& typed)
 {
-    const std::optional<QDate> day = common::recognisedDate(typed.trimmed());
+    const std::optional<QDate> day = common::recognisedDate(platform::trimmedText(typed));
     return day ? QVariant(*day) : QVariant(QMetaType(QMetaType::QDate));
 }
 
@@ -113,7 +114,7 @@ QVariantList SiteRecordStore::valuesOf(const SiteRecord& record, const QStringLi
     for (const RecordColumn& column : profile_.columns)
         if (columns.contains(column.name))
             values << (column.day ? recordDayValue(record.value(column.name))
-                                  : QVariant(record.value(column.name).trimmed()));
+                                  : QVariant(platform::trimmedText(record.value(column.name))));
     return values;
 }
 
@@ -158,7 +159,7 @@ std::optional<SiteRecord> SiteRecordStore::load(const QString& number)
     const platform::Rows rows = db_.query(QStringLiteral("SELECT ") + editableColumns().join(QStringLiteral(", "))
                                               + QStringLiteral(", 编号, 归档状态, 归档人, 归档日期 FROM ") + profile_.table
                                               + QStringLiteral(" WHERE 编号 = ?"),
-                                          {number.trimmed()});
+                                          {platform::trimmedText(number)});
     if (rows.isEmpty())
         return std::nullopt;
     SiteRecord record;
@@ -171,7 +172,8 @@ std::optional<SiteRecord> SiteRecordStore::load(const QString& number)
     record.state = platform::textOf(rows.at(0, at++));
     record.archivist = platform::textOf(rows.at(0, at++));
     record.archiveDate = common::storedDayText(rows.at(0, at));
-    record.version = common::recordVersion(db_, profile_.table, QStringLiteral("编号 = ?"), {record.number.trimmed()});
+    record.version =
+        common::recordVersion(db_, profile_.table, QStringLiteral("编号 = ?"), {platform::trimmedText(record.number)});
     return record;
 }
 
@@ -182,7 +184,7 @@ common::Refusal SiteRecordStore::problemOf(const SiteRecord& record) const
             return {column.message, column.name};
     // A required date (the record's own day) is read before an optional one.
     const auto unreadable = [&](const QString& name) {
-        return !record.value(name).isEmpty() && !common::recognisedDate(record.value(name).trimmed());
+        return !record.value(name).isEmpty() && !common::recognisedDate(platform::trimmedText(record.value(name)));
     };
     const auto isDay = [&](const QString& name) {
         return std::any_of(profile_.columns.begin(), profile_.columns.end(),
@@ -218,7 +220,7 @@ void SiteRecordStore::openStored(const QString& number, const QString& version, 
     common::refuseStaleRecord(db_, profile_.table, QStringLiteral("编号 = ?"), {number}, version);
     // The stored site decides whose the record is, not the screen.
     common::WriteScope scope;
-    scope.site = platform::textOf(stored.at(0, 1)).trimmed();
+    scope.site = platform::trimmedText(platform::textOf(stored.at(0, 1)));
     scope.siteMayBeEmpty = true;
     common::ensureWriteScope(db_, session_, scope);
 }
@@ -229,14 +231,15 @@ common::SaveOutcome SiteRecordStore::save(const SiteRecord& record)
         if (!problem.isEmpty())
             return common::SaveOutcome::refused(problem);
     return common::saveInTransaction(db_, [&] {
-        common::ensureWriteScope(db_, session_, common::WriteScope{record.value(QStringLiteral("工地名称")).trimmed()});
+        common::ensureWriteScope(db_, session_,
+                                 common::WriteScope{platform::trimmedText(record.value(QStringLiteral("工地名称")))});
         // Who filled a record in is the user who added it, whatever the
         // sheet says, and stays so through later edits: it decides who
         // sees the record in his list.
         QStringList columns = editableColumns();
         columns.removeAll(profile_.fillerColumn);
         QVariantList values = valuesOf(record, columns);
-        const QString shown = record.number.trimmed();
+        const QString shown = platform::trimmedText(record.number);
         if (shown.isEmpty()) {
             columns << profile_.fillerColumn;
             values << common::newDocumentMaker(session_);
@@ -269,8 +272,9 @@ common::WriteOutcome SiteRecordStore::remove(const QString& number, const QStrin
     if (!right.isEmpty())
         return common::WriteOutcome::refused(right);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
-        openStored(number.trimmed(), version, kUnarchived, kRecordNotUnarchived);
-        db_.exec(QStringLiteral("DELETE FROM ") + profile_.table + QStringLiteral(" WHERE 编号 = ?"), {number.trimmed()});
+        openStored(platform::trimmedText(number), version, kUnarchived, kRecordNotUnarchived);
+        db_.exec(QStringLiteral("DELETE FROM ") + profile_.table + QStringLiteral(" WHERE 编号 = ?"),
+                 {platform::trimmedText(number)});
         return common::WriteOutcome::done();
     });
 }
@@ -281,10 +285,10 @@ common::WriteOutcome SiteRecordStore::archive(const SiteRecord& record)
         if (!problem.isEmpty())
             return common::WriteOutcome::refused(problem);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
-        const QString number = record.number.trimmed();
+        const QString number = platform::trimmedText(record.number);
         openStored(number, record.version, kUnarchived, kRecordNotUnarchived);
         QVariantList values = valuesOf(record, profile_.archiveColumns);
-        values << kArchived << session_.personName.trimmed() << db_.serverToday() << number;
+        values << kArchived << platform::trimmedText(session_.personName) << db_.serverToday() << number;
         const QStringList columns = profile_.archiveColumns
             + QStringList{QStringLiteral("归档状态"), QStringLiteral("归档人"), QStringLiteral("归档日期")};
         db_.exec(QStringLiteral("UPDATE ") + profile_.table + QStringLiteral(" SET ") + assignments(columns)
@@ -300,10 +304,10 @@ common::WriteOutcome SiteRecordStore::undoArchive(const QString& number, const Q
     if (!right.isEmpty())
         return common::WriteOutcome::refused(right);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
-        openStored(number.trimmed(), version, kArchived, kRecordNotArchived);
+        openStored(platform::trimmedText(number), version, kArchived, kRecordNotArchived);
         db_.exec(QStringLiteral("UPDATE ") + profile_.table
                      + QStringLiteral(" SET 归档状态 = ?, 归档人 = '', 归档日期 = NULL WHERE 编号 = ?"),
-                 {kUnarchived, number.trimmed()});
+                 {kUnarchived, platform::trimmedText(number)});
         return common::WriteOutcome::done();
     });
 }
@@ -317,7 +321,7 @@ bool SiteRecordStore::copyForPrint(const QString& number, const QString& workTab
 {
     return db_.exec(QStringLiteral("INSERT INTO ") + platform::Db::checkedIdentifier(workTable)
                         + QStringLiteral(" SELECT * FROM ") + profile_.table + QStringLiteral(" WHERE 编号 = ?"),
-                    {number.trimmed()})
+                    {platform::trimmedText(number)})
                .numRowsAffected()
         > 0;
 }

@@ -10,6 +10,7 @@
 #include "ui/grid_helper.h"
 #include "ui/lines_box.h"
 #include "ui/widgets.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -291,7 +292,7 @@ SiteRecord SiteRecordWindow::sheetRecord() const
     for (const auto& [column, control] : controls_)
         if (column != declaration_.numberColumn)
             record.values.insert(column, fieldText(column));
-    record.number = fieldText(declaration_.numberColumn).trimmed();
+    record.number = platform::trimmedText(fieldText(declaration_.numberColumn));
     record.version = shownVersion_;
     return record;
 }
@@ -303,7 +304,7 @@ void SiteRecordWindow::showListed(int tab, int row)
     QTableWidget* grid = lists_[tab];
     if (row < 0 || row >= grid->rowCount())
         return;
-    const QString number = grid->item(row, 1)->text().trimmed();
+    const QString number = platform::trimmedText(grid->item(row, 1)->text());
     setFieldText(declaration_.numberColumn, number);
     setFieldText(kSiteColumn, grid->item(row, 2)->text());
     setFieldText(declaration_.dayField, grid->item(row, 3)->text());
@@ -386,7 +387,7 @@ void SiteRecordWindow::save()
 
 void SiteRecordWindow::remove()
 {
-    const QString number = fieldText(declaration_.numberColumn).trimmed();
+    const QString number = platform::trimmedText(fieldText(declaration_.numberColumn));
     if (number.isEmpty() || pending_ != Pending::Shown) {
         prompter_.tell(kChooseRecord);
         return;
@@ -404,7 +405,7 @@ void SiteRecordWindow::remove()
 // What is printed is the record as stored under the number on the sheet.
 void SiteRecordWindow::print()
 {
-    const QString number = fieldText(declaration_.numberColumn).trimmed();
+    const QString number = platform::trimmedText(fieldText(declaration_.numberColumn));
     if (number.isEmpty()) {
         prompter_.tell(declaration_.nothingToPrint);
         return;
@@ -450,7 +451,7 @@ void SiteRecordWindow::refresh()
 // told so and not sent again.
 void SiteRecordWindow::archive(bool undo)
 {
-    const QString number = fieldText(declaration_.numberColumn).trimmed();
+    const QString number = platform::trimmedText(fieldText(declaration_.numberColumn));
     if (undo && number.isEmpty()) {
         prompter_.tell(kChooseRecord);
         return;

@@ -12,6 +12,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/form_picks.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -90,7 +91,9 @@ void PaymentWindowBase::buildFrame(const QString& name, const QString& caption, 
     guard_ = new common::EntryGuard(*this, prompter_);
     guard_->marksItself();
     auto* unsettled = new common::UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry typed = common::typedEntryOf(*this);
+    typed.asSaved = [this] { holdStoredAsSaved(); };
+    unsettled->keepsTyping(std::move(typed));
 }
 
 QGroupBox* PaymentWindowBase::buildReviewBox(int perRow)
@@ -229,7 +232,7 @@ void PaymentWindowBase::setMode(int mode)
 void PaymentWindowBase::listPayments(PaymentQuery q, bool centred)
 {
     msf_->setRowCount(0);
-    const QString paymentClass = cmbFind_[4]->currentText().trimmed();
+    const QString paymentClass = platform::trimmedText(cmbFind_[4]->currentText());
     if (!paymentClass.isEmpty() && !kPaymentClasses.contains(paymentClass)) {
         prompter_.tell(SupplierPaymentStore::kUnknownClass);
         cmbFind_[4]->setFocus();
@@ -240,11 +243,11 @@ void PaymentWindowBase::listPayments(PaymentQuery q, bool centred)
     q.paymentClass = cmbFind_[4]->currentText();
     q.way = cmbFind_[5]->currentText();
     q.maker = cmbFind_[6]->currentText();
-    q.from = QDate::fromString(txtFind_[0]->text().trimmed(), Qt::ISODate);
-    q.to = QDate::fromString(txtFind_[1]->text().trimmed(), Qt::ISODate);
+    q.from = QDate::fromString(platform::trimmedText(txtFind_[0]->text()), Qt::ISODate);
+    q.to = QDate::fromString(platform::trimmedText(txtFind_[1]->text()), Qt::ISODate);
     // A date text that is no date finds nothing, as a failed query would.
-    if ((!txtFind_[0]->text().trimmed().isEmpty() && !q.from.isValid())
-        || (!txtFind_[1]->text().trimmed().isEmpty() && !q.to.isValid()))
+    if ((!common::isBlank(txtFind_[0]->text()) && !q.from.isValid())
+        || (!common::isBlank(txtFind_[1]->text()) && !q.to.isValid()))
         return;
     const std::optional<platform::Rows> found = common::readListOrTell(prompter_, [&] { return store_.query(q); });
     if (!found)
@@ -320,6 +323,17 @@ void PaymentWindowBase::showStored(const QString& number)
     showPayment(*shown);
 }
 
+// The payment shown stays on the panel as a save leaves the window: the
+// panel takes no typing and 保存 is off, 添加 begins the next payment.
+void PaymentWindowBase::holdStoredAsSaved()
+{
+    if (mode_ != Shown)
+        return;
+    setMode(Idle);
+    common::enableActions(tobarFk_, {1, 2, 6, 7}, {3, 4});
+    common::markEntryUnchanged(*this);
+}
+
 // The review box and stamp, and the lock: the store refuses the same on its own.
 void PaymentWindowBase::showReview(const ShownPayment& s)
 {
@@ -355,19 +369,19 @@ void PaymentWindowBase::enterAmount()
     if (mode_ != Adding && mode_ != Shown)
         return;
     for (int i : {1, 2, 3}) {
-        if (cmbFk_[size_t(i)]->currentText().trimmed().isEmpty()) {
+        if (common::isBlank(cmbFk_[size_t(i)]->currentText())) {
             prompter_.tell(SupplierPaymentStore::emptyFirstField(i - 1));
             cmbFk_[size_t(i)]->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
-    const QString paymentClass = paymentOnPanel().paymentClass.trimmed();
+    const QString paymentClass = platform::trimmedText(paymentOnPanel().paymentClass);
     if (paymentClass == kPrepayment) {
         proposePrepayment();
         return;
     }
     if (paymentClass == kSettlementPayment) {
-        if (settlementBox_->text().isEmpty()) {
+        if (common::isBlank(settlementBox_->text())) {
             prompter_.tell(SupplierPaymentStore::kNoSettlement);
             pickSettlement();
         }
@@ -399,7 +413,7 @@ bool PaymentWindowBase::checkAmount()
     if (!allowed || !amount || !SupplierPaymentStore::exceeds(*amount, *allowed))
         return amountAccepted_ = true;
     prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(*allowed)));
-    if (p.paymentClass.trimmed() != kSettlementPayment)
+    if (platform::trimmedText(p.paymentClass) != kSettlementPayment)
         common::proposeFigure(*amountBox_, common::plainNumber(*allowed - countedAmount_));
     // Coming back to the field computes the limit again.
     QTimer::singleShot(0, this, [this] { amountBox_->setFocus(Qt::OtherFocusReason); });
@@ -460,7 +474,7 @@ void PaymentWindowBase::printVoucher(const QString& number)
 SupplierPayment PaymentWindowBase::paymentOnPanel() const
 {
     SupplierPayment p;
-    p.number = mode_ == Adding ? QString() : txtFk_[0]->text().trimmed();
+    p.number = mode_ == Adding ? QString() : platform::trimmedText(txtFk_[0]->text());
     p.version = mode_ == Adding ? QString() : shownVersion_;
     for (const PanelField& field : panelFields_) {
         if (const auto* box = qobject_cast<const QLineEdit*>(field.widget))
@@ -468,7 +482,7 @@ SupplierPayment PaymentWindowBase::paymentOnPanel() const
         else
             p.*field.member = static_cast<const QComboBox*>(field.widget)->currentText();
     }
-    p.date = QDate::fromString(txtFk_[9]->text().trimmed(), Qt::ISODate);
+    p.date = QDate::fromString(platform::trimmedText(txtFk_[9]->text()), Qt::ISODate);
     return p;
 }
 

@@ -101,6 +101,8 @@ protected:
     // An earlier save of the payment added here was stored after all: the
     // panel shows that payment (common/unsettled_write.h).
     void showStored(const QString& number);
+    // Found stored and shown, nothing typed put back over it.
+    void holdStoredAsSaved();
     void step(int by);
     void resetEntry();
 

@@ -4,6 +4,8 @@
 #include "common/read_or.h"
 #include "platform/prompter.h"
 #include "suppliers/supplier_reports.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,7 +30,7 @@ QHBoxLayout* withButton(QWidget* field, QWidget* button)
 
 QDate dateOf(const QLineEdit* text)
 {
-    return QDate::fromString(text->text().trimmed(), Qt::ISODate);
+    return QDate::fromString(platform::trimmedText(text->text()), Qt::ISODate);
 }
 
 } // namespace
@@ -153,7 +155,7 @@ QString settleQuestion(const SettlementFields& fields, QDate today, const QStrin
     const QDate settledOn = fields.settledOn->date();
     if (!settledOn.isValid() || settledOn <= today)
         return question;
-    const QString ahead = fields.rentTo->text().trimmed().isEmpty() ? kSettleAheadQuestion : kSettleAheadRentQuestion;
+    const QString ahead = common::isBlank(fields.rentTo->text()) ? kSettleAheadQuestion : kSettleAheadRentQuestion;
     return ahead.arg(settledOn.toString(Qt::ISODate), today.toString(Qt::ISODate));
 }
 
@@ -169,15 +171,20 @@ common::SaveOutcome settleOnceAsked(platform::Prompter& prompter,
 }
 
 void printSettlementDetail(platform::Db& db, const common::Session& session, const SettlementFields& fields,
-                           int which, const std::function<void(const QString&, const QString&)>& print)
+                           int which, const std::function<void(const QString&, const QString&)>& print,
+                           const QString& stored)
 {
     const Period period = shownPeriod(fields);
     const QString supplier = fields.combos[1]->currentText();
     const QString site = fields.combos[3]->currentText();
     QString table;
     const bool filled = common::tryDb([&] {
-        table = which == 0 ? fillOpenPaymentsTable(db, session, supplier, site)
-                           : fillUnpaidDeliveriesTable(db, session, supplier, site, period);
+        if (!common::isBlank(stored))
+            table = which == 0 ? fillSettledPaymentsTable(db, session, stored)
+                               : fillSettledGoodsTable(db, session, stored, true);
+        else
+            table = which == 0 ? fillOpenPaymentsTable(db, session, supplier, site)
+                               : fillUnpaidDeliveriesTable(db, session, supplier, site, period);
     });
     if (filled && print)
         print(table, which == 0 ? kOpenPaymentsReport : kUnpaidDeliveriesReport);

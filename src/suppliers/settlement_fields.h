@@ -83,9 +83,12 @@ common::SaveOutcome settleOnceAsked(platform::Prompter& prompter,
                                     const std::function<std::optional<common::Refusal>()>& storedRefusal,
                                     const QString& question, const std::function<common::SaveOutcome()>& settle);
 
-// 打印明细: the open payments (which 0) or the unpaid deliveries (which 1)
-// of the period shown, handed to print with their report.
+// 打印明细: the payments (which 0) or the unpaid deliveries (which 1),
+// handed to print with their report. For a new settlement, those open of
+// the period shown; for the stored settlement `stored` (its number), those
+// it settled, as it counted them: settled, they are open no longer.
 void printSettlementDetail(platform::Db& db, const common::Session& session, const SettlementFields& fields,
-                           int which, const std::function<void(const QString&, const QString&)>& print);
+                           int which, const std::function<void(const QString&, const QString&)>& print,
+                           const QString& stored = {});
 
 } // namespace suppliers

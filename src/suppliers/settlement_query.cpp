@@ -8,6 +8,8 @@
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "review/review_kinds.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 namespace suppliers {
 
@@ -66,10 +68,10 @@ std::vector<ListedSettlement> listSettlements(platform::Db& db, const common::Se
     QString sql = QStringLiteral("SELECT * FROM 供应商结算表 WHERE") + scope.sql;
     QVariantList params = scope.params;
     const auto equals = [&](const char* column, const QString& value) {
-        if (value.trimmed().isEmpty())
+        if (common::isBlank(value))
             return;
         sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-        params << value.trimmed();
+        params << platform::trimmedText(value);
     };
     equals("工地名称", filter.site);
     equals("姓名", filter.supplier);
@@ -95,7 +97,7 @@ std::vector<ListedSettlement> listSettlements(platform::Db& db, const common::Se
             s.cells << common::fieldText(rows.value(r, headers.at(c)));
         s.version = common::documentVersion(platform::Rows(rows.columns(), {rows.row(r)}));
         s.rentTo = common::readDate(rows.value(r, QStringLiteral("租金截止日期")));
-        s.kind = platform::textOf(rows.value(r, QStringLiteral("类别"))).trimmed();
+        s.kind = platform::trimmedText(platform::textOf(rows.value(r, QStringLiteral("类别"))));
         listed.push_back(std::move(s));
     }
     return listed;

@@ -62,7 +62,7 @@ struct ListedSettlement {
     QString version;
     QDate rentTo;        // 租金截止日期, not a column of the list
     QString kind;        // 类别 (供应商类别), not a column of the list
-    QString cell(int column) const { return cells.value(column).trimmed(); }
+    QString cell(int column) const { return platform::trimmedText(cells.value(column)); }
     double number(int column) const;
 };
 

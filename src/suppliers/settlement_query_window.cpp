@@ -82,7 +82,7 @@ SettlementQueryWindow::SettlementQueryWindow(platform::Db& db, platform::Prompte
     if (mode_ == M::kSupplierPayment || mode_ == M::kContractPayment)
         for (const auto& [box, text] : {std::pair{cmb_[0], &caller_.site}, std::pair{cmb_[1], &caller_.supplier},
                                         std::pair{cmb_[2], &caller_.contract}})
-            box->setEditText(text->trimmed());
+            box->setEditText(platform::trimmedText(*text));
     layout->addWidget(grid_, 1);
     layout->addWidget(buildPanel());
     panel_->hide();
@@ -206,7 +206,7 @@ QStringList SettlementQueryWindow::filterChoices(int index)
     const common::SqlFragment scope = session_.siteScope();
     QString sql = QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE") + scope.sql;
     QVariantList params = scope.params;
-    if (const QString supplier = cmb_[1]->currentText().trimmed(); !supplier.isEmpty()) {
+    if (const QString supplier = platform::trimmedText(cmb_[1]->currentText()); !supplier.isEmpty()) {
         sql += QStringLiteral(" AND 乙方 = ?");
         params << supplier;
     }
@@ -228,8 +228,8 @@ void SettlementQueryWindow::query()
 {
     panel_->hide();
     SettlementFilter filter{cmb_[0]->currentText(), cmb_[1]->currentText(), cmb_[2]->currentText(),
-                            QDate::fromString(txtRq_[0]->text().trimmed(), Qt::ISODate),
-                            QDate::fromString(txtRq_[1]->text().trimmed(), Qt::ISODate)};
+                            QDate::fromString(platform::trimmedText(txtRq_[0]->text()), Qt::ISODate),
+                            QDate::fromString(platform::trimmedText(txtRq_[1]->text()), Qt::ISODate)};
     // Picking a settlement to pay offers only what the payment may pay.
     if (mode_ == M::kSupplierPayment || mode_ == M::kContractPayment)
         filter.paying = PayingFor{mode_, caller_};
@@ -338,7 +338,7 @@ void SettlementQueryWindow::showInPanel(const ListedSettlement& row)
 // its review state.
 void SettlementQueryWindow::printPanel()
 {
-    const QString number = txtBh_->text().trimmed();
+    const QString number = platform::trimmedText(txtBh_->text());
     if (number.isEmpty()) {
         prompter_.tell(kNothingToPrint);
         return;

@@ -53,6 +53,8 @@ review::ReviewWindowConfig settlementReview(platform::Db& db, const common::Sess
     c.reject = decision(review::ReviewDecision::Reject);
     c.undo = decision(review::ReviewDecision::Undo);
     c.sheetTemplate = QStringLiteral("Gysjs");   // the settlement voucher, once effective
+    // The voucher's own fill: it says the days the clerk chose.
+    c.sheetFill = [](platform::Db& d, const common::Session& s, const QString& number) { fillSettlementTable(d, s, number); };
     c.sheetTitle = QStringLiteral("供应商结算审核单");
     // The first level lists only goods a settlement marked; the second
     // lists the paid goods of the period as it always has.

@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "suppliers/supplier_reports.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -158,7 +159,7 @@ bool SupplierSettlementWindow::eventFilter(QObject* watched, QEvent* event)
     for (int i = 0; i < 2; ++i) {
         if (watched != dtpsj_[size_t(i)] || refocusing_ || !common::isUsersFocusMove(*event, *watched))
             continue;
-        if (event->type() == QEvent::FocusIn && cmbJs_[3]->currentText().trimmed().isEmpty()) {
+        if (event->type() == QEvent::FocusIn && common::isBlank(cmbJs_[3]->currentText())) {
             refocusing_ = true;
             prompter_.tell(SupplierSettlementStore::kNoSite);
             pickSite();
@@ -182,13 +183,13 @@ void SupplierSettlementWindow::pickSite()
         const QSignalBlocker blocker(dtpjs_);
         dtpjs_->setDate(db_.serverToday());
     }
-    const QString supplier = cmbJs_[1]->currentText().trimmed();
+    const QString supplier = platform::trimmedText(cmbJs_[1]->currentText());
     if (supplier.isEmpty()) {
         prompter_.tell(kChooseSupplier);
         cmbJs_[1]->setFocus();
         return;
     }
-    const QString site = cmbJs_[3]->currentText().trimmed();
+    const QString site = platform::trimmedText(cmbJs_[3]->currentText());
     if (site.isEmpty())
         return;
     const std::optional<QString> refusal = common::readOr(
@@ -206,14 +207,14 @@ void SupplierSettlementWindow::pickSite()
 
 void SupplierSettlementWindow::periodLeft(int index)
 {
-    const QString text = txtRq_[size_t(index)]->text().trimmed();
+    const QString text = platform::trimmedText(txtRq_[size_t(index)]->text());
     if (text.isEmpty()) {
         refocusing_ = true;
         prompter_.tell(SupplierSettlementStore::kNoPeriod);
         refocusing_ = false;
         return;
     }
-    if (txtRq_[size_t(1 - index)]->text().trimmed().isEmpty())
+    if (common::isBlank(txtRq_[size_t(1 - index)]->text()))
         return;
     if (!QDate::fromString(text, Qt::ISODate).isValid()) {
         refocusing_ = true;
@@ -238,7 +239,7 @@ void SupplierSettlementWindow::periodTyped()
 void SupplierSettlementWindow::periodFiguresDue()
 {
     const Period period = shownPeriod(fields());
-    if (cmbJs_[1]->currentText().trimmed().isEmpty() || cmbJs_[3]->currentText().trimmed().isEmpty()
+    if (common::isBlank(cmbJs_[1]->currentText()) || common::isBlank(cmbJs_[3]->currentText())
         || !period.start.isValid() || !period.end.isValid() || common::isBlankDate(*dtpsj_[0])
         || common::isBlankDate(*dtpsj_[1]))
         return;
@@ -250,7 +251,8 @@ void SupplierSettlementWindow::computeAmounts()
     const Period period = shownPeriod(fields());
     SupplierSettlementStore store(db_, session_);
     const QString supplier = cmbJs_[1]->currentText();
-    if (common::readOr([&] { return materials::supplierKinds(db_, supplier.trimmed()); }, QString()).isEmpty()) {
+    if (common::readOr([&] { return materials::supplierKinds(db_, platform::trimmedText(supplier)); }, QString())
+            .isEmpty()) {
         clearSettlementFigures(fields());
         shownOpenRows_.reset();
         prompter_.tell(SupplierSettlementStore::kUnknownSupplier);
@@ -269,8 +271,8 @@ void SupplierSettlementWindow::computeAmounts()
 void SupplierSettlementWindow::showSupplierKind()
 {
     using materials::SupplierKind;
-    const QString kinds =
-        common::readOr([&] { return materials::supplierKinds(db_, cmbJs_[1]->currentText().trimmed()); }, QString());
+    const QString kinds = common::readOr(
+        [&] { return materials::supplierKinds(db_, platform::trimmedText(cmbJs_[1]->currentText())); }, QString());
     const std::pair<SupplierKind, const char*> listed[] = {
         {SupplierKind::Bulk, "大材"}, {SupplierKind::Sundry, "零星材料"}, {SupplierKind::Rental, "租赁材料"},
         {SupplierKind::Haulage, "运输"}};
@@ -353,7 +355,7 @@ void SupplierSettlementWindow::settle()
 
 void SupplierSettlementWindow::deleteSettlement()
 {
-    const QString number = txtBh_->text().trimmed();
+    const QString number = platform::trimmedText(txtBh_->text());
     if (number.isEmpty()) {
         prompter_.tell(SupplierSettlementStore::kNothingLoaded);
         return;
@@ -377,7 +379,7 @@ void SupplierSettlementWindow::load(const ListedSettlement& row)
     paymentFieldsFollowChoice();
     // The pickers show the period the settlement was made for.
     for (int i = 0; i < 2; ++i) {
-        const QDate day = QDate::fromString(txtRq_[size_t(i)]->text().trimmed().left(10), Qt::ISODate);
+        const QDate day = QDate::fromString(platform::trimmedText(txtRq_[size_t(i)]->text()).left(10), Qt::ISODate);
         const QSignalBlocker blocker(dtpsj_[size_t(i)]);
         if (day.isValid())
             dtpsj_[size_t(i)]->setDate(day);
@@ -403,7 +405,7 @@ void SupplierSettlementWindow::printVoucher()
 
 void SupplierSettlementWindow::printDetail(int which)
 {
-    printSettlementDetail(db_, session_, fields(), which, links_.print);
+    printSettlementDetail(db_, session_, fields(), which, links_.print, shownNumber_);
 }
 
 // The period read by the figures, the prints and the save is the one its

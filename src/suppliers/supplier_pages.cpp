@@ -20,6 +20,7 @@
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -169,7 +170,7 @@ void SupplierWindow::addTool()
 void SupplierWindow::showHaulagePrice(const QString& supplier)
 {
     const bool haulage =
-        !supplier.trimmed().isEmpty()
+        !common::isBlank(supplier)
         && materials::hasKind(common::readOr([&] { return SupplierStore(db_).kindsOf(supplier); }, QString()),
                               materials::SupplierKind::Haulage);
     haulageLabels_[0]->setVisible(haulage);
@@ -179,7 +180,7 @@ void SupplierWindow::showHaulagePrice(const QString& supplier)
 
 void SupplierWindow::toolSupplierChosen()
 {
-    const QString supplier = toolSupplier_->currentText().trimmed();
+    const QString supplier = platform::trimmedText(toolSupplier_->currentText());
     if (supplier.isEmpty()) {
         prompter_.tell(SupplierStore::kNoName);
         toolSupplier_->setFocus();
@@ -193,14 +194,14 @@ void SupplierWindow::showToolRow(int row)
 {
     if (loading_ || row < 0 || !toolGrid_->item(row, 0))
         return;
-    toolSupplier_->setEditText(gridCell(toolGrid_, row, 1));
-    txtGj_[1]->setText(gridCell(toolGrid_, row, 0));
+    toolSupplier_->setEditText(common::cellText(toolGrid_, row, 1));
+    txtGj_[1]->setText(common::cellText(toolGrid_, row, 0));
     for (int i = 2; i < 6; ++i)
-        txtGj_[size_t(i)]->setText(gridCell(toolGrid_, row, i));
-    showHaulagePrice(gridCell(toolGrid_, row, 1));
+        txtGj_[size_t(i)]->setText(common::cellText(toolGrid_, row, i));
+    showHaulagePrice(common::cellText(toolGrid_, row, 1));
     const std::optional<int> supplier =
-        common::readOr([&] { return SupplierStore(db_).numberOf(gridCell(toolGrid_, row, 1)); }, std::optional<int>());
-    shownTool_ = {gridCell(toolGrid_, row, 0).trimmed().toInt(), supplier.value_or(0)};
+        common::readOr([&] { return SupplierStore(db_).numberOf(common::cellText(toolGrid_, row, 1)); }, std::optional<int>());
+    shownTool_ = {common::cellText(toolGrid_, row, 0).toInt(), supplier.value_or(0)};
     shownTool_.version = common::readOr([&] { return ToolStore(db_).version(shownTool_); }, QString());
     common::enableActions(toolBar_, {1, 2, 3, 4, 5, 6}, {});
     common::openEntryFields(*toolFields_, true);
@@ -261,8 +262,9 @@ QWidget* SupplierWindow::buildPricePage()
         cmbJg_[size_t(i)]->installEventFilter(this);
     }
     connect(cmbJg_[0], &QComboBox::activated, this, [this](int) {
-        priceLabel_->setText(cmbJg_[0]->currentText().trimmed() == kRentedCategory ? QStringLiteral("单位日租金")
-                                                                                    : QStringLiteral("单位平均价格"));
+        priceLabel_->setText(platform::trimmedText(cmbJg_[0]->currentText()) == kRentedCategory
+                                 ? QStringLiteral("单位日租金")
+                                 : QStringLiteral("单位平均价格"));
         common::declareFigure(*txtJg_[1], {priceLabel_->text(), price_field::kPrice});
     });
     connect(cmbJg_[1], &QComboBox::activated, this, [this](int) { priceSupplierChosen(); });
@@ -283,7 +285,7 @@ QWidget* SupplierWindow::buildPricePage()
     });
     auto* load = smallButton(QStringLiteral("CmdLoad"));
     connect(load, &QPushButton::clicked, this, [this] {
-        const QString category = cmbJg_[0]->currentText().trimmed();
+        const QString category = platform::trimmedText(cmbJg_[0]->currentText());
         if (category.isEmpty()) {
             prompter_.tell(kChooseMaterialCategory);
             cmbJg_[0]->setFocus();
@@ -379,7 +381,7 @@ void SupplierWindow::addPrice()
 
 void SupplierWindow::priceSupplierChosen()
 {
-    const QString supplier = cmbJg_[1]->currentText().trimmed();
+    const QString supplier = platform::trimmedText(cmbJg_[1]->currentText());
     if (supplier.isEmpty()) {
         prompter_.tell(SupplierStore::kNoName);
         cmbJg_[1]->setFocus();
@@ -391,7 +393,7 @@ void SupplierWindow::priceSupplierChosen()
 // The lists follow the fields they depend on as they are when entered.
 void SupplierWindow::fillPriceCombo(int index)
 {
-    const QString category = cmbJg_[0]->currentText().trimmed();
+    const QString category = platform::trimmedText(cmbJg_[0]->currentText());
     QStringList items;
     if (index == 1) {
         if (category.isEmpty()) {
@@ -405,7 +407,7 @@ void SupplierWindow::fillPriceCombo(int index)
             return db_.query(QStringLiteral("SELECT 品名 FROM 材料品名表 WHERE 类别 = ? ORDER BY 品名"), {category}).texts();
         }, QStringList());
     } else {
-        const QString name = cmbJg_[2]->currentText().trimmed();
+        const QString name = platform::trimmedText(cmbJg_[2]->currentText());
         if (name.isEmpty()) {
             prompter_.tell(kChooseName);
             cmbJg_[2]->setFocus();
@@ -426,17 +428,17 @@ void SupplierWindow::showPriceRow(int row)
         return;
     if (!unsettledPrice_->mayLeave(common::kOpenAnotherEntryStep))
         return;
-    cmbJg_[0]->setEditText(gridCell(priceGrid_, row, 2));
-    cmbJg_[1]->setEditText(gridCell(priceGrid_, row, 1));
-    txtJg_[0]->setText(gridCell(priceGrid_, row, 0));
-    cmbJg_[2]->setEditText(gridCell(priceGrid_, row, 3));
-    cmbJg_[3]->setEditText(gridCell(priceGrid_, row, 4));
-    txtJg_[1]->setText(gridCell(priceGrid_, row, 5));
-    txtJg_[2]->setText(gridCell(priceGrid_, row, 6));
-    unit_->setEditText(gridCell(priceGrid_, row, 7));
+    cmbJg_[0]->setEditText(common::cellText(priceGrid_, row, 2));
+    cmbJg_[1]->setEditText(common::cellText(priceGrid_, row, 1));
+    txtJg_[0]->setText(common::cellText(priceGrid_, row, 0));
+    cmbJg_[2]->setEditText(common::cellText(priceGrid_, row, 3));
+    cmbJg_[3]->setEditText(common::cellText(priceGrid_, row, 4));
+    txtJg_[1]->setText(common::cellText(priceGrid_, row, 5));
+    txtJg_[2]->setText(common::cellText(priceGrid_, row, 6));
+    unit_->setEditText(common::cellText(priceGrid_, row, 7));
     const std::optional<int> supplier =
-        common::readOr([&] { return SupplierStore(db_).numberOf(gridCell(priceGrid_, row, 1)); }, std::optional<int>());
-    shownPrice_ = {gridCell(priceGrid_, row, 0).trimmed().toInt(), supplier.value_or(0)};
+        common::readOr([&] { return SupplierStore(db_).numberOf(common::cellText(priceGrid_, row, 1)); }, std::optional<int>());
+    shownPrice_ = {common::cellText(priceGrid_, row, 0).toInt(), supplier.value_or(0)};
     shownPrice_.version = common::readOr([&] { return PriceStore(db_).version(shownPrice_); }, QString());
     common::enableActions(priceBar_, {1, 2, 3, 4, 5, 6}, {});
     common::openEntryFields(*priceFields_, true);
@@ -544,7 +546,7 @@ QWidget* SupplierWindow::buildPaymentPage()
         common::enableBankFields(cmbFk_[2]->currentText(), {txtFk_[3], txtFk_[4], txtFk_[5], pickBank});
     });
     connect(cmbFk_[3], &QComboBox::activated, this, [this, pickSettlement](int) {
-        const bool settlement = cmbFk_[3]->currentText().trimmed() == kSettlementPayment;
+        const bool settlement = platform::trimmedText(cmbFk_[3]->currentText()) == kSettlementPayment;
         pickSettlement->setEnabled(settlement);
         if (settlement)
             pickSettlementToPay();
@@ -646,22 +648,22 @@ void SupplierWindow::showPaymentRow(int row)
 {
     if (loading_ || row < 0 || !paymentGrid_->item(row, 0))
         return;
-    txtFk_[0]->setText(gridCell(paymentGrid_, row, 0));
-    paymentDate_->setDate(QDate::fromString(gridCell(paymentGrid_, row, 1), Qt::ISODate));
-    cmbFk_[1]->setEditText(gridCell(paymentGrid_, row, 2));
-    cmbFk_[2]->setEditText(gridCell(paymentGrid_, row, 3));
-    txtFk_[1]->setText(gridCell(paymentGrid_, row, 4));
+    txtFk_[0]->setText(common::cellText(paymentGrid_, row, 0));
+    paymentDate_->setDate(QDate::fromString(common::cellText(paymentGrid_, row, 1), Qt::ISODate));
+    cmbFk_[1]->setEditText(common::cellText(paymentGrid_, row, 2));
+    cmbFk_[2]->setEditText(common::cellText(paymentGrid_, row, 3));
+    txtFk_[1]->setText(common::cellText(paymentGrid_, row, 4));
     for (int i = 2; i < 7; ++i)
-        txtFk_[size_t(i)]->setText(gridCell(paymentGrid_, row, i + 3));
-    cmbFk_[3]->setEditText(gridCell(paymentGrid_, row, 10));
-    cmbFk_[4]->setEditText(gridCell(paymentGrid_, row, 11));
-    txtFk_[7]->setText(gridCell(paymentGrid_, row, 12));
+        txtFk_[size_t(i)]->setText(common::cellText(paymentGrid_, row, i + 3));
+    cmbFk_[3]->setEditText(common::cellText(paymentGrid_, row, 10));
+    cmbFk_[4]->setEditText(common::cellText(paymentGrid_, row, 11));
+    txtFk_[7]->setText(common::cellText(paymentGrid_, row, 12));
     paymentVersion_ = paymentGrid_->item(row, 0)->data(Qt::UserRole).toString();
-    const bool settlementPayment = cmbFk_[3]->currentText().trimmed() == kSettlementPayment;
+    const bool settlementPayment = platform::trimmedText(cmbFk_[3]->currentText()) == kSettlementPayment;
     cmbFk_[3]->setEnabled(!settlementPayment);
     common::enableActions(paymentBar_, {1, 2, 3, 4, 6, 7}, {5});
     editMode_ = 2;
-    const bool settled = common::typedNumber(gridCell(paymentGrid_, row, 13)).value_or(0) != 0 && !settlementPayment;
+    const bool settled = common::typedNumber(common::cellText(paymentGrid_, row, 13)).value_or(0) != 0 && !settlementPayment;
     settledLabel_->setText(settled ? QStringLiteral("已结算") : QString());
     common::enableActions(paymentBar_, settled ? QList<int>{} : QList<int>{3, 4}, settled ? QList<int>{3, 4} : QList<int>{});
 }
@@ -672,11 +674,22 @@ void SupplierWindow::showStoredPayment(const QString& number)
         return;
     resetPaymentPage();
     for (int row = 0; row < paymentGrid_->rowCount(); ++row)
-        if (gridCell(paymentGrid_, row, 0) == number) {
+        if (common::cellText(paymentGrid_, row, 0) == number) {
             paymentGrid_->setCurrentCell(row, 0);
             showPaymentRow(row);
             return;
         }
+}
+
+// Shown, nothing typed put back over it: the payment stays on the page as
+// a save leaves it, nothing to save, 添加 on.
+void SupplierWindow::holdPaymentAsSaved()
+{
+    if (editMode_ != 2)
+        return;
+    editMode_ = 0;
+    common::enableActions(paymentBar_, {1, 5, 6}, {2, 3, 4, 7});
+    common::markEntryUnchanged(*this);
 }
 
 // Entering the amount proposes what may still be paid (a new "应付" only).
@@ -685,17 +698,17 @@ void SupplierWindow::enterAmount()
     if (refocusing_)
         return;
     for (int i : {1, 2, 3}) {
-        if (cmbFk_[size_t(i)]->currentText().trimmed().isEmpty()) {
+        if (common::isBlank(cmbFk_[size_t(i)]->currentText())) {
             prompter_.tell(SupplierPaymentStore::emptyFirstField(i - 1));
             cmbFk_[size_t(i)]->setFocus();
             return;
         }
     }
-    const QString paymentClass = cmbFk_[3]->currentText().trimmed();
+    const QString paymentClass = platform::trimmedText(cmbFk_[3]->currentText());
     if (paymentClass == kPrepayment)
         return;
     if (paymentClass == kSettlementPayment) {
-        if (txtFk_[7]->text().isEmpty()) {
+        if (common::isBlank(txtFk_[7]->text())) {
             prompter_.tell(SupplierPaymentStore::kNoSettlement);
             pickSettlementToPay();
         }
@@ -718,10 +731,10 @@ bool SupplierWindow::leaveAmount()
 {
     if (refocusing_ || (editMode_ != 1 && editMode_ != 2))
         return true;
-    const QString paymentClass = cmbFk_[3]->currentText().trimmed();
+    const QString paymentClass = platform::trimmedText(cmbFk_[3]->currentText());
     if (paymentClass == kPrepayment)
         return true;
-    if (paymentClass == kSettlementPayment && txtFk_[7]->text().trimmed().isEmpty())
+    if (paymentClass == kSettlementPayment && common::isBlank(txtFk_[7]->text()))
         return true;
     const SupplierPayment p = paymentOnPage();
     std::optional<double> allowed;
@@ -742,7 +755,7 @@ bool SupplierWindow::leaveAmount()
 
 void SupplierWindow::enterCapitals()
 {
-    const QString amount = txtFk_[1]->text().trimmed();
+    const QString amount = platform::trimmedText(txtFk_[1]->text());
     if (amount.isEmpty()) {
         prompter_.tell(kNoAmountYet);
         txtFk_[1]->setFocus();
@@ -755,7 +768,7 @@ SupplierPayment SupplierWindow::paymentOnPage() const
 {
     SupplierPayment p;
     // A new payment's number on the page is a preview; the save draws one.
-    p.number = editMode_ == 2 ? txtFk_[0]->text().trimmed() : QString();
+    p.number = editMode_ == 2 ? platform::trimmedText(txtFk_[0]->text()) : QString();
     p.date = common::isBlankDate(*paymentDate_) ? QDate() : paymentDate_->date();
     p.kind = cmbFk_[0]->currentText();
     p.supplier = cmbFk_[1]->currentText();
@@ -825,7 +838,7 @@ void SupplierWindow::deletePayment()
 
 void SupplierWindow::previewPayment()
 {
-    if (editMode_ != 2 || txtFk_[0]->text().trimmed().isEmpty()) {
+    if (editMode_ != 2 || common::isBlank(txtFk_[0]->text())) {
         prompter_.tell(kNoPaymentChosen);
         return;
     }
@@ -942,7 +955,7 @@ void SupplierWindow::pickSettlementSite()
         links_.pickSettlementSite(*this);
     cmbJs_[4]->setEditText(QStringLiteral("未付"));
     settledOn_->setDate(db_.serverToday());
-    if (cmbJs_[1]->currentText().isEmpty()) {
+    if (common::isBlank(cmbJs_[1]->currentText())) {
         prompter_.tell(kChooseSupplier);
         cmbJs_[1]->setFocus();
     }
@@ -952,12 +965,12 @@ void SupplierWindow::periodLeft(int index)
 {
     if (refocusing_)
         return;
-    const QString text = period_[size_t(index)]->text().trimmed();
+    const QString text = platform::trimmedText(period_[size_t(index)]->text());
     if (text.isEmpty()) {
         prompter_.tell(SupplierSettlementStore::kNoPeriod);
         return;
     }
-    if (period_[size_t(1 - index)]->text().trimmed().isEmpty())
+    if (common::isBlank(period_[size_t(1 - index)]->text()))
         return;
     if (!QDate::fromString(text, Qt::ISODate).isValid()) {
         refocusing_ = true;
@@ -1096,7 +1109,7 @@ std::optional<QString> SupplierWindow::askSettlementPassword()
 
 void SupplierWindow::deleteSettlement()
 {
-    const QString number = settlementNumber_->text().trimmed();
+    const QString number = platform::trimmedText(settlementNumber_->text());
     if (number.isEmpty()) {
         prompter_.tell(SupplierSettlementStore::kNothingLoaded);
         return;
@@ -1121,7 +1134,9 @@ void SupplierWindow::clearSettlementPage()
 
 void SupplierWindow::printSettlementDetail(int which)
 {
-    suppliers::printSettlementDetail(db_, session_, settlementFields(), which, links_.print);
+    // A settlement the query showed is stored: its version is kept.
+    const QString stored = shownSettlementVersion_.isEmpty() ? QString() : settlementNumber_->text();
+    suppliers::printSettlementDetail(db_, session_, settlementFields(), which, links_.print, stored);
 }
 
 } // namespace suppliers

@@ -18,6 +18,7 @@
 #include "materials/purchase_contract_account.h"
 #include "materials/purchase_contract_lock.h"
 #include "review/review_service.h"
+#include "platform/db/db.h"
 
 #include <memory>
 #include <utility>
@@ -84,7 +85,7 @@ qint64 cents(double amount)
 
 bool isSettlementPayment(const SupplierPayment& p)
 {
-    return p.paymentClass.trimmed() == kSettlementPayment;
+    return platform::trimmedText(p.paymentClass) == kSettlementPayment;
 }
 
 double amountOf(const SupplierPayment& p)
@@ -139,8 +140,8 @@ struct StoredPayment {
 StoredPayment storedPayment(const platform::Rows& rows)
 {
     return {rows.value(0, QStringLiteral("支取金额")).toDouble(),
-            textOf(rows.value(0, QStringLiteral("付款类别"))).trimmed(),
-            textOf(rows.value(0, QStringLiteral("结算编号"))).trimmed(),
+            platform::trimmedText(textOf(rows.value(0, QStringLiteral("付款类别")))),
+            platform::trimmedText(textOf(rows.value(0, QStringLiteral("结算编号")))),
             rows.value(0, QStringLiteral("结算标志")).toInt() != 0};
 }
 
@@ -148,13 +149,13 @@ StoredPayment storedPayment(const platform::Rows& rows)
 // would be limited as none of them.
 bool isPaymentClass(const QString& paymentClass)
 {
-    const QString c = paymentClass.trimmed();
+    const QString c = platform::trimmedText(paymentClass);
     return c == kPayable || c == kPrepayment || c == kSettlementPayment;
 }
 
 bool hasContract(const platform::Rows& rows)
 {
-    return !textOf(rows.value(0, QStringLiteral("合同编号"))).trimmed().isEmpty();
+    return !common::isBlank(textOf(rows.value(0, QStringLiteral("合同编号"))));
 }
 
 std::optional<Refusal> contractEntryProblem(const SupplierPayment& p)
@@ -176,7 +177,7 @@ std::optional<Refusal> contractEntryProblem(const SupplierPayment& p)
         return Refusal(S::kRemarkTooLong, payment_field::kRemark);
     if (!p.date.isValid())
         return Refusal(S::kNoDate, payment_field::kDate);
-    if (isSettlementPayment(p) && p.settlement.trimmed().isEmpty())
+    if (isSettlementPayment(p) && common::isBlank(p.settlement))
         return Refusal(S::kNoSettlement, payment_field::kSettlement);
     // What is no number is no amount above 0, as the message says.
     if (!common::typedNumber(p.amount))
@@ -194,7 +195,7 @@ std::optional<Refusal> entryProblemWithoutContract(SupplierPayment& p)
     const std::pair<const QString*, const QString*> first[] = {
         {&p.supplier, &payment_field::kSupplier}, {&p.way, &payment_field::kWay}, {&p.paymentClass, &payment_field::kClass}};
     for (int i = 0; i < 3; ++i)
-        if (first[i].first->trimmed().isEmpty())
+        if (common::isBlank(*first[i].first))
             return Refusal(S::emptyFirstField(i), *first[i].second);
     if (!isPaymentClass(p.paymentClass))
         return Refusal(S::kUnknownClass, payment_field::kClass);
@@ -202,13 +203,13 @@ std::optional<Refusal> entryProblemWithoutContract(SupplierPayment& p)
         return Refusal(S::kNoAmount, payment_field::kAmount);
     if (!p.date.isValid())
         return Refusal(S::kNoDate, payment_field::kDate);
-    if (p.site.trimmed().isEmpty())
+    if (common::isBlank(p.site))
         return Refusal(S::kNoSite, payment_field::kSite);
-    if (p.remark.trimmed().isEmpty())
+    if (common::isBlank(p.remark))
         p.remark = QStringLiteral("无");
     if (common::characterCount(p.remark) > 150)
         return Refusal(S::kRemarkTooLong, payment_field::kRemark);
-    if (isSettlementPayment(p) && p.settlement.trimmed().isEmpty())
+    if (isSettlementPayment(p) && common::isBlank(p.settlement))
         return Refusal(S::kNoSettlement, payment_field::kSettlement);
     return common::numberProblem(amountOf(p), QStringLiteral("支取金额"), payment_field::kAmount);
 }
@@ -216,7 +217,7 @@ std::optional<Refusal> entryProblemWithoutContract(SupplierPayment& p)
 QString isoDate(const QVariant& value)
 {
     const QDate date = common::readDate(value);
-    return date.isValid() ? date.toString(Qt::ISODate) : textOf(value).trimmed();
+    return date.isValid() ? date.toString(Qt::ISODate) : platform::trimmedText(textOf(value));
 }
 
 } // namespace
@@ -304,7 +305,7 @@ platform::Rows SupplierPaymentStore::payment(const QString& number)
 {
     return db_.query(QStringLiteral("SELECT 工资编号, 日期, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, 备注, "
                                     "付款类别, 工地名称, 结算编号, 结算标志, 供应商类别 FROM 供应商帐目明细 WHERE 工资编号 = ?"),
-                     {number.trimmed()});
+                     {platform::trimmedText(number)});
 }
 
 QString SupplierPaymentStore::version(const QString& number)
@@ -339,24 +340,24 @@ double SupplierPaymentStore::settlementLeftAtEntry(const QString& settlement, co
 // settlement).
 double SupplierPaymentStore::countedAmount(const SupplierPayment& p)
 {
-    if (p.number.trimmed().isEmpty())
+    if (common::isBlank(p.number))
         return 0;
     const platform::Rows row = db_.query(
         QStringLiteral("SELECT 支取金额, 姓名, 工地名称, 结算编号, CASE WHEN ") + review::effectiveCondition(paymentKind(book_))
             + QStringLiteral(" THEN 1 ELSE 0 END FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") + bookRows(),
-        {p.number.trimmed()});
+        {platform::trimmedText(p.number)});
     if (row.isEmpty() || row.at(0, 4).toInt() == 0)
         return 0;
     const bool counted = isSettlementPayment(p)
-                             ? textOf(row.at(0, 3)).trimmed() == p.settlement.trimmed()
-                             : textOf(row.at(0, 1)).trimmed() == p.supplier.trimmed()
-                                   && textOf(row.at(0, 2)).trimmed() == p.site.trimmed();
+                             ? platform::trimmedText(textOf(row.at(0, 3))) == platform::trimmedText(p.settlement)
+                             : platform::trimmedText(textOf(row.at(0, 1))) == platform::trimmedText(p.supplier)
+                                   && platform::trimmedText(textOf(row.at(0, 2))) == platform::trimmedText(p.site);
     return counted ? row.at(0, 0).toDouble() : 0;
 }
 
 std::optional<double> SupplierPaymentStore::allowedAmount(const SupplierPayment& p)
 {
-    if (p.paymentClass.trimmed() == kPrepayment)
+    if (platform::trimmedText(p.paymentClass) == kPrepayment)
         return std::nullopt;
     // A payment entered while another waits for its review leaves room for
     // that one: its review counts it first.
@@ -373,7 +374,10 @@ double SupplierPaymentStore::allowedAtReview(const SupplierPayment& p)
 
 QStringList SupplierPaymentStore::contractsOf(const QString& supplier)
 {
-    return db_.query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? ORDER BY 编号"), {supplier.trimmed()}).texts(0);
+    return db_
+        .query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? ORDER BY 编号"),
+               {platform::trimmedText(supplier)})
+        .texts(0);
 }
 
 QStringList SupplierPaymentStore::payableContractsOf(const QString& supplier)
@@ -381,18 +385,19 @@ QStringList SupplierPaymentStore::payableContractsOf(const QString& supplier)
     return db_
         .query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? AND COALESCE(审核状态, '') <> ? "
                               "AND COALESCE(审核状态2, '') <> ? ORDER BY 编号"),
-               {supplier.trimmed(), review::kRejected, review::kRejected})
+               {platform::trimmedText(supplier), review::kRejected, review::kRejected})
         .texts(0);
 }
 
 QString SupplierPaymentStore::contractSite(const QString& contract)
 {
-    return textOf(db_.scalar(QStringLiteral("SELECT 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {contract.trimmed()})).trimmed();
+    return platform::trimmedText(
+        textOf(db_.scalar(QStringLiteral("SELECT 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {platform::trimmedText(contract)})));
 }
 
 bool SupplierPaymentStore::contractSettled(const QString& contract)
 {
-    return common::PurchaseContractSettled(db_, contract.trimmed());
+    return common::PurchaseContractSettled(db_, platform::trimmedText(contract));
 }
 
 // The figures of the contract's account: what an "应付" payment may still
@@ -415,16 +420,16 @@ double SupplierPaymentStore::contractPayable(const QString&, const QString& cont
 double SupplierPaymentStore::contractPrepayable(const QString& supplier, const QString& contract,
                                                 const QString& exceptNumber)
 {
-    const QString number = contract.trimmed();
+    const QString number = platform::trimmedText(contract);
     const platform::Rows terms =
         db_.query(QStringLiteral("SELECT 合同金额, 付款限额 FROM 供销合同表 WHERE 编号 = ?"), {number});
     if (terms.isEmpty())
         return 0;
     QString paidSql = QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 合同编号 = ?");
-    QVariantList params{supplier.trimmed(), number};
-    if (!exceptNumber.trimmed().isEmpty()) {
+    QVariantList params{platform::trimmedText(supplier), number};
+    if (!common::isBlank(exceptNumber)) {
         paidSql += QStringLiteral(" AND 工资编号 <> ?");
-        params << exceptNumber.trimmed();
+        params << platform::trimmedText(exceptNumber);
     }
     const double paid = db_.scalar(paidSql, params).toDouble();
     // A contract without a limit figure may be paid in full.
@@ -443,7 +448,7 @@ bool SupplierPaymentStore::exceeds(double amount, double allowed)
 // amount.
 void SupplierPaymentStore::refuseOverLimit(const SupplierPayment& p)
 {
-    if (p.paymentClass.trimmed() == kPrepayment || isSettlementPayment(p))
+    if (platform::trimmedText(p.paymentClass) == kPrepayment || isSettlementPayment(p))
         return;
     const double limit = *allowedAmount(p);
     if (exceeds(amountOf(p), limit))
@@ -454,7 +459,7 @@ void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, b
 {
     if (!isSettlementPayment(p))
         return;
-    const QString settlement = p.settlement.trimmed();
+    const QString settlement = platform::trimmedText(p.settlement);
     // A payment stands only on a settlement that is effective, as on a
     // contract's: one still waiting for its review may yet be rejected.
     const platform::Rows row = db_.query(
@@ -462,13 +467,13 @@ void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, b
             + review::effectiveCondition(names::review_kind::kSupplierSettlement)
             + QStringLiteral(" THEN 1 ELSE 0 END FROM 供应商结算表 WHERE 编号 = ?"),
         {settlement});
-    if (row.isEmpty() || !textOf(row.at(0, 2)).trimmed().isEmpty())
+    if (row.isEmpty() || !common::isBlank(textOf(row.at(0, 2))))
         throw Refused(kNoSettlement, payment_field::kSettlement);
     if (row.at(0, 3).toInt() == 0)
         throw Refused(kSettlementNotEffective, payment_field::kSettlement);
-    if (adding && textOf(row.at(0, 1)).trimmed() == QStringLiteral("已付"))
+    if (adding && platform::trimmedText(textOf(row.at(0, 1))) == QStringLiteral("已付"))
         throw Refused(kSettlementPaid, payment_field::kSettlement);
-    if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed())
+    if (platform::trimmedText(textOf(row.at(0, 0))) != platform::trimmedText(p.supplier))
         throw Refused(kOtherSupplier, payment_field::kSettlement);
     const double limit = atEntry ? *allowedAmount(p) : allowedAtReview(p);
     if (exceeds(amountOf(p), limit))
@@ -479,7 +484,7 @@ void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, b
 // when they no longer do (a payment rejected, undone, changed or deleted).
 void SupplierPaymentStore::refreshSettlementPaidState(const QString& settlement)
 {
-    if (settlement.trimmed().isEmpty())
+    if (common::isBlank(settlement))
         return;
     const bool paid = cents(settlementLeft(settlement)) <= 0;
     // Paid off, it reads as paid the way its last payment paid it; open
@@ -488,12 +493,17 @@ void SupplierPaymentStore::refreshSettlementPaidState(const QString& settlement)
         paid ? db_.query(QStringLiteral("SELECT 类别, 银行, 银行帐号 FROM 供应商帐目明细 WHERE 结算编号 = ? AND ")
                              + review::effectiveCondition(paymentKind(book_))
                              + QStringLiteral(" ORDER BY 日期 DESC, 工资编号 DESC LIMIT 1"),
-                         {settlement.trimmed()})
+                         {platform::trimmedText(settlement)})
              : platform::Rows();
-    const auto text = [&way](int column) { return way.isEmpty() ? QString() : textOf(way.at(0, column)).trimmed(); };
-    db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = ?, 付款方式 = ?, 银行 = ?, 银行帐号 = ? WHERE 编号 = ?"),
-             {paid ? QStringLiteral("已付") : QStringLiteral("未付"), text(0), text(1), text(2), settlement.trimmed()});
-    db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = ? WHERE 结算编号 = ?"), {paid ? 1 : 0, settlement.trimmed()});
+    const auto text = [&way](int column) {
+        return way.isEmpty() ? QString() : platform::trimmedText(textOf(way.at(0, column)));
+    };
+    db_.exec(
+        QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = ?, 付款方式 = ?, 银行 = ?, 银行帐号 = ? WHERE 编号 = ?"),
+        {paid ? QStringLiteral("已付") : QStringLiteral("未付"), text(0), text(1), text(2),
+         platform::trimmedText(settlement)});
+    db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = ? WHERE 结算编号 = ?"),
+             {paid ? 1 : 0, platform::trimmedText(settlement)});
 }
 
 // The contract a payment pays on, under its lock (lockCountedAgainst): it
@@ -501,18 +511,19 @@ void SupplierPaymentStore::refreshSettlementPaidState(const QString& settlement)
 // reviewer. Its site is the payment's.
 QString SupplierPaymentStore::payableContractSite(const SupplierPayment& p)
 {
-    const QString contract = p.contract.trimmed();
+    const QString contract = platform::trimmedText(p.contract);
     const platform::Rows row = db_.query(
         QStringLiteral("SELECT 乙方, 工地名称, 审核状态, 审核状态2 FROM 供销合同表 WHERE 编号 = ?"), {contract});
     if (row.isEmpty())
         throw Refused(kUnknownContract, payment_field::kContract);
-    if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed())
+    if (platform::trimmedText(textOf(row.at(0, 0))) != platform::trimmedText(p.supplier))
         throw Refused(kContractOfOther, payment_field::kContract);
     // A contract still waiting for its review may be paid; one its reviewer
     // turned down binds nobody to pay on it.
-    if (textOf(row.at(0, 2)).trimmed() == review::kRejected || textOf(row.at(0, 3)).trimmed() == review::kRejected)
+    if (platform::trimmedText(textOf(row.at(0, 2))) == review::kRejected
+        || platform::trimmedText(textOf(row.at(0, 3))) == review::kRejected)
         throw Refused(kRejectedContract.arg(contract), payment_field::kContract);
-    return textOf(row.at(0, 1)).trimmed();
+    return platform::trimmedText(textOf(row.at(0, 1)));
 }
 
 // An "应付" payment on a contract is made on what the contract's
@@ -522,22 +533,22 @@ QString SupplierPaymentStore::payableContractSite(const SupplierPayment& p)
 // contracts is of no contract's account.
 void SupplierPaymentStore::markContractAccount(const SupplierPayment& p)
 {
-    const QString paymentClass = p.paymentClass.trimmed();
+    const QString paymentClass = platform::trimmedText(p.paymentClass);
     const bool onContract =
         book_ == PaymentBook::OnContract && paymentClass != kPrepayment && paymentClass != kSettlementPayment;
-    materials::markPurchaseContracts(db_, onContract ? QStringList{p.contract.trimmed()} : QStringList{});
+    materials::markPurchaseContracts(db_, onContract ? QStringList{platform::trimmedText(p.contract)} : QStringList{});
 }
 
 // A prepayment is never limited, but a settled contract is not paid ahead.
 void SupplierPaymentStore::refuseSettledPrepayment(const SupplierPayment& p)
 {
-    if (p.paymentClass.trimmed() == kPrepayment && contractSettled(p.contract))
+    if (platform::trimmedText(p.paymentClass) == kPrepayment && contractSettled(p.contract))
         throw Refused(kSettledNoPrepayment, payment_field::kClass);
 }
 
 void SupplierPaymentStore::refuseOverContractLimit(const SupplierPayment& p, bool adding)
 {
-    const QString paymentClass = p.paymentClass.trimmed();
+    const QString paymentClass = platform::trimmedText(p.paymentClass);
     refuseSettledPrepayment(p);
     if (paymentClass == kPrepayment || paymentClass == kSettlementPayment)
         return;
@@ -550,7 +561,7 @@ void SupplierPaymentStore::refuseUnpayableContractSettlement(const SupplierPayme
 {
     if (!isSettlementPayment(p))
         return;
-    const QString settlement = p.settlement.trimmed();
+    const QString settlement = platform::trimmedText(p.settlement);
     const platform::Rows row = db_.query(
         QStringLiteral("SELECT 姓名, 付款标志, 合同编号, CASE WHEN ")
             + review::effectiveCondition(names::review_kind::kPurchaseContractSettlement)
@@ -560,9 +571,10 @@ void SupplierPaymentStore::refuseUnpayableContractSettlement(const SupplierPayme
         throw Refused(kNoSettlement, payment_field::kSettlement);
     if (row.at(0, 3).toInt() == 0)
         throw Refused(kSettlementNotEffective, payment_field::kSettlement);
-    if (adding && textOf(row.at(0, 1)).trimmed() == QStringLiteral("已付"))
+    if (adding && platform::trimmedText(textOf(row.at(0, 1))) == QStringLiteral("已付"))
         throw Refused(kSettlementPaid, payment_field::kSettlement);
-    if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed() || textOf(row.at(0, 2)).trimmed() != p.contract.trimmed())
+    if (platform::trimmedText(textOf(row.at(0, 0))) != platform::trimmedText(p.supplier)
+        || platform::trimmedText(textOf(row.at(0, 2))) != platform::trimmedText(p.contract))
         throw Refused(kOtherContract, payment_field::kSettlement);
     const double limit = atEntry ? *allowedAmount(p) : allowedAtReview(p);
     if (exceeds(amountOf(p), limit))
@@ -591,10 +603,10 @@ platform::Rows SupplierPaymentStore::query(const PaymentQuery& q)
     QString sql = QStringLiteral("SELECT ") + windowColumns(book_) + QStringLiteral(" FROM 供应商帐目明细 WHERE ") + bookRows();
     QVariantList params;
     const auto equal = [&](const QString& column, const QString& value) {
-        if (value.trimmed().isEmpty())
+        if (common::isBlank(value))
             return;
         sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
-        params << value.trimmed();
+        params << platform::trimmedText(value);
     };
     equal(QStringLiteral("姓名"), q.supplier);
     equal(QStringLiteral("工资编号"), q.number);
@@ -604,7 +616,7 @@ platform::Rows SupplierPaymentStore::query(const PaymentQuery& q)
     equal(QStringLiteral("合同编号"), q.contract);
     // Waiting and rejected are told apart: a payment rejected at either
     // level waits for no reviewer.
-    const QString state = q.reviewState.trimmed();
+    const QString state = platform::trimmedText(q.reviewState);
     const QString rejected = QStringLiteral("(COALESCE(审核状态, '') = '未通过' OR COALESCE(审核状态2, '') = '未通过')");
     if (state == review::kNotReviewed)
         sql += QStringLiteral(" AND COALESCE(状态, 0) = 0 AND NOT ") + rejected;
@@ -625,11 +637,11 @@ std::optional<ShownPayment> SupplierPaymentStore::shown(const QString& number)
 {
     const platform::Rows rows = db_.query(
         QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") + bookRows() + QStringLiteral(" ORDER BY 行ID"),
-        {number.trimmed()});
+        {platform::trimmedText(number)});
     if (rows.isEmpty())
         return std::nullopt;
     const auto value = [&rows](const char* column) { return rows.value(0, QString::fromUtf8(column)); };
-    const auto text = [&value](const char* column) { return textOf(value(column)).trimmed(); };
+    const auto text = [&value](const char* column) { return platform::trimmedText(textOf(value(column))); };
     ShownPayment s;
     SupplierPayment& p = s.payment;
     p.number = text("工资编号");
@@ -667,7 +679,7 @@ QStringList SupplierPaymentStore::numbersOf(const QString& supplier)
 {
     return db_.query(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细 WHERE 姓名 = ? AND ") + bookRows() +
                          QStringLiteral(" ORDER BY 工资编号"),
-                     {supplier.trimmed()})
+                     {platform::trimmedText(supplier)})
         .texts(0);
 }
 
@@ -681,12 +693,12 @@ SupplierPaymentStore::SettlementChoice SupplierPaymentStore::settlementChoice(co
                                                                               const QString& supplier)
 {
     const platform::Rows row = db_.query(
-        QStringLiteral("SELECT 姓名, 付款标志 FROM 供应商结算表 WHERE 编号 = ?"), {settlement.trimmed()});
+        QStringLiteral("SELECT 姓名, 付款标志 FROM 供应商结算表 WHERE 编号 = ?"), {platform::trimmedText(settlement)});
     if (row.isEmpty())
         return {kNoSettlement};
-    if (textOf(row.at(0, 1)).trimmed() == QStringLiteral("已付"))
+    if (platform::trimmedText(textOf(row.at(0, 1))) == QStringLiteral("已付"))
         return {kSettlementPaid};
-    if (textOf(row.at(0, 0)).trimmed() != supplier.trimmed())
+    if (platform::trimmedText(textOf(row.at(0, 0))) != platform::trimmedText(supplier))
         return {kOtherSupplier};
     const double left = settlementLeftAtEntry(settlement);
     if (cents(left) <= 0)
@@ -703,15 +715,33 @@ void SupplierPaymentStore::insertWindowPayment(const SupplierPayment& p, const Q
     // A contract's settlement payment carries the settled flag from its
     // first save: it pays a settlement rather than being covered by one.
     const int settledFlag = !settlement ? 0 : book_ == PaymentBook::OnContract ? 1 : -1;
-    const QVariant contract = book_ == PaymentBook::OnContract ? QVariant(p.contract.trimmed())
+    const QVariant contract = book_ == PaymentBook::OnContract ? QVariant(platform::trimmedText(p.contract))
                                                                : QVariant(QMetaType(QMetaType::QString));
-    db_.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, "
-                            "备注, 付款类别, 工地名称, 结算编号, 结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别, 供应商类别, "
-                            "合同编号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {p.number, p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), common::storedAmountInCapitals(amountOf(p)),
-              p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed(), p.paymentClass.trimmed(),
-              p.site.trimmed(), settlement ? QVariant(p.settlement.trimmed()) : QVariant(QMetaType(QMetaType::QString)),
-              settledFlag, maker, waiting, waiting, columns.effective, columns.level, p.kind.trimmed(), contract});
+    db_.exec(QStringLiteral(
+                 "INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, "
+                 "备注, 付款类别, 工地名称, 结算编号, 结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别, 供应商类别, "
+                 "合同编号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {p.number,
+              p.date,
+              platform::trimmedText(p.supplier),
+              platform::trimmedText(p.way),
+              amountOf(p),
+              common::storedAmountInCapitals(amountOf(p)),
+              platform::trimmedText(p.bank),
+              platform::trimmedText(p.account),
+              platform::trimmedText(p.bill),
+              platform::trimmedText(p.remark),
+              platform::trimmedText(p.paymentClass),
+              platform::trimmedText(p.site),
+              settlement ? QVariant(platform::trimmedText(p.settlement)) : QVariant(QMetaType(QMetaType::QString)),
+              settledFlag,
+              maker,
+              waiting,
+              waiting,
+              columns.effective,
+              columns.level,
+              platform::trimmedText(p.kind),
+              contract});
 }
 
 // The reviewers' names, dates and opinions stay: a payment sent back to
@@ -721,18 +751,25 @@ void SupplierPaymentStore::updateWindowPayment(const SupplierPayment& p, int lev
     const review::ReviewColumns columns = review::ReviewService::columnsAtSave(paymentKind(book_), level);
     const QVariant waiting = columns.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     QString reviewSet = columns.level > 0 ? QStringLiteral("审核状态 = ?, 审核状态2 = ?, ") : QString();
-    QVariantList values{p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), common::storedAmountInCapitals(amountOf(p)),
-                        p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed()};
+    QVariantList values{p.date,
+                        platform::trimmedText(p.supplier),
+                        platform::trimmedText(p.way),
+                        amountOf(p),
+                        common::storedAmountInCapitals(amountOf(p)),
+                        platform::trimmedText(p.bank),
+                        platform::trimmedText(p.account),
+                        platform::trimmedText(p.bill),
+                        platform::trimmedText(p.remark)};
     if (columns.level > 0)
         values << waiting << waiting;
     // The payment window has no supplier class: it keeps the stored one.
-    values << columns.effective << columns.level << p.site.trimmed();
+    values << columns.effective << columns.level << platform::trimmedText(p.site);
     QString contractSet;
     if (book_ == PaymentBook::OnContract) {
         contractSet = QStringLiteral("合同编号 = ?, ");
-        values << p.contract.trimmed();
+        values << platform::trimmedText(p.contract);
     }
-    values << p.kind.trimmed() << p.number;
+    values << platform::trimmedText(p.kind) << p.number;
     db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 日期 = ?, 姓名 = ?, 类别 = ?, 支取金额 = ?, 大写 = ?, 银行 = ?, "
                             "银行帐号 = ?, 票据号码 = ?, 备注 = ?, ") +
                  reviewSet + QStringLiteral("状态 = ?, 级别 = ?, 工地名称 = ?, ") + contractSet +
@@ -761,12 +798,12 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
         // against now, before its own lock. A payment moved to another
         // contract locks both in one sorted step: two moved crosswise take
         // them in the same order.
-        if (book_ == PaymentBook::OnContract && !p.number.trimmed().isEmpty())
+        if (book_ == PaymentBook::OnContract && !common::isBlank(p.number))
             materials::lockPurchaseContracts(
                 db_, {platform::textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商帐目明细 WHERE 工资编号 = ?"),
-                                                  {p.number.trimmed()})),
+                                                  {platform::trimmedText(p.number)})),
                       p.contract});
-        reviews.lockForChange(kind, {p.number.trimmed()}, effects);
+        reviews.lockForChange(kind, {platform::trimmedText(p.number)}, effects);
         lockCountedAgainst(p);
         if (book_ == PaymentBook::OnContract)
             p.site = payableContractSite(p);
@@ -774,7 +811,7 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
         // A passed or settled payment stays; an effective one's row goes
         // and comes back only if it is still effective at the new level.
         const common::StoredDocument stored = documents.open(
-            p.number, p.version, common::WriteScope{p.site.trimmed(), payment_field::kSite},
+            p.number, p.version, common::WriteScope{platform::trimmedText(p.site), payment_field::kSite},
             [&](Db& db, const QString& number) {
                 reviews.beforeResave(kind, {number}, effects);
                 // A row left from a save at another level (or from the
@@ -793,7 +830,7 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
         checkLimits(p, stored.isNew());
         markContractAccount(p);
         materials::markPurchaseContractsOf(db_, stored.rows);
-        const int level = reviews.levelAtSave(kind, p.site.trimmed());
+        const int level = reviews.levelAtSave(kind, platform::trimmedText(p.site));
         if (stored.isNew())
             insertWindowPayment(p, stored.maker, level);
         else
@@ -816,7 +853,7 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         const review::ReviewKind& kind = paymentKind(book_);
-        review::ReviewService(db_, session_).lockForChange(kind, {number.trimmed()}, effects());
+        review::ReviewService(db_, session_).lockForChange(kind, {platform::trimmedText(number)}, effects());
         common::FlatDocuments documents(db_, session_, paymentTable(book_));
         // A delete is checked against the stored payment's own site.
         const common::StoredDocument stored = documents.open(
@@ -847,8 +884,8 @@ void SupplierPaymentStore::lockCountedAgainst(const SupplierPayment& p)
 {
     if (book_ == PaymentBook::OnContract)
         materials::lockPurchaseContract(db_, p.contract);
-    if (isSettlementPayment(p) && !p.settlement.trimmed().isEmpty())
-        db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), p.settlement.trimmed());
+    if (isSettlementPayment(p) && !common::isBlank(p.settlement))
+        db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), platform::trimmedText(p.settlement));
 }
 
 // The ledger row while the payment is effective; what it counts against
@@ -908,9 +945,9 @@ void SupplierPaymentStore::refuseUndo(const QString& number, int step)
     if (row.isEmpty())
         throw Refused(review::kNotFoundRefusal);
     const bool onContract = book_ == PaymentBook::OnContract;
-    if (step == 1 && textOf(row.at(0, 0)).trimmed() == review::kPassed)
+    if (step == 1 && platform::trimmedText(textOf(row.at(0, 0))) == review::kPassed)
         throw Refused(onContract ? kContractSecondLevelPassed : kSecondLevelPassed);
-    if (row.at(0, 2).toInt() != 0 && textOf(row.at(0, 1)).trimmed() != kSettlementPayment)
+    if (row.at(0, 2).toInt() != 0 && platform::trimmedText(textOf(row.at(0, 1))) != kSettlementPayment)
         throw Refused(step == 1 && !onContract ? kSettledNoUndo1 : kSettledNoUndo2);
 }
 
@@ -937,8 +974,8 @@ void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecisio
             sendBackAfterSecondLevel(number, decision);
         // Only an effective settlement payment pays: the settlement is paid
         // or open again by what its effective payments now add up to.
-        if (textOf(row.at(0, 0)).trimmed() == kSettlementPayment) {
-            refreshSettlementPaidState(textOf(row.at(0, 1)).trimmed());
+        if (platform::trimmedText(textOf(row.at(0, 0))) == kSettlementPayment) {
+            refreshSettlementPaidState(platform::trimmedText(textOf(row.at(0, 1))));
         }
     };
     reviews.decide(kind, {number}, step, decision, opinion, rules);
@@ -976,7 +1013,7 @@ WriteOutcome SupplierPaymentStore::reviewPayment(const QString& numberText, int 
 {
     if (auto refusal = missingRight(step == 2 ? common::StoreAction::Review2 : common::StoreAction::Review1))
         return WriteOutcome::refused(*refusal);
-    const QString number = numberText.trimmed();
+    const QString number = platform::trimmedText(numberText);
     return common::writeInTransaction(db_, [&] {
         decide(number, step, decision, opinion);
         return QStringList();

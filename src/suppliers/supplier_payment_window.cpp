@@ -15,6 +15,7 @@
 #include "ui/figure_boxes.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -175,7 +176,7 @@ bool SupplierPaymentWindow::eventFilter(QObject* watched, QEvent* event)
             enterAmount();
         else if (watched == txtFk_[1])
             checkAmount();
-        else if (watched == txtFk_[2] && in && txtFk_[1]->text().trimmed().isEmpty()) {
+        else if (watched == txtFk_[2] && in && common::isBlank(txtFk_[1]->text())) {
             prompter_.tell(kNoAmountYet);
             txtFk_[1]->setFocus(Qt::OtherFocusReason);
         } else if (in && (watched == cmbFind_[1] || watched == cmbFind_[6]))
@@ -259,7 +260,7 @@ void SupplierPaymentWindow::removeShown()
 // The voucher comes from the stored row, and only while it is effective.
 void SupplierPaymentWindow::print()
 {
-    const QString number = txtFk_[0]->text().trimmed();
+    const QString number = platform::trimmedText(txtFk_[0]->text());
     if (number.isEmpty()) {
         prompter_.tell(kChoosePaymentToPrint);
         return;
@@ -282,7 +283,7 @@ void SupplierPaymentWindow::runQuery()
 void SupplierPaymentWindow::refillOnFocus(QObject* watched)
 {
     if (watched == cmbFind_[1]) {
-        const QString supplier = cmbFind_[2]->currentText().trimmed();
+        const QString supplier = platform::trimmedText(cmbFind_[2]->currentText());
         if (supplier.isEmpty()) {
             prompter_.tell(kChooseSupplier);
             return;
@@ -317,7 +318,7 @@ void SupplierPaymentWindow::chooseWay()
 // picked before.
 void SupplierPaymentWindow::chooseClass()
 {
-    const bool settlement = cmbFk_[3]->currentText().trimmed() == kSettlementPayment;
+    const bool settlement = platform::trimmedText(cmbFk_[3]->currentText()) == kSettlementPayment;
     cmdJsbh_->setEnabled(settlement);
     if (settlement)
         pickSettlement();
@@ -345,7 +346,7 @@ QString SupplierPaymentWindow::takeSettlement(const QString& settlement)
         SupplierPaymentStore::SettlementChoice{common::kReadFailed});
     if (!choice.refusal.isEmpty())
         return choice.refusal;
-    txtFk_[7]->setText(settlement.trimmed());
+    txtFk_[7]->setText(platform::trimmedText(settlement));
     common::proposeFigure(*txtFk_[1], common::plainNumber(choice.left));
     return {};
 }

@@ -10,6 +10,7 @@
 #include "common/text_checks.h"
 #include "materials/owed_amounts.h"
 #include "materials/purchase_contract_account.h"
+#include "platform/db/db.h"
 
 #include <tuple>
 
@@ -27,7 +28,7 @@ const QString kRowKey = QStringLiteral("编号 = ? AND 供应商编号 = ?");
 // A supplier is known by his name: his 编号 is no number the user types or looks for.
 QString supplierToldAs(const QString& name)
 {
-    return QStringLiteral("供应商 %1").arg(name.trimmed());
+    return QStringLiteral("供应商 %1").arg(platform::trimmedText(name));
 }
 
 // Who writes: a store built without a user is nobody, who holds no right.
@@ -75,7 +76,7 @@ QString kindNames(const QString& kinds)
 int requireSupplier(Db& db, const QString& name, const QString& field)
 {
     const QVariant number =
-        db.scalar(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?"), {name.trimmed()});
+        db.scalar(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?"), {platform::trimmedText(name)});
     if (!number.isValid() || number.isNull())
         throw common::Refused(SupplierStore::kGone, field);
     return number.toInt();
@@ -101,15 +102,23 @@ int previewIn(Db& db, const QString& table, const QString& supplierName)
     const QVariant max = db.scalar(
         QStringLiteral("SELECT MAX(a.编号) FROM %1 a, 原材料供应商 b WHERE b.编号 = a.供应商编号 AND b.供应商名称 = ?")
             .arg(table),
-        {supplierName.trimmed()});
+        {platform::trimmedText(supplierName)});
     return (max.isNull() ? 0 : max.toInt()) + 1;
 }
 
 QVariantList supplierValues(const SupplierRecord& r)
 {
-    return {kindsText(r.kinds), r.name.trimmed(), r.contact.trimmed(), r.position.trimmed(),
-            r.postcode.trimmed(), r.phone.trimmed(), r.address.trimmed(),
-            common::typedFigure(r.limit), r.bank.trimmed(), r.account.trimmed(), r.costed ? 1 : 0};
+    return {kindsText(r.kinds),
+            platform::trimmedText(r.name),
+            platform::trimmedText(r.contact),
+            platform::trimmedText(r.position),
+            platform::trimmedText(r.postcode),
+            platform::trimmedText(r.phone),
+            platform::trimmedText(r.address),
+            common::typedFigure(r.limit),
+            platform::trimmedText(r.bank),
+            platform::trimmedText(r.account),
+            r.costed ? 1 : 0};
 }
 
 std::optional<Refusal> supplierTextProblem(const SupplierRecord& r)
@@ -160,7 +169,7 @@ void markTermsChanged(Db& db, const QString& supplier)
 {
     materials::markSupplierPayablesEverywhere(db, supplier);
     materials::markPurchaseContracts(
-        db, db.query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ?"), {supplier.trimmed()}).texts(0));
+        db, db.query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ?"), {platform::trimmedText(supplier)}).texts(0));
 }
 
 } // namespace
@@ -176,13 +185,13 @@ std::optional<Refusal> SupplierStore::check(SupplierRecord& r)
         return Refusal(kGoodsWithServices, supplier_field::kKinds);
     if (k[3] && k[4])
         return Refusal(kRentalWithHaulage, supplier_field::kKinds);
-    if (r.name.trimmed().isEmpty())
+    if (common::isBlank(r.name))
         return Refusal(kNoName, supplier_field::kName);
-    if (r.contact.trimmed().isEmpty())
-        r.contact = r.name.trimmed();
-    if (r.limit.trimmed().isEmpty())
+    if (common::isBlank(r.contact))
+        r.contact = platform::trimmedText(r.name);
+    if (common::isBlank(r.limit))
         r.limit = QStringLiteral("100");
-    const QString limit = r.limit.trimmed();
+    const QString limit = platform::trimmedText(r.limit);
     if (!common::typedNumber(limit, false))
         return Refusal(kLimitNotNumber, supplier_field::kLimit);
     if (limit.size() > 4)
@@ -214,7 +223,7 @@ Rows SupplierStore::record(int number)
 Rows SupplierStore::search(const QString& keyword)
 {
     return db_.query(kSupplierColumns + QStringLiteral("WHERE 供应商名称 LIKE ? ESCAPE '!' ORDER BY 编号"),
-                     {platform::likeContains(keyword.trimmed())});
+                     {platform::likeContains(platform::trimmedText(keyword))});
 }
 
 int SupplierStore::previewNumber()
@@ -231,7 +240,7 @@ QString SupplierStore::kindsOf(const QString& name)
 std::optional<int> SupplierStore::numberOf(const QString& name)
 {
     const QVariant number =
-        db_.scalar(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?"), {name.trimmed()});
+        db_.scalar(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?"), {platform::trimmedText(name)});
     if (!number.isValid() || number.isNull())
         return std::nullopt;
     return number.toInt();
@@ -277,7 +286,7 @@ SaveOutcome SupplierStore::change(SupplierRecord record)
         // A lower limit or a kind no longer ticked lowers what he is owed
         // wherever he was paid.
         const QVariant storedLimit = stored.at(0, 2);
-        const bool owedChanges = values.at(0).toString() != platform::textOf(stored.at(0, 1)).trimmed()
+        const bool owedChanges = values.at(0).toString() != platform::trimmedText(platform::textOf(stored.at(0, 1)))
                                  || storedLimit.isNull() || values.at(7).toDouble() != storedLimit.toDouble();
         values.removeAt(1);
         values += record.number;
@@ -331,9 +340,9 @@ std::optional<Refusal> ToolStore::check(const ToolRecord& r)
                                                                          {&r.plate, tool_field::kPlate, "车牌号"},
                                                                          {&r.load, tool_field::kLoad, "标准货载量"}};
     for (const auto& [text, field, caption] : required)
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             return Refusal(common::emptyFieldMessage(QString::fromUtf8(caption)), field);
-    if (r.supplier.trimmed().isEmpty())
+    if (common::isBlank(r.supplier))
         return Refusal(SupplierStore::kNoName, tool_field::kSupplier);
     using common::typedText;
     return common::typedInputProblem({typedText(r.supplier, "供应商名称", tool_field::kSupplier, 25),
@@ -366,14 +375,15 @@ void refuseTakenPlate(Db& db, const QString& plate, const RowKey& self)
     db.lockDocument(QStringLiteral("运输工具表"), QStringLiteral("车牌号"));
     const QVariant other = db.scalar(
         QStringLiteral("SELECT 1 FROM 运输工具表 WHERE 车牌号 = ? AND NOT (编号 = ? AND 供应商编号 = ?)"),
-        {plate.trimmed(), self.number, self.supplier});
+        {platform::trimmedText(plate), self.number, self.supplier});
     if (other.isValid())
         throw common::Refused(ToolStore::kPlateTaken, tool_field::kPlate);
 }
 
 QVariantList toolValues(const ToolRecord& r)
 {
-    return {r.name.trimmed(), r.plate.trimmed(), common::typedFigure(r.load), common::typedFigure(r.price)};
+    return {platform::trimmedText(r.name), platform::trimmedText(r.plate), common::typedFigure(r.load),
+            common::typedFigure(r.price)};
 }
 
 } // namespace
@@ -445,11 +455,11 @@ std::optional<Refusal> PriceStore::check(PriceRecord& r)
         {&r.name, price_field::kName, "品名"},
         {&r.spec, price_field::kSpec, "规格"}};
     for (const auto& [text, field, caption] : required)
-        if (text->trimmed().isEmpty())
+        if (common::isBlank(*text))
             return Refusal(common::emptyFieldMessage(QString::fromUtf8(caption)), field);
     if (r.price.isEmpty())
         return Refusal(kNoPrice, price_field::kPrice);
-    if (r.remark.trimmed().isEmpty())
+    if (common::isBlank(r.remark))
         r.remark = QStringLiteral("无");
     using common::typedText;
     return common::typedInputProblem({typedText(r.supplier, "供应商名称", price_field::kSupplier, 25),
@@ -493,11 +503,11 @@ QStringList PriceStore::suppliersOfCategory(const QString& category)
 
 std::optional<SaveOutcome> PriceStore::rentQuestion(const PriceRecord& record, const common::Answers& answers)
 {
-    if (record.category.trimmed() != kRentedCategory || answers.answered)
+    if (platform::trimmedText(record.category) != kRentedCategory || answers.answered)
         return std::nullopt;
     const QVariant lines = db_.scalar(
         QStringLiteral("SELECT 1 FROM 租赁明细表 WHERE 姓名 = ? AND 品名 = ? AND COALESCE(结算标志, 0) = 0"),
-        {record.supplier.trimmed(), record.name.trimmed()});
+        {platform::trimmedText(record.supplier), platform::trimmedText(record.name)});
     if (!lines.isValid())
         return std::nullopt;
     common::Question question;
@@ -510,10 +520,10 @@ std::optional<SaveOutcome> PriceStore::rentQuestion(const PriceRecord& record, c
 // Settled lines keep the rent they were settled at.
 void PriceStore::carryRent(const PriceRecord& record, const common::Answers& answers)
 {
-    if (record.category.trimmed() != kRentedCategory || !answers.yes.contains(kCarryRentQuestion))
+    if (platform::trimmedText(record.category) != kRentedCategory || !answers.yes.contains(kCarryRentQuestion))
         return;
     const QString openLines = QStringLiteral(" WHERE 姓名 = ? AND 品名 = ? AND COALESCE(结算标志, 0) = 0");
-    const QVariantList lessorAndName{record.supplier.trimmed(), record.name.trimmed()};
+    const QVariantList lessorAndName{platform::trimmedText(record.supplier), platform::trimmedText(record.name)};
     db_.exec(QStringLiteral("UPDATE 租赁明细表 SET 日租金 = ?") + openLines,
              QVariantList{common::typedFigure(record.price)} + lessorAndName);
     // A lower rent lowers what the lessor is owed at every site it reaches.
@@ -525,7 +535,8 @@ void PriceStore::carryRent(const PriceRecord& record, const common::Answers& ans
 namespace {
 QVariantList priceValues(const PriceRecord& r)
 {
-    return {r.name.trimmed(), r.spec.trimmed(), common::typedFigure(r.price), r.remark.trimmed(), r.unit.trimmed()};
+    return {platform::trimmedText(r.name), platform::trimmedText(r.spec), common::typedFigure(r.price),
+            platform::trimmedText(r.remark), platform::trimmedText(r.unit)};
 }
 
 // One price per supplier, 品名 and 规格: another row of the supplier (any
@@ -533,7 +544,7 @@ QVariantList priceValues(const PriceRecord& r)
 bool priceListed(Db& db, int supplier, const PriceRecord& record, std::optional<int> except)
 {
     QString sql = QStringLiteral("SELECT 1 FROM 材料价格表 WHERE 供应商编号 = ? AND 品名 = ? AND 规格 = ?");
-    QVariantList params{supplier, record.name.trimmed(), record.spec.trimmed()};
+    QVariantList params{supplier, platform::trimmedText(record.name), platform::trimmedText(record.spec)};
     if (except) {
         sql += QStringLiteral(" AND 编号 <> ?");
         params << *except;

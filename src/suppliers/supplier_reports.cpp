@@ -8,6 +8,14 @@
 
 namespace suppliers {
 
+namespace {
+
+// The days a settlement chose, those it stored before it kept them.
+const QString kChosenStart = QStringLiteral("COALESCE(%1.选定开始日期, %1.开始日期)");
+const QString kChosenEnd = QStringLiteral("COALESCE(%1.选定结束日期, %1.结束日期)");
+
+} // namespace
+
 QString fillSupplierListTable(platform::Db& db, const common::Session& session)
 {
     common::WorkTable table(db, session);
@@ -24,10 +32,15 @@ QString fillPaymentVoucherTable(platform::Db& db, const common::Session& session
     return table.name();
 }
 
+// The paper says the days the clerk chose: those the settlement holds
+// reach out to any late document it took. Its voucher and its review's
+// sheet both print it.
 QString fillSettlementTable(platform::Db& db, const common::Session& session, const QString& number)
 {
     common::WorkTable table(db, session);
     table.createAsSelect(QStringLiteral("SELECT * FROM 供应商结算表 WHERE 编号 = ?"), {number.trimmed()});
+    const QString name = platform::Db::checkedIdentifier(table.name());
+    db.exec(QStringLiteral("UPDATE %1 SET 开始日期 = %2, 结束日期 = %3").arg(name, kChosenStart.arg(name), kChosenEnd.arg(name)));
     return table.name();
 }
 
@@ -71,10 +84,6 @@ QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& sessi
 }
 
 namespace {
-
-// The days a settlement chose, those it stored before it kept them.
-const QString kChosenStart = QStringLiteral("COALESCE(%1.选定开始日期, %1.开始日期)");
-const QString kChosenEnd = QStringLiteral("COALESCE(%1.选定结束日期, %1.结束日期)");
 
 // Supplier, site and days of a stored settlement, its chosen days, then
 // its 行ID; empty values when it is gone.

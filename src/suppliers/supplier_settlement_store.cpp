@@ -13,6 +13,7 @@
 #include "common/names.h"
 #include "materials/purchase_contract_account.h"
 #include "review/review_service.h"
+#include "platform/db/db.h"
 
 #include <algorithm>
 #include <map>
@@ -161,11 +162,11 @@ double SettlementFigures::difference() const
 
 std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) const
 {
-    if (s.supplier.trimmed().isEmpty())
+    if (common::isBlank(s.supplier))
         return Refusal(kNoSupplier, settlement_field::kSupplier);
-    if (s.paidFlag.trimmed().isEmpty())
+    if (common::isBlank(s.paidFlag))
         return Refusal(kNoPaidFlag, settlement_field::kPaidFlag);
-    if (s.site.trimmed().isEmpty())
+    if (common::isBlank(s.site))
         return Refusal(kNoSite, settlement_field::kSite);
     if (!s.period.start.isValid() || !s.period.end.isValid())
         return Refusal(kNoPeriod, settlement_field::kPeriod);
@@ -173,11 +174,11 @@ std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) con
     if (s.period.end < s.period.start)
         return Refusal(kPeriodReversed, settlement_field::kPeriod);
     // Money paid at once leaves the books by a way: the ledger row needs it.
-    if (s.paidFlag.trimmed() == kPaidFlags.first() && s.way.trimmed().isEmpty())
+    if (platform::trimmedText(s.paidFlag) == kPaidFlags.first() && common::isBlank(s.way))
         return Refusal(kNoWay, settlement_field::kWay);
     // Left unpaid, nothing was paid by any way: a way or bank typed before
     // the choice is not stored, nor written into what it settles.
-    if (s.paidFlag.trimmed() == kPaidFlags.last()) {
+    if (platform::trimmedText(s.paidFlag) == kPaidFlags.last()) {
         s.way.clear();
         s.bank.clear();
         s.account.clear();
@@ -186,8 +187,8 @@ std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) con
         s.settledOn = db_.serverToday();
     if (common::characterCount(s.remark) > 100)
         return Refusal(kRemarkTooLong, settlement_field::kRemark);
-    if (auto problem = common::missingBankProblem(s.way, s.paidFlag.trimmed() == kPaidFlags.first(), s.bank, s.account, QStringLiteral("bank"),
-                                                  QStringLiteral("account")))
+    if (auto problem = common::missingBankProblem(s.way, platform::trimmedText(s.paidFlag) == kPaidFlags.first(),
+                                                  s.bank, s.account, QStringLiteral("bank"), QStringLiteral("account")))
         return problem;
     using common::TextField;
     return common::firstTextProblem({TextField{s.bank, "银行", 50, "bank"}, TextField{s.account, "银行帐号", 50, "account"},
@@ -231,12 +232,15 @@ std::optional<QString> SupplierSettlementStore::pendingDocumentRefusal(const QSt
 {
     return pendingSettlementDocument(db_, QStringLiteral("供应商付款"),
                                      QStringLiteral("姓名 = ? AND 工地名称 = ? AND (合同编号 IS NULL OR 合同编号 = '')"),
-                                     {supplier.trimmed(), site.trimmed()});
+                                     {platform::trimmedText(supplier), platform::trimmedText(site)});
 }
 
 bool SupplierSettlementStore::namedByPayment(const QString& number)
 {
-    return db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ? LIMIT 1"), {number.trimmed()}).isValid();
+    return db_
+        .scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ? LIMIT 1"),
+                {platform::trimmedText(number)})
+        .isValid();
 }
 
 SettlementFigures SupplierSettlementStore::figures(const QString& supplier, const QString& site, const Period& period,
@@ -300,7 +304,7 @@ std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::readOpen
                                                                                   const std::optional<materials::Closing>& documentsClosed,
                                                                                   const QString& contract, bool locking)
 {
-    const bool ofContract = !contract.trimmed().isEmpty();
+    const bool ofContract = !common::isBlank(contract);
     std::vector<OpenRows> open;
     for (const MarkedTable& t : kMarkedTables) {
         QVariantList params;
@@ -312,13 +316,13 @@ std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::readOpen
                 continue;
             QString condition = q(t.condition) + QStringLiteral(" AND ") + review::effectiveCondition(q(t.reviewKind));
             where = QStringLiteral(" WHERE 合同编号 = ? AND %1").arg(condition);
-            params << contract.trimmed();
+            params << platform::trimmedText(contract);
             if (t.counts == MarkedTable::Paid) {
                 where += QStringLiteral(" AND %1 = ?").arg(q(t.supplierColumn));
-                params << supplier.trimmed();
+                params << platform::trimmedText(supplier);
             }
         } else {
-            params << supplier.trimmed() << site.trimmed();
+            params << platform::trimmedText(supplier) << platform::trimmedText(site);
             where = QStringLiteral(" WHERE %1 = ? AND 工地名称 = ? AND %2").arg(q(t.supplierColumn), openCondition(t));
             if (t.counts == MarkedTable::Rent)
                 where += QStringLiteral(" AND ") + materials::rentLinesTakenCondition(rentDay, params);
@@ -416,7 +420,8 @@ void SupplierSettlementStore::markDocuments(const QString& number, const Payment
             set += QStringLiteral(", 付款标志 = 1");
         if (hasDetails(t)) {
             set += QStringLiteral(", 付款方式 = ?, 银行 = ?, %1 = ?").arg(q(t.bankAccountColumn));
-            setValues << s.way.trimmed() << s.bank.trimmed() << s.account.trimmed();
+            setValues << platform::trimmedText(s.way) << platform::trimmedText(s.bank)
+                      << platform::trimmedText(s.account);
         }
         // Every row of the table recorded in one insert and marked in one
         // update, however many the settlement covers.
@@ -610,7 +615,7 @@ review::ReviewEffects settlementLedgerEffects()
             QStringLiteral("SELECT 付款标志, 结算日期, 入库未付款金额, 已付款金额, 姓名, 付款方式, 银行帐号, 工地名称 "
                            "FROM 供应商结算表 WHERE 编号 = ?"),
             {number});
-        if (row.isEmpty() || platform::textOf(row.at(0, 0)).trimmed() != kPaid)
+        if (row.isEmpty() || platform::trimmedText(platform::textOf(row.at(0, 0))) != kPaid)
             return;
         if (db.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ? LIMIT 1"), {number}).isValid())
             return;
@@ -707,7 +712,8 @@ std::vector<OpenPayment> openPaymentsOf(const std::vector<SupplierSettlementStor
     for (const auto& o : open)
         for (int i = 0; o.table->counts == MarkedTable::Paid && i < o.rows.size(); ++i) {
             const QVariantList row = amountsOfRow(o.rows, i);
-            payments.push_back({common::readDate(row.value(1)), platform::textOf(row.value(2)).trimmed(), row.value(0).toDouble()});
+            payments.push_back({common::readDate(row.value(1)), platform::trimmedText(platform::textOf(row.value(2))),
+                                row.value(0).toDouble()});
         }
     std::sort(payments.begin(), payments.end(), [](const OpenPayment& a, const OpenPayment& b) {
         return std::tie(a.date, a.number) < std::tie(b.date, b.number);
@@ -811,7 +817,7 @@ platform::Rows SupplierSettlementStore::untakenDocuments(const QString& supplier
     for (const MarkedTable& t : kMarkedTables) {
         if (t.counts != MarkedTable::Owed || !t.byPeriod)
             continue;
-        params << supplier.trimmed() << site.trimmed();
+        params << platform::trimmedText(supplier) << platform::trimmedText(site);
         const QString taken = materials::documentsTakenCondition(period, closed, params);
         parts << QStringLiteral("SELECT 日期, 金额 FROM %1 WHERE %2 = ? AND 工地名称 = ? AND %3 AND NOT %4")
                      .arg(q(t.table), q(t.supplierColumn), openCondition(t), taken);
@@ -832,14 +838,33 @@ void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, cons
                                                const SettlementFigures& figures, int level)
 {
     const review::ReviewColumns columns = review::ReviewService::columnsAtSave(settlementKind(), level);
-    db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, "
-                            "银行帐号, 备注, 结算日期, 工地名称, 付款标志, 开始日期, 结束日期, 经办人, 审核状态, 审核状态2, "
-                            "状态, 级别, 租金截止日期, 选定开始日期, 选定结束日期) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {s.number, s.kind.trimmed(), s.supplier.trimmed(), figures.unpaid, figures.paid, figures.difference(),
-              s.way.trimmed(), s.bank, s.account, s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(),
-              settled.start, settled.end, common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective,
-              columns.level, figures.rentTo.isValid() ? QVariant(figures.rentTo) : nullDate(), s.period.start,
+    db_.exec(QStringLiteral(
+                 "INSERT INTO 供应商结算表(编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, "
+                 "银行帐号, 备注, 结算日期, 工地名称, 付款标志, 开始日期, 结束日期, 经办人, 审核状态, 审核状态2, "
+                 "状态, 级别, 租金截止日期, 选定开始日期, 选定结束日期) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {s.number,
+              platform::trimmedText(s.kind),
+              platform::trimmedText(s.supplier),
+              figures.unpaid,
+              figures.paid,
+              figures.difference(),
+              platform::trimmedText(s.way),
+              s.bank,
+              s.account,
+              s.remark,
+              s.settledOn,
+              platform::trimmedText(s.site),
+              platform::trimmedText(s.paidFlag),
+              settled.start,
+              settled.end,
+              common::newDocumentMaker(session_),
+              columns.state1,
+              columns.state2,
+              columns.effective,
+              columns.level,
+              figures.rentTo.isValid() ? QVariant(figures.rentTo) : nullDate(),
+              s.period.start,
               s.period.end});
 }
 
@@ -865,15 +890,16 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
         // every other writer of it locks it: the two never wait on each
         // other crosswise, and whichever commits second is checked against
         // the other's rows.
-        db_.lockDocument(kTable, s.supplier.trimmed() + QLatin1Char('|') + s.site.trimmed());
+        db_.lockDocument(kTable, platform::trimmedText(s.supplier) + QLatin1Char('|') + platform::trimmedText(s.site));
         materials::markSupplierPayables(db_, s.supplier, s.site);
         // It takes no row on a purchase contract: those settle per contract.
         materials::markPurchaseContracts(db_, {});
-        common::ensureWriteScope(db_, session_, common::WriteScope{s.site.trimmed(), settlement_field::kSite});
+        common::ensureWriteScope(db_, session_,
+                                 common::WriteScope{platform::trimmedText(s.site), settlement_field::kSite});
         if (const std::optional<QString> pending = pendingDocumentRefusal(s.supplier, s.site))
             throw common::Refused(*pending, settlement_field::kSite);
         review::ReviewService reviews(db_, session_);
-        const int level = reviews.levelAtSave(settlementKind(), s.site.trimmed());
+        const int level = reviews.levelAtSave(settlementKind(), platform::trimmedText(s.site));
         // Its rent runs to the day it names, its 结算日期, but never past
         // today, and the lines it takes say so: the day the figures shown
         // were read to.
@@ -898,7 +924,7 @@ WriteOutcome SupplierSettlementStore::remove(const QString& number, const QStrin
 {
     if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
-    const QString settlement = number.trimmed();
+    const QString settlement = platform::trimmedText(number);
     if (settlement.isEmpty())
         return WriteOutcome::refused(Refusal(kNothingLoaded, settlement_field::kNumber));
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
@@ -953,7 +979,7 @@ WriteOutcome SupplierSettlementStore::decide(const QString& number, int step, re
         };
         rules.secondLevelPassed = kSecondLevelPassed;
         review::ReviewService(db_, session_)
-            .decide(settlementKind(), {number.trimmed()}, step, decision, opinion, rules);
+            .decide(settlementKind(), {platform::trimmedText(number)}, step, decision, opinion, rules);
         return QStringList();
     });
 }
@@ -963,8 +989,8 @@ std::optional<SupplierSettlement> SupplierSettlementStore::load(const QString& n
     const platform::Rows row = db_.query(
         QStringLiteral("SELECT 编号, 类别, 姓名, 工地名称, 开始日期, 结束日期, 入库未付款金额, 已付款金额, 结算金额, 付款标志, "
                        "付款方式, 银行, 银行帐号, 备注, 经办人, 结算日期, 合同编号, 租金截止日期 FROM 供应商结算表 WHERE 编号 = ?"),
-        {number.trimmed()});
-    if (row.isEmpty() || !platform::textOf(row.at(0, 16)).trimmed().isEmpty())
+        {platform::trimmedText(number)});
+    if (row.isEmpty() || !common::isBlank(platform::textOf(row.at(0, 16))))
         return std::nullopt;
     SupplierSettlement s;
     s.number = platform::textOf(row.at(0, 0));

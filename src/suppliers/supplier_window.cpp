@@ -45,12 +45,6 @@ const QStringList kSupplierHeaders = {QStringLiteral("编号"), QStringLiteral("
 
 constexpr int kKindCodeRole = Qt::UserRole + 1;
 
-QString cell(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().trimmed() : QString();
-}
-
 } // namespace
 
 // ---- shared by the pages ----
@@ -78,11 +72,6 @@ void refillCombo(QComboBox* combo, const QStringList& items)
     combo->setEditText(typed);
 }
 
-QString gridCell(const QTableWidget* grid, int row, int column)
-{
-    return cell(grid, row, column);
-}
-
 SupplierWindow::SupplierWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                                SupplierLinks links, QWidget* parent)
     : QDialog(parent)
@@ -98,10 +87,14 @@ SupplierWindow::SupplierWindow(platform::Db& db, platform::Prompter& prompter, c
                                                  kPriceEntry);
     auto* unsettledSupplier = new common::UnsettledWrite(
         *this, prompter_, [this](const QString& number) { showStoredSupplier(number); }, kSupplierEntry);
-    unsettledSupplier->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry supplierTyped = common::typedEntryOf(*this);
+    supplierTyped.asSaved = [this] { holdSupplierAsSaved(); };
+    unsettledSupplier->keepsTyping(std::move(supplierTyped));
     auto* unsettledPayment = new common::UnsettledWrite(
         *this, prompter_, [this](const QString& number) { showStoredPayment(number); }, kPaymentEntry);
-    unsettledPayment->keepsTyping(common::typedEntryOf(*this));
+    common::UnsettledWrite::TypedEntry paymentTyped = common::typedEntryOf(*this);
+    paymentTyped.asSaved = [this] { holdPaymentAsSaved(); };
+    unsettledPayment->keepsTyping(std::move(paymentTyped));
     buildFrame();
     common::installEnterWalk(this);
     loadSupplierList();
@@ -207,7 +200,7 @@ void SupplierWindow::showSupplierRecords(int row)
 {
     if (loading_ || row < 0 || !supplierList_->item(row, 0))
         return;
-    const int number = cell(supplierList_, row, 0).trimmed().toInt();
+    const int number = platform::trimmedText(common::cellText(supplierList_, row, 0)).toInt();
     // One failed read is told once: the pages keep what they showed.
     const auto read = common::readListOrTell(prompter_, [&] {
         return std::array{SupplierStore(db_).record(number), ToolStore(db_).list(number), PriceStore(db_).list(number)};
@@ -416,19 +409,19 @@ void SupplierWindow::showSupplierRow(int row)
 {
     if (loading_ || row < 0 || !supplierGrid_->item(row, 0))
         return;
-    txt_[0]->setText(cell(supplierGrid_, row, 0));
+    txt_[0]->setText(common::cellText(supplierGrid_, row, 0));
     const QTableWidgetItem* kindCell = supplierGrid_->item(row, 1);
     const std::array<bool, 5> ticks = kindTicks(kindCell ? kindCell->data(kKindCodeRole).toString() : QString());
     for (int i = 0; i < 5; ++i)
         kinds_->item(i)->setCheckState(ticks[size_t(i)] ? Qt::Checked : Qt::Unchecked);
     txt_[1]->setEnabled(false);
     for (int i = 1; i < 10; ++i)
-        txt_[size_t(i)]->setText(cell(supplierGrid_, row, i + 1));
-    const QString flag = cell(supplierGrid_, row, 11);
+        txt_[size_t(i)]->setText(common::cellText(supplierGrid_, row, i + 1));
+    const QString flag = common::cellText(supplierGrid_, row, 11);
     if (flag == QStringLiteral("True") || flag == QStringLiteral("False"))
         costed_->setChecked(flag == QStringLiteral("True"));
     supplierVersion_ = common::readOr(
-        [&] { return SupplierStore(db_).version(txt_[0]->text().trimmed().toInt()); }, QString());
+        [&] { return SupplierStore(db_).version(platform::trimmedText(txt_[0]->text()).toInt()); }, QString());
     common::enableActions(supplierBar_, {1, 2, 3, 4, 5, 6}, {});
     common::openEntryFields(*supplierFields_, true);
     editMode_ = 2;
@@ -439,7 +432,7 @@ void SupplierWindow::saveSupplier()
     if ((editMode_ == 1 || editMode_ == 2) && !common::figuresRead(prompter_, *this))
         return;
     SupplierRecord record;
-    record.number = txt_[0]->text().trimmed().toInt();
+    record.number = platform::trimmedText(txt_[0]->text()).toInt();
     for (int i = 0; i < 5; ++i)
         record.kinds[size_t(i)] = kinds_->item(i)->checkState() == Qt::Checked;
     QString* texts[] = {&record.name, &record.contact, &record.position, &record.postcode, &record.phone,
@@ -474,17 +467,29 @@ void SupplierWindow::showStoredSupplier(const QString& number)
     resetSupplierPage();
     tabs_->setCurrentIndex(SupplierPage);
     for (int row = 0; row < supplierGrid_->rowCount(); ++row)
-        if (cell(supplierGrid_, row, 0) == number) {
+        if (common::cellText(supplierGrid_, row, 0) == number) {
             supplierGrid_->setCurrentCell(row, 0);
             showSupplierRow(row);
             return;
         }
 }
 
+// Shown, nothing typed put back over it: the supplier stays on the page
+// as a save leaves it, the fields closed and 添加 on.
+void SupplierWindow::holdSupplierAsSaved()
+{
+    if (editMode_ != 2)
+        return;
+    editMode_ = 0;
+    common::openEntryFields(*supplierFields_, false);
+    common::enableActions(supplierBar_, {1, 5, 6}, {2, 3, 4});
+    common::markEntryUnchanged(*this);
+}
+
 void SupplierWindow::deleteSupplier()
 {
     editMode_ = 3;
-    const QString number = txt_[0]->text().trimmed();
+    const QString number = platform::trimmedText(txt_[0]->text());
     const common::WriteOutcome outcome = common::runDelete(*this, prompter_, number, kConfirmSupplierDelete, [&] {
         return SupplierStore(db_, session_).remove(number.toInt(), supplierVersion_);
     });

@@ -45,9 +45,8 @@ namespace suppliers {
 struct SettlementFields;
 
 // A page list refilled from rows (each cell as `text` gives it, or its
-// field text), no row current; a cell's trimmed text.
+// field text), no row current.
 void fillGrid(QTableWidget* grid, const platform::Rows& rows, const std::function<QString(int, int)>& text);
-QString gridCell(const QTableWidget* grid, int row, int column);
 void refillCombo(QComboBox* combo, const QStringList& items);
 
 // The shared dialogs the window opens, given by its registration.
@@ -117,6 +116,7 @@ private:
     // after all: the page shows that supplier from its list, open for a
     // change (common/unsettled_write.h).
     void showStoredSupplier(const QString& number);
+    void holdSupplierAsSaved();
     void deleteSupplier();
     void printSuppliers();
     void resetSupplierPage();
@@ -154,6 +154,7 @@ private:
     // An earlier save of the payment added here was stored after all: the
     // page shows that payment from its list (common/unsettled_write.h).
     void showStoredPayment(const QString& number);
+    void holdPaymentAsSaved();
     void enterAmount();
     bool leaveAmount();
     void enterCapitals();

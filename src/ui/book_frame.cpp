@@ -181,7 +181,9 @@ void BookPage::build(BookPageHooks hooks, QLayout* fields)
         layout->addWidget(new QLabel(declaration_.listCaption));
     layout->addWidget(list_, 1);
     unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
-    unsettled_->keepsTyping(typedEntryOf(*this));
+    UnsettledWrite::TypedEntry typed = typedEntryOf(*this);
+    typed.asSaved = [this] { holdStoredAsSaved(); };
+    unsettled_->keepsTyping(std::move(typed));
     setMode(Mode::Idle);
 }
 
@@ -325,6 +327,17 @@ void BookPage::showStored(const QString& number)
     }
     reload();
     showEntry(number);
+}
+
+// Shown, nothing typed put back over it: the page as after a save, the
+// entry still on screen but taking no typing, 添加 on.
+void BookPage::holdStoredAsSaved()
+{
+    if (mode_ != Mode::Shown)
+        return;
+    shown_ = {};
+    setMode(Mode::Idle);
+    markEntryUnchanged(*this);
 }
 
 void BookPage::afterSaved(const SaveOutcome& outcome)

@@ -173,6 +173,7 @@ private:
     void showRow(int row);
     void showEntry(const QString& key);
     void showStored(const QString& number);
+    void holdStoredAsSaved();
     void save();
     void afterSaved(const SaveOutcome& outcome);
     void remove();

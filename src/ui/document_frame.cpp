@@ -51,7 +51,7 @@ constexpr DocumentCommand kSwitched[] = {DocumentCommand::Find, DocumentCommand:
 QString listedText(const QTableWidget& list, int row, int column)
 {
     const QTableWidgetItem* item = column >= 0 ? list.item(row, column) : nullptr;
-    return item ? item->text().trimmed() : QString();
+    return item ? platform::trimmedText(item->text()) : QString();
 }
 
 void removeListedRows(QTableWidget& list, int numberColumn, const QString& number, int secondKeyColumn,
@@ -149,6 +149,7 @@ void DocumentWindow::install(QWidget* entryPanel)
     unsettled_ = new UnsettledWrite(*this, prompter_, [this](const QString& number) { showStored(number); });
     UnsettledWrite::TypedEntry typed = typedEntry();
     typed.takesChange = [this] { return state_ == DocumentState::Shown && takesChange(); };
+    typed.asSaved = [this] { holdStoredAsSaved(); };
     unsettled_->keepsTyping(std::move(typed));
     reset();
     installEnterWalk(entry_);
@@ -388,6 +389,19 @@ void DocumentWindow::showStored(const QString& number)
     markUnchanged();
 }
 
+// The stored document stays on screen as a save leaves the window: its
+// fields take no typing and 保存 is off, so that the next entry is begun by
+// 添加, never typed over it as its change.
+void DocumentWindow::holdStoredAsSaved()
+{
+    if (state_ != DocumentState::Shown || !showsEarlierSave_)
+        return;
+    const DocumentRights rights = rights_;
+    applyState(DocumentState::Saved, rights);
+    enable(DocumentCommand::Print, declaration_.states.saved.contains(DocumentCommand::Print) && rights.canPrint);
+    markUnchanged();
+}
+
 bool DocumentWindow::showStoredEntry(const QString& number)
 {
     const QString key = storedKey(number);
@@ -476,7 +490,7 @@ void DocumentWindow::openListed(int row)
     if (row < 0 || row >= list_->rowCount())
         return;
     const QTableWidgetItem* item = list_->item(row, declaration_.numberColumn);
-    const QString number = item ? item->text().trimmed() : QString();
+    const QString number = item ? platform::trimmedText(item->text()) : QString();
     if (number.isEmpty())
         return;
     finishEditing();

@@ -196,8 +196,10 @@ protected:
     // single is shown yet), and the shown state with its rights.
     void showDocument(const QString& number, const ShownDocument& shown);
     // The document on screen is the one an earlier save of the new entry
-    // stored after all (its answer was lost), shown in the entry's place:
-    // until the window is put in another state.
+    // stored after all (its answer was lost), shown in the entry's place
+    // with what was typed since put back over it as its change: until the
+    // window is put in another state. Put back nothing, it is shown as
+    // after its save (nothing to type over, 保存 off).
     bool showsEarlierSave() const { return showsEarlierSave_; }
     // Takes the document on screen as unchanged (after the window filled it).
     void markUnchanged();
@@ -283,6 +285,7 @@ private:
     void find();
     void save();
     void showStored(const QString& number);
+    void holdStoredAsSaved();
     void remove();
     void walk(int step);
     void showReview(const ReviewView& review, const DocumentRights& rights);

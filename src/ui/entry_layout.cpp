@@ -2,6 +2,8 @@
 
 #include "common/chinese_amount.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -218,15 +220,16 @@ void openPickerFromArrow(QComboBox* combo, std::function<void()> pick)
 QString cellText(const QTableWidget* grid, int row, int column)
 {
     const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().trimmed() : QString();
+    return item ? platform::trimmedText(item->text()) : QString();
 }
 
 void showCapitalsOf(QLineEdit* amount, QLineEdit* capitals, platform::Prompter& prompter)
 {
     // No amount reads as no capitals, not as "元整".
     QObject::connect(amount, &QLineEdit::textChanged, capitals, [capitals, &prompter](const QString& text) {
-        capitals->setText(text.trimmed().isEmpty() ? QString()
-                                                   : AmountInChineseCapitals(text.trimmed(), prompter) + QStringLiteral("元整"));
+        capitals->setText(common::isBlank(text) ? QString()
+                                                : AmountInChineseCapitals(platform::trimmedText(text), prompter)
+                                                      + QStringLiteral("元整"));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "common/save_protocol.h"
 #include "common/text_checks.h"
 #include "platform/prompter.h"
+#include "platform/db/db.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -93,13 +94,13 @@ Helper* helperOf(const QLineEdit& box)
 // and the unit after it.
 QString figureName(QString caption)
 {
-    caption = caption.trimmed();
+    caption = platform::trimmedText(caption);
     while (caption.endsWith(u'：') || caption.endsWith(u':'))
         caption.chop(1);
     const qsizetype unit = std::max(caption.lastIndexOf(u'('), caption.lastIndexOf(u'（'));
     if (unit > 0 && (caption.endsWith(u')') || caption.endsWith(u'）')))
         caption.truncate(unit);
-    return caption.trimmed();
+    return platform::trimmedText(caption);
 }
 
 bool typable(const QLineEdit& box, const QWidget& part)

@@ -7,6 +7,7 @@
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -128,7 +129,7 @@ void ImportDialog::prepare(const QString& site, const QString& category)
 void ImportDialog::query()
 {
     EnsureConnection(db_);
-    if (number_->currentText().isEmpty()) {
+    if (common::isBlank(number_->currentText())) {
         prompter_.tell(QStringLiteral("请选择导入源单据编号！"));
         return;
     }

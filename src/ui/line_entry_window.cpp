@@ -4,6 +4,8 @@
 #include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,7 +28,7 @@ std::optional<LineEntryWindow::RequiredField> LineEntryWindow::firstEmpty(std::i
     for (const RequiredField& required : fields) {
         auto* box = qobject_cast<QLineEdit*>(required.field);
         const QString text = box ? box->text() : static_cast<QComboBox*>(required.field)->currentText();
-        if (text.isEmpty())
+        if (common::isBlank(text))
             return required;
     }
     return std::nullopt;
@@ -134,13 +136,13 @@ int LineEntryWindow::lineShownInFields(const std::vector<QStringList>& lines) co
             continue;
         // A number the save not known drew is withheld from its box, which
         // still showed that line.
-        const QString shown = box->text().trimmed().isEmpty()
-                                  ? box->property(common::kWithheldNumber).toString().trimmed()
-                                  : box->text().trimmed();
+        const QString shown = common::isBlank(box->text())
+                                  ? platform::trimmedText(box->property(common::kWithheldNumber).toString())
+                                  : platform::trimmedText(box->text());
         if (shown.isEmpty())
             continue;
         for (size_t r = 0; r < lines.size(); ++r)
-            if (lines[r].value(kLineNumberColumn).trimmed() == shown)
+            if (platform::trimmedText(lines[r].value(kLineNumberColumn)) == shown)
                 return int(r);
     }
     return -1;
@@ -199,7 +201,7 @@ std::optional<QString> LineEntryWindow::firstSavedNumber(int numberColumn) const
     for (int r = 0; r < grid_->rowCount(); ++r)
         if (!versionOf(r).isEmpty()) {
             const QTableWidgetItem* item = grid_->item(r, numberColumn);
-            return item ? item->text().trimmed() : QString();
+            return item ? platform::trimmedText(item->text()) : QString();
         }
     return std::nullopt;
 }
@@ -210,7 +212,7 @@ QStringList LineEntryWindow::savedNumbers(int numberColumn) const
     for (int r = 0; r < grid_->rowCount(); ++r)
         if (!versionOf(r).isEmpty())
             if (const QTableWidgetItem* item = grid_->item(r, numberColumn))
-                numbers << item->text().trimmed();
+                numbers << platform::trimmedText(item->text());
     return numbers;
 }
 
@@ -220,7 +222,7 @@ QString LineEntryWindow::nextLineNumber(const std::function<QString()>& read)
     if (rows == 0)
         return previewNumber(read);
     const QTableWidgetItem* bottom = grid_->item(rows - 1, kLineNumberColumn);
-    const QString number = bottom ? bottom->text().trimmed() : QString();
+    const QString number = bottom ? platform::trimmedText(bottom->text()) : QString();
     return number.isEmpty() ? QString() : NextSequenceNumber(number);
 }
 
@@ -229,7 +231,7 @@ void LineEntryWindow::previewLineNumbers()
     QStringList shown;
     for (int r = 0; r < grid_->rowCount(); ++r)
         if (const QTableWidgetItem* item = grid_->item(r, kLineNumberColumn))
-            shown << item->text().trimmed();
+            shown << platform::trimmedText(item->text());
     setPreviewedNumbers(shown);
 }
 

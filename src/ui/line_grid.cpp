@@ -9,6 +9,7 @@
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/text_checks.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -247,7 +248,7 @@ int LineGrid::lineCount() const
 
 bool LineGrid::hasKey(int row) const
 {
-    return keyColumn_ >= 0 && !text(row, keyColumn_).trimmed().isEmpty();
+    return keyColumn_ >= 0 && !common::isBlank(text(row, keyColumn_));
 }
 
 int LineGrid::filledLines() const
@@ -263,7 +264,7 @@ bool LineGrid::isFree(int row, const std::vector<int>& columns) const
     if (row < 0 || row >= lineCount() || hasKey(row))
         return false;
     for (int c : columns)
-        if (!text(row, c).trimmed().isEmpty())
+        if (!common::isBlank(text(row, c)))
             return false;
     return true;
 }
@@ -341,7 +342,10 @@ void LineGrid::writeCell(int row, int column, const QString& text, const QString
             item->setData(kFigureCellRole, true);
         table_->setItem(row, column, item);
     }
-    item->setData(Qt::EditRole, text);
+    // A cell holds its text as the save will store it: a paste of nothing but
+    // blanks and characters that show nothing leaves it empty, and every
+    // check of the line reads it so.
+    item->setData(Qt::EditRole, platform::trimmedText(text));
     if (item->data(kMaskRole).toString() != mask)
         item->setData(kMaskRole, mask.isEmpty() ? QVariant() : QVariant(mask));
 }
@@ -351,7 +355,7 @@ void LineGrid::writeCell(int row, int column, const QString& text, const QString
 std::optional<QString> LineGrid::proposedProduct(int row, int column) const
 {
     const std::optional<CellProduct>& p = setup_.columns[size_t(column)].proposes;
-    if (!p || text(row, p->left).trimmed().isEmpty() || text(row, p->right).trimmed().isEmpty())
+    if (!p || common::isBlank(text(row, p->left)) || common::isBlank(text(row, p->right)))
         return std::nullopt;
     const double product = productOf(*p, number(row, p->left), number(row, p->right));
     return std::isfinite(product) ? std::optional<QString>(plainNumber(product)) : std::nullopt;
@@ -364,7 +368,7 @@ void LineGrid::recompute(int row, int column)
         const double left = number(row, p.left);
         const double right = number(row, p.right);
         const bool apply = p.when == When::Always
-            || (p.when == When::RightFilled && !text(row, p.right).trimmed().isEmpty())
+            || (p.when == When::RightFilled && !common::isBlank(text(row, p.right)))
             || (p.when == When::BothNonZero && left != 0 && right != 0);
         if (!apply)
             continue;
@@ -375,7 +379,7 @@ void LineGrid::recompute(int row, int column)
 
 void LineGrid::committedValue(int row, int column)
 {
-    if (text(row, column).trimmed().isEmpty())
+    if (common::isBlank(text(row, column)))
         for (int c : setup_.columns[size_t(column)].clearsWhenEmptied)
             writeQuietly(row, c, QString());
     if (setup_.hooks.committed)
@@ -440,7 +444,7 @@ void LineGrid::fillEditor(QWidget* editor, int row, int column)
         replaceItems(listEditor_, entries);
         listEditor_->setEditText(current);
     } else if (editor == dateEditor_) {
-        const QDate day = QDate::fromString(current.trimmed(), Qt::ISODate);
+        const QDate day = QDate::fromString(platform::trimmedText(current), Qt::ISODate);
         if (day.isValid())
             dateEditor_->setDate(day);
         else
@@ -549,7 +553,7 @@ bool LineGrid::commitEditor()
     if (leavingRefused(true))
         return false;
     if (open_ && open_ == lineEditor_ && setup_.columns[size_t(openColumn_)].enterKeepsTyped) {
-        writeQuietly(openRow_, openColumn_, lineEditor_->text().trimmed());
+        writeQuietly(openRow_, openColumn_, platform::trimmedText(lineEditor_->text()));
         Q_EMIT edited();
     }
     closeEditor();
@@ -565,8 +569,9 @@ void LineGrid::commit(QWidget* editor, int row, int column)
         value = dateEditor_->date().toString(Qt::ISODate);
     else
         return;   // typed text is in its cell already
+    value = platform::trimmedText(value);
     const LineColumn& col = setup_.columns[size_t(column)];
-    if (value.trimmed().isEmpty() && !col.refuseEmpty.isEmpty()) {
+    if (value.isEmpty() && !col.refuseEmpty.isEmpty()) {
         prompter_.tell(col.refuseEmpty);   // the cell keeps what it held
         return;
     }
@@ -587,7 +592,7 @@ void LineGrid::typed(const QString& typedText)
 {
     if (!open_ || open_ != lineEditor_)
         return;
-    const QString value = typedText.trimmed();
+    const QString value = platform::trimmedText(typedText);
     const QString held = text(openRow_, openColumn_);
     if (value == held)
         return;
@@ -599,10 +604,11 @@ void LineGrid::typed(const QString& typedText)
     Q_EMIT edited();
 }
 
-void LineGrid::chosen(const QString& text)
+void LineGrid::chosen(const QString& entry)
 {
     if (!open_ || open_ != listEditor_)
         return;
+    const QString text = platform::trimmedText(entry);
     const int row = openRow_;
     const int column = openColumn_;
     takeEditor();
@@ -625,7 +631,7 @@ void LineGrid::walk(int row, int column)
         return;
     case EnterMove::NextEmpty:
         for (int c = column + 1; c < columnCount(); ++c) {
-            if (setup_.columns[size_t(c)].editor != CellEditor::None && text(row, c).trimmed().isEmpty()) {
+            if (setup_.columns[size_t(c)].editor != CellEditor::None && common::isBlank(text(row, c))) {
                 placeEditor(row, c);
                 return;
             }
@@ -680,7 +686,7 @@ bool LineGrid::keyRefused(QLineEdit* edit, const QString& key)
     tellRefusedKey(prompter_, *edit, key, notANumber(openColumn_));
     // What was typed on behind the message came in with the refused key at
     // its place: the cell holds what its editor shows, never what it held.
-    if (open_ == edit && edit->text().trimmed() != text(openRow_, openColumn_))
+    if (open_ == edit && platform::trimmedText(edit->text()) != text(openRow_, openColumn_))
         typed(edit->text());
     return true;
 }

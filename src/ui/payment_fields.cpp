@@ -4,6 +4,7 @@
 #include "ui/header_fields.h"
 #include "ui/widgets.h"
 #include "platform/prompter.h"
+#include "platform/db/db.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,8 +47,8 @@ PaymentFields::PaymentFields(platform::Prompter& prompter, BankAccountPicker pic
 
 Payment PaymentFields::payment() const
 {
-    return {paid_->currentText().trimmed(), way_->currentText().trimmed(), bank_->text().trimmed(),
-            account_->text().trimmed()};
+    return {platform::trimmedText(paid_->currentText()), platform::trimmedText(way_->currentText()),
+            platform::trimmedText(bank_->text()), platform::trimmedText(account_->text())};
 }
 
 void PaymentFields::setPayment(const Payment& payment)
@@ -90,7 +91,7 @@ bool enableBankFields(const QString& way, std::initializer_list<QWidget*> bankFi
 // leaves the fields open, as a new document starts.
 void PaymentFields::applyRules()
 {
-    const bool paid = paid_->currentText().trimmed() != kUnpaidFlag;
+    const bool paid = platform::trimmedText(paid_->currentText()) != kUnpaidFlag;
     way_->setEnabled(paid);
     enableBankFields(way_->currentText(), {bank_, account_, find_}, paid);
 }

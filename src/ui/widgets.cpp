@@ -4,6 +4,8 @@
 #include "common/number_format.h"
 
 #include "platform/prompter.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QTimer>
@@ -161,7 +163,7 @@ std::vector<QStringList> shownRows(const QTableWidget& grid)
 
 QDate dateFromText(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QString t = platform::trimmedText(text);
     for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
         const QDate day = QDate::fromString(t, QString::fromLatin1(format));
         if (day.isValid())
@@ -328,7 +330,7 @@ QString figureOf(const QString& typed)
 {
     const std::optional<double> figure = typedNumber(typed);
     if (!figure)
-        return typed.trimmed().isEmpty() ? QString() : typed;
+        return common::isBlank(typed) ? QString() : typed;
     return *figure == 0 ? QString() : plainNumber(*figure);
 }
 
@@ -393,7 +395,7 @@ const char kRecordList[] = "quarrow.recordList";
 
 QString withoutAccelerator(QString text)
 {
-    return text.remove(u'&').trimmed();
+    return platform::trimmedText(text.remove(u'&'));
 }
 
 const QString kQuitCommand = QStringLiteral("退出");
@@ -877,10 +879,10 @@ QString EntryGuard::describeEntry(QObject* part) const
             const std::optional<QString> value = combo ? std::optional(combo->currentText())
                                                  : field ? entryValue(*field)
                                                          : std::nullopt;
-            if (!value || value->trimmed().isEmpty() || !field->isVisibleTo(&window_))
+            if (!value || common::isBlank(*value) || !field->isVisibleTo(&window_))
                 continue;
-            const QString text = caption->text().remove(u'：').remove(u':').trimmed();
-            const QString said = text + u' ' + value->trimmed();
+            const QString text = platform::trimmedText(caption->text().remove(u'：').remove(u':'));
+            const QString said = text + u' ' + platform::trimmedText(*value);
             if (const int rank = partyRank(text); rank >= 0 && (partyAt < 0 || rank < partyAt)) {
                 party = said;
                 partyAt = rank;

@@ -252,23 +252,27 @@ void ConnectionSettingsTest::keptPasswordStaysWithItsServer_data()
 {
     QTest::addColumn<QString>("box");     // the field typed into; "" none
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("nothing changed") << "" << "" << true;
-    QTest::newRow("the login") << "cmb2" << "x" << true;
-    QTest::newRow("the database") << "cmb1" << "x" << true;
-    QTest::newRow("the host") << "cmb4" << "x" << false;
-    QTest::newRow("the port") << "TxtDKH" << "1" << false;
+    QTest::addColumn<QString>("note");    // the password box's once typed
+    QTest::addColumn<QString>("asked");   // before saving no password; "": the password kept
+    const QString kept = QStringLiteral("已保存（不修改请留空）");
+    const QString otherServer = ConnectionSettingsDialog::kRetypePassword;
+    QTest::newRow("nothing changed") << "" << "" << kept << "";
+    QTest::newRow("the database") << "cmb1" << "x" << kept << "";
+    QTest::newRow("the login") << "cmb2" << "x" << ConnectionSettingsDialog::kRetypeForLogin << "不会用于新的用户";
+    QTest::newRow("the host") << "cmb4" << "x" << otherServer << "不会发往新的服务器";
+    QTest::newRow("the port") << "TxtDKH" << "1" << otherServer << "不会发往新的服务器";
 }
 
-// The stored password was typed for one server. Another database or login
-// there keeps it, and the window says so; another host or port does not
-// get it: the window says it must be typed again, and an empty box is not
-// saved as no password without a question.
+// The stored password was typed for one login on one server. Another
+// database there keeps it, and the window says so; another login, host or
+// port does not get it: the window says it must be typed again, and an
+// empty box is not saved as no password without a question.
 void ConnectionSettingsTest::keptPasswordStaysWithItsServer()
 {
     QFETCH(QString, box);
     QFETCH(QString, typed);
-    QFETCH(bool, kept);
+    QFETCH(QString, note);
+    QFETCH(QString, asked);
     DataRootGuard root;
     ScriptedPrompter prompter;
     const QString path = root.file("SQLServer.txt");
@@ -286,10 +290,9 @@ void ConnectionSettingsTest::keptPasswordStaysWithItsServer()
         edit->end(false);
         QTest::keyClicks(edit, typed);
     }
-    QCOMPARE(password->placeholderText(),
-             kept ? QString("已保存（不修改请留空）") : ConnectionSettingsDialog::kRetypePassword);
-    if (!kept) {
-        prompter.expectAsk("不会发往新的服务器", false);
+    QCOMPARE(password->placeholderText(), note);
+    if (!asked.isEmpty()) {
+        prompter.expectAsk(asked, false);
         QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         QVERIFY(dialog.isVisible());
         QVERIFY(!QFile::exists(path));
@@ -299,7 +302,7 @@ void ConnectionSettingsTest::keptPasswordStaysWithItsServer()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     ServerSettings stored;
     QVERIFY(app::readServerSettings(path, root.file("k"), stored));
-    QCOMPARE(stored.dbPassword, kept ? QString("s3cret") : QString("n3w"));
+    QCOMPARE(stored.dbPassword, asked.isEmpty() ? QString("s3cret") : QString("n3w"));
     QCOMPARE(dialog.settings().dbPassword, stored.dbPassword);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }

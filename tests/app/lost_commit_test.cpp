@@ -253,6 +253,7 @@ private Q_SLOTS:
     void receiptsAreKeptBounded();
     void commitHeldBehindAPoolerIsFoundStored();
     void firstSaveUnderAStandbyAwayWaitsAsAnyDoes();
+    void saveLostAtAStandbyAwayIsToldOnThisServerOnly();
     void standbyCannotSayUntilTheServerIsBack();
     void beginWaitsForNoRemovalOfExpiredReceipts();
     void connectionThatMakesTheReceiptsWritesThem_data();
@@ -552,14 +553,45 @@ void LostCommitTest::commitHeldBehindAPoolerIsFoundStored()
     const SaveOutcome outcome = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
     QCOMPARE(w.proxy->cuts(), 1);
     QCOMPARE(int(outcome.status), int(SaveOutcome::Status::Saved));
+    QVERIFY2(outcome.notices.contains(common::kStoredOnThisServerOnly), qPrintable(outcome.notices.join(u'/')));
     QCOMPARE(w.stored(QStringLiteral("材料入库表"), outcome.number), 1);
+}
+
+// The COMMIT waits at the server for a synchronous standby that is away
+// when the link goes, its answer with it, and the server cannot be asked.
+// Once it can, the session still waiting is ended: the entry is told its
+// save was stored, and that it stands on this server alone.
+void LostCommitTest::saveLostAtAStandbyAwayIsToldOnThisServerOnly()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a commit on SQLite is a local call (LostCommitTest_pg)");
+    Workstation w;
+    if (textOf(w.t->scalar(QStringLiteral("SHOW synchronous_commit"))) != QLatin1String("off"))
+        QSKIP("this cluster's sessions commit synchronously: each would wait with this test's (tools/with-postgres)");
+    QVERIFY(receipts(*w.db).save(docs::bulkReceipt(), docs::allYes()).saved());
+    const StandbyAway away(w.t.db());
+    QVERIFY(StandbyAway::waitFor(*w.db));
+    ScriptedPrompter prompter;
+    QObject window;
+    common::UnsettledWrite entry(window, prompter, {});
+    w.proxy->cutNextCommitAnswerAndGoDown();
+    const SaveOutcome first = receipts(*w.db).save(docs::bulkReceipt(), docs::allYes());
+    QCOMPARE(int(first.status), int(SaveOutcome::Status::Unknown));
+    entry.follow(first);
+
+    w.proxy->comeUp();
+    prompter.expectInform(common::kEarlierSaveStored.arg(first.number)).expectInform(common::kStoredOnThisServerOnly);
+    QVERIFY(!entry.mayWrite());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(w.stored(QStringLiteral("材料入库表"), first.number), 1);
 }
 
 // The server waits at each COMMIT for a synchronous standby that is away.
 // A connection's first save sends nothing that commits before its own
 // COMMIT: it waits there, as any save does, shown as a wait, and once that
 // wait is given up its outcome is asked and found stored, as the next
-// save's is; nothing fails at its BEGIN.
+// save's is; nothing fails at its BEGIN. Each is told saved, and that it
+// stands on this server alone, the standby never having confirmed it.
 void LostCommitTest::firstSaveUnderAStandbyAwayWaitsAsAnyDoes()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -599,6 +631,7 @@ void LostCommitTest::firstSaveUnderAStandbyAwayWaitsAsAnyDoes()
         const int before = shown;
         const SaveOutcome outcome = receipts(db).save(docs::bulkReceipt(), docs::allYes());
         QVERIFY2(outcome.saved(), qPrintable(QStringLiteral("save %1: %2").arg(save).arg(outcome.refusal.message)));
+        QVERIFY2(outcome.notices.contains(common::kStoredOnThisServerOnly), qPrintable(outcome.notices.join(u'/')));
         QVERIFY(shown > before);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 编号 = ?"), {outcome.number}).toInt(), 1);
     }

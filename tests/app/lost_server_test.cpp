@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -215,6 +216,8 @@ private Q_SLOTS:
     void entryTypedAgainUnchangedIsToldStoredAndAsksNothing();
     void addTellsWhenItCannotReadTheNumber_data();
     void addTellsWhenItCannotReadTheNumber();
+    void addAfterARestartReadsTheNumber_data();
+    void addAfterARestartReadsTheNumber();
     void damagedBookStillTellsTheSaveItCanRead();
 };
 
@@ -418,7 +421,9 @@ void LostServerTest::readsGoOnAfterAFailedQuietReopen()
 // user is told that nobody can say yet, and the entry stays, without the
 // number the save drew. Once the server is back, 保存 asks it first: the receipt was
 // stored, so it is not stored again; the user reads its number and the
-// entry is that stored receipt.
+// window stands as after that save, the stored receipt on screen and
+// nothing of it to be typed over: the next receipt, begun by 添加, is a new
+// one, and the first stays as it was stored.
 void LostServerTest::saveAgainAfterALostCommitAnswerStoresNothingTwice()
 {
     Workstation s;
@@ -434,11 +439,18 @@ void LostServerTest::saveAgainAfterALostCommitAnswerStoresNothingTwice()
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QCOMPARE(s.stored(), 1);
     QVERIFY(s.entryOnScreen());
-    // Shown as the stored receipt: a save now is its edit, not a new one.
+    QVERIFY(toolEnabled(*s.window, "添加"));
+    QVERIFY(!toolEnabled(*s.window, "保存"));
+    QVERIFY(!child<QLineEdit>(*s.window, "Txt2")->isEnabled());
+
+    const QString first = s.number;
+    s.number = s.typeReceipt();
+    typeText(*s.window, "Txt2", QStringLiteral("99"));
     s.prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
     clickTool(*s.window, "保存");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
-    QCOMPARE(s.stored(), 1);
+    QCOMPARE(s.stored(), 2);
+    QCOMPARE(s.database->scalar("SELECT 金额 FROM 入帐表 WHERE 编号 = ?", {first}).toDouble(), 250.5);
 }
 
 // The connection is made again by something else (a read of another
@@ -651,8 +663,9 @@ void LostServerTest::addTellsWhenItCannotReadTheNumber_data()
 }
 
 // The server stops before 添加: the number a new entry would get cannot be
-// read. 添加 says so and what happens (the save takes one), and the number
-// box stays empty, never looking like a day without numbers.
+// read. The window of a lost server comes, as at the next 保存; closed, 添加
+// says so and what happens (the save takes one), and the number box stays
+// empty, never looking like a day without numbers.
 void LostServerTest::addTellsWhenItCannotReadTheNumber()
 {
     QFETCH(QString, window);
@@ -660,10 +673,57 @@ void LostServerTest::addTellsWhenItCannotReadTheNumber()
     QFETCH(QString, numberBox);
     Workstation s(window);
     s.proxy.goDown();
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
     s.prompter.expectInform(common::kNumberNotRead);
     clickPageTool(*s.window, toolbar.toUtf8(), "添加");
     QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
     QCOMPARE(child<QLineEdit>(*s.window, numberBox.toUtf8().constData())->text(), QString());
+}
+
+void LostServerTest::addAfterARestartReadsTheNumber_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("toolbar");
+    QTest::addColumn<QString>("numberBox");
+    QTest::addColumn<bool>("full");
+    for (const bool full : {false, true}) {
+        const char* how = full ? ", the server full" : "";
+        QTest::addRow("大材出库登记%s", how) << names::window::kBulkIssues << "Toolbar1" << "Txt0" << full;
+        QTest::addRow("供应商付款单%s", how) << names::window::kSupplierPayments << "TobarFK" << "TxtFK0" << full;
+    }
+}
+
+// The server restarts between two entries: the connection is gone, and
+// the first statement of 添加 finds it so. It is made again, and the read
+// of the new number goes out on it: the number is shown, nothing told.
+// Where every connection the server allows is taken by then, 添加 names it
+// full, as the next 保存 would, in the window of a lost server; its 重试,
+// once a connection is free again, reads the number, and nothing more is
+// told.
+void LostServerTest::addAfterARestartReadsTheNumber()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, toolbar);
+    QFETCH(QString, numberBox);
+    QFETCH(bool, full);
+    Workstation s(window);
+    s.proxy.goDown();
+    s.proxy.comeUp();
+    QString told;
+    if (full) {
+        s.proxy.beFull(true);
+        s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, [&](QDialog& dialog) {
+            told = child<QLabel>(dialog, "LblFailure")->text();
+            s.proxy.beFull(false);
+            return answerLostServer("CmdRetry")(dialog);
+        });
+    }
+    clickPageTool(*s.window, toolbar.toUtf8(), "添加");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    if (full)
+        QVERIFY2(told.contains(QStringLiteral("的连接已满")), qPrintable(told));
+    QVERIFY2(!s.prompter.transcript().join(u'\n').contains(common::kNumberNotRead), qPrintable(s.pending()));
+    QVERIFY(!child<QLineEdit>(*s.window, numberBox.toUtf8().constData())->text().isEmpty());
 }
 
 // A receipt saved while the server goes away, its window closed; the

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -99,6 +100,9 @@ struct WhileWaiting {
     EventLoopStalls stalls;
     QTimer ticker;
     qint64 shownAtMs = -1;
+    // How many waits were shown, one after another.
+    int waitsShown = 0;
+    QPointer<QWidget> lastShown;
     bool readRefused = false;
     // Whether the wait offered 放弃等待 when the user went to give up, and
     // what it said then; where it offered none he pressed Esc.
@@ -111,6 +115,10 @@ struct WhileWaiting {
         ticker.setInterval(20);
         QObject::connect(&ticker, &QTimer::timeout, [this, &db, giveUpAtMs, byEnter] {
             QWidget* dialog = shownWait();
+            if (dialog && dialog != lastShown) {
+                lastShown = dialog;
+                ++waitsShown;
+            }
             if (dialog && shownAtMs < 0) {
                 shownAtMs = clock.elapsed();
                 try {
@@ -168,6 +176,7 @@ private Q_SLOTS:
     void frozenServerIsToldWithinTheBound();
     void sessionProofHeldByABusyPoolerIsToldSo_data();
     void sessionProofHeldByABusyPoolerIsToldSo();
+    void stalledLinkIsGivenUpAtOnePress();
     void windowPaintsWhileItsSaveWaits();
 };
 
@@ -358,6 +367,37 @@ void ServerWaitTest::sessionProofHeldByABusyPoolerIsToldSo()
     }
     QVERIFY2(meanwhile.stalls.longestMs() < noticeableStallMs(db.waits().noticeMs),
              qPrintable(QString::number(meanwhile.stalls.longestMs())));
+    QCOMPARE(shownWait(), nullptr);
+}
+
+// A read waits on a link that stalled whole: nothing answers, not even a
+// connection made anew. 放弃等待 pressed once ends it: the read fails at
+// once, and the connection its failure makes again is given up with it,
+// never shown as a second wait to give up.
+void ServerWaitTest::stalledLinkIsGivenUpAtOnePress()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server behind a relay (ServerWaitTest_pg)");
+    TestDb t{TestDb::Content::Seeded};
+    PgProxy proxy(t.target().port);
+    constexpr int kBoundMs = 10000;
+    std::unique_ptr<Db> db = workstation(proxy.target(t.target()), shortWaits(60000, 60000, kBoundMs));
+    db->setWaitHost(common::showServerWait);
+
+    WhileWaiting meanwhile(*db, 800);
+    proxy.freeze();
+    bool failed = false;
+    try {
+        db->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表"));
+    } catch (const platform::DbError&) {
+        failed = true;
+    }
+    const qint64 waitedMs = meanwhile.over();
+
+    QVERIFY(failed);
+    QCOMPARE(meanwhile.offeredGiveUp, std::optional<bool>(true));
+    QCOMPARE(meanwhile.waitsShown, 1);
+    QVERIFY2(waitedMs < kBoundMs, qPrintable(QString::number(waitedMs)));
     QCOMPARE(shownWait(), nullptr);
 }
 

@@ -265,6 +265,36 @@ void enterMonth(Opened& o, int month)
     typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS4"))->lineEdit(), QStringLiteral("未付"));
 }
 
+// 宏达's March settled at a site that needs no review, for a receipt of
+// 600, then a receipt of 03-20 entered late inside what March closed: the
+// next settlement holds the days from 03-20.
+bool lateReceiptAfterMarch(platform::Db& db)
+{
+    setUp(db, 0);
+    db.exec(QStringLiteral("DELETE FROM 材料入库表"));
+    addReceipt(db, QStringLiteral("RK0"), QDate(2024, 3, 8), 600);
+    const bool settled = !settleMonth(db, 3).isEmpty();
+    addReceipt(db, QStringLiteral("RK1"), QDate(2024, 3, 20), 200);
+    return settled;
+}
+
+// April's paper after lateReceiptAfterMarch: the days the clerk chose.
+bool saysTheDaysChosenForApril(const QString& text)
+{
+    return text.contains(QStringLiteral("2024-04-01")) && text.contains(QStringLiteral("2024-04-30"))
+           && !text.contains(QStringLiteral("2024-03-20"));
+}
+
+// The review's decision typed over what the box proposes.
+void decide(Opened& o, const QString& decision)
+{
+    QLineEdit* box = o.find<QComboBox>(QStringLiteral("CmbSh"))->lineEdit();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    typeCommitted(box, decision);
+}
+
 } // namespace
 
 class SettlementWindowsTest : public QObject {
@@ -821,6 +851,105 @@ private Q_SLOTS:
         QCOMPARE(o.text(QStringLiteral("TxtRq1")), to.toString(Qt::ISODate));
     }
 
+    // Settled, the receipt and the payment a settlement took are open no
+    // longer; loaded through 查询, its 打印明细 still print them, what it
+    // counted: the goods of 1234.5 beside 入库未付货款总金额, the payment of
+    // 300 beside 已付款金额, and no receipt it left to another.
+    void aLoadedSettlementPrintsTheRowsItSettled_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("shows");
+        QTest::newRow("入库未付款明细") << "CmdJS1" << QStringList{"RK0301", "1,234.50"};
+        QTest::newRow("已付款明细") << "CmdJS0" << QStringList{"FK0305", "300.00"};
+    }
+    void aLoadedSettlementPrintsTheRowsItSettled()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, shows);
+        TestDb t;
+        setUp(t.db(), 0);
+        t->exec(QStringLiteral("DELETE FROM 材料入库表"));
+        const QDate today = t->serverToday();
+        addReceipt(t.db(), QStringLiteral("RK0301"), today.addDays(-10), 1234.5);
+        addPayable(t.db(), QStringLiteral("FK0305"), today.addDays(-5), 300);
+        QVERIFY(!settleBefore(t.db(), today.addDays(-1)).isEmpty());
+        addReceipt(t.db(), QStringLiteral("RK0399"), today, 77);   // after it: the next one's
+        const ProgramShare share;
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("detail.pdf"));
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        o.prompter.expectDialog(names::window::kSettlementQuery, pickFirstSettlement);
+        press(o.window.get(), "TobarJS", "查询");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        o.prompter.expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
+            o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
+            preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
+            return 0;
+        });
+        QTest::mouseClick(o.find<QPushButton>(button), Qt::LeftButton);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        const QString text = pdfText(pdf);
+        for (const QString& shown : shows)
+            QVERIFY2(text.contains(shown), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("RK0399")), qPrintable(text));
+    }
+
+    // April settled where it needs no review, after a receipt of 03-20 was
+    // entered late inside what March closed: the settlement holds the days
+    // from 03-20, and its paper says the days the clerk chose, 04-01 to 04-30.
+    void thePaperSaysTheDaysChosen()
+    {
+        TestDb t;
+        QVERIFY(lateReceiptAfterMarch(t.db()));
+        const ProgramShare share;
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("Gysjs.pdf"));
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        enterMonth(o, 4);
+        QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("200"));
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
+            .expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
+                o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
+                preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
+                return 0;
+            });
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT MAX(开始日期) FROM 供应商结算表")).toDate(), QDate(2024, 3, 20));
+        const QString text = pdfText(pdf);
+        QVERIFY2(saysTheDaysChosenForApril(text), qPrintable(text));
+    }
+
+    // The same April settled where it waits for review: passed, its review
+    // sheet is the voucher, with the days the clerk chose.
+    void theReviewSheetSaysTheDaysChosen()
+    {
+        TestDb t;
+        QVERIFY(lateReceiptAfterMarch(t.db()));
+        t->exec(QStringLiteral("UPDATE 功能审核级别表 SET 审核级别 = 1 WHERE 功能名称 = '供应商结算'"));
+        QVERIFY(!settleMonth(t.db(), 4, false).isEmpty());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT MAX(开始日期) FROM 供应商结算表")).toDate(), QDate(2024, 3, 20));
+        const ProgramShare share;
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("Gysjs.pdf"));
+        Opened o(t.db(), names::window::kSupplierSettlementReview1, {}, user(QStringLiteral("王审")));
+        clickRow(o.find<QTableWidget>(QStringLiteral("MSF0")), 0);
+        decide(o, QStringLiteral("通过"));
+        o.prompter.expectInform(review::kReviewed);
+        press(o.window.get(), "Toolbar1", "审核");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        clickRow(o.find<QTableWidget>(QStringLiteral("MSF1")), 0);
+        o.prompter.expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
+            o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
+            preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
+            return 0;
+        });
+        press(o.window.get(), "Toolbar1", "打印");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        const QString text = pdfText(pdf);
+        QVERIFY2(saysTheDaysChosenForApril(text), qPrintable(text));
+    }
+
     // A settlement date typed a year ahead: the question before the
     // settle says so, and that the rent runs to today; the settlement
     // stored counts it to today.
@@ -889,11 +1018,7 @@ private Q_SLOTS:
             QCOMPARE(pending->rowCount(), 1);
             clickRow(pending, 0);
             QCOMPARE(o.text(QStringLiteral("TxtJS0")), kWho);
-            QLineEdit* decision = o.find<QComboBox>(QStringLiteral("CmbSh"))->lineEdit();
-            decision->setFocus();
-            QTest::keyClick(decision, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(decision, Qt::Key_Delete);
-            typeCommitted(decision, step == 1 ? QStringLiteral("通过") : QStringLiteral("未通过"));
+            decide(o, step == 1 ? QStringLiteral("通过") : QStringLiteral("未通过"));
             o.prompter.expectInform(review::kReviewed);
             press(o.window.get(), "Toolbar1", "审核");
             QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));

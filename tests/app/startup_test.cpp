@@ -5,8 +5,11 @@
 #include "app_fixtures.h"
 #include "file_mode.h"
 #include "first_start_script.h"
+#include "pg_bouncer.h"
+#include "pg_proxy.h"
 #include "common/names.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "finance/finance_windows.h"
 #include "platform/db/schema.h"
 #include "platform/paths.h"
@@ -17,6 +20,8 @@
 #include "window_driving.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -47,6 +52,27 @@ void endTheWaitingConnection(const TestDb& database)
     qWarning("no save waited for the lock");
 }
 
+// A database of the test cluster made empty for the test, as an office's
+// administrator makes one for the program to build: no table in it.
+class EmptyServerDatabase {
+public:
+    EmptyServerDatabase()
+        : name_(QStringLiteral("quarrow_empty_%1").arg(QCoreApplication::applicationPid()))
+        , admin_(TestDb::serverTarget(QStringLiteral("postgres")))
+    {
+        if (!admin_.open())
+            qFatal("no connection to the cluster: %s", qPrintable(admin_.lastError()));
+        admin_.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+        admin_.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name_));
+    }
+    ~EmptyServerDatabase() { admin_.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_)); }
+    const QString& name() const { return name_; }
+
+private:
+    QString name_;
+    platform::Db admin_;
+};
+
 } // namespace
 
 class StartupTest : public QObject {
@@ -57,10 +83,13 @@ private Q_SLOTS:
     void localCopyFailureEndsStartup();
     void buildNumberDecidesBeforeTheSchemaIsTouched_data();
     void buildNumberDecidesBeforeTheSchemaIsTouched();
+    void rowsTheSchemaLeftAsStoredAreTold();
     void saveAfterTheServerEndedTheConnectionGoesThrough();
     void firstStartJoinsAnotherDatabaseBeforeAnySuperuser_data();
     void firstStartJoinsAnotherDatabaseBeforeAnySuperuser();
     void aSecondStartWhileTheFirstStillAsksEndsAtOnce();
+    void settingsWindowAfterARefusalBuildsANewEmptyDatabase_data();
+    void settingsWindowAfterARefusalBuildsANewEmptyDatabase();
 };
 
 void StartupTest::firstStartBuildsEverythingWithoutAsking()
@@ -159,6 +188,24 @@ void StartupTest::buildNumberDecidesBeforeTheSchemaIsTouched()
     QTEST(database->scalar("SELECT Version FROM MyVersion").toInt(), "afterwards");
     QCOMPARE(database->scalar("SELECT COUNT(*) FROM SchemaMigrations WHERE 文件 = ?", {lastFile}).toInt(),
              starts ? 1 : 0);
+}
+
+// A database an older build left with two suppliers that only a U+3000
+// after one name tells apart: brought up to this build, the start says
+// which was left as stored, and goes on.
+void StartupTest::rowsTheSchemaLeftAsStoredAreTold()
+{
+    TestDb database;
+    DataRootGuard root;
+    QVERIFY(app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(),
+                                     settingsFor(database.target())));
+    database->exec("INSERT INTO 原材料供应商 (编号, 供应商名称) VALUES (1, '宏达建材'), (2, '宏达建材\u3000')");
+    database->exec("DELETE FROM SchemaMigrations WHERE 文件 LIKE '0400%'");
+    ScriptedPrompter prompter;
+    prompter.expectInform(QStringLiteral("原材料供应商：供应商名称“宏达建材”（后有 U+3000）"), "Velkan提示");
+    app::Startup startup(prompter, [] {});
+    QVERIFY(startup.run().db);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 // The program's own connection, opened by start-up (whose objects are gone
@@ -318,6 +365,62 @@ void StartupTest::aSecondStartWhileTheFirstStillAsksEndsAtOnce()
     app::StartedDatabase laterStarted = app::startUntilLogin(later);
     QVERIFY2(later.done(), qPrintable(later.pending() + later.transcript().join(u'\n')));
     QVERIFY(laterStarted.db);
+}
+
+void StartupTest::settingsWindowAfterARefusalBuildsANewEmptyDatabase_data()
+{
+    QTest::addColumn<bool>("pastItsFirstLook");
+    QTest::newRow("a database the server does not have") << false;
+    // Refused once the connection was made and had looked at the database:
+    // a pooler between lends its sessions out.
+    QTest::newRow("the program's database behind a pooler that lends sessions") << true;
+}
+
+// The settings are refused: the window comes, and the clerk names a new
+// database on the server the administrator has just made, empty. Start-up
+// goes on there and builds it, as a start on it would.
+void StartupTest::settingsWindowAfterARefusalBuildsANewEmptyDatabase()
+{
+    QFETCH(bool, pastItsFirstLook);
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("databases of the server (StartupTest_pg)");
+    using namespace driving;
+    EmptyServerDatabase fresh;
+    TestDb built;
+    PgBouncer pooler(built.target().port, PgBouncer::Mode::Transaction);
+    QTemporaryDir socketFolder;
+    PgProxy proxy(pooler.port(), {.socketFolder = socketFolder.path()});
+    DataRootGuard root;
+    const platform::DbTarget refused =
+        pastItsFirstLook ? proxy.target(built.target()) : TestDb::serverTarget(QStringLiteral("no_such_database"));
+    const app::ServerSettings first{refused.databaseName, refused.user, refused.password,
+                                    refused.host + u',' + QString::number(refused.port)};
+    QVERIFY(app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(), first));
+    const app::ServerSettings then = settingsFor(TestDb::serverTarget(fresh.name()));
+    ScriptedPrompter prompter;
+    prompter.expectDialog(names::window::kConnectionSettings, [&](QDialog& dialog) {
+        showDialog(dialog);
+        for (const auto& [box, text] : {std::pair{"cmb1", then.dbName}, std::pair{"cmb4", then.dbServer}}) {
+            QLineEdit* line = child<QComboBox>(dialog, box)->lineEdit();
+            line->setFocus();
+            line->selectAll();
+            QTest::keyClicks(line, text);
+        }
+        click(dialog, "Command1");
+        return dialog.result();
+    });
+    app::Startup startup(prompter, [] {});
+    app::StartupOutcome outcome = startup.run();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QVERIFY(outcome.db);
+    QCOMPARE(outcome.db->target().databaseName, fresh.name());
+    QCOMPARE(outcome.db->scalar("SELECT COUNT(*) FROM 系统功能表").toInt(), 193);
+    QCOMPARE(outcome.db->scalar("SELECT Version FROM MyVersion").toInt(), app::kBuildDate);
+    const common::WriteOutcome saved = common::writeInTransaction(*outcome.db, [&] {
+        outcome.db->exec("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '工程部')");
+        return QStringList{};
+    });
+    QVERIFY2(saved.ok, qPrintable(saved.refusal.message));
 }
 
 QUARROW_TEST(StartupTest)

@@ -158,12 +158,14 @@ inline employees::WageSlip wageSlip()
     return w;
 }
 
+// Paid by the piece (a wage no rule figures from days): its save asks
+// nothing about days no one attended.
 inline employees::WageSheet wageSheet()
 {
     employees::WageSheetLine l;
     l.department = kTrade;
     l.person = kPerson;
-    l.wageType = employees::kDailyWage;
+    l.wageType = QStringLiteral("计件");
     l.baseWage = QStringLiteral("100");
     l.days = QStringLiteral("10");
     l.amount = QStringLiteral("1000");

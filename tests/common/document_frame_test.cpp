@@ -7,10 +7,9 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "user_input.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -646,18 +645,12 @@ void DocumentFrameTest::headerFieldsFillReadAndFocus()
 
     // What shows nothing (a paste's U+FEFF, a zero-width space) is read as
     // the stores keep it: a field of nothing else reads empty.
-    const auto pasteInto = [&window](const QString& text) {
-        QLineEdit* edit = child<QLineEdit>(window, "Txt1");
-        QGuiApplication::clipboard()->setText(text);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    };
-    pasteInto(QString(QChar(0xFEFF)) + QStringLiteral("名称") + QChar(0x200B) + QChar(u' '));
-    QCOMPARE(child<QLineEdit>(window, "Txt1")->text().size(), 5);
+    QLineEdit* name = child<QLineEdit>(window, "Txt1");
+    pasteInto(name, QString(QChar(0xFEFF)) + QStringLiteral("名称") + QChar(0x200B) + QChar(u' '));
+    QCOMPARE(name->text().size(), 5);
     header.read(read);
     QCOMPARE(read.name, QStringLiteral("名称"));
-    pasteInto(QString(QChar(0xFEFF)) + QChar(0x200B));
+    pasteInto(name, QString(QChar(0xFEFF)) + QChar(0x200B));
     header.read(read);
     QCOMPARE(read.name, QString());
 

@@ -4,6 +4,7 @@
 #include "ui/widgets.h"
 #include "modal_prompter.h"
 #include "test_registry.h"
+#include "user_input.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -135,6 +136,7 @@ private Q_SLOTS:
     void recomputedCell();
     void walkingThroughALineChangesNoFigure();
     void emptiedKeyClearsTheLine();
+    void aCellHoldsItsTextAsItIsStored();
     void mouseOpensAnEmptyList();
     void unsavedIsTheValueNotTheMask();
     void tabMovesToTheNextCell_data();
@@ -442,6 +444,33 @@ void LineGridTest::emptiedKeyClearsTheLine()
     lines.click(1, kRemark);   // leaving the emptied list commits it
     QCOMPARE(QStringList({lines.grid->text(0, kName), lines.grid->text(0, kQuantity), lines.grid->text(0, kRemark)}),
              QStringList({"", "", ""}));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// What shows nothing (a paste's U+FEFF, a zero-width space) is no text: a
+// key pasted as nothing else empties the line as a key deleted does, and a
+// typed text or a hand-back is held without it at its ends.
+void LineGridTest::aCellHoldsItsTextAsItIsStored()
+{
+    ScriptedPrompter prompter;
+    Lines lines(prompter, 2);
+    lines.grid->setText(0, kName, "钢筋");
+    lines.grid->setText(0, kQuantity, "2");
+    lines.click(0, kName);
+    QVERIFY(qobject_cast<QComboBox*>(lines.grid->editor()));
+    pasteInto(lines.grid->editor(), QStringLiteral("\u200B\uFEFF"));
+    lines.click(0, kRemark);   // leaving the list commits it
+    QCOMPARE(QStringList({lines.grid->text(0, kName), lines.grid->text(0, kQuantity)}), QStringList({"", ""}));
+    QCOMPARE(lines.grid->filledLines(), 0);
+
+    QVERIFY(qobject_cast<QLineEdit*>(lines.grid->editor()));
+    pasteInto(lines.grid->editor(), QStringLiteral("\u3000急\u200B"));
+    lines.click(1, kRemark);
+    QCOMPARE(lines.grid->text(0, kRemark), QStringLiteral("急"));
+
+    common::LineSink& sink = *lines.grid;
+    QCOMPARE(sink.writeLines({{{"品名", QStringLiteral("\uFEFF水泥\u200B")}}}), 1);
+    QCOMPARE(lines.column(kName), QStringList({"水泥", ""}));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -170,6 +170,7 @@ private Q_SLOTS:
     void paymentReport_data();
     void paymentReport();
     void paymentReportPrintsByModeAndPeriod();
+    void paymentReportFindsANameStoredUntrimmed();
     void wageReportTellsNamesakesApartByNumber();
 };
 
@@ -608,6 +609,35 @@ void CostWindowsTest::paymentReportPrintsByModeAndPeriod()
     QVERIFY2(shown.contains(QStringLiteral("按姓名合计")), qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("统计日期：2024-03-01至2024-03-31")), qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("小计")), qPrintable(shown));
+}
+
+// A payment an older build stored with a blank after the supplier's name
+// is his, once the database is brought up to this build: the condition on
+// his name finds it beside his others.
+void CostWindowsTest::paymentReportFindsANameStoredUntrimmed()
+{
+    ProgramShare share;
+    QTemporaryDir folder;
+    Scene scene(Scene::Content::Payments);
+    auto& t = scene.t;
+    t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 工地名称, 合同编号, 状态) "
+                           "VALUES ('FK13', '2024-03-09', '%1 ', '现金', 500, '%2', '', 1)")
+                .arg(fx::kCounted, fx::kSiteA));
+    bringUpToThisBuild(t.db());
+    app::WindowProfile profile;
+    profile.callerCode = 2;
+    auto frame = scene.open<common::ReportFrame>(names::window::kPaymentRecordReport, profile);
+    frame->setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath(QStringLiteral("r.pdf"))});
+    showDialog(*frame);
+    child<QLineEdit>(*frame, "Txt2")->setText(QStringLiteral("2024-03-01"));
+    child<QLineEdit>(*frame, "Txt3")->setText(QStringLiteral("2024-03-31"));
+    type(*frame, "Cmbxm", fx::kCounted);
+    click(*frame, "Command2");
+    QVERIFY2(scene.prompter.done(), qPrintable(scene.prompter.pending()));
+    QCOMPARE(t->query(QStringLiteral("SELECT 工资编号 FROM ") + scene.session.userTempTable()
+                      + QStringLiteral(" ORDER BY 工资编号"))
+                 .texts(),
+             QStringList({"FK10", "FK13"}));
 }
 
 // Two carpenters 李四 paid in March: the name list offers each by his

@@ -191,6 +191,7 @@ void CheckListTest::keywordNarrowsTheList_data()
     QTest::newRow("site by name") << sites << "二号" << QStringList{" 2"};
     QTest::newRow("site outside the user's sites never") << sites << "外地" << QStringList{};
     QTest::newRow("store, blanks around the keyword") << stores << " 一号 " << QStringList{" 1"};
+    QTest::newRow("store, a zero-width space after it") << stores << QStringLiteral("一号\u200B") << QStringList{" 1"};
     QTest::newRow("store not the user's never") << stores << "库房" << QStringList{" 1", " 2"};
     QTest::newRow("employee by name") << employees << "张" << QStringList{" YG001"};
     QTest::newRow("empty keyword leaves out a NULL name") << employees << "" << QStringList{" YG001", " YG002"};

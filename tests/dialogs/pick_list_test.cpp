@@ -269,6 +269,8 @@ void PickListTest::keywordNarrowsTheList_data()
     QTest::newRow("account number is not compared") << 0 << "6222" << QStringList{};
     QTest::newRow("empty leaves out a NULL name") << 0 << "" << QStringList{"ZH001", "ZH002"};
     QTest::newRow("blanks around the keyword") << 1 << "  甲建 " << QStringList{"1"};
+    QTest::newRow("a zero-width space after the keyword") << 1 << QStringLiteral("甲建\u200B") << QStringList{"1"};
+    QTest::newRow("a byte order mark before it") << 1 << QStringLiteral("\uFEFF甲建") << QStringList{"1"};
     QTest::newRow("kind stays") << 2 << "" << QStringList{"2", "3"};
     QTest::newRow("a quote is a character") << 3 << "'" << QStringList{"3"};
     QTest::newRow("a percent sign is a character") << 15 << "%" << QStringList{"FBS002"};

@@ -194,7 +194,9 @@ void AttendanceWindowTest::correctionWhileAwayChangesTheStoredDay_data()
 // The answer to a new day's save is lost and the server goes away; the
 // clerk halves 张三's day meanwhile. Back, 保存 finds the day stored: the
 // window shows the stored day for correction and asks; kept, the half day
-// goes back over it, and the next 保存 corrects that day. One row each.
+// goes back over it, and the next 保存 corrects that day. Declined, the day
+// stays shown as a save leaves it, nothing of it to be typed over. One row
+// each.
 void AttendanceWindowTest::correctionWhileAwayChangesTheStoredDay()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -216,12 +218,13 @@ void AttendanceWindowTest::correctionWhileAwayChangesTheStoredDay()
     a.prompter.expectAsk(common::kEarlierUnnumberedSaveStoredKeepChange, keep);
     a.press("保存");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
-    QVERIFY(child<QComboBox>(w, "CmbKq2")->isVisible());
+    QCOMPARE(child<QComboBox>(w, "CmbKq2")->isVisible(), keep);
     QCOMPARE(child<QLabel>(w, "LabHead")->text(), QStringLiteral("一号工地2016-02-01员工考勤表"));
     QCOMPARE(a.rows(a.sheet(), 6), (QStringList{"木工|张三|" + present + "|0|0|0", "瓦工|李四|1|0|0|0"}));
     QCOMPARE(a.stored(), (QStringList{"2016-02-01|2016|2|1|木工|张三|1|0|0|0", "2016-02-01|2016|2|1|瓦工|李四|1|0|0|0"}));
 
-    a.prompter.expectAsk(AttendanceWindow::kAskNextDay, false);
+    if (keep)
+        a.prompter.expectAsk(AttendanceWindow::kAskNextDay, false);
     a.press("保存");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending() + a.prompter.transcript().join('\n')));
     QCOMPARE(a.stored(), (QStringList{"2016-02-01|2016|2|1|木工|张三|" + present + "|0|0|0",

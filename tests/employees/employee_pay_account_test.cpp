@@ -7,6 +7,7 @@
 #include "employees/wage_store.h"
 
 #include "common/lookups.h"
+#include "common/number_format.h"
 #include "common/store_transaction.h"
 #include "common/write_scope.h"
 #include "platform/xlsx.h"
@@ -134,8 +135,9 @@ WageSlip slip(const QString& date, const QString& amount)
     s.site = fx::kSite;
     s.year = QString::number(QDate::fromString(date, Qt::ISODate).year());
     s.month = QString::number(QDate::fromString(date, Qt::ISODate).month());
-    s.baseWage = amount;
-    s.days = QStringLiteral("1");
+    // At his wage, the days the amount pays.
+    s.baseWage = QStringLiteral("100");
+    s.days = common::plainNumber(amount.toDouble() / 100);
     return s;
 }
 
@@ -212,8 +214,8 @@ employees::WageSheet sheet(const QString& date, const QString& amount)
     line.department = fx::kTrade;
     line.person = kPerson;
     line.wageType = employees::kDailyWage;
-    line.baseWage = amount;
-    line.days = QStringLiteral("1");
+    line.baseWage = QStringLiteral("100");
+    line.days = common::plainNumber(amount.toDouble() / 100);
     line.amount = amount;
     employees::WageSheet s;
     s.site = fx::kSite;
@@ -237,7 +239,7 @@ private Q_SLOTS:
     void monthSettledInPartPaysOnlyTheDaysAfter_data();
     void monthSettledInPartPaysOnlyTheDaysAfter();
     void settlementInsideAMonthPaidAfterItIsRefused();
-    void daysAfterASettlementInsideArePaidAtItsWage();
+    void daysAfterASettlementInsideArePaidAtTheWageNow();
     void wageCountedBySettlementStays_data();
     void wageCountedBySettlementStays();
     void settlementMovedUnderAnotherIsRefused();
@@ -523,11 +525,11 @@ void EmployeePayAccountTest::monthSettledInPartPaysOnlyTheDaysAfter()
 }
 
 // March settled on the 15th at 100 a day, three days worked after it; his
-// wage raised to 150 since. Those days are March's, at March's wage: the
-// slip, the hand-added line and the month's fill propose 300 at 100, and
-// a late slip paying them at the new wage (450) is refused naming the
-// settlement, the cap priced at its wage.
-void EmployeePayAccountTest::daysAfterASettlementInsideArePaidAtItsWage()
+// wage raised to 150 since. The days nothing paid are paid at his wage
+// now: the slip, the hand-added line and the month's fill propose 450 at
+// 150, and a slip paying a day more than he worked after it is refused
+// naming the settlement, the cap priced at that wage.
+void EmployeePayAccountTest::daysAfterASettlementInsideArePaidAtTheWageNow()
 {
     TestDb t;
     setUp(t.db(), 10);
@@ -545,27 +547,27 @@ void EmployeePayAccountTest::daysAfterASettlementInsideArePaidAtItsWage()
     WageSlipStore slips(t.db(), session);
     const std::optional<employees::MonthPay> month = slips.monthPay(fx::kSite, fx::kTrade, kPerson, 2024, 3);
     QVERIFY(month);
-    QCOMPARE(month->rate, 100.0);
+    QCOMPARE(month->rate, 150.0);
     QCOMPARE(month->daysLeft(), 3.0);
     WageSheetStore sheets(t.db(), session);
     const std::optional<employees::WageSheetLine> line = sheets.employeeLine(fx::kSite, 2024, 3, fx::kTrade, kPerson);
-    QCOMPARE(line->baseWage, QStringLiteral("100"));
-    QCOMPARE(line->amount, QStringLiteral("300"));
+    QCOMPARE(line->baseWage, QStringLiteral("150"));
+    QCOMPARE(line->amount, QStringLiteral("450"));
     const employees::SheetFill fill = sheets.fill(fx::kSite, 2024, 3);
     QCOMPARE(fill.lines.size(), size_t(1));
-    QCOMPARE(fill.lines[0].baseWage, QStringLiteral("100"));
-    QCOMPARE(fill.lines[0].amount, QStringLiteral("300"));
+    QCOMPARE(fill.lines[0].baseWage, QStringLiteral("150"));
+    QCOMPARE(fill.lines[0].amount, QStringLiteral("450"));
 
-    WageSlip raised = slip(QStringLiteral("2024-03-20"), QStringLiteral("450"));
-    raised.baseWage = QStringLiteral("150");
-    raised.days = QStringLiteral("3");
-    const common::SaveOutcome refused = saveSlip(slips, raised);
+    WageSlip dayMore = slip(QStringLiteral("2024-03-20"), QStringLiteral("600"));
+    dayMore.baseWage = QStringLiteral("150");
+    dayMore.days = QStringLiteral("4");
+    const common::SaveOutcome refused = saveSlip(slips, dayMore);
     QCOMPARE(refused.status, common::SaveOutcome::Status::Refused);
-    QCOMPARE(refused.refusal.message, partRefusal(number, "3", "300", wageNumber(t.db(), 1), "450"));
-    WageSlip atMarchWage = slip(QStringLiteral("2024-03-20"), QStringLiteral("300"));
-    atMarchWage.baseWage = QStringLiteral("100");
-    atMarchWage.days = QStringLiteral("3");
-    const common::SaveOutcome saved = saveSlip(slips, atMarchWage);
+    QCOMPARE(refused.refusal.message, partRefusal(number, "3", "450", wageNumber(t.db(), 1), "600"));
+    WageSlip atTheWageNow = slip(QStringLiteral("2024-03-20"), QStringLiteral("450"));
+    atTheWageNow.baseWage = QStringLiteral("150");
+    atTheWageNow.days = QStringLiteral("3");
+    const common::SaveOutcome saved = saveSlip(slips, atTheWageNow);
     QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
 }
 

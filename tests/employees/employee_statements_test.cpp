@@ -198,8 +198,10 @@ void EmployeeStatementsTest::documentSendsAFixedNumber_data()
     // A wage sheet marks its people's pay accounts from the rows it finds
     // and leaves (one read each), and the accounts' rule reads under their
     // locks (on PostgreSQL the days marked and the people) once at the
-    // commit.
-    QTest::newRow("员工工资") << "员工工资" << Expected{9, 11, 3, 15, 19, 15, 17, 17, 21, 7, 11};
+    // commit. Its save prices its men's month before it asks whether a
+    // line pays beyond what his days earn: their wages, settlements,
+    // attendance and the month's wage rows, four reads.
+    QTest::newRow("员工工资") << "员工工资" << Expected{13, 15, 3, 19, 23, 15, 17, 17, 21, 7, 11};
     // A day's attendance marks its people's attendance accounts the same
     // way (one read for the people named by department and name, the rule's
     // reads and locks at the commit); a month's delete reads the rows it

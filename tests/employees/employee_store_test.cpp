@@ -154,6 +154,9 @@ void EmployeeStoreTest::refusesBadEntries_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no number") << "number" << "" << EmployeeStore::kNoNumber;
     QTest::newRow("no name") << "name" << "  " << EmployeeStore::kNoName;
+    // What a paste brings and shows nothing is no name, as it would be stored.
+    QTest::newRow("name that shows nothing") << "name" << QStringLiteral("\u200B\uFEFF") << EmployeeStore::kNoName;
+    QTest::newRow("number that shows nothing") << "number" << QStringLiteral("\uFEFF") << EmployeeStore::kNoNumber;
     QTest::newRow("no department") << "department" << "" << EmployeeStore::kNoDepartment;
     QTest::newRow("bad date") << "arrival" << "abc" << EmployeeStore::kBadDate;
     QTest::newRow("site outside the user's") << "site" << fx::kForeignSite << common::kSiteOutOfScope;
@@ -332,6 +335,11 @@ void EmployeeStoreTest::importsEveryRowOrNone()
     QCOMPARE(employeeCount(t.db()), 0);
     bad.back() = sheetRow("YG104", "丁", QStringLiteral("2021-13-45"), 0.0, fx::kSite);
     QVERIFY(store.importWorkbook(workbook(dir, bad)).refusal.message.contains(EmployeeStore::kBadDate));
+    QCOMPARE(employeeCount(t.db()), 0);
+    // A name of nothing but what shows nothing (a paste's zero-width space) is none.
+    bad.back() = sheetRow("YG104", "\u200B", QVariant(), 0.0, fx::kSite);
+    QCOMPARE(store.importWorkbook(workbook(dir, bad)).refusal.message,
+             EmployeeStore::kImportBadRow.arg(5).arg(EmployeeStore::kNoName));
     QCOMPARE(employeeCount(t.db()), 0);
     // A debt below nothing would be money owed to him that no window shows.
     bad.back() = sheetRow("YG104", "丁", QVariant(), -300.0, fx::kSite);

@@ -81,6 +81,8 @@ class EmployeeWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void addSaveChooseDelete();
+    void aFieldThatShowsNothingIsEmpty_data();
+    void aFieldThatShowsNothingIsEmpty();
 };
 
 // 添加 proposes the next number, 保存 stores the employee and asks for the
@@ -131,6 +133,35 @@ void EmployeeWindowTest::addSaveChooseDelete()
     r.press("导入");
     QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
     QVERIFY(named);
+    QCOMPARE(r.t->scalar("SELECT COUNT(*) FROM 员工表").toInt(), 2);
+}
+
+void EmployeeWindowTest::aFieldThatShowsNothingIsEmpty_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("姓名") << "TxtYG1" << QStringLiteral("\u200B\uFEFF") << employees::EmployeeStore::kNoName;
+    QTest::newRow("部门") << "Cmb0" << QStringLiteral("\uFEFF") << employees::EmployeeStore::kNoDepartment;
+}
+
+// A field pasted with nothing but characters that show nothing is empty,
+// as it would be stored: refused by its name, the focus put there, no
+// employee stored.
+void EmployeeWindowTest::aFieldThatShowsNothingIsEmpty()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, pasted);
+    QFETCH(QString, message);
+    Register r;
+    r.press("添加");
+    r.type("TxtYG1", QStringLiteral("张三"));
+    r.type("Cmb0", fx::kTrade);
+    pasteInto(r.child<QWidget>(box), pasted);
+    r.prompter.expectInform(message);
+    r.press("保存");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending() + r.prompter.transcript().join(u'\n')));
+    QCOMPARE(r.window->focusWidget(), r.child<QWidget>(box));
     QCOMPARE(r.t->scalar("SELECT COUNT(*) FROM 员工表").toInt(), 2);
 }
 

@@ -231,6 +231,9 @@ void FineStoreTest::refusesBadEntries_data()
     QTest::newRow("a tail after the number") << "amount" << "12abc" << FineStore::kAmountNotANumber;
     QTest::newRow("thousands separator") << "amount" << "1,000" << FineStore::kAmountNotANumber;
     QTest::newRow("reason of 101") << "reason" << QString(101, u'因') << FineStore::kReasonTooLong;
+    // Characters that show nothing (a paste's zero-width space) are no reason.
+    QTest::newRow("reason that shows nothing") << "reason" << QStringLiteral("\u200B") << common::emptyFieldMessage("罚款事由");
+    QTest::newRow("person that shows nothing") << "person" << QStringLiteral("\uFEFF\u3000") << common::emptyFieldMessage("被罚款人");
     QTest::newRow("bad date") << "date" << "2024-02-30" << FineStore::kBadDate;
     QTest::newRow("unknown way") << "way" << "刷卡" << FineStore::kBadWay;
     QTest::newRow("site outside the user's") << "site" << fx::kForeignSite << common::kSiteOutOfScope;

@@ -119,23 +119,30 @@ void FineWindowTest::anEmptyFieldIsToldByItsName_data()
 {
     QTest::addColumn<QString>("empty");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("罚款事由") << "Txt1" << "罚款事由";
-    QTest::newRow("罚款金额") << "Txt2" << "罚款金额";
+    QTest::addColumn<QString>("pasted");   // what the field holds: nothing, or what shows nothing
+    QTest::newRow("罚款事由") << "Txt1" << "罚款事由" << QString();
+    QTest::newRow("罚款金额") << "Txt2" << "罚款金额" << QString();
+    QTest::newRow("罚款事由 of a zero-width space") << "Txt1" << "罚款事由" << QStringLiteral("\u200B");
+    QTest::newRow("被罚款人 of U+FEFF and U+3000") << "Cmb2" << "被罚款人" << QStringLiteral("\uFEFF\u3000");
 }
 
 void FineWindowTest::anEmptyFieldIsToldByItsName()
 {
     QFETCH(QString, empty);
     QFETCH(QString, caption);
+    QFETCH(QString, pasted);
     Opened o(names::window::kFines);
     o.press("添加");
     o.type("Cmb0", fx::kSite);
     o.type("Cmb1", fx::kTrade);
-    o.type("Cmb2", QStringLiteral("张三"));
+    if (empty != QStringLiteral("Cmb2"))
+        o.type("Cmb2", QStringLiteral("张三"));
     if (empty != QStringLiteral("Txt1"))
         o.type("Txt1", QStringLiteral("未戴安全帽"));
     if (empty != QStringLiteral("Txt2"))
         QTest::keyClicks(o.child<QLineEdit>("Txt2"), QStringLiteral("20"));
+    if (!pasted.isEmpty())
+        pasteInto(o.child<QWidget>(empty), pasted);
     o.chooseWay(employees::kFromPay);
     o.prompter.expectInform(common::emptyFieldMessage(caption));
     o.press("保存");

@@ -662,8 +662,8 @@ void WageSheetStoreTest::fillProposesWhatASlipWould()
     if (month) {
         const double days = employees::paidByTheDay(wageType) ? month->daysLeft() : 0;
         const double rate = month->settledInside ? month->rate : base;
-        if (const std::optional<double> pay = employees::proposedSlipPay({wageType, days, rate, 0, 0, 0, month}))
-            slipProposal = common::plainNumber(month->daysLeft()) + u'/' + common::plainNumber(*pay);
+        if (const auto pay = employees::proposedSlipPay({wageType, days, rate, 0, 0, 0, month}))
+            slipProposal = common::plainNumber(month->daysLeft()) + u'/' + common::plainNumber(pay->pay);
     }
     QCOMPARE(slipProposal, proposed);
 
@@ -759,9 +759,9 @@ void WageSheetStoreTest::yearlyMonthIsPaidOnceBySlipOrLine()
     WageSheetStore store(t.db(), session);
     const auto slipProposal = [&]() -> QString {
         const std::optional<employees::MonthPay> month = slips.monthPay(fx::kSite, fx::kTrade, "张三", 2024, 2);
-        const std::optional<double> pay =
+        const std::optional<employees::SlipProposal> pay =
             employees::proposedSlipPay({employees::kYearlyWage, 0, 36500, 0, 0, 0, month});
-        return pay ? common::plainNumber(*pay) : QString();
+        return pay ? common::plainNumber(pay->pay) : QString();
     };
     const auto line = [&] { return store.employeeLine(fx::kSite, 2024, 2, fx::kTrade, "张三"); };
     if (slipFirst) {
@@ -788,7 +788,7 @@ void WageSheetStoreTest::yearlyMonthIsPaidOnceBySlipOrLine()
         const common::SaveOutcome asked = store.save(sheet);
         QCOMPARE(asked.status, common::SaveOutcome::Status::NeedsAnswers);
         QCOMPARE(asked.questions.front().text, WageSheetStore::kPaidInFull.arg("张三", fx::kSite).arg(2024).arg(2).arg(
-                                                   "29", "2900", slip.number, "2900"));
+                                                   employees::kMonthEarns.arg("29", "2900"), slip.number, "2900"));
     } else {
         WageSheetLine added = *line();
         QCOMPARE(added.days + u'/' + added.amount, QStringLiteral("29/2900"));
@@ -854,7 +854,7 @@ void WageSheetStoreTest::lineAddedByHandFillsOnlyTheDaysUnpaid()
     const std::optional<QString> why = store.noDayLeft(fx::kSite, 2024, 3, fx::kTrade, "张三");
     if (days == "0")
         QCOMPARE(why, std::optional<QString>(employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg(
-                          "5", earns, slip.number, slipAmount)));
+                          employees::kMonthEarns.arg("5", earns), slip.number, slipAmount)));
     else
         QCOMPARE(why, std::nullopt);
 

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void debtAboveThePayIsWithheldAsFarAsItGoes();
     void aLineChosenForASettledMonthNamesItsSettlement();
     void aLineTypedForAMonthSettledInPartIsRefusedAtIt();
+    void aLineTypedBeyondItsDaysIsAskedAtSave();
     void aDeletedLineRenumbersTheLinesBelow();
     void aLineAddedForAMonthPaidFillsNoDay_data();
     void aLineAddedForAMonthPaidFillsNoDay();
@@ -511,10 +512,50 @@ void WageSheetWindowTest::aLineAddedForAMonthPaidFillsNoDay()
     prompter.expectInform(employees::kMonthPaidNoDays.arg("李四", fx::kSite)
                               .arg(2024)
                               .arg(3)
-                              .arg("5", common::plainNumber(paid), "GZ240331001", common::plainNumber(paid)));
+                              .arg(employees::kMonthEarns.arg("5", common::plainNumber(paid)), "GZ240331001", common::plainNumber(paid)));
     chooseEntry(cellList(lines, 1, employees::kPersonColumn), QStringLiteral("李四"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QCOMPARE(cell(lines, 1, employees::kDaysColumn) + u'/' + cell(lines, 1, employees::kAmountColumn), QStringLiteral("0/0"));
+}
+
+// 钱七 worked 8 March days at 260 (2080); his filled line typed to 26
+// days pays 6760: 保存 asks, naming his line, what his days earn and the
+// 4680 beyond them that becomes his debt at his next settlement. No keeps
+// the sheet unsaved as typed, Yes stores it.
+void WageSheetWindowTest::aLineTypedBeyondItsDaysIsAskedAtSave()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    fx::addEmployee(t.db(), "YG006", "钱七", fx::kSite);
+    t->exec("UPDATE 员工表 SET 基本工资 = 260, 工资类型 = '日工资' WHERE 编号 = 'YG006'");
+    for (int day = 1; day <= 8; ++day)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                "VALUES (?, 2024, 3, ?, ?, ?, '钱七', 1, 0, 'YG006')",
+                {QDate(2024, 3, day), day, fx::kSite, fx::kTrade});
+    AddedSheet sheet(t.db());
+    QWidget* window = sheet.window.get();
+    ScriptedPrompter& prompter = sheet.prompter;
+    auto* lines = sheet.forMarch2024();
+    QCOMPARE(cell(lines, 0, employees::kDaysColumn) + u'/' + cell(lines, 0, employees::kAmountColumn), QStringLiteral("8/2080"));
+    typeIntoCell(lines, 0, employees::kDaysColumn, QStringLiteral("26"));
+    QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("6760"));
+    chooseInList(*window, "Cmb4", QStringLiteral("现金"));
+    const QString asked = WageSheetStore::kPaidBeyond.arg(
+        WageSheetStore::kLineRefused.arg(1)
+        + employees::kMonthPaidBeyond.arg("钱七", fx::kSite)
+              .arg(2024)
+              .arg(3)
+              .arg(employees::kMonthEarns.arg("8", "2080"), QString(), "6760", "4680"));
+    prompter.expectAsk(asked, false);
+    clickTool(*window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
+    QCOMPARE(cell(lines, 0, employees::kDaysColumn), QStringLiteral("26"));
+    prompter.expectAsk(asked, true);
+    prompter.expectAsk(WageSheetWindow::kPrintOffer, false);
+    clickTool(*window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(t->scalar("SELECT 支取金额 FROM 工资表").toDouble(), 6760.0);
 }
 
 QUARROW_TEST(WageSheetWindowTest)

@@ -158,8 +158,9 @@ void WageRulesTest::proposals()
     QFETCH(double, repayment);
     QFETCH(double, deductions);
     QFETCH(QString, pay);
-    const std::optional<double> proposed = employees::proposedSlipPay({type, days, base, bonus, repayment, deductions});
-    QCOMPARE(proposed ? common::plainNumber(*proposed) : QString(), pay);
+    const std::optional<employees::SlipProposal> proposed =
+        employees::proposedSlipPay({type, days, base, bonus, repayment, deductions});
+    QCOMPARE(proposed ? common::plainNumber(proposed->pay) : QString(), pay);
 }
 
 void WageRulesTest::capitals_data()
@@ -338,7 +339,7 @@ void WageSlipStoreTest::secondSlipOfTheMonthAsksFirst()
     // What his 31 days earn, and what the first paid of it: drawn and
     // withheld, less its bonus, plus its deductions (2850 + 500 − 100 + 50).
     QCOMPARE(asked.questions[0].text,
-             WageSlipStore::kPaidInPart.arg(kPayee, fx::kSite).arg(2024).arg(3).arg("31", "4650", first.number, "3300"));
+             WageSlipStore::kPaidInPart.arg(kPayee, fx::kSite).arg(2024).arg(3).arg(employees::kMonthEarns.arg("31", "4650"), first.number, "3300"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 1);
     // "No" saves nothing (the window stops there); "Yes" saves the second.
     common::Answers yes;
@@ -425,15 +426,15 @@ void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid()
     const double days = store.attendanceDays(fx::kSite, fx::kTrade, kPayee, 2024, 4).value_or(0);
     QCOMPARE(days, daysLeft);
     const employees::PayFigures figures{wageType, employees::paidByTheDay(wageType) ? days : 0, baseWage, 0, 0, 0, month};
-    const std::optional<double> pay = employees::proposedSlipPay(figures);
-    QCOMPARE(pay ? common::plainNumber(*pay) : QString(), proposed);
+    const std::optional<employees::SlipProposal> pay = employees::proposedSlipPay(figures);
+    QCOMPARE(pay ? common::plainNumber(pay->pay) : QString(), proposed);
     // Shown again, the first slip pays none of its own days yet.
     QCOMPARE(store.attendanceDays(fx::kSite, fx::kTrade, kPayee, 2024, 4, {}, first.rowId), std::optional<double>(5));
 
     const std::optional<QString> why = store.noDayLeft(fx::kSite, fx::kTrade, kPayee, 2024, 4);
     if (daysLeft == 0)
         QCOMPARE(why, std::optional<QString>(employees::kMonthPaidNoDays.arg(kPayee, fx::kSite).arg(2024).arg(4).arg(
-                          "5", earns, first.number, firstAmount)));
+                          employees::kMonthEarns.arg("5", earns), first.number, firstAmount)));
     else
         QCOMPARE(why, std::nullopt);
     WageSlip second = april(days == 0 ? QString() : common::plainNumber(days), proposed.isEmpty() ? "100" : proposed);
@@ -444,9 +445,9 @@ void WageSlipStoreTest::secondSlipProposesOnlyWhatIsUnpaid()
     }
     QCOMPARE(outcome.status, common::SaveOutcome::Status::NeedsAnswers);
     QCOMPARE(outcome.questions.front().text,
-             daysLeft == 0 ? WageSlipStore::kPaidInFull.arg(kPayee, fx::kSite).arg(2024).arg(4).arg("5", earns, first.number,
+             daysLeft == 0 ? WageSlipStore::kPaidInFull.arg(kPayee, fx::kSite).arg(2024).arg(4).arg(employees::kMonthEarns.arg("5", earns), first.number,
                                                                                                     firstAmount)
-                           : WageSlipStore::kPaidInPart.arg(kPayee, fx::kSite).arg(2024).arg(4).arg("5", earns, first.number,
+                           : WageSlipStore::kPaidInPart.arg(kPayee, fx::kSite).arg(2024).arg(4).arg(employees::kMonthEarns.arg("5", earns), first.number,
                                                                                                     firstAmount));
 }
 
@@ -482,8 +483,8 @@ QString proposedForFebruary(WageSlipStore& store, const QString& wageType, doubl
     const double days = employees::paidByTheDay(wageType)
                             ? store.attendanceDays(fx::kSite, fx::kTrade, kPayee, 2024, 2).value_or(0)
                             : 0;
-    const std::optional<double> pay = employees::proposedSlipPay({wageType, days, baseWage, 0, 0, 0, month});
-    return pay ? common::plainNumber(*pay) : QString();
+    const std::optional<employees::SlipProposal> pay = employees::proposedSlipPay({wageType, days, baseWage, 0, 0, 0, month});
+    return pay ? common::plainNumber(pay->pay) : QString();
 }
 
 } // namespace
@@ -549,7 +550,7 @@ void WageSlipStoreTest::settlementAfterTheProposalsBooksNoDebt()
     const common::SaveOutcome second = store.save(another);
     QCOMPARE(second.status, common::SaveOutcome::Status::NeedsAnswers);
     QCOMPARE(second.questions.front().text,
-             WageSlipStore::kPaidInFull.arg(kPayee, fx::kSite).arg(2024).arg(2).arg("8", "1600", first.number, "1600"));
+             WageSlipStore::kPaidInFull.arg(kPayee, fx::kSite).arg(2024).arg(2).arg(employees::kMonthEarns.arg("8", "1600"), first.number, "1600"));
 
     employees::WageSettlementStore settlements(t.db(), session);
     employees::WageSettlement february;

@@ -4,7 +4,9 @@
 #include "common/save_protocol.h"
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
+#include "employees/employee_accounts.h"
 #include "employees/employee_windows.h"
+#include "employees/wage_store.h"
 #include "pg_proxy.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
@@ -185,6 +187,8 @@ private Q_SLOTS:
     void monthPaidIsProposedNothingAndAskedByWhatPaidIt();
     void monthWithoutADayIsProposedNothingAndAsked_data();
     void monthWithoutADayIsProposedNothingAndAsked();
+    void payBeyondTheDaysIsAskedAtSave();
+    void questionNamesTheSettlementThatTookTheMonthsStart();
     void savedForReviewSaysSoFirst();
     void numberTakenMeanwhileIsToldOnSave();
     void moneyIsKeptInCents_data();
@@ -348,7 +352,7 @@ void WageSlipWindowTest::monthPaidIsProposedNothingAndAskedByWhatPaidIt()
     o.chooseFirst("Cmb0");
     QCOMPARE(o.text("TxtDay"), QString());
     o.prompter.expectInform(
-        employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg("25.5", "3825", first, "3825"));
+        employees::kMonthPaidNoDays.arg("张三", fx::kSite).arg(2024).arg(3).arg(employees::kMonthEarns.arg("25.5", "3825"), first, "3825"));
     o.enter("TxtDay");
     QCOMPARE(o.text("TxtDay"), QString());
     o.enter("Txt2");
@@ -357,11 +361,79 @@ void WageSlipWindowTest::monthPaidIsProposedNothingAndAskedByWhatPaidIt()
     o.chooseFirst("Cmb1");
     o.enter("Txt3");
     o.prompter.expectAsk(
-        employees::WageSlipStore::kPaidInFull.arg("张三", fx::kSite).arg(2024).arg(3).arg("25.5", "3825", first, "3825"), true);
+        employees::WageSlipStore::kPaidInFull.arg("张三", fx::kSite).arg(2024).arg(3).arg(employees::kMonthEarns.arg("25.5", "3825"), first, "3825"), true);
     o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
     QCOMPARE(o.t->scalar("SELECT SUM(支取金额) FROM 工资表").toDouble(), 3425.0);
+}
+
+// 张三's 25.5 March days earn 3825; 5000 typed over the 3325 proposed
+// (500 withheld) pays 1675 beyond them: 保存 asks, naming what the days
+// earn and that the rest becomes his debt at his next settlement. No
+// keeps the slip unsaved as typed, Yes stores it.
+void WageSlipWindowTest::payBeyondTheDaysIsAskedAtSave()
+{
+    OpenedRegister o;
+    o.fillNewSlip();
+    QCOMPARE(o.text("Txt2") + u'/' + o.text("Txt8"), QStringLiteral("3325/500"));
+    o.keys("Txt2", QStringLiteral("5000"));
+    const QString asked = employees::WageSlipStore::kPaidBeyond.arg("张三", fx::kSite)
+                              .arg(2024)
+                              .arg(3)
+                              .arg(employees::kMonthEarns.arg("25.5", "3825"), QString(), "5500", "1675");
+    o.prompter.expectAsk(asked, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
+    QCOMPARE(o.text("Txt2"), QStringLiteral("5000"));
+    o.prompter.expectAsk(asked, true);
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT 支取金额 FROM 工资表").toDouble(), 5000.0);
+}
+
+// His March settled to the 10th (13.5 days) and 6 of the 12 days after it
+// paid by a slip: a second slip proposes the 6 left, and 保存 asks naming
+// the settlement that took the month's start, the month's 25.5 days, the
+// 12 after it and what they earn, and what the first slip paid.
+void WageSlipWindowTest::questionNamesTheSettlementThatTookTheMonthsStart()
+{
+    OpenedRegister o;
+    o.t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 员工编号, 结算日期, 出勤天数, 已付金额, 结算金额, 基本工资, "
+              "按考勤天数, 经办人, 状态, 级别) VALUES ('GzJ240310001', ?, ?, '张三', 'YG001', '2024-03-10', 13.5, 0, 2025, 150, 1, "
+              "'张三', 1, 0)",
+              {fx::kSite, fx::kTrade});
+    o.addAtTheFirstSite();
+    o.chooseFirst("Cmb0");
+    o.type("Cmb4", QStringLiteral("2024"));
+    o.type("Cmb5", QStringLiteral("3"));
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("12"));
+    o.keys("TxtDay", QStringLiteral("6"));
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2") + u'/' + o.text("Txt8"), QStringLiteral("400/500"));
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    const QString first = o.t->scalar("SELECT 工资编号 FROM 工资表").toString();
+
+    o.addForMarch();
+    o.chooseFirst("Cmb0");
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("6"));
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), QStringLiteral("900"));
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    const QString earns = employees::kMonthEarnsAfterSettlement.arg("25.5", "GzJ240310001", "2024-03-10", "12", "1800");
+    o.prompter.expectAsk(employees::WageSlipStore::kPaidInPart.arg("张三", fx::kSite).arg(2024).arg(3).arg(earns, first, "900"),
+                         true);
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, false);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT SUM(支取金额) FROM 工资表").toDouble(), 1300.0);
 }
 
 // 张三 worked no day of April 2024. Paid by the year or by the day, his
@@ -780,7 +852,8 @@ void WageSlipWindowTest::monthChosenAfterTheNameShowsItsDays()
 // the 15th took the days before, and the slip proposes the seven days
 // after as a settlement pays them (3000 ÷ 30 × 7, 36500 ÷ 365 × 7), which
 // 保存 stores without a word. Raised since to 150 a day, the seven days
-// are proposed at the 100 the settlement priced March at.
+// no document paid are proposed at his wage now, whatever the settlement
+// priced the days before at.
 void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft_data()
 {
     QTest::addColumn<QString>("wageType");
@@ -793,7 +866,7 @@ void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft_data()
     QTest::newRow("by the year, no settlement") << "年工资" << 36500.0 << "" << none << 2550.0;
     QTest::newRow("by the month, settled on the 15th") << "月工资" << 3000.0 << "2024-03-15" << none << 700.0;
     QTest::newRow("by the year, settled on the 15th") << "年工资" << 36500.0 << "2024-03-15" << none << 700.0;
-    QTest::newRow("by the day, raised since") << "日工资" << 150.0 << "2024-03-15" << QVariant(100.0) << 700.0;
+    QTest::newRow("by the day, raised since") << "日工资" << 150.0 << "2024-03-15" << QVariant(100.0) << 1050.0;
 }
 
 void WageSlipWindowTest::aWageByTheMonthIsProposedTheDaysASettlementLeft()

@@ -207,7 +207,11 @@ inline QString addOverpaidSettlement(platform::Db& db, const common::Session& se
     slip.site = kSite;
     slip.year = QStringLiteral("2024");
     slip.month = QStringLiteral("3");
-    if (!employees::WageSlipStore(db, session).save(slip).saved())
+    // It pays beyond what his ten days earn: the save asks, and is told yes.
+    common::Answers yes;
+    yes.answered = true;
+    yes.yes.insert(employees::WageSlipStore::kPaidBeforeQuestion);
+    if (!employees::WageSlipStore(db, session).save(slip, yes).saved())
         qFatal("slip not saved");
     employees::WageSettlement settlement;
     settlement.site = kSite;

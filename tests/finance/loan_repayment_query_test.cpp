@@ -6,10 +6,14 @@
 #include "common/report_tables.h"
 #include "employees/employee_store.h"
 #include "loan_fixtures.h"
+#include "platform/xlsx.h"
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
+#include <vector>
 
 using finance::LoanRepaymentConditions;
 using finance::LoanRepaymentQuery;
@@ -30,6 +34,23 @@ QStringList owedOf(const finance::LoanRepaymentResult& result)
     for (const finance::OwedNow& man : result.owed)
         owed << man.employee + u' ' + common::plainNumber(man.owed);
     return owed;
+}
+
+// The employees of a workbook imported by the register: (编号, 姓名,
+// 欠款金额) of the carpenters of the user's site.
+common::SaveOutcome importEmployees(Db& db, const common::Session& session,
+                                    const std::vector<std::tuple<const char*, const char*, double>>& people)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("员工.xlsx"));
+    std::vector<QVariantList> rows{{"编号", "姓名", "身份证", "部门", "电话", "住址", "到岗日期", "工资类型", "基本工资",
+                                    "欠款金额", "备注", "工地名称"}};
+    for (const auto& [number, name, debt] : people)
+        rows.push_back({QString::fromUtf8(number), QString::fromUtf8(name), QString(), lx::kTrade, QString(), QString(),
+                        QVariant(), QStringLiteral("日工资"), 100.0, debt, QString(), lx::kSite});
+    if (!platform::xlsx::writeWorkbook(path, employees::EmployeeStore::kSheetName, rows))
+        return common::SaveOutcome::failed(QStringLiteral("workbook not written"));
+    return employees::EmployeeStore(db, session).importWorkbook(path);
 }
 
 } // namespace loan_repayment_query_helpers
@@ -338,6 +359,73 @@ private Q_SLOTS:
         QCOMPARE(owedOf(LoanRepaymentQuery(t.db(), session).run(c)), owed);
     }
 
+    // 孙七 (E3) is of no site, so every site's. Borrowing 200 at the user's
+    // 一号工地, he had it withheld by a slip at 二号工地, a site the user is
+    // not given: he owes 0. Chosen, his rows are listed whichever site made
+    // them and add up to what he owes; his namesake E4, of a site the user
+    // may not see, shows nothing of his own there, nor his figure.
+    void aManTheUserMaySeeIsListedWhicheverSiteMadeHisRows_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QStringList>("owed");
+        QTest::newRow("his entry") << "孙七（E3）" << QStringList{"E3 0"};
+        QTest::newRow("the name both share") << "孙七" << QStringList{"E3 0"};
+    }
+    void aManTheUserMaySeeIsListedWhicheverSiteMadeHisRows()
+    {
+        QFETCH(QString, person);
+        QFETCH(QStringList, owed);
+        TestDb t;
+        lx::addSitesAndPeople(t.db());
+        t->exec("UPDATE 员工表 SET 工资类型 = '日工资', 基本工资 = 100 WHERE 编号 = 'E3'");
+        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('E4', '孙七', ?, '外地工地', 500)",
+                {lx::kTrade});
+        const common::Session user = lx::maker();
+        finance::MoneyDocument loan = lx::document(finance::loanKind(), QStringLiteral("200"));
+        loan.person = QStringLiteral("孙七");
+        loan.employee = QStringLiteral("E3");
+        const QString loanNumber = lx::saveNew(t.db(), user, finance::loanKind(), loan);
+        QVERIFY(!loanNumber.isEmpty());
+        for (int day = 1; day <= 3; ++day)
+            t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班, 员工编号) "
+                    "VALUES (?, 2024, 3, ?, ?, ?, '孙七', 1, 0, 'E3')",
+                    {QDate(2024, 3, day), day, lx::kOtherSite, lx::kTrade});
+        common::Session other = lx::person(QStringLiteral("王会计"), QStringLiteral("9"));
+        other.sites = {lx::kOtherSite};
+        employees::WageSlip slip;
+        slip.date = QStringLiteral("2024-03-20");
+        slip.amount = QStringLiteral("100");
+        slip.repayment = QStringLiteral("200");
+        slip.baseWage = QStringLiteral("100");
+        slip.days = QStringLiteral("3");
+        slip.person = QStringLiteral("孙七");
+        slip.employee = QStringLiteral("E3");
+        slip.way = QStringLiteral("现金");
+        slip.department = lx::kTrade;
+        slip.site = lx::kOtherSite;
+        slip.year = QStringLiteral("2024");
+        slip.month = QStringLiteral("3");
+        const common::SaveOutcome saved = employees::WageSlipStore(t.db(), other).save(slip);
+        QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+        // E4's own loan and slip at his site.
+        lx::addDocument(t.db(), true, "JK240301009", "2024-03-01", "借出", "孙七", 500, QStringLiteral("外地工地"));
+        lx::addWageSlip(t.db(), "GZ240320009", "孙七", 70, QStringLiteral("外地工地"));
+        t->exec("UPDATE 借款表 SET 员工编号 = 'E4' WHERE 编号 = 'JK240301009'");
+        t->exec("UPDATE 工资表 SET 员工编号 = 'E4' WHERE 工资编号 = 'GZ240320009'");
+        QCOMPARE(lx::debtOf(t.db(), QStringLiteral("孙七")) + 0, 0.0);
+
+        LoanRepaymentConditions c;
+        c.person = person;
+        const auto result = LoanRepaymentQuery(t.db(), user).run(c);
+        QCOMPARE(numbersOf(result.loans.rows), QStringList{loanNumber});
+        QCOMPARE(numbersOf(result.deductions.rows), QStringList{saved.number});
+        QCOMPARE(result.deductions.rows.value(0, QStringLiteral("工地名称")).toString(), lx::kOtherSite);
+        QCOMPARE(owedOf(result), owed);
+        QCOMPARE(result.lentTotal() - result.grandTotal(), result.owed.front().owed);
+        // Without a person the lists stay those of the user's sites.
+        QCOMPARE(LoanRepaymentQuery(t.db(), user).run({}).loans.rows.size(), 1);
+    }
+
     // A fine of 100 taken from 李四（YG001）'s pay raised what he owes as a
     // loan does: it is listed with what he came to owe (借出), so the
     // blocks add up to his 现欠款; one of 50 paid in cash moved no debt and
@@ -380,6 +468,120 @@ private Q_SLOTS:
         QCOMPARE(int(offered.size()), 1);
         QCOMPARE(offered[0].name, QStringLiteral("李四"));
         QCOMPARE(offered[0].number, QStringLiteral("YG001"));
+    }
+
+    // 周九 came in by the register's import owing 300, and has no document
+    // yet: 借款对象 offers him, and so does the repayment panel, where he
+    // repays it. 郑十, imported owing nothing, is not offered; nor is a man
+    // of a site the user may not see, whatever he owes.
+    void aManWhoseDebtCameFromTheImportIsOffered()
+    {
+        TestDb t;
+        lx::addSitesAndPeople(t.db());
+        common::Session session = lx::maker();
+        const common::SaveOutcome imported = importEmployees(t.db(), session, {{"YG201", "周九", 300}, {"YG202", "郑十", 0}});
+        QVERIFY2(imported.saved(), qPrintable(imported.refusal.message));
+        t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('YG203', '冯十一', ?, '外地工地', 400)",
+                {lx::kTrade});
+
+        QCOMPARE(LoanRepaymentQuery(t.db(), session).borrowers(), QStringList{"周九"});
+        session.grantedPages = {21, 22, 23};
+        const auto offered =
+            finance::LoanRepaymentEntry(t.db(), session, finance::repaymentKind()).personChoices(QStringLiteral("收入"));
+        QCOMPARE(int(offered.size()), 1);
+        QCOMPARE(offered[0].number, QStringLiteral("YG201"));
+    }
+
+    // 周九 came in by the import owing 300, then borrowed 200 and repaid
+    // 100: he owes 400, and his rows add up to it, what he came with among
+    // what he came to owe. No document made it: a number, a site or a
+    // period's start leaves it out, as the category 收入 does; an end of
+    // the period keeps it, owed before any day of his.
+    void anImportedDebtIsListedWithWhatHeCameToOwe_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("number");   // "loan": his loan's
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<double>("opening");
+        QTest::newRow("no condition") << "" << "" << "" << QDate() << QDate() << 300.0;
+        QTest::newRow("借出") << "借出" << "" << "" << QDate() << QDate() << 300.0;
+        QTest::newRow("up to March's end") << "" << "" << "" << QDate() << QDate(2024, 3, 31) << 300.0;
+        QTest::newRow("收入") << "收入" << "" << "" << QDate() << QDate() << 0.0;
+        QTest::newRow("the loan's number") << "" << "loan" << "" << QDate() << QDate() << 0.0;
+        QTest::newRow("his site") << "" << "" << lx::kSite << QDate() << QDate() << 0.0;
+        QTest::newRow("from March") << "" << "" << "" << QDate(2024, 3, 1) << QDate() << 0.0;
+    }
+    void anImportedDebtIsListedWithWhatHeCameToOwe()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, number);
+        QFETCH(QString, site);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(double, opening);
+        TestDb t;
+        lx::addSitesAndPeople(t.db());
+        const common::Session session = lx::maker();
+        const common::SaveOutcome imported = importEmployees(t.db(), session, {{"YG201", "周九", 300}});
+        QVERIFY2(imported.saved(), qPrintable(imported.refusal.message));
+        QString loanNumber;
+        for (const finance::MoneyDocumentKind* kind : {&finance::loanKind(), &finance::repaymentKind()}) {
+            const bool loan = kind == &finance::loanKind();
+            finance::MoneyDocument d = lx::document(*kind, loan ? QStringLiteral("200") : QStringLiteral("100"));
+            d.person = QStringLiteral("周九");
+            d.employee = QStringLiteral("YG201");
+            const QString saved = lx::saveNew(t.db(), session, *kind, d);
+            QVERIFY(!saved.isEmpty());
+            if (loan)
+                loanNumber = saved;
+        }
+        QCOMPARE(lx::debtOf(t.db(), QStringLiteral("周九")), 400.0);
+
+        LoanRepaymentConditions c{category, number == QStringLiteral("loan") ? loanNumber : number, QStringLiteral("周九"),
+                                  site, from, to};
+        const auto result = LoanRepaymentQuery(t.db(), session).run(c);
+        QCOMPARE(result.openingDebts.total, opening);
+        QCOMPARE(result.openingDebts.rows.size(), opening != 0 ? 1 : 0);
+        if (opening != 0)
+            QCOMPARE(result.openingDebts.rows.value(0, QStringLiteral("员工编号")).toString(), QStringLiteral("YG201"));
+        QCOMPARE(owedOf(result), QStringList{"YG201 400"});
+        if (category.isEmpty() && number.isEmpty() && site.isEmpty() && !from.isValid()) {
+            QCOMPARE(result.lentTotal(), 500.0);
+            QCOMPARE(result.lentTotal() - result.grandTotal(), result.owed.front().owed);
+        }
+    }
+
+    // 王五, registered before what a man came with was kept, owes 250:
+    // what he owed then is not known, so no row is listed for it, nor a
+    // figure made of the others. 陈七, added by the register, came owing
+    // nothing, known: no row either.
+    void anOpeningDebtIsListedOnlyWhereItIsKnown()
+    {
+        TestDb t;
+        lx::addSitesAndPeople(t.db());
+        lx::owes(t.db(), 250);
+        const common::Session session = lx::maker();
+        employees::Employee e;
+        e.number = QStringLiteral("YG301");
+        e.name = QStringLiteral("陈七");
+        e.department = lx::kTrade;
+        e.site = lx::kSite;
+        const common::SaveOutcome added = employees::EmployeeStore(t.db(), session).save(e);
+        QVERIFY2(added.saved(), qPrintable(added.refusal.message));
+
+        LoanRepaymentQuery query(t.db(), session);
+        LoanRepaymentConditions c;
+        c.person = QStringLiteral("王五");
+        auto result = query.run(c);
+        QCOMPARE(result.openingDebts.rows.size(), 0);
+        QCOMPARE(owedOf(result), QStringList{"E1 250"});
+        QVERIFY(!result.owed.front().opening);
+        c.person = QStringLiteral("陈七");
+        result = query.run(c);
+        QCOMPARE(result.openingDebts.rows.size(), 0);
+        QVERIFY(result.owed.front().opening && *result.owed.front().opening == 0);
     }
 
     // The detail report: effective rows only, by kind, site or scope,

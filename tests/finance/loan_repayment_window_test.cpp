@@ -299,6 +299,43 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 
+    // 周九 came with 300 by the import, borrowed 200 and repaid 100: the
+    // loans show what he came with after his loan, and the 总合计 of all
+    // he came to owe, 500; less the 100 repaid, his 现欠款 400. 王五,
+    // registered before what a man came with was kept, has no such row,
+    // and his 现欠款 says why his rows may not reach it.
+    void whatHeCameWithIsListedWithWhatHeCameToOwe()
+    {
+        LoanRepaymentProgram p;
+        p.t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额, 期初欠款) VALUES ('YG201', '周九', ?, ?, 400, 300)",
+                  {lx::kTrade, lx::kSite});
+        lx::addDocument(p.t.db(), true, "JK240301001", "2024-03-01", "借出", "周九", 200);
+        lx::addDocument(p.t.db(), false, "HK240302001", "2024-03-02", "收入", "周九", 100);
+        p.t->exec("UPDATE 借款表 SET 员工编号 = 'YG201'");
+        p.t->exec("UPDATE 还款表 SET 员工编号 = 'YG201'");
+        QWidget& w = *p.openAsTheMenuDoes();
+        type(w, "CmbTj3", QStringLiteral("周九"));
+        click(w, "CmdTj");
+        using W = finance::LoanRepaymentWindow;
+        QCOMPARE(p.column("MSFMX1", 0), (QStringList{"1", "合计:", W::kOpeningDebt, "2", "合计:", "总合计:"}));
+        QCOMPARE(p.column("MSFMX1", 3).at(3), W::kOpeningDebt);
+        QCOMPARE(p.column("MSFMX1", 5), (QStringList{"200", "200", "", "300", "300", "500"}));
+        QCOMPARE(p.column("MSFMX1", 11).at(3), QStringLiteral("YG201"));
+        QCOMPARE(p.column("MSFMX2", 0), (QStringList{"1", "合计:", W::kOwedNow}));
+        QCOMPARE(p.column("MSFMX2", 5), (QStringList{"100", "100", "400"}));
+        QCOMPARE(p.column("MSFMX2", 9).last(), QString());
+
+        click(w, "CmdClear");
+        lx::owes(p.t.db(), 250);
+        type(w, "CmbTj3", QStringLiteral("王五"));
+        click(w, "CmdTj");
+        QCOMPARE(p.grid("MSFMX1")->rowCount(), 0);
+        QCOMPARE(p.column("MSFMX2", 0), QStringList{W::kOwedNow});
+        QCOMPARE(p.column("MSFMX2", 5), QStringList{"250"});
+        QCOMPARE(p.column("MSFMX2", 9), QStringList{W::kOpeningUnknown});
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
     // Asked for April, when 李四（YG001） has nothing, the grids hold none of
     // his March documents, only what he owes now, named by his number.
     // Without the period his settlement's row names him and its heading is

@@ -11,6 +11,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
+#include "user_input.h"
 #include "window_driving.h"
 
 #include <QApplication>
@@ -208,6 +209,12 @@ void HaulageWindowTest::emptyFieldsAndLettersAreRefused()
     QWidget* focused = window.focusWidget();
     QVERIFY(focused == vehicle || vehicle->isAncestorOf(focused));
     QCOMPARE(vehicle->palette().color(QPalette::Base), QColor(0xEF, 0xEF, 0xEF));
+    // One pasted as nothing but what shows nothing is none either.
+    pasteInto(vehicle, QStringLiteral("\uFEFF\u200B"));
+    prompter.expectInform(H::kFieldRequired.arg(QStringLiteral("运输工具")));
+    click(window, "Cmd3");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(child<QTableWidget>(window, "MSH")->rowCount(), 0);
 }
 
 void HaulageWindowTest::aFigureOutOfRangeNamesItsField_data()

@@ -542,7 +542,8 @@ void StocktakeTest::correctionWhileAwayIsTheStoredStocktakesOwn_data()
 // count is corrected meanwhile. Back, 保存 finds the stocktake stored and
 // shows it, its store read from it; the correction, put back when the
 // keeper agrees, is that stocktake's own: the next 保存 sets its count
-// again, and no second stocktake is stored.
+// again, and no second stocktake is stored. Declined, the stocktake is
+// shown as a save leaves it: 保存 says to begin a new one with 添加.
 void StocktakeTest::correctionWhileAwayIsTheStoredStocktakesOwn()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -585,7 +586,10 @@ void StocktakeTest::correctionWhileAwayIsTheStoredStocktakesOwn()
     QCOMPARE(child<QComboBox>(window, "CmbPD2")->currentText(), QString("一号库"));
     QCOMPARE(line(lines, 0), QStringList({"1", "钢筋", "Φ12", "吨", "10", count}));
 
-    prompter.expectAsk(StocktakeWindow::kAskPrint, false);
+    if (keep)
+        prompter.expectAsk(StocktakeWindow::kAskPrint, false);
+    else
+        prompter.expectInform(StocktakeWindow::kStartNew);
     driving::clickTool(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(table(t.db(), "SELECT 编号, 现数量, 制单人 FROM 盘点表 ORDER BY 行ID"),

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using materials::BulkReceiptReportStore;
 using materials::BulkReceiptReportWindow;
 using materials::PaidState;
@@ -145,6 +147,21 @@ void addYearsOfReceipts(platform::Db& db, int count, int days, int firstDay = 0)
                 .arg(day));
 }
 
+// More than a report holds whole of the lines that count, over `days`
+// days (the first `firstDay` lines on the first), with `undatedLines`
+// lines without a date and, where `buyerWraps`, a buyer's name long enough
+// to take two lines.
+void addLongYear(platform::Db& db, int days, int firstDay, int undatedLines, bool buyerWraps)
+{
+    addYearsOfReceipts(db, platform::report::kHeldReportRows * 3 / 2, days, firstDay);
+    if (buyerWraps)
+        db.exec("UPDATE 材料入库表 SET 采购人 = '欧阳建国（代办采购）' WHERE 行ID % 11 = 4");
+    for (int i = 0; i < undatedLines; ++i)
+        db.exec("INSERT INTO 材料入库表 (编号, 姓名, 品名, 规格, 单位, 数量, 总量, 单价, 金额, 工地名称, 状态, 级别) "
+                "VALUES (?, '安达', '水泥', 'P42.5', '吨', 1, 2, 10, 20.5, '甲工地', 1, 0)",
+                {QStringLiteral("DR2402%1").arg(i)});
+}
+
 } // namespace
 
 class BulkReceiptReportsTest : public QObject {
@@ -157,8 +174,12 @@ private Q_SLOTS:
     void statisticsBlankBoxes();
     void reportsRender_data();
     void reportsRender();
+    void reportsOfTextsStoredUntrimmed_data();
+    void reportsOfTextsStoredUntrimmed();
     void longDetailReportPrintsAsHeld_data();
     void longDetailReportPrintsAsHeld();
+    void byDateFirstPageIsPageOneAsItStays_data();
+    void byDateFirstPageIsPageOneAsItStays();
     void bySupplierSendsAsManyStatementsWhateverItsSuppliers();
     void bySupplierPagesAsTheLinesSortedWhole_data();
     void bySupplierPagesAsTheLinesSortedWhole();
@@ -340,6 +361,64 @@ void BulkReceiptReportsTest::reportsRender()
         QVERIFY2(text.contains(part), qPrintable(part + " not in " + text));
 }
 
+void BulkReceiptReportsTest::reportsOfTextsStoredUntrimmed_data()
+{
+    QTest::addColumn<QString>("end");   // what an older build left at the ends of names and 品名
+    QTest::newRow("a blank") << QStringLiteral(" ");
+    QTest::newRow("U+3000") << QString(QChar(0x3000));
+    QTest::newRow("U+FEFF") << QString(QChar(0xFEFF));
+}
+
+// Names and 品名 an older build stored with a blank or an invisible
+// character at their ends: once the database is brought up to this build,
+// the reports by supplier, detail and statistics, print the heads, 小计 and
+// 合计 of the same lines stored trimmed, and their conditions on the
+// supplier and the 品名 find the same lines.
+void BulkReceiptReportsTest::reportsOfTextsStoredUntrimmed()
+{
+    QFETCH(QString, end);
+    ProgramShare share;
+    TestDb t;
+    addReceipts(t.db());
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    QTemporaryDir folder;
+    const auto printed = [&](ReceiptReportKind kind, const ReceiptReportFilter& filter) {
+        const bool detail = kind == ReceiptReportKind::Detail;
+        const BulkReceiptReportStore::Build built =
+            detail ? store.buildDetailTable(filter) : store.buildStatisticsTables(filter, StatisticsLayout::BySupplier);
+        if (built.outcome != Outcome::Built)
+            return QStringLiteral("nothing found");
+        common::PrintRequest request;
+        request.workTable = built.table;
+        request.reportFile = detail ? BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial)
+                                    : BulkReceiptReportStore::statisticsReport(StatisticsLayout::BySupplier);
+        request.output = {common::ReportOutput::Kind::Pdf, folder.filePath("report.pdf")};
+        ScriptedPrompter prompter;
+        if (!common::PrintDocumentReport(t.db(), prompter, request, [] { return false; }))
+            return QStringLiteral("not printed");
+        return pdfText(request.output.pdfPath);
+    };
+    ReceiptReportFilter ofSupplier;
+    ofSupplier.supplier = QStringLiteral("宏达建材");
+    ReceiptReportFilter ofMaterial;
+    ofMaterial.material = QStringLiteral("水泥");
+    const auto reports = [&] {
+        QStringList texts;
+        for (const ReceiptReportFilter& filter : {undated(), ofSupplier, ofMaterial})
+            texts << printed(ReceiptReportKind::Detail, filter) << printed(ReceiptReportKind::Statistics, filter);
+        return texts;
+    };
+    const QStringList trimmed = reports();
+    QVERIFY2(trimmed.at(0).contains("供应商名称：宏达建材") && trimmed.at(0).contains("小计260.00")
+                 && trimmed.at(0).contains("合计380.00") && trimmed.at(2).contains("合计260.00"),
+             qPrintable(trimmed.join(u'\n')));
+    t->exec(QStringLiteral("UPDATE 材料入库表 SET 姓名 = 姓名 || '%1' WHERE 编号 = 'DR240302001'").arg(end));
+    t->exec(QStringLiteral("UPDATE 材料入库表 SET 品名 = 品名 || '%1' WHERE 编号 = 'DR240302002'").arg(end));
+    bringUpToThisBuild(t.db());
+    QCOMPARE(reports(), trimmed);
+}
+
 void BulkReceiptReportsTest::longDetailReportPrintsAsHeld_data()
 {
     QTest::addColumn<materials::DetailLayout>("layout");
@@ -393,14 +472,7 @@ void BulkReceiptReportsTest::longDetailReportPrintsAsHeld()
     QFETCH(bool, firstPageFirst);
     ProgramShare share;
     TestDb t;
-    // More than a report holds whole of the lines that count.
-    addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3 / 2, days, firstDay);
-    if (buyerWraps)
-        t->exec("UPDATE 材料入库表 SET 采购人 = '欧阳建国（代办采购）' WHERE 行ID % 11 = 4");
-    for (int i = 0; i < undatedLines; ++i)
-        t->exec("INSERT INTO 材料入库表 (编号, 姓名, 品名, 规格, 单位, 数量, 总量, 单价, 金额, 工地名称, 状态, 级别) "
-                "VALUES (?, '安达', '水泥', 'P42.5', '吨', 1, 2, 10, 20.5, '甲工地', 1, 0)",
-                {QStringLiteral("DR2402%1").arg(i)});
+    addLongYear(t.db(), days, firstDay, undatedLines, buyerWraps);
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
     namespace report = platform::report;
@@ -613,7 +685,8 @@ void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole_data()
                        "WHERE 姓名 = '安达'"}
         << true;
     // An older database's texts, with what the report does not compare at
-    // their ends: the index holds them apart from the same texts without.
+    // their ends (the index would hold them apart from the same texts
+    // without), the database then brought up to this build.
     const QString bom(QChar(0xFEFF)), zeroWidth(QChar(0x200B)), ideographic(QChar(0x3000)), nbsp(QChar(0x00A0));
     QTest::newRow("blanks at the ends of names, 品名 and 规格")
         << QStringList{"UPDATE 材料入库表 SET 品名 = ' ' || 品名 WHERE 姓名 = '安达' AND 行ID % 2 = 0",
@@ -650,6 +723,7 @@ void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole()
     addYearsOfReceipts(t.db(), platform::report::kHeldReportRows * 3 / 2, 25);
     for (const QString& change : changes)
         t->exec(change);
+    bringUpToThisBuild(t.db());
     const common::Session session = clerk();
     BulkReceiptReportStore store(t.db(), session);
     namespace report = platform::report;
@@ -690,6 +764,61 @@ void BulkReceiptReportsTest::bySupplierPagesAsTheLinesSortedWhole()
     QCOMPARE(pdfText(firstPdf).remove(footer), pdfText(heldPdf, 1).remove(footer));
 }
 
+void BulkReceiptReportsTest::byDateFirstPageIsPageOneAsItStays_data()
+{
+    QTest::addColumn<int>("firstDay");   // lines on the first day
+    QTest::addColumn<int>("undatedLines");
+    QTest::addColumn<bool>("buyerWraps");
+    QTest::newRow("by day") << 0 << 0 << false;
+    QTest::newRow("lines without a date") << 0 << 3 << false;
+    QTest::newRow("a day longer than a read") << platform::report::kHeldReportRows * 27 / 20 << 0 << false;
+    QTest::newRow("a buyer's name on two lines") << 0 << 0 << true;
+}
+
+// The report by date shows its first page from its first days, before the
+// rest of its table is written: that page is page 1 as the whole report
+// has it, the same lines and nothing of its totals but what page 1 holds.
+void BulkReceiptReportsTest::byDateFirstPageIsPageOneAsItStays()
+{
+    QFETCH(int, firstDay);
+    QFETCH(int, undatedLines);
+    QFETCH(bool, buyerWraps);
+    ProgramShare share;
+    TestDb t;
+    addLongYear(t.db(), 25, firstDay, undatedLines, buyerWraps);
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    namespace report = platform::report;
+    const QString reportFile = BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate);
+    const report::Template layout = report::Template::load(report::templateFile(reportFile));
+    const BulkReceiptReportStore::Build built = store.buildDetailTable(undated(), report::reportOrder(reportFile));
+    QCOMPARE(built.outcome, Outcome::Built);
+    QVERIFY(built.rest && !built.rest->whole());
+    const report::Formulas formulas{{"Tjrq", "统计日期：2024-01-01至2024-01-25"}};
+    const report::Report left(layout, report::openWorkTable(t.db(), built.table, layout, {}, built.rest), formulas);
+    QTemporaryDir folder;
+    const QString firstPdf = folder.filePath("first.pdf");
+    {
+        QPdfWriter writer(firstPdf);
+        writer.setResolution(600);
+        writer.setPageLayout(layout.page.layout());
+        report::PagedReport paged(left, writer);
+        QPainter painter(&writer);
+        paged.paintPage(painter, 0);
+        QVERIFY(!built.rest->whole());
+        // Every page after it laid out, as the preview goes on to.
+        paged.layOutPages(std::numeric_limits<int>::max());
+    }
+    QVERIFY(built.rest->whole());
+    const report::Report held(layout, report::readWorkTable(t.db(), built.table, layout), formulas);
+    const QString heldPdf = folder.filePath("held.pdf");
+    QVERIFY(report::writePdf(held, heldPdf));
+    const QRegularExpression footer("第\\d+页(共\\d+页)?");
+    const QString pageOne = pdfText(heldPdf, 1).remove(footer);
+    QVERIFY(pageOne.contains("2024-01-01"));
+    QCOMPARE(pdfText(firstPdf).remove(footer), pageOne);
+}
+
 namespace {
 
 // The plan each backend chooses for a read, one step a line. PostgreSQL
@@ -720,8 +849,8 @@ QStringList planOf(platform::Db& db, const common::ReportRead& read)
 } // namespace
 
 // The report by supplier's first page is read along the index in the
-// report's order, its lines with untrimmed texts by the index of those
-// alone: neither read sorts the site's lines nor passes over them.
+// report's order: the read neither sorts the site's lines nor passes over
+// them.
 // PostgreSQL is told to take neither way where it has another, so that a
 // small table shows what the index serves.
 void BulkReceiptReportsTest::bySupplierFirstPageIsReadByTheIndex()
@@ -741,16 +870,13 @@ void BulkReceiptReportsTest::bySupplierFirstPageIsReadByTheIndex()
     const std::vector<common::ReportRead> reads = store.firstPageReads(
         undated(),
         platform::report::reportOrder(BulkReceiptReportStore::detailReport(materials::DetailLayout::BySupplierAndMaterial)));
-    QCOMPARE(int(reads.size()), 2);
-    const QStringList indexes{QStringLiteral("ix_材料入库表_工地供应商顺序"), QStringLiteral("ix_材料入库表_未修剪文字")};
-    for (size_t i = 0; i < reads.size(); ++i) {
-        const QStringList plan = planOf(t.db(), reads[i]);
-        const QString shown = plan.join(u'\n');
-        QVERIFY2(shown.contains(indexes.at(qsizetype(i))), qPrintable(shown));
-        for (const QString& step : plan) {
-            QVERIFY2(!step.contains(QStringLiteral("TEMP B-TREE")) && !step.contains(QStringLiteral("Sort")), qPrintable(shown));
-            QVERIFY2(!step.contains(QStringLiteral("Seq Scan")) && !step.startsWith(QStringLiteral("SCAN")), qPrintable(shown));
-        }
+    QCOMPARE(int(reads.size()), 1);
+    const QStringList plan = planOf(t.db(), reads.front());
+    const QString shown = plan.join(u'\n');
+    QVERIFY2(shown.contains(QStringLiteral("ix_材料入库表_工地供应商顺序")), qPrintable(shown));
+    for (const QString& step : plan) {
+        QVERIFY2(!step.contains(QStringLiteral("TEMP B-TREE")) && !step.contains(QStringLiteral("Sort")), qPrintable(shown));
+        QVERIFY2(!step.contains(QStringLiteral("Seq Scan")) && !step.startsWith(QStringLiteral("SCAN")), qPrintable(shown));
     }
 }
 

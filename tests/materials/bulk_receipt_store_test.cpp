@@ -414,6 +414,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         QTest::newRow("no supplier") << "supplier" << QStringLiteral("供应商名称不能为空！");
+        // What shows nothing (a paste's U+FEFF, a zero-width space) is nothing.
+        QTest::newRow("supplier that shows nothing") << "invisibleSupplier" << QStringLiteral("供应商名称不能为空！");
+        QTest::newRow("品名 that shows nothing")
+            << "invisibleName" << QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！");
         QTest::newRow("odd paid flag") << "flag" << QStringLiteral("付款标志必须是：“已付”或者“未付”");
         QTest::newRow("paid without way") << "way" << QStringLiteral("付款方式不能为空！");
         // Paid through a bank: its bank and account both, each named when
@@ -439,6 +443,10 @@ private Q_SLOTS:
         BulkReceipt r = receipt();
         if (change == "supplier")
             r.supplier = QStringLiteral("  ");
+        if (change == "invisibleSupplier")
+            r.supplier = QStringLiteral("\uFEFF");
+        if (change == "invisibleName")
+            r.lines[0].name = QStringLiteral("\u200B");
         if (change == "flag")
             r.paidFlag = QStringLiteral("部分");
         if (change == "way")

@@ -146,6 +146,7 @@ private Q_SLOTS:
     void lineRules_data();
     void lineRules();
     void cellsNeedPaidFlagAndName();
+    void aNameThatShowsNothingIsNoName();
     void aClickBelowTheLinesNamesTheEmptyRow();
     void supplierVehiclesAndPricesFillTheLine();
     void supplierReminderKeepsTheLineEditable();
@@ -339,6 +340,31 @@ void BulkReceiptWindowTest::cellsNeedPaidFlagAndName()
     press(window, "保存");
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料入库表").toInt(), 0);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A 品名 pasted as nothing but a zero-width space leaves its cell empty, as
+// the save would store it: the receipt is refused for its lines, nothing
+// stored.
+void BulkReceiptWindowTest::aNameThatShowsNothingIsNoName()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    window.show();
+    startUnpaid(window);
+    window.placeEditor(0, R::kColName);
+    auto* list = qobject_cast<QComboBox*>(window.lineEditor());
+    QVERIFY(list);
+    pasteInto(list, QStringLiteral("\u200B"));
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    QCOMPARE(cell(window.findChild<QTableWidget*>("MSH"), 0, R::kColName), QString());
+    prompter.expectInform(QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！"));
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料入库表").toInt(), 0);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料规格表").toInt(), 2);
 }
 
 // A click on a row below the lines tells which row it is and that it is

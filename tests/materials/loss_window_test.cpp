@@ -281,7 +281,8 @@ private Q_SLOTS:
     // the user is told nobody can say yet, and a second 保存 while it is
     // away writes nothing. Once it is back 保存 asks it first: the write-off
     // was stored, so it is not stored again; the user reads its number, the
-    // list shows it and the entry is that stored write-off, to be changed.
+    // list shows it and the entry shows that stored write-off as a save
+    // leaves it, nothing of it to be typed over.
     void saveAgainAfterALostCommitAnswerStoresNothingTwice()
     {
         if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -303,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 1);
         QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表 WHERE 编号 = ?", {number}).toInt(), 1);
         QCOMPARE(stock(p.t.db()), QStringLiteral("17/170"));
-        QCOMPARE(window.mode(), W::Mode::Editing);
+        QCOMPARE(window.mode(), W::Mode::Idle);
         QCOMPARE(text(window, "TxtBs0"), number);
         QCOMPARE(child<QTableWidget>(window, "MSFBS")->rowCount(), 1);
     }
@@ -367,7 +368,7 @@ private Q_SLOTS:
             clickEntryTool(window, "保存");
             const QString told = p.prompter.transcript().mid(from).join('\n');
             QVERIFY2(told.contains(common::kEarlierSaveStored.arg(number).chopped(1)), qPrintable(told));
-            QCOMPARE(window.mode(), W::Mode::Editing);
+            QCOMPARE(window.mode(), W::Mode::Idle);
             QCOMPARE(text(window, "TxtBs0"), number);
         }
         QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 1);
@@ -377,7 +378,8 @@ private Q_SLOTS:
     // The quantity corrected while the server was away: back, 保存 finds
     // the write-off stored and shows it; asked, the correction is put back
     // over it and the next 保存 changes that write-off, never a second one.
-    // Declined, the stored write-off stays as stored.
+    // Declined, the stored write-off stays as stored, shown as a save
+    // leaves it: 保存 stores nothing more.
     void correctionWhileAwayIsAChangeOfTheStoredLoss_data()
     {
         QTest::addColumn<bool>("keep");
@@ -405,11 +407,12 @@ private Q_SLOTS:
         p.prompter.expectAsk(common::kEarlierSaveStoredKeepChange.arg(number), keep);
         clickEntryTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
-        QCOMPARE(window.mode(), W::Mode::Editing);
+        QCOMPARE(window.mode(), keep ? W::Mode::Editing : W::Mode::Idle);
         QCOMPARE(text(window, "TxtBs0"), number);
         QCOMPARE(text(window, "TxtBs2"), shown);
 
-        p.prompter.expectAsk(W::kAskPrint, false);
+        if (keep)
+            p.prompter.expectAsk(W::kAskPrint, false);
         clickEntryTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料报损表").texts(), QStringList({number}));

@@ -2185,6 +2185,45 @@ bool shows(QWidget& window, const QString& text)
     return false;
 }
 
+// Whether the window shows a 添加 of its own, enabled now or not.
+bool hasAddCommand(QWidget& window)
+{
+    for (QToolBar* bar : window.findChildren<QToolBar*>())
+        if (bar->isVisibleTo(&window))
+            for (QAction* action : bar->actions())
+                if (action->isVisible() && caption(action->text()) == QStringLiteral("添加"))
+                    return true;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisibleTo(&window) && caption(button->text()) == QStringLiteral("添加"))
+            return true;
+    return false;
+}
+
+// A lost save found stored, nothing typed since: the window stands as after
+// that save. Its 添加 begins the next entry, and the stored document is no
+// entry to be typed over: a figure of it corrected where one still takes
+// typing, then its saving command pressed (every question answered 否),
+// leaves it as stored. What went wrong, or nothing.
+QString storedDocumentIsNoEntryToTypeOver(LostSave& lost, const QString& name)
+{
+    if (!lost.w.window)
+        return name + QStringLiteral(": found stored, the window closed");
+    QWidget& window = *lost.w.window;
+    if (hasAddCommand(window) && commands(window, QStringLiteral("添加")).isEmpty())
+        return name + QStringLiteral(": found stored, its 添加 is off: the next entry cannot be begun");
+    platform::Db& db = lost.w.t.db();
+    const std::map<QString, int> counts = rowCounts(db);
+    const std::map<QString, QStringList> shown = documentRows(db);
+    lost.w.prompter.answerEveryQuestion(false, answerPickingFirst);
+    const Correction typed = correctAFigure(window);
+    const QStringList said = lost.click();
+    if (rowCounts(db) == counts && documentRows(db) != shown)
+        return QStringLiteral("%1: found stored, the stored document stayed open to be typed over: %2 given %3 and saved "
+                              "changed it unasked; told %4")
+            .arg(name, typed.where, typed.figure, said.join(u'/'));
+    return {};
+}
+
 // The commands an entry whose answer was lost is walked through: all but
 // those that store it, close the window, print or only count.
 bool mayLeaveTheEntry(const QString& command)
@@ -2432,7 +2471,8 @@ private Q_SLOTS:
 
 // The entry left as it was: 保存 again while the server is away and once
 // it is back stores nothing more than one save stores, and the user is
-// told the earlier save went in, under the number the database holds.
+// told the earlier save went in, under the number the database holds; the
+// window is then as after that save, nothing of it to be typed over.
 void SaveSweepTest::unchangedEntryIsStoredOnce()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
@@ -2460,7 +2500,10 @@ void SaveSweepTest::unchangedEntryIsStoredOnce()
     const QString told = numberTold(said, kStoredNumber);
     const QString numberFault = lost.storedNumberFault(name, said);
     QVERIFY2(numberFault.isEmpty(), qPrintable(numberFault));
-    qInfo("save sweep reaches %s: one save stores %s; a lost answer, 保存 away and back: told %s, stored once",
+    const QString typedOver = storedDocumentIsNoEntryToTypeOver(lost, name);
+    QVERIFY2(typedOver.isEmpty(), qPrintable(typedOver));
+    qInfo("save sweep reaches %s: one save stores %s; a lost answer, 保存 away and back: told %s, stored once, "
+          "left as after a save",
           qPrintable(name), qPrintable(describe(reached.once)),
           qPrintable(told.isEmpty() ? QStringLiteral("stored (no number)") : told));
 }

@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPdfWriter>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <stdio.h>
 
 Q_DECLARE_METATYPE(PgBouncer::Mode)
 Q_DECLARE_METATYPE(PgStandby::Kind)
@@ -196,6 +199,40 @@ struct OwnServer {
     }
 };
 
+// The data root a test's own, for the record of the servers' timelines.
+class PrivateDataRoot {
+public:
+    PrivateDataRoot() : old_(qgetenv("QUARROW_DATA_ROOT")) { qputenv("QUARROW_DATA_ROOT", dir_.path().toUtf8()); }
+    ~PrivateDataRoot() { qputenv("QUARROW_DATA_ROOT", old_); }
+    PrivateDataRoot(const PrivateDataRoot&) = delete;
+    PrivateDataRoot& operator=(const PrivateDataRoot&) = delete;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
+QJsonObject recordedTimelines()
+{
+    QFile file(platform::timelinesFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The record as another run of the data root leaves it: a new file put in
+// its place.
+void recordAsAnotherRun(const QByteArray& content)
+{
+    const QString written = platform::timelinesFile() + QStringLiteral(".another");
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("no record written");
+    file.close();
+    if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(platform::timelinesFile()).constData()) != 0)
+        qFatal("no record put in place");
+}
+
 CommitFate askedOf(const platform::DbTarget& target, const QString& lost)
 {
     Db asker(target);
@@ -324,7 +361,12 @@ private Q_SLOTS:
     void newestTransactionAskedWhileOpenIsNotKnown();
     void closeUnderAStandbyAwayEndsAndTakesItsReceipts();
     void oldPrimaryStartedAgainTakesNoSave();
+    void newerTimelineAnotherRunRecordedRefusesTheOldPrimary();
+    void timelinesRecordNotReadRefusesAndIsNotWrittenOver_data();
+    void timelinesRecordNotReadRefusesAndIsNotWrittenOver();
     void connectionOnAStandbyMovesToThePrimaryOnceBack();
+    void standbyBehindAPoolerIsToldAsAStandby_data();
+    void standbyBehindAPoolerIsToldAsAStandby();
     void reportBehindAPoolerLeavesNoSessionUnflushed();
 };
 
@@ -1046,7 +1088,7 @@ void CommitServerTest::lostCommitIsToldByTheServerStartedAgain()
 // process that runs it is held still, past the bound within which asking
 // ends it. The save is not known, since the server may still store it,
 // never "not stored". Let go, it commits; the window's next 保存 finds it
-// stored and stores nothing again.
+// stored, tells it stands on this server alone, and stores nothing again.
 void CommitServerTest::commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItEnds()
 {
     OwnServer s;
@@ -1089,7 +1131,8 @@ void CommitServerTest::commitWaitingOnAStandbyHeldPastTheBoundIsNotKnownUntilItE
     QCOMPARE(int(lost.unsettled.ask()), int(CommitFate::NotKnown));
 
     process->release();
-    prompter.expectInform(common::kEarlierUnnumberedSaveStored);
+    // Its wait for the standby ended by the program: on this server alone.
+    prompter.expectInform(common::kEarlierUnnumberedSaveStored).expectInform(common::kStoredOnThisServerOnly);
     QVERIFY(save().saved());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QCOMPARE(departments(other, QStringLiteral("01")), 1);
@@ -1203,16 +1246,85 @@ void CommitServerTest::oldPrimaryStartedAgainTakesNoSave()
 
     const common::WriteOutcome refused = addDepartment(*s.db, QStringLiteral("03"));
     QVERIFY(!refused.ok && !refused.unknown);
-    QCOMPARE(refused.refusal.message, platform::kOlderTimeline);
+    QCOMPARE(refused.refusal.message, platform::olderTimelineMessage());
     QCOMPARE(departments(*s.db, QStringLiteral("03")), 0);
     QVERIFY(s.db->isOpen() && !s.db->inTransaction());
     // Kept for the workstations that connect afresh, where only its owner reads it.
     Db again(s.throughProxy());
     QVERIFY(again.open());
-    QCOMPARE(addDepartment(again, QStringLiteral("03")).refusal.message, platform::kOlderTimeline);
-    QCOMPARE(int(QFile::permissions(platform::AppPaths::dataFile(QStringLiteral("server-timelines.json")))
+    QCOMPARE(addDepartment(again, QStringLiteral("03")).refusal.message, platform::olderTimelineMessage());
+    QCOMPARE(int(QFile::permissions(platform::timelinesFile())
                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)),
              0);
+}
+
+// Another run of the data root saved on the promoted standby and recorded
+// its timeline, while this run was already going on the old primary: the
+// next save here is refused, telling the way back should the office return
+// to this server on purpose. The administrator takes that way (he removes
+// the record), and the save goes through, the server recorded anew.
+void CommitServerTest::newerTimelineAnotherRunRecordedRefusesTheOldPrimary()
+{
+    PrivateDataRoot root;
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("01")).ok);
+    const QJsonObject recorded = recordedTimelines();
+    QCOMPARE(recorded.size(), 1);
+    const QString server = recorded.constBegin().key();
+    const QString timeline = recorded.constBegin().value().toString();
+    const QString promoted = QStringLiteral("%1").arg(timeline.toUInt(nullptr, 16) + 1, 8, 16, QLatin1Char('0')).toUpper();
+    recordAsAnotherRun(QJsonDocument(QJsonObject{{server, promoted}}).toJson(QJsonDocument::Compact));
+
+    const common::WriteOutcome refused = addDepartment(*s.db, QStringLiteral("02"));
+    QVERIFY(!refused.ok && !refused.unknown);
+    QCOMPARE(refused.refusal.message, platform::olderTimelineMessage());
+    QVERIFY(refused.refusal.message.contains(platform::timelinesFile()));
+    QCOMPARE(departments(*s.db, QStringLiteral("02")), 0);
+
+    QVERIFY(QFile::remove(platform::timelinesFile()));
+    const common::WriteOutcome returned = addDepartment(*s.db, QStringLiteral("02"));
+    QVERIFY2(returned.ok, qPrintable(returned.refusal.message));
+    QCOMPARE(recordedTimelines(), (QJsonObject{{server, timeline}}));
+}
+
+void CommitServerTest::timelinesRecordNotReadRefusesAndIsNotWrittenOver_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("garbage") << QByteArray("\x00\x17{not a record\xff", 16);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("another shape") << QByteArray(R"(["00000001"])");
+    QTest::newRow("a timeline not as written") << QByteArray(R"({"7301234567890123456": 2})");
+}
+
+// The record of the servers' timelines turns out unreadable: nothing can be
+// judged, and a save is refused, naming the file and what the administrator
+// does; the file stays as it is. Once he has removed it the save goes
+// through, and the server is recorded anew.
+void CommitServerTest::timelinesRecordNotReadRefusesAndIsNotWrittenOver()
+{
+    QFETCH(QByteArray, content);
+    PrivateDataRoot root;
+    TestDb t;
+    QVERIFY(addDepartment(t.db(), QStringLiteral("01")).ok);
+    const QJsonObject recorded = recordedTimelines();
+    QCOMPARE(recorded.size(), 1);
+    recordAsAnotherRun(content);
+
+    const common::WriteOutcome refused = addDepartment(t.db(), QStringLiteral("02"));
+    QVERIFY(!refused.ok && !refused.unknown);
+    QVERIFY2(refused.refusal.message.contains(platform::timelinesFile())
+                 && refused.refusal.message.contains(QStringLiteral("读不出来")),
+             qPrintable(refused.refusal.message));
+    QCOMPARE(departments(t.db(), QStringLiteral("02")), 0);
+    QFile file(platform::timelinesFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    file.close();
+
+    QVERIFY(QFile::remove(platform::timelinesFile()));
+    QVERIFY(addDepartment(t.db(), QStringLiteral("02")).ok);
+    QCOMPARE(recordedTimelines(), recorded);
 }
 
 // Two servers on the host line, the first out of reach as the program
@@ -1240,6 +1352,53 @@ void CommitServerTest::connectionOnAStandbyMovesToThePrimaryOnceBack()
     QVERIFY2(saved.ok, qPrintable(saved.refusal.message));
     QCOMPARE(departments(w.t.db(), QStringLiteral("01")), 1);
     QCOMPARE(textOf(w.db->scalar(QStringLiteral("SELECT CAST(pg_is_in_recovery() AS TEXT)"))), QStringLiteral("false"));
+}
+
+void CommitServerTest::standbyBehindAPoolerIsToldAsAStandby_data()
+{
+    QTest::addColumn<PgBouncer::Mode>("mode");
+    QTest::newRow("a pooler that keeps the session") << PgBouncer::Mode::Session;
+    QTest::newRow("a pooler that lends it out") << PgBouncer::Mode::Transaction;
+}
+
+// A pooler in front of the server's hot standby, the primary away. What the
+// clerk meets there is the standby: the connection is made, it reads, and a
+// save is refused as the server taking no writes, nothing stored. Once the
+// standby is promoted, the next save makes the connection again to a server
+// that takes it: behind a pooler that keeps the session it goes through,
+// behind one that lends it out it is refused, naming the pooler.
+void CommitServerTest::standbyBehindAPoolerIsToldAsAStandby()
+{
+    QFETCH(PgBouncer::Mode, mode);
+    OwnServer s;
+    QVERIFY2(s.open(), qPrintable(s.server.problem() + s.db->lastError()));
+    QVERIFY(addDepartment(*s.db, QStringLiteral("01")).ok);
+    PgStandby standby(freePort(), PgStandby::Kind::Standby, &s.server, PgStandby::Listen::AlsoLoopback);
+    QVERIFY2(standby.started(), qPrintable(standby.problem()));
+    QVERIFY(standby.pauseOnceItHas(OwnServer::kDatabase));
+    PgBouncer pooler(standby.port(), mode);
+    platform::DbTarget throughPooler = standby.target(OwnServer::kDatabase);
+    throughPooler.host = QStringLiteral("127.0.0.1");
+    throughPooler.port = pooler.port();
+    Db db(throughPooler);
+    waitBrieflyForTheNotice(db);
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+    if (mode == PgBouncer::Mode::Session)
+        QCOMPARE(departments(db, QStringLiteral("01")), 1);
+    const common::WriteOutcome refused = addDepartment(db, QStringLiteral("02"));
+    QVERIFY(!refused.ok && !refused.unknown);
+    QCOMPARE(refused.refusal.message, platform::kServerTakesNoWrites);
+
+    QVERIFY2(standby.promote(), qPrintable(standby.problem()));
+    const common::WriteOutcome promoted = addDepartment(db, QStringLiteral("02"));
+    if (mode == PgBouncer::Mode::Session) {
+        QVERIFY2(promoted.ok, qPrintable(promoted.refusal.message));
+        QCOMPARE(departments(db, QStringLiteral("02")), 1);
+        return;
+    }
+    QVERIFY(!promoted.ok && !promoted.unknown);
+    QCOMPARE(platform::connectionFailure(db.target(), db.lastError()), platform::ConnectionFailure::SessionNotKept);
+    QVERIFY2(promoted.refusal.message.contains(QStringLiteral("连接池")), qPrintable(promoted.refusal.message));
 }
 
 // Reports behind a pooler that has turned to lend its two server processes

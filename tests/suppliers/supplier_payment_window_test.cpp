@@ -528,6 +528,46 @@ private Q_SLOTS:
         QCOMPARE(textOf(p.t->scalar(QStringLiteral("SELECT 备注 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number})), corrected);
     }
 
+    // A prepayment of 600 saved as the server goes away; back, 保存 finds it
+    // stored and says so. The window stands as after any save: the stored
+    // payment on the panel, which takes no typing, 保存 off and 添加 on. The
+    // clerk's next payment, of 200, is begun by 添加 and stored as a new
+    // one: two payments, the first as it was stored.
+    void paymentFoundStoredLeavesTheWindowAsASaveDoes()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("a commit on SQLite is a local call (SupplierPaymentWindowTest_pg)");
+        Program p(0, QStringLiteral("张三"), Link::ThroughProxy);
+        const QString number = saveWithTheAnswerLost(p);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        p.proxy->comeUp();
+        p.prompter.expectInform(common::kEarlierSaveStored.arg(number));
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.text("TxtFK0"), number);
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("600"));
+        QVERIFY(p.action("添加")->isEnabled());
+        QVERIFY(!p.action("保存")->isEnabled());
+        QVERIFY(!p.template child<QWidget>(QStringLiteral("Picture16"))->isEnabled());
+
+        // The site, the way and the class stay from the payment shown, as
+        // they do from one 添加 to the next.
+        p.press("添加");
+        QCOMPARE(p.text("CmbFK3"), suppliers::kPrepayment);
+        p.type(QStringLiteral("CmbFK1"), kWho);
+        p.type(QStringLiteral("TxtFK1"), QStringLiteral("200"));
+        p.prompter.expectAsk(W::kPrintOffer, false);
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        const platform::Rows stored = p.t->query(
+            QStringLiteral("SELECT 工资编号, 支取金额 FROM 供应商帐目明细 WHERE 支取金额 > 0 ORDER BY 行ID"));
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(textOf(stored.at(0, 0)), number);
+        QCOMPARE(stored.at(0, 1).toDouble(), 600.0);
+        QVERIFY(textOf(stored.at(1, 0)) != number);
+        QCOMPARE(stored.at(1, 1).toDouble(), 200.0);
+    }
+
     // A payment of 600 with no 备注 (its save stores "无" there, and shows it)
     // saved while the server goes away, its window closed, agreed to. Once
     // the server is back the clerk types the same payment into a fresh

@@ -121,6 +121,7 @@ private Q_SLOTS:
         QTest::newRow("machinery and haulage") << "00101" << "甲" << "" << SupplierStore::kGoodsWithServices << 0.0;
         QTest::newRow("rental and haulage") << "00011" << "甲" << "" << SupplierStore::kRentalWithHaulage << 0.0;
         QTest::newRow("blank name") << "11100" << "  " << "" << SupplierStore::kNoName << 0.0;
+        QTest::newRow("name that shows nothing") << "11100" << "\u200B\uFEFF" << "" << SupplierStore::kNoName << 0.0;
         QTest::newRow("limit abc") << "10000" << "甲" << "abc" << SupplierStore::kLimitNotNumber << 0.0;
         QTest::newRow("limit 10000") << "10000" << "甲" << "10000" << SupplierStore::kLimitTooLong << 0.0;
         QTest::newRow("goods combined, empty limit is 100") << "11100" << "甲" << "" << "" << 100.0;
@@ -178,17 +179,21 @@ private Q_SLOTS:
     }
 
     // A name pasted with characters that show nothing at its ends is stored
-    // and found as the name the clerk sees, on either backend.
+    // and found as the name the clerk sees, on either backend; a 法人 of
+    // nothing else is none, and takes the name as an empty one does.
     void invisibleEndsAreNotKept()
     {
         QFETCH(QString, typed);
         TestDb t;
         SupplierStore store(t.db(), clerk());
-        const common::SaveOutcome added = store.add(supplier(typed));
+        SupplierRecord record = supplier(typed);
+        record.contact = QString(QChar(0xFEFF));
+        const common::SaveOutcome added = store.add(record);
         QCOMPARE(added.status, Status::Saved);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 编号 = ?"), {added.number.toInt()})
-                     .toString(),
-                 QStringLiteral("永兴钢材"));
+        const platform::Rows stored =
+            t->query(QStringLiteral("SELECT 供应商名称, 姓名 FROM 原材料供应商 WHERE 编号 = ?"), {added.number.toInt()});
+        QCOMPARE(QStringList({stored.at(0, 0).toString(), stored.at(0, 1).toString()}),
+                 QStringList({QStringLiteral("永兴钢材"), QStringLiteral("永兴钢材")}));
         QCOMPARE(store.numberOf(QStringLiteral("永兴钢材")), std::optional<int>(added.number.toInt()));
         QCOMPARE(store.numberOf(typed), std::optional<int>(added.number.toInt()));
         const platform::Rows listed = store.supplierList();

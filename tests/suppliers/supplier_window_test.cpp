@@ -9,6 +9,7 @@
 #include "pg_proxy.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
+#include "suppliers/supplier_reports.h"
 #include "suppliers/supplier_windows.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
@@ -277,6 +278,25 @@ private Q_SLOTS:
         QCOMPARE(o.find<QTableWidget>(QStringLiteral("MSFGJ"))->rowCount(), 0);
         o.clickRow("MSF", 0);
         QCOMPARE(o.column("MSFGJ", 3), QStringList{QStringLiteral("川A1")});
+    }
+
+    // A name pasted as nothing but characters that show nothing is no name,
+    // as a box left empty is none: refused by its name, the focus put there.
+    void aNameThatShowsNothingIsRefused()
+    {
+        TestDb t;
+        Opened o(t.db());
+        o.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(o.window.get()));
+        o.press("TobarGYSH", "添加");
+        pasteInto(o.find<QLineEdit>(QStringLiteral("Txt1")), QStringLiteral("\u200B"));
+        pasteInto(o.find<QLineEdit>(QStringLiteral("Txt2")), QStringLiteral("\uFEFF"));   // 法人
+        clickTick(o.find<QListWidget>(QStringLiteral("List1")), 0);
+        o.prompter.expectInform(suppliers::SupplierStore::kNoName);
+        o.press("TobarGYSH", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+        QCOMPARE(QApplication::focusWidget(), o.find<QLineEdit>(QStringLiteral("Txt1")));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 原材料供应商")).toInt(), 0);
     }
 
     // A limit of five digits is told as the box is left by Tab, naming the
@@ -713,6 +733,37 @@ private Q_SLOTS:
         again.press("TobarJS", "删除结算");
         QVERIFY2(again.prompter.done(), qPrintable(again.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 1);
+    }
+
+    // Settled, March's receipt is open no longer; loaded through 查询, the
+    // settlement's 打印明细 prints it, as the settlement counted it.
+    void aLoadedSettlementPrintsTheGoodsItSettled()
+    {
+        TestDb t;
+        addMarchGoods(t);
+        {
+            Opened o(t.db(), {}, settlingLinks());
+            settleMarch(o);
+            QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        }
+        suppliers::SupplierLinks loading = settlingLinks();
+        loading.pickSettlement = [&](QWidget&, int, const suppliers::PaymentCaller&) {
+            const auto listed = suppliers::listSettlements(t.db(), fx::user(), {});
+            return std::optional<suppliers::PickedSettlement>(suppliers::PickedSettlement{listed.at(0), {}});
+        };
+        QString printed;
+        QString report;
+        loading.print = [&](const QString& table, const QString& file) {
+            printed = table;
+            report = file;
+        };
+        Opened again(t.db(), {}, loading);
+        again.find<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(SupplierWindow::SettlementPage);
+        again.press("TobarJS", "查询");
+        QTest::mouseClick(again.find<QPushButton>(QStringLiteral("CmdJS1")), Qt::LeftButton);
+        QCOMPARE(report, suppliers::kUnpaidDeliveriesReport);
+        QCOMPARE(t->query(QStringLiteral("SELECT 金额 FROM %1").arg(printed)).texts(0), QStringList{"1000"});
+        QVERIFY2(again.prompter.done(), qPrintable(again.prompter.pending()));
     }
 };
 

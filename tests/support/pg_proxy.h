@@ -84,6 +84,9 @@ public:
     // Every connection dropped, none taken: the server stopped.
     void goDown() { command("down"); }
     void comeUp() { command("up"); }
+    // Connections made from now on are refused as a full server refuses
+    // them (SQLSTATE 53300), or served again.
+    void beFull(bool full) { command(full ? "full" : "not-full"); }
     // Connections made from now on are told the server runs `version`.
     void claimVersion(const QString& version) { command(("claim-version " + version).toUtf8().constData()); }
     // The COMMITs cut or dropped so far.

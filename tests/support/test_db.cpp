@@ -270,6 +270,14 @@ void dropTable(Db& db, const QString& table)
     db.exec(QStringLiteral("DROP TABLE ") + Db::checkedIdentifier(table) + cascade);
 }
 
+QStringList bringUpToThisBuild(Db& db)
+{
+    db.exec("DELETE FROM SchemaMigrations WHERE 文件 LIKE '0400%'");
+    QStringList told;
+    platform::migrateSchema(db, platform::appliedSchemaFiles(db), {}, &told);
+    return told;
+}
+
 void blockWrites(Db& db, const QString& table, const QString& operation)
 {
     const QString name = Db::checkedIdentifier(QStringLiteral("block_") + operation.toLower());

@@ -38,6 +38,13 @@ private:
     std::unique_ptr<platform::Db> db_;
 };
 
+// The schema step that trims the texts a database holds
+// (db/schema/0400_stored_texts_trimmed.sql) run again, as on a database an
+// older build left, brought up to this build: what a test stored untrimmed
+// (by literals in its statements: a bound text is trimmed) is trimmed, as a
+// start does it. Returns what the step tells the user.
+QStringList bringUpToThisBuild(platform::Db& db);
+
 // Makes every INSERT, UPDATE or DELETE (`operation`) on the table fail with
 // the driver's text "blocked by the test": a database that fails mid-write.
 void blockWrites(platform::Db& db, const QString& table, const QString& operation);

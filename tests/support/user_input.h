@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QInputMethodEvent>
 #include <QRadioButton>
 #include <QStyle>
@@ -46,6 +48,18 @@ inline void clickTick(QAbstractItemView* view, int row)
     probe.initStyleOption(&option, cell);
     const QRect mark = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, mark.center());
+}
+
+// Pastes text over what a box holds, as Ctrl+A, Ctrl+V do (the box of an
+// editable drop-down takes it in its text box).
+inline void pasteInto(QWidget* box, const QString& text)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        box = combo->lineEdit();
+    QGuiApplication::clipboard()->setText(text);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
 // Types text that has no key of its own (Chinese) into a box, as the input

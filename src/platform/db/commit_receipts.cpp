@@ -223,14 +223,16 @@ QString endTransactionQuery(int boundMs)
 {
     return QStringLiteral("WITH p AS MATERIALIZED (SELECT %1, CAST(? AS INTEGER) AS pid, CAST(? AS TEXT) AS xid32), "
                           "here AS MATERIALIZED (SELECT %2 AS same FROM p), "
-                          "running AS MATERIALIZED (SELECT a.pid FROM pg_stat_activity a, here, p WHERE here.same "
+                          "running AS MATERIALIZED (SELECT a.pid, a.wait_event = 'SyncRep' AS at_standby "
+                          "FROM pg_stat_activity a, here, p WHERE here.same "
                           "AND (a.pid = p.pid OR p.pid = 0) "
                           "AND a.pid <> pg_backend_pid() AND CAST(a.backend_xid AS TEXT) = p.xid32) "
                           "SELECT here.same, CASE WHEN (SELECT COUNT(*) FROM running "
                           "WHERE NOT pg_terminate_backend(running.pid, %3)) < 0 OR NOT here.same THEN NULL "
                           "WHEN EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'transactionid' AND l.granted "
                           "AND l.mode = 'ExclusiveLock' AND CAST(l.transactionid AS TEXT) = p.xid32) THEN TRUE "
-                          "ELSE FALSE END FROM here, p")
+                          "ELSE FALSE END, "
+                          "EXISTS (SELECT 1 FROM running WHERE running.at_standby) FROM here, p")
         .arg(runColumns(), veryRun())
         .arg(boundMs);
 }

@@ -115,10 +115,12 @@ bool isReceiptId(const QString& transactionId);
 // (a COMMIT the server received may still be on its way: held by a link,
 // waiting for a lock or a standby). The parameters are those of
 // endTransactionParameters; the query's form is the id's (a receipt's or
-// not). Answers two values: whether this is that server, running as itself
-// (nothing is ended otherwise, and nothing can be said here), and whether
-// the transaction still runs: false, and its fate can be read by the next
-// statement. Still running is what the server's live record says once the
+// not). Answers three values: whether this is that server, running as itself
+// (nothing is ended otherwise, and nothing can be said here), whether
+// the transaction still runs (false, and its fate can be read by the next
+// statement), and whether the session ended was waiting for a synchronous
+// standby to confirm its COMMIT (committed here, then, and maybe not on
+// the standby). Still running is what the server's live record says once the
 // ending is over: a process held past the bound (stuck in I/O, stopped, on
 // a starved host) still runs it, a COMMIT waiting on a synchronous standby
 // (written locally, not yet visible) is still running, and so is the

@@ -20,11 +20,13 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -299,6 +301,11 @@ struct Db::Impl {
     // Why each still not known is so, as the server last answered.
     QHash<QString, NotKnownWhy> notKnownWhy;
     std::optional<bool> lostSessionEnded(const QString& id);
+    // Lost transactions whose session was ended while it waited for a
+    // synchronous standby to confirm their COMMIT.
+    QSet<QString> storedHereOnly;
+    // The last COMMIT was one of them, found committed.
+    bool lastCommitHereOnly = false;
     std::optional<QStringList> askServer(const QString& sql, const QStringList& values);
     // Each transaction writes its receipt where the database keeps them
     // (commit_receipts.h), under this connection's session key: known as
@@ -334,6 +341,10 @@ struct Db::Impl {
     // The outermost transaction's COMMIT has gone out and what became of it
     // is not settled yet: no wait meanwhile can be given up (ServerWait).
     bool commitOut = false;
+    // The user gave up a wait, and the program has not yet let him act
+    // again: a later wait of the same action is given up as it would be
+    // shown (a stalled link would keep him pressing 放弃等待 for each).
+    std::shared_ptr<std::atomic<bool>> givenUp = std::make_shared<std::atomic<bool>>(false);
     enum class Answer { Login, AtOnce, OfStatement };
     qint64 answerBoundMs(Answer answer) const;
     // `on`: the connection it waits on, where not the program's own (a
@@ -354,8 +365,9 @@ bool onMainThread()
 template <class Result>
 class ShownWait final : public ServerWait {
 public:
-    ShownWait(std::future<Result>& pending, AnswerWatch& watch, const QElapsedTimer& since, bool canGiveUp)
-        : pending_(pending), watch_(watch), since_(since), canGiveUp_(canGiveUp)
+    ShownWait(std::future<Result>& pending, AnswerWatch& watch, const QElapsedTimer& since, bool canGiveUp,
+              std::atomic<bool>& givenUp)
+        : pending_(pending), watch_(watch), since_(since), canGiveUp_(canGiveUp), givenUp_(givenUp)
     {
     }
     bool done() const override { return pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
@@ -363,8 +375,10 @@ public:
     bool canGiveUp() const override { return canGiveUp_; }
     void giveUp() override
     {
-        if (canGiveUp_)
-            watch_.giveUp();
+        if (!canGiveUp_)
+            return;
+        givenUp_ = true;
+        watch_.giveUp();
     }
 
 private:
@@ -372,6 +386,7 @@ private:
     AnswerWatch& watch_;
     const QElapsedTimer& since_;
     const bool canGiveUp_;
+    std::atomic<bool>& givenUp_;
 };
 
 } // namespace
@@ -417,8 +432,17 @@ auto Db::Impl::awaited(Answer answer, const Call& call, PgConnection* on) -> dec
     since.start();
     std::future<decltype(call())> pending = std::async(std::launch::async, call);
     if (pending.wait_for(std::chrono::milliseconds(waits.noticeMs)) != std::future_status::ready) {
-        ShownWait<decltype(call())> shown(pending, watch, since, !commitOut);
-        waitHost(shown);
+        if (*givenUp && !commitOut) {
+            watch.giveUp();
+        } else {
+            ShownWait<decltype(call())> shown(pending, watch, since, !commitOut, *givenUp);
+            waitHost(shown);
+            // Until the user can act again, what the action he gave up
+            // still waits on (the connection its failure makes again, the
+            // read sent again) goes with it, unshown.
+            if (*givenUp)
+                QTimer::singleShot(0, QCoreApplication::instance(), [flag = givenUp] { *flag = false; });
+        }
         pending.wait();
     }
     return pending.get();
@@ -674,6 +698,10 @@ bool Db::open()
     if (d_->pgDriver)
         d_->pgDriver->setNamePrefix((QStringLiteral("quarrow_") + d_->server.tag() + u'_').toUtf8());
     d_->onStandby = false;
+    // What the last connection learnt of its database is not this one's:
+    // a new database's first transaction (the collation's, below) writes
+    // no receipt where the schema has no table for it yet.
+    d_->receipts = false;
     d_->expiredSwept = false;
     if (!d_->connectToServer()) {
         d_->lastError = d_->refusedLogin();
@@ -724,7 +752,12 @@ bool Db::open()
         if (answerMayBeLost) {
             d_->server.setProcess(session.value(1).toInt());
             d_->onStandby = session.value(2) == QLatin1String("1");
-            if (const QString refused = d_->sessionNotKept(); !refused.isEmpty()) {
+            // A standby is what it is, straight or behind a pooler: it
+            // takes no LISTEN, so no notice can prove the session there.
+            // It only reads, each statement behind the guard; before any
+            // transaction the connection is made again (leaveStandby), to
+            // a server that takes writes, and proven there.
+            if (const QString refused = d_->onStandby ? QString() : d_->sessionNotKept(); !refused.isEmpty()) {
                 d_->lastError = refused;
                 d_->forgetStatements();
                 d_->connection.close();
@@ -945,6 +978,11 @@ std::optional<bool> Db::Impl::lostSessionEnded(const QString& id)
     }
     const bool here = QVariant(row->value(0)).toBool();
     const bool ended = !here || !QVariant(row->value(1)).toBool();
+    if (here && QVariant(row->value(2)).toBool()) {
+        qWarning("transaction %s waited for a synchronous standby to confirm its COMMIT when its session was ended",
+                 qPrintable(id));
+        storedHereOnly.insert(id);
+    }
     if (!here)
         qWarning("transaction %s ran on another server, database or start of it: only found stored here",
                  qPrintable(id));
@@ -1018,6 +1056,17 @@ void Db::Impl::askAfterUnsettledCommits()
             qWarning("transaction %s was %s", qPrintable(it.key()),
                      it.value() == CommitFate::Committed ? "committed" : "aborted");
     }
+}
+
+bool Db::lastCommitOnThisServerOnly() const
+{
+    return d_->lastCommitHereOnly;
+}
+
+bool Db::committedOnThisServerOnly(const QString& transactionId) const
+{
+    return d_->storedHereOnly.contains(transactionId)
+           && recordedCommitFate(transactionId) == CommitFate::Committed;
 }
 
 CommitFate Db::recordedCommitFate(const QString& transactionId) const
@@ -1164,66 +1213,6 @@ CommitOutcomeUnknown::CommitOutcomeUnknown(const DbError& lost, QString transact
     : DbError(QStringLiteral("提交的结果未知"), lost.sqlState(), lost.detail())
     , transactionId_(std::move(transactionId))
 {
-}
-
-const QString& blanksAndInvisibles()
-{
-    static const QString characters = [] {
-        QString all;
-        // White space, as QChar::isSpace() has it.
-        for (char16_t c = 0x09; c <= 0x0D; ++c)
-            all += QChar(c);
-        for (const char16_t c : {u'\u0020', u'\u0085', u'\u00A0', u'\u1680'})
-            all += QChar(c);
-        for (char16_t c = 0x2000; c <= 0x200A; ++c)
-            all += QChar(c);
-        for (const char16_t c : {u'\u2028', u'\u2029', u'\u202F', u'\u205F', u'\u3000'})
-            all += QChar(c);
-        // Format characters that show nothing: the soft hyphen, the
-        // zero-width space, joiners and marks, the direction controls, the
-        // word joiner and invisible operators, the byte order mark.
-        for (const char16_t c : {u'\u00AD', u'\u180E', u'\uFEFF'})
-            all += QChar(c);
-        for (const auto& [first, last] : {std::pair<char16_t, char16_t>{0x200B, 0x200F}, {0x202A, 0x202E},
-                                          {0x2060, 0x2064}, {0x2066, 0x206F}})
-            for (char16_t c = first; c <= last; ++c)
-                all += QChar(c);
-        return all;
-    }();
-    return characters;
-}
-
-namespace {
-
-// The characters as an SQL literal; none of them is a quote.
-QString blanksLiteral()
-{
-    return u'\'' + blanksAndInvisibles() + u'\'';
-}
-
-} // namespace
-
-QString trimmedColumn(const QString& column)
-{
-    return QStringLiteral("trim(%1, %2)").arg(column, blanksLiteral());
-}
-
-bool isBlankOrInvisible(QChar c)
-{
-    return blanksAndInvisibles().contains(c);
-}
-
-QString trimmedText(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlankOrInvisible(text.at(start)))
-        ++start;
-    while (end > start && isBlankOrInvisible(text.at(end - 1)))
-        --end;
-    if (start == 0 && end == text.size())
-        return text;
-    return text.mid(start, end - start);
 }
 
 bool isUnstorableText(const QString& text)
@@ -1610,10 +1599,16 @@ bool answersAtOnce(const QString& sql)
     return heads.contains(statementHead(sql));
 }
 
-// What may run again on a new connection without doing anything twice.
+// What may run again on a new connection without doing anything twice: a
+// BEGIN, a read, and a read that starts with its WITH (a new entry's
+// number, a report's lines) where nothing in it writes.
 bool safeToRepeat(const QString& sql, const SqlDialect& dialect)
 {
-    return statementHead(sql) == QLatin1String("SELECT") || sql == dialect.beginStatement();
+    static const QRegularExpression writes(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString head = statementHead(sql);
+    return head == QLatin1String("SELECT") || sql == dialect.beginStatement()
+           || (head == QLatin1String("WITH") && !writes.match(sql).hasMatch());
 }
 
 } // namespace
@@ -1717,22 +1712,27 @@ QString Db::Impl::beginNamingTransaction(Db& db)
 }
 
 // A server writing on an older timeline than one seen of it (an old primary
-// started again after its standby took over): nothing is written there, the
-// transaction rolled back before it writes anything.
+// started again after its standby took over), or a record of them that
+// cannot be read: nothing is written there, the transaction rolled back
+// before it writes anything.
 void Db::Impl::refuseOlderTimeline(const commit_receipts::RunBy& runBy)
 {
-    QString seen;
-    if (timelineIsCurrent(runBy.server, runBy.timeline, &seen))
+    const TimelineJudgement judged = judgeTimeline(runBy.server, runBy.timeline);
+    if (judged.verdict == TimelineJudgement::Verdict::Current)
         return;
-    qWarning("server %s writes on timeline %s, where timeline %s was seen of it: nothing is written there",
-             qPrintable(runBy.server), qPrintable(runBy.timeline), qPrintable(seen));
+    const bool older = judged.verdict == TimelineJudgement::Verdict::Older;
+    const QString detail =
+        older ? QStringLiteral("server %1 writes on timeline %2, where timeline %3 was seen of it")
+                    .arg(runBy.server, runBy.timeline, judged.seen)
+              : QStringLiteral("the record of the servers' timelines cannot be read (%1)").arg(judged.why);
+    qWarning("%s: nothing is written there", qPrintable(detail));
     try {
         sendTogether({{QStringLiteral("ROLLBACK"), {}}});
     } catch (const DbError& e) {
         qWarning("rollback not sent (%s): the connection is ended", qPrintable(e.logText()));
         endSession();
     }
-    throw OlderTimeline(seen, runBy.timeline);
+    throw TimelineRefusal(older ? olderTimelineMessage() : unreadTimelinesMessage(judged.why), detail);
 }
 
 // A transaction that began in another process than the connection's own: a
@@ -1778,6 +1778,7 @@ void Db::Impl::settleUnansweredCommit(Db& db, const DbError& lost)
         const CommitFate fate = askTransactionStatus(id).value_or(CommitFate::NotKnown);
         if (fate == CommitFate::Committed) {
             qWarning("transaction %s was committed", qPrintable(id));
+            lastCommitHereOnly = storedHereOnly.contains(id);
             return;
         }
         if (fate == CommitFate::Aborted)
@@ -1872,7 +1873,7 @@ QVariant Db::scalar(const QString& sql, const QVariantList& params)
     return rows.at(0, 0);
 }
 
-void Db::execScript(const QString& script)
+void Db::execScript(const QString& script, const std::function<bool(const QString& statement)>& own)
 {
     QString expanded = script;
     expanded.replace(QStringLiteral("@IDENTITY@"), dialect().identityColumn());
@@ -1881,7 +1882,8 @@ void Db::execScript(const QString& script)
     // its statements only.
     expanded.replace(QStringLiteral("@BLANKS@"), blanksLiteral());
     for (const QString& statement : splitStatements(expanded))
-        exec(statement);
+        if (!own || !own(statement))
+            exec(statement);
 }
 
 bool Db::ensureConnection(Reopen how)
@@ -1990,6 +1992,7 @@ void Db::Impl::begin(Db& db)
 {
     Impl& d = *db.d_;
     if (d.transactionDepth == 0) {
+        d.lastCommitHereOnly = false;
         d.leaveStandby(db);
         if (d.onStandby && db.isOpen())
             throw DbError(kStatementFailed, kReadOnlyState,
@@ -2174,10 +2177,12 @@ void runInTransaction(Db& db, const std::function<void()>& work)
 
 namespace {
 
+// The keyword as it would be bound by itself (trimmedText): within the
+// pattern its ends are the pattern's insides, which no bind trims.
 QString escapeLike(const QString& keyword)
 {
     QString escaped;
-    for (const QChar c : keyword) {
+    for (const QChar c : trimmedText(keyword)) {
         if (c == u'%' || c == u'_' || c == u'!')
             escaped += u'!';
         escaped += c;

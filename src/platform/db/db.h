@@ -4,6 +4,7 @@
 #include "platform/db/db_target.h"
 #include "platform/db/lost_transaction.h"
 #include "platform/db/server_waits.h"
+#include "platform/db/text_ends.h"
 
 #include <QDateTime>
 #include <QSqlQuery>  // exec() hands its statement back
@@ -167,8 +168,10 @@ public:
     void scan(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& row);
     // First column of the first row, or an invalid QVariant when no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
-    // Runs a script of statements separated by ';' (schema files).
-    void execScript(const QString& script);
+    // Runs a script of statements separated by ';' (schema files). A
+    // statement `own` takes (a step of the schema run's own, named by a
+    // word such as @TRIM_STORED_TEXTS@) is not sent: `own` runs it instead.
+    void execScript(const QString& script, const std::function<bool(const QString& statement)>& own = {});
 
     // Keep-alive: a cheap probe; when it fails outside a transaction the
     // connection is reopened. Returns false when the probe failed. Inside an
@@ -200,6 +203,12 @@ public:
     // (lost_transaction.h): what a program ending now asks after in its
     // next run; nullopt once the fate is known, or for an id never lost here.
     std::optional<LostTransaction> lostTransaction(const QString& transactionId) const;
+    // A COMMIT whose answer was lost, found committed once its session,
+    // waiting for a synchronous standby to confirm it, was ended: it is
+    // stored on this server, and the standby may not hold it. Of the last
+    // transaction (reset at the next BEGIN), or of one asked after by id.
+    bool lastCommitOnThisServerOnly() const;
+    bool committedOnThisServerOnly(const QString& transactionId) const;
     // A transaction lost in an earlier run: asked after from now on as one
     // lost on this connection, and its receipt kept meanwhile.
     void followLostTransaction(const LostTransaction& lost);
@@ -373,26 +382,6 @@ private:
 // each call (read what it needs inside).
 void runInTransaction(Db& db, const std::function<void()>& work);
 
-// A text as the clerk means it: without the blanks (white space of every
-// kind, U+3000 and U+00A0 among them) and the characters that show nothing
-// (U+FEFF, the zero-width ones and other format characters) at its ends. A
-// paste from a spreadsheet or a file brings them; SQLite drops a leading
-// U+FEFF of a text bound to it and PostgreSQL keeps it, so a text with them
-// would be stored and found differently on each. Every text bound to a
-// statement is bound so (a null text stays NULL), and the stores keep their
-// texts so before they compare or check them; the reports compare stored
-// texts so.
-QString trimmedText(const QString& text);
-// Whether `c` is one of those characters.
-bool isBlankOrInvisible(QChar c);
-// Every such character, once: for a statement that must find the texts a
-// database brought over still holds with them (trim(x, ...)).
-const QString& blanksAndInvisibles();
-// "trim(column, '…')": the column's text without those characters at its
-// ends, as trimmedText has it, in a statement. A schema script writes the
-// same characters as @BLANKS@ (Db::execScript).
-QString trimmedColumn(const QString& column);
-
 // A value as text for a field; NULL (of any type) is the empty text.
 inline QString textOf(const QVariant& value)
 {
@@ -407,7 +396,8 @@ QString placeholders(qsizetype count);
 // has nothing), and the values to bind for it.
 std::pair<QString, QVariantList> oneOfValues(const QString& column, const QVariantList& values);
 
-// Escapes a user's keyword for `LIKE ? ESCAPE '!'`: %, _ and ! become literal.
+// Escapes a user's keyword for `LIKE ? ESCAPE '!'`: %, _ and ! become
+// literal, and the keyword is trimmed as a bound text is (trimmedText).
 QString likeContains(const QString& keyword);
 // The same for `LIKE ? ESCAPE '!'` on a text that starts with the keyword.
 QString likeStartsWith(const QString& keyword);

@@ -354,6 +354,47 @@ bool PostgresDialect::tempTableExists(Db& db, const QString& table) const
                 .isNull();
 }
 
+// The tables of the connection's schema, columns of text and of varchar,
+// generated ones left out (nothing writes them).
+QString PostgresDialect::textColumnsQuery() const
+{
+    return QStringLiteral(
+        "SELECT CAST(t.relname AS TEXT), CAST(c.attname AS TEXT), "
+        "CASE WHEN EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = t.oid AND i.indisunique) THEN 1 ELSE 0 END "
+        "FROM pg_class t JOIN pg_attribute c ON c.attrelid = t.oid "
+        "WHERE t.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
+        "AND t.relkind IN ('r', 'p') AND c.attnum > 0 AND NOT c.attisdropped AND c.attgenerated = '' "
+        "AND c.atttypid IN (CAST('text' AS regtype), CAST('varchar' AS regtype)) ORDER BY t.relname, c.attnum");
+}
+
+// A text that begins or ends with one of the characters: the server's
+// regular expression takes half the time of trim() with them all. In code
+// point order, whatever the column's collation.
+QString PostgresDialect::untrimmedText(const QString& column) const
+{
+    QString any;
+    for (const QChar c : blanksAndInvisibles()) {
+        if (c == u'\\' || c == u']' || c == u'^' || c == u'-')
+            any += u'\\';
+        any += c;
+    }
+    return QStringLiteral("%1 COLLATE \"C\" ~ '^[%2]|[%2]$'").arg(column, any);
+}
+
+// Where the whole UPDATE meets a unique key, its rows one at a time, each
+// in a block of its own: the server undoes the one that fails and goes on,
+// and the transaction stays whole. A dollar quote of its own: the texts
+// spliced hold no dollar sign.
+QString PostgresDialect::updateOfEachRowItCan(const QString& table, const QString& set, const QString& where) const
+{
+    return QStringLiteral("DO $trim$ DECLARE r record; BEGIN UPDATE %1 SET %2 WHERE %3; "
+                          "EXCEPTION WHEN unique_violation THEN "
+                          "FOR r IN SELECT ctid AS at FROM %1 WHERE %3 LOOP "
+                          "BEGIN UPDATE %1 SET %2 WHERE ctid = r.at; EXCEPTION WHEN unique_violation THEN NULL; END; "
+                          "END LOOP; END $trim$")
+        .arg(table, set, where);
+}
+
 // The program's connection binds values apart from the text in the
 // protocol itself, which CREATE TABLE … AS takes as any statement does.
 bool PostgresDialect::bindsValuesInCreateAsSelect() const

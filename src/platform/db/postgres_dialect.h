@@ -42,6 +42,9 @@ public:
     QString tempSchema() const override;
     bool tableExists(Db& db, const QString& table) const override;
     bool tempTableExists(Db& db, const QString& table) const override;
+    QString textColumnsQuery() const override;
+    QString untrimmedText(const QString& column) const override;
+    QString updateOfEachRowItCan(const QString& table, const QString& set, const QString& where) const override;
     bool bindsValuesInCreateAsSelect() const override;
 
     QString codePointCollation() const override;

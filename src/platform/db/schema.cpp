@@ -1,6 +1,7 @@
 #include "platform/db/schema.h"
 
 #include "platform/db/db.h"
+#include "platform/db/stored_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,20 +60,43 @@ QSet<QString> appliedSchemaFiles(Db& db)
 
 namespace {
 
+// The statements of a schema file that are steps of the run's own, not SQL.
+// "@TRIM_STORED_TEXTS@": the texts every table holds trimmed
+// (trimStoredTexts). "@TELL@ SELECT …": the select's rows, one text each,
+// told to whoever brought the database up (what the file did to rows he
+// knows).
+const QString kTrimStoredTexts = QStringLiteral("@TRIM_STORED_TEXTS@");
+const QString kTell = QStringLiteral("@TELL@");
+
 // Runs one schema file in a transaction of its own, unless another start
-// ran it meanwhile; true when this one did.
-bool applyFile(Db& db, const QString& name)
+// ran it meanwhile; true when this one did. `within` is told how far a
+// long step of the file got.
+bool applyFile(Db& db, const QString& name, const Progress& within, QStringList& told)
 {
     Transaction tx(db);
     db.buildingSchema();
     lockSchema(db);
     if (alreadyApplied(db, name))
         return false;
-    db.execScript(readSchemaFile(name));
+    QStringList said;
+    db.execScript(readSchemaFile(name), [&](const QString& statement) {
+        if (statement == kTrimStoredTexts)
+            said << trimStoredTexts(db, within);
+        else if (statement.startsWith(kTell))
+            said << db.query(statement.mid(kTell.size())).texts();
+        else
+            return false;
+        return true;
+    });
     db.exec(QStringLiteral("INSERT INTO SchemaMigrations(文件, 执行时间) VALUES (?, ?)"), {name, db.serverNow()});
     tx.commit();
+    told << said;
     return true;
 }
+
+// Steps a file counts for in the progress told: a long step within it
+// moves the bar too.
+constexpr int kStepsAFile = 100;
 
 } // namespace
 
@@ -81,7 +105,7 @@ QStringList migrateSchema(Db& db)
     return migrateSchema(db, appliedSchemaFiles(db));
 }
 
-QStringList migrateSchema(Db& db, const QSet<QString>& applied, const Progress& progress)
+QStringList migrateSchema(Db& db, const QSet<QString>& applied, const Progress& progress, QStringList* told)
 {
     const QStringList files = schemaFiles();
     const auto pending = std::count_if(files.begin(), files.end(), [&](const QString& name) { return !applied.contains(name); });
@@ -98,13 +122,20 @@ QStringList migrateSchema(Db& db, const QSet<QString>& applied, const Progress& 
         tx.commit();
     }
     QStringList ran;
+    QStringList said;
     int done = 0;
+    const int total = int(pending) * kStepsAFile;
     for (const QString& name : files) {
-        if (applyFile(db, name))
+        const Progress within = [&](int part, int parts) {
+            return !progress || progress(done * kStepsAFile + part * (kStepsAFile - 1) / std::max(parts, 1), total);
+        };
+        if (applyFile(db, name, within, said))
             ran << name;
         if (!applied.contains(name))
-            stepDone(progress, ++done, int(pending));
+            stepDone(progress, ++done * kStepsAFile, total);
     }
+    if (told)
+        *told << said;
     return ran;
 }
 

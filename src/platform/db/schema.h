@@ -20,9 +20,15 @@ QSet<QString> appliedSchemaFiles(Db& db);
 // transaction, and is recorded in SchemaMigrations. Throws DbError.
 // Returns the names of the files that ran. `applied` is what the caller
 // has just read: a file missing from it is asked again under the lock.
-// `progress` is told the files done of those missing from `applied`, each
-// once it is committed (no transaction is open then).
-QStringList migrateSchema(Db& db, const QSet<QString>& applied, const Progress& progress = {});
+// `progress` is told how far it got through the files missing from
+// `applied`, a hundred steps a file: each file once it is committed (no
+// transaction is open then), and, inside a file's transaction, how far a
+// long step of it got (the texts of every table trimmed), so that it only
+// repaints. `told` takes what the files say to whoever brought the
+// database up: rows a file changed or left as they were, that he may want
+// to look at.
+QStringList migrateSchema(Db& db, const QSet<QString>& applied, const Progress& progress = {},
+                          QStringList* told = nullptr);
 QStringList migrateSchema(Db& db);
 
 // The schema files compiled into the program, in number order.

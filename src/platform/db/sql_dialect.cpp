@@ -43,6 +43,19 @@ QJsonValue jsonOf(const QVariant& value)
 
 } // namespace
 
+std::vector<SqlDialect::TextColumns> SqlDialect::textColumns(Db& db) const
+{
+    const Rows rows = db.query(textColumnsQuery());
+    std::vector<TextColumns> tables;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString table = rows.at(r, 0).toString();
+        if (tables.empty() || tables.back().table != table)
+            tables.push_back({table, {}, rows.at(r, 2).toInt() != 0});
+        tables.back().columns << rows.at(r, 1).toString();
+    }
+    return tables;
+}
+
 QString statementHead(const QString& sql)
 {
     qsizetype start = 0;

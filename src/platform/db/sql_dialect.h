@@ -76,6 +76,31 @@ public:
     virtual bool tableExists(Db& db, const QString& table) const = 0;
     // Whether this connection holds a temporary table `table`.
     virtual bool tempTableExists(Db& db, const QString& table) const = 0;
+    // The tables of the database (neither its views nor this connection's
+    // temporary tables) that have columns of texts, by name, with those
+    // columns in their order, and whether the table has a unique key (a
+    // unique index, constraint or primary key) that could refuse a row's
+    // texts changed. Names as the catalogue holds them.
+    struct TextColumns {
+        QString table;
+        QStringList columns;
+        bool uniqueKey = false;
+    };
+    std::vector<TextColumns> textColumns(Db& db) const;
+    // The catalogue's rows for it: table, column, and 1 where the table has
+    // a unique key, else 0; by table, then column order.
+    virtual QString textColumnsQuery() const = 0;
+    // A condition that holds where `column` (a name ready to splice) holds a
+    // text with one of the characters trimmedText trims at an end: false
+    // for NULL. Read of every row of every table as a database is brought
+    // up to this build, so the cheapest each backend has.
+    virtual QString untrimmedText(const QString& column) const = 0;
+    // An UPDATE of `table` (a name ready to splice) that sets `set` on the
+    // rows `where` keeps, each row it can: a row the change would give
+    // another row's unique key is left as it is, where a plain UPDATE would
+    // fail and change none (SQLite's UPDATE OR IGNORE; on PostgreSQL, a
+    // block that, where the whole fails, changes the rows one by one).
+    virtual QString updateOfEachRowItCan(const QString& table, const QString& set, const QString& where) const = 0;
     // True when CREATE TABLE … AS SELECT can be prepared and so take bound
     // values; otherwise its rows must come from a separate INSERT … SELECT.
     virtual bool bindsValuesInCreateAsSelect() const = 0;

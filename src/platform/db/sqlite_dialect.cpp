@@ -179,6 +179,27 @@ bool SqliteDialect::tempTableExists(Db& db, const QString& table) const
                 .isEmpty();
 }
 
+// A column of texts as SQLite gives a declared type its affinity: a type
+// that names INT is of integers whatever else it says.
+QString SqliteDialect::textColumnsQuery() const
+{
+    return QStringLiteral(
+        "SELECT m.name, c.name, CASE WHEN EXISTS (SELECT 1 FROM pragma_index_list(m.name) i WHERE i.\"unique\" = 1) "
+        "THEN 1 ELSE 0 END FROM sqlite_master m, pragma_table_info(m.name) c "
+        "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND c.type NOT LIKE '%INT%' "
+        "AND (c.type LIKE '%CHAR%' OR c.type LIKE '%CLOB%' OR c.type LIKE '%TEXT%') ORDER BY m.name, c.cid");
+}
+
+QString SqliteDialect::untrimmedText(const QString& column) const
+{
+    return QStringLiteral("%1 <> %2").arg(column, trimmedColumn(column));
+}
+
+QString SqliteDialect::updateOfEachRowItCan(const QString& table, const QString& set, const QString& where) const
+{
+    return QStringLiteral("UPDATE OR IGNORE %1 SET %2 WHERE %3").arg(table, set, where);
+}
+
 bool SqliteDialect::bindsValuesInCreateAsSelect() const
 {
     return true;

@@ -113,9 +113,12 @@ public:
             return false;
         }
         if (pass_->byParts) {
-            // A slice ends its last group.
+            // A slice ends its last group, whose rows count among those
+            // handed on: a page painted now reads them (a first part of
+            // one day is that group alone).
             if (!pass_->group.empty())
                 endGroup(each);
+            size_ = pass_->visited;
             if (!pass_->atEnd || (rest_ && !rest_->whole()))
                 return true;
         } else if (rest_ && !rest_->whole()) {
