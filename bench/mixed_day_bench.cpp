@@ -55,17 +55,6 @@ constexpr double kPreparesPerTextLimit = 2;
 constexpr double kRatioLimit = 1.25;
 constexpr double kSessionLimitMb = 24;
 
-common::Session clerk()
-{
-    common::Session s;
-    s.personId = QStringLiteral("7");
-    s.personName = docs::kUser;
-    s.functionList = QString(200, u'1');
-    s.sites = {docs::kSite};
-    s.stores = {1, 2};
-    return s;
-}
-
 struct Save {
     const char* kind;
     std::function<common::SaveOutcome(platform::Db&, const common::Session&)> save;
@@ -161,7 +150,7 @@ public:
 private:
     platform::Db& db_;
     const std::vector<Save>& saves_;
-    const common::Session session_ = clerk();
+    const common::Session session_ = docs::maker();
     int next_ = 0;
     std::map<std::string, int> refused_;
 };
@@ -187,7 +176,7 @@ void MixedDay(benchmark::State& state)
     docs::addReferences(db);
     db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = 1000000 WHERE 编号 = 'E1'"));
     db.exec(QStringLiteral("UPDATE 材料规格表 SET 数量 = 100000 WHERE 库房编号 = 1"));
-    if (!finance::BankStore(db, clerk()).addAccount(docs::bankAccount()).saved()) {
+    if (!finance::BankStore(db, docs::maker()).addAccount(docs::bankAccount()).saved()) {
         reportFailure(state, "mixed day", QStringLiteral("the bank account not added"));
         return;
     }

@@ -38,17 +38,6 @@ using platform::Transaction;
 
 namespace lost_commit {
 
-common::Session keeper()
-{
-    common::Session s;
-    s.personId = QStringLiteral("7");
-    s.personName = docs::kUser;
-    s.functionList = QString(166, u'1');
-    s.sites = {docs::kSite};
-    s.stores = {1, 2};
-    return s;
-}
-
 // A workstation whose connection to the test database runs through the
 // proxy on PostgreSQL (and behind it, where asked, a connection pooler);
 // straight to the file on SQLite, where a commit is a local call and
@@ -102,13 +91,13 @@ struct Write {
 
 materials::BulkReceiptStore receipts(Db& db)
 {
-    static const common::Session s = keeper();
+    static const common::Session s = docs::maker();
     return materials::BulkReceiptStore(db, s);
 }
 
 finance::MoneyDocumentStore receiptsOfMoney(Db& db)
 {
-    static const common::Session s = keeper();
+    static const common::Session s = docs::maker();
     return finance::MoneyDocumentStore(db, s, finance::receiptKind());
 }
 
@@ -145,7 +134,7 @@ Write moneySave()
 // 员工登记's save of a new employee.
 Write employeeSave()
 {
-    static const common::Session s = keeper();
+    static const common::Session s = docs::maker();
     return {QStringLiteral("员工表"), {}, [](Db& db) {
                 employees::Employee e;
                 e.number = QStringLiteral("YG900");
@@ -160,7 +149,7 @@ Write employeeSave()
 // FrmBzkq's save of a new batch of one day's team.
 Write teamAttendanceSave()
 {
-    static const common::Session s = keeper();
+    static const common::Session s = docs::maker();
     return {QStringLiteral("班组考勤表"), {}, [](Db& db) {
                 employees::TeamAttendanceRecord r;
                 r.contractor = docs::kBuilder;

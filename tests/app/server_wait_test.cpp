@@ -38,20 +38,9 @@ using platform::Db;
 
 namespace server_wait {
 
-common::Session keeper()
-{
-    common::Session s;
-    s.personId = QStringLiteral("7");
-    s.personName = docs::kUser;
-    s.functionList = QString(166, u'1');
-    s.sites = {docs::kSite};
-    s.stores = {1, 2};
-    return s;
-}
-
 SaveOutcome saveReceipt(Db& db)
 {
-    static const common::Session s = keeper();
+    static const common::Session s = docs::maker();
     return materials::BulkReceiptStore(db, s).save(docs::bulkReceipt(), docs::allYes());
 }
 

@@ -106,6 +106,19 @@ inline void addReferences(Db& db)
 }
 
 // Every store's answers given: the questions a save asks are answered yes.
+// The maker of every document: a user of 一号工地 and both its stores who
+// holds every function.
+inline common::Session maker()
+{
+    common::Session s;
+    s.personId = QStringLiteral("7");
+    s.personName = kUser;
+    s.functionList = QString(166, u'1');
+    s.sites = {kSite};
+    s.stores = {1, 2};
+    return s;
+}
+
 inline common::Answers allYes()
 {
     common::Answers yes;
