@@ -13,16 +13,22 @@ namespace platform {
 
 namespace {
 
+// Counts in `missing` a function the library does not have.
 template <class Function>
-Function symbol(const char* name)
+Function symbol(const char* name, int& missing)
 {
-    return reinterpret_cast<Function>(lateSymbol("libpq.so.5", "libpq.so", name));
+    const auto function = reinterpret_cast<Function>(lateSymbol("libpq.so.5", "libpq.so", name));
+    if (!function)
+        ++missing;
+    return function;
 }
 
-#define QUARROW_PQ(name) decltype(&::name) name = symbol<decltype(&::name)>(#name)
+#define QUARROW_PQ(name) decltype(&::name) name = symbol<decltype(&::name)>(#name, missing)
 
 // The client library's functions the program calls, bound by name once.
 struct Libpq {
+    // First: each function below is bound after it, and counts itself here.
+    int missing = 0;
     QUARROW_PQ(PQconnectStartParams);
     QUARROW_PQ(PQconnectPoll);
     QUARROW_PQ(PQsetErrorVerbosity);
@@ -65,35 +71,7 @@ struct Libpq {
     QUARROW_PQ(PQfreemem);
     QUARROW_PQ(PQunescapeBytea);
 
-    bool complete() const
-    {
-        const void* const all[] = {
-            reinterpret_cast<const void*>(PQconnectStartParams), reinterpret_cast<const void*>(PQconnectPoll),
-            reinterpret_cast<const void*>(PQsetErrorVerbosity), reinterpret_cast<const void*>(PQsetNoticeProcessor),
-            reinterpret_cast<const void*>(PQsocket), reinterpret_cast<const void*>(PQstatus),
-            reinterpret_cast<const void*>(PQerrorMessage), reinterpret_cast<const void*>(PQfinish),
-            reinterpret_cast<const void*>(PQsetnonblocking), reinterpret_cast<const void*>(PQenterPipelineMode),
-            reinterpret_cast<const void*>(PQexitPipelineMode), reinterpret_cast<const void*>(PQpipelineSync),
-            reinterpret_cast<const void*>(PQpipelineStatus), reinterpret_cast<const void*>(PQsendQueryParams),
-            reinterpret_cast<const void*>(PQsendPrepare), reinterpret_cast<const void*>(PQsendQueryPrepared),
-            reinterpret_cast<const void*>(PQflush), reinterpret_cast<const void*>(PQconsumeInput),
-            reinterpret_cast<const void*>(PQisBusy), reinterpret_cast<const void*>(PQgetResult),
-            reinterpret_cast<const void*>(PQsetSingleRowMode), reinterpret_cast<const void*>(PQresultStatus),
-            reinterpret_cast<const void*>(PQntuples), reinterpret_cast<const void*>(PQnfields),
-            reinterpret_cast<const void*>(PQfname), reinterpret_cast<const void*>(PQftype),
-            reinterpret_cast<const void*>(PQgetvalue), reinterpret_cast<const void*>(PQgetlength),
-            reinterpret_cast<const void*>(PQgetisnull), reinterpret_cast<const void*>(PQcmdTuples),
-            reinterpret_cast<const void*>(PQresultErrorField), reinterpret_cast<const void*>(PQresultErrorMessage),
-            reinterpret_cast<const void*>(PQclear), reinterpret_cast<const void*>(PQserverVersion),
-            reinterpret_cast<const void*>(PQbackendPID), reinterpret_cast<const void*>(PQhost),
-            reinterpret_cast<const void*>(PQport), reinterpret_cast<const void*>(PQtransactionStatus),
-            reinterpret_cast<const void*>(PQnotifies), reinterpret_cast<const void*>(PQfreemem),
-            reinterpret_cast<const void*>(PQunescapeBytea)};
-        for (const void* function : all)
-            if (!function)
-                return false;
-        return true;
-    }
+    bool complete() const { return missing == 0; }
 };
 
 #undef QUARROW_PQ
