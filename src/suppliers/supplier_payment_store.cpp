@@ -220,6 +220,21 @@ QString isoDate(const QVariant& value)
     return date.isValid() ? date.toString(Qt::ISODate) : platform::trimmedText(textOf(value));
 }
 
+// What the payment window types, from 日期 to 备注 in the table's order,
+// as stored.
+QVariantList windowFields(const SupplierPayment& p)
+{
+    return {p.date,
+            platform::trimmedText(p.supplier),
+            platform::trimmedText(p.way),
+            amountOf(p),
+            common::storedAmountInCapitals(amountOf(p)),
+            platform::trimmedText(p.bank),
+            platform::trimmedText(p.account),
+            platform::trimmedText(p.bill),
+            platform::trimmedText(p.remark)};
+}
+
 } // namespace
 
 ShownReview shownReview(const ShownPayment& s)
@@ -721,27 +736,19 @@ void SupplierPaymentStore::insertWindowPayment(const SupplierPayment& p, const Q
                  "INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, "
                  "备注, 付款类别, 工地名称, 结算编号, 结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别, 供应商类别, "
                  "合同编号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {p.number,
-              p.date,
-              platform::trimmedText(p.supplier),
-              platform::trimmedText(p.way),
-              amountOf(p),
-              common::storedAmountInCapitals(amountOf(p)),
-              platform::trimmedText(p.bank),
-              platform::trimmedText(p.account),
-              platform::trimmedText(p.bill),
-              platform::trimmedText(p.remark),
-              platform::trimmedText(p.paymentClass),
-              platform::trimmedText(p.site),
-              settlement ? QVariant(platform::trimmedText(p.settlement)) : QVariant(QMetaType(QMetaType::QString)),
-              settledFlag,
-              maker,
-              waiting,
-              waiting,
-              columns.effective,
-              columns.level,
-              platform::trimmedText(p.kind),
-              contract});
+             QVariantList{p.number} + windowFields(p)
+                 + QVariantList{platform::trimmedText(p.paymentClass),
+                                platform::trimmedText(p.site),
+                                settlement ? QVariant(platform::trimmedText(p.settlement))
+                                           : QVariant(QMetaType(QMetaType::QString)),
+                                settledFlag,
+                                maker,
+                                waiting,
+                                waiting,
+                                columns.effective,
+                                columns.level,
+                                platform::trimmedText(p.kind),
+                                contract});
 }
 
 // The reviewers' names, dates and opinions stay: a payment sent back to
@@ -751,15 +758,7 @@ void SupplierPaymentStore::updateWindowPayment(const SupplierPayment& p, int lev
     const review::ReviewColumns columns = review::ReviewService::columnsAtSave(paymentKind(book_), level);
     const QVariant waiting = columns.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     QString reviewSet = columns.level > 0 ? QStringLiteral("审核状态 = ?, 审核状态2 = ?, ") : QString();
-    QVariantList values{p.date,
-                        platform::trimmedText(p.supplier),
-                        platform::trimmedText(p.way),
-                        amountOf(p),
-                        common::storedAmountInCapitals(amountOf(p)),
-                        platform::trimmedText(p.bank),
-                        platform::trimmedText(p.account),
-                        platform::trimmedText(p.bill),
-                        platform::trimmedText(p.remark)};
+    QVariantList values = windowFields(p);
     if (columns.level > 0)
         values << waiting << waiting;
     // The payment window has no supplier class: it keeps the stored one.
