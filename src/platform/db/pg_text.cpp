@@ -2,6 +2,7 @@
 
 #include "platform/db/pg_driver.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <vector>
@@ -140,7 +141,11 @@ QString numberedPlaceholders(const QString& sql)
 
 std::pair<QString, QVariantList> foldedLists(const QString& sql, const QVariantList& values)
 {
-    if (!sql.contains(u'?') || !sql.contains(QLatin1String("IN"), Qt::CaseInsensitive))
+    // Most texts hold no such list (every INSERT holds "IN"): a save's
+    // hundred lines are not walked a character at a time for it.
+    static const QRegularExpression aList(QStringLiteral("\\bIN\\s*\\(\\s*\\?"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!sql.contains(aList))
         return {sql, values};
     QString folded;
     folded.reserve(sql.size());
