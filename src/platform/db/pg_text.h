@@ -1,7 +1,8 @@
 #pragma once
 
 // How a statement's text and values reach PostgreSQL: its '?' numbered as
-// the server takes them, a list of values of any length as one value.
+// the server takes them, a list of two or more values of any length as
+// one value.
 
 #include <QString>
 #include <QVariantList>
