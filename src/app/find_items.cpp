@@ -273,7 +273,7 @@ public:
     }
     void add(const QString& sql, const QVariantList& params)
     {
-        terms_ << platform::trimmedText(sql);
+        terms_ << sql.trimmed();
         params_ << params;
     }
     void add(const common::SqlFragment& fragment) { add(fragment.sql, fragment.params); }
@@ -396,7 +396,7 @@ std::optional<common::Refusal> standardTerms(Terms& terms, const FindItem& item,
         // People are listed (and exported) as the employee register lists
         // them: another site's staff stays that site's.
         const common::SqlFragment staff = common::EmployeesOfUser(session);
-        terms.add(platform::trimmedText(staff.sql), staff.params);
+        terms.add(staff.sql, staff.params);
     }
     if (item.dates)
         return addPeriod(terms, item.dateColumn, f.start, f.end);
