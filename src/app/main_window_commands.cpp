@@ -2,7 +2,7 @@
 
 #include "common/names.h"
 #include "platform/paths.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 #include <QSettings>
 #include <map>

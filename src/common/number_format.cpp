@@ -2,7 +2,7 @@
 
 #include "common/rounding.h"
 #include "common/text_checks.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 #include <QList>
 #include <QLocale>

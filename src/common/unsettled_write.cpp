@@ -2,7 +2,7 @@
 
 #include "common/outcome_book.h"
 #include "platform/prompter.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 #include <QMetaObject>
 #include <QScopeGuard>

@@ -3,7 +3,7 @@
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/text_checks.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 namespace contracts {
 

@@ -4,7 +4,7 @@
 #include "platform/prompter.h"
 #include "ui/widgets.h"
 #include "common/text_checks.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

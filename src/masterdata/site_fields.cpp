@@ -1,5 +1,5 @@
 #include "masterdata/site_fields.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 #include <QRegularExpression>
 #include <QVariant>

@@ -5,7 +5,7 @@
 #include "platform/prompter.h"
 #include "review/reopen_handlers.h"
 #include "review/review_queues.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

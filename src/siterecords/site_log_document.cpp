@@ -2,7 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/user_files.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "common/chinese_amount.h"
 #include "ui/widgets.h"
 #include "common/text_checks.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -5,7 +5,7 @@
 #include "common/save_protocol.h"
 #include "common/text_checks.h"
 #include "platform/prompter.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 #include <QEvent>
 #include <QFocusEvent>

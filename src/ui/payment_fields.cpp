@@ -4,7 +4,7 @@
 #include "ui/header_fields.h"
 #include "ui/widgets.h"
 #include "platform/prompter.h"
-#include "platform/db/db.h"
+#include "platform/db/text_ends.h"
 
 #include <QComboBox>
 #include <QGridLayout>
