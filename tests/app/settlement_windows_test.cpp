@@ -151,6 +151,24 @@ void settleTheYear(Opened& o)
     press(o.window.get(), "TobarJS", "结算");
 }
 
+// The paper's preview, saved as `pdf` from its 保存为PDF.
+void expectThePaperSavedAs(Opened& o, const QString& pdf)
+{
+    o.prompter.expectDialog(platform::report::kPreviewName, [&o, pdf](QDialog& preview) {
+        o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
+        preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
+        return 0;
+    });
+}
+
+// What is entered settled where it needs no review, its paper saved as `pdf`.
+void settleSavingThePaper(Opened& o, const QString& pdf)
+{
+    o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true);
+    expectThePaperSavedAs(o, pdf);
+    press(o.window.get(), "TobarJS", "结算");
+}
+
 // The query lists everything and the first row is picked by a double-click.
 int pickFirstSettlement(QDialog& query)
 {
@@ -479,13 +497,7 @@ private Q_SLOTS:
         QVERIFY(!maker->testAttribute(Qt::WA_InputMethodEnabled));   // no input method commits there
         enterTheYear(o);
         QCOMPARE(maker->text(), QStringLiteral("李会计"));
-        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
-            .expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
-                o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
-                preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
-                return 0;
-            });
-        press(o.window.get(), "TobarJS", "结算");
+        settleSavingThePaper(o, pdf);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT 经办人 FROM 供应商结算表")).toString(), QStringLiteral("李会计"));
         const QString text = pdfText(pdf);
@@ -505,13 +517,7 @@ private Q_SLOTS:
         const QString pdf = folder.filePath(QStringLiteral("Gysjs.pdf"));
         Opened o = Opened::fromMenu(t.db(), "GYSJS");
         enterTheYear(o);
-        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
-            .expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
-                o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
-                preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
-                return 0;
-            });
-        press(o.window.get(), "TobarJS", "结算");
+        settleSavingThePaper(o, pdf);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("供应商结算单")) && text.contains(QStringLiteral("打印人：张三")), qPrintable(text));
@@ -881,11 +887,7 @@ private Q_SLOTS:
         o.prompter.expectDialog(names::window::kSettlementQuery, pickFirstSettlement);
         press(o.window.get(), "TobarJS", "查询");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
-        o.prompter.expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
-            o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
-            preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
-            return 0;
-        });
+        expectThePaperSavedAs(o, pdf);
         QTest::mouseClick(o.find<QPushButton>(button), Qt::LeftButton);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         const QString text = pdfText(pdf);
@@ -907,13 +909,7 @@ private Q_SLOTS:
         Opened o = Opened::fromMenu(t.db(), "GYSJS");
         enterMonth(o, 4);
         QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("200"));
-        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
-            .expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
-                o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
-                preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
-                return 0;
-            });
-        press(o.window.get(), "TobarJS", "结算");
+        settleSavingThePaper(o, pdf);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT MAX(开始日期) FROM 供应商结算表")).toDate(), QDate(2024, 3, 20));
         const QString text = pdfText(pdf);
@@ -939,11 +935,7 @@ private Q_SLOTS:
         press(o.window.get(), "Toolbar1", "审核");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         clickRow(o.find<QTableWidget>(QStringLiteral("MSF1")), 0);
-        o.prompter.expectDialog(platform::report::kPreviewName, [&o, &pdf](QDialog& preview) {
-            o.prompter.expectSaveFile(pdf).expectInform(platform::report::kPdfSaved.arg(pdf));
-            preview.findChild<QAction*>(platform::report::kSavePdf)->trigger();
-            return 0;
-        });
+        expectThePaperSavedAs(o, pdf);
         press(o.window.get(), "Toolbar1", "打印");
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         const QString text = pdfText(pdf);
