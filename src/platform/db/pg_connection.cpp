@@ -6,8 +6,10 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 
 namespace platform {
 
@@ -229,14 +231,14 @@ bool PgConnection::inTransaction() const
 
 namespace {
 
-// The socket ready for `events`, as the watch in force lets the wait last;
-// false where it did not.
-bool ready(AnswerWatch* watch, int socket, short events)
+// The socket ready for `events`, as the watch in force lets the wait last
+// and within `atMostMs` (-1: no bound of its own); false where it did not.
+bool ready(AnswerWatch* watch, int socket, short events, qint64 atMostMs = -1)
 {
     if (watch)
-        return watch->waitFor(socket, events);
+        return watch->waitFor(socket, events, atMostMs);
     pollfd waiting{socket, events, 0};
-    return ::poll(&waiting, 1, -1) > 0;
+    return ::poll(&waiting, 1, int(std::min<qint64>(atMostMs, std::numeric_limits<int>::max()))) > 0;
 }
 
 } // namespace
@@ -533,11 +535,7 @@ bool PgConnection::awaitNotice(const QByteArray& channel, int ms)
             ms - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         if (left <= 0)
             return false;
-        const bool readable = watch_ ? watch_->waitFor(pq().PQsocket(conn), POLLIN, left)
-                                     : [&] {
-                                           pollfd waiting{pq().PQsocket(conn), POLLIN, 0};
-                                           return ::poll(&waiting, 1, int(left)) > 0;
-                                       }();
+        const bool readable = ready(watch_, pq().PQsocket(conn), POLLIN, left);
         if (!readable && watch_ && watch_->ended())
             return failedLink(QStringLiteral("the notice not awaited"));
     }
